@@ -1,0 +1,114 @@
+# One static library per subsystem or platform layer; sources are gathered from
+# its folder, so adding a file needs no edit here.
+
+# korvane_library(<name> [DEPS <targets>...]) builds src/<name> as korvane_<name>.
+function(korvane_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  string(REPLACE "/" "_" target "korvane_${name}")
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# korvane_platform(<layer> [DEPS <targets>...]) builds platform/<layer> as platform_<layer>.
+function(korvane_platform layer)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(platform_${layer} STATIC ${sources})
+  target_include_directories(platform_${layer} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(platform_${layer} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# Adds every listed folder below the current one that has a CMakeLists.txt.
+function(korvane_add_existing)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# korvane_tests([LIBS <targets>...] [ENV <VAR=value>...]) builds the GoogleTest
+# sources of the current tests folder into one program; every test carries the
+# folder's name as its label. Sources under fuzz/ become fuzz targets instead.
+function(korvane_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+  get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    set(target test_${label})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} korvane_testsupport GTest::gtest GTest::gmock)
+    set(env "KORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data" "KORVANE_BIN=${CMAKE_BINARY_DIR}/bin" ${ARG_ENV})
+    if(KORVANE_SANITIZE STREQUAL "thread")
+      # The thread-sanitizer build runs only the tests written for it.
+      add_test(NAME ${target}_threads COMMAND ${target} --gtest_filter=*Thread*)
+      set_tests_properties(${target}_threads PROPERTIES LABELS "${label};tsan" ENVIRONMENT "${env}")
+    else()
+      gtest_discover_tests(${target}
+        PROPERTIES LABELS "${label}" ENVIRONMENT "${env}"
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60)
+    endif()
+  endif()
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  foreach(src ${fuzzers})
+    get_filename_component(name ${src} NAME_WE)
+    korvane_fuzz_target(fuzz_${name} ${src} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.corpus "${ARG_LIBS}")
+  endforeach()
+endfunction()
+
+# A fuzz target runs with libFuzzer under clang (KORVANE_LIBFUZZER) and with our
+# own random-mutation driver otherwise; CI runs each for a few seconds.
+function(korvane_fuzz_target target src corpus libs)
+  add_executable(${target} ${src})
+  target_link_libraries(${target} PRIVATE ${libs})
+  if(KORVANE_LIBFUZZER)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${target} PRIVATE korvane_fuzzdriver)
+  endif()
+  if(NOT KORVANE_SANITIZE STREQUAL "thread")
+    set(seconds $ENV{KORVANE_FUZZ_SECONDS})
+    if(NOT seconds)
+      set(seconds 5)
+    endif()
+    set(args -max_total_time=${seconds})
+    if(EXISTS ${corpus})
+      list(APPEND args ${corpus})
+    endif()
+    add_test(NAME ${target} COMMAND ${target} ${args})
+    set_tests_properties(${target} PROPERTIES LABELS "fuzz" TIMEOUT 120)
+  endif()
+endfunction()
+
+# korvane_bench([LIBS <targets>...]) builds the Google Benchmark sources of the
+# current bench folder into bench_<folder>.
+function(korvane_bench)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(bench_${label} ${sources})
+  target_link_libraries(bench_${label} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+endfunction()
+
+# Copies text game data into the built game-data folder; binary assets are
+# added there by the tools.
+function(korvane_copy_tree src_dir dst_dir target)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${src_dir} ${src_dir}/*)
+  set(outputs)
+  foreach(f ${files})
+    if(f MATCHES "^(CMakeLists.txt|start.ini)$")
+      continue()
+    endif()
+    add_custom_command(OUTPUT ${dst_dir}/${f}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src_dir}/${f} ${dst_dir}/${f}
+      DEPENDS ${src_dir}/${f} VERBATIM)
+    list(APPEND outputs ${dst_dir}/${f})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()

@@ -1,0 +1,91 @@
+// Stand-alone driver for fuzz targets when libFuzzer is not linked: runs every
+// file of the given corpus folders, then random mutations of them until the
+// time given by -max_total_time=N (seconds) is up. Crashes surface through the
+// sanitizers. Deterministic: the generator has a fixed seed.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void runOne(const Bytes& input) {
+    // A copy of exact size, so that reads past the end are caught.
+    std::vector<uint8_t> copy(input);
+    LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+}
+
+Bytes mutate(const std::vector<Bytes>& corpus, std::mt19937& rng) {
+    Bytes out = corpus.empty() ? Bytes{} : corpus[rng() % corpus.size()];
+    const int edits = 1 + static_cast<int>(rng() % 8);
+    for (int i = 0; i < edits; ++i) {
+        const size_t pos = out.empty() ? 0 : rng() % out.size();
+        switch (rng() % 6) {
+        case 0: if (!out.empty()) out[pos] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
+        case 1: if (!out.empty()) out[pos] = static_cast<uint8_t>(rng()); break;
+        case 2: out.insert(out.begin() + static_cast<long>(pos), static_cast<uint8_t>(rng())); break;
+        case 3: if (!out.empty()) out.erase(out.begin() + static_cast<long>(pos)); break;
+        case 4: out.resize(pos); break;
+        case 5:
+            if (!corpus.empty()) {
+                const Bytes& other = corpus[rng() % corpus.size()];
+                if (!other.empty()) {
+                    const size_t from = rng() % other.size();
+                    out.insert(out.begin() + static_cast<long>(pos), other.begin() + static_cast<long>(from), other.end());
+                }
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 5;
+    std::vector<Bytes> corpus;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-max_total_time=", 16) == 0) {
+            seconds = std::atof(argv[i] + 16);
+            continue;
+        }
+        if (argv[i][0] == '-')
+            continue;
+        std::error_code ec;
+        const std::filesystem::path p(argv[i]);
+        auto add = [&](const std::filesystem::path& file) {
+            std::ifstream in(file, std::ios::binary);
+            corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        if (std::filesystem::is_directory(p, ec)) {
+            for (const auto& e : std::filesystem::directory_iterator(p))
+                if (e.is_regular_file())
+                    add(e.path());
+        } else if (std::filesystem::is_regular_file(p, ec)) {
+            add(p);
+        }
+    }
+    runOne({});
+    for (const Bytes& seed : corpus)
+        runOne(seed);
+    std::mt19937 rng(12345);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    size_t runs = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        runOne(mutate(corpus, rng));
+        ++runs;
+    }
+    std::printf("fuzz: %zu seeds, %zu mutated runs, no crash\n", corpus.size(), runs);
+    return 0;
+}
