@@ -1,15 +1,28 @@
 # One static library per subsystem or platform layer; sources are gathered from
 # its folder, so adding a file needs no edit here.
 
+# A library whose folder holds no source yet is an interface library.
+function(korvane_static_or_interface target sources deps)
+  set(compiled ${sources})
+  list(FILTER compiled INCLUDE REGEX "\\.(c|cpp)$")
+  if(compiled)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${ARGN})
+    target_link_libraries(${target} PUBLIC ${deps})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${ARGN})
+    target_link_libraries(${target} INTERFACE ${deps})
+  endif()
+endfunction()
+
 # korvane_library(<name> [DEPS <targets>...]) builds src/<name> as korvane_<name>.
 function(korvane_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   string(REPLACE "/" "_" target "korvane_${name}")
-  add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  korvane_static_or_interface(${target} "${sources}" "${ARG_DEPS}" ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
 endfunction()
 
 # korvane_platform(<layer> [DEPS <targets>...]) builds platform/<layer> as platform_<layer>.
@@ -17,9 +30,7 @@ function(korvane_platform layer)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(platform_${layer} STATIC ${sources})
-  target_include_directories(platform_${layer} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(platform_${layer} PUBLIC ${ARG_DEPS})
+  korvane_static_or_interface(platform_${layer} "${sources}" "${ARG_DEPS}" ${PROJECT_SOURCE_DIR})
 endfunction()
 
 # Adds every listed folder below the current one that has a CMakeLists.txt.
