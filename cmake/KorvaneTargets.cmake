@@ -16,11 +16,15 @@ function(korvane_static_or_interface target sources deps)
   endif()
 endfunction()
 
-# korvane_library(<name> [DEPS <targets>...]) builds src/<name> as korvane_<name>.
+# korvane_library(<name> [DEPS <targets>...] [EXCLUDE <regex>]) builds src/<name>
+# as korvane_<name>; files matching EXCLUDE (such as a program's main) stay out.
 function(korvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   string(REPLACE "/" "_" target "korvane_${name}")
   korvane_static_or_interface(${target} "${sources}" "${ARG_DEPS}" ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
 endfunction()
@@ -51,14 +55,18 @@ function(korvane_tests)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     set(target test_${label})
-    add_executable(${target} ${sources})
+    # The test main puts KORVANE_TEST_DATA and KORVANE_BIN into the environment.
+    add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+    target_compile_definitions(${target} PRIVATE
+      KORVANE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data" KORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} korvane_testsupport GTest::gtest GTest::gmock)
-    set(env "KORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data" "KORVANE_BIN=${CMAKE_BINARY_DIR}/bin" ${ARG_ENV})
+    set(env ${ARG_ENV})
     if(KORVANE_SANITIZE STREQUAL "thread")
       # The thread-sanitizer build runs only the tests written for it.
       add_test(NAME ${target}_threads COMMAND ${target} --gtest_filter=*Thread*)
       set_tests_properties(${target}_threads PROPERTIES LABELS "${label};tsan" ENVIRONMENT "${env}")
     else()
+      # Discovered tests take one environment entry at most (list expansion).
       gtest_discover_tests(${target}
         PROPERTIES LABELS "${label}" ENVIRONMENT "${env}"
         DISCOVERY_MODE PRE_TEST

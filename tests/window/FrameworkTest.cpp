@@ -1,0 +1,140 @@
+// Runs the framework for real on the display given by DISPLAY (Xvfb in tests).
+#include "platform/window/Dxut.h"
+#include "platform/window/KeyCodes.h"
+#include "platform/window/Messages.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Recorder {
+    std::vector<std::string> calls;
+    std::vector<std::pair<unsigned, intptr_t>> keys; // message, lParam
+    std::vector<uintptr_t> chars;
+    int framesToRun = 3;
+    bool injected = false;
+};
+
+bool OnCreated(dxut::Device*, const dxut::BackBufferDesc& bb, void* ctx) {
+    static_cast<Recorder*>(ctx)->calls.push_back("created " + std::to_string(bb.width) + "x" + std::to_string(bb.height));
+    return true;
+}
+bool OnReset(dxut::Device*, const dxut::BackBufferDesc&, void* ctx) {
+    static_cast<Recorder*>(ctx)->calls.push_back("reset");
+    return true;
+}
+void OnLost(void* ctx) { static_cast<Recorder*>(ctx)->calls.push_back("lost"); }
+void OnDestroyed(void* ctx) { static_cast<Recorder*>(ctx)->calls.push_back("destroyed"); }
+
+void InjectKey(SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    SDL_PushEvent(&e);
+}
+
+void OnRender(dxut::Device*, double, float, void* ctx) {
+    auto* r = static_cast<Recorder*>(ctx);
+    r->calls.push_back("render");
+    dxut::ClearBackBuffer(1.0f, 0.0f, 0.0f, 1.0f);
+    if (!r->injected) {
+        r->injected = true;
+        InjectKey(SDL_SCANCODE_LEFT, true);
+        InjectKey(SDL_SCANCODE_LEFT, false);
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        SDL_strlcpy(text.text.text, "a\xD0\x96", sizeof(text.text.text)); // 'a' and Cyrillic Zhe
+        SDL_PushEvent(&text);
+    }
+    if (static_cast<int>(dxut::GetFrameCount()) + 1 >= r->framesToRun) {
+        dxut::BmpImage image;
+        ASSERT_TRUE(dxut::ReadBackBuffer(image));
+        EXPECT_EQ(image.PixelRgb(image.width / 2, image.height / 2), 0xFF0000u);
+    }
+    dxut::Present();
+}
+
+intptr_t OnMessage(dxut::WindowHandle, unsigned msg, uintptr_t w, intptr_t l, bool* handled, void* ctx) {
+    auto* r = static_cast<Recorder*>(ctx);
+    if (msg == dxut::WM_KEYDOWN || msg == dxut::WM_KEYUP)
+        r->keys.push_back({msg, l}), r->chars.push_back(w);
+    if (msg == dxut::WM_CHAR)
+        r->chars.push_back(w);
+    *handled = false;
+    return 0;
+}
+
+class Framework : public ::testing::Test {
+protected:
+    void TearDown() override { dxut::Reset(); }
+};
+
+TEST_F(Framework, RunsDeviceCallbacksInOrderAndQuitsAfterFrames) {
+    Recorder r;
+    ASSERT_TRUE(dxut::Init({"-windowed", "-width:64", "-height:48", "-quitafterframe:3"})) << dxut::LastError();
+    dxut::SetCallbackDeviceCreated(dxut::Api::D3D9, OnCreated, &r);
+    dxut::SetCallbackDeviceReset(dxut::Api::D3D9, OnReset, &r);
+    dxut::SetCallbackDeviceLost(dxut::Api::D3D9, OnLost, &r);
+    dxut::SetCallbackDeviceDestroyed(dxut::Api::D3D9, OnDestroyed, &r);
+    dxut::SetCallbackFrameRender(dxut::Api::D3D9, OnRender, &r);
+    dxut::SetCallbackMsgProc(OnMessage, &r);
+    ASSERT_TRUE(dxut::CreateWindow("Korvane")) << dxut::LastError();
+    ASSERT_TRUE(dxut::CreateDevice(false, 1024, 768)) << dxut::LastError();
+    EXPECT_TRUE(dxut::IsWindowed());
+    EXPECT_EQ(dxut::MainLoop(), 0);
+    const std::vector<std::string> expected = {"created 64x48", "reset", "render", "render", "render", "lost", "destroyed"};
+    EXPECT_EQ(r.calls, expected);
+}
+
+TEST_F(Framework, KeysBecomeMessagesWithScanCodesAndTextBecomesCharacters) {
+    Recorder r;
+    r.framesToRun = 4;
+    ASSERT_TRUE(dxut::Init({"-windowed", "-width:32", "-height:32", "-quitafterframe:4"}));
+    dxut::SetCallbackFrameRender(dxut::Api::D3D9, OnRender, &r);
+    dxut::SetCallbackMsgProc(OnMessage, &r);
+    ASSERT_TRUE(dxut::CreateWindow("Korvane"));
+    ASSERT_TRUE(dxut::CreateDevice(true, 32, 32));
+    dxut::MainLoop();
+    ASSERT_EQ(r.keys.size(), 2u);
+    EXPECT_EQ(r.keys[0].first, dxut::WM_KEYDOWN);
+    EXPECT_EQ(r.keys[1].first, dxut::WM_KEYUP);
+    EXPECT_EQ(dxut::DikFromLParam(r.keys[0].second), 0xCB); // left arrow, an extended key
+    const std::vector<uintptr_t> expected = {dxut::VK_LEFT, dxut::VK_LEFT, 'a', 0xC6};
+    EXPECT_EQ(r.chars, expected);
+}
+
+TEST_F(Framework, RefusedDevicesLeaveNoDevice) {
+    ASSERT_TRUE(dxut::Init({"-windowed", "-forceref"}));
+    dxut::SetCallbackDeviceChanging([](dxut::DeviceSettings& s, void*) { return s.hardware; });
+    ASSERT_TRUE(dxut::CreateWindow("Korvane"));
+    EXPECT_FALSE(dxut::CreateDevice(true, 32, 32));
+    EXPECT_EQ(dxut::GetDevice(), nullptr);
+    EXPECT_NE(dxut::LastError().find("compatible"), std::string::npos);
+}
+
+TEST(KeyCodes, TableOfScanCodes) {
+    const struct {
+        SDL_Scancode sdl;
+        int dik;
+        unsigned vk;
+    } cases[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01, dxut::VK_ESCAPE}, {SDL_SCANCODE_SPACE, 0x39, dxut::VK_SPACE},
+        {SDL_SCANCODE_A, 0x1E, 'A'}, {SDL_SCANCODE_0, 0x0B, '0'}, {SDL_SCANCODE_F12, 0x58, dxut::VK_F1 + 11},
+        {SDL_SCANCODE_RCTRL, 0x9D, dxut::VK_CONTROL}, {SDL_SCANCODE_KP_ENTER, 0x9C, dxut::VK_RETURN},
+        {SDL_SCANCODE_DELETE, 0xD3, dxut::VK_DELETE}, {SDL_SCANCODE_UNKNOWN, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dxut::SdlScancodeToDik(c.sdl), c.dik) << c.sdl;
+        EXPECT_EQ(dxut::SdlScancodeToVk(c.sdl), c.vk) << c.sdl;
+    }
+    EXPECT_EQ(dxut::SdlScancodeToDik(-1), 0);
+    EXPECT_EQ(dxut::SdlScancodeToDik(100000), 0);
+}
+
+} // namespace
