@@ -1,0 +1,156 @@
+#include "platform/os/PathResolver.h"
+
+#include "platform/os/TextCodec.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace os {
+namespace {
+
+void LowerAscii(std::string_view in, std::string& out) {
+    out.assign(in);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+}
+
+bool StatExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Engine text to host bytes: separators become '/', 8-bit text becomes UTF-8.
+std::string ToHost(std::string_view enginePath) {
+    std::string host = TextCodec::HasHighBytes(enginePath) ? TextCodec::Cp1251ToUtf8(enginePath)
+                                                           : std::string(enginePath);
+    for (char& c : host)
+        if (c == '\\')
+            c = '/';
+    return host;
+}
+
+} // namespace
+
+PathResolver& PathResolver::Instance() {
+    static PathResolver resolver;
+    return resolver;
+}
+
+int64_t PathResolver::ChangeTime(const std::string& folder) {
+    struct stat st;
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+        return -1;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool PathResolver::Read(const std::string& folder, Listing& listing) {
+    listing.byLower.clear();
+    listing.modified = ChangeTime(folder);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    listing.readable = dir != nullptr;
+    if (!dir)
+        return false;
+    std::string lower;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        LowerAscii(name, lower);
+        listing.byLower[lower].emplace_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+const std::string* PathResolver::Find(const Listing& listing, const std::string& name, const std::string& lower) const {
+    const auto it = listing.byLower.find(lower);
+    if (it == listing.byLower.end())
+        return nullptr;
+    for (const std::string& real : it->second)
+        if (real == name)
+            return &real;
+    return &it->second.front();
+}
+
+// The real name of `name` inside `folder`, or null when there is none;
+// `listed` tells whether the folder could be read at all.
+const std::string* PathResolver::Match(const std::string& folder, const std::string& name, bool& listed) {
+    LowerAscii(name, m_lower);
+    auto [it, fresh] = m_listings.try_emplace(folder);
+    Listing& listing = it->second;
+    if (fresh)
+        Read(folder, listing);
+    listed = listing.readable;
+    if (const std::string* real = Find(listing, name, m_lower))
+        return real;
+    // A miss: the folder may have changed since it was read.
+    if (!fresh && ChangeTime(folder) != listing.modified) {
+        Read(folder, listing);
+        listed = listing.readable;
+        if (const std::string* real = Find(listing, name, m_lower))
+            return real;
+    }
+    return nullptr;
+}
+
+std::string PathResolver::Resolve(std::string_view enginePath) {
+    return Resolve(enginePath, nullptr);
+}
+
+std::string PathResolver::Resolve(std::string_view enginePath, bool* exists) {
+    std::string host = ToHost(enginePath);
+    const bool found = !host.empty() && StatExists(host);
+    if (exists)
+        *exists = found;
+    if (host.empty() || found)
+        return host;
+
+    std::lock_guard lock(m_mutex);
+    std::string out;
+    size_t pos = 0;
+    if (host[0] == '/') {
+        out = "/";
+        pos = 1;
+    }
+    while (pos < host.size()) {
+        size_t end = host.find('/', pos);
+        if (end == std::string::npos)
+            end = host.size();
+        if (end == pos) { // doubled separator
+            pos = end + 1;
+            continue;
+        }
+        const std::string name = host.substr(pos, end - pos);
+        const bool dots = name == "." || name == "..";
+        bool listed = false;
+        const std::string* real = dots ? nullptr : Match(out, name, listed);
+        // Unlistable folders (search permission only) still allow exact names.
+        if (!real && !dots && (listed || !StatExists(out + name))) {
+            out.append(host, pos);
+            return out; // *exists stays false
+        }
+        out += real ? *real : name;
+        if (end < host.size())
+            out += '/';
+        pos = end + 1;
+    }
+    if (exists)
+        *exists = StatExists(out); // a cached name may have gone since
+    return out;
+}
+
+bool PathResolver::Exists(std::string_view enginePath, std::string* resolved) {
+    bool exists = false;
+    std::string host = Resolve(enginePath, &exists);
+    if (resolved)
+        *resolved = std::move(host);
+    return exists;
+}
+
+void PathResolver::Forget() {
+    std::lock_guard lock(m_mutex);
+    m_listings.clear();
+}
+
+} // namespace os

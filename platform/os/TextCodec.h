@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace os {
+
+// Encodings the engine meets at its edges; its own 8-bit text is Windows-1251.
+enum class TextEncoding { Utf8, Utf16Le, Utf16Be };
+
+// Converts between the engine's 8-bit text and Unicode files, window titles,
+// text input and the like. Characters Windows-1251 cannot show become '?',
+// malformed input sequences too; conversion never fails.
+class TextCodec {
+public:
+    static std::string ToCp1251(std::string_view bytes, TextEncoding from);
+    static std::string FromCp1251(std::string_view text, TextEncoding to);
+
+    static std::string Utf8ToCp1251(std::string_view utf8) { return ToCp1251(utf8, TextEncoding::Utf8); }
+    static std::string Cp1251ToUtf8(std::string_view text) { return FromCp1251(text, TextEncoding::Utf8); }
+
+    // True when the text holds a byte above 0x7F (plain ASCII converts to itself).
+    static bool HasHighBytes(std::string_view text);
+};
+
+} // namespace os

@@ -1,0 +1,31 @@
+#pragma once
+#include "core/ILogListener.h"
+
+#include <array>
+
+// Collects formatted lines in a 32 KB buffer and appends them to the log
+// file in one open-write-close when the buffer is full, when more than 30
+// seconds passed since the last flush, or on request. Starts a new file: an
+// existing one is deleted on construction.
+class FileOutputLogListener : public ILogListener {
+public:
+    static constexpr size_t kBufferSize = 32768;
+    static constexpr double kFlushInterval = 30.0;
+
+    explicit FileOutputLogListener(const StringA& sPath);
+
+    void Write(int nLevel, const char* pszTime, const char* pszFile, int nLine, const StringA& sText,
+               int nThreshold) override;
+    void Flush() override;
+
+    const StringA& GetPath() const noexcept { return m_sPath; }
+    size_t GetBufferedSize() const noexcept { return size_t(m_pWrite - m_buffer.data()); }
+
+private:
+    bool Append(int nLevel, const char* pszTime, const char* pszFile, int nLine, const StringA& sText);
+
+    double m_fLastFlushTime;
+    StringA m_sPath;
+    std::array<char, kBufferSize> m_buffer;
+    char* m_pWrite;
+};

@@ -1,0 +1,101 @@
+#include "core/TypedModifier.h"
+
+#include "core/Logger.h"
+#include "core/XmlDocument.h"
+
+#include <algorithm>
+
+namespace {
+constexpr const char* kLogSource = "edax\\modifiers";
+}
+
+float typedModifier<float>::Evaluate(float fTime) const {
+    const int n = GetCount();
+    if (n == 0)
+        return 0.0f;
+    if (n == 1)
+        return m_keys[0].value;
+    const int i = FindKey(fTime);
+    if (i == n)
+        return m_keys[n - 1].value;
+    if (i == 0)
+        return m_keys[0].value;
+    const Key& p = m_keys[i - 1];
+    return p.value + (fTime - p.time) * m_keys[i].slope;
+}
+
+int typedModifier<float>::FindKey(float fTime) const {
+    const Key* pEnd = m_keys + GetCount();
+    const Key* pFound =
+        std::upper_bound(m_keys, pEnd, fTime, [](float t, const Key& k) { return t < k.time; });
+    return static_cast<int>(pFound - m_keys);
+}
+
+void typedModifier<float>::AddKey(float fTime, float fValue) {
+    const float t = std::clamp(fTime, 0.0f, 1.0f);
+    const int n = GetCount();
+    if (n >= kMaxKeys) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+                               "Key curve is full (%d keys): key (%g, %g) dropped", kMaxKeys, double(t),
+                               double(fValue));
+        return;
+    }
+    m_keys[n] = Key{t, fValue};
+    m_nCount = n + 1;
+    Prepare();
+}
+
+void typedModifier<float>::Prepare() {
+    m_nCount = modifierkeys::DropRepeatedTimes(m_keys, m_nCount);
+    if (m_nCount == 0)
+        return;
+    modifierkeys::SortByTime(m_keys, m_nCount);
+    m_keys[0].area = m_keys[0].value * m_keys[0].time;
+    for (int i = 1; i < m_nCount; ++i) {
+        const Key& p = m_keys[i - 1];
+        Key& k = m_keys[i];
+        k.span = k.time - p.time;
+        k.change = k.value - p.value;
+        k.slope = k.change / k.span;
+        k.area = p.area + (p.value + k.value) * k.span * 0.5f;
+    }
+}
+
+void typedModifier<float>::SaveXml(XmlDocument& doc, const char* pszName) const {
+    if (!doc.IsOpen())
+        return;
+    doc.BeginChild(pszName);
+    for (int i = 0; i < GetCount(); ++i) {
+        doc.BeginChild("node");
+        doc.WriteFloat("t", m_keys[i].time);
+        doc.WriteFloat("v", m_keys[i].value);
+        doc.LeaveChild();
+    }
+    doc.LeaveChild();
+}
+
+bool typedModifier<float>::LoadXml(XmlDocument& doc, const char* pszName) {
+    if (!doc.EnterChild(pszName))
+        return false;
+    ReadKeys(doc);
+    doc.LeaveChild();
+    return true;
+}
+
+void typedModifier<float>::ReadKeys(XmlDocument& doc) {
+    Clear();
+    int nIgnored = 0;
+    if (doc.EnterChild("node")) {
+        do {
+            if (m_nCount < kMaxKeys)
+                m_keys[m_nCount++] = Key{doc.ReadFloat("t"), doc.ReadFloat("v")};
+            else
+                ++nIgnored;
+        } while (doc.NextSibling("node"));
+    }
+    if (nIgnored > 0)
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+                               "Key curve '%s' in '%s' has more than %d nodes: %d ignored",
+                               doc.GetCursor().name(), doc.GetPath().c_str(), kMaxKeys, nIgnored);
+    Prepare();
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include "core/ModifierKeys.h"
+
+#include <cstdint>
+
+class XmlDocument;
+
+template <class T>
+struct typedModifier;
+
+// A scalar key curve: up to 64 keys with straight lines between them.
+// Preparation sorts the keys and stores each segment's slope, so evaluation
+// is one binary search and one multiply-add. A fixed-size plain record: no
+// heap memory, no virtual operations.
+template <>
+struct typedModifier<float> {
+    static constexpr int kMaxKeys = modifierkeys::kMaxKeys;
+
+    struct Key {
+        float time = 0.0f;
+        float value = 0.0f;
+        float span = 0.0f;   // time minus the previous key's time
+        float change = 0.0f; // value minus the previous key's value
+        float slope = 0.0f;  // change / span
+        float area = 0.0f;   // area under the curve from time 0 to this key
+    };
+
+    Key m_keys[kMaxKeys] = {};
+    int32_t m_nCount = 0;
+
+    // The curve's value at a time: 0 without keys, the end values outside
+    // the keys' range.
+    float Evaluate(float fTime) const;
+    // The first key whose time is greater (the count when none is).
+    int FindKey(float fTime) const;
+    // Clamps the time to 0..1, appends the key and prepares the curve. A full
+    // curve keeps its 64 keys and logs the key it drops.
+    void AddKey(float fTime, float fValue);
+    void Prepare();
+    void Clear() noexcept { m_nCount = 0; }
+    int GetCount() const noexcept { return modifierkeys::ClampCount(m_nCount); }
+
+    // Appends element pszName under the cursor with one "node" per key; the
+    // cursor returns to where it was.
+    void SaveXml(XmlDocument& doc, const char* pszName) const;
+    // False, leaving the curve alone, when the child element is absent.
+    bool LoadXml(XmlDocument& doc, const char* pszName);
+    // With the cursor on a curve element: reads its "node" children (at most
+    // 64; the rest are logged and ignored) and prepares the curve.
+    void ReadKeys(XmlDocument& doc);
+};
+
+using KeyCurve = typedModifier<float>;

@@ -1,0 +1,340 @@
+#include "core/XmlDocument.h"
+
+#include "core/Logger.h"
+#include "core/SystemUtils.h"
+#include "platform/os/Files.h"
+#include "platform/os/PathResolver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kLogSource = "XML\\XML_pugi";
+constexpr const char* kVectorNames[4] = {"x", "y", "z", "w"};
+constexpr const char* kMatrixNames[12] = {"m00", "m01", "m02", "m10", "m11", "m12",
+                                          "m20", "m21", "m22", "m30", "m31", "m32"};
+
+IXmlDocumentCache* s_pDocumentCache = nullptr;
+
+// Missing attributes give "", which both conversions read as zero.
+int ParseInt(const pugi::xml_node& node) {
+    return std::atoi(node.attribute("val").value());
+}
+
+float ParseFloat(const pugi::xml_node& node) {
+    return static_cast<float>(std::atof(node.attribute("val").value()));
+}
+
+// Serialises into memory so the file can be written in one piece.
+class StringWriter final : public pugi::xml_writer {
+public:
+    void write(const void* data, size_t size) override { m_text.append(static_cast<const char*>(data), size); }
+    const std::string& Text() const noexcept { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+void SetFormattedVal(pugi::xml_node node, double fValue) {
+    char szValue[64];
+    std::snprintf(szValue, sizeof szValue, "%g", fValue);
+    node.append_attribute("val").set_value(szValue);
+}
+
+} // namespace
+
+// ---- Construction ----------------------------------------------------------
+
+XmlDocument::XmlDocument() {
+    CreateRoot();
+}
+
+XmlDocument::XmlDocument(const StringA& sFileName, bool bCreateNew) {
+    if (!bCreateNew) {
+        Open(sFileName);
+        return;
+    }
+    CreateRoot();
+    m_sPath = sFileName;
+    PushScope();
+}
+
+XmlDocument::~XmlDocument() {
+    // The scope goes first: it pops whichever folder is newest.
+    m_pSearchScope.reset();
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::Attach(const XmlCacheEntry& entry) {
+    std::unique_ptr<XmlDocument> pWrapper(new XmlDocument());
+    pWrapper->m_pOwned.reset();
+    pWrapper->m_pDocument = nullptr;
+    pWrapper->m_nodeCursor = pugi::xml_node();
+    if (!entry.pDocument) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Could not load xml file");
+        return pWrapper;
+    }
+    pWrapper->TakeShared(entry);
+    pWrapper->PushScope();
+    return pWrapper;
+}
+
+void XmlDocument::SetDocumentCache(IXmlDocumentCache* pCache) noexcept {
+    s_pDocumentCache = pCache;
+}
+
+void XmlDocument::CreateRoot() {
+    m_pOwned = std::make_unique<pugi::xml_document>();
+    m_pDocument = m_pOwned.get();
+    m_nodeCursor = m_pDocument->append_child("root");
+}
+
+void XmlDocument::Open(const StringA& sFileName) {
+    m_pOwned = std::make_unique<pugi::xml_document>();
+    m_pDocument = m_pOwned.get();
+    if (s_pDocumentCache && OpenFromCache(sFileName, *s_pDocumentCache))
+        return;
+    OpenFromFile(sFileName);
+}
+
+bool XmlDocument::OpenFromCache(const StringA& sFileName, IXmlDocumentCache& cache) {
+    XmlCacheEntry entry;
+    if (!cache.FindDocument(sFileName, true, entry))
+        return false;
+    if (!entry.pDocument) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+                               "Could not load file '%s' : pugiXML read file error.", sFileName.c_str());
+        return true;
+    }
+    TakeShared(entry);
+    PushScope();
+    return true;
+}
+
+void XmlDocument::OpenFromFile(const StringA& sFileName) {
+    m_sPath = CFileSystem::Instance().FindFile(sFileName, true);
+    if (!os::PathExists(m_sPath.View())) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Could not find file '%s'", m_sPath.c_str());
+        return;
+    }
+    std::unique_ptr<char[]> pText(ReadTextFile(m_sPath.c_str()));
+    if (!pText || !ParseText(pText.get())) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+                               "Could not load file '%s' : pugiXML read file error.", m_sPath.c_str());
+        return;
+    }
+    PushScope();
+}
+
+void XmlDocument::TakeShared(const XmlCacheEntry& entry) {
+    m_pOwned.reset();
+    m_pDocument = entry.pDocument;
+    m_sPath = entry.sPath;
+    m_nodeCursor = m_pDocument->first_child();
+}
+
+void XmlDocument::PushScope() {
+    m_pSearchScope = std::make_unique<ScopedSearchPath>(m_sPath);
+}
+
+bool XmlDocument::ParseText(const char* pszText) {
+    m_nodeCursor = pugi::xml_node();
+    if (!m_pDocument || !pszText)
+        return false;
+    // The text is engine 8-bit text already: no encoding guess may convert it.
+    const pugi::xml_parse_result result =
+        m_pDocument->load_buffer(pszText, std::strlen(pszText), kParseOptions, pugi::encoding_utf8);
+    if (!result) {
+        m_pDocument->reset();
+        return false;
+    }
+    m_nodeCursor = m_pDocument->first_child();
+    return !m_nodeCursor.empty();
+}
+
+// ---- Navigation ------------------------------------------------------------
+
+bool XmlDocument::EnterChild(const char* pszName) {
+    const pugi::xml_node child = m_nodeCursor.child(pszName);
+    if (child.empty())
+        return false;
+    m_nodeCursor = child;
+    return true;
+}
+
+bool XmlDocument::NextSibling(const char* pszName) {
+    const pugi::xml_node next = m_nodeCursor.next_sibling(pszName);
+    if (next.empty()) {
+        m_nodeCursor = m_nodeCursor.parent();
+        return false;
+    }
+    m_nodeCursor = next;
+    return true;
+}
+
+void XmlDocument::LeaveChild() {
+    m_nodeCursor = m_nodeCursor.parent();
+}
+
+void XmlDocument::BeginChild(const char* pszName) {
+    if (!m_nodeCursor.empty())
+        m_nodeCursor = m_nodeCursor.append_child(pszName);
+}
+
+void XmlDocument::RemoveChildren() {
+    while (pugi::xml_node child = m_nodeCursor.first_child())
+        m_nodeCursor.remove_child(child);
+}
+
+// ---- Readers ---------------------------------------------------------------
+
+int XmlDocument::GetInt() const {
+    return ParseInt(m_nodeCursor);
+}
+
+float XmlDocument::GetFloat() const {
+    return ParseFloat(m_nodeCursor);
+}
+
+const char* XmlDocument::GetText() const {
+    return m_nodeCursor.first_child().value();
+}
+
+int XmlDocument::ReadInt(const char* pszName) const {
+    return ParseInt(m_nodeCursor.child(pszName));
+}
+
+float XmlDocument::ReadFloat(const char* pszName) const {
+    return ParseFloat(m_nodeCursor.child(pszName));
+}
+
+const char* XmlDocument::ReadText(const char* pszName) const {
+    return m_nodeCursor.child(pszName).first_child().value();
+}
+
+bool XmlDocument::ReadString(const char* pszName, StringA& sOut) const {
+    const char* pszText = ReadText(pszName);
+    if (!*pszText)
+        return false;
+    sOut = pszText;
+    return true;
+}
+
+void XmlDocument::ReadComponents(float* pValues, const char* const* ppszNames, int nCount) const {
+    for (int i = 0; i < nCount; ++i)
+        pValues[i] = ReadFloat(ppszNames[i]);
+}
+
+void XmlDocument::ReadFloat2(float2& vOut) const {
+    vOut = {ReadFloat("x"), ReadFloat("y")};
+}
+
+void XmlDocument::ReadFloat3(float3& vOut) const {
+    vOut = {ReadFloat("x"), ReadFloat("y"), ReadFloat("z")};
+}
+
+void XmlDocument::ReadFloat4(float4& vOut) const {
+    vOut = {ReadFloat("x"), ReadFloat("y"), ReadFloat("z"), ReadFloat("w")};
+}
+
+void XmlDocument::ReadMatrix(float4x3& mOut) const {
+    ReadComponents(mOut.Data(), kMatrixNames, 12);
+}
+
+void XmlDocument::ReadHdrCoeffs(float2& vOut) {
+    EnterChild("hdr_coeffs");
+    ReadFloat2(vOut);
+    LeaveChild();
+}
+
+// ---- Writers ---------------------------------------------------------------
+
+void XmlDocument::WriteText(const char* pszName, const char* pszText) {
+    if (m_nodeCursor.empty())
+        return;
+    pugi::xml_node element = m_nodeCursor.append_child(pszName);
+    element.append_child(pugi::node_pcdata).set_value(pszText ? pszText : "");
+}
+
+void XmlDocument::WriteInt(const char* pszName, int nValue) {
+    if (m_nodeCursor.empty())
+        return;
+    char szValue[16];
+    std::snprintf(szValue, sizeof szValue, "%d", nValue);
+    m_nodeCursor.append_child(pszName).append_attribute("val").set_value(szValue);
+}
+
+void XmlDocument::WriteFloat(const char* pszName, double fValue) {
+    if (!m_nodeCursor.empty())
+        SetFormattedVal(m_nodeCursor.append_child(pszName), fValue);
+}
+
+void XmlDocument::WriteComponents(const char* pszName, const float* pValues, const char* const* ppszNames,
+                                  int nCount) {
+    if (m_nodeCursor.empty())
+        return;
+    BeginChild(pszName);
+    for (int i = 0; i < nCount; ++i)
+        WriteFloat(ppszNames[i], static_cast<double>(pValues[i]));
+    LeaveChild();
+}
+
+void XmlDocument::WriteFloat2(const char* pszName, const float2& v) {
+    const float values[2] = {v.x, v.y};
+    WriteComponents(pszName, values, kVectorNames, 2);
+}
+
+void XmlDocument::WriteFloat3(const char* pszName, const float3& v) {
+    const float values[3] = {v.x, v.y, v.z};
+    WriteComponents(pszName, values, kVectorNames, 3);
+}
+
+void XmlDocument::WriteFloat4(const char* pszName, const float4& v) {
+    const float values[4] = {v.x, v.y, v.z, v.w};
+    WriteComponents(pszName, values, kVectorNames, 4);
+}
+
+void XmlDocument::WriteMatrix(const char* pszName, const float4x3& m) {
+    WriteComponents(pszName, m.Data(), kMatrixNames, 12);
+}
+
+// ---- Files -----------------------------------------------------------------
+
+StringA XmlDocument::GetFullPath() {
+    m_sPath.ReplaceChar('/', '\\');
+    const int nSlash = [&] {
+        int last = -1;
+        for (int i = m_sPath.Find('\\'); i >= 0; i = m_sPath.Find('\\', i + 1))
+            last = i;
+        return last;
+    }();
+    const StringA sName = nSlash < 0 ? m_sPath : m_sPath.Substr(uint32_t(nSlash + 1));
+    return MakeRelativeDataPath(CFileSystem::Instance().FindFile(sName, false));
+}
+
+bool XmlDocument::Save() {
+    if (!m_pDocument)
+        return false;
+    return SaveDocumentToFile(*m_pDocument, MakeGameDataPath(GetFullPath()), kSaveFormat);
+}
+
+bool XmlDocument::SaveRaw(unsigned nFormatFlags) {
+    if (!m_pDocument)
+        return false;
+    return SaveDocumentToFile(*m_pDocument, m_sPath, nFormatFlags);
+}
+
+bool SaveDocumentToFile(const pugi::xml_document& document, const StringA& sPath, unsigned nFormatFlags) {
+    // A document without an element would replace the file with one that
+    // cannot be opened again (a wrapper that failed to open has none).
+    if (document.document_element().empty())
+        return false;
+    StringWriter writer;
+    document.save(writer, "\t", nFormatFlags, pugi::encoding_utf8);
+    const std::string& text = writer.Text();
+    if (text.empty())
+        return false;
+    return os::WriteFileWhole(sPath.View(), text.data(), text.size());
+}

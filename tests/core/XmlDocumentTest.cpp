@@ -1,0 +1,303 @@
+#include "core/FileSystem.h"
+#include "core/XmlDocument.h"
+
+#include "LogCapture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A program folder with a game-data tree; the file system is rebuilt on it
+// and the log captured.
+class XmlDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_sOldProgramFolder = ProgramFolder;
+        m_dir.write("Prog/gamedata/readme.txt", "r");
+        m_root = m_dir.str() + "/Prog/";
+        ProgramFolder = m_root.c_str();
+        CFileSystem::DestroyInstance();
+    }
+    void TearDown() override {
+        XmlDocument::SetDocumentCache(nullptr);
+        CFileSystem::DestroyInstance();
+        ProgramFolder = m_sOldProgramFolder;
+    }
+
+    std::string Data(const std::string& relative) const { return m_root + "gamedata/" + relative; }
+    void WriteData(const std::string& relative, const std::string& bytes) const {
+        m_dir.write("Prog/gamedata/" + relative, bytes);
+    }
+
+    testsupport::TempDir m_dir;
+    testsupport::LogCapture m_log;
+    std::string m_root;
+    StringA m_sOldProgramFolder;
+};
+
+TEST_F(XmlDocumentTest, SavedBytesAreDeclarationTabsAndNoByteOrderMark) {
+    const std::string path = Data("out/golden.xml");
+    WriteData("out/old.txt", "");
+    {
+        XmlDocument doc(StringA(path.c_str()), true);
+        ASSERT_TRUE(doc.IsOpen());
+        doc.WriteInt("count", -3);
+        doc.WriteFloat("big", 1000001.0);
+        doc.WriteFloat("tenth", 0.1);
+        doc.WriteText("name", "Fish & \"Chips\" <1>");
+        doc.BeginChild("empty");
+        doc.LeaveChild();
+        doc.WriteFloat2("pos", float2(1.5f, -2.0f));
+        ASSERT_TRUE(doc.Save());
+    }
+    const std::string expected = "<?xml version=\"1.0\"?>\n"
+                                 "<root>\n"
+                                 "\t<count val=\"-3\" />\n"
+                                 "\t<big val=\"1e+06\" />\n"
+                                 "\t<tenth val=\"0.1\" />\n"
+                                 "\t<name>Fish &amp; \"Chips\" &lt;1&gt;</name>\n"
+                                 "\t<empty />\n"
+                                 "\t<pos>\n"
+                                 "\t\t<x val=\"1.5\" />\n"
+                                 "\t\t<y val=\"-2\" />\n"
+                                 "\t</pos>\n"
+                                 "</root>\n";
+    EXPECT_EQ(testsupport::readFile(path), expected);
+}
+
+TEST_F(XmlDocumentTest, EveryTextSurvivesSaveAndReloadUnchanged) {
+    const std::vector<std::string> texts = {
+        "a&b", "&amp;", "&#65;", "<tag attr=\"v\">", "\"double\" and 'single'", "]]>",
+        "  padded  ", "   ", "line1\nline2", "cr\r\nlf", "tab\there", "\x01\x1f control",
+        "\xC0\xE1\xE2 cyrillic bytes", "plain",
+    };
+    const std::string path = Data("texts.xml");
+    {
+        XmlDocument doc(StringA(path.c_str()), true);
+        for (const std::string& text : texts)
+            doc.WriteText("t", text.c_str());
+        ASSERT_TRUE(doc.Save());
+    }
+    // Two cycles: a text that changed would grow on the second one.
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        std::vector<std::string> read;
+        {
+            XmlDocument doc(StringA(path.c_str()), false);
+            ASSERT_TRUE(doc.IsOpen());
+            if (doc.EnterChild("t")) {
+                do {
+                    read.emplace_back(doc.GetText());
+                } while (doc.NextSibling("t"));
+            }
+            ASSERT_TRUE(doc.Save());
+        }
+        ASSERT_EQ(read.size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(read[i], texts[i]) << "text " << i << " in cycle " << cycle;
+    }
+}
+
+TEST_F(XmlDocumentTest, IterationVisitsEverySiblingAndEndsOnTheParent) {
+    WriteData("list.xml", "<root><list><entry val=\"1\"/><other val=\"9\"/><entry val=\"2\"/>"
+                          "<entry val=\"3\"/></list><single val=\"7\"/></root>");
+    XmlDocument doc(StringA("list.xml"), false);
+    ASSERT_TRUE(doc.IsOpen());
+    EXPECT_FALSE(doc.EnterChild("missing"));
+    EXPECT_STREQ(doc.GetCursor().name(), "root");
+    EXPECT_FALSE(doc.EnterChild("ROOT")); // names are case-sensitive
+
+    ASSERT_TRUE(doc.EnterChild("list"));
+    std::vector<int> values;
+    ASSERT_TRUE(doc.EnterChild("entry"));
+    do {
+        values.push_back(doc.GetInt());
+    } while (doc.NextSibling("entry"));
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 3}));
+    EXPECT_STREQ(doc.GetCursor().name(), "list");
+    doc.LeaveChild();
+
+    ASSERT_TRUE(doc.EnterChild("single"));
+    EXPECT_EQ(doc.GetInt(), 7);
+    doc.LeaveChild();
+    EXPECT_STREQ(doc.GetCursor().name(), "root");
+}
+
+TEST_F(XmlDocumentTest, TypedReadersFollowTheRunTimeRulesAndDefaultToZero) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.ParseText("<root><digits val=\"12abc\"/><exp val=\"3.5e\"/><neg val=\"-4.25\"/>"
+                              "<noval/><name>boat</name><blank></blank></root>"));
+    struct Case {
+        const char* name;
+        int nInt;
+        float fFloat;
+    };
+    const std::vector<Case> cases = {
+        {"digits", 12, 12.0f}, {"exp", 3, 3.5f}, {"neg", -4, -4.25f}, {"noval", 0, 0.0f}, {"absent", 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(doc.ReadInt(c.name), c.nInt) << c.name;
+        EXPECT_FLOAT_EQ(doc.ReadFloat(c.name), c.fFloat) << c.name;
+    }
+    EXPECT_STREQ(doc.ReadText("name"), "boat");
+    EXPECT_STREQ(doc.ReadText("blank"), "");
+    EXPECT_STREQ(doc.ReadText("absent"), "");
+
+    StringA sOut("kept");
+    EXPECT_FALSE(doc.ReadString("blank", sOut));
+    EXPECT_FALSE(doc.ReadString("absent", sOut));
+    EXPECT_STREQ(sOut.c_str(), "kept");
+    EXPECT_TRUE(doc.ReadString("name", sOut));
+    EXPECT_STREQ(sOut.c_str(), "boat");
+}
+
+TEST_F(XmlDocumentTest, VectorsAndMatricesRoundTripAtSixDigits) {
+    XmlDocument doc;
+    float4x3 m;
+    for (int i = 0; i < 12; ++i)
+        m.Data()[i] = 1.2345678f * float(i + 1);
+    doc.WriteMatrix("world", m);
+    doc.WriteFloat3("dir", float3(0.5f, -1e-7f, 123456789.0f));
+    doc.WriteFloat4("col", float4(1, 2, 3, 4));
+
+    float4x3 mRead;
+    ASSERT_TRUE(doc.EnterChild("world"));
+    doc.ReadMatrix(mRead);
+    doc.LeaveChild();
+    for (int i = 0; i < 12; ++i) {
+        char szRounded[32];
+        std::snprintf(szRounded, sizeof szRounded, "%g", double(m.Data()[i]));
+        EXPECT_EQ(mRead.Data()[i], float(std::atof(szRounded))) << i;
+    }
+    float3 v;
+    ASSERT_TRUE(doc.EnterChild("dir"));
+    doc.ReadFloat3(v);
+    doc.LeaveChild();
+    EXPECT_EQ(v, float3(0.5f, -1e-7f, 1.23457e+08f));
+    float4 c;
+    ASSERT_TRUE(doc.EnterChild("col"));
+    doc.ReadFloat4(c);
+    doc.LeaveChild();
+    EXPECT_EQ(c, float4(1, 2, 3, 4));
+    EXPECT_STREQ(doc.GetCursor().name(), "root");
+}
+
+TEST_F(XmlDocumentTest, FailedOpensLogLeaveNothingPushedAndStaySafe) {
+    WriteData("broken.xml", "<root><open></root>");
+    WriteData("declonly.xml", "<?xml version=\"1.0\"?>\n");
+    WriteData("empty.xml", "");
+    struct Case {
+        const char* name;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"nothere.xml", "Could not find file '"},
+        {"broken.xml", "Could not load file '" + Data("broken.xml") + "' : pugiXML read file error."},
+        {"declonly.xml", " : pugiXML read file error."},
+        {"empty.xml", " : pugiXML read file error."},
+    };
+    CFileSystem& fs = CFileSystem::Instance();
+    const uint32_t dwFolders = fs.GetSearchPathCount();
+    for (const Case& c : cases) {
+        XmlDocument doc(StringA(c.name), false);
+        EXPECT_FALSE(doc.IsOpen()) << c.name;
+        EXPECT_EQ(fs.GetSearchPathCount(), dwFolders) << c.name;
+        EXPECT_TRUE(m_log.Contains(c.message)) << c.name;
+        EXPECT_FALSE(doc.EnterChild("open"));
+        EXPECT_EQ(doc.ReadInt("x"), 0);
+        EXPECT_STREQ(doc.GetText(), "");
+        doc.WriteInt("x", 1);
+        doc.BeginChild("y");
+        EXPECT_FALSE(doc.IsOpen());
+        // Saving an empty document would replace the file with nothing usable.
+        EXPECT_FALSE(doc.Save()) << c.name;
+    }
+    EXPECT_EQ(testsupport::readFile(Data("broken.xml")), "<root><open></root>");
+}
+
+TEST_F(XmlDocumentTest, OpenDocumentPushesItsFolderAndSavesBackInPlace) {
+    WriteData("Settings/Game/options.xml", "<root><volume val=\"5\"/></root>");
+    WriteData("Settings/Game/near.txt", "n");
+    CFileSystem& fs = CFileSystem::Instance();
+    const uint32_t dwFolders = fs.GetSearchPathCount();
+    {
+        XmlDocument doc(StringA("settings/GAME/Options.xml"), false);
+        ASSERT_TRUE(doc.IsOpen());
+        EXPECT_EQ(fs.GetSearchPathCount(), dwFolders + 1);
+        EXPECT_TRUE(fs.IsFilePathExist(StringA("near.txt"), true));
+        EXPECT_STREQ(doc.GetFullPath().c_str(), "\\Settings\\Game\\options.xml");
+        doc.WriteInt("music", 2);
+        ASSERT_TRUE(doc.Save());
+    }
+    EXPECT_EQ(fs.GetSearchPathCount(), dwFolders);
+    XmlDocument again(StringA("Settings/Game/options.xml"), false);
+    EXPECT_EQ(again.ReadInt("volume"), 5);
+    EXPECT_EQ(again.ReadInt("music"), 2);
+}
+
+TEST_F(XmlDocumentTest, SavingIntoAMissingFolderFailsAndWritesNothing) {
+    const std::string path = m_dir.str() + "/no/such/folder/out.xml";
+    XmlDocument doc(StringA(path.c_str()), true);
+    doc.WriteInt("a", 1);
+    EXPECT_FALSE(doc.Save());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(XmlDocumentTest, HdrCoefficientsComeFromTheirElementOrFromTheRoot) {
+    XmlDocument withElement;
+    ASSERT_TRUE(withElement.ParseText("<sky><hdr_coeffs><x val=\"0.5\"/><y val=\"2\"/></hdr_coeffs></sky>"));
+    float2 v;
+    withElement.ReadHdrCoeffs(v);
+    EXPECT_EQ(v, float2(0.5f, 2.0f));
+    EXPECT_STREQ(withElement.GetCursor().name(), "sky");
+
+    XmlDocument without;
+    ASSERT_TRUE(without.ParseText("<sky><x val=\"3\"/><y val=\"4\"/></sky>"));
+    without.ReadHdrCoeffs(v);
+    EXPECT_EQ(v, float2(3.0f, 4.0f));
+    EXPECT_EQ(without.GetCursor().type(), pugi::node_document);
+}
+
+// A mission cache that holds one document under one name.
+class FakeCache : public IXmlDocumentCache {
+public:
+    bool FindDocument(const StringA& sName, bool, XmlCacheEntry& entry) override {
+        ++m_nLookups;
+        entry.sPath = sName;
+        entry.pDocument = sName == "shared.xml" ? &m_document : nullptr;
+        return true;
+    }
+    pugi::xml_document m_document;
+    int m_nLookups = 0;
+};
+
+TEST_F(XmlDocumentTest, MissionCacheSharesDocumentsWhileRegistered) {
+    FakeCache cache;
+    cache.m_document.load_string("<root><speed val=\"30\"/></root>");
+    XmlDocument::SetDocumentCache(&cache);
+    {
+        XmlDocument doc(StringA("shared.xml"), false);
+        ASSERT_TRUE(doc.IsOpen());
+        EXPECT_FALSE(doc.OwnsDocument());
+        EXPECT_EQ(doc.GetDocument(), &cache.m_document);
+        EXPECT_EQ(doc.ReadInt("speed"), 30);
+    }
+    EXPECT_EQ(cache.m_document.first_child().child("speed").attribute("val").as_int(), 30);
+
+    XmlDocument missing(StringA("Missing.xml"), false);
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_TRUE(m_log.Contains("Could not load file 'Missing.xml' : pugiXML read file error."));
+    EXPECT_EQ(cache.m_nLookups, 2);
+
+    const auto pAttached = XmlDocument::Attach(XmlCacheEntry{StringA("x.xml"), nullptr});
+    EXPECT_FALSE(pAttached->IsOpen());
+    EXPECT_TRUE(m_log.Contains("Could not load xml file"));
+}
+
+} // namespace

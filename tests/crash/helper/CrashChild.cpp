@@ -1,0 +1,100 @@
+// A process that crashes on request, for the crash-guard tests:
+//   korvane_crash_child <segv|recurse|oom|abort> <folder>
+// Log entries are buffered like the engine's file log and appended to
+// <folder>/Korvane.log only when flushed.
+#include "platform/os/CrashGuard.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string_view>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+char s_szLogPath[4096];
+char s_buffer[128 * 1024];
+size_t s_nBuffered = 0;
+
+void BufferLine(const char* pszText) {
+    const size_t n = std::strlen(pszText);
+    if (s_nBuffered + n + 1 > sizeof(s_buffer))
+        return;
+    std::memcpy(s_buffer + s_nBuffered, pszText, n);
+    s_nBuffered += n;
+    s_buffer[s_nBuffered++] = '\n';
+}
+
+void FlushLines() {
+    const int fd = ::open(s_szLogPath, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0)
+        return;
+    if (::write(fd, s_buffer, s_nBuffered) == ssize_t(s_nBuffered))
+        s_nBuffered = 0;
+    ::close(fd);
+}
+
+size_t AddressSpaceInUse() {
+    const int fd = ::open("/proc/self/statm", O_RDONLY);
+    char buf[128] = {};
+    const ssize_t n = fd >= 0 ? ::read(fd, buf, sizeof(buf) - 1) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    return n > 0 ? std::strtoull(buf, nullptr, 10) * size_t(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+} // namespace
+
+namespace crashchild {
+
+__attribute__((noinline)) void FaultNow(volatile int* pTarget) {
+    *pTarget = 42;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+__attribute__((noinline)) int Recurse(int nDepth) {
+    volatile char pad[1024];
+    pad[0] = char(nDepth);
+    return Recurse(nDepth + 1) + pad[0];
+}
+#pragma GCC diagnostic pop
+
+} // namespace crashchild
+
+int main(int argc, char** argv) {
+    if (argc < 3)
+        return 2;
+    const std::string_view mode = argv[1];
+    std::strncpy(s_szLogPath, argv[2], sizeof(s_szLogPath) - 16);
+    std::strcat(s_szLogPath, "/Korvane.log");
+    os::SetCrashLogSink({BufferLine, FlushLines});
+    os::InstallCrashHandlers(argv[2]);
+    BufferLine("child ready");
+
+    if (mode == "segv") {
+        crashchild::FaultNow(reinterpret_cast<volatile int*>(std::getenv("KORVANE_NO_SUCH_VARIABLE_SET")));
+    } else if (mode == "recurse") {
+        return crashchild::Recurse(0);
+    } else if (mode == "abort") {
+        std::abort();
+    } else if (mode == "oom") {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = AddressSpaceInUse() + (64u << 20);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return 4;
+        try {
+            char* p = new char[size_t(1) << 30];
+            p[0] = 1;
+            return 5;
+        } catch (const std::bad_alloc&) {
+            BufferLine("allocation failed cleanly");
+            FlushLines();
+            return 3;
+        }
+    }
+    return 6;
+}
