@@ -87,8 +87,10 @@ int main(int argc, char** argv) {
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             return 4;
         try {
-            char* p = new char[size_t(1) << 30];
-            p[0] = 1;
+            // Kept in a volatile so that the optimiser cannot drop the allocation.
+            static char* volatile s_pSink = nullptr;
+            s_pSink = new char[size_t(1) << 30];
+            s_pSink[0] = 1;
             return 5;
         } catch (const std::bad_alloc&) {
             BufferLine("allocation failed cleanly");

@@ -1,0 +1,49 @@
+#pragma once
+#include "core/StringA.h"
+
+#include <cstdint>
+
+class EdaxStruct;
+struct EdaxArchive;
+
+// The kinds of field the transports hand to the property editor.
+enum class EdaxFieldType {
+    Text, Float, Dword, Int, Bool, Float2, Float3, Float4, Matrix,
+    Curve, Curve2, Curve4, Record,
+    TextList, FloatList, DwordList, Float2List,
+    TextArray, FloatArray, DwordArray, IntArray, Float2Array,
+    RecordList, RecordArray, Reference, ReferenceList, ReferenceArray,
+};
+
+// One field as a transport sees it during an editor operation.
+struct EdaxField {
+    const StringA& sName;
+    const StringA& sCaption;
+    uint32_t dwId;
+    uint32_t dwTypeFlags;
+    const StringA* pNames;   // named values of an integer field, or null
+    EdaxFieldType eType;
+    void* pValue;            // the member itself, of the type eType names
+};
+
+// The editor side of the reflection layer (tree items, edit dialogs, menus).
+// The editors register one at start-up; until then editor operations do
+// nothing and data transfers never touch it.
+class IEdaxEditor {
+public:
+    // The editor steps of one field for the operation in the archive.
+    virtual void TransferField(EdaxArchive& ar, const EdaxField& field) = 0;
+    // Inserts the record's own tree item; returns it.
+    virtual void* InsertRecordItem(EdaxStruct& record, void* pTree, void* hParent, uintptr_t dwData, int nImage) = 0;
+    virtual void AppendMenuEntry(void* pMenu, const char* pszText, uint32_t dwCommand) = 0;
+    virtual void* GetSelectedItem(void* pTree) = 0;
+
+protected:
+    ~IEdaxEditor() = default;
+};
+
+class EdaxEditor {
+public:
+    static void Register(IEdaxEditor* pEditor) noexcept;
+    static IEdaxEditor* Get() noexcept;
+};

@@ -1,0 +1,155 @@
+#pragma once
+#include "core/Array.h"
+#include "core/List.h"
+#include "core/Matrix.h"
+#include "core/StringA.h"
+#include "core/TypedModifier.h"
+#include "core/Vector.h"
+#include "core/VectorModifier.h"
+#include "core/XmlDocument.h"
+#include "edax/EdaxArchive.h"
+#include "edax/EdaxEditor.h"
+#include "edax/EdaxStruct.h"
+
+#include <concepts>
+#include <cstdint>
+
+// The transports: one call per field, made from a record's Transfer. Each
+// does what the archive asks for its one field (write it into the document,
+// read it back, or hand it to the editor) and never lets a failure escape:
+// a failed field is logged and the record goes on with its next field.
+//
+// Missing elements on reading: numbers, vectors and flags become zero, the
+// matrix the identity, curves and containers empty; texts and nested records
+// keep their value, and EDAX_F_KEEP keeps any value. Zero and empty values
+// are not written.
+
+using Modifier = typedModifier<float>;
+using Modifier2 = modifier2;
+using Modifier4 = modifier4;
+
+void transport(EdaxArchive& ar, StringA& sValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               uint32_t dwTypeFlags = 0);
+void transport(EdaxArchive& ar, float& fValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               uint32_t dwTypeFlags = 0);
+// sNames: the named values or bits the editor offers ("Locked:0;Limited:1;").
+void transport(EdaxArchive& ar, uint32_t& dwValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               uint32_t dwTypeFlags = 0, const StringA& sNames = StringA());
+void transport(EdaxArchive& ar, int& nValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               uint32_t dwTypeFlags = 0);
+void transport(EdaxArchive& ar, bool& bValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               uint32_t dwTypeFlags = 0);
+void transport(EdaxArchive& ar, float2& vValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               uint32_t dwTypeFlags = 0);
+void transport(EdaxArchive& ar, float3& vValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               uint32_t dwTypeFlags = 0);
+void transport(EdaxArchive& ar, float4& vValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               uint32_t dwTypeFlags = 0);
+void transport(EdaxArchive& ar, float4x3& mValue, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+void transport(EdaxArchive& ar, Modifier& curve, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+void transport(EdaxArchive& ar, Modifier2& curve, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+void transport(EdaxArchive& ar, Modifier4& curve, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+// A nested record held by value; always written, kept when missing.
+void transport(EdaxArchive& ar, EdaxStruct& record, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+
+void transport(EdaxArchive& ar, LIST<StringA>& lst, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+void transport(EdaxArchive& ar, LIST<float>& lst, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+void transport(EdaxArchive& ar, LIST<uint32_t>& lst, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+void transport(EdaxArchive& ar, LIST<float2>& lst, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+void transport(EdaxArchive& ar, ARRAY<StringA>& arr, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+void transport(EdaxArchive& ar, ARRAY<float>& arr, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+// Each element carries its position in "index"; reading stores by position.
+void transport(EdaxArchive& ar, ARRAY<uint32_t>& arr, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+void transport(EdaxArchive& ar, ARRAY<int>& arr, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+void transport(EdaxArchive& ar, ARRAY<float2>& arr, const StringA& sName, const StringA& sCaption, uint32_t dwId);
+
+namespace edaxdetail {
+
+// Highest position an ARRAY<DWORD> element may name: item addresses carry
+// positions in 16 bits, and a hostile index must not size the array.
+constexpr uint32_t kMaxArrayIndex = 0xFFFF;
+
+// Remembers what a field's transfer may move, so that a failure puts the
+// document cursor, the owner and the tree item back before the next field.
+class FieldGuard {
+public:
+    explicit FieldGuard(EdaxArchive& ar) noexcept;
+    // Logs "Error while transfering struct ..." and restores the archive.
+    void Fail(const StringA& sName, const StringA& sCaption) noexcept;
+
+private:
+    EdaxArchive& m_ar;
+    EdaxStruct* m_pOwner;
+    void* m_hItem;
+    pugi::xml_node m_nodeCursor;
+};
+
+template <class Fn>
+void Guarded(EdaxArchive& ar, const StringA& sName, const StringA& sCaption, Fn&& fn) noexcept
+{
+    FieldGuard guard(ar);
+    try {
+        fn();
+    } catch (...) {
+        guard.Fail(sName, sCaption);
+    }
+}
+
+// The editor steps of a field, when the archive asks for an editor operation
+// and an editor is registered.
+void EditField(EdaxArchive& ar, const EdaxField& field);
+
+// Appends the record's element and writes its fields beneath it in the
+// archive's mode.
+void WriteRecord(EdaxArchive& ar, XmlDocument& doc, EdaxStruct& record, const StringA& sName);
+
+template <class S>
+void ReadRecordItems(XmlDocument& doc, const StringA& sName, auto&& fnAppend)
+{
+    if (!doc.EnterChild(sName.c_str()))
+        return;
+    do {
+        S& item = fnAppend();
+        item.LoadXml(doc);
+    } while (doc.NextSibling(sName.c_str()));
+}
+
+} // namespace edaxdetail
+
+// Lists and arrays of records held by value: one element per item, each
+// holding the item's fields.
+template <class S>
+    requires std::derived_from<S, EdaxStruct>
+void transport(EdaxArchive& ar, LIST<S>& lst, const StringA& sName, const StringA& sCaption, uint32_t dwId)
+{
+    edaxdetail::Guarded(ar, sName, sCaption, [&] {
+        if (XmlDocument* pDoc = ar.GetDocument()) {
+            if (ar.IsWriting()) {
+                for (S& item : lst)
+                    edaxdetail::WriteRecord(ar, *pDoc, item, sName);
+            } else {
+                lst.Clear();
+                edaxdetail::ReadRecordItems<S>(*pDoc, sName, [&]() -> S& { return lst.AddTail(S{})->value; });
+            }
+        }
+        edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::RecordList, &lst});
+    });
+}
+
+template <class S>
+    requires std::derived_from<S, EdaxStruct>
+void transport(EdaxArchive& ar, ARRAY<S>& arr, const StringA& sName, const StringA& sCaption, uint32_t dwId)
+{
+    edaxdetail::Guarded(ar, sName, sCaption, [&] {
+        if (XmlDocument* pDoc = ar.GetDocument()) {
+            if (ar.IsWriting()) {
+                for (S& item : arr)
+                    edaxdetail::WriteRecord(ar, *pDoc, item, sName);
+            } else {
+                arr.SetSize(0);
+                edaxdetail::ReadRecordItems<S>(*pDoc, sName, [&]() -> S& { return *arr.AddNew(); });
+            }
+        }
+        edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::RecordArray, &arr});
+    });
+}
