@@ -1,11 +1,54 @@
 #include "config/InitialParams.h"
 
-#include "config/ConfigFields.h"
-#include "core/XmlDocument.h"
+#include "config/RecordField.h"
+
+namespace {
+
+// Absent keys keep their defaults.
+template <class T>
+void Key(EdaxArchive& ar, T& value, const char* pszName) {
+    RecordField(ar, value, pszName, EDAX_F_KEEP);
+}
+
+} // namespace
+
+void INITIAL_PARAMS::Transfer(EdaxArchive& ar) {
+    EdaxStruct::Transfer(ar);
+    Key(ar, creation_width, "creation_width");
+    Key(ar, creation_height, "creation_height");
+    Key(ar, locale, "locale");
+    Key(ar, auto_mission, "auto_mission");
+    Key(ar, menu_mission_holder, "menu_mission_holder");
+    Key(ar, empty_mission_holder, "empty_mission_holder");
+    Key(ar, play_intro, "play_intro");
+    Key(ar, log_level, "log_level");
+    Key(ar, debug_weapon, "debug_weapon");
+    Key(ar, short_asserts, "short_asserts");
+    Key(ar, physx_use_hw, "physx_use_hw");
+    Key(ar, single_thread, "single_thread");
+    Key(ar, ignore_asserts, "ignore_asserts");
+    Key(ar, disable_sound, "disable_sound");
+    Key(ar, no_exception_error_box, "no_exception_error_box");
+    Key(ar, profile_level, "profile_level");
+    Key(ar, profile_quote, "profile_quote");
+    Key(ar, fixed_time_mode, "fixed_time_mode");
+    Key(ar, disable_effects_preload, "disable_effects_preload");
+    Key(ar, disable_pvq_rewrite, "disable_pvq_rewrite");
+    Key(ar, missionstats_debug, "missionstats_debug");
+    Key(ar, force_water_mode, "force_water_mode");
+    Key(ar, enable_stdcon, "enable_stdcon");
+    Key(ar, show_fps, "show_fps");
+    Key(ar, window_state, "window_state");
+    Key(ar, all_missions_unlocked, "all_missions_unlocked");
+    Key(ar, debug_input, "debug_input");
+    Key(ar, god_mode, "god_mode");
+    Key(ar, dump_type, "dump_type");
+    Key(ar, show_script_errors, "show_script_errors");
+    Key(ar, heap_check_interval, "heap_check_interval");
+}
 
 void INITIAL_PARAMS::LoadXml(XmlDocument& doc) {
-    ConfigFields fields(doc, ConfigFields::Mode::Read);
-    Transfer(fields);
+    EdaxStruct::LoadXml(doc);
     if (locale.IsEmpty())
         locale = "en";
     if (menu_mission_holder.IsEmpty())

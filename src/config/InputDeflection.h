@@ -1,9 +1,10 @@
 #pragma once
 #include "config/InputCodes.h"
+#include "edax/EdaxStruct.h"
 
 // An axis binding with a value in -1..1, moved by a mouse axis, a joystick
 // axis or keys held over time.
-struct INPUT_DEFLECTION {
+struct INPUT_DEFLECTION : EdaxStruct {
     // What last moved the value.
     static constexpr int32_t kDriverNone = -1;
     static constexpr int32_t kDriverMouse = 0;
@@ -15,6 +16,10 @@ struct INPUT_DEFLECTION {
                      int32_t nKey1H)
         : m_dwCommand(dwCommand), m_dwBehaviour(dwBehaviour), m_nMouse(nMouse), m_nJoystick(nJoystick),
           m_nKey1L(nKey1L), m_nKey1H(nKey1H) {}
+
+    // Files name the command, behaviour, sources and keys; the rate factor
+    // and the driver stay out.
+    void Transfer(EdaxArchive& ar) override;
 
     bool IsLoweringKey(int32_t nCode) const { return m_nKey1L == nCode || m_nKey2L == nCode; }
     bool IsRaisingKey(int32_t nCode) const { return m_nKey1H == nCode || m_nKey2H == nCode; }

@@ -1,10 +1,10 @@
 #include "config/StartupSettings.h"
 
-#include "config/ConfigFields.h"
+#include "config/RecordField.h"
+#include "config/RecordFile.h"
 #include "config/StartParameters.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
-#include "platform/os/Files.h"
 #include "platform/os/PathResolver.h"
 
 namespace {
@@ -60,9 +60,24 @@ void StartupSettings::Load() {
         LoadXml(doc);
 }
 
+void StartupSettings::Transfer(EdaxArchive& ar) {
+    EdaxStruct::Transfer(ar);
+    RecordField(ar, use_dx10, "use_dx10");
+    RecordField(ar, usePerfHUD, "usePerfHUD");
+    RecordField(ar, resolutionModeIndex, "resolutionModeIndex");
+    RecordField(ar, image_quality, "image_quality");
+    RecordField(ar, antialiasing, "antialiasing");
+    RecordField(ar, water_quality, "water_quality");
+    RecordField(ar, texture_detail, "texture_detail");
+    RecordField(ar, texture_filtering, "texture_filtering");
+    RecordField(ar, shadowsEnabled, "shadowsEnabled");
+    RecordField(ar, vsyncEnabled, "vsyncEnabled");
+    RecordField(ar, gamma, "gamma");
+    RecordField(ar, useDefaults, "useDefaults");
+}
+
 void StartupSettings::LoadXml(XmlDocument& doc) {
-    ConfigFields fields(doc, ConfigFields::Mode::Read);
-    Transfer(fields);
+    EdaxStruct::LoadXml(doc);
     Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__,
                            "System settings: dx10 : %d; window : %d; imageQuality: %d; antialiasing: %d, waterQuality :%d; "
                            "textureDetail: %d; textureFiltering : %d; shadowsEnabled : %d; vsyncEnabled : %d; gamma : %.2f",
@@ -72,13 +87,7 @@ void StartupSettings::LoadXml(XmlDocument& doc) {
 }
 
 bool StartupSettings::Save() {
-    // A new profile's folder may not exist yet.
-    if (!m_sProfileFolder.IsEmpty())
-        os::CreateFolders(m_sProfileFolder.View());
-    XmlDocument doc(GetDefaultFileName(), true);
-    ConfigFields fields(doc, ConfigFields::Mode::Write);
-    Transfer(fields);
-    return doc.Save();
+    return SaveRecordFile(*this, m_sProfileFolder, kFileName);
 }
 
 StringA StartupSettings::GetDefaultFileName() const {

@@ -1,14 +1,13 @@
 #pragma once
 #include "core/StringA.h"
+#include "edax/EdaxStruct.h"
 
 #include <cstdint>
-
-class XmlDocument;
 
 // The player's graphics choices that must be known before the device
 // exists, kept in "startup_settings.xml" in the current profile's folder.
 // Keys missing from the file read as 0, false or 0.0, not as the defaults.
-class StartupSettings {
+class StartupSettings : public EdaxStruct {
 public:
     enum Quality : uint32_t { QualityLow = 0, QualityMedium = 1, QualityHigh = 2 };
     static constexpr uint32_t kAntialiasingModes = 10;
@@ -21,26 +20,14 @@ public:
     void Load();
     // The defaults without loading (the options menu's reset).
     void SetDefaults();
-    void LoadXml(XmlDocument& doc);
+    // Reads the fields, then logs the choices.
+    void LoadXml(XmlDocument& doc) override;
     // Writes the default file whole; false when it could not be written.
     bool Save();
-    StringA GetDefaultFileName() const;
+    StringA GetDefaultFileName() const override;
 
-    template <typename Archive>
-    void Transfer(Archive& ar) {
-        ar.Field("use_dx10", use_dx10);
-        ar.Field("usePerfHUD", usePerfHUD);
-        ar.Field("resolutionModeIndex", resolutionModeIndex);
-        ar.Field("image_quality", image_quality);
-        ar.Field("antialiasing", antialiasing);
-        ar.Field("water_quality", water_quality);
-        ar.Field("texture_detail", texture_detail);
-        ar.Field("texture_filtering", texture_filtering);
-        ar.Field("shadowsEnabled", shadowsEnabled);
-        ar.Field("vsyncEnabled", vsyncEnabled);
-        ar.Field("gamma", gamma);
-        ar.Field("useDefaults", useDefaults);
-    }
+    // The window flag is not a field: it comes from the start parameters.
+    void Transfer(EdaxArchive& ar) override;
 
     // Samples and quality level of an anti-aliasing mode (0 to 9); any other
     // mode gives 0 samples and quality 0.

@@ -5,6 +5,7 @@
 #include "config/ForumReader.h"
 #include "config/InputSystem.h"
 #include "core/ObjectIdCounter.h"
+#include "core/XmlDocument.h"
 #include "platform/input/InputClock.h"
 #include "platform/window/Dxut.h"
 
@@ -292,6 +293,25 @@ TEST_F(InputSystemTest, OverflowHandlesNothingButTheStateIsReadAndFocusLossRelea
     SDL_PushEvent(&e);
     Frame();
     EXPECT_EQ(m_input->GetInputValue(kA), 0) << "the snapshot on return";
+}
+
+TEST_F(InputSystemTest, BlocksReadFromTheBindingsFileAreListedByNameAndDriveTheirBindings) {
+    Start();
+    XmlDocument doc;
+    ASSERT_TRUE(doc.ParseText("<input_block><name>naval</name>"
+                              "<key><id>IUK_WEAPON_FIRE</id><key_1>IK_SPACE</key_1></key></input_block>"));
+    INPUT_BLOCK loaded;
+    const uint32_t dwChannel = ObjectIdCounter::Peek();
+    loaded.LoadXml(doc);
+    EXPECT_EQ(loaded.m_dwChannel, dwChannel);
+    ASSERT_EQ(m_input->GetLoadedBlockNames().size(), 1u);
+    EXPECT_EQ(m_input->GetLoadedBlockNames()[0], "naval");
+
+    m_input->AddBlock(&loaded);
+    Key(kSpace, true);
+    Frame();
+    EXPECT_EQ(Keys(loaded.m_dwChannel), (std::vector<KeyMsg>{{kSpace, 1}, {12000, 1}}))
+        << "keyboard events copied for the file's device mask, then the command";
 }
 
 class InputJoystickTest : public InputSystemTest {

@@ -94,4 +94,47 @@ TEST_F(StartupSettingsTest, SavedFileLoadsBackAndWindowFlagFollowsStartParameter
     EXPECT_EQ(reset.antialiasing, 0u);
 }
 
+TEST_F(StartupSettingsTest, EveryFieldSurvivesARoundTripThroughEdaxText) {
+    StartupSettings settings(StringA(ProfileFolder().c_str()));
+    settings.use_dx10 = true;
+    settings.usePerfHUD = true;
+    settings.resolutionModeIndex = 0xFFFFFFFFu;
+    settings.image_quality = 2;
+    settings.water_quality = 1;
+    settings.texture_detail = 2;
+    settings.texture_filtering = 1;
+    settings.antialiasing = 8;
+    settings.shadowsEnabled = false;
+    settings.vsyncEnabled = true;
+    settings.gamma = -0.5f;
+    settings.useDefaults = true;
+    settings.m_bWindowed = true;
+    const StringA text = settings.SaveToString();
+    EXPECT_EQ(std::string(text.c_str()).find("shadowsEnabled"), std::string::npos) << "false is not written";
+
+    StartupSettings back(StringA(ProfileFolder().c_str()));
+    back.LoadFromString(text.c_str());
+    EXPECT_TRUE(back.use_dx10);
+    EXPECT_TRUE(back.usePerfHUD);
+    EXPECT_EQ(back.resolutionModeIndex, 0xFFFFFFFFu);
+    EXPECT_EQ(back.image_quality, 2u);
+    EXPECT_EQ(back.water_quality, 1u);
+    EXPECT_EQ(back.texture_detail, 2u);
+    EXPECT_EQ(back.texture_filtering, 1u);
+    EXPECT_EQ(back.antialiasing, 8u);
+    EXPECT_FALSE(back.shadowsEnabled) << "its default was true: the missing key reads as false";
+    EXPECT_TRUE(back.vsyncEnabled);
+    EXPECT_EQ(back.gamma, -0.5f);
+    EXPECT_TRUE(back.useDefaults);
+    EXPECT_FALSE(back.m_bWindowed) << "the window flag is not a field";
+    EXPECT_EQ(back.SaveToString(), text);
+}
+
+TEST_F(StartupSettingsTest, SaveIntoAnUnwritableFolderFails) {
+    Write("profile", "not a folder");
+    StartupSettings settings(StringA(ProfileFolder().c_str()));
+    settings.use_dx10 = true;
+    EXPECT_FALSE(settings.Save());
+}
+
 } // namespace

@@ -1,0 +1,41 @@
+#include "config/GameOptions.h"
+
+#include "core/Logger.h"
+#include "edax/EdaxTransport.h"
+#include "edax/FieldName.h"
+
+namespace {
+
+constexpr const char* kLogSource = "GAMERELEASE\\ProfilesOptions";
+
+// The editor shows each option under a caption made from its member name.
+template <class T>
+void OptionField(EdaxArchive& ar, T& value, const char* pszName)
+{
+    transport(ar, value, StringA(pszName), FieldNameToCaption(pszName), EdaxFieldId(pszName));
+}
+
+} // namespace
+
+void CGameOptions::Transfer(EdaxArchive& ar)
+{
+    EdaxStruct::Transfer(ar);
+    OptionField(ar, dwComplexity, "dwComplexity");
+    OptionField(ar, dwAiComplexity, "dwAiComplexity");
+    OptionField(ar, fMasterVolume, "fMasterVolume");
+    OptionField(ar, fMusicVolume, "fMusicVolume");
+    OptionField(ar, fVoiceVolume, "fVoiceVolume");
+    OptionField(ar, fEffectsVolume, "fEffectsVolume");
+    OptionField(ar, fCameraSpeed, "fCameraSpeed");
+    OptionField(ar, fTooltipDelay, "fTooltipDelay");
+    OptionField(ar, fSensitivity, "fSensitivity");
+    OptionField(ar, bKilometers, "bKilometers");
+    OptionField(ar, bInvertMouse, "bInvertMouse");
+}
+
+void CGameOptions::LoadXml(XmlDocument& doc)
+{
+    EdaxStruct::LoadXml(doc);
+    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Game settings: gameComplexity : %d; aiComplexity : %d",
+                           static_cast<int>(dwComplexity), static_cast<int>(dwAiComplexity));
+}

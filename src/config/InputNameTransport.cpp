@@ -1,0 +1,70 @@
+#include "config/InputNameTransport.h"
+
+#include "config/InputCodes.h"
+#include "config/InputNames.h"
+#include "config/RecordField.h"
+#include "core/Logger.h"
+
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr const char* kLogSource = "input\\InputSettings";
+
+// The flags the editor offers for a behaviour.
+constexpr const char* kBehaviourFlags =
+    "Notify:1;Sticky:2;Repeated:4;Wrap:8;Speedy:16;Reversed:32;Progressive:64;";
+
+template <class T>
+struct NameTable {
+    const char* (*pfnName)(T);
+    bool (*pfnRead)(std::string_view, T&);
+    T defaultValue;
+};
+
+void ReportUnknownName(const EdaxArchive& ar, const char* pszField, const StringA& sText) {
+    Logger& logger = Logger::Instance();
+    if (!logger.IsEnabled(Logger::Warning))
+        return;
+    const StringA sPath = ar.GetDocument()->GetFullPath();
+    logger.Log(Logger::Warning, kLogSource, __LINE__, "Unknown name '%s' in <%s> of '%s'; the default is kept",
+               sText.c_str(), pszField, sPath.c_str());
+}
+
+template <class T, class... Extra>
+void TransferNamed(EdaxArchive& ar, T& value, const char* pszName, const NameTable<T>& table, Extra&&... extra) {
+    if (!ar.IsData()) {
+        RecordField(ar, value, pszName, std::forward<Extra>(extra)...);
+        return;
+    }
+    StringA sText = ar.IsWriting() ? StringA(table.pfnName(value)) : StringA();
+    RecordField(ar, sText, pszName);
+    if (ar.IsWriting() || table.pfnRead(sText.View(), value))
+        return;
+    value = table.defaultValue;
+    ReportUnknownName(ar, pszName, sText);
+}
+
+constexpr NameTable<uint32_t> kCommands{&InputCommandName, &ReadInputCommandName, 0xFFFFFFFFu};
+constexpr NameTable<uint32_t> kBehaviours{&InputBehaviourName, &ReadInputBehaviourName, IB_COMMMON};
+constexpr NameTable<int32_t> kSources{&InputSourceName, &ReadInputSourceName, INPUT_NONE};
+constexpr NameTable<int32_t> kKeys{&InputKeyName, &ReadInputKeyName, INPUT_NONE};
+
+} // namespace
+
+void TransferCommandName(EdaxArchive& ar, uint32_t& dwCommand, const char* pszName) {
+    TransferNamed(ar, dwCommand, pszName, kCommands);
+}
+
+void TransferBehaviourName(EdaxArchive& ar, uint32_t& dwBehaviour, const char* pszName) {
+    TransferNamed(ar, dwBehaviour, pszName, kBehaviours, EDAX_F_FLAGS, StringA(kBehaviourFlags));
+}
+
+void TransferSourceName(EdaxArchive& ar, int32_t& nSource, const char* pszName) {
+    TransferNamed(ar, nSource, pszName, kSources);
+}
+
+void TransferKeyName(EdaxArchive& ar, int32_t& nKey, const char* pszName) {
+    TransferNamed(ar, nKey, pszName, kKeys);
+}
