@@ -1,0 +1,1 @@
+# Script helpers shared by missions, menus and screens.

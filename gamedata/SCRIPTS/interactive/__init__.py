@@ -1,0 +1,1 @@
+# Scene-side script helpers shared by every mission.

@@ -1,0 +1,89 @@
+#include "app/BriefingData.h"
+
+#include "edax/EdaxTransport.h"
+#include "edax/FieldName.h"
+
+namespace {
+
+template <class T>
+void Field(EdaxArchive& ar, T& value, const char* pszName) {
+    const StringA sName(pszName);
+    transport(ar, value, sName, sName, EdaxFieldId(pszName));
+}
+
+void StripCarriageReturns(StringA& sText) {
+    if (sText.Find('\r') >= 0)
+        sText.Replace("\r", "");
+}
+
+void StripCarriageReturns(LIST<StringA>& lst) {
+    for (StringA& sText : lst)
+        StripCarriageReturns(sText);
+}
+
+} // namespace
+
+BriefingData::BriefingData() {
+    Clear();
+}
+
+BriefingData::~BriefingData() = default;
+
+void BriefingData::Transfer(EdaxArchive& ar) {
+    EdaxStruct::Transfer(ar);
+    // Six fresh slots before any field moves, so a read fills 1..5 only.
+    m_aResultComments.SetSize(0);
+    for (uint32_t i = 0; i < kCommentSlots; ++i)
+        m_aResultComments.Add(StringA());
+    Field(ar, m_sPhotograph, "photograph");
+    Field(ar, m_sName, "name");
+    Field(ar, m_sInformation, "information");
+    Field(ar, m_sLocation, "location");
+    Field(ar, m_lstDescription, "description");
+    Field(ar, m_lstObjective, "objective");
+    Field(ar, m_lstSecondaryObjective, "secondary_objective");
+    Field(ar, m_aResultComments[1], "mission_result_comment_1");
+    Field(ar, m_aResultComments[2], "mission_result_comment_2");
+    Field(ar, m_aResultComments[3], "mission_result_comment_3");
+    Field(ar, m_aResultComments[4], "mission_result_comment_4");
+    Field(ar, m_aResultComments[5], "mission_result_comment_5");
+    Field(ar, m_sDate, "date");
+}
+
+void BriefingData::LoadXml(XmlDocument& doc) {
+    EdaxStruct::LoadXml(doc);
+    StripCarriageReturns(m_sName);
+    StripCarriageReturns(m_sInformation);
+    StripCarriageReturns(m_sLocation);
+    StripCarriageReturns(m_lstDescription);
+    StripCarriageReturns(m_lstObjective);
+    StripCarriageReturns(m_lstSecondaryObjective);
+    for (StringA& sComment : m_aResultComments)
+        StripCarriageReturns(sComment);
+    StripCarriageReturns(m_sDate);
+}
+
+void BriefingData::Clear() {
+    m_sPhotograph = StringA();
+    m_sName = StringA();
+    m_sInformation = StringA();
+    m_sLocation = StringA();
+    m_sDate = StringA();
+    m_lstDescription.Clear();
+    m_lstObjective.Clear();
+    m_lstSecondaryObjective.Clear();
+    m_nSideIndex = 0;
+}
+
+bool BriefingData::IsSameMission(const BriefingData& other) const {
+    return m_sEpisodeFolder == other.m_sEpisodeFolder && m_sMissionFileName == other.m_sMissionFileName;
+}
+
+void BriefingData::SetCampaignFields(const StringA& sFolder, const StringA& sFileName, int32_t nSideIndex,
+                                     const StringA& sSideLabel) {
+    m_sEpisodeFolder = sFolder;
+    m_sMissionFileName = sFileName;
+    m_nSideIndex = nSideIndex;
+    m_sSideLabel = sSideLabel;
+    m_sMissionKey = FormatString("%s(%i),%s", sFolder.c_str(), nSideIndex, sFileName.c_str());
+}

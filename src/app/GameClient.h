@@ -1,0 +1,131 @@
+#pragma once
+#include "app/Client.h"
+#include "app/KeyQueue.h"
+#include "app/seams/IMission.h"
+#include "config/InitialParams.h"
+#include "config/InputBlock.h"
+#include "core/RefPtr.h"
+
+#include <sigc++/connection.h>
+
+#include <ctime>
+#include <memory>
+
+class FrameScheduler;
+class GameSettings;
+
+// The game: creates the game's services, runs the first frame, drives one
+// frame from the frame-render callback, loads, switches and restarts
+// missions, dispatches the frame's input, takes screenshots and tears
+// everything down in its destructor.
+class CGameClient : public CClient {
+public:
+    // The client's own commands in its "Common" block.
+    enum Command : uint32_t {
+        kCmdSnapShot = 5000,
+        kCmdPause = 5001,
+        kCmdSeries = 5004,
+        kCmdToggleGui = 5005,
+    };
+    enum GuiMode : int32_t { GuiHidden = 0, GuiDrawn = 1, GuiDrawnFromNextFrame = 2 };
+    static constexpr float kSeriesStep = 1.0f / 30.0f;
+    static constexpr float kMinFrameTime = 0.0001f;
+
+    explicit CGameClient(const INITIAL_PARAMS& params);
+    ~CGameClient() override;
+
+    static CGameClient* Current();
+
+    bool TransferState(SaveLoadSystem::State* pNode) override;
+
+    // One frame; false once a quit was requested.
+    bool Frame();
+    void Tick() override;
+    void OnCamera(ICamera* pCamera) override;
+    void InitializeFirstFrame();
+
+    void LoadMission(const StringA& sName, bool bFlag);
+    void LoadNetMission(const StringA& sName);
+    void EndNetMissionLoad();
+    void SwitchMission(const StringA& sName);
+    void StepMissions();
+    void StepGui();
+    void ProcessInput();
+    void ReloadInputSettings(bool bDefaults);
+
+    void RequestMissionLoad(const StringA& sName);
+    // Loads the current mission again through the full tear-down and creation.
+    void RestartCurrentMission();
+    void RequestQuit() { m_bQuit = true; }
+    // Starts a screenshot series, or stops the running one.
+    void ToggleSeries();
+    bool IsQuitRequested() const { return m_bQuit; }
+
+    // The window procedure's GUI keys: edit keys (virtual-key codes) and
+    // typed characters; entries that do not fit are dropped.
+    static bool IsEditKey(uint32_t dwVirtualKey);
+    void OnKeyDown(uint32_t dwVirtualKey, int32_t nKeyCode);
+    void OnKeyUp(uint32_t dwVirtualKey);
+    void OnChar(uint32_t dwCharacter);
+    const KeyQueue& GetKeyDownQueue() const { return m_keyDown; }
+    const KeyQueue& GetKeyUpQueue() const { return m_keyUp; }
+    const KeyQueue& GetKeyCodeQueue() const { return m_keyCode; }
+
+    const RefPtr<IMission>& GetMission() const { return m_pMission; }
+    const LIST<RefPtr<IMission>>& GetRunningMissions() const { return m_lRunning; }
+    const StringA& GetCurrentMissionName() const { return m_sCurrentMission; }
+    bool IsMissionLoading() const { return m_bMissionLoading; }
+    bool IsFirstFramePending() const { return m_bFirstFrame; }
+    bool IsInLogic() const { return m_bInLogic; }
+    void SetInLogic(bool bInLogic) { m_bInLogic = bInLogic; }
+    int32_t GetGuiMode() const { return m_nGuiMode; }
+    const INITIAL_PARAMS& GetParams() const { return m_params; }
+    GameSettings& GetGameSettings() { return *m_pGameSettings; }
+    const INPUT_BLOCK& GetCommonBlock() const { return m_commonBlock; }
+    const INPUT_BLOCK& GetGuiBlock() const { return m_guiBlock; }
+    float GetTime() const;
+
+    FrameScheduler* GetFrameScheduler() { return m_pScheduler.get(); }
+    // Replaces the scheduler chosen at construction (tools and tests).
+    void SetFrameScheduler(std::unique_ptr<FrameScheduler> pScheduler);
+
+    // The picture names of a single screenshot and of a series frame.
+    static StringA SnapShotFileName(const struct tm& localTime);
+    static StringA SeriesBaseName(const struct tm& localTime);
+    static StringA SeriesFileName(const StringA& sBase, int32_t nCounter);
+
+private:
+    bool IsSoundDisabled() const override;
+    void BuildInputBlocks();
+    void TakeScreenShots();
+    void HandleCommand(uint32_t dwCommand);
+    void HandlePause();
+    void ReadCommonBlock();
+    void ReadGuiInput();
+    void TearDownMission();
+    void StartMission(const RefPtr<IMission>& pMission);
+    void ShowMissionScreen();
+    ISceneRoot* GetMissionRoot() const;
+    StringA GetSnapshotFolder() const;
+
+    int32_t m_nGuiMode = GuiDrawn;
+    RefPtr<IMission> m_pMission;
+    LIST<RefPtr<IMission>> m_lRunning;
+    bool m_bQuit = false;
+    INPUT_BLOCK m_guiBlock;
+    INPUT_BLOCK m_commonBlock;
+    INITIAL_PARAMS m_params;
+    bool m_bFirstFrame = false;
+    bool m_bMissionLoading = true;
+    bool m_bInLogic = false;
+    std::unique_ptr<FrameScheduler> m_pScheduler;
+    KeyQueue m_keyDown;
+    KeyQueue m_keyUp;
+    KeyQueue m_keyCode;
+    StringA m_sCurrentMission;
+    StringA m_sPendingMission;
+    bool m_bPendingLoad = false;
+    std::unique_ptr<GameSettings> m_pGameSettings;
+    sigc::connection m_quitConnection;
+    sigc::connection m_loadConnection;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+class ISceneRoot;
+
+// The sound system and the video table as the client drives them.
+class SoundSeam {
+public:
+    virtual ~SoundSeam() = default;
+    virtual void ResumeThread() {}
+    virtual void InitForRoot(ISceneRoot* pRoot) { (void)pRoot; }
+    // Whether a device with its primary buffer exists.
+    virtual bool HasDevice() const { return false; }
+    virtual bool IsEnabled() const { return false; }
+    // Takes the flag and applies the master volume again.
+    virtual void SetEnabled(bool bEnabled) { (void)bEnabled; }
+    virtual void SetGameSoundScale(float fScale) { (void)fScale; }
+    virtual void UpdateListener(ISceneRoot* pRoot) { (void)pRoot; }
+    // Fades the current music unless it is the audible victory or defeat theme.
+    virtual void FadeOutMusicForSwitch() {}
+    // Fades any audible music (an ordinary mission starts).
+    virtual void FadeOutMusic() {}
+    virtual void ReleaseSecondSound() {}
+    // Per-mission reset, standard samples and the six channel levels at 0.
+    virtual void ResetForMission() {}
+    virtual void EnsureVideoTable() {}
+    virtual void DestroyVideoTable() {}
+    virtual void ReleaseNavalPresets() {}
+    // Switches off, stops the thread and frees the system.
+    virtual void Stop() {}
+};

@@ -1,0 +1,171 @@
+#include "config/CommonScript.h"
+
+#include "config/ScriptText.h"
+#include "core/FileSystem.h"
+#include "core/SystemUtils.h"
+#include "platform/os/Files.h"
+#include "platform/os/TextCodec.h"
+
+#include <Python.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Sources reach the compiler as UTF-8 already converted from engine text,
+// so a coding declaration inside them must not convert them again.
+PyCompilerFlags SourceFlags() {
+    PyCompilerFlags flags = _PyCompilerFlags_INIT;
+    flags.cf_flags = PyCF_IGNORE_COOKIE;
+    return flags;
+}
+
+PythonRef NewNamespace() {
+    PythonRef ns = PythonRef::Steal(PyDict_New());
+    if (ns && PyDict_SetItemString(ns.Get(), "__builtins__", PyEval_GetBuiltins()) != 0)
+        return PythonRef();
+    return ns;
+}
+
+// Runs source text as a file in a namespace; false after reporting an error.
+bool RunInNamespace(const StringA& sText, PyObject* pNamespace) {
+    PyCompilerFlags flags = SourceFlags();
+    const std::string source = ScriptSourceFromEngine(sText.c_str());
+    PythonRef result = PythonRef::Steal(PyRun_StringFlags(source.c_str(), Py_file_input, pNamespace, pNamespace, &flags));
+    if (result && !PyErr_Occurred())
+        return true;
+    ReportPythonError();
+    return false;
+}
+
+bool EndsWithNoCase(const StringA& sText, const char* pszSuffix) {
+    const uint32_t n = static_cast<uint32_t>(std::strlen(pszSuffix));
+    return sText.GetLength() >= n && sText.Right(n).CompareNoCase(pszSuffix) == 0;
+}
+
+} // namespace
+
+CCommonScript::CCommonScript() = default;
+
+CCommonScript::~CCommonScript() = default;
+
+bool CCommonScript::LoadScript(CCommonScript& script, const StringA& sName, const char* pszFolder) {
+    script.m_sName = StringA();
+    if (sName.IsEmpty() || !Py_IsInitialized())
+        return false;
+    StringA sPath = sName;
+    if (!IsFileSystemAbsolute(sName))
+        sPath = ProgramFolder + "gamedata/" + (pszFolder ? pszFolder : "") + "/" + sName;
+    if (!EndsWithNoCase(sPath, ".py"))
+        sPath += ".py";
+    script.m_sName = sName;
+    script.m_sPath = sPath;
+
+    FILE* pFile = os::OpenFile(sPath.View(), "rb");
+    if (!pFile)
+        return false;
+    std::fclose(pFile);
+    // Unicode files come back as engine text; an empty file is an empty script.
+    std::unique_ptr<char[]> pText(ReadTextFile(sPath.c_str()));
+    const size_t nLength = pText ? std::strlen(pText.get()) : 0;
+    script.m_aSource.assign(pText.get(), pText.get() + nLength);
+    script.m_aSource.push_back('\0');
+
+    script.m_namespace = NewNamespace();
+    if (script.m_namespace) {
+        PythonRef name = PythonStringFromEngine(script.m_sName);
+        if (name)
+            PyDict_SetItemString(script.m_namespace.Get(), "__name__", name.Get());
+    }
+    if (ReportPythonError() || !script.m_namespace)
+        return false;
+    return true;
+}
+
+void CCommonScript::Run() {
+    m_bRan = true;
+    if (!Py_IsInitialized() || !m_namespace || m_aSource.empty())
+        return;
+    PyCompilerFlags flags = SourceFlags();
+    const std::string source = ScriptSourceFromEngine(m_aSource.data());
+    const std::string path = os::TextCodec::Cp1251ToUtf8(m_sPath.View());
+    PythonRef code = PythonRef::Steal(Py_CompileStringExFlags(source.c_str(), path.c_str(), Py_file_input, &flags, -1));
+    if (code) {
+        PythonRef result = PythonRef::Steal(PyEval_EvalCode(code.Get(), m_namespace.Get(), m_namespace.Get()));
+    }
+    ReportPythonError();
+}
+
+bool CCommonScript::RunString(const StringA& sText, CCommonScript& script) {
+    if (sText.IsEmpty() || !script.m_namespace || !Py_IsInitialized())
+        return false;
+    return RunInNamespace(sText, script.m_namespace.Get());
+}
+
+void CCommonScript::SetVariable(const StringA& sName, PyObject* pObject) {
+    if (!m_namespace || !pObject)
+        return;
+    PythonRef key = PythonStringFromEngine(sName);
+    if (!key || PyDict_SetItem(m_namespace.Get(), key.Get(), pObject) != 0)
+        ReportPythonError();
+}
+
+PythonRef CCommonScript::GetVariable(const StringA& sName) const {
+    if (!m_namespace)
+        return PythonRef::None();
+    PythonRef key = PythonStringFromEngine(sName);
+    PyObject* pValue = key ? PyDict_GetItemWithError(m_namespace.Get(), key.Get()) : nullptr;
+    if (!pValue) {
+        ReportPythonError();
+        return PythonRef::None();
+    }
+    return PythonRef::Borrow(pValue);
+}
+
+bool ExecPythonString(const StringA& sText) {
+    if (sText.IsEmpty() || !Py_IsInitialized())
+        return false;
+    PythonRef ns = NewNamespace();
+    if (!ns) {
+        ReportPythonError();
+        return false;
+    }
+    return RunInNamespace(sText, ns.Get());
+}
+
+bool ReportPythonError() {
+    if (!Py_IsInitialized() || !PyErr_Occurred())
+        return false;
+    PyObject* pType = nullptr;
+    PyObject* pValue = nullptr;
+    PyObject* pTraceback = nullptr;
+    PyErr_Fetch(&pType, &pValue, &pTraceback);
+    PyErr_NormalizeException(&pType, &pValue, &pTraceback);
+    if (pValue && pTraceback)
+        PyException_SetTraceback(pValue, pTraceback);
+    // PyErr_Print would end the process on SystemExit; displaying never does.
+    if (pType)
+        PyErr_Display(pType, pValue, pTraceback);
+    Py_XDECREF(pType);
+    Py_XDECREF(pValue);
+    Py_XDECREF(pTraceback);
+    PyErr_Clear();
+    FlushScriptOutput();
+    return true;
+}
+
+void FlushScriptOutput() {
+    if (!Py_IsInitialized())
+        return;
+    for (const char* pszStream : {"stderr", "stdout"}) {
+        PyObject* pStream = PySys_GetObject(pszStream);
+        if (!pStream || pStream == Py_None)
+            continue;
+        PythonRef result = PythonRef::Steal(PyObject_CallMethod(pStream, "flush", nullptr));
+        if (!result)
+            PyErr_Clear();
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include "config/PythonRef.h"
+#include "core/StringA.h"
+
+#include <vector>
+
+// A script: a source file run in a namespace of its own, in which the
+// engine defines variables and runs further code. Script errors never leave
+// these operations: they are printed into the interpreter's error stream,
+// which the engine logs (see ReportPythonError). Main thread only.
+class CCommonScript {
+public:
+    CCommonScript();
+    virtual ~CCommonScript();
+    CCommonScript(const CCommonScript&) = delete;
+    CCommonScript& operator=(const CCommonScript&) = delete;
+
+    // Reads "<program>/gamedata/<folder>/<name>.py" (or an absolute name)
+    // and builds a fresh namespace; does not run it. False for an empty
+    // name, a missing file (silently) or an interpreter error.
+    static bool LoadScript(CCommonScript& script, const StringA& sName, const char* pszFolder);
+    // Runs the loaded source in the namespace.
+    virtual void Run();
+    // Runs text in the script's namespace; false for empty text, a script
+    // without namespace or an error.
+    static bool RunString(const StringA& sText, CCommonScript& script);
+
+    // namespace[name] = object; nothing before a file is loaded.
+    void SetVariable(const StringA& sName, _object* pObject);
+    // namespace[name], or None when missing.
+    PythonRef GetVariable(const StringA& sName) const;
+
+    bool HasRun() const noexcept { return m_bRan; }
+    const StringA& GetName() const noexcept { return m_sName; }
+    const StringA& GetPath() const noexcept { return m_sPath; }
+    _object* GetNamespace() const noexcept { return m_namespace.Get(); }
+    // The loaded text (empty once a mission script has run).
+    const std::vector<char>& GetSource() const noexcept { return m_aSource; }
+
+protected:
+    void ClearSource() noexcept { m_aSource.clear(); }
+
+private:
+    bool m_bRan = false;
+    StringA m_sName;
+    StringA m_sPath;
+    PythonRef m_namespace;
+    std::vector<char> m_aSource;
+};
+
+// Runs text in a fresh namespace that holds only the built-ins.
+bool ExecPythonString(const StringA& sText);
+
+// The common error path: when an interpreter error is pending, prints it
+// with its traceback into sys.stderr and flushes the redirected output (which
+// logs it). True when there was an error. SystemExit is printed like any
+// other error: a script cannot end the program.
+bool ReportPythonError();
+// Calls flush() on sys.stderr and sys.stdout.
+void FlushScriptOutput();

@@ -1,0 +1,36 @@
+#pragma once
+#include "ClientTestSeams.h"
+
+#include "../core/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace clienttest {
+
+// A headless game client (no window) over recording seams and a fake timer.
+class ClientFixture : public ::testing::Test {
+protected:
+    void Start(const INITIAL_PARAMS& params = TestParams()) {
+        m_pClient = std::make_unique<CGameClient>(params);
+        m_pClient->SetTimeSource(&m_time);
+        m_time.m_fPerRead = 0.016;
+    }
+    void TearDown() override { m_pClient.reset(); }
+
+    // Runs frames and returns the calls they made.
+    std::vector<std::string> RunFrames(int nFrames) {
+        m_seams.log.Take();
+        for (int i = 0; i < nFrames; ++i)
+            EXPECT_TRUE(m_pClient->Frame());
+        return m_seams.log.Take();
+    }
+
+    testsupport::LogCapture m_logCapture;
+    RecordingSeams m_seams;
+    FakeTime m_time;
+    std::unique_ptr<CGameClient> m_pClient;
+};
+
+} // namespace clienttest

@@ -1,0 +1,220 @@
+// Missions: creation with the "empty" fallback, the current mission and its
+// root, owned scene objects, input blocks and the shared XML documents.
+#include "app/Mission.h"
+#include "app/MissionManager.h"
+#include "app/MissionResourceCache.h"
+#include "config/FMIDeflection.h"
+#include "config/FMIKey.h"
+#include "config/Forum.h"
+#include "core/XmlDocument.h"
+
+#include "MissionFixture.h"
+
+#include <Python.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using missiontest::FakeObject;
+using missiontest::FakeSceneGraph;
+using missiontest::Handle;
+
+class MissionManagerTest : public missiontest::MissionFixture {
+protected:
+    // Evaluates an expression in the mission's namespace and returns its repr.
+    static std::string Eval(CMission& mission, const char* expression) {
+        PythonRef result = PythonRef::Steal(
+            PyRun_String(expression, Py_eval_input, mission.GetScript().GetNamespace(), mission.GetScript().GetNamespace()));
+        if (!result) {
+            PyErr_Clear();
+            return "<error>";
+        }
+        PythonRef text = PythonRef::Steal(PyObject_Repr(result.Get()));
+        return PyUnicode_AsUTF8(text.Get());
+    }
+};
+
+TEST_F(MissionManagerTest, AMissingScriptFallsBackToEmptyAndNeitherGivesNull) {
+    WriteMission("empty", "");
+    RefPtr<CMission> pMission = CMission::Create("no_such_mission");
+    ASSERT_TRUE(pMission);
+    EXPECT_STREQ(pMission->GetName().c_str(), "empty");
+    EXPECT_EQ(m_log.LevelOf("Unable to load mission script: 'no_such_mission'. Load 'empty' mission."), Logger::Error);
+    pMission.Reset();
+
+    std::filesystem::remove(DataPath("MISSIONS/empty.py"));
+    EXPECT_FALSE(CMission::Create("no_such_mission"));
+    EXPECT_EQ(m_log.LevelOf("Unable to load mission script: 'empty'. Load 'empty' mission."), Logger::Error);
+    EXPECT_EQ(m_log.LevelOf("Can't load empty mission."), Logger::Critical);
+}
+
+TEST_F(MissionManagerTest, ASwitchWithoutAnyMissionFallsBackToTheMenuOrEndsCleanly) {
+    WriteMission("menu", "");
+    CMissionManager& manager = CMissionManager::Instance();
+    RefPtr<CMission> pMission = manager.CreateMissionForSwitch("lost");
+    ASSERT_TRUE(pMission);
+    EXPECT_STREQ(pMission->GetName().c_str(), "menu");
+    EXPECT_EQ(m_log.LevelOf("Mission 'lost' cannot be loaded; returning to the menu."), Logger::Critical);
+    EXPECT_TRUE(manager.SetMission(pMission));
+
+    std::filesystem::remove(DataPath("MISSIONS/menu.py"));
+    EXPECT_FALSE(manager.CreateMissionForSwitch("lost"));
+    EXPECT_EQ(m_log.LevelOf("No mission can be loaded after 'lost'; the game ends."), Logger::Critical);
+    EXPECT_FALSE(manager.SetMission(nullptr));
+    EXPECT_EQ(manager.GetMission(), pMission) << "a refused switch keeps the running mission";
+}
+
+TEST_F(MissionManagerTest, AMissionOwnsTheObjectsItsScriptMadeAndEndsThemWithItself) {
+    WriteMission("harbour", "");
+    CMissionManager& manager = CMissionManager::Instance();
+    ASSERT_EQ(m_graph.events, std::vector<std::string>{"create CURRENT_SCENE"});
+    ISceneRoot* pRoot = manager.GetSceneRoot();
+    {
+        RefPtr<CMission> pMission = CMission::Create("harbour");
+        ASSERT_TRUE(pMission);
+        ASSERT_TRUE(manager.SetMission(pMission));
+        EXPECT_EQ(pMission->GetRoot(), pRoot);
+
+        FakeObject* pBoat = m_graph.AddRootChild(pRoot, "boat");
+        FakeObject* pGun = FakeSceneGraph::AddChild(pBoat, "gun");
+        FakeObject* pBuoy = m_graph.AddRootChild(pRoot, "buoy");
+        FakeObject* pWreck = m_graph.AddRootChild(pRoot, "wreck");
+        FakeObject* pFlag = FakeSceneGraph::AddChild(pBuoy, "flag");
+        for (FakeObject* p : {pBoat, pGun, pBoat, pWreck, pFlag, pBuoy})
+            pMission->GetObjectHandle(Handle(p));
+        EXPECT_EQ(pMission->GetTrackedObjectCount(), 5u) << "an object is owned once";
+
+        m_graph.ReleaseObject(Handle(pWreck));   // ended by the game before the mission
+    }
+    m_graph.events.clear();
+    int released = 0;
+    sigc::connection c = manager.signalReleaseCurrentMission.connect([&] { ++released; });
+    manager.ReleaseCurrentMission();
+    // Parentless root children are detached by the root; objects under a
+    // parent end through their own release; ended ones are skipped.
+    EXPECT_EQ(m_graph.events, (std::vector<std::string>{"detach boat", "release flag", "detach buoy", "destroy root 1",
+                                                         "create CURRENT_SCENE"}));
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(manager.HasMission());
+    EXPECT_NE(manager.GetSceneRoot(), nullptr);
+
+    manager.ReleaseCurrentMission();
+    EXPECT_EQ(released, 2) << "the signal comes also without a mission";
+    EXPECT_EQ(m_graph.created, 2) << "a root that still exists is kept";
+}
+
+TEST_F(MissionManagerTest, AMissionHeldElsewhereHandsItsRootToTheNextOne) {
+    WriteMission("first", "");
+    WriteMission("second", "");
+    CMissionManager& manager = CMissionManager::Instance();
+    RefPtr<CMission> pFirst = CMission::Create("first");
+    manager.SetMission(pFirst);
+    ISceneRoot* pRoot = pFirst->GetRoot();
+    manager.ReleaseCurrentMission();
+    EXPECT_EQ(manager.GetSceneRoot(), pRoot) << "the held mission keeps its root";
+
+    RefPtr<CMission> pSecond = CMission::Create("second");
+    manager.SetMission(pSecond);
+    EXPECT_EQ(pSecond->GetRoot(), pRoot);
+    EXPECT_EQ(pFirst->GetRoot(), nullptr);
+    pFirst.Reset();
+    EXPECT_EQ(m_graph.roots.size(), 1u) << "the old mission destroys no root";
+}
+
+TEST_F(MissionManagerTest, InputBlocksAreReRegisteredAndTheirMessagesReachTheScript) {
+    WriteMission("inputs", "seen = []\ndef processInput(cmd, val, delta):\n    seen.append((cmd, val, delta))\n");
+    for (const char* name : {"Boat", "Camera", "Weapons"}) {
+        INPUT_BLOCK& block = m_input.blocks[name];
+        block.m_sName = name;
+    }
+    m_input.blocks["Boat"].m_dwChannel = 0x101;
+    m_input.blocks["Weapons"].m_dwChannel = 0x102;
+    m_input.names = {"Weapons", "Boat", "Missing", "Boat"};
+    m_input.registered = {&m_input.blocks["Camera"], &m_input.blocks["Boat"]};
+
+    CMissionManager& manager = CMissionManager::Instance();
+    RefPtr<CMission> pMission = CMission::Create("inputs");
+    manager.SetMission(pMission);
+    EXPECT_EQ(m_input.RegisteredNames(), (std::vector<std::string>{"Camera", "Boat", "Weapons"}));
+    manager.SetMission(CMission::Create("inputs"));
+    EXPECT_EQ(m_input.RegisteredNames(), (std::vector<std::string>{"Camera", "Weapons", "Boat"}))
+        << "detached, then attached again in load order";
+    pMission = manager.GetMission();
+    pMission->RunScript();
+
+    Forum forum;
+    forum.Post(0x101, FCOM_INPUT_KEY, new CFMIKey(0x80000001u, 1, 0.0f));
+    forum.Post(0x101, FCOM_INPUT_KEY, new CFMIKey(7, 0, 0.0f));
+    forum.Post(0x102, FCOM_INPUT_DEFLECTION, new CFMIDeflection(0xFFFFFFFFu, 0.5f, -0.25f, 0.0f));
+    pMission->ProcessScriptInput();
+    EXPECT_EQ(Eval(*pMission, "seen"), "[(4294967295, 0.5, -0.25), (2147483649, 1, 1), (7, 0, -1)]");
+    pMission->ProcessScriptInput();
+    EXPECT_EQ(Eval(*pMission, "len(seen)"), "3") << "messages are consumed once";
+}
+
+TEST_F(MissionManagerTest, TheCurrentMissionSharesGameDataDocumentsButNotUserFiles) {
+    WriteMission("docs", "");
+    WriteData("objects/boat.xml", "<root><speed val=\"3\"/></root>");
+    CMissionManager& manager = CMissionManager::Instance();
+    {
+        XmlDocument before("/objects/boat.xml", false);
+        EXPECT_TRUE(before.OwnsDocument()) << "no mission: read from the file";
+    }
+    RefPtr<CMission> pMission = CMission::Create("docs");
+    manager.SetMission(pMission);
+    pMission.Reset();
+    const uint32_t nBefore = manager.GetMission()->GetResourceCache()->GetXmlCount();
+    {
+        XmlDocument first("/objects/boat.xml", false);
+        XmlDocument second("/objects/boat.xml", false);
+        EXPECT_FALSE(first.OwnsDocument());
+        EXPECT_EQ(first.GetDocument(), second.GetDocument());
+        EXPECT_EQ(second.ReadInt("speed"), 3);
+    }
+    EXPECT_EQ(manager.GetMission()->GetResourceCache()->GetXmlCount(), nBefore + 1);
+
+    const std::string userFile = std::string(GetUserFolderPath().c_str()) + "bindings.xml";
+    for (const char* value : {"1", "2"}) {
+        std::ofstream(userFile) << "<root><key val=\"" << value << "\"/></root>";
+        XmlDocument user(userFile.c_str(), false);
+        EXPECT_TRUE(user.OwnsDocument());
+        EXPECT_EQ(user.ReadInt("key"), std::atoi(value)) << "a saved user file is read again";
+    }
+    EXPECT_EQ(manager.GetMission()->GetResourceCache()->GetXmlCount(), nBefore + 1);
+}
+
+TEST_F(MissionManagerTest, ThinkBindsTheRootAndRunsTheScript) {
+    WriteMission("ticks", "ticks = 0\ndef think():\n    global ticks\n    ticks += 1\n");
+    CMissionManager& manager = CMissionManager::Instance();
+    manager.SetMission(CMission::Create("ticks"));
+    RefPtr<CMission> pMission = manager.GetMission();
+    pMission->RunScript();
+    const int nBinds = m_graph.binds;
+    EXPECT_TRUE(pMission->Think());
+    EXPECT_TRUE(pMission->Think());
+    EXPECT_EQ(Eval(*pMission, "ticks"), "2");
+    EXPECT_EQ(m_graph.binds, nBinds + 2);
+}
+
+TEST_F(MissionManagerTest, TheShippedHoldersRunWithoutErrors) {
+    scripttest::ScopedProgramFolder repository(scripttest::RepositoryRoot());
+    CMissionManager& manager = CMissionManager::Instance();
+    for (const char* name : {"menu", "empty", "training/patrol"}) {
+        RefPtr<CMission> pMission = manager.CreateMissionForSwitch(name);
+        ASSERT_TRUE(pMission) << name;
+        EXPECT_STREQ(pMission->GetName().c_str(), name);
+        manager.ReleaseCurrentMission();
+        ASSERT_TRUE(manager.SetMission(pMission));
+        pMission->RunScript();
+        pMission->Think();
+        pMission->ProcessScriptInput();
+        EXPECT_FALSE(pMission->GetBriefing().m_sName.IsEmpty() && std::string(name) != "training/patrol") << name;
+    }
+    for (const scripttest::LogEntry& entry : m_log.Entries())
+        EXPECT_LT(entry.level, Logger::Error) << entry.text;
+}
+
+} // namespace

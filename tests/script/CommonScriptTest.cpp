@@ -1,0 +1,176 @@
+// Scripts with their own namespace on the embedded interpreter.
+#include "config/CommonScript.h"
+#include "config/ScriptText.h"
+#include "config/StartParameters.h"
+#include "platform/os/MessageBox.h"
+#include "script/PyStdOut.h"
+#include "script/PythonInterpreter.h"
+
+#include "PythonTestSupport.h"
+
+#include <Python.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using scripttest::LevelLog;
+using scripttest::ScopedProgramFolder;
+
+class CommonScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override { scripttest::StartPython(); }
+
+    // Writes gamedata/Missions/<name> below the temporary program folder.
+    void WriteMission(const std::string& name, const std::string& text) { m_dir.write("gamedata/Missions/" + name, text); }
+    bool Load(CCommonScript& script, const char* name) {
+        return CCommonScript::LoadScript(script, name, "Missions");
+    }
+    long IntVariable(CCommonScript& script, const char* name) {
+        PythonRef value = script.GetVariable(name);
+        return value && PyLong_Check(value.Get()) ? PyLong_AsLong(value.Get()) : -999;
+    }
+
+    testsupport::TempDir m_dir;
+    ScopedProgramFolder m_folder{m_dir.str() + "/"};
+};
+
+TEST_F(CommonScriptTest, LoadsFromTheMissionFolderAndRunsOnlyWhenAsked) {
+    WriteMission("abc.py", "counter = 41\ncounter += 1\nname_seen = __name__\n");
+    struct Case {
+        const char* name;
+        bool loads;
+    };
+    const std::string absolute = m_dir.write("elsewhere/abc.py", "counter = 42\nname_seen = __name__\n").string();
+    for (const Case& c : std::vector<Case>{{"abc", true},
+                                          {"abc.py", true},
+                                          {"ABC", true},
+                                          {absolute.c_str(), true},
+                                          {"missing", false},
+                                          {"", false}}) {
+        CCommonScript script;
+        EXPECT_EQ(Load(script, c.name), c.loads) << c.name;
+        if (!c.loads)
+            continue;
+        EXPECT_EQ(std::string(script.GetPath().c_str()).find(".py.py"), std::string::npos) << c.name;
+        EXPECT_TRUE(script.GetVariable("counter").IsNone()) << "loading must not run the file";
+        script.Run();
+        EXPECT_TRUE(script.HasRun());
+        EXPECT_EQ(IntVariable(script, "counter"), 42) << c.name;
+        EXPECT_EQ(EngineStringFromPython(script.GetVariable("name_seen").Get()), StringA(c.name));
+    }
+}
+
+TEST_F(CommonScriptTest, VariablesAndRunStringShareTheNamespace) {
+    WriteMission("vars.py", "");
+    CCommonScript script;
+    ASSERT_TRUE(Load(script, "vars"));
+    script.Run();
+    PythonRef value = PythonRef::Steal(PyLong_FromLong(7));
+    script.SetVariable("seven", value.Get());
+    EXPECT_TRUE(CCommonScript::RunString("doubled = seven * 2", script));
+    EXPECT_EQ(IntVariable(script, "doubled"), 14);
+    EXPECT_TRUE(script.GetVariable("nothing_here").IsNone());
+    EXPECT_FALSE(CCommonScript::RunString("", script));
+
+    CCommonScript unloaded;
+    EXPECT_FALSE(CCommonScript::RunString("x = 1", unloaded));
+    EXPECT_TRUE(unloaded.GetVariable("x").IsNone());
+}
+
+TEST_F(CommonScriptTest, EngineTextCrossesAsWindows1251) {
+    WriteMission("text.py", "");
+    CCommonScript script;
+    ASSERT_TRUE(Load(script, "text"));
+    const StringA cyrillic("\xCF\xF0\xE8\xE2\xE5\xF2");   // "Привет" in Windows-1251
+    script.SetVariable("greeting", PythonStringFromEngine(cyrillic).Get());
+    ASSERT_TRUE(CCommonScript::RunString("length = len(greeting)\nback = greeting + \"\xE0\"", script));
+    EXPECT_EQ(IntVariable(script, "length"), 6);
+    EXPECT_EQ(EngineStringFromPython(script.GetVariable("back").Get()), cyrillic + "\xE0");
+}
+
+TEST_F(CommonScriptTest, ErrorsAreLoggedAtLevel4AndNeverEscape) {
+    LevelLog log;
+    WriteMission("bad.py", "before = 1\nraise ValueError('broken mission')\nafter = 1\n");
+    CCommonScript script;
+    ASSERT_TRUE(Load(script, "bad"));
+    script.Run();
+    EXPECT_EQ(log.LevelOf("ValueError: broken mission"), Logger::Error);
+    EXPECT_NE(log.LevelOf("Traceback"), -1);
+    EXPECT_EQ(IntVariable(script, "before"), 1) << "the namespace keeps what ran";
+    EXPECT_TRUE(script.GetVariable("after").IsNone());
+    EXPECT_FALSE(PyErr_Occurred());
+
+    struct Case {
+        const char* code;
+        const char* logged;
+    };
+    for (const Case& c : std::vector<Case>{{"1/0", "ZeroDivisionError"},
+                                          {"def broken(:\n", "SyntaxError"},
+                                          {"import sys\nsys.exit(3)", "SystemExit"},
+                                          {"undefined_name", "NameError"}}) {
+        EXPECT_FALSE(CCommonScript::RunString(c.code, script)) << c.code;
+        EXPECT_EQ(log.LevelOf(c.logged), Logger::Error) << c.code;
+        EXPECT_FALSE(PyErr_Occurred());
+    }
+    EXPECT_TRUE(CCommonScript::RunString("still_alive = 1", script));
+}
+
+TEST_F(CommonScriptTest, ExecPythonStringUsesAFreshNamespace) {
+    LevelLog log;
+    EXPECT_FALSE(ExecPythonString(""));
+    EXPECT_TRUE(ExecPythonString("leaked = 5"));
+    EXPECT_FALSE(ExecPythonString("print(leaked)"));
+    EXPECT_EQ(log.LevelOf("NameError"), Logger::Error);
+}
+
+TEST_F(CommonScriptTest, OutputIsRoutedToTheLogAndTheScriptFolderIsImportable) {
+    LevelLog log;
+    EXPECT_TRUE(ExecPythonString("import interactive.think\nimport common.input\n"));
+    EXPECT_TRUE(ExecPythonString("print('hello from a script', flush=True)"));
+    EXPECT_EQ(log.LevelOf("hello from a script"), Logger::Error);
+    EXPECT_TRUE(PyStdOut::PendingText(GetPythonOutput()).empty());
+}
+
+TEST_F(CommonScriptTest, TheErrorBoxFollowsTheStartParameters) {
+    struct Case {
+        const char* ini;
+        bool boxed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", false},
+             {"<show_script_errors val=\"1\"/>", true},
+             {"<show_script_errors val=\"1\"/><ignore_asserts val=\"1\"/>", false}}) {
+        m_dir.write("start.ini", std::string("<?xml version=\"1.0\"?>\n<root>") + c.ini + "</root>\n");
+        INITIAL_PARAMS params;
+        LoadStartParameters(params);
+        std::vector<std::string> captions;
+        os::SetMessageBoxHandler([&](const std::string& caption, const std::string&, os::MessageBoxButtons) {
+            captions.push_back(caption);
+            return os::MessageBoxAnswer::Ok;
+        });
+        {
+            LevelLog log;
+            EXPECT_FALSE(ExecPythonString("raise RuntimeError('shown?')"));
+            EXPECT_EQ(log.LevelOf("shown?"), Logger::Error);
+        }
+        os::SetMessageBoxHandler(nullptr);
+        ResetStartParameters();
+        EXPECT_EQ(captions, c.boxed ? std::vector<std::string>{"Python error"} : std::vector<std::string>{}) << c.ini;
+    }
+}
+
+TEST_F(CommonScriptTest, AddedModulesAreImportableOnceRegistered) {
+    AddPythonModule("_korvane_probe", [] {
+        PyObject* pModule = PyModule_New("_korvane_probe");
+        PyModule_AddIntConstant(pModule, "answer", 42);
+        return pModule;
+    });
+    EXPECT_FALSE(ExecPythonString("import _korvane_probe"));
+    RegisterPythonModules();
+    EXPECT_TRUE(ExecPythonString("import _korvane_probe\nassert _korvane_probe.answer == 42"));
+}
+
+} // namespace
