@@ -1,0 +1,34 @@
+// The shared effect: what every object is drawn with when its own effect
+// cannot be built. Unlit, its material colour times TEX_0 when one is bound.
+// VDADD(0, POSITION3)
+// VDADD(0, NORMAL3)
+// VDADD(0, TEX2)
+#include "include/common.fxh"
+
+float fRenderPriority = 100;
+
+technique Default < string Mode = "opaque"; > {
+    pass P0 {
+        CullMode = CCW;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+        vertex {
+            in vec3 POSITION;
+            in vec2 TEXCOORD0;
+            out vec2 vUv;
+            void main() {
+                vUv = TEXCOORD0;
+                gl_Position = ToClip(ToWorld(POSITION));
+            }
+        }
+        fragment {
+            in vec2 vUv;
+            out vec4 oColour;
+            void main() {
+                vec4 texel = bUseTexture ? texture(TEX_0, vUv) : vec4(1.0);
+                oColour = vMaterialColor * texel;
+            }
+        }
+    }
+}

@@ -1,0 +1,13 @@
+// Values every effect of the game shares. The view-projection matrix lives
+// in the effect pool: the camera sets it once for all effects.
+shared float4x4 mxViewProj : VIEWPROJECTION;
+float4x3 mxWorld : WORLD;
+float4 vMaterialColor : MATERIALCOLOR = {1, 1, 1, 1};
+texture TEX_0;
+bool bUseTexture = false;
+
+glsl {
+    // A row vector times a row-major matrix, as the engine's matrices are.
+    vec3 ToWorld(vec3 position) { return mxWorld * vec4(position, 1.0); }
+    vec4 ToClip(vec3 world) { return mxViewProj * vec4(world, 1.0); }
+}

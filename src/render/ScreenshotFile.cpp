@@ -1,0 +1,85 @@
+#include "render/ScreenshotFile.h"
+
+#include "core/Logger.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/ImageFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kLogSource = "API\\API3D";
+// Beyond this many pictures in one second the last name is reused.
+constexpr int kMaxCounter = 9999;
+
+bool PathTaken(const StringA& sPath)
+{
+    struct stat info;
+    return ::stat(sPath.c_str(), &info) == 0;
+}
+
+} // namespace
+
+StringA FreeScreenshotPath(const StringA& sPath)
+{
+    if (!PathTaken(sPath))
+        return sPath;
+    const std::string_view path = sPath.View();
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.find_last_of("/\\");
+    const bool bHasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+    const StringA sStem = bHasExtension ? sPath.Left(uint32_t(dot)) : sPath;
+    const StringA sExtension = bHasExtension ? sPath.Substr(uint32_t(dot)) : StringA();
+    StringA sCandidate;
+    for (int n = 2; n <= kMaxCounter; ++n) {
+        sCandidate = sStem;
+        sCandidate.AppendFormat(" (%d)", n);
+        sCandidate += sExtension;
+        if (!PathTaken(sCandidate))
+            break;
+    }
+    return sCandidate;
+}
+
+namespace {
+
+// The back buffer as opaque B, G, R, A bytes.
+bool ReadBackBuffer(gpu::Device& device, gpu::Image& bgra)
+{
+    gpu::Surface& backBuffer = device.GetBackBuffer();
+    gpu::LevelDesc desc;
+    gpu::LockedBox box;
+    if (!backBuffer.GetDesc(desc) || !backBuffer.Lock(box, gpu::LOCK_READONLY))
+        return false;
+    gpu::Image image;
+    image.info.width = desc.width;
+    image.info.height = desc.height;
+    image.info.format = desc.format;
+    const bool bAllocated = image.Allocate();
+    if (bAllocated)
+        std::memcpy(image.data.data(), box.pBits, image.data.size());
+    backBuffer.Unlock();
+    if (!bAllocated || !gpu::ConvertToBgra8(image, bgra))
+        return false;
+    // The back buffer's alpha is no part of the picture.
+    for (size_t i = 3; i < bgra.data.size(); i += 4)
+        bgra.data[i] = 0xFF;
+    return true;
+}
+
+} // namespace
+
+StringA SaveBackBufferScreenshot(gpu::Device& device, const StringA& sPath)
+{
+    const StringA sFree = FreeScreenshotPath(sPath);
+    gpu::Image image;
+    if (ReadBackBuffer(device, image) && gpu::SaveImageFile(sFree.c_str(), image, gpu::IFF_BMP))
+        return sFree;
+    Logger& logger = Logger::Instance();
+    if (logger.IsEnabled(Logger::Warning))
+        logger.Log(Logger::Warning, kLogSource, __LINE__, "Screenshot \"%s\" could not be saved", sFree.c_str());
+    return StringA();
+}
