@@ -411,9 +411,12 @@ int MainLoop() {
             Shutdown(0);
     }
     s.inMainLoop = false;
-    TearDown();
+    // The device outlives the loop: the program releases its own resources on
+    // it first and then calls Cleanup.
     return s.exitCode;
 }
+
+void Cleanup() { TearDown(); }
 
 void Shutdown(int exitCode) {
     State& s = S();
@@ -479,6 +482,26 @@ void ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 void ClipCursor(bool clip) {
     if (S().device.window)
         SDL_SetWindowGrab(S().device.window, clip ? SDL_TRUE : SDL_FALSE);
+}
+
+void RaiseWindow() {
+    SDL_Window* w = S().device.window;
+    if (!w)
+        return;
+    if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(w);
+    SDL_RaiseWindow(w);
+}
+
+bool ProbeVideo() {
+    if (S().sdlStarted)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        S().lastError = std::string("Video initialisation failed: ") + SDL_GetError();
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
 }
 
 void Reset() {

@@ -104,7 +104,10 @@ void SetD3DVersionSupport(bool d3d9, bool d3d10);
 bool CreateDevice(bool windowed, int width, int height);
 void SetHotkeyHandling(bool altEnterToToggle, bool escapeToQuit, bool pauseToToggle);
 // Runs until the window closes or Shutdown is asked; returns the exit code.
+// The window and device stay until Cleanup.
 int MainLoop();
+// Releases the device (loss and destruction callbacks) and the window.
+void Cleanup();
 // Asks the main loop to end; outside the loop it tears down at once.
 void Shutdown(int exitCode = 0);
 int GetExitCode();
@@ -130,6 +133,11 @@ bool SaveBackBufferBmp(const std::string& path);
 // Cursor visibility and confinement to the client area.
 void ShowCursor(bool show);
 void ClipCursor(bool clip);
+
+// Brings the main window to the front, restoring it when minimised.
+void RaiseWindow();
+// Whether a display can be opened at all, checked without keeping it open.
+bool ProbeVideo();
 
 // Forgets all state, so that a process (or a test) can start over.
 void Reset();

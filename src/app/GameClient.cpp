@@ -1,6 +1,7 @@
 #include "app/GameClient.h"
 
 #include "app/FrameValues.h"
+#include "app/MissionInput.h"
 #include "app/Multithreading/FrameScheduler.h"
 #include "app/seams/ClientSeams.h"
 #include "app/seams/ICamera.h"
@@ -9,7 +10,10 @@
 #include "config/FMIKey.h"
 #include "config/ForumReader.h"
 #include "config/GameSettings.h"
+#include "config/InputSettings.h"
 #include "config/InputSystem.h"
+#include "config/Profile.h"
+#include "config/ProfileManager.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/ObjectIdCounter.h"
@@ -37,6 +41,20 @@ StringA FormatTime(const char* pszFormat, const struct tm& local) {
     char szText[128] = {};
     std::strftime(szText, sizeof(szText), pszFormat, &local);
     return StringA(szText);
+}
+
+// The loaded input settings, for the mission code's block lookup.
+InputSettings* s_pInputSettings = nullptr;
+
+INPUT_BLOCK* FindLoadedInputBlock(const StringA& sName) {
+    return s_pInputSettings ? s_pInputSettings->FindBlock(sName) : nullptr;
+}
+
+// The current profile's folder; empty when there is no profile.
+StringA CurrentProfileFolder() {
+    CProfileManager* pManager = CProfileManager::HasInstance() ? CProfileManager::Instance() : nullptr;
+    const RefPtr<CProfile> pProfile = pManager ? pManager->GetCurrentProfile() : RefPtr<CProfile>();
+    return pProfile ? pProfile->GetFolder() : StringA();
 }
 
 } // namespace
@@ -96,6 +114,9 @@ CGameClient::~CGameClient() {
     services.ReleaseAllSceneObjects();
     Gui::Dictionary::DestroyInstance();
     CFileSystem::DestroyInstance();
+    SetInputBlockFinder(nullptr);
+    s_pInputSettings = nullptr;
+    m_pInputSettings.reset();
     m_pGameSettings.reset();
     ClientSeams::Physics().Shutdown();
     m_pScheduler.reset();
@@ -368,9 +389,19 @@ void CGameClient::ReadGuiInput() {
 }
 
 void CGameClient::ReloadInputSettings(bool bDefaults) {
-    ClientSeams::Services().ReloadInputSettings(bDefaults);
-    if (bDefaults && m_pMission)
-        ClientSeams::Missions().ReattachInputBlocks();
+    // The running mission's blocks live in the old record: take them out of
+    // the input system before it goes, whatever the flag, and put the new
+    // ones in afterwards.
+    IMissionHost& missions = ClientSeams::Missions();
+    const bool bReattach = m_pMission != nullptr;
+    if (bReattach)
+        missions.DetachInputBlocks();
+    s_pInputSettings = nullptr;
+    m_pInputSettings = std::make_unique<InputSettings>(CurrentProfileFolder(), bDefaults);
+    s_pInputSettings = m_pInputSettings.get();
+    SetInputBlockFinder(&FindLoadedInputBlock);
+    if (bReattach)
+        missions.AttachInputBlocks();
 }
 
 bool CGameClient::IsEditKey(uint32_t dwVirtualKey) {

@@ -18,6 +18,8 @@ class GameSettings;
 // frame from the frame-render callback, loads, switches and restarts
 // missions, dispatches the frame's input, takes screenshots and tears
 // everything down in its destructor.
+class InputSettings;
+
 class CGameClient : public CClient {
 public:
     // The client's own commands in its "Common" block.
@@ -81,6 +83,7 @@ public:
     int32_t GetGuiMode() const { return m_nGuiMode; }
     const INITIAL_PARAMS& GetParams() const { return m_params; }
     GameSettings& GetGameSettings() { return *m_pGameSettings; }
+    InputSettings& GetInputSettings() { return *m_pInputSettings; }
     const INPUT_BLOCK& GetCommonBlock() const { return m_commonBlock; }
     const INPUT_BLOCK& GetGuiBlock() const { return m_guiBlock; }
     float GetTime() const;
@@ -126,6 +129,7 @@ private:
     StringA m_sPendingMission;
     bool m_bPendingLoad = false;
     std::unique_ptr<GameSettings> m_pGameSettings;
+    std::unique_ptr<InputSettings> m_pInputSettings;
     sigc::connection m_quitConnection;
     sigc::connection m_loadConnection;
 };

@@ -25,10 +25,9 @@ ISceneRoot* MissionHost::GetSceneRoot() const {
     return pManager ? pManager->GetSceneRoot() : nullptr;
 }
 
-void MissionHost::ReattachInputBlocks() {
-    DetachMissionInputBlocks();
-    AttachMissionInputBlocks();
-}
+void MissionHost::DetachInputBlocks() { DetachMissionInputBlocks(); }
+
+void MissionHost::AttachInputBlocks() { AttachMissionInputBlocks(); }
 
 void MissionHost::Destroy() {
     CMissionManager::DestroyInstance();

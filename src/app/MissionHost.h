@@ -10,6 +10,7 @@ public:
     void ReleaseCurrentMission() override;
     void SetMission(const RefPtr<IMission>& pMission) override;
     ISceneRoot* GetSceneRoot() const override;
-    void ReattachInputBlocks() override;
+    void DetachInputBlocks() override;
+    void AttachInputBlocks() override;
     void Destroy() override;
 };

@@ -1,5 +1,7 @@
 #include "config/InputNames.h"
 
+#include "config/Dictionary.h"
+
 #include "config/InputCodes.h"
 
 #include <iterator>
@@ -418,7 +420,14 @@ constexpr DisplayRecord kDisplayNames[] = {
     {1001, "Mouse_2", true},
     {1002, "Mouse_3", true},};
 
-KeyNameTranslator g_pfnTranslator = nullptr;
+// Display names are translated through the localisation dictionary unless a
+// translator of its own is set; a key without an entry comes back as itself.
+const StringA* TranslateWithDictionary(const StringA& sKey) {
+    const StringA& sText = Gui::Dictionary::Instance().Translate(sKey);
+    return &sText == &sKey ? nullptr : &sText;
+}
+
+KeyNameTranslator g_pfnTranslator = &TranslateWithDictionary;
 
 template <class T, size_t N>
 const char* NameOf(const NamedValue<T> (&table)[N], T value) {
@@ -486,7 +495,9 @@ int32_t InputKeyCode(std::string_view name) {
     return ReadInputKeyName(name, nKey) ? nKey : 0;
 }
 
-void SetKeyNameTranslator(KeyNameTranslator pfnTranslator) { g_pfnTranslator = pfnTranslator; }
+void SetKeyNameTranslator(KeyNameTranslator pfnTranslator) {
+    g_pfnTranslator = pfnTranslator ? pfnTranslator : &TranslateWithDictionary;
+}
 
 const StringA& GetKeyDisplayName(std::string_view keyName) {
     static const StringA s_empty;
@@ -495,7 +506,7 @@ const StringA& GetKeyDisplayName(std::string_view keyName) {
         if (kDisplayNames[i].nCode != nCode)
             continue;
         const StringA& name = DisplayNames()[i];
-        if (kDisplayNames[i].bTranslate && !name.IsEmpty() && g_pfnTranslator) {
+        if (kDisplayNames[i].bTranslate && !name.IsEmpty()) {
             if (const StringA* pTranslated = g_pfnTranslator(name))
                 return *pTranslated;
         }

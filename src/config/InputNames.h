@@ -27,9 +27,9 @@ bool ReadInputKeyName(std::string_view name, int32_t& nKey);
 // The code of a key name for rebinding: -1 for the empty text, 0 when unknown.
 int32_t InputKeyCode(std::string_view name);
 
-// Looks a display name up in the localisation dictionary: the translated
-// text, or null when the dictionary has none. Registered by the owner of the
-// dictionary; until then display names are shown as they are.
+// Looks a display name up: the translated text, or null when there is none.
+// The localisation dictionary serves unless another translator is set; null
+// restores it.
 using KeyNameTranslator = const StringA* (*)(const StringA& sKey);
 void SetKeyNameTranslator(KeyNameTranslator pfnTranslator);
 

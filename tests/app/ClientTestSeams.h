@@ -161,6 +161,8 @@ public:
     }
     ISceneRoot* GetSceneRoot() const override { return m_pRoot.get(); }
     void FlagRootCamera() override { m_log.Add("host.flagcamera"); }
+    void DetachInputBlocks() override { m_log.Add("host.detachinput"); }
+    void AttachInputBlocks() override { m_log.Add("host.attachinput"); }
     void Destroy() override {
         m_log.Add("host.destroy");
         m_pCurrent.Reset();
@@ -317,7 +319,6 @@ struct RecordingServices : GameServicesSeam {
     void ReleaseIdleSceneObjects() override { m_log.Add("services.idle"); }
     void ReleaseAllSceneObjects() override { m_log.Add("services.allobjects"); }
     void DestroyProfileManager() override { m_log.Add("services.profiles"); }
-    void ReloadInputSettings(bool bDefaults) override { m_log.Add(std::string("services.input:") + (bDefaults ? "1" : "0")); }
     CallLog& m_log;
 };
 

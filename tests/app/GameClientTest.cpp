@@ -1,6 +1,7 @@
 // The game client headless: first frame, mission loading, switching and
 // restarting, the client's own commands, the GUI key queues and its
 // construction and destruction orders.
+#include "config/InputSettings.h"
 #include "ClientFixture.h"
 
 #include "app/FrameValues.h"
@@ -31,6 +32,22 @@ TEST_F(GameClientTest, HeadlessClientRunsAHundredFramesOfItsMission) {
     EXPECT_FALSE(m_pClient->IsFirstFramePending());
     EXPECT_FALSE(m_pClient->IsInLogic());
     EXPECT_EQ(m_pClient->GetFrameRate().GetTotalFrames(), 100);
+}
+
+// A running mission's input blocks belong to the old bindings record: they
+// leave the input system before it is replaced, whatever the flag.
+TEST_F(GameClientTest, ReloadingBindingsReregistersTheMissionsBlocks) {
+    Start();
+    m_seams.log.Take();
+    m_pClient->ReloadInputSettings(false);
+    EXPECT_TRUE(m_seams.log.Take().empty()) << "no mission yet: nothing to re-register";
+    RunFrames(1);
+    m_seams.log.Take();
+    for (const bool bDefaults : {false, true}) {
+        m_pClient->ReloadInputSettings(bDefaults);
+        EXPECT_EQ(m_seams.log.Take(), (Calls{"host.detachinput", "host.attachinput"})) << bDefaults;
+        EXPECT_NE(m_pClient->GetInputSettings().FindBlock("naval"), nullptr) << "the shipped bindings";
+    }
 }
 
 TEST_F(GameClientTest, FirstFrameLoadsAutoMissionElseMenuHolder) {
@@ -210,7 +227,7 @@ TEST_F(GameClientTest, MouseButtonsOfTheGuiBlockReachTheGui) {
 TEST_F(GameClientTest, ConstructionAndDestructionRunInOrder) {
     Start();
     const Calls built = m_seams.log.Take();
-    EXPECT_EQ(built, (Calls{"services.layer:MAIN:15", "services.layer:REFLECT:240", "services.input:0",
+    EXPECT_EQ(built, (Calls{"services.layer:MAIN:15", "services.layer:REFLECT:240",
                             "physics.create", "sound.resume", "host.create"}));
     EXPECT_TRUE(m_logCapture.Contains("GameClient created"));
     const INPUT_BLOCK& common = m_pClient->GetCommonBlock();

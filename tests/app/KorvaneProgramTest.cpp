@@ -1,31 +1,135 @@
-// Runs the built program as a player would start it and reads its picture back.
+// Runs the built program as a player would start it: its picture, its exit
+// codes, its log, the launcher's answer and a copy started twice.
+#include "platform/os/SingleInstance.h"
 #include "platform/window/BmpFile.h"
 
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
-std::string ProgramPath() {
+namespace fs = std::filesystem;
+
+const char* const kStartedBanner = "Korvane final (build 17345) started at ";
+const char* const kDestroyedBanner = "Korvane final (build 17345) destroyed at ";
+
+std::string BuiltFolder() {
     const char* bin = std::getenv("KORVANE_BIN");
-    return std::string(bin ? bin : ".") + "/korvane";
+    return bin ? bin : ".";
 }
 
-int RunProgram(const std::string& arguments, const std::string& screenshot) {
-    const std::string command =
-        "KORVANE_SCREENSHOT='" + screenshot + "' '" + ProgramPath() + "' " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// A player's user folder of its own (so that copies run by other tests are
+// not taken for a running game) and the way the program is started.
+class Player {
+public:
+    Player() : m_program(BuiltFolder() + "/korvane") {}
+
+    // The launcher is not shown: its settings say to use them as they are.
+    void UseDefaults(const std::string& otherSettings = "") {
+        m_home.write("Korvane/PROFILE_DEFAULT/startup_settings.xml",
+                     "<?xml version=\"1.0\"?>\n<root>\n\t<useDefaults val=\"1\" />\n" + otherSettings + "</root>\n");
+    }
+    void SetProgram(const std::string& path) { m_program = path; }
+    void AddEnv(const std::string& assignment) { m_env += assignment + " "; }
+
+    int Run(const std::string& arguments, const std::string& screenshot = "") const {
+        std::string command = "XDG_DATA_HOME='" + m_home.str() + "' " + m_env;
+        if (!screenshot.empty())
+            command += "KORVANE_SCREENSHOT='" + screenshot + "' ";
+        command += "'" + m_program + "' " + arguments + (std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>&1");
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path UserFolder() const { return m_home.path() / "Korvane"; }
+    fs::path LogPath() const { return UserFolder() / "Korvane.log"; }
+    std::string Log() const { return fs::exists(LogPath()) ? testsupport::readFile(LogPath()) : std::string(); }
+
+private:
+    testsupport::TempDir m_home;
+    std::string m_program;
+    std::string m_env;
+};
+
+// A program folder of its own: the built program linked in, its own
+// start.ini, and a game-data folder of links to the built one's entries, less
+// those left out, with extra mission files.
+class ProgramFolder {
+public:
+    ProgramFolder(const std::string& startIni, const std::set<std::string>& leftOut,
+                  const std::vector<std::pair<std::string, std::string>>& missions = {}) {
+        const fs::path built(BuiltFolder());
+        std::error_code error;
+        fs::create_hard_link(built / "korvane", Program(), error);
+        if (error)
+            fs::copy_file(built / "korvane", Program());
+        m_dir.write("start.ini", startIni);
+        const fs::path gamedata = m_dir.path() / "gamedata";
+        fs::create_directories(gamedata);
+        for (const auto& entry : fs::directory_iterator(built / "gamedata")) {
+            const std::string name = entry.path().filename().string();
+            if (leftOut.count(name))
+                continue;
+            if (name == "MISSIONS")
+                LinkEntries(entry.path(), gamedata / name);
+            else
+                fs::create_symlink(entry.path(), gamedata / name);
+        }
+        for (const auto& [file, text] : missions)
+            m_dir.write("gamedata/MISSIONS/" + file, text);
+    }
+
+    fs::path Program() const { return m_dir.path() / "korvane"; }
+
+private:
+    static void LinkEntries(const fs::path& from, const fs::path& to) {
+        fs::create_directories(to);
+        for (const auto& entry : fs::directory_iterator(from))
+            fs::create_symlink(entry.path(), to / entry.path().filename());
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+std::string StartIni(const std::string& autoMission) {
+    return "<?xml version=\"1.0\"?>\n<root>\n\t<locale>en</locale>\n\t<auto_mission>" + autoMission +
+           "</auto_mission>\n\t<menu_mission_holder>menu</menu_mission_holder>\n"
+           "\t<empty_mission_holder>empty</empty_mission_holder>\n\t<log_level val=\"2\"/>\n</root>\n";
+}
+
+// Where text occurs in the log, in order; npos for a missing one.
+std::vector<size_t> Positions(const std::string& log, const std::vector<std::string>& texts) {
+    std::vector<size_t> positions;
+    for (const std::string& text : texts)
+        positions.push_back(log.find(text));
+    return positions;
+}
+
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& texts) {
+    const std::vector<size_t> positions = Positions(log, texts);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_NE(positions[i], std::string::npos) << "missing \"" << texts[i] << "\" in\n" << log;
+        if (i > 0)
+            EXPECT_LT(positions[i - 1], positions[i]) << texts[i - 1] << " / " << texts[i];
+    }
 }
 
 TEST(KorvaneProgram, DrawsTheClearColourAndQuitsAfterFrames) {
+    Player player;
+    player.UseDefaults();
     testsupport::TempDir dir;
     const std::string shot = dir.str() + "/shot.bmp";
-    ASSERT_EQ(RunProgram("-windowed -width:320 -height:240 -quitafterframe:3", shot), 0);
+    ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -quitafterframe:3", shot), 0);
     dxut::BmpImage image;
     ASSERT_TRUE(dxut::LoadBmp(shot, image));
     EXPECT_EQ(image.width, 320);
@@ -34,9 +138,117 @@ TEST(KorvaneProgram, DrawsTheClearColourAndQuitsAfterFrames) {
         EXPECT_EQ(image.PixelRgb(x, y), 0x1E508Cu) << x << "," << y;
 }
 
+TEST(KorvaneProgram, LauncherChoicesTheProgramCannotHonourFallBack) {
+    const struct {
+        const char* settings;
+        const char* logged;
+    } cases[] = {
+        // No Direct3D 10 renderer yet: the game runs on Direct3D 9.
+        {"\t<use_dx10 val=\"1\" />\n\t<resolutionModeIndex val=\"99999\" />\n", "Direct3D 10 renderer is not available, using Direct3D 9"},
+        // A display mode the display does not have: start.ini's size stays.
+        {"\t<resolutionModeIndex val=\"99999\" />\n", "GameClient created"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Player player;
+        player.UseDefaults(c.settings);
+        testsupport::TempDir dir;
+        const std::string shot = dir.str() + "/shot.bmp";
+        ASSERT_EQ(player.Run("-windowed -quitafterframe:2", shot), 0);
+        dxut::BmpImage image;
+        ASSERT_TRUE(dxut::LoadBmp(shot, image));
+        EXPECT_EQ(image.width, 1024);
+        EXPECT_EQ(image.height, 768);
+        EXPECT_EQ(image.PixelRgb(512, 384), 0x1E508Cu);
+        ExpectInOrder(player.Log(), {kStartedBanner, c.logged, kDestroyedBanner});
+    }
+}
+
 TEST(KorvaneProgram, RefusesMalformedSwitches) {
-    testsupport::TempDir dir;
-    EXPECT_EQ(RunProgram("-width:wide -quitafterframe:1", dir.str() + "/none.bmp"), 1);
+    Player player;
+    player.UseDefaults();
+    EXPECT_EQ(player.Run("-width:wide -quitafterframe:1"), 1);
+}
+
+TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
+    // The script announces itself when the mission loads it; the run ends
+    // after a few frames.
+    const std::string script = "print('selfquit loaded', flush=True)\n\n\ndef think():\n    pass\n";
+    ProgramFolder folder(StartIni("selfquit"), {}, {{"selfquit.py", script}, {"selfquit.xml", "<root/>\n"}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:6"), 0);
+    ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", "Loading menu or automission \"selfquit\"",
+                                 "selfquit loaded", "Client destroyed", kDestroyedBanner});
+}
+
+TEST(KorvaneProgram, StartsTheMenuMissionHolderWithoutAnAutoMission) {
+    Player player;
+    player.UseDefaults();
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 0);
+    ExpectInOrder(player.Log(), {kStartedBanner, "Loading menu or automission \"menu\"", kDestroyedBanner});
+}
+
+TEST(KorvaneProgram, GoesOnWithoutTheIntroVideo) {
+    ProgramFolder folder(StartIni(""), {"VIDEO"});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 0);
+    ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", kDestroyedBanner});
+}
+
+TEST(KorvaneProgram, LauncherAnswersDecideWhetherTheGameStarts) {
+    const struct {
+        const char* answer;
+        bool gameStarts;
+    } cases[] = {{"cancel", false}, {"ok", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Player player; // no useDefaults: the launcher is shown
+        player.AddEnv(std::string("KORVANE_LAUNCHER_ANSWER=") + c.answer);
+        testsupport::TempDir dir;
+        const std::string shot = dir.str() + "/shot.bmp";
+        ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2", shot), 0);
+        const std::string log = player.Log();
+        EXPECT_EQ(log.find("GameClient created") != std::string::npos, c.gameStarts) << log;
+        EXPECT_EQ(fs::exists(shot), c.gameStarts) << "a game window drew a frame";
+        ExpectInOrder(log, {kStartedBanner, kDestroyedBanner});
+    }
+}
+
+TEST(KorvaneProgram, RefusedReferenceDeviceEndsWithOne) {
+    Player player;
+    player.UseDefaults();
+    EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -forceref -quitafterframe:2"), 1);
+    ExpectInOrder(player.Log(), {kStartedBanner, "Can't create Direct3D device", kDestroyedBanner});
+}
+
+TEST(KorvaneProgram, SecondCopyAsksTheRunningOneToComeForwardAndEnds) {
+    Player player;
+    player.UseDefaults();
+    fs::create_directories(player.UserFolder());
+    os::SingleInstance running(player.UserFolder().string());
+    ASSERT_TRUE(running.Acquire()) << running.LastError();
+    EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 1);
+    EXPECT_TRUE(running.TakeRaiseRequest());
+    EXPECT_FALSE(fs::exists(player.LogPath())) << "the second copy must leave the running copy's log alone";
+}
+
+TEST(KorvaneProgram, RunningCopyRaisesItsWindowWhenStartedAgain) {
+    Player player;
+    player.UseDefaults();
+    auto first = std::async(std::launch::async,
+                            [&] { return player.Run("-windowed -width:160 -height:120 -quitafterframe:4000"); });
+    // The log is begun only once the running copy holds the user folder.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(player.LogPath()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(player.LogPath()));
+    EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 1);
+    ASSERT_EQ(first.get(), 0);
+    ExpectInOrder(player.Log(), {kStartedBanner, "Another copy was started: window raised", kDestroyedBanner});
 }
 
 } // namespace

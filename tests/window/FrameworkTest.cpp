@@ -88,6 +88,9 @@ TEST_F(Framework, RunsDeviceCallbacksInOrderAndQuitsAfterFrames) {
     ASSERT_TRUE(dxut::CreateDevice(false, 1024, 768)) << dxut::LastError();
     EXPECT_TRUE(dxut::IsWindowed());
     EXPECT_EQ(dxut::MainLoop(), 0);
+    EXPECT_NE(dxut::GetDevice(), nullptr) << "the device outlives the loop";
+    dxut::Cleanup();
+    EXPECT_EQ(dxut::GetDevice(), nullptr);
     const std::vector<std::string> expected = {"created 64x48", "reset", "render", "render", "render", "lost", "destroyed"};
     EXPECT_EQ(r.calls, expected);
 }

@@ -24,5 +24,4 @@ public:
     // Saves the current profile and the profile list.
     virtual void DestroyProfileManager() {}
     // New input settings from the profile's bindings, or the defaults.
-    virtual void ReloadInputSettings(bool bDefaults) { (void)bDefaults; }
 };

@@ -45,6 +45,8 @@ public:
     virtual bool PauseFromHud(ISceneRoot& root) { (void)root; return false; }
     virtual void ResetMinimap() {}
     virtual void DeleteWaypointCache() {}
+    // A message for the network game browser, when the framework has one.
+    virtual void OnBrowserMessage(uintptr_t wParam, intptr_t lParam) { (void)wParam; (void)lParam; }
     // Destroys the framework, then the skin.
     virtual void Destroy() {}
 

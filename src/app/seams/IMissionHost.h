@@ -21,6 +21,9 @@ public:
     // Flags the camera of the manager's root once a new mission is in place.
     virtual void FlagRootCamera() {}
     // Removes the current mission's input blocks and registers them again.
-    virtual void ReattachInputBlocks() {}
+    // Removes the current mission's input blocks from the input system, and
+    // registers them again from the current input settings.
+    virtual void DetachInputBlocks() {}
+    virtual void AttachInputBlocks() {}
     virtual void Destroy() {}
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class ISceneRoot;
 
@@ -27,4 +28,8 @@ public:
     virtual void ReleaseNavalPresets() {}
     // Switches off, stops the thread and frees the system.
     virtual void Stop() {}
+    // The master volume in hundredths (0..100 and beyond), applied at once.
+    virtual void SetVolume(int32_t nVolume) { (void)nVolume; }
+    // Output level 0 with the volumes marked changed: silent until SetVolume.
+    virtual void Silence() {}
 };

@@ -1,0 +1,99 @@
+#include "app/ApiGraphicsSeam.h"
+
+#include "core/Logger.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Image.h"
+#include "platform/gpu/ImageFile.h"
+#include "platform/gpu/Surface.h"
+#include "platform/window/Dxut.h"
+#include "render/CAPID3D.h"
+#include "render/ScreenshotFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kLogSource = "GAMERELEASE\\GameClient";
+
+float4 ColourOf(uint32_t rgb) {
+    float4 colour;
+    colour.x = float((rgb >> 16) & 0xFF) / 255.0f;
+    colour.y = float((rgb >> 8) & 0xFF) / 255.0f;
+    colour.z = float(rgb & 0xFF) / 255.0f;
+    colour.w = 1.0f;
+    return colour;
+}
+
+// The back buffer (top row first) as an opaque picture (bottom row first).
+bool ReadBackBuffer(gpu::Device& device, dxut::BmpImage& picture) {
+    gpu::Surface& backBuffer = device.GetBackBuffer();
+    gpu::LevelDesc desc;
+    gpu::LockedBox box;
+    if (!backBuffer.GetDesc(desc) || !backBuffer.Lock(box, gpu::LOCK_READONLY))
+        return false;
+    gpu::Image image;
+    image.info.width = desc.width;
+    image.info.height = desc.height;
+    image.info.format = desc.format;
+    const bool bAllocated = image.Allocate();
+    if (bAllocated)
+        std::memcpy(image.data.data(), box.pBits, image.data.size());
+    backBuffer.Unlock();
+    gpu::Image bgra;
+    if (!bAllocated || !gpu::ConvertToBgra8(image, bgra))
+        return false;
+    picture.width = int(desc.width);
+    picture.height = int(desc.height);
+    picture.bgr.resize(size_t(desc.width) * desc.height * 3);
+    for (uint32_t y = 0; y < desc.height; ++y) {
+        const uint8_t* pSource = &bgra.data[size_t(desc.height - 1 - y) * desc.width * 4];
+        uint8_t* pTarget = &picture.bgr[size_t(y) * desc.width * 3];
+        for (uint32_t x = 0; x < desc.width; ++x)
+            std::memcpy(pTarget + x * 3, pSource + x * 4, 3);
+    }
+    return true;
+}
+
+} // namespace
+
+ApiGraphicsSeam::ApiGraphicsSeam(CAPID3D& api, std::string sScreenshotPath)
+    : m_api(api), m_sScreenshotPath(std::move(sScreenshotPath)) {}
+
+void ApiGraphicsSeam::BeginFrame() {
+    m_api.m_sigBeginFrame.emit();
+    m_api.SetRenderTarget(m_api.m_DefaultTargets, true);
+    const float4 colour = ColourOf(kSeaColour);
+    m_api.Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER | CAPID3D::CLEAR_STENCIL, &colour, 1.0f, 0, 0,
+                nullptr);
+}
+
+void ApiGraphicsSeam::Present() {
+    SaveRequestedScreenshot();
+    m_api.Present();
+}
+
+bool ApiGraphicsSeam::SaveBackBuffer(const StringA& sPath) {
+    auto* pDevice = static_cast<gpu::Device*>(m_api.GetD3D9Device());
+    return pDevice && !SaveBackBufferScreenshot(*pDevice, sPath).IsEmpty();
+}
+
+void ApiGraphicsSeam::ReleaseUnusedTextures() { m_api.PurgeUnusedTextures(); }
+
+void ApiGraphicsSeam::SaveRequestedScreenshot() {
+    if (m_sScreenshotPath.empty())
+        return;
+    const int nQuitAfter = dxut::GetCommandLine().quitAfterFrame;
+    const bool bLastFrame = nQuitAfter > 0 && dxut::GetFrameCount() + 1 >= uint64_t(nQuitAfter);
+    if (nQuitAfter > 0 && !bLastFrame)
+        return;
+    auto* pDevice = static_cast<gpu::Device*>(m_api.GetD3D9Device());
+    dxut::BmpImage picture;
+    if (pDevice && ReadBackBuffer(*pDevice, picture) && dxut::SaveBmp(m_sScreenshotPath, picture))
+        std::printf("korvane: screenshot saved to %s\n", m_sScreenshotPath.c_str());
+    else
+        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Could not save the screenshot to %s",
+                               m_sScreenshotPath.c_str());
+    if (nQuitAfter == 0)
+        m_sScreenshotPath.clear();
+}

@@ -1,0 +1,243 @@
+#include "app/RunGame.h"
+
+#include "app/ApiGraphicsSeam.h"
+#include "app/DeviceCallbacks.h"
+#include "app/GameClient.h"
+#include "app/IntroVideo.h"
+#include "app/MissionHost.h"
+#include "app/StartupContext.h"
+#include "app/StartupDialog.h"
+#include "app/seams/ClientSeams.h"
+#include "app/seams/SoundSeam.h"
+#include "app/seams/StartupSeams.h"
+#include "config/CrashGuardSetup.h"
+#include "config/ProfileManager.h"
+#include "config/StartParameters.h"
+#include "config/StartupSettings.h"
+#include "core/Logger.h"
+#include "core/SystemUtils.h"
+#include "platform/gpu/Device.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Processors.h"
+#include "platform/os/Folders.h"
+#include "platform/os/SingleInstance.h"
+#include "platform/window/Dxut.h"
+#include "render/dx9/CAPID3Ddx9c.h"
+#include "script/PythonInterpreter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kLogSource = "GAMERELEASE\\GameRelease";
+constexpr const char* kTitle = "Korvane";
+constexpr const char* kInitCaption = "Initialization error";
+constexpr int kDirectXSdkVersion = 32;
+constexpr int kPhysicsVersion[3] = {2, 8, 1};
+
+void LogCritical(const char* pszText) {
+    Logger::Instance().Log(Logger::Critical, kLogSource, __LINE__, "%s", pszText);
+}
+
+void ShowInitError(const StringA& sText) {
+    // The logger takes the box's text when no box can be shown.
+    Logger::Instance();
+    os::ShowMessageBox(kInitCaption, std::string(sText.c_str()));
+}
+
+StringA CurrentProfileFolder() {
+    const RefPtr<CProfile> pProfile = CProfileManager::Instance()->GetCurrentProfile();
+    return pProfile ? pProfile->GetFolder() : StringA();
+}
+
+// The launcher's resolution replaces the size from start.ini when the
+// display has a mode of that index.
+void ApplyDisplayMode(const StartupSettings& settings, INITIAL_PARAMS& params) {
+    const std::vector<dxut::DisplayMode> modes = dxut::EnumDisplayModes();
+    if (settings.resolutionModeIndex >= modes.size())
+        return;
+    const dxut::DisplayMode& mode = modes[settings.resolutionModeIndex];
+    params.creation_width = uint32_t(mode.width);
+    params.creation_height = uint32_t(mode.height);
+}
+
+// Only the Direct3D 9 shaped back end exists; a Direct3D 10 choice runs on it.
+void ChooseGraphicsBackEnd(StartupSettings& settings) {
+    if (settings.use_dx10) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+                               "Direct3D 10 renderer is not available, using Direct3D 9");
+        settings.use_dx10 = false;
+    }
+    dxut::SetD3DVersionSupport(true, false);
+}
+
+// Everything the start-up made, taken down in the reverse order whichever
+// step it stops at.
+class GameSession {
+public:
+    ~GameSession() { ShutDown(); }
+
+    StartupContext m_context;
+    std::unique_ptr<StartupSettings> m_pSettings;
+    std::unique_ptr<os::SingleInstance> m_pInstanceGuard;
+    std::unique_ptr<gpu::Device> m_pDevice;
+    std::unique_ptr<CAPID3D> m_pApi;
+    std::unique_ptr<ApiGraphicsSeam> m_pGraphicsSeam;
+    MissionHost m_missionHost;
+    std::unique_ptr<SoundSeam> m_pSound;
+    std::unique_ptr<CGameClient> m_pClient;
+    bool m_bPythonStarted = false;
+
+    void ShutDown();
+};
+
+void GameSession::ShutDown() {
+    m_context.m_pGameClient = nullptr;
+    m_pClient.reset();
+    if (CProfileManager::HasInstance())
+        CProfileManager::DestroyInstance();
+    m_context.m_pAPI = nullptr;
+    if (m_pApi)
+        m_pApi->CleanUp();
+    ClientSeams::SetGraphics(nullptr);
+    m_pGraphicsSeam.reset();
+    m_pApi.reset();
+    m_context.m_pDevice = nullptr;
+    m_pDevice.reset();
+    UnregisterDeviceContext();
+    // The framework's own device release comes last and finds no context.
+    dxut::Cleanup();
+    if (m_bPythonStarted)
+        FinalizePythonInterpreter();
+    m_bPythonStarted = false;
+    ClientSeams::SetSound(nullptr);
+    m_pSound.reset();
+    ClientSeams::SetMissions(nullptr);
+    m_context.m_pStartupSettings = nullptr;
+    m_pSettings.reset();
+    ResetStartParameters();
+    m_context.m_pInstanceGuard = nullptr;
+    m_pInstanceGuard.reset();
+}
+
+bool CreateWindowAndDevice(GameSession& session) {
+    StartupSettings& settings = *session.m_pSettings;
+    INITIAL_PARAMS& params = session.m_context.m_params;
+    if (!dxut::CreateWindow(kTitle)) {
+        LogCritical("Can't initialize DXUT application");
+        return false;
+    }
+    ChooseGraphicsBackEnd(settings);
+    ApplyDisplayMode(settings, params);
+    if (!dxut::CreateDevice(settings.m_bWindowed, int(params.creation_width), int(params.creation_height))) {
+        LogCritical("Can't create Direct3D device");
+        return false;
+    }
+    dxut::SetHotkeyHandling(false, false, false);
+    return true;
+}
+
+bool CreateGraphicsApi(GameSession& session, const std::string& sScreenshotPath) {
+    const dxut::BackBufferDesc backBuffer = dxut::GetBackBufferDesc();
+    std::string sError;
+    session.m_pDevice = gpu::Device::Create(uint32_t(backBuffer.width), uint32_t(backBuffer.height), &sError);
+    if (!session.m_pDevice) {
+        Logger::Instance().Log(Logger::Critical, kLogSource, __LINE__, "Can't create Direct3D device: %s",
+                               sError.c_str());
+        return false;
+    }
+    session.m_context.m_pDevice = session.m_pDevice.get();
+    session.m_pApi = std::make_unique<CAPID3Ddx9c>(session.m_pSettings.get());
+    AttachDeviceD3D9(session.m_pDevice.get(), nullptr, session.m_pApi.get());
+    session.m_context.m_pAPI = session.m_pApi.get();
+    session.m_pGraphicsSeam = std::make_unique<ApiGraphicsSeam>(*session.m_pApi, sScreenshotPath);
+    ClientSeams::SetGraphics(session.m_pGraphicsSeam.get());
+    return true;
+}
+
+void CreateGameServices(GameSession& session) {
+    session.m_pSound = StartupSeams::CreateSound(*session.m_pSettings);
+    if (session.m_pSound)
+        ClientSeams::SetSound(session.m_pSound.get());
+    ClientSeams::SetMissions(&session.m_missionHost);
+    session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
+    session.m_context.m_pGameClient = session.m_pClient.get();
+}
+
+std::string ScreenshotPath() {
+    const char* pszPath = std::getenv("KORVANE_SCREENSHOT");
+    return pszPath ? pszPath : "";
+}
+
+} // namespace
+
+bool CheckSingleInstanceAndPrerequisites(os::SingleInstance& instanceGuard) {
+    // A second copy stops before it touches the log: the first copy's log
+    // would be started afresh.
+    if (!instanceGuard.Acquire())
+        return false;
+    if (!dxut::ProbeVideo()) {
+        ShowInitError(FormatString(
+            "DirectX (SDK ver=%i) initialization failed!\nPlease install latest Microsoft DirectX drivers",
+            kDirectXSdkVersion));
+        return false;
+    }
+    int nError = 0;
+    if (!StartupSeams::ProbePhysics(nError)) {
+        ShowInitError(FormatString(
+            "PhysX (ver %i.%i.%i) initialization failed (err=%i)!\nPlease install latest Ageia PhysX drivers!",
+            kPhysicsVersion[0], kPhysicsVersion[1], kPhysicsVersion[2], nError));
+        return false;
+    }
+    return true;
+}
+
+bool StartPython() {
+    if (!InitPythonInterpreter()) {
+        LogCritical("Can't initialize Python interpreter");
+        ShowInitError("Can't initialize Python interpreter");
+        return false;
+    }
+    RegisterPythonModules();
+    RunStartupScript();
+    return true;
+}
+
+int RunGame(int argc, char** argv) {
+    InstallCrashGuards();
+    os::WidenAffinity();
+    GameSession session;
+    session.m_pInstanceGuard = std::make_unique<os::SingleInstance>(os::UserDataFolder());
+    if (!CheckSingleInstanceAndPrerequisites(*session.m_pInstanceGuard))
+        return 1;
+    session.m_context.m_pInstanceGuard = session.m_pInstanceGuard.get();
+    if (!session.m_pInstanceGuard->LastError().empty())
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "%s",
+                               session.m_pInstanceGuard->LastError().c_str());
+    DetectProcessorCount();
+    CProfileManager::RegisterStartupHook();
+    LoadStartParameters(session.m_context.m_params);
+    if (!dxut::Init(argc, argv)) {
+        Logger::Instance().Log(Logger::Critical, kLogSource, __LINE__, "%s", dxut::LastError().c_str());
+        std::fprintf(stderr, "korvane: %s\n", dxut::LastError().c_str());
+        return 1;
+    }
+    session.m_pSettings = std::make_unique<StartupSettings>(CurrentProfileFolder());
+    if (!ConfirmStartupSettings(*session.m_pSettings))
+        return 0;
+    RunIntroVideo();
+    session.m_context.m_pStartupSettings = session.m_pSettings.get();
+    RegisterDeviceCallbacks(&session.m_context);
+    if (!StartPython())
+        return 1;
+    session.m_bPythonStarted = true;
+    if (!CreateWindowAndDevice(session) || !CreateGraphicsApi(session, ScreenshotPath()))
+        return 1;
+    CreateGameServices(session);
+    const int nExitCode = dxut::MainLoop();
+    session.ShutDown();
+    return nExitCode;
+}
