@@ -15,10 +15,15 @@
 namespace gpu {
 namespace {
 
-// Keeps the GL driver loaded once a context has brought it in. Unloading it
-// with the last context and loading it again for the next one re-runs its
-// compiler's static set-up (which is not made to run twice) and drops the
-// driver's process-wide allocations on the floor.
+// Keeps the GL driver and the GL libraries that load it (the window layer
+// opens and closes them with its windows) loaded once a context has brought
+// them in. Unloading the driver with the last context and loading it again
+// for the next one re-runs its compiler's static set-up (which is not made
+// to run twice) and drops the driver's process-wide allocations on the
+// floor; what an unloaded library still holds at exit is a leak that the
+// checker cannot name, so no suppression covers it. The window layer may
+// also try EGL while it makes a window and close it again: EGL's loader is
+// kept as well, which keeps its vendor library too.
 void PinGlDriver()
 {
     static bool s_bPinned = false;
@@ -28,11 +33,13 @@ void PinGlDriver()
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") ||
+                         std::strstr(name, "libGL")))
                 dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
         nullptr);
+    dlopen("libEGL.so.1", RTLD_NOW | RTLD_NODELETE);
 }
 
 const char* const kQuadVertex = R"(#version 330 core

@@ -1,9 +1,12 @@
 #include "render/CAPID3D.h"
 
+#include "config/StartParameters.h"
 #include "config/StartupSettings.h"
 #include "core/FileSystem.h"
+#include "core/Logger.h"
 #include "core/SpinLockGuard.h"
 #include "platform/gpu/ImageFile.h"
+#include "render/ShaderConstantProviders.h"
 
 CAPID3D* g_pAPI3D = nullptr;
 
@@ -25,6 +28,7 @@ CAPID3D::CAPID3D(StartupSettings* pStartupSettings)
       m_Textures(m_Lock, m_bLockEnabled)
 {
     m_Textures.SetSource(this);
+    API3DSemanticBackBufTexture::SetBeginFrameSignal(&m_sigBeginFrame);
     g_pAPI3D = this;
 }
 
@@ -37,6 +41,8 @@ CAPID3D::~CAPID3D()
     m_DefaultTargets.Clear();
     m_Textures.SetSource(nullptr);
     IFontHost::Unregister(&m_FontHost);
+    if (API3DSemanticBackBufTexture::GetBeginFrameSignal() == &m_sigBeginFrame)
+        API3DSemanticBackBufTexture::SetBeginFrameSignal(nullptr);
     // Resources that outlive the API ask it to unregister them; they must
     // not reach a destroyed object.
     if (g_pAPI3D == this)
@@ -115,14 +121,19 @@ void CAPID3D::DrawTextureFullScreen(API3DBaseTexture* pTexture)
     SpinLockGuard guard(m_Lock, LockActive());
     if (!pTexture)
         return;
+    static const StringA s_sScreen("tScreen");
     const RefPtr<API3DEffect> pEffect = m_pFullscreenEffect;
-    if (!pEffect || !m_pQuadVB) {
-        DrawTextureFullScreenDirect(pTexture);
+    // The shared effect stands in for a "fullscreen" that could not be
+    // built; it has no screen texture to draw with.
+    const API3DHANDLE hScreen = pEffect ? pEffect->GetParameterByName(s_sScreen, API3DHANDLE::None())
+                                        : API3DHANDLE::None();
+    if (!hScreen.IsValid() || !m_pQuadVB) {
+        DrawTextureFullScreenFallback(pTexture);
         return;
     }
     pEffect->Begin(nullptr, 6);
     SetVertexDeclaration(pEffect->m_pDecl);
-    pEffect->SetTextureParameter(pEffect->GetParameterByName("tScreen", API3DHANDLE::None()), pTexture);
+    pEffect->SetTextureParameter(hScreen, pTexture);
     if (m_nShaderLevel < 9) {
         API3DLevelDesc desc;
         pTexture->GetDesc(desc);
@@ -134,6 +145,18 @@ void CAPID3D::DrawTextureFullScreen(API3DBaseTexture* pTexture)
     DrawFullScreenQuad();
     pEffect->EndPass();
     pEffect->End();
+}
+
+void CAPID3D::DrawTextureFullScreenFallback(API3DBaseTexture* pTexture)
+{
+    if (!m_bFullscreenFallbackLogged) {
+        m_bFullscreenFallbackLogged = true;
+        Logger& log = Logger::Instance();
+        if (log.IsEnabled(Logger::Warning))
+            log.Log(Logger::Warning, "API\\API3D", __LINE__,
+                    "Effect \"fullscreen\" is missing: textures are drawn full screen without it.");
+    }
+    DrawTextureFullScreenDirect(pTexture);
 }
 
 void CAPID3D::RestoreDefaultTargets(bool bCopy, const RefPtr<API3DBaseTexture>& pTexture)
@@ -158,6 +181,12 @@ void CAPID3D::StoreTexture(RefPtr<API3DBaseTexture>& out, const RefPtr<API3DBase
 RefPtr<API3DEffect> CAPID3D::GetEffect(const StringA& sName, const EffectMacroList* pMacros, uint32_t dwMask)
 {
     return m_Effects.GetEffect(sName, pMacros, dwMask);
+}
+
+void CAPID3D::PreloadEffects()
+{
+    const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
+    m_Effects.PreloadEffects(pParams && pParams->disable_effects_preload);
 }
 
 RefPtr<API3DMaterial> CAPID3D::GetMaterial(const StringA& sName, const EffectMacroList* pMacros)

@@ -130,6 +130,8 @@ public:
                          uint32_t dwFlags);
     void UnlockIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer, void** ppData);
     void DrawFullScreenQuad();
+    // Through the "fullscreen" effect; without it, through the back end's
+    // own path (logged once).
     void DrawTextureFullScreen(API3DBaseTexture* pTexture);
     void RestoreDefaultTargets(bool bCopy, const RefPtr<API3DBaseTexture>& pTexture);
 
@@ -144,6 +146,9 @@ public:
     RefPtr<API3DEffect> GetSharedEffect() { return m_Effects.GetSharedEffect(); }
     RefPtr<API3DMaterial> GetMaterial(const StringA& sName, const EffectMacroList* pMacros);
     EffectCache& GetEffectCache() { return m_Effects; }
+    // Builds the variants of the preload lists unless the start parameters
+    // say not to.
+    void PreloadEffects();
     void GetFont(RefPtr<API3DFont>& out, const StringA& sName);
     void LoadFont(RefPtr<API3DFont>& out, const StringA& sName);
     FontCache& GetFontCache() { return m_Fonts; }
@@ -183,6 +188,7 @@ protected:
     // The current targets are being dropped: the device must stop naming them.
     virtual void UnbindTargets() {}
     bool LockActive() const { return IsLockEnabled(); }
+    void DrawTextureFullScreenFallback(API3DBaseTexture* pTexture);
 
     std::atomic<int32_t> m_bLockEnabled{0};
     RecursiveSpinLock m_Lock;
@@ -190,6 +196,7 @@ protected:
     FontCache m_Fonts;
     TextureCache m_Textures;
     DeviceFontHost m_FontHost{*this};
+    bool m_bFullscreenFallbackLogged = false;
 
 public:
     bool m_bDefaultsLoaded = false;

@@ -65,18 +65,26 @@ RefPtr<API3DEffect> EffectCache::GetEffect(const StringA& sName, const EffectMac
     const std::string key = Key(MakeEffectVariantName(sNormal, dwFinal, dwHash));
     if (const auto it = m_mapEffects.find(key); it != m_mapEffects.end())
         return it->second;
-    EffectMacroList macros;
-    if (pMacros)
-        macros = *pMacros;
-    AppendMaskMacros(dwFinal, macros);
-    EffectFiles files;
-    files.sCompiled = GetEffectFilePath(sNormal, dwFinal, FK_COMPILED, dwHash);
-    files.sSource = GetEffectFilePath(sNormal, dwFinal, FK_SOURCE);
-    files.sDeclaration = m_sPaths[FK_COMPILED] + sNormal + ".dcl";
-    RefPtr<API3DEffect> pEffect = m_pBackEnd ? m_pBackEnd->CreateEffect(sNormal, dwFinal, macros, files) : nullptr;
+    RefPtr<API3DEffect> pEffect = BuildEffect(sNormal, pMacros, dwFinal);
     if (!pEffect)
         return GetSharedEffect(); // not stored: the next request tries again
     return StoreEffect(pEffect, StringA(key.c_str()));
+}
+
+RefPtr<API3DEffect> EffectCache::BuildEffect(const StringA& sName, const EffectMacroList* pMacros, uint32_t dwMask)
+{
+    if (!m_pBackEnd)
+        return nullptr;
+    const StringA sNormal = NormalizeEffectName(sName);
+    EffectMacroList macros;
+    if (pMacros)
+        macros = *pMacros;
+    AppendMaskMacros(dwMask, macros);
+    EffectFiles files;
+    files.sCompiled = GetEffectFilePath(sNormal, dwMask, FK_COMPILED, HashMacroList(pMacros));
+    files.sSource = GetEffectFilePath(sNormal, dwMask, FK_SOURCE);
+    files.sDeclaration = m_sPaths[FK_COMPILED] + sNormal + ".dcl";
+    return m_pBackEnd->CreateEffect(sNormal, dwMask, macros, files);
 }
 
 RefPtr<API3DEffect> EffectCache::StoreEffect(const RefPtr<API3DEffect>& pEffect, const StringA& sKey)
@@ -194,8 +202,10 @@ uint32_t EffectCache::PreloadFolder(const StringA& sFolder, const StringA& sPref
         if (upper)
             std::transform(name.begin(), name.end(), name.begin(), [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
         const StringA sName(name.c_str(), uint32_t(name.size()));
+        // From shader model 4.0 (shader level 9) "pool" is the effect pool's
+        // own effect, which is not built as a variant.
         const int32_t model = m_pBackEnd ? m_pBackEnd->GetShaderModel() : 0;
-        if (model >= 9 && strcasecmp(name.c_str(), "pool") == 0)
+        if (model >= 40 && strcasecmp(name.c_str(), "pool") == 0)
             continue;
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });

@@ -38,6 +38,9 @@ public:
     bool EffectFileExists(const StringA& sName) const;
 
     RefPtr<API3DEffect> GetEffect(const StringA& sName, const EffectMacroList* pMacros, uint32_t dwMask);
+    // Builds the variant of exactly this mask through the back end without
+    // caching it; null when it cannot be built.
+    RefPtr<API3DEffect> BuildEffect(const StringA& sName, const EffectMacroList* pMacros, uint32_t dwMask);
     RefPtr<API3DEffect> StoreEffect(const RefPtr<API3DEffect>& pEffect, const StringA& sKey);
     RefPtr<API3DEffect> GetSharedEffect();
     // Makes "default" the shared material.

@@ -14,7 +14,7 @@ constexpr uint32_t kHoles = 8;
 
 API3DSemanticSpotLights::ScatteringSource s_pfnScattering = nullptr;
 API3DSemanticBackBufTexture::TextureSource s_pfnBackBuffer = nullptr;
-sigc::signal<void()>* s_pBeginFrame = nullptr;
+sigc::signal<void>* s_pBeginFrame = nullptr;
 
 struct WorldTransformState {
     float4x3 matrix = float4x3::Identity();
@@ -206,7 +206,8 @@ template class API3DSemanticTransform<float4x3>;
 API3DSemanticBackBufTexture::API3DSemanticBackBufTexture() { m_sName = "BACK_BUF_TEX"; }
 
 void API3DSemanticBackBufTexture::SetTextureSource(TextureSource pfn) { s_pfnBackBuffer = pfn; }
-void API3DSemanticBackBufTexture::SetBeginFrameSignal(sigc::signal<void()>* pSignal) { s_pBeginFrame = pSignal; }
+void API3DSemanticBackBufTexture::SetBeginFrameSignal(sigc::signal<void>* pSignal) { s_pBeginFrame = pSignal; }
+sigc::signal<void>* API3DSemanticBackBufTexture::GetBeginFrameSignal() { return s_pBeginFrame; }
 
 bool API3DSemanticBackBufTexture::Bind(API3DEffect& effect, TechniqueRecord& record)
 {
@@ -214,11 +215,21 @@ bool API3DSemanticBackBufTexture::Bind(API3DEffect& effect, TechniqueRecord& rec
     if (!h.IsValid())
         return false;
     API3DEffect::AddBeginBinding(record, this, h, 0, 0);
-    if (!m_bConnected && s_pBeginFrame) {
-        m_BeginFrame = s_pBeginFrame->connect([this] { m_bDirty = true; });
-        m_bConnected = true;
-    }
+    ConnectBeginFrame();
     return true;
+}
+
+// A destroyed signal drops its slots, so a later graphics API (a device made
+// anew, the next test) gets connected again on its first bind.
+void API3DSemanticBackBufTexture::ConnectBeginFrame()
+{
+    m_bConnected = m_BeginFrame.connected() && m_pConnectedSignal == s_pBeginFrame;
+    if (m_bConnected || !s_pBeginFrame)
+        return;
+    m_BeginFrame.disconnect();
+    m_BeginFrame = s_pBeginFrame->connect([this] { m_bDirty = true; });
+    m_pConnectedSignal = s_pBeginFrame;
+    m_bConnected = true;
 }
 
 void API3DSemanticBackBufTexture::Apply(API3DEffect& effect, API3DHANDLE h, const SemanticValues*, uint32_t,

@@ -62,12 +62,20 @@ public:
     // The current camera's back-buffer copy; none until the cameras register.
     using TextureSource = API3DBaseTexture* (*)();
     static void SetTextureSource(TextureSource pfn);
-    // The graphics API's begin-frame signal, connected on the first bind.
-    static void SetBeginFrameSignal(sigc::signal<void()>* pSignal);
+    // The graphics API's begin-frame signal (null when there is no API),
+    // connected on the first bind after it was set.
+    static void SetBeginFrameSignal(sigc::signal<void>* pSignal);
+    static sigc::signal<void>* GetBeginFrameSignal();
 
     bool m_bDirty = true;
     bool m_bConnected = false;
     sigc::connection m_BeginFrame;
+
+private:
+    // Connects to the current signal unless already connected to it.
+    void ConnectBeginFrame();
+
+    sigc::signal<void>* m_pConnectedSignal = nullptr;
 };
 
 // The world matrix that "mxWorld" and "mxInvWorld" upload.

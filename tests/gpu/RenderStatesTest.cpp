@@ -13,13 +13,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <vector>
 
 namespace {
-
-const bool s_bDriverPinned = dlopen("swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr &&
-                             dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 using namespace gpu;
 

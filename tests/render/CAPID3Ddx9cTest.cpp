@@ -1,14 +1,21 @@
 // The graphics API over the Direct3D 9 back end, run for real on the display
 // given by DISPLAY (Xvfb): hand-over, clear and present, textures, render
 // target sets, full-screen draws, clean-up and the device lock.
+#include "EffectLogCapture.h"
+#include "config/StartParameters.h"
 #include "config/StartupSettings.h"
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/Effect.h"
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/ImageFile.h"
+#include "platform/os/Files.h"
 #include "platform/window/Dxut.h"
 #include "render/CAPID3D.h"
+#include "render/ShaderConstantProviders.h"
+#include "render/dx9/API3DEffect_dx9c.h"
 #include "render/dx9/API3DIndexBuffer_dx9c.h"
+#include "render/dx9/API3DVertexBuffer_dx9c.h"
 #include "render/dx9/CAPID3Ddx9c.h"
 #include "TempDir.h"
 
@@ -29,6 +36,7 @@ class Dx9Api : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        EffectLogCapture::Install();
         ASSERT_TRUE(dxut::Init({"-windowed", "-width:64", "-height:64"})) << dxut::LastError();
         ASSERT_TRUE(dxut::CreateWindow("Korvane")) << dxut::LastError();
         ASSERT_TRUE(dxut::CreateDevice(true, 64, 64)) << dxut::LastError();
@@ -60,6 +68,52 @@ protected:
         m_pApi->CreateTextureDesc(out, params);
         EXPECT_TRUE(out);
         return out;
+    }
+
+    // A 2D texture of the given B, G, R, A bytes.
+    RefPtr<API3DBaseTexture> MakeTexture(uint32_t width, uint32_t height, const std::vector<uint8_t>& bgra)
+    {
+        TextureInitialData init{bgra.data(), width * 4, 0};
+        TextureLoadParams params;
+        params.Width = int32_t(width), params.Height = int32_t(height), params.MipLevels = 1;
+        params.Format = gpu::FMT_A8R8G8B8;
+        params.InitialData = &init;
+        RefPtr<API3DBaseTexture> out;
+        m_pApi->CreateTextureDesc(out, params);
+        EXPECT_TRUE(out);
+        return out;
+    }
+
+    static std::vector<uint8_t> Noise(size_t bytes, uint32_t seed)
+    {
+        std::vector<uint8_t> data(bytes);
+        for (uint8_t& b : data) {
+            seed = seed * 214013 + 2531011;
+            b = uint8_t(seed >> 16);
+        }
+        return data;
+    }
+
+    // Draws a texture full screen into a target of its size and reads it back.
+    std::vector<uint8_t> DrawFullScreen(API3DBaseTexture& texture, uint32_t width, uint32_t height)
+    {
+        RefPtr<API3DBaseTexture> target = MakeTarget(width, height);
+        if (!target)
+            return {};
+        m_pApi->SetRenderTarget(RenderTargetSet(target, false, -1), false);
+        const float4 grey(0.3f, 0.3f, 0.3f, 1.0f);
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET, &grey, 1.0f, 0, 0, nullptr);
+        m_pApi->DrawTextureFullScreen(&texture);
+        m_pApi->RestoreDefaultTargets(false, nullptr);
+        return ReadLevel(*target);
+    }
+
+    static size_t LinesWith(const std::string& text)
+    {
+        size_t n = 0;
+        for (const auto& line : EffectLogCapture::Lines())
+            n += line.second.find(text) != std::string::npos;
+        return n;
     }
 
     // Level 0 of a 2D texture as B, G, R, A bytes.
@@ -200,18 +254,11 @@ TEST_F(Dx9Api, DdsOfEachFormatAndPngDrawFullScreenAsTheirSource)
         {gpu::FMT_DXT5, "dxt5.dds", 2}, {gpu::FMT_A16B16G16R16F, "rgba16f.dds", 1},
         {gpu::FMT_A8R8G8B8, "pattern.png", 0},
     };
-    RefPtr<API3DBaseTexture> target = MakeTarget(8, 8);
-    ASSERT_TRUE(target);
-    const RenderTargetSet targets(target, false, -1);
     for (const auto& c : cases) {
         gpu::Image source;
         source.info.width = 8, source.info.height = 8, source.info.format = c.format;
         ASSERT_TRUE(source.Allocate());
-        uint32_t seed = c.format;
-        for (size_t i = 0; i < source.data.size(); ++i) {
-            seed = seed * 214013 + 2531011;
-            source.data[i] = uint8_t(seed >> 16);
-        }
+        source.data = Noise(source.data.size(), c.format);
         if (c.format == gpu::FMT_A16B16G16R16F)
             for (size_t i = 1; i < source.data.size(); i += 2)
                 source.data[i] = 0x38; // halves in 0.5..0.62
@@ -236,14 +283,9 @@ TEST_F(Dx9Api, DdsOfEachFormatAndPngDrawFullScreenAsTheirSource)
         RefPtr<API3DBaseTexture> again;
         m_pApi->GetTexture(again, path.c_str(), TextureLoadParams());
         EXPECT_EQ(again, texture) << "one file, one texture";
-        m_pApi->SetRenderTarget(targets, false);
-        const float4 grey(0.3f, 0.3f, 0.3f, 1.0f);
-        m_pApi->Clear(CAPID3D::CLEAR_TARGET, &grey, 1.0f, 0, 0, nullptr);
-        m_pApi->DrawTextureFullScreen(texture.Get());
-        m_pApi->RestoreDefaultTargets(false, nullptr);
         gpu::Image expected;
         ASSERT_TRUE(gpu::ConvertToBgra8(source, expected));
-        const std::vector<uint8_t> drawn = ReadLevel(*target);
+        const std::vector<uint8_t> drawn = DrawFullScreen(*texture, 8, 8);
         ASSERT_EQ(drawn.size(), expected.data.size()) << c.file;
         int worst = 0;
         for (size_t i = 0; i < drawn.size(); ++i)
@@ -411,6 +453,169 @@ TEST_F(Dx9Api, DeviceResetRestoresDefaultPoolResources)
     dxut::BmpImage shown;
     ASSERT_TRUE(dxut::ReadBackBuffer(shown));
     EXPECT_EQ(shown.PixelRgb(10, 10), 0x0000FFu);
+}
+
+TEST_F(Dx9Api, EffectsAreBuiltOverTheDeviceFromTheDx9cFolders)
+{
+    const struct {
+        uint32_t kind;
+        const char* ending;
+    } folders[] = {{0, "Materials\\dx9c.techniques.pfx\\"},
+                   {1, "GameData\\Materials\\dx9c.techniques\\"},
+                   {2, "GameData\\Materials\\dx9c.techniques.list\\"}};
+    for (const auto& f : folders) {
+        StringA path;
+        m_pApi->GetTechniquesPath(path, f.kind);
+        const std::string text(path.View()), ending(f.ending);
+        ASSERT_GE(text.size(), ending.size()) << f.kind;
+        EXPECT_EQ(text.substr(text.size() - ending.size()), ending) << f.kind;
+    }
+    const RefPtr<API3DEffect> shared = m_pApi->GetSharedEffect();
+    ASSERT_TRUE(shared) << "default.fx in the built game data";
+    EXPECT_TRUE(shared->IsDx9Effect());
+    EXPECT_STREQ(shared->m_sName.c_str(), "default");
+    const RefPtr<API3DEffect> fullscreen = m_pApi->GetEffect("fullscreen", nullptr, 0);
+    ASSERT_TRUE(fullscreen);
+    EXPECT_NE(fullscreen, shared) << "fullscreen.fx built";
+    EXPECT_EQ(fullscreen, m_pApi->m_pFullscreenEffect) << "the defaults hold the cached variant";
+    EXPECT_STREQ(fullscreen->m_sName.c_str(), "fullscreen");
+    EXPECT_TRUE(m_pApi->EffectFileExists("fullscreen"));
+    EXPECT_FALSE(m_pApi->EffectFileExists("no_such_effect"));
+    const StringA compiled = m_pApi->GetEffectCache().GetEffectFilePath(
+        "fullscreen", m_pApi->m_dwDeviceMask & 0x7FFFFFFF, EffectCache::FK_COMPILED);
+    EXPECT_NE(os::FileWriteTime(compiled.View()), 0) << compiled.c_str();
+    // The quad's layout is the effect's: one float2 position, 8 bytes a vertex.
+    ASSERT_TRUE(fullscreen->m_pDecl);
+    ASSERT_EQ(fullscreen->m_pDecl->m_nElements, 1u);
+    EXPECT_EQ(fullscreen->m_pDecl->m_Elements[0].Type, 1u);
+    EXPECT_EQ(GetStreamStride(*fullscreen->m_pDecl, 0), 8u);
+    EXPECT_EQ(m_pApi->m_pQuadVB->AsVertexBufferDx9c()->GetSize(), 32u);
+}
+
+TEST_F(Dx9Api, EffectIsSupportedWhenOneOfItsTechniquesValidates)
+{
+    // The stages disagree on vUv's type: the technique compiles but cannot link.
+    const std::string broken =
+        "technique Broken { pass { vertex { out vec2 vUv; void main() { vUv = vec2(0.0); gl_Position = vec4(0.0); } }\n"
+        " fragment { in vec3 vUv; out vec4 c; void main() { c = vec4(vUv, 1.0); } } } }\n";
+    const std::string plain = "technique Plain { pass { vertex { void main() { gl_Position = vec4(0.0); } }\n"
+                              " fragment { out vec4 c; void main() { c = vec4(1.0); } } } }\n";
+    m_dir.write("fx/broken.fx", broken);
+    m_dir.write("fx/second.fx", broken + plain);
+    m_dir.write("fx/garbage.fx", "technique {");
+    EffectCache& cache = m_pApi->GetEffectCache();
+    cache.SetTechniquesPath(EffectCache::FK_SOURCE, (m_dir.str() + "/fx/").c_str());
+    cache.SetTechniquesPath(EffectCache::FK_COMPILED, (m_dir.str() + "/pfx/").c_str());
+    const struct {
+        const char* name;
+        bool supported;
+    } cases[] = {{"second", true}, {"broken", false}, {"garbage", false}, {"missing", false}};
+    const size_t cached = cache.GetEffectCount();
+    for (const auto& c : cases)
+        EXPECT_EQ(m_pApi->IsEffectSupported(c.name), c.supported) << c.name;
+    EXPECT_EQ(cache.GetEffectCount(), cached) << "nothing is cached by asking";
+}
+
+TEST_F(Dx9Api, TextureDrawnFullScreenThroughTheEffectReadsBackEqual)
+{
+    const struct {
+        uint32_t width, height;
+    } sizes[] = {{16, 8}, {8, 8}, {5, 12}};
+    for (const auto& c : sizes) {
+        const std::vector<uint8_t> source = Noise(size_t(c.width) * c.height * 4, c.width * 131 + c.height);
+        RefPtr<API3DBaseTexture> texture = MakeTexture(c.width, c.height, source);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(DrawFullScreen(*texture, c.width, c.height), source) << c.width << "x" << c.height;
+        EXPECT_EQ(m_pApi->m_pCurrentDecl, m_pApi->m_pFullscreenEffect->m_pDecl) << "the effect's own layout";
+        // The effect, not the fallback, drew: it was given the texture's size.
+        const gpu::Effect& effect = *m_pApi->m_pFullscreenEffect->AsEffectDx9c()->GetDeviceEffect();
+        float size[2] = {};
+        const gpu::EffectParameterValue* pSize = effect.GetValue(effect.FindParameter("textureSize"));
+        ASSERT_TRUE(pSize && pSize->bytes.size() >= sizeof(size));
+        std::memcpy(size, pSize->bytes.data(), sizeof(size));
+        EXPECT_EQ(size[0], float(c.width));
+        EXPECT_EQ(size[1], float(c.height));
+    }
+    EXPECT_EQ(LinesWith("\"fullscreen\" is missing"), 0u);
+}
+
+// Without the effect (never built, or answered by the shared effect) the
+// back end's own path draws, and says so once.
+TEST_F(Dx9Api, WithoutTheFullscreenEffectTexturesDrawDirectlyWithOneLogLine)
+{
+    const std::vector<uint8_t> source = Noise(8 * 4 * 4, 7);
+    RefPtr<API3DBaseTexture> texture = MakeTexture(8, 4, source);
+    ASSERT_TRUE(texture);
+    const RefPtr<API3DEffect> stand_ins[] = {RefPtr<API3DEffect>(), m_pApi->GetSharedEffect()};
+    for (const RefPtr<API3DEffect>& stand_in : stand_ins) {
+        m_pApi->m_pFullscreenEffect = stand_in;
+        for (int draw = 0; draw < 2; ++draw)
+            EXPECT_EQ(DrawFullScreen(*texture, 8, 4), source) << (stand_in ? "shared effect" : "no effect");
+    }
+    EXPECT_EQ(LinesWith("\"fullscreen\" is missing"), 1u);
+}
+
+TEST_F(Dx9Api, PreloadFollowsTheStartParameters)
+{
+    const std::string list = m_dir.str() + "/list/";
+    m_dir.write("list/fullscreen_00000000.fx", "");
+    m_pApi->GetEffectCache().SetTechniquesPath(EffectCache::FK_PRELOAD_LIST, list.c_str());
+    const struct {
+        bool loaded, disabled;
+        size_t lines;
+    } cases[] = {{false, false, 1}, {true, false, 1}, {true, true, 0}};
+    for (const auto& c : cases) {
+        INITIAL_PARAMS params;
+        if (c.loaded) {
+            LoadStartParameters(params);
+            params.disable_effects_preload = c.disabled;
+        }
+        EffectLogCapture::Lines().clear();
+        m_pApi->PreloadEffects();
+        EXPECT_EQ(LinesWith("Preloaded 1 effects."), c.lines) << c.loaded << c.disabled;
+        ResetStartParameters();
+    }
+}
+
+const API3DBaseTexture* s_pBackBufferCopy = nullptr;
+int s_nBackBufferCopies = 0;
+
+// The back-buffer copy reaches the first effect that begins in a frame, once.
+TEST_F(Dx9Api, BackBufferCopyIsSetOncePerBeginFrame)
+{
+    EXPECT_EQ(API3DSemanticBackBufTexture::GetBeginFrameSignal(), &m_pApi->m_sigBeginFrame);
+    m_dir.write("fx/copy.fx", "texture BACK_BUF_TEX;\n"
+                              "technique T { pass { vertex { void main() { gl_Position = vec4(0.0); } }\n"
+                              " fragment { out vec4 c; void main() { c = texture(BACK_BUF_TEX, vec2(0.5)); } } } }\n");
+    m_pApi->GetEffectCache().SetTechniquesPath(EffectCache::FK_SOURCE, (m_dir.str() + "/fx/").c_str());
+    m_pApi->GetEffectCache().SetTechniquesPath(EffectCache::FK_COMPILED, (m_dir.str() + "/pfx/").c_str());
+    const RefPtr<API3DEffect> effect = m_pApi->GetEffect("copy", nullptr, 0);
+    ASSERT_TRUE(effect && effect != m_pApi->GetSharedEffect());
+    ASSERT_EQ(effect->m_pCurrentTechnique->m_BeginBindings.GetSize(), 1u);
+    s_pBackBufferCopy = m_pApi->m_pDefaultHalfTexture.Get();
+    s_nBackBufferCopies = 0;
+    API3DSemanticBackBufTexture::SetTextureSource([] {
+        ++s_nBackBufferCopies;
+        return const_cast<API3DBaseTexture*>(s_pBackBufferCopy);
+    });
+    const gpu::Effect& device = *effect->AsEffectDx9c()->GetDeviceEffect();
+    const int param = device.FindParameter("BACK_BUF_TEX");
+    const struct {
+        bool beginFrame;
+        int copies;
+    } steps[] = {{true, 1}, {false, 1}, {false, 1}, {true, 2}, {false, 2}};
+    for (const auto& step : steps) {
+        if (step.beginFrame)
+            m_pApi->m_sigBeginFrame.emit();
+        effect->Begin(nullptr, 0);
+        effect->End();
+        EXPECT_EQ(s_nBackBufferCopies, step.copies);
+    }
+    EXPECT_NE(device.GetValue(param)->pTexture, nullptr);
+    API3DSemanticBackBufTexture::SetTextureSource(nullptr);
+    m_pApi->CleanUp();
+    m_pApi.reset();
+    EXPECT_EQ(API3DSemanticBackBufTexture::GetBeginFrameSignal(), nullptr) << "no signal outlives its API";
 }
 
 TEST(Dx9ApiNoDevice, ShaderModelsOfEachLevel)

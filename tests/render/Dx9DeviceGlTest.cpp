@@ -16,15 +16,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 
 namespace {
-
-// Keeps the software GL driver mapped until exit, so that the leak checker
-// can name (and the shared suppressions cover) what the driver keeps.
-const bool s_bDriverPinned = dlopen("swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr &&
-                             dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 constexpr uint32_t kSize = 64;
 

@@ -22,13 +22,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 
 namespace {
-
-const bool s_bDriverPinned = dlopen("swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 std::string GameEffects()
 {

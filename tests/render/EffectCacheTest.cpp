@@ -239,6 +239,9 @@ TEST_F(EffectCacheTest, RedirectTableOfTheGameData)
     root = root.substr(0, root.rfind("/tests/"));
     const std::string table = root + "/gamedata/Materials/RedirectTables/Default.xml";
     ASSERT_TRUE(std::filesystem::exists(table));
+    // The file system takes its data root from the program folder when first
+    // used: make it now, so later tests of this process keep the built data.
+    CFileSystem::Instance();
     const StringA saved = ProgramFolder;
     ProgramFolder = (root + "/").c_str();
     LIST<RedirectEntry> entries;
@@ -289,6 +292,21 @@ TEST_F(EffectCacheTest, PreloadListsBuildTheirVariants)
     EffectLogCapture::Lines().clear();
     MakeCache()->PreloadEffects(true);
     EXPECT_FALSE(EffectLogCapture::Contains(2, "Preloaded"));
+}
+
+TEST_F(EffectCacheTest, PoolIsPreloadedOnlyBelowShaderModel40)
+{
+    m_temp.write("list/Pool_00000000.fx", "");
+    const struct {
+        int32_t model;
+        const char* log;
+    } cases[] = {{30, "Preloaded 1 effects."}, {11, "Preloaded 1 effects."}, {40, "Preloaded 0 effects."}};
+    for (const auto& c : cases) {
+        m_backEnd.shaderModel = c.model;
+        EffectLogCapture::Lines().clear();
+        MakeCache()->PreloadEffects(false);
+        EXPECT_TRUE(EffectLogCapture::Contains(2, c.log)) << c.model;
+    }
 }
 
 float s_fProgress = -1.0f;

@@ -15,13 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 
 namespace {
-
-const bool s_bDriverPinned = dlopen("swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr &&
-                             dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 constexpr uint32_t kSize = 64;
 

@@ -17,6 +17,7 @@
 #include "render/dx9/CapabilityProbe_dx9c.h"
 #include "render/dx9/DeviceConversions_dx9c.h"
 #include "render/dx9/DeviceOperations_dx9c.h"
+#include "render/dx9/EffectBackEnd_dx9c.h"
 #include "render/dx9/ResourceConversions_dx9c.h"
 #include "render/dx9/VERTEXDECLARATIONDX9c.h"
 
@@ -58,6 +59,7 @@ CAPID3Ddx9c::CAPID3Ddx9c(StartupSettings* pStartupSettings) : CAPID3D(pStartupSe
 
 CAPID3Ddx9c::~CAPID3Ddx9c()
 {
+    m_Effects.SetBackEnd(nullptr); // the base's cache outlives our back end
     m_Registry.clear();
 }
 
@@ -85,8 +87,16 @@ void CAPID3Ddx9c::InitDevice(gpu::Device* pDevice, void* pDirect3D)
     m_nBackBufferHeight = int32_t(desc.Height);
     m_fAspectRatio = desc.Height ? float(desc.Width) / float(desc.Height) : 0.0f;
     ProbeDevice();
+    AttachEffects();
     LoadDefaults();
     Unlock();
+}
+
+void CAPID3Ddx9c::AttachEffects()
+{
+    m_pEffectBackEnd = std::make_unique<EffectBackEnd_dx9c>(*m_pDevice, GetShaderModel());
+    m_Effects.SetDefaultPaths("dx9c");
+    m_Effects.SetBackEnd(m_pEffectBackEnd.get());
 }
 
 void CAPID3Ddx9c::ProbeDevice()
@@ -538,6 +548,12 @@ void CAPID3Ddx9c::SetVertexDeclaration(const RefPtr<VERTEXDECLARATION>& pDecl)
     const auto* pDx9 = dynamic_cast<const VERTEXDECLARATIONDX9c*>(pDecl.Get());
     if (m_pDevice)
         m_pDevice->SetVertexDeclaration(pDx9 ? pDx9->GetDeviceDeclaration() : nullptr);
+}
+
+// An effect is built only when one of its techniques validates.
+bool CAPID3Ddx9c::IsEffectSupported(const StringA& sName)
+{
+    return m_Effects.BuildEffect(sName, nullptr, 0) != nullptr;
 }
 
 bool CAPID3Ddx9c::SaveTextureToFile(API3DBaseTexture* pTexture, const StringA& sPath, uint32_t dwKind)

@@ -16,6 +16,7 @@ class RenderStates;
 class Surface;
 }
 class API3DResource_dx9c;
+class EffectBackEnd_dx9c;
 
 class CAPID3Ddx9c : public CAPID3D {
 public:
@@ -70,6 +71,7 @@ public:
                            const void* pInitialData) override;
     void SetIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer) override;
     void SetVertexDeclaration(const RefPtr<VERTEXDECLARATION>& pDecl) override;
+    bool IsEffectSupported(const StringA& sName) override;
     bool SaveTextureToFile(API3DBaseTexture* pTexture, const StringA& sPath, uint32_t dwKind) override;
     bool ProjectCubeMapSH(API3DBaseTexture* pCube, float* pRed, float* pGreen, float* pBlue) override;
     void* GetD3D9Device() override { return m_pDevice; }
@@ -95,11 +97,14 @@ private:
     gpu::Surface* SurfaceOf(API3DBaseTexture* pTarget, int32_t nFace, uint32_t nLevel,
                             std::unique_ptr<gpu::Surface>& pView);
     void ProbeDevice();
+    // Effects are built over the device from the "dx9c" folders.
+    void AttachEffects();
 
     gpu::Device* m_pDevice = nullptr;
     void* m_pDirect3D = nullptr;
     RenderStateTable_dx9c m_RenderStateTable;
     std::unique_ptr<gpu::RenderStates> m_pStates;
+    std::unique_ptr<EffectBackEnd_dx9c> m_pEffectBackEnd;
     std::set<API3DResource_dx9c*> m_Registry;
     std::array<std::unique_ptr<gpu::Surface>, 4> m_BoundViews;
 };
