@@ -555,25 +555,13 @@ bool Device::StretchRect(Surface& source, const Rect* pSourceRect, Surface& dest
 bool Device::ReadRenderTarget(std::vector<uint8_t>& bgra, uint32_t& width, uint32_t& height)
 {
     Surface* target = m_targets[0];
-    LevelDesc desc;
-    if (!target || !target->GetDesc(desc))
-        return false;
-    LockedBox box;
-    if (!target->Lock(box, LOCK_READONLY))
-        return false;
     Image image;
-    image.info.width = desc.width;
-    image.info.height = desc.height;
-    image.info.format = desc.format;
-    image.Allocate();
-    std::memcpy(image.data.data(), box.pBits, image.data.size());
-    target->Unlock();
     Image converted;
-    if (!ConvertToBgra8(image, converted))
+    if (!target || !target->ReadImage(image) || !ConvertToBgra8(image, converted))
         return false;
     bgra = std::move(converted.data);
-    width = desc.width;
-    height = desc.height;
+    width = image.info.width;
+    height = image.info.height;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/gpu/Formats.h"
 
+#include <cstring>
+
 namespace gpu {
 
 std::unique_ptr<Surface> Surface::OfTexture(Texture& texture, uint32_t face, uint32_t level)
@@ -28,5 +30,22 @@ std::unique_ptr<Surface> Surface::Create(uint32_t width, uint32_t height, uint32
 }
 
 bool Surface::IsDepth() const { return m_pTexture->GetFormatInfo().depth; }
+
+bool Surface::ReadImage(Image& image)
+{
+    LevelDesc desc;
+    LockedBox box;
+    if (!GetDesc(desc) || !Lock(box, LOCK_READONLY))
+        return false;
+    image = Image();
+    image.info.width = desc.width;
+    image.info.height = desc.height;
+    image.info.format = desc.format;
+    const bool bAllocated = image.Allocate();
+    if (bAllocated)
+        std::memcpy(image.data.data(), box.pBits, image.data.size());
+    Unlock();
+    return bAllocated;
+}
 
 } // namespace gpu

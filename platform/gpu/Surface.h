@@ -26,6 +26,9 @@ public:
     bool Lock(LockedBox& box, uint32_t flags) { return m_pTexture->Lock(m_nFace, m_nLevel, box, flags); }
     bool Unlock() { return m_pTexture->Unlock(m_nFace, m_nLevel); }
     void MarkGpuWritten() { m_pTexture->MarkGpuWritten(m_nFace, m_nLevel); }
+    // A copy of the texels in the surface's own format; false when it cannot
+    // be locked or its format is unknown.
+    bool ReadImage(Image& image);
 
 private:
     Surface(Texture* pTexture, std::unique_ptr<Texture> owned, uint32_t face, uint32_t level)

@@ -3,8 +3,6 @@
 #include "core/Logger.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Image.h"
-#include "platform/gpu/ImageFile.h"
-#include "platform/gpu/Surface.h"
 #include "platform/window/Dxut.h"
 #include "render/CAPID3D.h"
 #include "render/ScreenshotFile.h"
@@ -27,29 +25,17 @@ float4 ColourOf(uint32_t rgb) {
 
 // The back buffer (top row first) as an opaque picture (bottom row first).
 bool ReadBackBuffer(gpu::Device& device, dxut::BmpImage& picture) {
-    gpu::Surface& backBuffer = device.GetBackBuffer();
-    gpu::LevelDesc desc;
-    gpu::LockedBox box;
-    if (!backBuffer.GetDesc(desc) || !backBuffer.Lock(box, gpu::LOCK_READONLY))
-        return false;
-    gpu::Image image;
-    image.info.width = desc.width;
-    image.info.height = desc.height;
-    image.info.format = desc.format;
-    const bool bAllocated = image.Allocate();
-    if (bAllocated)
-        std::memcpy(image.data.data(), box.pBits, image.data.size());
-    backBuffer.Unlock();
     gpu::Image bgra;
-    if (!bAllocated || !gpu::ConvertToBgra8(image, bgra))
+    if (!ReadBackBufferBgra(device, bgra))
         return false;
-    picture.width = int(desc.width);
-    picture.height = int(desc.height);
-    picture.bgr.resize(size_t(desc.width) * desc.height * 3);
-    for (uint32_t y = 0; y < desc.height; ++y) {
-        const uint8_t* pSource = &bgra.data[size_t(desc.height - 1 - y) * desc.width * 4];
-        uint8_t* pTarget = &picture.bgr[size_t(y) * desc.width * 3];
-        for (uint32_t x = 0; x < desc.width; ++x)
+    const uint32_t width = bgra.info.width, height = bgra.info.height;
+    picture.width = int(width);
+    picture.height = int(height);
+    picture.bgr.resize(size_t(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* pSource = &bgra.data[size_t(height - 1 - y) * width * 4];
+        uint8_t* pTarget = &picture.bgr[size_t(y) * width * 3];
+        for (uint32_t x = 0; x < width; ++x)
             std::memcpy(pTarget + x * 3, pSource + x * 4, 3);
     }
     return true;

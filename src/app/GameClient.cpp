@@ -57,6 +57,19 @@ StringA CurrentProfileFolder() {
     return pProfile ? pProfile->GetFolder() : StringA();
 }
 
+// Hands every key message waiting on a channel to the callback; the channel
+// is closed again before returning.
+template <class OnKey>
+void ReadKeyMessages(uint32_t dwChannel, OnKey onKey) {
+    ForumReader reader(dwChannel);
+    ForumKind kind = nullptr;
+    CForumMessage* pMessage = nullptr;
+    while (reader.Next(kind, pMessage)) {
+        if (kind == FCOM_INPUT_KEY)
+            onKey(*static_cast<const CFMIKey*>(pMessage));
+    }
+}
+
 } // namespace
 
 CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
@@ -325,16 +338,10 @@ void CGameClient::ProcessInput() {
 }
 
 void CGameClient::ReadCommonBlock() {
-    ForumReader reader(m_commonBlock.m_dwChannel);
-    ForumKind kind = nullptr;
-    CForumMessage* pMessage = nullptr;
-    while (reader.Next(kind, pMessage)) {
-        if (kind != FCOM_INPUT_KEY)
-            continue;
-        const auto* pKey = static_cast<const CFMIKey*>(pMessage);
-        if (pKey->m_nState != 0)
-            HandleCommand(pKey->m_dwCode);
-    }
+    ReadKeyMessages(m_commonBlock.m_dwChannel, [this](const CFMIKey& key) {
+        if (key.m_nState != 0)
+            HandleCommand(key.m_dwCode);
+    });
 }
 
 void CGameClient::HandleCommand(uint32_t dwCommand) {
@@ -372,17 +379,10 @@ void CGameClient::HandlePause() {
 
 void CGameClient::ReadGuiInput() {
     GuiSeam& gui = ClientSeams::Gui();
-    ForumReader reader(m_guiBlock.m_dwChannel);
-    ForumKind kind = nullptr;
-    CForumMessage* pMessage = nullptr;
-    while (reader.Next(kind, pMessage)) {
-        if (kind != FCOM_INPUT_KEY)
-            continue;
-        const auto* pKey = static_cast<const CFMIKey*>(pMessage);
-        if (pKey->m_dwCode >= IMOUSE_KEY0 && pKey->m_dwCode <= IMOUSE_KEY0 + 2)
-            gui.MouseButton(static_cast<int32_t>(pKey->m_dwCode - IMOUSE_KEY0), pKey->m_nState != 0);
-    }
-    reader.Close();
+    ReadKeyMessages(m_guiBlock.m_dwChannel, [&gui](const CFMIKey& key) {
+        if (key.m_dwCode >= IMOUSE_KEY0 && key.m_dwCode <= IMOUSE_KEY0 + 2)
+            gui.MouseButton(static_cast<int32_t>(key.m_dwCode - IMOUSE_KEY0), key.m_nState != 0);
+    });
     m_keyDown.Drain([&gui](uint32_t dwKey) { gui.KeyPress(dwKey); });
     m_keyUp.Drain([&gui](uint32_t dwKey) { gui.KeyRelease(dwKey); });
     m_keyCode.Drain([&gui](uint32_t dwCode) { gui.KeyCode(dwCode); });

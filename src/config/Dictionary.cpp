@@ -41,6 +41,21 @@ pugi::xml_node RootOf(XmlDocument& doc) {
     return doc.GetDocument() ? doc.GetDocument()->document_element() : pugi::xml_node();
 }
 
+// Fills a table from the "record" elements of a locale file, keyed by their
+// "id" (records without one are skipped); the table is emptied first.
+template <class Table, class MakeValue>
+void ReadRecords(const StringA& sPath, Table& table, MakeValue makeValue) {
+    table.clear();
+    const std::unique_ptr<XmlDocument> pDoc = OpenLocaleFile(sPath);
+    if (!pDoc)
+        return;
+    for (const pugi::xml_node record : RootOf(*pDoc).children("record")) {
+        const std::string sId = ElementText(record.child("id"));
+        if (!sId.empty())
+            table.insert_or_assign(sId, makeValue(record));
+    }
+}
+
 } // namespace
 
 Dictionary& Dictionary::Instance() {
@@ -89,34 +104,19 @@ const Dictionary::VoiceInfo* Dictionary::GetVoiceInfo(const StringA& sKey) const
 }
 
 void Dictionary::ReadTexts(const StringA& sPath, TextTable& table) {
-    table.clear();
-    const std::unique_ptr<XmlDocument> pDoc = OpenLocaleFile(sPath);
-    if (!pDoc)
-        return;
-    for (const pugi::xml_node record : RootOf(*pDoc).children("record")) {
-        const std::string sId = ElementText(record.child("id"));
-        if (!sId.empty())
-            table.insert_or_assign(sId, StringA(ElementText(record.child("value"))));
-    }
+    ReadRecords(sPath, table, [](const pugi::xml_node& record) { return StringA(ElementText(record.child("value"))); });
 }
 
 void Dictionary::ReadVoices(const StringA& sPath, VoiceTable& table) {
-    table.clear();
-    const std::unique_ptr<XmlDocument> pDoc = OpenLocaleFile(sPath);
-    if (!pDoc)
-        return;
-    for (const pugi::xml_node record : RootOf(*pDoc).children("record")) {
-        const std::string sId = ElementText(record.child("id"));
-        if (sId.empty())
-            continue;
+    ReadRecords(sPath, table, [](const pugi::xml_node& record) {
         VoiceInfo info;
         // The sound is the first "sound" after the message.
         if (const pugi::xml_node message = record.child("message")) {
             info.message = ElementText(message);
             info.sound = ElementText(message.next_sibling("sound"));
         }
-        table.insert_or_assign(sId, std::move(info));
-    }
+        return info;
+    });
 }
 
 } // namespace Gui

@@ -21,6 +21,27 @@ void ReleaseCleared(RefPtr<T>& holder)
     holder.Reset(); // the holder is emptied before the object goes
 }
 
+// Vertex and index buffers lock alike; the out pointer is cleared first so a
+// refused lock hands back none.
+template <class Buffer>
+void LockBuffer(Buffer* pBuffer, uint32_t dwOffset, uint32_t dwSize, void** ppData, uint32_t dwFlags)
+{
+    if (!ppData)
+        return;
+    *ppData = nullptr;
+    if (pBuffer)
+        pBuffer->Lock(dwOffset, dwSize, ppData, dwFlags);
+}
+
+template <class Buffer>
+void UnlockBuffer(Buffer* pBuffer, void** ppData)
+{
+    if (pBuffer)
+        pBuffer->Unlock();
+    if (ppData)
+        *ppData = nullptr;
+}
+
 } // namespace
 
 CAPID3D::CAPID3D(StartupSettings* pStartupSettings)
@@ -73,40 +94,26 @@ void CAPID3D::LockVertexBuffer(const RefPtr<API3DVertexBuffer>& pBuffer, uint32_
                                void** ppData, uint32_t dwFlags)
 {
     SpinLockGuard guard(m_Lock, LockActive());
-    if (!ppData)
-        return;
-    *ppData = nullptr;
-    if (pBuffer)
-        pBuffer->Lock(dwOffset, dwSize, ppData, dwFlags);
+    LockBuffer(pBuffer.Get(), dwOffset, dwSize, ppData, dwFlags);
 }
 
 void CAPID3D::UnlockVertexBuffer(const RefPtr<API3DVertexBuffer>& pBuffer, void** ppData)
 {
     SpinLockGuard guard(m_Lock, LockActive());
-    if (pBuffer)
-        pBuffer->Unlock();
-    if (ppData)
-        *ppData = nullptr;
+    UnlockBuffer(pBuffer.Get(), ppData);
 }
 
 void CAPID3D::LockIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer, uint32_t dwOffset, uint32_t dwSize,
                               void** ppData, uint32_t dwFlags)
 {
     SpinLockGuard guard(m_Lock, LockActive());
-    if (!ppData)
-        return;
-    *ppData = nullptr;
-    if (pBuffer)
-        pBuffer->Lock(dwOffset, dwSize, ppData, dwFlags);
+    LockBuffer(pBuffer.Get(), dwOffset, dwSize, ppData, dwFlags);
 }
 
 void CAPID3D::UnlockIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer, void** ppData)
 {
     SpinLockGuard guard(m_Lock, LockActive());
-    if (pBuffer)
-        pBuffer->Unlock();
-    if (ppData)
-        *ppData = nullptr;
+    UnlockBuffer(pBuffer.Get(), ppData);
 }
 
 void CAPID3D::DrawFullScreenQuad()

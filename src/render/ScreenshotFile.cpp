@@ -3,9 +3,9 @@
 #include "core/Logger.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/ImageFile.h"
+#include "platform/gpu/Surface.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -44,25 +44,10 @@ StringA FreeScreenshotPath(const StringA& sPath)
     return sCandidate;
 }
 
-namespace {
-
-// The back buffer as opaque B, G, R, A bytes.
-bool ReadBackBuffer(gpu::Device& device, gpu::Image& bgra)
+bool ReadBackBufferBgra(gpu::Device& device, gpu::Image& bgra)
 {
-    gpu::Surface& backBuffer = device.GetBackBuffer();
-    gpu::LevelDesc desc;
-    gpu::LockedBox box;
-    if (!backBuffer.GetDesc(desc) || !backBuffer.Lock(box, gpu::LOCK_READONLY))
-        return false;
     gpu::Image image;
-    image.info.width = desc.width;
-    image.info.height = desc.height;
-    image.info.format = desc.format;
-    const bool bAllocated = image.Allocate();
-    if (bAllocated)
-        std::memcpy(image.data.data(), box.pBits, image.data.size());
-    backBuffer.Unlock();
-    if (!bAllocated || !gpu::ConvertToBgra8(image, bgra))
+    if (!device.GetBackBuffer().ReadImage(image) || !gpu::ConvertToBgra8(image, bgra))
         return false;
     // The back buffer's alpha is no part of the picture.
     for (size_t i = 3; i < bgra.data.size(); i += 4)
@@ -70,13 +55,11 @@ bool ReadBackBuffer(gpu::Device& device, gpu::Image& bgra)
     return true;
 }
 
-} // namespace
-
 StringA SaveBackBufferScreenshot(gpu::Device& device, const StringA& sPath)
 {
     const StringA sFree = FreeScreenshotPath(sPath);
     gpu::Image image;
-    if (ReadBackBuffer(device, image) && gpu::SaveImageFile(sFree.c_str(), image, gpu::IFF_BMP))
+    if (ReadBackBufferBgra(device, image) && gpu::SaveImageFile(sFree.c_str(), image, gpu::IFF_BMP))
         return sFree;
     Logger& logger = Logger::Instance();
     if (logger.IsEnabled(Logger::Warning))

@@ -7,11 +7,15 @@
 
 namespace gpu {
 class Device;
+struct Image;
 }
 
 // The path itself when nothing exists there, else the first free one of
 // "<stem> (2)<ext>", "<stem> (3)<ext>", ...
 StringA FreeScreenshotPath(const StringA& sPath);
+
+// The back buffer (top row first) as opaque B, G, R, A bytes.
+bool ReadBackBufferBgra(gpu::Device& device, gpu::Image& bgra);
 
 // Saves the back buffer under a free name derived from the path; returns
 // the name written, empty (logged) on failure.

@@ -51,6 +51,23 @@ void SetCount(API3DEffect& effect, const char* pszName, int32_t value)
     effect.SetIntArrayByName(pszName, &value, 1);
 }
 
+// The lights a draw uploads: those given, up to the technique's limit and the
+// block size; the effect is told how many.
+template <class Light>
+uint32_t PublishLightCount(API3DEffect& effect, const char* pszCount, const ARRAY<Light>* pLights, uint32_t limit)
+{
+    const uint32_t n = std::min(pLights ? pLights->GetSize() : 0u, std::min(limit, kMaxLights));
+    SetCount(effect, pszCount, int32_t(n));
+    return n;
+}
+
+// Which halves of the eight-light block hold lights.
+void PublishLightHalves(API3DEffect& effect, const char* pszFirstHalf, const char* pszSecondHalf, uint32_t n)
+{
+    SetCount(effect, pszFirstHalf, n > 0 ? 1 : 0);
+    SetCount(effect, pszSecondHalf, n > 4 ? 1 : 0);
+}
+
 // The limit a technique gets: the effect's own value of its count parameter.
 bool BindWithLimit(API3DSemantic& provider, API3DEffect& effect, TechniqueRecord& record, const char* pszLimit)
 {
@@ -78,8 +95,7 @@ void API3DSemanticPointLights::Apply(API3DEffect& effect, API3DHANDLE h, const S
                                      uint32_t limit)
 {
     const ARRAY<API3DPOINTLIGHT>* pLights = pValues ? pValues->pPointLights : nullptr;
-    const uint32_t n = std::min(pLights ? pLights->GetSize() : 0u, std::min(limit, kMaxLights));
-    SetCount(effect, "point_lights_count", int32_t(n));
+    const uint32_t n = PublishLightCount(effect, "point_lights_count", pLights, limit);
     if (limit == 0)
         return;
     float block[kMaxLights * 9] = {}; // eight positions, eight colours, eight attenuations
@@ -95,8 +111,7 @@ void API3DSemanticPointLights::Apply(API3DEffect& effect, API3DHANDLE h, const S
         // A light of no range reaches nothing (rather than everything).
         block[64 + i] = 1.0f / std::max(l.Range * l.Range, 1e-20f);
     }
-    SetCount(effect, "point_lights_count_4", n > 0 ? 1 : 0);
-    SetCount(effect, "point_lights_count_8", n > 4 ? 1 : 0);
+    PublishLightHalves(effect, "point_lights_count_4", "point_lights_count_8", n);
     effect.SetValue(h, block, kMaxLights * 9, 0, -1);
 }
 
@@ -113,8 +128,7 @@ void API3DSemanticSpotLights::Apply(API3DEffect& effect, API3DHANDLE h, const Se
                                     uint32_t limit)
 {
     const ARRAY<API3DSPOTLIGHT>* pLights = pValues ? pValues->pSpotLights : nullptr;
-    const uint32_t n = std::min(pLights ? pLights->GetSize() : 0u, std::min(limit, kMaxLights));
-    SetCount(effect, "spot_lights_count", int32_t(n));
+    const uint32_t n = PublishLightCount(effect, "spot_lights_count", pLights, limit);
     if (limit == 0)
         return;
     float rows[4][kMaxLights][4] = {};  // A, B, C, D
@@ -144,8 +158,7 @@ void API3DSemanticSpotLights::Apply(API3DEffect& effect, API3DHANDLE h, const Se
     }
     std::copy(&rows[3][0][0], &rows[3][0][0] + kMaxLights * 4, common + 4 + kMaxLights * 2);
     effect.SetValueByName("spot_lights_common", common, 52);
-    SetCount(effect, "spot_lights_count_4", n > 0 ? 1 : 0);
-    SetCount(effect, "spot_lights_count_8", n > 4 ? 1 : 0);
+    PublishLightHalves(effect, "spot_lights_count_4", "spot_lights_count_8", n);
     effect.SetValue(h, &rows[0][0][0], 128, 0, -1);
 }
 

@@ -235,13 +235,18 @@ bool VERTEXDECLARATION::ParseSource(std::string_view text)
     trial.m_nElements = count;
     if (!trial.AnalyseStreams())
         return false;
+    AdoptLayout(trial);
+    return true;
+}
+
+void VERTEXDECLARATION::AdoptLayout(const VERTEXDECLARATION& trial)
+{
     m_nStreams = trial.m_nStreams;
     m_nElements = trial.m_nElements;
     std::memcpy(m_Elements, trial.m_Elements, sizeof(m_Elements));
     std::memcpy(m_InstanceFlags, trial.m_InstanceFlags, sizeof(m_InstanceFlags));
     m_bHasInstancing = m_bHasInstancing | trial.m_bHasInstancing;
     std::memcpy(m_StreamInstanced, trial.m_StreamInstanced, sizeof(m_StreamInstanced));
-    return true;
 }
 
 bool VERTEXDECLARATION::LoadFromSource(API3DEffect*, const StringA& sSourcePath, const StringA& sCachePath)
@@ -289,12 +294,7 @@ bool VERTEXDECLARATION::LoadCache(API3DEffect*, const StringA& sCachePath)
         Refuse("damaged cache file");
         return false;
     }
-    m_nStreams = trial.m_nStreams;
-    m_nElements = trial.m_nElements;
-    std::memcpy(m_Elements, trial.m_Elements, sizeof(m_Elements));
-    std::memcpy(m_InstanceFlags, trial.m_InstanceFlags, sizeof(m_InstanceFlags));
-    m_bHasInstancing = m_bHasInstancing | trial.m_bHasInstancing;
-    std::memcpy(m_StreamInstanced, trial.m_StreamInstanced, sizeof(m_StreamInstanced));
+    AdoptLayout(trial);
     return true;
 }
 

@@ -49,6 +49,8 @@ public:
     bool ParseSource(std::string_view text);
     // Checks the streams and fills the per-stream flags.
     bool AnalyseStreams();
+    // Takes over the layout of a checked trial declaration.
+    void AdoptLayout(const VERTEXDECLARATION& trial);
     uint32_t CountStreams() const;
 
     static uint32_t TypeSize(uint8_t type);

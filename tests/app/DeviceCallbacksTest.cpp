@@ -1,6 +1,7 @@
 // The device, frame and window-message callbacks, on their own and inside
 // the framework's real main loop on the display given by DISPLAY (Xvfb).
 #include "ClientFixture.h"
+#include "SdlEvents.h"
 
 #include "app/DeviceCallbacks.h"
 #include "app/StartupContext.h"
@@ -195,22 +196,6 @@ void PushFocus() {
     SDL_PushEvent(&e);
 }
 
-void PushKey(SDL_Scancode code, bool bDown) {
-    SDL_Event e{};
-    e.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    SDL_PushEvent(&e);
-}
-
-void PushText(const char* pszText) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, pszText, sizeof(e.text.text));
-    SDL_PushEvent(&e);
-}
-
 // Other windows on the shared test display may take the focus; the window
 // under test keeps it for the life of the object.
 class FocusKept {
@@ -243,11 +228,11 @@ TEST_F(FrameCallbacks, EditKeysAreQueuedWithTheHighBitAndCharactersWithout) {
     run.onFrame = [&](uint64_t nFrame) {
         if (nFrame == 0) {
             PushFocus();
-            PushKey(SDL_SCANCODE_LEFT, true);
-            PushKey(SDL_SCANCODE_LEFT, false);
-            PushKey(SDL_SCANCODE_A, true);
-            PushKey(SDL_SCANCODE_A, false);
-            PushText("a");
+            testsupport::PushKeyEvent(SDL_SCANCODE_LEFT, true);
+            testsupport::PushKeyEvent(SDL_SCANCODE_LEFT, false);
+            testsupport::PushKeyEvent(SDL_SCANCODE_A, true);
+            testsupport::PushKeyEvent(SDL_SCANCODE_A, false);
+            testsupport::PushTextEvent("a");
         }
         if (nFrame == 2) {
             // The window has the focus now: these would start the window

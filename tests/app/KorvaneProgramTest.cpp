@@ -119,8 +119,9 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& texts
     const std::vector<size_t> positions = Positions(log, texts);
     for (size_t i = 0; i < texts.size(); ++i) {
         ASSERT_NE(positions[i], std::string::npos) << "missing \"" << texts[i] << "\" in\n" << log;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(positions[i - 1], positions[i]) << texts[i - 1] << " / " << texts[i];
+        }
     }
 }
 

@@ -63,7 +63,7 @@ TEST(DdsReader, RejectsBrokenFilesWithAReason)
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> file = good;
-        if (c.keep || c.offset == 0 && c.value == 0)
+        if (c.keep || (c.offset == 0 && c.value == 0))
             file.resize(c.keep);
         else {
             PutWord(file, c.offset, c.value);

@@ -4,6 +4,8 @@
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/ImageFile.h"
 #include "platform/window/Dxut.h"
+#include "GlDeviceFixture.h"
+#include "GlProgram.h"
 #include "TempDir.h"
 
 #include <GL/gl.h>
@@ -17,23 +19,8 @@ namespace {
 
 using namespace gpu;
 
-class GpuDevice : public ::testing::Test {
+class GpuDevice : public testsupport::GlDeviceFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dxut::Init({"-windowed", "-width:64", "-height:64"})) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateWindow("Korvane")) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateDevice(true, 64, 64)) << dxut::LastError();
-        std::string error;
-        m_device = Device::Create(64, 64, &error);
-        ASSERT_TRUE(m_device) << error;
-    }
-    void TearDown() override
-    {
-        m_device.reset();
-        dxut::Reset();
-    }
-
     // Draws a texture over an 8x8 target and returns what landed there.
     std::vector<uint8_t> DrawToTarget(const Texture& texture, uint32_t width, uint32_t height)
     {
@@ -49,8 +36,6 @@ protected:
         m_device->SetRenderTarget(0, nullptr);
         return pixels;
     }
-
-    std::unique_ptr<Device> m_device;
 };
 
 // Deterministic bytes of any format; float formats get values in 0..1.
@@ -277,22 +262,8 @@ TEST_F(GpuDevice, BuffersLockWithDiscardNoOverwriteAndReadOnly)
 
 GLuint LinkProgram(const std::string& vs, const char* fs)
 {
-    auto compile = [](GLenum kind, const char* src) {
-        const GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &src, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint program = glCreateProgram();
-    const GLuint v = compile(GL_VERTEX_SHADER, vs.c_str()), f = compile(GL_FRAGMENT_SHADER, fs);
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    EXPECT_TRUE(ok);
+    const GLuint program = testsupport::BuildGlProgram(vs.c_str(), fs);
+    EXPECT_NE(program, 0u);
     return program;
 }
 

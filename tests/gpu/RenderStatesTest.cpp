@@ -5,7 +5,8 @@
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/RenderStates.h"
 #include "platform/gpu/SphericalHarmonics.h"
-#include "platform/window/Dxut.h"
+#include "GlDeviceFixture.h"
+#include "GlProgram.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -29,17 +30,12 @@ out vec4 colour;
 void main() { colour = uColour; }
 )";
 
-class GpuRenderStates : public ::testing::Test {
+class GpuRenderStates : public testsupport::GlDeviceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dxut::Init({"-windowed", "-width:64", "-height:64"})) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateWindow("Korvane")) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateDevice(true, 64, 64)) << dxut::LastError();
-        std::string error;
-        m_device = Device::Create(64, 64, &error);
-        ASSERT_TRUE(m_device) << error;
-        m_program = Build();
+        ASSERT_NO_FATAL_FAILURE(GlDeviceFixture::SetUp());
+        m_program = testsupport::BuildGlProgram(kVertex, kFragment);
         ASSERT_NE(m_program, 0u);
     }
     void TearDown() override
@@ -47,28 +43,7 @@ protected:
         m_device->UseProgram(0);
         glDeleteProgram(m_program);
         m_buffer.reset();
-        m_device.reset();
-        dxut::Reset();
-    }
-
-    static GLuint Build()
-    {
-        auto stage = [](GLenum kind, const char* text) {
-            const GLuint shader = glCreateShader(kind);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
-            return shader;
-        };
-        const GLuint program = glCreateProgram();
-        const GLuint vs = stage(GL_VERTEX_SHADER, kVertex), fs = stage(GL_FRAGMENT_SHADER, kFragment);
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        return ok ? program : 0;
+        GlDeviceFixture::TearDown();
     }
 
     // Draws one triangle in clip space (y up) and returns the centre pixel as 0xAARRGGBB.
@@ -91,7 +66,6 @@ protected:
         return v;
     }
 
-    std::unique_ptr<Device> m_device;
     std::unique_ptr<Buffer> m_buffer;
     VertexDeclaration m_decl{{{0, 0, DECLTYPE_FLOAT2, 0, DECLUSAGE_POSITION, 0}}};
     GLuint m_program = 0;

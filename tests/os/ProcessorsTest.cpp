@@ -20,8 +20,9 @@ TEST(ProcessorsTest, CountFollowsTheAffinityMask) {
         }
     ASSERT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
     EXPECT_EQ(os::AffinityProcessorCount(), 1);
-    if (os::WidenAffinity())
+    if (os::WidenAffinity()) {
         EXPECT_GE(os::AffinityProcessorCount(), 1);
+    }
     ::sched_setaffinity(0, sizeof(saved), &saved);
 }
 

@@ -2,6 +2,7 @@
 // given by DISPLAY (Xvfb): hand-over, clear and present, textures, render
 // target sets, full-screen draws, clean-up and the device lock.
 #include "EffectLogCapture.h"
+#include "GlDeviceFixture.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
 #include "platform/gpu/DdsFile.h"
@@ -32,17 +33,12 @@ constexpr uint32_t kReadOnly = 0x10000000;
 constexpr uint32_t kWrite = 0x2000000;
 constexpr uint32_t kDefaultPool = 0x52200000;
 
-class Dx9Api : public ::testing::Test {
+class Dx9Api : public testsupport::GlDeviceFixture {
 protected:
     void SetUp() override
     {
         EffectLogCapture::Install();
-        ASSERT_TRUE(dxut::Init({"-windowed", "-width:64", "-height:64"})) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateWindow("Korvane")) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateDevice(true, 64, 64)) << dxut::LastError();
-        std::string error;
-        m_device = gpu::Device::Create(64, 64, &error);
-        ASSERT_TRUE(m_device) << error;
+        ASSERT_NO_FATAL_FAILURE(GlDeviceFixture::SetUp());
         m_pSettings = std::make_unique<StartupSettings>(StringA(m_dir.str().c_str()));
         m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
         m_pApi->m_sigDefaultsLoaded.connect([this] { ++m_nDefaultsLoaded; });
@@ -53,8 +49,7 @@ protected:
         if (m_pApi)
             m_pApi->CleanUp();
         m_pApi.reset();
-        m_device.reset();
-        dxut::Reset();
+        GlDeviceFixture::TearDown();
     }
 
     RefPtr<API3DBaseTexture> MakeTarget(uint32_t width, uint32_t height, uint32_t format = gpu::FMT_A8R8G8B8)
@@ -133,7 +128,6 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    std::unique_ptr<gpu::Device> m_device;
     std::unique_ptr<StartupSettings> m_pSettings;
     std::unique_ptr<CAPID3Ddx9c> m_pApi;
     int m_nDefaultsLoaded = 0;

@@ -3,11 +3,12 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/ImageFile.h"
-#include "platform/window/Dxut.h"
 #include "render/ScreenshotFile.h"
 #include "render/VERTEXDECLARATION.h"
 #include "render/dx9/DeviceConversions_dx9c.h"
 #include "render/dx9/DeviceOperations_dx9c.h"
+#include "GlDeviceFixture.h"
+#include "GlProgram.h"
 #include "TempDir.h"
 
 #include <GL/gl.h>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kSize = 64;
+constexpr uint32_t kSize = testsupport::GlDeviceFixture::kDeviceSize;
 
 const char* const kInstanceVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
@@ -34,26 +35,6 @@ const char* const kRedFragment = R"(#version 330 core
 out vec4 colour;
 void main() { colour = vec4(1.0, 0.0, 0.0, 1.0); }
 )";
-
-GLuint BuildProgram(const char* vertex, const char* fragment)
-{
-    auto stage = [](GLenum kind, const char* text) {
-        const GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint program = glCreateProgram();
-    const GLuint vs = stage(GL_VERTEX_SHADER, vertex), fs = stage(GL_FRAGMENT_SHADER, fragment);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    return ok ? program : 0;
-}
 
 uint32_t PixelAt(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t x, uint32_t y)
 {
@@ -72,31 +53,14 @@ std::unique_ptr<gpu::Buffer> MakeBuffer(gpu::BufferKind kind, const std::vector<
     return buffer;
 }
 
-class Dx9DeviceGl : public ::testing::Test {
+class Dx9DeviceGl : public testsupport::GlDeviceFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dxut::Init({"-windowed", "-width:64", "-height:64"})) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateWindow("Korvane")) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateDevice(true, kSize, kSize)) << dxut::LastError();
-        std::string error;
-        m_device = gpu::Device::Create(kSize, kSize, &error);
-        ASSERT_TRUE(m_device) << error;
-    }
-    void TearDown() override
-    {
-        m_device.reset();
-        dxut::Reset();
-    }
-
     std::vector<uint8_t> ReadTarget(uint32_t& width, uint32_t& height)
     {
         std::vector<uint8_t> pixels;
         EXPECT_TRUE(m_device->ReadRenderTarget(pixels, width, height));
         return pixels;
     }
-
-    std::unique_ptr<gpu::Device> m_device;
 };
 
 } // namespace
@@ -119,7 +83,7 @@ TEST_F(Dx9DeviceGl, ClearWithAnOutOfRangeColourReadsBackPacked)
 
 TEST_F(Dx9DeviceGl, InstancedDrawOfAHundredQuadsLandsOnItsGrid)
 {
-    const GLuint program = BuildProgram(kInstanceVertex, kRedFragment);
+    const GLuint program = testsupport::BuildGlProgram(kInstanceVertex, kRedFragment);
     ASSERT_NE(program, 0u);
     // A 4-pixel quad, repeated on a 10 x 10 grid of 6-pixel cells from (2, 2).
     const float px = 2.0f / kSize;

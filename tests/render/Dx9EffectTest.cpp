@@ -1,13 +1,13 @@
 // Effects of the Direct3D 9 back end drawn for real on the display given by
 // DISPLAY (Xvfb), from the game's own effect sources.
 #include "EffectLogCapture.h"
+#include "GlDeviceFixture.h"
 #include "TempDir.h"
 #include "core/RecursiveSpinLock.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Effect.h"
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/Texture.h"
-#include "platform/window/Dxut.h"
 #include "render/API3DResource.h"
 #include "render/EffectCache.h"
 #include "render/EffectNames.h"
@@ -51,16 +51,11 @@ const gpu::Texture* ResolveTestTexture(API3DBaseTexture* pTexture)
     return static_cast<TestTexture*>(pTexture)->m_pTexture;
 }
 
-class Dx9Effects : public ::testing::Test {
+class Dx9Effects : public testsupport::GlDeviceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dxut::Init({"-windowed", "-width:64", "-height:64"})) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateWindow("Korvane")) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateDevice(true, 64, 64)) << dxut::LastError();
-        std::string error;
-        m_device = gpu::Device::Create(64, 64, &error);
-        ASSERT_TRUE(m_device) << error;
+        ASSERT_NO_FATAL_FAILURE(GlDeviceFixture::SetUp());
         EffectLogCapture::Install();
         m_backEnd = std::make_unique<EffectBackEnd_dx9c>(*m_device);
         m_cache = MakeCache(GameEffects());
@@ -69,8 +64,7 @@ protected:
     {
         m_cache.reset();
         m_backEnd.reset();
-        m_device.reset();
-        dxut::Reset();
+        GlDeviceFixture::TearDown();
         ResetWorldTransform();
     }
 
@@ -105,7 +99,6 @@ protected:
     testsupport::TempDir m_temp;
     RecursiveSpinLock m_lock;
     std::atomic<int32_t> m_lockEnabled{0};
-    std::unique_ptr<gpu::Device> m_device;
     std::unique_ptr<EffectBackEnd_dx9c> m_backEnd;
     std::unique_ptr<EffectCache> m_cache;
 };

@@ -4,8 +4,9 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/ImageFile.h"
-#include "platform/window/Dxut.h"
 #include "FontTestSupport.h"
+#include "GlDeviceFixture.h"
+#include "GlProgram.h"
 #include "render/API3DFont.h"
 
 #include <GL/gl.h>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kSize = 64;
+constexpr uint32_t kSize = testsupport::GlDeviceFixture::kDeviceSize;
 
 const char* const kTextVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -44,43 +45,18 @@ void main() {
 }
 )";
 
-GLuint BuildProgram()
-{
-    auto stage = [](GLenum kind, const char* text) {
-        const GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint program = glCreateProgram();
-    const GLuint vs = stage(GL_VERTEX_SHADER, kTextVertex), fs = stage(GL_FRAGMENT_SHADER, kTextFragment);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    return ok ? program : 0;
-}
-
 std::string BuiltFontPath()
 {
     const char* bin = std::getenv("KORVANE_BIN");
     return std::string(bin ? bin : ".") + "/gamedata/default_font.dds";
 }
 
-class FontDrawGl : public ::testing::Test {
+class FontDrawGl : public testsupport::GlDeviceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dxut::Init({"-windowed", "-width:64", "-height:64"})) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateWindow("Korvane")) << dxut::LastError();
-        ASSERT_TRUE(dxut::CreateDevice(true, kSize, kSize)) << dxut::LastError();
+        ASSERT_NO_FATAL_FAILURE(GlDeviceFixture::SetUp());
         std::string error;
-        m_device = gpu::Device::Create(kSize, kSize, &error);
-        ASSERT_TRUE(m_device) << error;
-
         gpu::Image file;
         ASSERT_TRUE(gpu::LoadImageFile(BuiltFontPath(), file, &error))
             << BuiltFontPath() << " (built by the default_font tool): " << error;
@@ -103,15 +79,13 @@ protected:
     {
         m_texture.reset();
         m_font.Reset();
-        m_device.reset();
-        dxut::Reset();
+        GlDeviceFixture::TearDown();
     }
 
     // The back buffer the layout snaps to.
     fonttest::FakeFontHost m_host{kSize, kSize};
     RefPtr<API3DFont> m_font;
     std::unique_ptr<gpu::Texture> m_texture;
-    std::unique_ptr<gpu::Device> m_device;
 };
 
 } // namespace
@@ -137,7 +111,7 @@ TEST_F(FontDrawGl, TheBuiltFontHasLatinDigitsAndCyrillic)
 
 TEST_F(FontDrawGl, TextLandsInsideItsQuadsAndMeasuredBox)
 {
-    const GLuint program = BuildProgram();
+    const GLuint program = testsupport::BuildGlProgram(kTextVertex, kTextFragment);
     ASSERT_NE(program, 0u);
     API3DFontStyle style;
     style.nPixelUnits = 1;

@@ -2,6 +2,7 @@
 #include "platform/window/Dxut.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/Messages.h"
+#include "SdlEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -30,27 +31,15 @@ bool OnReset(dxut::Device*, const dxut::BackBufferDesc&, void* ctx) {
 void OnLost(void* ctx) { static_cast<Recorder*>(ctx)->calls.push_back("lost"); }
 void OnDestroyed(void* ctx) { static_cast<Recorder*>(ctx)->calls.push_back("destroyed"); }
 
-void InjectKey(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    SDL_PushEvent(&e);
-}
-
 void OnRender(dxut::Device*, double, float, void* ctx) {
     auto* r = static_cast<Recorder*>(ctx);
     r->calls.push_back("render");
     dxut::ClearBackBuffer(1.0f, 0.0f, 0.0f, 1.0f);
     if (!r->injected) {
         r->injected = true;
-        InjectKey(SDL_SCANCODE_LEFT, true);
-        InjectKey(SDL_SCANCODE_LEFT, false);
-        SDL_Event text{};
-        text.type = SDL_TEXTINPUT;
-        SDL_strlcpy(text.text.text, "a\xD0\x96", sizeof(text.text.text)); // 'a' and Cyrillic Zhe
-        SDL_PushEvent(&text);
+        testsupport::PushKeyEvent(SDL_SCANCODE_LEFT, true);
+        testsupport::PushKeyEvent(SDL_SCANCODE_LEFT, false);
+        testsupport::PushTextEvent("a\xD0\x96"); // 'a' and Cyrillic Zhe
     }
     if (static_cast<int>(dxut::GetFrameCount()) + 1 >= r->framesToRun) {
         dxut::BmpImage image;

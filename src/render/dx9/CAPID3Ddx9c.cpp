@@ -47,6 +47,15 @@ const gpu::Texture* ResolveDeviceTexture(API3DBaseTexture* pTexture)
 
 gpu::Rect ToRect(const API3DRect& r) { return gpu::Rect{r.left, r.top, r.right, r.bottom}; }
 
+// A surface the device owns, or none when it could not be made.
+RefPtr<API3DSurface> MakeDeviceSurface(API3DSurface_dx9c::Kind kind, uint32_t width, uint32_t height,
+                                       uint32_t format, uint32_t msType, uint32_t msQuality, uint32_t usage)
+{
+    RefPtr<API3DSurface> pSurface(new API3DSurface_dx9c(API3DSurface_dx9c::kDeviceAccessClass, kind, width, height,
+                                                        format, msType, msQuality, usage));
+    return pSurface->IsCreated() ? pSurface : nullptr;
+}
+
 } // namespace
 
 void AttachDeviceD3D9(gpu::Device* pDevice, void* pDirect3D, CAPID3D* pApi)
@@ -346,29 +355,22 @@ void CAPID3Ddx9c::CreateDepthStencilSurface(RefPtr<API3DSurface>& out, uint32_t 
                                             uint32_t format, uint32_t msType, uint32_t msQuality, bool)
 {
     SpinLockGuard guard(m_Lock, LockActive());
-    RefPtr<API3DSurface> pSurface(new API3DSurface_dx9c(API3DSurface_dx9c::kDeviceAccessClass,
-                                                        API3DSurface_dx9c::DEPTH_STENCIL, width, height, format,
-                                                        msType, msQuality, kDepthStencilUsage));
-    out = pSurface->IsCreated() ? pSurface : nullptr;
+    out = MakeDeviceSurface(API3DSurface_dx9c::DEPTH_STENCIL, width, height, format, msType, msQuality,
+                            kDepthStencilUsage);
 }
 
 void CAPID3Ddx9c::CreateRenderTargetSurface(RefPtr<API3DSurface>& out, uint32_t width, uint32_t height,
                                             uint32_t format, uint32_t msType, uint32_t msQuality, bool)
 {
     SpinLockGuard guard(m_Lock, LockActive());
-    RefPtr<API3DSurface> pSurface(new API3DSurface_dx9c(API3DSurface_dx9c::kDeviceAccessClass,
-                                                        API3DSurface_dx9c::RENDER_TARGET, width, height, format,
-                                                        msType, msQuality, kRenderTargetUsage));
-    out = pSurface->IsCreated() ? pSurface : nullptr;
+    out = MakeDeviceSurface(API3DSurface_dx9c::RENDER_TARGET, width, height, format, msType, msQuality,
+                            kRenderTargetUsage);
 }
 
 void CAPID3Ddx9c::GetDefaultDepthStencil(RefPtr<API3DSurface>& out)
 {
     SpinLockGuard guard(m_Lock, LockActive());
-    RefPtr<API3DSurface> pSurface(new API3DSurface_dx9c(API3DSurface_dx9c::kDeviceAccessClass,
-                                                        API3DSurface_dx9c::DEVICE_DEPTH_STENCIL, 0, 0, 0, 0, 0,
-                                                        kDepthStencilUsage));
-    out = pSurface->IsCreated() ? pSurface : nullptr;
+    out = MakeDeviceSurface(API3DSurface_dx9c::DEVICE_DEPTH_STENCIL, 0, 0, 0, 0, 0, kDepthStencilUsage);
 }
 
 void CAPID3Ddx9c::FillTexture(API3DBaseTexture* pTexture, API3DFillCallback pfnCallback, void* pData)

@@ -124,19 +124,8 @@ bool SaveTextureToFile(gpu::Texture& texture, const StringA& sPath, uint32_t dwK
 
 bool SaveSurfaceToFile(gpu::Surface& surface, const StringA& sPath, uint32_t dwKind)
 {
-    gpu::LevelDesc desc;
-    gpu::LockedBox box;
-    if (!surface.GetDesc(desc) || !surface.Lock(box, gpu::LOCK_READONLY))
-        return false;
     gpu::Image image;
-    image.info.width = desc.width;
-    image.info.height = desc.height;
-    image.info.format = desc.format;
-    const bool bAllocated = image.Allocate();
-    if (bAllocated)
-        std::memcpy(image.data.data(), box.pBits, image.data.size());
-    surface.Unlock();
-    return bAllocated && gpu::SaveImageFile(sPath.c_str(), image, SaveFormatForFileKind(dwKind));
+    return surface.ReadImage(image) && gpu::SaveImageFile(sPath.c_str(), image, SaveFormatForFileKind(dwKind));
 }
 
 bool ProjectCubeMapSH(gpu::Texture& texture, const StringA& sName, float* pRed, float* pGreen, float* pBlue)

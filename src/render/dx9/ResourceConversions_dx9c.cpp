@@ -50,19 +50,10 @@ uint32_t TextureLockFlags(uint32_t dwMode)
     }
 }
 
+// Buffers take every texture lock mode, and no-overwrite besides.
 uint32_t BufferLockFlags(uint32_t dwMode)
 {
-    switch (dwMode & ~1u) {
-    case 0x1000000: return gpu::LOCK_NOOVERWRITE;
-    case 0x2000000:
-    case 0x4000000:
-    case 0x40000000:
-    case 0x80000000: return 0;
-    case 0x8000000: return gpu::LOCK_DISCARD;
-    case 0x10000000:
-    case 0x20000000: return gpu::LOCK_READONLY;
-    default: return kInvalid;
-    }
+    return (dwMode & ~1u) == 0x1000000 ? uint32_t(gpu::LOCK_NOOVERWRITE) : TextureLockFlags(dwMode);
 }
 
 } // namespace dx9c
