@@ -148,10 +148,18 @@ void CClient::SortCameras(bool bByRenderOrder) {
     m_aSortScratch.clear();
     for (ICamera* pCamera : m_lCameras)
         m_aSortScratch.push_back(pCamera);
-    std::stable_sort(m_aSortScratch.begin(), m_aSortScratch.end(), [bByRenderOrder](ICamera* a, ICamera* b) {
-        return bByRenderOrder ? a->GetRenderOrder() < b->GetRenderOrder()
-                              : a->GetUpdateOrder() < b->GetUpdateOrder();
-    });
+    // An insertion sort: stable like std::stable_sort, but without the
+    // temporary buffer that one allocates on every call.
+    const auto order = [bByRenderOrder](const ICamera* pCamera) {
+        return bByRenderOrder ? pCamera->GetRenderOrder() : pCamera->GetUpdateOrder();
+    };
+    for (size_t j = 1; j < m_aSortScratch.size(); ++j) {
+        ICamera* pCamera = m_aSortScratch[j];
+        size_t k = j;
+        for (; k > 0 && order(pCamera) < order(m_aSortScratch[k - 1]); --k)
+            m_aSortScratch[k] = m_aSortScratch[k - 1];
+        m_aSortScratch[k] = pCamera;
+    }
     size_t i = 0;
     for (ICamera*& pCamera : m_lCameras)
         pCamera = m_aSortScratch[i++];
