@@ -2,22 +2,16 @@
 // raw pugixml walk that reads the same values from the same text.
 #include "core/XmlDocument.h"
 #include "edax/EdaxTransport.h"
-#include "edax/FieldName.h"
+#include "edax/RecordField.h"
 
 #include <benchmark/benchmark.h>
+
 #include <pugixml.hpp>
 
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-template <class T, class... Extra>
-void Field(EdaxArchive& ar, T& value, const char* pszName, Extra... extra)
-{
-    const StringA sName(pszName);
-    transport(ar, value, sName, sName, EdaxFieldId(pszName), extra...);
-}
 
 // Ten fields.
 struct Leaf : EdaxStruct {
@@ -30,16 +24,16 @@ struct Leaf : EdaxStruct {
 
     void Transfer(EdaxArchive& ar) override
     {
-        Field(ar, m_fA, "alpha");
-        Field(ar, m_fB, "beta");
-        Field(ar, m_fC, "gamma");
-        Field(ar, m_fD, "delta");
-        Field(ar, m_nA, "count");
-        Field(ar, m_nB, "level");
-        Field(ar, m_dwMask, "mask");
-        Field(ar, m_bOn, "enabled");
-        Field(ar, m_sName, "name");
-        Field(ar, m_vPos, "position");
+        RecordField(ar, m_fA, "alpha");
+        RecordField(ar, m_fB, "beta");
+        RecordField(ar, m_fC, "gamma");
+        RecordField(ar, m_fD, "delta");
+        RecordField(ar, m_nA, "count");
+        RecordField(ar, m_nB, "level");
+        RecordField(ar, m_dwMask, "mask");
+        RecordField(ar, m_bOn, "enabled");
+        RecordField(ar, m_sName, "name");
+        RecordField(ar, m_vPos, "position");
     }
 };
 
@@ -47,7 +41,7 @@ constexpr int kLeaves = 200;
 
 struct Tree : EdaxStruct {
     ARRAY<Leaf> m_arrLeaves;
-    void Transfer(EdaxArchive& ar) override { Field(ar, m_arrLeaves, "leaf"); }
+    void Transfer(EdaxArchive& ar) override { RecordField(ar, m_arrLeaves, "leaf"); }
 };
 
 std::string MakeText()

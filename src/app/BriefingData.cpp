@@ -1,15 +1,9 @@
 #include "app/BriefingData.h"
 
 #include "edax/EdaxTransport.h"
-#include "edax/FieldName.h"
+#include "edax/RecordField.h"
 
 namespace {
-
-template <class T>
-void Field(EdaxArchive& ar, T& value, const char* pszName) {
-    const StringA sName(pszName);
-    transport(ar, value, sName, sName, EdaxFieldId(pszName));
-}
 
 void StripCarriageReturns(StringA& sText) {
     if (sText.Find('\r') >= 0)
@@ -35,19 +29,19 @@ void BriefingData::Transfer(EdaxArchive& ar) {
     m_aResultComments.SetSize(0);
     for (uint32_t i = 0; i < kCommentSlots; ++i)
         m_aResultComments.Add(StringA());
-    Field(ar, m_sPhotograph, "photograph");
-    Field(ar, m_sName, "name");
-    Field(ar, m_sInformation, "information");
-    Field(ar, m_sLocation, "location");
-    Field(ar, m_lstDescription, "description");
-    Field(ar, m_lstObjective, "objective");
-    Field(ar, m_lstSecondaryObjective, "secondary_objective");
-    Field(ar, m_aResultComments[1], "mission_result_comment_1");
-    Field(ar, m_aResultComments[2], "mission_result_comment_2");
-    Field(ar, m_aResultComments[3], "mission_result_comment_3");
-    Field(ar, m_aResultComments[4], "mission_result_comment_4");
-    Field(ar, m_aResultComments[5], "mission_result_comment_5");
-    Field(ar, m_sDate, "date");
+    RecordField(ar, m_sPhotograph, "photograph");
+    RecordField(ar, m_sName, "name");
+    RecordField(ar, m_sInformation, "information");
+    RecordField(ar, m_sLocation, "location");
+    RecordField(ar, m_lstDescription, "description");
+    RecordField(ar, m_lstObjective, "objective");
+    RecordField(ar, m_lstSecondaryObjective, "secondary_objective");
+    RecordField(ar, m_aResultComments[1], "mission_result_comment_1");
+    RecordField(ar, m_aResultComments[2], "mission_result_comment_2");
+    RecordField(ar, m_aResultComments[3], "mission_result_comment_3");
+    RecordField(ar, m_aResultComments[4], "mission_result_comment_4");
+    RecordField(ar, m_aResultComments[5], "mission_result_comment_5");
+    RecordField(ar, m_sDate, "date");
 }
 
 void BriefingData::LoadXml(XmlDocument& doc) {

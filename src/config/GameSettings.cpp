@@ -1,6 +1,6 @@
 #include "config/GameSettings.h"
 
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 #include "core/XmlDocument.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "config/InputBlock.h"
 
 #include "config/InputSystem.h"
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 #include "core/ObjectIdCounter.h"
 
 INPUT_BLOCK::~INPUT_BLOCK() {

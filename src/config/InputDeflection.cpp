@@ -1,7 +1,7 @@
 #include "config/InputDeflection.h"
 
 #include "config/InputNameTransport.h"
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 
 void INPUT_DEFLECTION::Transfer(EdaxArchive& ar) {
     EdaxStruct::Transfer(ar);

@@ -2,7 +2,7 @@
 
 #include "config/InputCodes.h"
 #include "config/InputNames.h"
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 #include "core/Logger.h"
 
 #include <string_view>

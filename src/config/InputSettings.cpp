@@ -1,7 +1,7 @@
 #include "config/InputSettings.h"
 
 #include "config/InputNames.h"
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 #include "config/RecordFile.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"

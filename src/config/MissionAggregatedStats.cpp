@@ -1,7 +1,7 @@
 #include "config/MissionAggregatedStats.h"
 
 #include "config/Dictionary.h"
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 #include "core/Logger.h"
 #include "platform/os/TextCodec.h"
 

@@ -1,6 +1,6 @@
 #include "config/MissionNavalStats.h"
 
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "config/MissionTaskStats.h"
 
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 
 void CMissionTaskStats::Transfer(EdaxArchive& ar)
 {

@@ -1,6 +1,6 @@
 #include "config/MultiplayerStats.h"
 
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 
 void MultiplayerStats::Transfer(EdaxArchive& ar)
 {

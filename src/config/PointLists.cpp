@@ -2,26 +2,19 @@
 
 #include "core/XmlDocument.h"
 #include "edax/EdaxObjectRef.h"
-#include "edax/FieldName.h"
+#include "edax/RecordField.h"
 
 namespace {
 
 constexpr const char* kMissionsFolder = "/GAMEDATA/MISSIONS/";
-
-template <class T>
-void Field(EdaxArchive& ar, T& value, const char* pszName)
-{
-    const StringA sName(pszName);
-    transport(ar, value, sName, sName, EdaxFieldId(pszName));
-}
 
 } // namespace
 
 void PointLists::PointList::Transfer(EdaxArchive& ar)
 {
     EdaxStruct::Transfer(ar);
-    Field(ar, name, "name");
-    Field(ar, point, "point");
+    RecordField(ar, name, "name");
+    RecordField(ar, point, "point");
 }
 
 PointLists::~PointLists()
@@ -34,7 +27,7 @@ PointLists::~PointLists()
 void PointLists::Transfer(EdaxArchive& ar)
 {
     EdaxStruct::Transfer(ar);
-    Field(ar, point_list, "point_list");
+    RecordField(ar, point_list, "point_list");
 }
 
 EdaxStruct* PointLists::CreateItem(const StringA& sClassId)

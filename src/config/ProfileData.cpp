@@ -1,6 +1,6 @@
 #include "config/ProfileData.h"
 
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 
 sProfileData::sProfileData()
 {

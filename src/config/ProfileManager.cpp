@@ -1,6 +1,6 @@
 #include "config/ProfileManager.h"
 
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 #include "config/StartParameters.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"

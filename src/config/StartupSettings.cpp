@@ -1,6 +1,6 @@
 #include "config/StartupSettings.h"
 
-#include "config/RecordField.h"
+#include "edax/RecordField.h"
 #include "config/RecordFile.h"
 #include "config/StartParameters.h"
 #include "core/Logger.h"

@@ -3,18 +3,11 @@
 // field of every transport type, and small parts reached through pointers.
 #include "edax/EdaxObjectRef.h"
 #include "edax/FieldName.h"
+#include "edax/RecordField.h"
 
 #include <cctype>
 
 namespace edaxtest {
-
-// Transfers one field under a literal name.
-template <class T, class... Extra>
-void Field(EdaxArchive& ar, T& value, const char* pszName, Extra&&... extra)
-{
-    const StringA sName(pszName);
-    transport(ar, value, sName, sName, EdaxFieldId(pszName), std::forward<Extra>(extra)...);
-}
 
 struct Part : EdaxStruct {
     float m_fMass = 0.0f;
@@ -23,8 +16,8 @@ struct Part : EdaxStruct {
     void Transfer(EdaxArchive& ar) override
     {
         EdaxStruct::Transfer(ar);
-        Field(ar, m_fMass, "mass");
-        Field(ar, m_sLabel, "label");
+        RecordField(ar, m_fMass, "mass");
+        RecordField(ar, m_sLabel, "label");
     }
 };
 
@@ -39,8 +32,8 @@ struct Tank : Part {
     void Transfer(EdaxArchive& ar) override
     {
         Part::Transfer(ar);
-        Field(ar, m_nVolume, "volume");
-        Field(ar, m_pValve, "valve");
+        RecordField(ar, m_nVolume, "volume");
+        RecordField(ar, m_pValve, "valve");
     }
     EdaxStruct* CreateItem(const StringA& sClassId) override;
 };
@@ -113,33 +106,33 @@ struct AllFields : EdaxStruct {
     void Transfer(EdaxArchive& ar) override
     {
         EdaxStruct::Transfer(ar);
-        Field(ar, m_sName, "name");
-        Field(ar, m_fSpeed, "speed");
-        Field(ar, m_dwMask, "mask", 0u, StringA("Detail bump:1;Far bump:2"));
-        Field(ar, m_nCount, "count");
-        Field(ar, m_bVisible, "visible");
-        Field(ar, m_vSize, "size");
-        Field(ar, m_vPosition, "position");
-        Field(ar, m_vColor, "color", EDAX_F_COLOR);
-        Field(ar, m_mPlacement, "placement");
-        Field(ar, m_curve, "curve");
-        Field(ar, m_curve2, "curve2");
-        Field(ar, m_curve4, "curve4");
-        Field(ar, m_part, "part");
-        Field(ar, m_lstNames, "names");
-        Field(ar, m_lstWaypoints, "waypoints");
-        Field(ar, m_lstIds, "ids");
-        Field(ar, m_lstPoints, "points");
-        Field(ar, m_arrTags, "tags");
-        Field(ar, m_arrWeights, "weights");
-        Field(ar, m_arrSlots, "slots");
-        Field(ar, m_arrLevels, "levels");
-        Field(ar, m_arrCorners, "corners");
-        Field(ar, m_lstParts, "parts");
-        Field(ar, m_arrParts, "part_array");
-        Field(ar, m_pMain, "main");
-        Field(ar, m_lstRefs, "refs");
-        Field(ar, m_arrRefs, "ref_array");
+        RecordField(ar, m_sName, "name");
+        RecordField(ar, m_fSpeed, "speed");
+        RecordField(ar, m_dwMask, "mask", 0u, StringA("Detail bump:1;Far bump:2"));
+        RecordField(ar, m_nCount, "count");
+        RecordField(ar, m_bVisible, "visible");
+        RecordField(ar, m_vSize, "size");
+        RecordField(ar, m_vPosition, "position");
+        RecordField(ar, m_vColor, "color", EDAX_F_COLOR);
+        RecordField(ar, m_mPlacement, "placement");
+        RecordField(ar, m_curve, "curve");
+        RecordField(ar, m_curve2, "curve2");
+        RecordField(ar, m_curve4, "curve4");
+        RecordField(ar, m_part, "part");
+        RecordField(ar, m_lstNames, "names");
+        RecordField(ar, m_lstWaypoints, "waypoints");
+        RecordField(ar, m_lstIds, "ids");
+        RecordField(ar, m_lstPoints, "points");
+        RecordField(ar, m_arrTags, "tags");
+        RecordField(ar, m_arrWeights, "weights");
+        RecordField(ar, m_arrSlots, "slots");
+        RecordField(ar, m_arrLevels, "levels");
+        RecordField(ar, m_arrCorners, "corners");
+        RecordField(ar, m_lstParts, "parts");
+        RecordField(ar, m_arrParts, "part_array");
+        RecordField(ar, m_pMain, "main");
+        RecordField(ar, m_lstRefs, "refs");
+        RecordField(ar, m_arrRefs, "ref_array");
     }
 };
 

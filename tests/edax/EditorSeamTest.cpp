@@ -36,8 +36,8 @@ struct EditorFlagsRecord : EdaxStruct {
     float m_fFileOnly = 0;
     void Transfer(EdaxArchive& ar) override
     {
-        Field(ar, m_fShown, "shown");
-        Field(ar, m_fFileOnly, "file_only", EDAX_F_NO_EDITOR);
+        RecordField(ar, m_fShown, "shown");
+        RecordField(ar, m_fFileOnly, "file_only", EDAX_F_NO_EDITOR);
     }
 };
 

@@ -200,13 +200,13 @@ struct FlagsRecord : EdaxStruct {
     float m_fEditorOnly = 4.0f;
     void Transfer(EdaxArchive& ar) override
     {
-        Field(ar, m_fKept, "kept", EDAX_F_KEEP);
-        Field(ar, m_nKept, "kept_int", EDAX_F_KEEP);
-        Field(ar, m_vKept, "kept_vec", EDAX_F_KEEP);
-        Field(ar, m_fPlain, "plain");
-        Field(ar, m_fRequired, "required", EDAX_F_REQUIRED);
-        Field(ar, m_nAfter, "after");
-        Field(ar, m_fEditorOnly, "editor_only", EDAX_F_NO_DATA);
+        RecordField(ar, m_fKept, "kept", EDAX_F_KEEP);
+        RecordField(ar, m_nKept, "kept_int", EDAX_F_KEEP);
+        RecordField(ar, m_vKept, "kept_vec", EDAX_F_KEEP);
+        RecordField(ar, m_fPlain, "plain");
+        RecordField(ar, m_fRequired, "required", EDAX_F_REQUIRED);
+        RecordField(ar, m_nAfter, "after");
+        RecordField(ar, m_fEditorOnly, "editor_only", EDAX_F_NO_DATA);
     }
 };
 
