@@ -1,0 +1,13 @@
+#pragma once
+#include "core/Vector.h"
+#include "water/SeaProperties.h"
+
+// The looks of the Direct3D 9 projected-grid sea.
+class Sea3Properties : public SeaProperties {
+public:
+    // A colour (x, y, z) and an exponent (w); a file without it keeps it.
+    float4 fShiness{0.5f, 0.5f, 0.5f, 500.0f};
+    float fShiness_Global = 0.15f;
+
+    void Transfer(EdaxArchive& ar) override;
+};

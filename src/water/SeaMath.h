@@ -1,0 +1,23 @@
+#pragma once
+#include "core/Matrix.h"
+
+#include <concepts>
+
+// M^-1 * A for 3x3 matrices stored row by row. The inverse is the adjugate
+// times sign(det) / max(|det|, 1e-20), so a singular M gives zero rather than
+// a failure (Inverse in core answers the identity there, which the projected
+// grid must not use).
+float3x3 InverseTimes(const float3x3& m, const float3x3& a);
+
+// Three-way order of two float keys: -1 smaller, 1 larger, 0 equal or NaN.
+int CompareKeys(float a, float b) noexcept;
+
+// Ascending order of items by the float key they carry as fKey.
+template <class T>
+    requires requires(const T& t) {
+        { t.fKey } -> std::convertible_to<float>;
+    }
+int CompareByKey(const T* p, const T* q) noexcept
+{
+    return CompareKeys(p->fKey, q->fKey);
+}
