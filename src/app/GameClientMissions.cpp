@@ -152,8 +152,7 @@ void CGameClient::StartMission(const RefPtr<IMission>& pMission) {
     sound.SetGameSoundScale(nKind == IMission::Menu ? 0.0f : 1.0f);
     ClientSeams::Particles().ReleaseEmitters();
 
-    if (pRoot)
-        ClientSeams::Physics().SetUp(*pRoot);
+    ClientSeams::Physics().SetUp(pRoot);
     ClientSeams::Services().EnsureCrewAndTracers();
     missions.FlagRootCamera();
     pMission->RunScript();

@@ -5,6 +5,7 @@
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
 #include "app/MissionHost.h"
+#include "app/PhysicsSystemSeam.h"
 #include "app/StartupContext.h"
 #include "app/StartupDialog.h"
 #include "app/seams/ClientSeams.h"
@@ -87,6 +88,7 @@ public:
     std::unique_ptr<CAPID3D> m_pApi;
     std::unique_ptr<ApiGraphicsSeam> m_pGraphicsSeam;
     MissionHost m_missionHost;
+    PhysicsSystemSeam m_physics;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
     bool m_bPythonStarted = false;
@@ -116,6 +118,8 @@ void GameSession::ShutDown() {
     ClientSeams::SetSound(nullptr);
     m_pSound.reset();
     ClientSeams::SetMissions(nullptr);
+    ClientSeams::SetPhysics(nullptr);
+    StartupSeams::SetPhysicsProbe(nullptr);
     m_context.m_pStartupSettings = nullptr;
     m_pSettings.reset();
     ResetStartParameters();
@@ -163,6 +167,7 @@ void CreateGameServices(GameSession& session) {
     if (session.m_pSound)
         ClientSeams::SetSound(session.m_pSound.get());
     ClientSeams::SetMissions(&session.m_missionHost);
+    ClientSeams::SetPhysics(&session.m_physics);
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_context.m_pGameClient = session.m_pClient.get();
 }
@@ -210,6 +215,7 @@ int RunGame(int argc, char** argv) {
     InstallCrashGuards();
     os::WidenAffinity();
     GameSession session;
+    StartupSeams::SetPhysicsProbe(&PhysicsSystemSeam::Probe);
     session.m_pInstanceGuard = std::make_unique<os::SingleInstance>(os::UserDataFolder());
     if (!CheckSingleInstanceAndPrerequisites(*session.m_pInstanceGuard))
         return 1;

@@ -224,7 +224,7 @@ struct RecordingPhysics : PhysicsSeam {
         RecordThread();
     }
     void Reset() override { m_log.Add("physics.reset"); }
-    void SetUp(ISceneRoot&) override { m_log.Add("physics.setup"); }
+    void SetUp(ISceneRoot*) override { m_log.Add("physics.setup"); }
     void Shutdown() override { m_log.Add("physics.shutdown"); }
     void RecordThread() {
         if (std::this_thread::get_id() != m_mainThread)

@@ -181,7 +181,7 @@ TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
     player.SetProgram(folder.Program().string());
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:6"), 0);
     ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", "Loading menu or automission \"selfquit\"",
-                                 "selfquit loaded", "Client destroyed", kDestroyedBanner});
+                                 "Physics initialized", "selfquit loaded", "Client destroyed", kDestroyedBanner});
 }
 
 TEST(KorvaneProgram, StartsTheMenuMissionHolderWithoutAnAutoMission) {

@@ -13,7 +13,8 @@ public:
     virtual void Step() {}
     // Releases the scene of the ending mission.
     virtual void Reset() {}
-    // Sets the scene up and attaches its scene object to the root.
-    virtual void SetUp(ISceneRoot& root) { (void)root; }
+    // Sets the scene of a new mission up (at every switch) and attaches its
+    // scene object to the mission's root when there is one.
+    virtual void SetUp(ISceneRoot* pRoot) { (void)pRoot; }
     virtual void Shutdown() {}
 };

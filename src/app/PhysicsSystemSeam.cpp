@@ -1,0 +1,46 @@
+#include "app/PhysicsSystemSeam.h"
+
+#include "app/FrameValues.h"
+#include "config/GameSettings.h"
+#include "physics/PhysicsAPI.h"
+#include "physics/PhysOutputStream.h"
+#include "platform/rigid/Scene.h"
+#include "platform/rigid/Sdk.h"
+
+void PhysicsSystemSeam::Create(const GameSettings& settings)
+{
+    PhysicsAPI::StepSettings step;
+    step.phys_step = settings.game_setting.phys_step;
+    step.num_phys_steps = settings.game_setting.num_phys_steps;
+    PhysicsAPI::Instance().SetStepSettings(step);
+}
+
+void PhysicsSystemSeam::Step() { PhysicsAPI::Instance().Step(CurrentFrame().fGameTime); }
+
+void PhysicsSystemSeam::Reset() { PhysicsAPI::Instance().Release(); }
+
+void PhysicsSystemSeam::SetUp(ISceneRoot* pRoot)
+{
+    (void)pRoot;
+    PhysicsAPI::Instance().Init();
+}
+
+void PhysicsSystemSeam::Shutdown() { PhysicsAPI::DestroyInstance(); }
+
+bool PhysicsSystemSeam::Probe(int& nError)
+{
+    CPhysOutputStream output;
+    std::unique_ptr<rigid::Sdk> pSdk = rigid::Sdk::Create(&output);
+    if (!pSdk) {
+        nError = 1;
+        return false;
+    }
+    rigid::Scene* pScene = pSdk->createScene(rigid::SceneDesc{});
+    if (!pScene) {
+        nError = 2;
+        return false;
+    }
+    pSdk->releaseScene(pScene);
+    nError = 0;
+    return true;
+}

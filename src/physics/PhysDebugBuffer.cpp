@@ -1,0 +1,3 @@
+#include "physics/PhysDebugBuffer.h"
+
+PhysDebugBuffer::PhysDebugBuffer() { m_Lines.Reserve(2000); }

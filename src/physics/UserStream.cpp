@@ -1,0 +1,60 @@
+#include "physics/UserStream.h"
+
+#include <cstring>
+
+UserStream::UserStream(const char* pszPath, bool bLoad) : m_pFile(std::fopen(pszPath, bLoad ? "rb" : "wb")) {}
+
+UserStream::~UserStream()
+{
+    if (m_pFile)
+        std::fclose(m_pFile);
+}
+
+void UserStream::readBuffer(void* buffer, uint32_t size) const
+{
+    const size_t got = m_pFile ? std::fread(buffer, 1, size, m_pFile) : 0;
+    if (got < size)
+        std::memset(static_cast<char*>(buffer) + got, 0, size - got);
+}
+
+uint8_t UserStream::readByte() const
+{
+    uint8_t v = 0;
+    readBuffer(&v, sizeof v);
+    return v;
+}
+
+uint16_t UserStream::readWord() const
+{
+    uint16_t v = 0;
+    readBuffer(&v, sizeof v);
+    return v;
+}
+
+uint32_t UserStream::readDword() const
+{
+    uint32_t v = 0;
+    readBuffer(&v, sizeof v);
+    return v;
+}
+
+float UserStream::readFloat() const
+{
+    float v = 0;
+    readBuffer(&v, sizeof v);
+    return v;
+}
+
+double UserStream::readDouble() const
+{
+    double v = 0;
+    readBuffer(&v, sizeof v);
+    return v;
+}
+
+rigid::Stream& UserStream::storeBuffer(const void* buffer, uint32_t size)
+{
+    if (m_pFile && size)
+        std::fwrite(buffer, 1, size, m_pFile);
+    return *this;
+}
