@@ -2,7 +2,7 @@
 
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
-#include <vorbis/vorbisenc.h>
+#include "VorbisWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,23 +27,7 @@ Yuv ToYuv(Rgb c) {
     return {byte(y), byte(cb), byte(cr)};
 }
 
-void Append(std::vector<uint8_t>& out, const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
-void Flush(std::vector<uint8_t>& out, ogg_stream_state& stream) {
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) > 0)
-        Append(out, page);
-}
-
-// Pages that are full.
-void PageOut(std::vector<uint8_t>& out, ogg_stream_state& stream) {
-    ogg_page page;
-    while (ogg_stream_pageout(&stream, &page) > 0)
-        Append(out, page);
-}
+float ToneSample(int, long sample) { return kToneLevel * std::sin(2.0f * 3.14159265f * kToneHz * float(sample) / kAudioRate); }
 
 // One picture in the encoder's planes (each plane its own buffer).
 class Picture {
@@ -85,63 +69,6 @@ private:
     const th_info& m_info;
     std::vector<uint8_t> m_planes[3];
     th_ycbcr_buffer m_buffer{};
-};
-
-class AudioTrack {
-public:
-    bool Start(ogg_stream_state& stream, std::vector<uint8_t>& firstPage, std::vector<ogg_packet>& rest) {
-        vorbis_info_init(&m_info);
-        if (vorbis_encode_init_vbr(&m_info, 1, kAudioRate, 0.1f) != 0)
-            return false;
-        vorbis_comment_init(&m_comment);
-        vorbis_analysis_init(&m_dsp, &m_info);
-        vorbis_block_init(&m_dsp, &m_block);
-        m_bStarted = true;
-        ogg_packet header, comment, code;
-        vorbis_analysis_headerout(&m_dsp, &m_comment, &header, &comment, &code);
-        ogg_stream_packetin(&stream, &header);
-        Flush(firstPage, stream);
-        rest = {comment, code};
-        return true;
-    }
-
-    // Adds the samples up to `untilSample`; with bLast the stream ends.
-    void Write(ogg_stream_state& stream, long untilSample, bool bLast) {
-        const long count = untilSample - m_nWritten;
-        if (count > 0) {
-            float** buffer = vorbis_analysis_buffer(&m_dsp, static_cast<int>(count));
-            for (long i = 0; i < count; ++i)
-                buffer[0][i] = kToneLevel * std::sin(2.0f * 3.14159265f * kToneHz * float(m_nWritten + i) / kAudioRate);
-            vorbis_analysis_wrote(&m_dsp, static_cast<int>(count));
-            m_nWritten = untilSample;
-        }
-        if (bLast)
-            vorbis_analysis_wrote(&m_dsp, 0);
-        while (vorbis_analysis_blockout(&m_dsp, &m_block) == 1) {
-            vorbis_analysis(&m_block, nullptr);
-            vorbis_bitrate_addblock(&m_block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&m_dsp, &packet) == 1)
-                ogg_stream_packetin(&stream, &packet);
-        }
-    }
-
-    ~AudioTrack() {
-        if (m_bStarted) {
-            vorbis_block_clear(&m_block);
-            vorbis_dsp_clear(&m_dsp);
-            vorbis_comment_clear(&m_comment);
-        }
-        vorbis_info_clear(&m_info);
-    }
-
-private:
-    vorbis_info m_info{};
-    vorbis_comment m_comment{};
-    vorbis_dsp_state m_dsp{};
-    vorbis_block m_block{};
-    bool m_bStarted = false;
-    long m_nWritten = 0;
 };
 
 th_info MakeInfo(const Options& options) {
@@ -196,17 +123,17 @@ std::vector<uint8_t> Encode(const Options& options) {
     while (th_encode_flushheader(encoder, &comment, &packet) > 0) {
         ogg_stream_packetin(&video, &packet);
         if (first)
-            Flush(out, video);
+            vorbiswriter::FlushPages(out, video);
         first = false;
     }
-    AudioTrack track;
+    vorbiswriter::AudioTrack track;
     std::vector<ogg_packet> audioHeaders;
-    const bool withAudio = options.audio && track.Start(audio, out, audioHeaders);
+    const bool withAudio = options.audio && track.Start(audio, out, audioHeaders, 1, kAudioRate, 0.1f);
     for (ogg_packet& header : audioHeaders)
         ogg_stream_packetin(&audio, &header);
-    Flush(out, video);
+    vorbiswriter::FlushPages(out, video);
     if (withAudio)
-        Flush(out, audio);
+        vorbiswriter::FlushPages(out, audio);
 
     Picture picture(info);
     for (int frame = 0; frame < options.frames; ++frame) {
@@ -216,20 +143,20 @@ std::vector<uint8_t> Encode(const Options& options) {
         while (th_encode_packetout(encoder, last, &packet) > 0)
             ogg_stream_packetin(&video, &packet);
         if (withAudio)
-            track.Write(audio, static_cast<long>(frame + 1) * kAudioRate / options.fps, last);
+            track.Write(audio, static_cast<long>(frame + 1) * kAudioRate / options.fps, last, ToneSample);
         // Both streams in pages of half a second at most, one after the other.
         const bool halfSecond = (frame + 1) % std::max(1, options.fps / 2) == 0;
         if (halfSecond)
-            Flush(out, video);
-        PageOut(out, video);
+            vorbiswriter::FlushPages(out, video);
+        vorbiswriter::FullPages(out, video);
         if (withAudio && halfSecond)
-            Flush(out, audio);
+            vorbiswriter::FlushPages(out, audio);
         if (withAudio)
-            PageOut(out, audio);
+            vorbiswriter::FullPages(out, audio);
     }
-    Flush(out, video);
+    vorbiswriter::FlushPages(out, video);
     if (withAudio)
-        Flush(out, audio);
+        vorbiswriter::FlushPages(out, audio);
 
     ogg_stream_clear(&video);
     ogg_stream_clear(&audio);

@@ -1,0 +1,6 @@
+#pragma once
+#include "platform/audio/WaveFormat.h"
+
+// The wave-format record every sound source reports and every device buffer
+// is made with.
+using WAVEFORMATEX = audio::WaveFormat;

@@ -1,0 +1,92 @@
+// Writes the game's generated sound samples: one row per file, each a tone,
+// noise or a sweep of a given length, stored as PCM, IMA ADPCM or Vorbis.
+#include "VorbisWriter.h"
+
+#include "platform/audio/AudioConverter.h"
+#include "platform/audio/WaveWriter.h"
+#include "platform/os/Files.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Wave { Tone, Noise, Sweep };
+enum class Storage { Pcm, ImaAdpcm, Vorbis };
+
+struct SampleRow {
+    const char* name;  // relative to the game data
+    Wave wave;
+    float hertz;       // tone, or the sweep's start (it ends an octave up)
+    float seconds;
+    float level;       // 0..1
+    Storage storage;
+};
+
+constexpr uint32_t kRate = 22050;
+
+// Later samples join this table.
+const SampleRow kSampleRows[] = {
+    {"Default.wav", Wave::Tone, 440.0f, 0.25f, 0.2f, Storage::Pcm}, // stands in for a missing sound
+};
+
+std::vector<int16_t> Render(const SampleRow& row)
+{
+    const size_t count = static_cast<size_t>(row.seconds * kRate);
+    std::vector<int16_t> pcm(count);
+    uint32_t noise = 0x12345678u;
+    double phase = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        float v = 0.0f;
+        const double t = double(i) / kRate;
+        if (row.wave == Wave::Noise) {
+            noise = noise * 1664525u + 1013904223u;
+            v = float(noise >> 8) / float(1u << 24) * 2.0f - 1.0f;
+        } else {
+            const double hertz = row.wave == Wave::Sweep ? row.hertz * std::pow(2.0, t / row.seconds) : row.hertz;
+            phase += 2.0 * 3.14159265358979 * hertz / kRate;
+            v = float(std::sin(phase));
+        }
+        pcm[i] = static_cast<int16_t>(std::lround(v * row.level * 32767.0f));
+    }
+    return pcm;
+}
+
+bool WriteRow(const std::string& folder, const SampleRow& row)
+{
+    const std::string path = folder + "/" + row.name;
+    const std::vector<int16_t> pcm = Render(row);
+    if (row.storage == Storage::Vorbis) {
+        const std::vector<uint8_t> bytes = vorbiswriter::EncodeVorbis(pcm, 1, kRate);
+        return !bytes.empty() && os::WriteFileWhole(path, bytes.data(), bytes.size());
+    }
+    if (row.storage == Storage::ImaAdpcm) {
+        const audio::EncodedSound sound = audio::EncodeImaAdpcm(pcm, 1, kRate);
+        return audio::WriteWaveFile(path, sound.format, sound.extra, sound.data.data(), sound.data.size());
+    }
+    return audio::WriteWaveFile(path, audio::PcmFormat(1, kRate), {}, pcm.data(), pcm.size() * 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: sound_samples <game-data folder>\n");
+        return 2;
+    }
+    for (const SampleRow& row : kSampleRows) {
+        const std::string name = row.name;
+        const auto slash = name.find_last_of('/');
+        if (slash != std::string::npos)
+            os::CreateFolders(std::string(argv[1]) + "/" + name.substr(0, slash));
+        if (!WriteRow(argv[1], row)) {
+            std::fprintf(stderr, "sound_samples: cannot write %s\n", row.name);
+            return 1;
+        }
+    }
+    return 0;
+}
