@@ -6,6 +6,7 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysConvert.h"
 #include "physics/PhysDebugBuffer.h"
+#include "physics/PhysModelManager.h"
 #include "physics/UserAllocator.h"
 #include "physics/WaterSeam.h"
 #include "platform/rigid/Actor.h"
@@ -60,7 +61,7 @@ void PhysicsAPI::DestroyInstance()
     PhysicsInstanceSlot().reset();
 }
 
-PhysicsAPI::PhysicsAPI()
+PhysicsAPI::PhysicsAPI() : m_pModelCache(std::make_unique<PhysModelManager>())
 {
     m_vecActors.Reserve(512);
     m_vecActorFlags.Reserve(512);
@@ -121,6 +122,7 @@ void PhysicsAPI::Release()
         m_pSDK->releaseScene(m_pScene);
     m_pScene = nullptr;
     m_pSDK.reset();
+    m_pModelCache->Clear();
     m_vecMaterialNames.SetSize(0);
     m_bInitialized = false;
     m_fClock = -1.0f;

@@ -17,6 +17,7 @@
 class CBuoyancySolver;
 class CPhysActor;
 class PhysDebugBuffer;
+class PhysModelManager;
 class UserAllocator;
 
 namespace rigid {
@@ -128,6 +129,7 @@ public:
     rigid::Scene* GetScene() const { return m_pScene; }
     rigid::Sdk* GetSDK() const { return m_pSDK.get(); }
     CBuoyancySolver* GetBuoyancySolver() const { return m_pBuoyancySolver.get(); }
+    PhysModelManager* GetModelCache() const { return m_pModelCache.get(); }
     PhysDebugBuffer* GetDebugBuffer() const { return m_pDebugBuffer.get(); }
     bool IsDebugDraw() const { return m_bDebugDraw; }
     float GetMassDensity() const { return m_fMassDensity; }
@@ -172,6 +174,7 @@ private:
     bool m_bBuoyancy = true;
     float m_fMassDensity = 1000.0f;
     std::unique_ptr<CPhysActor> m_pGroundPlane;
+    std::unique_ptr<PhysModelManager> m_pModelCache;
     bool m_bEnabled = true;
     bool m_bInterpolate = false;
     WaterMedium m_WaterMedium;
