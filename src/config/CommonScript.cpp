@@ -160,12 +160,11 @@ bool ReportPythonError() {
 void FlushScriptOutput() {
     if (!Py_IsInitialized())
         return;
-    for (const char* pszStream : {"stderr", "stdout"}) {
-        PyObject* pStream = PySys_GetObject(pszStream);
-        if (!pStream || pStream == Py_None)
-            continue;
-        PythonRef result = PythonRef::Steal(PyObject_CallMethod(pStream, "flush", nullptr));
-        if (!result)
-            PyErr_Clear();
-    }
+    // Only the error stream: a flush of the output stream adds a line.
+    PyObject* pStream = PySys_GetObject("stderr");
+    if (!pStream || pStream == Py_None)
+        return;
+    PythonRef result = PythonRef::Steal(PyObject_CallMethod(pStream, "flush", nullptr));
+    if (!result)
+        PyErr_Clear();
 }

@@ -56,5 +56,5 @@ bool ExecPythonString(const StringA& sText);
 // logs it). True when there was an error. SystemExit is printed like any
 // other error: a script cannot end the program.
 bool ReportPythonError();
-// Calls flush() on sys.stderr and sys.stdout.
+// Calls flush() on sys.stderr, which reports what the error stream holds.
 void FlushScriptOutput();

@@ -7,7 +7,8 @@
 #include <cstring>
 
 PythonRef PythonStringFromEngine(const StringA& sText) {
-    PyObject* pText = PyUnicode_Decode(sText.c_str(), sText.GetLength(), "cp1251", "replace");
+    const char* pszText = sText.c_str();
+    PyObject* pText = PyUnicode_Decode(pszText, static_cast<Py_ssize_t>(std::strlen(pszText)), "cp1251", "replace");
     if (!pText)
         PyErr_Clear();
     return PythonRef::Steal(pText);
@@ -17,7 +18,7 @@ StringA EngineStringFromPython(PyObject* pObject) {
     if (!pObject)
         return StringA();
     if (PyBytes_Check(pObject))
-        return StringA(PyBytes_AS_STRING(pObject), static_cast<uint32_t>(PyBytes_GET_SIZE(pObject)));
+        return StringA(PyBytes_AS_STRING(pObject));
     if (!PyUnicode_Check(pObject))
         return StringA();
     PythonRef encoded = PythonRef::Steal(PyUnicode_AsEncodedString(pObject, "cp1251", "replace"));
@@ -25,7 +26,7 @@ StringA EngineStringFromPython(PyObject* pObject) {
         PyErr_Clear();
         return StringA();
     }
-    return StringA(PyBytes_AS_STRING(encoded.Get()), static_cast<uint32_t>(PyBytes_GET_SIZE(encoded.Get())));
+    return StringA(PyBytes_AS_STRING(encoded.Get()));
 }
 
 std::string ScriptSourceFromEngine(const char* pszText) {

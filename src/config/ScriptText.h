@@ -4,8 +4,8 @@
 
 #include <string>
 
-// The engine's 8-bit text is Windows-1251; scripts see it as str and hand
-// str back the same way.
+// The engine's 8-bit text is Windows-1251 and ends at its first NUL; scripts
+// see it as str and hand str back the same way.
 PythonRef PythonStringFromEngine(const StringA& sText);
 // An str (or bytes, taken as they are) as engine text; "" for anything else.
 StringA EngineStringFromPython(_object* pObject);

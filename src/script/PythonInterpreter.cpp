@@ -1,52 +1,100 @@
 #include "script/PythonInterpreter.h"
 
+#include "config/PythonRef.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "platform/os/PathResolver.h"
+#include "script/CommonModule.h"
 #include "script/PyStdOut.h"
+#include "script/PythonError.h"
 
-#include <Python.h>
+#include <boost/python.hpp>
 
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace {
+namespace bp = boost::python;
 
-constexpr const char* kLogSource = "GAMERELEASE\\Python";
+// Which bodies belong to which module, and whether the modules exist yet.
+class PythonModuleRegistry {
+public:
+    static PythonModuleRegistry& Instance() {
+        static auto* s_pRegistry = new PythonModuleRegistry();
+        return *s_pRegistry;
+    }
 
-std::vector<std::pair<std::string, PythonModuleFactory>>& Modules() {
-    static std::vector<std::pair<std::string, PythonModuleFactory>> s_modules;
-    return s_modules;
-}
+    static int IndexOf(const char* pszModule) {
+        for (size_t i = 0; i < std::size(kPythonModuleNames); ++i)
+            if (std::string_view(kPythonModuleNames[i]) == pszModule)
+                return static_cast<int>(i);
+        return -1;
+    }
 
-PythonRef& OutputHolder() {
-    static PythonRef s_output;
-    return s_output;
-}
+    void Add(const char* pszModule, PythonModuleBody pfnBody) {
+        const int nIndex = pszModule ? IndexOf(pszModule) : -1;
+        if (nIndex < 0 || !pfnBody) {
+            Logger::Instance().Log(Logger::Error, "Python/PythonTools", __LINE__,
+                                   "No script module '%s' to add a body to.", pszModule ? pszModule : "");
+            return;
+        }
+        m_aBodies[size_t(nIndex)].push_back(pfnBody);
+        if (m_bMade && Py_IsInitialized())
+            RunBody(kPythonModuleNames[nIndex], pfnBody);
+    }
 
-std::string ScriptsFolder() {
-    std::string sFolder = os::PathResolver::Instance().Resolve((GetGameDataPath() + "SCRIPTS").View());
-    while (sFolder.size() > 1 && sFolder.back() == '/')
-        sFolder.pop_back();
-    return sFolder;
-}
+    void MakeAll() {
+        if (m_bMade || !Py_IsInitialized())
+            return;
+        m_bMade = true;
+        for (size_t i = 0; i < std::size(kPythonModuleNames); ++i) {
+            const char* pszName = kPythonModuleNames[i];
+            if (!MakeModule(pszName))
+                continue;
+            if (i == 0)
+                RunBody(pszName, &RegisterCommonModule);
+            // Copied: a body may add further bodies.
+            const std::vector<PythonModuleBody> aBodies = m_aBodies[i];
+            for (PythonModuleBody pfnBody : aBodies)
+                RunBody(pszName, pfnBody);
+        }
+    }
 
-bool RouteOutputAndPath() {
-    PythonRef output = PyStdOut::Create();
-    if (!output)
+private:
+    static bool MakeModule(const char* pszName) {
+        PythonRef module = PythonRef::Steal(PyModule_New(pszName));
+        if (module && PyDict_SetItemString(PyImport_GetModuleDict(), pszName, module.Get()) == 0)
+            return true;
+        ReportModuleFailure(pszName);
         return false;
-    if (PySys_SetObject("stdout", output.Get()) != 0 || PySys_SetObject("stderr", output.Get()) != 0)
-        return false;
-    OutputHolder() = output;
-    PyObject* pPath = PySys_GetObject("path");
-    if (!pPath || !PyList_Check(pPath))
-        return false;
-    PythonRef folder = PythonRef::Steal(PyUnicode_DecodeFSDefault(ScriptsFolder().c_str()));
-    return folder && PyList_Append(pPath, folder.Get()) == 0;
-}
+    }
 
-} // namespace
+    // Runs the body with the module as the current scope; an error it leaves
+    // is reported now, under the module's name, and cleared.
+    static void RunBody(const char* pszName, PythonModuleBody pfnBody) {
+        PyObject* pModule = PyDict_GetItemString(PyImport_GetModuleDict(), pszName);
+        if (!pModule) {
+            ReportModuleFailure(pszName);
+            return;
+        }
+        bp::scope moduleScope{bp::object(bp::handle<>(bp::borrowed(pModule)))};
+        const bool bFailed = bp::handle_exception(pfnBody);
+        if (bFailed || PyErr_Occurred())
+            ReportModuleFailure(pszName);
+    }
+
+    static void ReportModuleFailure(const char* pszName) {
+        CPythonError& errors = CPythonError::Instance();
+        StringA sText;
+        sText.Format("Unable to register module '%s'.\n", pszName);
+        errors.write(sText);
+        if (!errors.IsSimpleMode())
+            errors.write(FetchPythonErrorText());
+        errors.flush();
+    }
+
+    std::vector<PythonModuleBody> m_aBodies[std::size(kPythonModuleNames)];
+    bool m_bMade = false;
+};
 
 bool InitPythonInterpreter() {
     if (Py_IsInitialized())
@@ -61,43 +109,69 @@ bool InitPythonInterpreter() {
     return !PyStatus_Exception(status) && Py_IsInitialized();
 }
 
-void AddPythonModule(const char* pszName, PythonModuleFactory pfnCreate) {
-    if (pszName && pfnCreate)
-        Modules().emplace_back(pszName, pfnCreate);
+void AddPythonModule(const char* pszModule, PythonModuleBody pfnBody) {
+    PythonModuleRegistry::Instance().Add(pszModule, pfnBody);
 }
 
 void RegisterPythonModules() {
-    if (!Py_IsInitialized())
-        return;
-    PyObject* pModules = PyImport_GetModuleDict();
-    for (const auto& [name, pfnCreate] : Modules()) {
-        PythonRef module = PythonRef::Steal(pfnCreate());
-        if (!module || PyDict_SetItemString(pModules, name.c_str(), module.Get()) != 0) {
-            PyErr_Clear();
-            Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Unable to register module '%s'.", name.c_str());
-        }
-    }
+    PythonModuleRegistry::Instance().MakeAll();
 }
+
+namespace {
+
+std::string StartupScriptsFolder() {
+    std::string sFolder = os::PathResolver::Instance().Resolve((GetGameDataPath() + "SCRIPTS").View());
+    while (sFolder.size() > 1 && sFolder.back() == '/')
+        sFolder.pop_back();
+    return sFolder;
+}
+
+// The folder as a script literal: repr() quotes any character, so a quote
+// in the program's path cannot break the line.
+std::string StartupScriptsFolderLiteral() {
+    const std::string sFolder = StartupScriptsFolder();
+    PythonRef folder = PythonRef::Steal(PyUnicode_DecodeFSDefault(sFolder.c_str()));
+    PythonRef literal = PythonRef::Steal(folder ? PyObject_Repr(folder.Get()) : nullptr);
+    const char* pszLiteral = literal ? PyUnicode_AsUTF8(literal.Get()) : nullptr;
+    if (!pszLiteral) {
+        PyErr_Clear();
+        return "''";
+    }
+    return pszLiteral;
+}
+
+} // namespace
 
 bool RunStartupScript() {
-    if (Py_IsInitialized() && RouteOutputAndPath())
+    if (!Py_IsInitialized())
+        return false;
+    const std::string sScript = "import sys\n"
+                                "import _common\n"
+                                "sys.stderr = _common.getStdErr()\n"
+                                "sys.stdout = _common.getStdOut()\n"
+                                "sys.path.append(" + StartupScriptsFolderLiteral() + ")\n";
+    PyObject* pMain = PyImport_AddModule("__main__");
+    PyObject* pGlobals = pMain ? PyModule_GetDict(pMain) : nullptr;
+    if (pGlobals) {
+        PythonRef result = PythonRef::Steal(PyRun_String(sScript.c_str(), Py_file_input, pGlobals, pGlobals));
+    }
+    if (!PyErr_Occurred() && pGlobals)
         return true;
-    PyErr_Clear();
-    Logger& log = Logger::Instance();
-    log.Log(Logger::Error, kLogSource, __LINE__, "Unable to initialize tools.");
-    log.Log(Logger::Error, kLogSource, __LINE__, "Entering simple mode.");
+    CPythonError& errors = CPythonError::Instance();
+    StringA sText("Unable to initialize tools.\n");
+    sText += FetchPythonErrorText();
+    sText += "\nEntering simple mode.\n";
+    errors.write(sText);
+    errors.flush();
+    errors.EnterSimpleMode();
     return false;
-}
-
-PyObject* GetPythonOutput() {
-    return OutputHolder().Get();
 }
 
 void FinalizePythonInterpreter() {
     if (!Py_IsInitialized())
         return;
-    if (PyObject* pOutput = OutputHolder().Get())
-        PyStdOut::Flush(pOutput);
-    OutputHolder().Reset();
-    Py_FinalizeEx();
+    CPythonError& errors = CPythonError::Instance();
+    if (!errors.IsSimpleMode())
+        errors.flush();
+    PyStdOut::Instance().Close();
 }

@@ -3,7 +3,6 @@
 #include "config/ScriptText.h"
 #include "config/StartParameters.h"
 #include "platform/os/MessageBox.h"
-#include "script/PyStdOut.h"
 #include "script/PythonInterpreter.h"
 
 #include "PythonTestSupport.h"
@@ -126,12 +125,18 @@ TEST_F(CommonScriptTest, ExecPythonStringUsesAFreshNamespace) {
     EXPECT_EQ(log.LevelOf("NameError"), Logger::Error);
 }
 
-TEST_F(CommonScriptTest, OutputIsRoutedToTheLogAndTheScriptFolderIsImportable) {
+TEST_F(CommonScriptTest, PrintedLinesReachTheLogAtLevel2AndTheScriptFolderIsImportable) {
     LevelLog log;
+    std::vector<std::string> captions;
+    os::SetMessageBoxHandler([&](const std::string& caption, const std::string&, os::MessageBoxButtons) {
+        captions.push_back(caption);
+        return os::MessageBoxAnswer::Ok;
+    });
     EXPECT_TRUE(ExecPythonString("import interactive.think\nimport common.input\n"));
     EXPECT_TRUE(ExecPythonString("print('hello from a script', flush=True)"));
-    EXPECT_EQ(log.LevelOf("hello from a script"), Logger::Error);
-    EXPECT_TRUE(PyStdOut::PendingText(GetPythonOutput()).empty());
+    os::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(log.LevelOf("hello from a script"), Logger::Notice);
+    EXPECT_TRUE(captions.empty()) << "printing is never boxed";
 }
 
 TEST_F(CommonScriptTest, TheErrorBoxFollowsTheStartParameters) {
@@ -160,17 +165,6 @@ TEST_F(CommonScriptTest, TheErrorBoxFollowsTheStartParameters) {
         ResetStartParameters();
         EXPECT_EQ(captions, c.boxed ? std::vector<std::string>{"Python error"} : std::vector<std::string>{}) << c.ini;
     }
-}
-
-TEST_F(CommonScriptTest, AddedModulesAreImportableOnceRegistered) {
-    AddPythonModule("_korvane_probe", [] {
-        PyObject* pModule = PyModule_New("_korvane_probe");
-        PyModule_AddIntConstant(pModule, "answer", 42);
-        return pModule;
-    });
-    EXPECT_FALSE(ExecPythonString("import _korvane_probe"));
-    RegisterPythonModules();
-    EXPECT_TRUE(ExecPythonString("import _korvane_probe\nassert _korvane_probe.answer == 42"));
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "core/FileSystem.h"
 #include "core/ILogListener.h"
 #include "core/Logger.h"
+#include "script/PythonError.h"
 #include "script/PythonInterpreter.h"
 
 #include "TempDir.h"
 
+#include <Python.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,9 +47,28 @@ inline void StartPython() {
         ASSERT_TRUE(InitPythonInterpreter());
         RegisterPythonModules();
         ASSERT_TRUE(RunStartupScript());
-        // Finalised before the leak check, which runs after later handlers.
-        std::atexit(&FinalizePythonInterpreter);
     });
+}
+
+// Runs script text in a fresh namespace that sees the engine modules; gives
+// the error text, or "" when the text ran through (its asserts held).
+inline std::string RunScript(const std::string& text) {
+    PyObject* pNamespace = PyDict_New();
+    PyDict_SetItemString(pNamespace, "__builtins__", PyEval_GetBuiltins());
+    PyObject* pResult = PyRun_String(text.c_str(), Py_file_input, pNamespace, pNamespace);
+    std::string error;
+    if (!pResult) {
+        error = FetchPythonErrorText().c_str();
+        if (error.empty())
+            error = "failed without an error";
+    }
+    Py_XDECREF(pResult);
+    Py_DECREF(pNamespace);
+    return error;
+}
+
+inline void ExpectScript(const std::string& text) {
+    EXPECT_EQ(RunScript(text), "") << text;
 }
 
 struct LogEntry {
