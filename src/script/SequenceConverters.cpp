@@ -146,11 +146,13 @@ struct ScriptSequenceConverter {
     }
 
     static void Construct(PyObject*, bp::converter::rvalue_from_python_stage1_data* pData) {
-        auto* pSource = static_cast<PyObject*>(pData->convertible);
+        // Held here: the copy of an iterator leaves the kept copies now.
+        const bp::handle<> source(bp::borrowed(static_cast<PyObject*>(pData->convertible)));
+        PyObject* pSource = source.get();
+        IteratorCopies::Forget(pSource);
         // Built aside, so a failing element leaves nothing half made.
         C container;
         if (PyList_Check(pSource) || PyTuple_Check(pSource)) {
-            IteratorCopies::Forget(pSource);
             for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(pSource); ++i)
                 AppendScriptElement(container, ScriptSequenceElement<T>::Convert(PySequence_Fast_GET_ITEM(pSource, i)));
         } else {

@@ -2,6 +2,9 @@
 #include "core/StringA.h"
 #include "core/Vector.h"
 
+#include <algorithm>
+#include <cmath>
+
 // The script classes "float2", "float3" and "float4": values with
 // arithmetic, the usual vector operations and a fixed text form.
 void RegisterVectorClasses();
@@ -14,8 +17,8 @@ namespace scriptvector {
 template <class V>
 V DivideByNumber(const V& a, double f) {
     const double s = f > 0.0 ? 1.0 : (f < 0.0 ? -1.0 : 0.0);
-    const double m = std::max(std::fabs(f), 1e-20);
-    return a * static_cast<float>(s / m);
+    const double q = s == 0.0 ? 0.0 : s / std::max(std::fabs(f), 1e-20);
+    return a * static_cast<float>(q);
 }
 
 // Smooth Hermite step from a (t = 0) to b (t = 1), not clamped.
