@@ -64,6 +64,25 @@ struct ScriptSequenceElement {
     static T Convert(PyObject* pItem) { return bp::extract<T>(pItem)(); }
 };
 
+// The vector classes are tested by their script class, the common case of
+// long lists of positions.
+template <class V>
+struct ScriptSequenceVectorElement {
+    static bool Accepts(PyObject* pItem) {
+        return PyObject_TypeCheck(pItem, bp::converter::registered<V>::converters.get_class_object());
+    }
+    static V Convert(PyObject* pItem) {
+        void* pValue = bp::converter::get_lvalue_from_python(pItem, bp::converter::registered<V>::converters);
+        if (!pValue)
+            bp::throw_error_already_set();
+        return *static_cast<V*>(pValue);
+    }
+};
+template <>
+struct ScriptSequenceElement<float2> : ScriptSequenceVectorElement<float2> {};
+template <>
+struct ScriptSequenceElement<float3> : ScriptSequenceVectorElement<float3> {};
+
 template <>
 struct ScriptSequenceElement<bp::object> {
     static bool Accepts(PyObject*) { return true; }
@@ -82,6 +101,19 @@ void AppendScriptElement(LIST<T>& container, T&& value) {
 template <class T>
 void AppendScriptElement(std::vector<T>& container, T&& value) {
     container.push_back(std::move(value));
+}
+
+template <class T>
+size_t ScriptSequenceSize(const ARRAY<T>& container) {
+    return container.GetSize();
+}
+template <class T>
+size_t ScriptSequenceSize(const LIST<T>& container) {
+    return container.GetSize();
+}
+template <class T>
+size_t ScriptSequenceSize(const std::vector<T>& container) {
+    return container.size();
 }
 
 template <class T>
@@ -139,10 +171,11 @@ private:
 template <class C, class T>
 struct ScriptSequenceConverter {
     static PyObject* convert(const C& container) {
-        bp::list result;
+        bp::handle<> result(PyList_New(static_cast<Py_ssize_t>(ScriptSequenceSize(container))));
+        Py_ssize_t i = 0;
         for (const T& value : container)
-            result.append(value);
-        return bp::incref(result.ptr());
+            PyList_SET_ITEM(result.get(), i++, bp::incref(bp::object(value).ptr()));
+        return result.release();
     }
 
     static void Construct(PyObject*, bp::converter::rvalue_from_python_stage1_data* pData) {

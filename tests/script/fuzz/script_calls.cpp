@@ -1,0 +1,131 @@
+// Calls the functions, constructors and methods of the engine's script
+// modules with arguments picked by the input bytes: wrong types, None,
+// negative and oversized integers, NaN, text with NUL, generators, sized
+// iterators, self-changing lists. Every call must return or raise.
+#include "core/Logger.h"
+#include "script/PythonInterpreter.h"
+
+#include <Python.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The calls are chosen in script code, which sees the modules as scripts do.
+constexpr const char* kScriptCallsHarness = R"(
+import sys
+import _common
+
+MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
+           '_shells', '_camera', '_human', '_hud', '_map', '_sound', '_filesystem', '_save', '_trigger', '_armed']
+OPERATORS = {'__add__', '__sub__', '__mul__', '__truediv__', '__eq__', '__ne__', '__bool__', '__repr__', '__str__'}
+
+def _gen():
+    yield 1
+    yield 'two'
+
+class _GrowingList(list):
+    def __iter__(self):
+        self.append(len(self))
+        return list.__iter__(self)
+
+class _SizedIterator:
+    def __init__(self, items):
+        self.items = list(items)
+    def __iter__(self):
+        return self
+    def __length_hint__(self):
+        return len(self.items) + 1
+    def __next__(self):
+        if not self.items:
+            raise StopIteration
+        return self.items.pop()
+
+class _RaisingIterator(_SizedIterator):
+    def __next__(self):
+        raise RuntimeError('iteration fails')
+
+def _samples():
+    f2, f3, f4 = _common.float2(1, -2), _common.float3(0, 0.5, 1e30), _common.float4(1, 2, 3, 4)
+    return [None, 0, -1, 1, True, 2 ** 31, 2 ** 32 - 1, 2 ** 32, 2 ** 64, -2 ** 63, float('nan'), float('inf'),
+            -0.0, 1e-30, 1e-50, '', 'a\x00b', '\u043f\u4e2d', 'x' * 300, b'bytes', [], [1, 2], [1.5], ['x', 'y'],
+            (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
+            f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
+            object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common]
+
+def _targets(samples):
+    found = []
+    for name in MODULES:
+        module = sys.modules[name]
+        for attr in sorted(dir(module)):
+            value = getattr(module, attr)
+            if not attr.startswith('__') and callable(value):
+                found.append(value)
+    for sample in samples:
+        if type(sample).__module__ != '_common':
+            continue
+        for attr in sorted(dir(type(sample))):
+            if attr in OPERATORS or not attr.startswith('_'):
+                found.append(getattr(sample, attr))
+    return found
+
+def run(data):
+    samples = _samples()
+    targets = _targets(samples)
+    pos = 0
+    calls = 0
+    while pos + 2 <= len(data) and calls < 16:
+        target = targets[data[pos] % len(targets)]
+        count = data[pos + 1] % 5
+        pos += 2
+        args = []
+        for i in range(count):
+            args.append(samples[data[pos] % len(samples)] if pos < len(data) else None)
+            pos += 1
+        calls += 1
+        try:
+            target(*args)
+        except Exception:
+            pass
+)";
+
+PyObject* ScriptCallsRunner() {
+    static PyObject* s_pRun = [] {
+        Logger::Instance().SetThreshold(Logger::Critical);
+        if (!InitPythonInterpreter())
+            std::abort();
+        RegisterPythonModules();
+        RunStartupScript();
+        PyObject* pNamespace = PyDict_New();
+        PyDict_SetItemString(pNamespace, "__builtins__", PyEval_GetBuiltins());
+        PyObject* pResult = PyRun_String(kScriptCallsHarness, Py_file_input, pNamespace, pNamespace);
+        if (!pResult) {
+            PyErr_Print();
+            std::abort();
+        }
+        Py_DECREF(pResult);
+        PyObject* pRun = PyDict_GetItemString(pNamespace, "run");
+        Py_XINCREF(pRun);
+        return pRun;
+    }();
+    return s_pRun;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PyObject* pRun = ScriptCallsRunner();
+    PyObject* pBytes = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(data), static_cast<Py_ssize_t>(size));
+    PyObject* pResult = PyObject_CallOneArg(pRun, pBytes);
+    if (!pResult) {
+        // Only the harness itself can fail here; the calls catch their errors.
+        PyErr_Print();
+        std::abort();
+    }
+    Py_DECREF(pResult);
+    Py_DECREF(pBytes);
+    return 0;
+}
