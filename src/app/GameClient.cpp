@@ -20,6 +20,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Random.h"
 #include "platform/window/Messages.h"
+#include "water/WaterTrackPresetManager.h"
 
 #include <ctime>
 
@@ -104,7 +105,7 @@ CGameClient::~CGameClient() {
     GetInputSystem().RemoveBlock(&m_guiBlock);
     GetInputSystem().RemoveBlock(&m_commonBlock);
     sound.ReleaseNavalPresets();
-    services.ReleaseWaterTrackPresets();
+    CWaterTrackPresetManager::DestroyInstance();
     sound.DestroyVideoTable();
     if (network.HasGameMode())
         network.LeaveGame(0);

@@ -9,6 +9,7 @@
 #include "config/InputSystem.h"
 #include "core/State.h"
 #include "platform/window/Messages.h"
+#include "water/WaterTrackPresetManager.h"
 
 #include <ctime>
 
@@ -248,7 +249,9 @@ TEST_F(GameClientTest, ConstructionAndDestructionRunInOrder) {
 
     RunFrames(2);
     m_seams.log.Take();
+    CWaterTrackPresetManager::Instance();
     m_pClient.reset();
+    EXPECT_FALSE(CWaterTrackPresetManager::HasInstance()) << "the wake presets go with the client";
     EXPECT_EQ(m_seams.log.Take(),
               (Calls{"gui.waypoints", "sound.videos", "network.disconnect", "host.destroy", "particles.descriptions",
                      "gui.destroy", "sound.stop", "services.profiles", "services.allobjects", "physics.shutdown"}));

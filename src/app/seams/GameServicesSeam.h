@@ -4,8 +4,8 @@
 class ISceneRoot;
 
 // The remaining services the client starts, resets and ends: layer masks,
-// decals, ammunition, crews and tracers, the scene-object registry, water
-// presets, profiles and the input bindings.
+// decals, ammunition, crews and tracers, the scene-object registry,
+// profiles and the input bindings.
 class GameServicesSeam {
 public:
     virtual ~GameServicesSeam() = default;
@@ -19,7 +19,6 @@ public:
     virtual void AttachBulletManager(ISceneRoot& root) { (void)root; }
     virtual void ReleaseIdleSceneObjects() {}
     virtual void ReleaseAllSceneObjects() {}
-    virtual void ReleaseWaterTrackPresets() {}
     virtual void ReleaseCurrentProfile() {}
     // Saves the current profile and the profile list.
     virtual void DestroyProfileManager() {}

@@ -1,0 +1,53 @@
+#pragma once
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "water/WaterObject.h"
+
+#include "../core/LogCapture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace watertest {
+
+// The repository's own game-data file of that path.
+inline std::string ShippedFile(const std::string& relative)
+{
+    std::string root = KORVANE_TEST_DATA_DIR;
+    root.erase(root.rfind("/tests/"));
+    return testsupport::readFile(std::filesystem::path(root) / "gamedata" / relative);
+}
+
+// A program folder whose "gamedata" starts empty, the log captured, no
+// current water object.
+class WaterDataFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_sOldProgramFolder = ProgramFolder;
+        std::filesystem::create_directories(m_dir.path() / "prog" / "gamedata");
+        ProgramFolder = (m_dir.str() + "/prog/").c_str();
+        CFileSystem::DestroyInstance();
+        CWaterObject::SetCurrent(nullptr);
+    }
+    void TearDown() override
+    {
+        CWaterObject::SetCurrent(nullptr);
+        CFileSystem::DestroyInstance();
+        ProgramFolder = m_sOldProgramFolder;
+    }
+
+    void WriteData(const std::string& relative, const std::string& text) const
+    {
+        m_dir.write("prog/gamedata/" + relative, text);
+    }
+
+    testsupport::TempDir m_dir;
+    testsupport::LogCapture m_log;
+    StringA m_sOldProgramFolder;
+};
+
+} // namespace watertest

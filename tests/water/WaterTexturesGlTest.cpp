@@ -1,0 +1,143 @@
+// Water records take their textures through the real graphics API (the
+// Direct3D 9 back end over OpenGL under Xvfb) when they load.
+#include "GlDeviceFixture.h"
+#include "config/StartupSettings.h"
+#include "core/XmlDocument.h"
+#include "platform/gpu/DdsFile.h"
+#include "platform/gpu/Formats.h"
+#include "platform/window/Dxut.h"
+#include "render/dx9/CAPID3Ddx9c.h"
+#include "water/WaterEffect.h"
+#include "water/WaterObject.h"
+#include "water/WaterTrack.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+class WaterTexturesGl : public testsupport::GlDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(GlDeviceFixture::SetUp());
+        m_sOldProgramFolder = ProgramFolder;
+        ProgramFolder = (m_dir.str() + "/prog/").c_str();
+        CFileSystem::DestroyInstance();
+        for (const char* pszName : {"SEA/DROPS/ring.dds", "SEA/SPOTS/a.dds", "SEA/SPOTS/b.dds", "SEA/FOAM/race.dds",
+                                    "SEA/FOAM/extra.dds"})
+            WriteTexture(pszName);
+        m_pSettings = std::make_unique<StartupSettings>(StringA(m_dir.str().c_str()));
+        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
+        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
+        CWaterObject::SetCurrent(&m_water);
+    }
+    void TearDown() override
+    {
+        CWaterObject::SetCurrent(nullptr);
+        if (m_pApi)
+            m_pApi->CleanUp();
+        m_pApi.reset();
+        CFileSystem::DestroyInstance();
+        ProgramFolder = m_sOldProgramFolder;
+        GlDeviceFixture::TearDown();
+    }
+
+    void WriteTexture(const std::string& relative)
+    {
+        gpu::Image image;
+        image.info.width = image.info.height = 4;
+        image.info.format = gpu::FMT_A8R8G8B8;
+        ASSERT_TRUE(image.Allocate());
+        const std::filesystem::path path = m_dir.path() / "prog" / "gamedata" / relative;
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(gpu::WriteDds(path.string(), image));
+    }
+
+    testsupport::TempDir m_dir;
+    StringA m_sOldProgramFolder;
+    std::unique_ptr<StartupSettings> m_pSettings;
+    std::unique_ptr<CAPID3Ddx9c> m_pApi;
+    CWaterObject m_water;
+};
+
+const char* const kEffect = "<root><drops><texture_name>SEA/DROPS/ring.tga</texture_name></drops>"
+                            "<projz><sea3_technique>Sea3/SeaProj</sea3_technique>"
+                            "<texture_names>SEA/SPOTS/a.tga</texture_names><texture_names></texture_names>"
+                            "<texture_names>SEA/SPOTS/b.dds</texture_names></projz></root>";
+
+// Loads as a file does: through the record's own LoadXml.
+void LoadRecord(EdaxStruct& record, const char* pszText)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.ParseText(pszText));
+    record.LoadXml(doc);
+}
+
+bool EndsWith(const StringA& s, const char* pszTail)
+{
+    const std::string text = s.c_str();
+    const std::string tail = pszTail;
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+TEST_F(WaterTexturesGl, EffectPartsResolveAndTakeTheirTextures)
+{
+    struct Case {
+        uint32_t dwMode;
+        bool bDropTexture;
+        const char* pszSea3Technique;
+    };
+    for (const Case c : {Case{1, false, "Sea3/SeaProj"}, Case{3, true, "Sea3/SeaProj"}, Case{4, true, "Sea4/SeaProj"}}) {
+        m_water.m_dwWaterMode = c.dwMode;
+        WATER_EFFECT effect;
+        effect.LoadFromString(kEffect);
+        ASSERT_EQ(effect.vecDrops.GetSize(), 1u);
+        const WATER_EFFECT::DROP& drop = effect.vecDrops[0];
+        EXPECT_TRUE(EndsWith(drop.sTextureName, "gamedata/SEA/DROPS/ring.dds")) << drop.sTextureName.c_str();
+        EXPECT_EQ(bool(drop.m_pTexture), c.bDropTexture) << c.dwMode;
+
+        ASSERT_EQ(effect.vecProjz.GetSize(), 1u);
+        const WATER_EFFECT::PROJ& proj = effect.vecProjz[0];
+        // Empty names are skipped; the textures come last name first.
+        ASSERT_EQ(proj.m_aTextures.GetSize(), 2u);
+        EXPECT_TRUE(EndsWith(proj.vecTextureNames[0], "SEA/SPOTS/a.dds"));
+        EXPECT_TRUE(EndsWith(proj.m_aTextures[0]->m_sName, "b.dds")) << proj.m_aTextures[0]->m_sName.c_str();
+        EXPECT_TRUE(EndsWith(proj.m_aTextures[1]->m_sName, "a.dds")) << proj.m_aTextures[1]->m_sName.c_str();
+        EXPECT_STREQ(proj.sSea3Technique.c_str(), c.pszSea3Technique);
+    }
+}
+
+TEST_F(WaterTexturesGl, FoamTakesRaceAndFoamTextures)
+{
+    WATER_TRACK::FOAM foam;
+    LoadRecord(foam, "<root><race_textures>SEA/FOAM/race.tga</race_textures>"
+                     "<foam_texture_name>SEA/FOAM/extra.dds</foam_texture_name></root>");
+    ASSERT_EQ(foam.m_aRaceTextures.GetSize(), 1u);
+    EXPECT_TRUE(foam.m_aRaceTextures[0]);
+    EXPECT_TRUE(EndsWith(foam.race_textures[0], "gamedata/SEA/FOAM/race.dds")) << foam.race_textures[0].c_str();
+    ASSERT_TRUE(foam.m_pFoamTexture);
+    // The foam texture keeps its name as written.
+    EXPECT_STREQ(foam.foam_texture_name.c_str(), "SEA/FOAM/extra.dds");
+
+    WATER_TRACK::FOAM copy;
+    copy = foam;
+    EXPECT_EQ(copy.m_pFoamTexture, foam.m_pFoamTexture);
+}
+
+TEST_F(WaterTexturesGl, WaveNamesResolveOnlyInTheProjectedGridModes)
+{
+    for (const uint32_t dwMode : {1u, 3u, 4u}) {
+        m_water.m_dwWaterMode = dwMode;
+        WATER_TRACK::WAVE wave;
+        LoadRecord(wave, "<root><texture_name>SEA/FOAM/race.tga</texture_name></root>");
+        EXPECT_EQ(EndsWith(wave.sTextureName, "gamedata/SEA/FOAM/race.dds"), dwMode != 1) << dwMode;
+    }
+}
