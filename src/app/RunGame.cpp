@@ -2,6 +2,7 @@
 
 #include "app/ApiGraphicsSeam.h"
 #include "app/DeviceCallbacks.h"
+#include "app/GameAssetLoader.h"
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
 #include "app/MissionHost.h"
@@ -87,6 +88,7 @@ public:
     std::unique_ptr<gpu::Device> m_pDevice;
     std::unique_ptr<CAPID3D> m_pApi;
     std::unique_ptr<ApiGraphicsSeam> m_pGraphicsSeam;
+    std::unique_ptr<GameAssetLoader> m_pAssetLoader;
     MissionHost m_missionHost;
     PhysicsSystemSeam m_physics;
     std::unique_ptr<SoundSeam> m_pSound;
@@ -101,6 +103,9 @@ void GameSession::ShutDown() {
     m_pClient.reset();
     if (CProfileManager::HasInstance())
         CProfileManager::DestroyInstance();
+    // Missions are gone with the client; their assets went back through the loader.
+    SetMissionAssetLoader(nullptr);
+    m_pAssetLoader.reset();
     m_context.m_pAPI = nullptr;
     if (m_pApi)
         m_pApi->CleanUp();
@@ -168,6 +173,8 @@ void CreateGameServices(GameSession& session) {
         ClientSeams::SetSound(session.m_pSound.get());
     ClientSeams::SetMissions(&session.m_missionHost);
     ClientSeams::SetPhysics(&session.m_physics);
+    session.m_pAssetLoader = std::make_unique<GameAssetLoader>(*session.m_pApi);
+    SetMissionAssetLoader(session.m_pAssetLoader.get());
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_context.m_pGameClient = session.m_pClient.get();
 }

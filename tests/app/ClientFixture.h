@@ -1,7 +1,7 @@
 #pragma once
 #include "ClientTestSeams.h"
 
-#include "../core/LogCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 

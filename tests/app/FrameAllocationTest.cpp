@@ -6,7 +6,7 @@
 #include "GlDeviceFixture.h"
 #include "TempDir.h"
 
-#include "../core/LogCapture.h"
+#include "LogCapture.h"
 
 #include "app/ApiGraphicsSeam.h"
 #include "app/Multithreading/MulticoreFrameScheduler.h"

@@ -3,7 +3,7 @@
 #include "config/InputSettings.h"
 #include "core/ObjectIdCounter.h"
 
-#include "../core/LogCapture.h"
+#include "LogCapture.h"
 #include "StartupFixture.h"
 
 #include <filesystem>

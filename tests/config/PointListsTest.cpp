@@ -3,7 +3,7 @@
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
 
-#include "../core/LogCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "config/TriggerList.h"
 #include "platform/os/Random.h"
 
-#include "../core/LogCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 

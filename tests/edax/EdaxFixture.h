@@ -2,6 +2,7 @@
 #include "core/FileSystem.h"
 #include "core/ILogListener.h"
 #include "core/Logger.h"
+#include "GameDataFolder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +39,7 @@ class EdaxFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_pUserEnv = std::make_unique<testsupport::ScopedEnv>("XDG_DATA_HOME", m_dir.str() + "/user");
-        m_sOldProgramFolder = ProgramFolder;
-        std::filesystem::create_directories(GameData());
-        ProgramFolder = (m_dir.str() + "/prog/").c_str();
-        ResetFixedFolders();
-        CFileSystem::DestroyInstance();
+        m_pFolder = std::make_unique<testsupport::GameDataFolder>();
         Logger::DestroyInstance();
         Logger::Instance().AddListener(std::make_unique<CaptureListener>(m_log));
         m_log.clear();
@@ -52,13 +48,11 @@ protected:
     void TearDown() override
     {
         Logger::DestroyInstance();
-        CFileSystem::DestroyInstance();
-        ProgramFolder = m_sOldProgramFolder;
-        ResetFixedFolders();
+        m_pFolder.reset();
     }
 
-    std::filesystem::path GameData() const { return m_dir.path() / "prog" / "gamedata"; }
-    StringA DataPath(const std::string& sName) const { return (GameData() / sName).string().c_str(); }
+    std::filesystem::path GameData() const { return m_pFolder->GameData(); }
+    StringA DataPath(const std::string& sName) const { return m_pFolder->DataPath(sName); }
 
     size_t CountLog(const std::string& sNeedle, int nLevel = Logger::Error) const
     {
@@ -69,9 +63,7 @@ protected:
         return n;
     }
 
-    testsupport::TempDir m_dir;
-    std::unique_ptr<testsupport::ScopedEnv> m_pUserEnv;
-    StringA m_sOldProgramFolder;
+    std::unique_ptr<testsupport::GameDataFolder> m_pFolder;
     std::vector<LogEntry> m_log;
 };
 

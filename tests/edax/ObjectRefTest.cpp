@@ -10,7 +10,7 @@ using namespace edaxtest;
 
 class ObjectRefTest : public EdaxFixture {
 protected:
-    void Write(const std::string& sRelative, const std::string& sText) { m_dir.write("prog/gamedata/" + sRelative, sText); }
+    void Write(const std::string& sRelative, const std::string& sText) { m_pFolder->Write(sRelative, sText); }
 
     void LoadOwner(AllFields& owner, const std::string& sRelative)
     {
@@ -79,7 +79,7 @@ TEST_F(ObjectRefTest, ListStopsAtUnknownClass)
 // Failed single references: which pointer results and what is logged.
 TEST_F(ObjectRefTest, FailedSingleReferences)
 {
-    m_dir.write("outside.xml", "<root><mass val='5'/></root>");
+    m_pFolder->Dir().write("outside.xml", "<root><mass val='5'/></root>");
     struct Case {
         const char* pszXml;
         bool bKeepsOld;          // the pointer stays as it was (no record created)

@@ -4,7 +4,7 @@
 #include "platform/video/VideoWindow.h"
 
 #include "../config/StartupFixture.h"
-#include "../core/LogCapture.h"
+#include "LogCapture.h"
 
 #include <SDL.h>
 

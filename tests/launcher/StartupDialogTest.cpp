@@ -5,7 +5,7 @@
 #include "platform/os/MessageBox.h"
 
 #include "../config/StartupFixture.h"
-#include "../core/LogCapture.h"
+#include "LogCapture.h"
 
 #include <SDL.h>
 

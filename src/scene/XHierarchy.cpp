@@ -1,0 +1,10 @@
+#include "scene/XHierarchy.h"
+
+#include "scene/VQChunk.h"
+
+void XHierarchy::Transfer(VQArchive& ar)
+{
+    VQChunk::TransferString(1, m_sName, ar);
+    TrimExportedName(m_sName);
+    VQChunk::TransferRecordArray(2, m_aChildren, ar);
+}

@@ -1,0 +1,66 @@
+#include "scene/XMesh.h"
+
+#include "scene/VQArchive.h"
+#include "scene/VQChunk.h"
+
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+
+#include "platform/os/MappedFile.h"
+
+XMesh::XMesh()
+{
+    m_Hierarchy.m_sName = "root";
+}
+
+void XMesh::Transfer(VQArchive& ar)
+{
+    VQChunk::TransferBox(m_Bounds, ar);
+    VQChunk::TransferRecordArray(2, m_aLevels, ar);
+    VQChunk::TransferStruct(3, m_Hierarchy, ar);
+    VQChunk::TransferRecordArray(4, m_aAnimations, ar);
+    VQChunk::TransferStruct(5, m_PhysicsLevel, ar);
+    VQChunk::TransferStruct(6, m_LandData, ar);
+    VQChunk::TransferRecordArray(7, m_aWaypoints, ar);
+}
+
+bool XMesh::LoadFromFile(const StringA& sName)
+{
+    m_sPath = CFileSystem::Instance().FindFile(sName, true);
+    os::MappedFile file;
+    const os::MappedFile::Result result = file.Open(m_sPath.View());
+    if (result == os::MappedFile::Result::NotFound) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Mesh: %s is not found!", m_sPath.c_str());
+        return false;
+    }
+    if (result != os::MappedFile::Result::Opened) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Mesh: %s cannot be read", m_sPath.c_str());
+        return false;
+    }
+    return LoadFromMemory(file.Data(), file.Size(), m_sPath);
+}
+
+bool XMesh::LoadFromMemory(const uint8_t* pData, size_t nSize, const StringA& sName)
+{
+    if (nSize >= 4 && VQChunkCursor::ReadDword(pData) == VQArchive::kFormatVersion1) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+                               "Mesh: %s has the old version 1, which is not read", sName.c_str());
+        return false;
+    }
+    if (ReadFromMemory(pData, nSize) == ReadResult::Ok)
+        return true;
+    // A broken file must not leave half a mesh behind.
+    ResetKeepingPath();
+    Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+                           "Mesh: %s bad file version. Probably is not Korvane mesh", sName.c_str());
+    return false;
+}
+
+void XMesh::ResetKeepingPath()
+{
+    const StringA sPath = m_sPath;
+    const StringA sFolder = m_sFolder;
+    *this = XMesh();
+    m_sPath = sPath;
+    m_sFolder = sFolder;
+}

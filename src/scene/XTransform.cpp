@@ -1,0 +1,10 @@
+#include "scene/XTransform.h"
+
+#include "scene/VQChunk.h"
+
+void XTransform::Transfer(VQArchive& ar)
+{
+    VQChunk::TransferString(1, m_sName, ar);
+    TrimExportedName(m_sName);
+    VQChunk::TransferMatrix(m_mxTransform, ar);
+}

@@ -1,0 +1,84 @@
+// Reads arbitrary bytes as a mesh file. Inputs whose first byte is odd go to
+// the reader as they are; the others patch a valid mesh made here (pairs of
+// a position and a byte after a cut length), so the fuzzer starts deep inside
+// the format without binary seeds in the tree.
+#include "scene/XMesh.h"
+
+#include "core/Logger.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> MakeMeshReaderSeed()
+{
+    XMesh mesh;
+    XLevel& level = *mesh.m_aLevels.AddNew();
+    level.m_sName = "MAIN";
+    XSubset& subset = *level.m_aSubsets.AddNew();
+    subset.m_sName = "hull";
+    subset.m_aTextures.Add(StringA("a.dds"));
+    subset.m_nVertexCount = 3;
+    XVertexStream& stream = *subset.m_aStreams.AddNew();
+    stream.AddElement(XVertexStream::Position, 0, XVertexStream::Float3, 12);
+    stream.m_aData.SetSize(36);
+    std::memset(stream.m_aData.GetData(), 0, 36);
+    for (uint32_t i = 0; i < 3; ++i)
+        subset.m_aIndices.Add(i);
+    subset.m_PrtInfo.m_dwFlags = 4;
+    level.m_aLods.AddNew()->m_sName = "Default";
+    level.m_CollisionSurface.m_aTree.AddNew();
+    level.m_CollisionSurface.m_aSubsetNames.Add(StringA("hull"));
+    mesh.m_Hierarchy.m_aChildren.AddNew()->m_aChildren.AddNew()->m_sName = "x";
+    XAnimation& anim = *mesh.m_aAnimations.AddNew();
+    anim.m_aKeys.AddNew()->m_aTransforms.AddNew()->m_sName = "x";
+    anim.m_aBlendShapeKeys.AddNew()->m_aTargets.AddNew();
+    mesh.m_PhysicsLevel.m_aIndices.Add(1u);
+    mesh.m_LandData.m_bHasLand = 1;
+    mesh.m_LandData.m_pFirstTree = std::make_unique<LANDCIRCLENODE>();
+    mesh.m_LandData.m_pFirstTree->m_pChild0 = std::make_unique<LANDCIRCLENODE>();
+    mesh.m_LandData.m_pFirstTree->m_pChild0->m_bLeaf = 1;
+    mesh.m_aWaypoints.AddNew()->m_aLinks.Add(StringA("y"));
+    std::vector<uint8_t> bytes;
+    mesh.SaveToMemory(bytes);
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::vector<uint8_t> s_seed = [] {
+        Logger::Instance().SetThreshold(Logger::Critical);
+        return MakeMeshReaderSeed();
+    }();
+    std::vector<uint8_t> input;
+    if (size > 0 && (data[0] & 1)) {
+        input.assign(data + 1, data + size);
+    } else {
+        input = s_seed;
+        size_t at = size > 0 ? 1 : 0;
+        if (at + 2 <= size) {
+            uint16_t cut;
+            std::memcpy(&cut, data + at, 2);
+            at += 2;
+            if (cut < input.size() && (cut & 1))
+                input.resize(cut);
+        }
+        for (; at + 3 <= size && !input.empty(); at += 3) {
+            uint16_t pos;
+            std::memcpy(&pos, data + at, 2);
+            input[pos % input.size()] = data[at + 2];
+        }
+    }
+    XMesh mesh;
+    if (mesh.LoadFromMemory(input.data(), input.size(), "fuzz")) {
+        // What was read must write again.
+        std::vector<uint8_t> again;
+        mesh.SaveToMemory(again);
+    }
+    return 0;
+}

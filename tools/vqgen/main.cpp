@@ -1,0 +1,146 @@
+// Writes the generated meshes of the game data with the engine's own mesh
+// writer: the torpedo boat's hull and the target transport's hull, each a
+// "MAIN" level of simple solids, a node tree with its locators and a
+// "Default" animation holding the nodes' bind pose.
+#include "SubsetBuilder.h"
+
+#include "scene/XMesh.h"
+
+#include "platform/os/Files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+namespace {
+
+struct Locator {
+    const char* name;
+    float3 position;
+};
+
+XHierarchy& AddNode(XHierarchy& parent, const char* pszName)
+{
+    XHierarchy& node = *parent.m_aChildren.AddNew();
+    node.m_sName = pszName;
+    return node;
+}
+
+// One key at time 0 posing every node at its local matrix.
+void AddBindPose(XMesh& mesh, const Locator* pLocators, size_t nLocators)
+{
+    XAnimation& anim = *mesh.m_aAnimations.AddNew();
+    anim.m_sName = "Default";
+    XKey& key = *anim.m_aKeys.AddNew();
+    key.m_fTime = 0.0f;
+    XTransform& hull = *key.m_aTransforms.AddNew();
+    hull.m_sName = "hull";
+    hull.m_mxTransform = float4x4::Identity();
+    for (size_t i = 0; i < nLocators; ++i) {
+        XTransform& pose = *key.m_aTransforms.AddNew();
+        pose.m_sName = pLocators[i].name;
+        pose.m_mxTransform = float4x4::Identity();
+        pose.m_mxTransform.m[3][0] = pLocators[i].position.x;
+        pose.m_mxTransform.m[3][1] = pLocators[i].position.y;
+        pose.m_mxTransform.m[3][2] = pLocators[i].position.z;
+    }
+}
+
+XLevel& AddMainLevel(XMesh& mesh)
+{
+    XLevel& level = *mesh.m_aLevels.AddNew();
+    level.m_sName = "MAIN";
+    // Drawn from any projected size; one group of detail.
+    XLodInfo& lod = *level.m_aLods.AddNew();
+    lod.m_sName = "Default";
+    lod.m_sTarget = "MAIN";
+    lod.m_fDistance = 0.0f;
+    return level;
+}
+
+void FinishMesh(XMesh& mesh, const Locator* pLocators, size_t nLocators)
+{
+    XHierarchy& hull = AddNode(mesh.m_Hierarchy, "hull");
+    for (size_t i = 0; i < nLocators; ++i)
+        AddNode(hull, pLocators[i].name);
+    AddBindPose(mesh, pLocators, nLocators);
+    AABB bounds = AABB::Empty();
+    for (const XLevel& level : mesh.m_aLevels)
+        for (const XSubset& subset : level.m_aSubsets) {
+            const XVertexStream& stream = subset.m_aStreams[0];
+            for (uint32_t i = 0; i < subset.m_nVertexCount; ++i) {
+                float3 p;
+                std::memcpy(&p, stream.m_aData.GetData() + i * stream.m_wStride, sizeof p);
+                bounds.AddPoint(p);
+            }
+        }
+    mesh.m_Bounds = bounds;
+}
+
+// An 80-foot torpedo boat: a V-section hull 24 m long and 6 m wide with its
+// bow, a cabin and two torpedo tubes on deck.
+XMesh MakeTorpedoBoat()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder hull(*level.m_aSubsets.AddNew(), "hull", "hull", "lit");
+    hull.AddWedge({-3.0f, -1.2f, -12.0f}, {3.0f, 1.0f, 6.0f});
+    hull.AddBow({-3.0f, -1.2f, 6.0f}, {3.0f, 1.0f, 12.0f});
+    SubsetBuilder deck(*level.m_aSubsets.AddNew(), "cabin", "hull", "lit");
+    deck.AddBox({-1.2f, 1.0f, -1.0f}, {1.2f, 2.4f, 3.5f});
+    deck.AddBox({-2.6f, 1.0f, -6.0f}, {-2.0f, 1.5f, 0.5f});
+    deck.AddBox({2.0f, 1.0f, -6.0f}, {2.6f, 1.5f, 0.5f});
+    static const Locator kLocators[] = {
+        {"camera", {0.0f, 4.0f, -16.0f}},
+        {"torpedo_tube_1", {-2.3f, 1.25f, 0.5f}},
+        {"torpedo_tube_2", {2.3f, 1.25f, 0.5f}},
+        {"foam", {0.0f, 0.0f, 11.5f}},
+    };
+    FinishMesh(mesh, kLocators, std::size(kLocators));
+    return mesh;
+}
+
+// A small transport ship: a 90 m hull with its bow, a bridge house and a funnel.
+XMesh MakeTransport()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder hull(*level.m_aSubsets.AddNew(), "hull", "hull", "lit");
+    hull.AddBox({-7.0f, -5.0f, -45.0f}, {7.0f, 4.0f, 33.0f});
+    hull.AddBow({-7.0f, -5.0f, 33.0f}, {7.0f, 4.0f, 45.0f});
+    SubsetBuilder house(*level.m_aSubsets.AddNew(), "superstructure", "hull", "lit");
+    house.AddBox({-5.0f, 4.0f, -8.0f}, {5.0f, 10.0f, 4.0f});
+    house.AddBox({-1.5f, 10.0f, -5.0f}, {1.5f, 17.0f, -1.0f});
+    static const Locator kLocators[] = {
+        {"camera", {0.0f, 20.0f, -70.0f}},
+        {"foam", {0.0f, 0.0f, 44.0f}},
+    };
+    FinishMesh(mesh, kLocators, std::size(kLocators));
+    return mesh;
+}
+
+bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
+{
+    const std::string path = folder + "/" + pszRelative;
+    os::CreateFolders(path.substr(0, path.rfind('/')));
+    if (mesh.SaveToFile(path.c_str()))
+        return true;
+    std::fprintf(stderr, "vqgen: cannot write %s\n", path.c_str());
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vqgen <game-data folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    XMesh boat = MakeTorpedoBoat();
+    XMesh transport = MakeTransport();
+    const bool ok = Save(boat, folder, "NAVALS/Elco/hull.vq") && Save(transport, folder, "NAVALS/Transport/hull.vq");
+    return ok ? 0 : 1;
+}
