@@ -3,7 +3,7 @@
 #include "water/SeaGrid.h"
 #include "water/SeaMath.h"
 
-#include "../core/LogCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
