@@ -6,6 +6,7 @@
 #include "app/seams/ISceneRoot.h"
 #include "config/Forum.h"
 #include "core/Logger.h"
+#include "script/SignalBridge.h"
 
 namespace {
 
@@ -163,6 +164,8 @@ void CGameClient::StartMission(const RefPtr<IMission>& pMission) {
 void CGameClient::StepMissions() {
     if (m_bMissionLoading)
         return;
+    // Script callbacks that signals on worker tasks queued run before think().
+    RunQueuedScriptCalls();
     // Each mission is held while it thinks, and the list is walked by index,
     // so a script that ends missions cannot pull the list from under the walk.
     for (uint32_t i = 0; i < m_lRunning.GetSize(); ++i) {

@@ -8,6 +8,7 @@
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
 #include "script/SequenceConverters.h"
+#include "script/SignalBridge.h"
 #include "script/StringConverters.h"
 #include "script/VectorClasses.h"
 
@@ -120,6 +121,7 @@ void RegisterCommonTools() {
 void RegisterCommonModule() {
     RegisterCommonTools();
     RegisterStringConverters();
+    RegisterSignalBridge();
     RegisterSequenceConverters();
     RegisterVectorClasses();
 }

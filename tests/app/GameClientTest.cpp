@@ -11,7 +11,14 @@
 #include "platform/window/Messages.h"
 #include "water/WaterTrackPresetManager.h"
 
+#include "script/SignalBridge.h"
+
+#include "../script/PythonTestSupport.h"
+
+#include <boost/python.hpp>
+
 #include <ctime>
+#include <thread>
 
 namespace clienttest {
 namespace {
@@ -37,6 +44,26 @@ TEST_F(GameClientTest, HeadlessClientRunsAHundredFramesOfItsMission) {
 
 // A running mission's input blocks belong to the old bindings record: they
 // leave the input system before it is replaced, whatever the flag.
+// A signal emitted on a worker task queues its script call; the next mission
+// step runs it on the main thread, before the missions think.
+TEST_F(GameClientTest, ScriptCallsQueuedOnAWorkerThreadRunInTheNextMissionStep) {
+    scripttest::StartPython();
+    Start();
+    RunFrames(1);
+    ScriptSignalInt signal;
+    boost::python::list calls;
+    try {
+        boost::python::object(boost::python::ptr(&signal)).attr("connect")(boost::python::object(calls.attr("append")));
+    } catch (const boost::python::error_already_set&) {
+        FAIL() << FetchPythonErrorText().c_str();
+    }
+    std::thread([&signal] { signal.emit(3); }).join();
+    EXPECT_EQ(boost::python::len(calls), 0);
+    RunFrames(1);
+    ASSERT_EQ(boost::python::len(calls), 1);
+    EXPECT_EQ(boost::python::extract<int>(calls[0])(), 3);
+}
+
 TEST_F(GameClientTest, ReloadingBindingsReregistersTheMissionsBlocks) {
     Start();
     m_seams.log.Take();
