@@ -5,6 +5,7 @@
 #include "core/Logger.h"
 #include "core/Vector.h"
 #include "script/PythonInterpreter.h"
+#include "script/SignalBridge.h"
 
 #include <Python.h>
 #include <benchmark/benchmark.h>
@@ -168,5 +169,37 @@ void BM_Float3ListRoundTripBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_Float3ListRoundTripBaseline);
+
+// An emission of the int kind reaching n script callables...
+void BM_SignalEmit(benchmark::State& state) {
+    StartBenchPython();
+    ScriptSignalInt signal;
+    PyObject* pHandler = ScriptFunction("def handler(n):\n    pass\n", "handler");
+    bp::object script(bp::ptr(&signal));
+    for (int64_t i = 0; i < state.range(0); ++i)
+        script.attr("connect")(bp::object(bp::handle<>(bp::borrowed(pHandler))));
+    for (auto _ : state)
+        signal.emit(1);
+    Py_DECREF(pHandler);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SignalEmit)->Arg(1)->Arg(10)->Arg(100);
+
+// ...and the same calls made by hand.
+void BM_SignalEmitBaseline(benchmark::State& state) {
+    StartBenchPython();
+    PyObject* pHandler = ScriptFunction("def handler(n):\n    pass\n", "handler");
+    for (auto _ : state) {
+        PyObject* pValue = PyLong_FromLong(1);
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            PyObject* pResult = PyObject_CallFunctionObjArgs(pHandler, pValue, nullptr);
+            Py_XDECREF(pResult);
+        }
+        Py_DECREF(pValue);
+    }
+    Py_DECREF(pHandler);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SignalEmitBaseline)->Arg(1)->Arg(10)->Arg(100);
 
 } // namespace

@@ -1,7 +1,8 @@
 // Calls the functions, constructors and methods of the engine's script
 // modules with arguments picked by the input bytes: wrong types, None,
 // negative and oversized integers, NaN, text with NUL, generators, sized
-// iterators, self-changing lists. Every call must return or raise.
+// iterators, self-changing lists, signals whose handlers raise, connect and
+// disconnect. Every call must return or raise.
 #include "core/Logger.h"
 #include "script/PythonInterpreter.h"
 
@@ -48,13 +49,28 @@ class _RaisingIterator(_SizedIterator):
     def __next__(self):
         raise RuntimeError('iteration fails')
 
+def _raising(*args):
+    raise ValueError('handler fails')
+
+def _signal():
+    signal = _common.Signalvoid()
+    signal.connect(lambda *args: None)
+    signal.connect(_raising)
+    signal.connect(_raising, 'extra')
+    ending = []
+    ending.append(signal.connect(lambda *args: ending[0].disconnect()))
+    signal.connectOnce(lambda *args: signal.connect(len))
+    return signal, ending[0]
+
 def _samples():
     f2, f3, f4 = _common.float2(1, -2), _common.float3(0, 0.5, 1e30), _common.float4(1, 2, 3, 4)
+    signal, connection = _signal()
     return [None, 0, -1, 1, True, 2 ** 31, 2 ** 32 - 1, 2 ** 32, 2 ** 64, -2 ** 63, float('nan'), float('inf'),
             -0.0, 1e-30, 1e-50, '', 'a\x00b', '\u043f\u4e2d', 'x' * 300, b'bytes', [], [1, 2], [1.5], ['x', 'y'],
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
-            object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common]
+            object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
+            connection, _common.SignalConnection(), _raising]
 
 def _targets(samples):
     found = []
