@@ -93,6 +93,7 @@ CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
 }
 
 CGameClient::~CGameClient() {
+    ClientSeams::Sound().ClientDestroying();
     m_bInLogic = true;
     m_bQuit = true;
     m_quitConnection.disconnect();

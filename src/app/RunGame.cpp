@@ -7,6 +7,7 @@
 #include "app/IntroVideo.h"
 #include "app/MissionHost.h"
 #include "app/PhysicsSystemSeam.h"
+#include "app/SoundEngineSeam.h"
 #include "app/StartupContext.h"
 #include "app/StartupDialog.h"
 #include "app/seams/ClientSeams.h"
@@ -125,6 +126,7 @@ void GameSession::ShutDown() {
     ClientSeams::SetMissions(nullptr);
     ClientSeams::SetPhysics(nullptr);
     StartupSeams::SetPhysicsProbe(nullptr);
+    StartupSeams::SetSoundFactory(nullptr);
     m_context.m_pStartupSettings = nullptr;
     m_pSettings.reset();
     ResetStartParameters();
@@ -223,6 +225,7 @@ int RunGame(int argc, char** argv) {
     os::WidenAffinity();
     GameSession session;
     StartupSeams::SetPhysicsProbe(&PhysicsSystemSeam::Probe);
+    StartupSeams::SetSoundFactory(&SoundEngineSeam::Create);
     session.m_pInstanceGuard = std::make_unique<os::SingleInstance>(os::UserDataFolder());
     if (!CheckSingleInstanceAndPrerequisites(*session.m_pInstanceGuard))
         return 1;

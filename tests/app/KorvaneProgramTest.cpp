@@ -4,6 +4,7 @@
 #include "platform/window/BmpFile.h"
 
 #include "TempDir.h"
+#include "WaveCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,21 @@ TEST(KorvaneProgram, LauncherChoicesTheProgramCannotHonourFallBack) {
         EXPECT_EQ(image.PixelRgb(512, 384), 0x1E508Cu);
         ExpectInOrder(player.Log(), {kStartedBanner, c.logged, kDestroyedBanner});
     }
+}
+
+TEST(KorvaneProgram, RecordsItsRunThroughTheWaveWriter) {
+    // Set in this process, inherited by the program it starts.
+    testsupport::WaveCapture capture;
+    Player player;
+    player.UseDefaults();
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:20"), 0);
+    ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", "Sound device created", "Client destroyed"});
+    ASSERT_TRUE(capture.read());
+    EXPECT_EQ(capture.channels(), 2);
+    EXPECT_GT(capture.rate(), 0u);
+    // The thread runs from the client's start to its end: the file holds
+    // that stretch of (silent) output.
+    EXPECT_GT(capture.samples().size(), 0u);
 }
 
 TEST(KorvaneProgram, RefusesMalformedSwitches) {

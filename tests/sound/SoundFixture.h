@@ -7,9 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
+
+// Waits, without a time limit of its own (the test's time-out catches a
+// hang), until the condition holds.
+template <class F>
+void WaitUntil(F condition)
+{
+    while (!condition())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 // A game-data folder of its own for each test, with helpers that write
 // sound files into it through the project's writers.

@@ -20,6 +20,10 @@ public:
     virtual bool WantsLateCollect() const { return false; }
     virtual void SetOrigin(const float3& vcOrigin) = 0;
     virtual float3 GetEyePosition() const { return {}; }
+    // Where the camera looks, its up vector and its velocity (the listener's).
+    virtual float3 GetLookVector() const { return float3{0.0f, 0.0f, 1.0f}; }
+    virtual float3 GetUpVector() const { return float3{0.0f, 1.0f, 0.0f}; }
+    virtual float3 GetVelocity() const { return {}; }
     virtual ISceneRoot* GetSceneRoot() const { return nullptr; }
     // Marks the camera as the one bound to the current values, or not.
     virtual void SetCurrent(bool bCurrent) { (void)bCurrent; }

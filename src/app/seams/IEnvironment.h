@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // The environment object of a scene root, as far as the client reads it.
 class IEnvironment {
@@ -6,4 +7,12 @@ public:
     virtual ~IEnvironment() = default;
     // Counts one report of a low frame rate.
     virtual void CountLowFrameRate() {}
+    // The reverb environment of the camera's medium (preset index and room
+    // level in millibels); false when the environment sets none.
+    virtual bool GetSoundEnvironment(int32_t& nIndex, int32_t& lRoom) const
+    {
+        (void)nIndex;
+        (void)lRoom;
+        return false;
+    }
 };

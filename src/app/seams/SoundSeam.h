@@ -8,6 +8,8 @@ class SoundSeam {
 public:
     virtual ~SoundSeam() = default;
     virtual void ResumeThread() {}
+    // The client begins its destruction: free-standing sounds stop living.
+    virtual void ClientDestroying() {}
     virtual void InitForRoot(ISceneRoot* pRoot) { (void)pRoot; }
     // Whether a device with its primary buffer exists.
     virtual bool HasDevice() const { return false; }

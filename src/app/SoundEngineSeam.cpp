@@ -1,0 +1,114 @@
+#include "app/SoundEngineSeam.h"
+
+#include "app/seams/ClientSeams.h"
+#include "app/seams/ICamera.h"
+#include "app/seams/IEnvironment.h"
+#include "app/seams/ISceneRoot.h"
+#include "sound/SoundEngine.h"
+
+#include <cstdint>
+
+namespace {
+int64_t SceneKeyOf(const ISceneRoot* pRoot) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(pRoot)); }
+} // namespace
+
+SoundEngineSeam::SoundEngineSeam() : m_pEngine(std::make_unique<SoundEngine>()) {}
+
+SoundEngineSeam::~SoundEngineSeam() { Stop(); }
+
+std::unique_ptr<SoundSeam> SoundEngineSeam::Create(const StartupSettings&)
+{
+    return std::make_unique<SoundEngineSeam>();
+}
+
+void SoundEngineSeam::ResumeThread()
+{
+    if (!m_pEngine)
+        return;
+    m_pEngine->SetClientAlive(true);
+    m_pEngine->ResumeThread();
+}
+
+void SoundEngineSeam::ClientDestroying()
+{
+    if (m_pEngine)
+        m_pEngine->SetClientAlive(false);
+}
+
+void SoundEngineSeam::InitForRoot(ISceneRoot* pRoot)
+{
+    if (m_pEngine && pRoot)
+        m_pEngine->AddSceneListener(SceneKeyOf(pRoot));
+}
+
+bool SoundEngineSeam::HasDevice() const { return m_pEngine && m_pEngine->HasDevice(); }
+
+bool SoundEngineSeam::IsEnabled() const { return m_pEngine && m_pEngine->IsDeviceReady(); }
+
+void SoundEngineSeam::SetEnabled(bool bEnabled)
+{
+    if (m_pEngine)
+        m_pEngine->EnableSound(bEnabled);
+}
+
+void SoundEngineSeam::SetGameSoundScale(float fScale)
+{
+    if (m_pEngine)
+        m_pEngine->SetPauseFactor(fScale);
+}
+
+void SoundEngineSeam::UpdateListener(ISceneRoot* pRoot)
+{
+    if (!m_pEngine)
+        return;
+    LISTENER_PARAMS params;
+    if (ICamera* pCamera = pRoot ? pRoot->GetCamera() : nullptr) {
+        params.nMask = LISTENER_PARAMS::Orientation | LISTENER_PARAMS::Position | LISTENER_PARAMS::Velocity;
+        params.vcPosition = pCamera->GetEyePosition();
+        params.vcFront = pCamera->GetLookVector();
+        params.vcUp = pCamera->GetUpVector();
+        params.vcVelocity = pCamera->GetVelocity();
+    }
+    IEnvironment* pEnvironment = pRoot ? pRoot->GetEnvironment() : nullptr;
+    int32_t index = -1, room = -1000;
+    if (pEnvironment && pEnvironment->GetSoundEnvironment(index, room)) {
+        params.nMask |= LISTENER_PARAMS::Environment;
+        params.nEnvironment = index;
+        params.lRoom = room;
+        m_bEnvironmentSent = true;
+    } else if (m_bEnvironmentSent) {
+        // The environment is gone: no reverb, once.
+        params.nMask |= LISTENER_PARAMS::Environment;
+        m_bEnvironmentSent = false;
+    }
+    m_pEngine->UpdateListener(params);
+}
+
+void SoundEngineSeam::ResetForMission()
+{
+    if (!m_pEngine)
+        return;
+    m_pEngine->RequestPurge();
+    ClientSeams::Services().LoadAmmoTypes();
+    m_pEngine->PreloadCommonSounds();
+}
+
+void SoundEngineSeam::Stop()
+{
+    if (!m_pEngine)
+        return;
+    m_pEngine->StopThread();
+    m_pEngine.reset();
+}
+
+void SoundEngineSeam::SetVolume(int32_t nVolume)
+{
+    if (m_pEngine)
+        m_pEngine->SetMasterVolume(static_cast<int>(nVolume));
+}
+
+void SoundEngineSeam::Silence()
+{
+    if (m_pEngine)
+        m_pEngine->Silence();
+}

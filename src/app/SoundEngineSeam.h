@@ -1,0 +1,36 @@
+#pragma once
+#include "app/seams/SoundSeam.h"
+
+#include <memory>
+
+class SoundEngine;
+class StartupSettings;
+
+// The client's sound seam over the sound engine and its thread.
+class SoundEngineSeam final : public SoundSeam {
+public:
+    SoundEngineSeam();
+    ~SoundEngineSeam() override;
+
+    // The start-up's sound factory: the engine with its thread suspended.
+    static std::unique_ptr<SoundSeam> Create(const StartupSettings& settings);
+
+    void ResumeThread() override;
+    void ClientDestroying() override;
+    void InitForRoot(ISceneRoot* pRoot) override;
+    bool HasDevice() const override;
+    bool IsEnabled() const override;
+    void SetEnabled(bool bEnabled) override;
+    void SetGameSoundScale(float fScale) override;
+    void UpdateListener(ISceneRoot* pRoot) override;
+    void ResetForMission() override;
+    void Stop() override;
+    void SetVolume(int32_t nVolume) override;
+    void Silence() override;
+
+    SoundEngine* Engine() const { return m_pEngine.get(); }
+
+private:
+    std::unique_ptr<SoundEngine> m_pEngine;
+    bool m_bEnvironmentSent = false;
+};
