@@ -292,7 +292,7 @@ bool Actor::TakesForces() const { return m_bDynamic && !(m_bodyFlags & BodyKinem
 namespace {
 
 // One linear push at a point relative to the centre of mass, by mode.
-void PushLinear(btRigidBody& body, const btVector3& f, const btVector3& rel, ForceMode mode, float step, float mass)
+void RigidPushLinear(btRigidBody& body, const btVector3& f, const btVector3& rel, ForceMode mode, float step, float mass)
 {
     switch (mode) {
     case ForceMode::Force:
@@ -316,7 +316,7 @@ void PushLinear(btRigidBody& body, const btVector3& f, const btVector3& rel, For
     }
 }
 
-void PushAngular(btRigidBody& body, const btVector3& t, ForceMode mode, float step)
+void RigidPushAngular(btRigidBody& body, const btVector3& t, ForceMode mode, float step)
 {
     switch (mode) {
     case ForceMode::Force:
@@ -350,7 +350,7 @@ void Actor::addForceAtPos(const Vec3& force, const Vec3& worldPoint, ForceMode m
     if (wakeUp)
         m_pBody->activate(true);
     const float step = m_pScene ? m_pScene->getTimestep() : 1.0f / 60.0f;
-    PushLinear(*m_pBody, f, rel, mode, step, m_mass);
+    RigidPushLinear(*m_pBody, f, rel, mode, step, m_mass);
 }
 
 void Actor::addTorque(const Vec3& torque, ForceMode mode, bool wakeUp)
@@ -360,7 +360,7 @@ void Actor::addTorque(const Vec3& torque, ForceMode mode, bool wakeUp)
         return;
     if (wakeUp)
         m_pBody->activate(true);
-    PushAngular(*m_pBody, t, mode, m_pScene ? m_pScene->getTimestep() : 1.0f / 60.0f);
+    RigidPushAngular(*m_pBody, t, mode, m_pScene ? m_pScene->getTimestep() : 1.0f / 60.0f);
 }
 
 void Actor::addLocalTorque(const Vec3& torque, ForceMode mode, bool wakeUp)

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace rigid {
@@ -34,8 +35,9 @@ struct ShapeDesc {
     float height = 1.0f;               // capsule: distance of the cap centres, along local y
     Vec3 normal{0.0f, 1.0f, 0.0f};     // plane: points with dot(normal, p) = distance
     float distance = 0.0f;
-    ConvexMesh* convexMesh = nullptr;   // not owned
-    TriangleMesh* triangleMesh = nullptr;
+    // Cooked meshes, shared with every shape made from them.
+    std::shared_ptr<const ConvexMesh> convexMesh;
+    std::shared_ptr<const TriangleMesh> triangleMesh;
 };
 
 struct BodyDesc {

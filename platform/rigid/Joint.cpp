@@ -15,7 +15,7 @@ namespace rigid {
 namespace {
 
 // The joint frame in an actor's frame: x the axis, y the normal.
-btTransform JointFrame(const Vec3& anchor, const Vec3& axisIn, const Vec3& normalIn)
+btTransform RigidJointFrame(const Vec3& anchor, const Vec3& axisIn, const Vec3& normalIn)
 {
     btVector3 axis = ToBt(axisIn);
     if (axis.length2() < 1e-12f)
@@ -35,14 +35,14 @@ btTransform JointFrame(const Vec3& anchor, const Vec3& axisIn, const Vec3& norma
 }
 
 // The frame in the body's own (centre-of-mass) frame.
-btTransform BodyFrame(const Actor* pActor, const btTransform& actorFrame)
+btTransform RigidBodyFrame(const Actor* pActor, const btTransform& actorFrame)
 {
     return pActor ? ToBt(pActor->getCMassLocalPose()).inverse() * actorFrame : actorFrame;
 }
 
-btRigidBody& BodyOf(Actor* pActor) { return pActor ? *pActor->bulletBody() : btTypedConstraint::getFixedBody(); }
+btRigidBody& RigidBodyOf(Actor* pActor) { return pActor ? *pActor->bulletBody() : btTypedConstraint::getFixedBody(); }
 
-void ConfigureD6(btGeneric6DofSpring2Constraint& c, const JointDesc& d)
+void RigidConfigureD6(btGeneric6DofSpring2Constraint& c, const JointDesc& d)
 {
     btVector3 linLow, linHigh, angLow, angHigh;
     for (int i = 0; i < 3; ++i) {
@@ -101,18 +101,24 @@ void ConfigureD6(btGeneric6DofSpring2Constraint& c, const JointDesc& d)
 Joint::Joint(Scene& scene, const JointDesc& desc) : m_pScene(&scene), m_desc(desc)
 {
     userData = desc.userData;
+    Build();
+}
+
+void Joint::Build()
+{
+    const JointDesc& desc = m_desc;
     Actor* pA = m_desc.actors[0];
     Actor* pB = m_desc.actors[1];
-    const btTransform frameA = BodyFrame(pA, JointFrame(desc.localAnchor[0], desc.localAxis[0], desc.localNormal[0]));
-    const btTransform frameB = BodyFrame(pB, JointFrame(desc.localAnchor[1], desc.localAxis[1], desc.localNormal[1]));
+    const btTransform frameA = RigidBodyFrame(pA, RigidJointFrame(desc.localAnchor[0], desc.localAxis[0], desc.localNormal[0]));
+    const btTransform frameB = RigidBodyFrame(pB, RigidJointFrame(desc.localAnchor[1], desc.localAxis[1], desc.localNormal[1]));
     switch (desc.type) {
     case JointType::Fixed:
-        m_pConstraint = std::make_unique<btFixedConstraint>(BodyOf(pA), BodyOf(pB), frameA, frameB);
+        m_pConstraint = std::make_unique<btFixedConstraint>(RigidBodyOf(pA), RigidBodyOf(pB), frameA, frameB);
         break;
     case JointType::Spherical:
     case JointType::D6:
     case JointType::Distance: {
-        auto pD6 = std::make_unique<btGeneric6DofSpring2Constraint>(BodyOf(pA), BodyOf(pB), frameA, frameB);
+        auto pD6 = std::make_unique<btGeneric6DofSpring2Constraint>(RigidBodyOf(pA), RigidBodyOf(pB), frameA, frameB);
         JointDesc shaped = desc;
         if (desc.type == JointType::Spherical) {
             for (Motion& m : shaped.angular)
@@ -125,17 +131,32 @@ Joint::Joint(Scene& scene, const JointDesc& desc) : m_pScene(&scene), m_desc(des
                 m = Motion::Limited;
             shaped.linearLimit.value = std::max(desc.maxDistance, desc.minDistance);
         }
-        ConfigureD6(*pD6, shaped);
+        RigidConfigureD6(*pD6, shaped);
         m_pConstraint = std::move(pD6);
         break;
     }
     }
-    m_pFeedback = std::make_unique<btJointFeedback>();
+    if (!m_pFeedback)
+        m_pFeedback = std::make_unique<btJointFeedback>();
     m_pConstraint->setJointFeedback(m_pFeedback.get());
     m_pConstraint->enableFeedback(true);
     m_pConstraint->setUserConstraintPtr(this);
-    scene.bulletWorld().addConstraint(m_pConstraint.get(), !(desc.jointFlags & 0x1));
-    m_bInWorld = true;
+    if (m_pScene) {
+        m_pScene->bulletWorld().addConstraint(m_pConstraint.get(), !(desc.jointFlags & 0x1));
+        m_bInWorld = true;
+    }
+}
+
+void Joint::setDesc(const JointDesc& desc)
+{
+    if (m_bBroken)
+        return;
+    RemoveFromWorld();
+    Actor* actors[2] = {m_desc.actors[0], m_desc.actors[1]};
+    m_desc = desc;
+    m_desc.actors[0] = actors[0];
+    m_desc.actors[1] = actors[1];
+    Build();
 }
 
 Joint::~Joint() { RemoveFromWorld(); }

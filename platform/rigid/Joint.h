@@ -28,6 +28,8 @@ public:
     void setBreakable(float maxForce, float maxTorque);
     void getBreakable(float& maxForce, float& maxTorque) const;
     bool isBroken() const { return m_bBroken; }
+    // Rebuilds the live joint from a description (its actors stay).
+    void setDesc(const JointDesc& desc);
     Vec3 getGlobalAnchor() const;
 
     btTypedConstraint* bulletConstraint() const { return m_pConstraint.get(); }
@@ -36,6 +38,7 @@ private:
     friend class Scene;
     friend class Actor;
     Joint(Scene& scene, const JointDesc& desc);
+    void Build();
     // The force and torque at the anchor in the last step.
     void Measure(float dt, float& force, float& torque) const;
     void RemoveFromWorld();

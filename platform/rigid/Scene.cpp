@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,7 @@ struct SceneWorld {
 
 Scene::Scene(Sdk& sdk, const SceneDesc& desc) : m_sdk(sdk), m_pWorld(std::make_unique<SceneWorld>())
 {
+    btGImpactCollisionAlgorithm::registerAlgorithm(&m_pWorld->dispatcher);
     gCompoundChildShapePairCallback = RigidChildPairFilter;
     gCompoundCompoundChildShapePairCallback = RigidChildPairFilter;
     m_pWorld->world.getPairCache()->setOverlapFilterCallback(&m_pWorld->filter);

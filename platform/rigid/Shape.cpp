@@ -2,6 +2,10 @@
 
 #include "platform/rigid/Actor.h"
 #include "platform/rigid/BulletConvert.h"
+#include "platform/rigid/ConvexMesh.h"
+#include "platform/rigid/TriangleMesh.h"
+
+#include <BulletCollision/Gimpact/btGImpactShape.h>
 #include "platform/rigid/Scene.h"
 
 #include <algorithm>
@@ -14,12 +18,25 @@ namespace {
 constexpr float kShapePi = 3.14159265358979f;
 
 // A box keeps a collision margin no thicker than a quarter of its thinnest side.
-std::unique_ptr<btCollisionShape> MakeBoxShape(const Vec3& half)
+std::unique_ptr<btCollisionShape> RigidMakeBoxShape(const Vec3& half)
 {
     auto pBox = std::make_unique<btBoxShape>(ToBt(half));
     const float thinnest = std::max(0.0f, std::min({half.x, half.y, half.z}));
     pBox->setMargin(std::min(0.04f, thinnest * 0.25f));
     return pBox;
+}
+
+// The signed volume of a closed mesh: the sum of a . (b x c) / 6.
+float RigidClosedVolume(const std::vector<Vec3>& points, const std::vector<uint32_t>& triangles)
+{
+    double sum = 0.0;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const btVector3 a = ToBt(points[triangles[t]]);
+        const btVector3 b = ToBt(points[triangles[t + 1]]);
+        const btVector3 c = ToBt(points[triangles[t + 2]]);
+        sum += double(a.dot(b.cross(c)));
+    }
+    return float(std::fabs(sum) / 6.0);
 }
 
 } // namespace
@@ -44,13 +61,36 @@ void Shape::Rebuild()
         m_pShape = std::make_unique<btSphereShape>(std::max(m_radius, 0.0f));
         break;
     case ShapeType::Box:
-        m_pShape = MakeBoxShape(m_dimensions);
+        m_pShape = RigidMakeBoxShape(m_dimensions);
         break;
     case ShapeType::Capsule:
         m_pShape = std::make_unique<btCapsuleShape>(std::max(m_radius, 0.0f), std::max(m_height, 0.0f));
         break;
     case ShapeType::Plane:
         m_pShape = std::make_unique<btStaticPlaneShape>(ToBt(m_normal), m_distance);
+        break;
+    case ShapeType::Convex:
+        if (m_pConvex) {
+            const std::vector<Vec3>& points = m_pConvex->getPoints();
+            m_pShape = std::make_unique<btConvexHullShape>(&points[0].x, int(points.size()), int(sizeof(Vec3)));
+            break;
+        }
+        m_pShape = std::make_unique<btSphereShape>(0.0001f);
+        break;
+    case ShapeType::Mesh:
+        if (m_pMesh) {
+            // Moving meshes collide through the general mesh algorithm; still
+            // ones keep a bounding-volume tree.
+            if (m_actor.isDynamic()) {
+                auto pGImpact = std::make_unique<btGImpactMeshShape>(&m_pMesh->bulletArray());
+                pGImpact->updateBound();
+                m_pShape = std::move(pGImpact);
+            } else {
+                m_pShape = std::make_unique<btBvhTriangleMeshShape>(&m_pMesh->bulletArray(), true);
+            }
+            break;
+        }
+        m_pShape = std::make_unique<btSphereShape>(0.0001f);
         break;
     default:
         // Kinds without their own geometry here stand as a point-sized sphere.
@@ -149,6 +189,10 @@ float Shape::computeVolume() const
         return 8.0f * m_dimensions.x * m_dimensions.y * m_dimensions.z;
     case ShapeType::Capsule:
         return kShapePi * m_radius * m_radius * m_height + 4.0f / 3.0f * kShapePi * m_radius * m_radius * m_radius;
+    case ShapeType::Convex:
+        return m_pConvex ? RigidClosedVolume(m_pConvex->getPoints(), m_pConvex->getTriangles()) : 0.0f;
+    case ShapeType::Mesh:
+        return m_pMesh ? RigidClosedVolume(m_pMesh->getVertices(), m_pMesh->getTriangles()) : 0.0f;
     default:
         return 0.0f;
     }

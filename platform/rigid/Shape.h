@@ -49,8 +49,8 @@ public:
     float getPlaneDistance() const { return m_distance; }
     float getSkinWidth() const { return m_skinWidth; }
     void setSkinWidth(float width);
-    ConvexMesh* getConvexMesh() const { return m_pConvex; }
-    TriangleMesh* getTriangleMesh() const { return m_pMesh; }
+    const ConvexMesh* getConvexMesh() const { return m_pConvex.get(); }
+    const TriangleMesh* getTriangleMesh() const { return m_pMesh.get(); }
     float getMassHint() const { return m_mass; }
     float getDensity() const { return m_density; }
 
@@ -87,8 +87,8 @@ private:
     float m_mass = -1.0f;
     float m_density = 1.0f;
     float m_ccdRadius = 0.0f;
-    ConvexMesh* m_pConvex = nullptr;
-    TriangleMesh* m_pMesh = nullptr;
+    std::shared_ptr<const ConvexMesh> m_pConvex;
+    std::shared_ptr<const TriangleMesh> m_pMesh;
 };
 
 } // namespace rigid

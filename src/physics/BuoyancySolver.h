@@ -1,12 +1,29 @@
 #pragma once
+#include "core/Array.h"
+#include "core/Matrix.h"
+#include "core/Vector.h"
+#include "physics/BuoyancyResult.h"
 #include "physics/WaterSeam.h"
 
 #include <memory>
 
-// The process-wide buoyancy solver: it keeps the wave state of the current
-// physics step, copied from the water object before each step.
+class CPhysActor;
+class WaterMesh;
+
+// Makes shapes float: for one shape's world-space mesh it integrates the
+// displaced volume, its centre and the drag against the water surface, then
+// pushes the actor. The process-wide solver keeps the wave state of the
+// current physics step and the coefficient triple of the actor being solved;
+// each floating shape has its own solver, which copies both before sampling.
 class CBuoyancySolver {
 public:
+    static constexpr float kPressureDumpFactor = 200.0f;
+    static constexpr float kFrictionDumpFactor = 30.0f;
+    static constexpr float kViscosityDumpFactor = 150.0f;
+    static constexpr float kGravity = 9.8f;
+    // Local waves are gathered within at least this radius of an actor.
+    static constexpr float kMinWaveRadius = 25.0f;
+
     CBuoyancySolver() = default;
     virtual ~CBuoyancySolver() = default;
     CBuoyancySolver(const CBuoyancySolver&) = delete;
@@ -17,6 +34,51 @@ public:
     // Null until a water object gave a snapshot.
     const WaveSnapshot* GetWaveState() const { return m_pWaveState.get(); }
 
+    // Records the triple; a component of exactly 1 or -1 takes the
+    // configured factor, any other value stands for itself.
+    void SetCoefficients(const float3& c);
+    const float3& GetCoefficients() const { return m_vCoefficients; }
+    void ResetResults();
+    void SampleWaterHeights(CPhysActor& actor, const WaterMesh& mesh);
+    void Integrate(CPhysActor& actor, const float4x3& pose, const WaterMesh& mesh);
+    void ApplyBuoyancyForce(CPhysActor& actor);
+    void ApplyDrag(CPhysActor& actor);
+    // One shape's whole solve, on its world-space mesh.
+    void SolveShape(CPhysActor& actor, const float4x3& pose, WaterMesh& mesh);
+    // The submerged fraction of one world triangle and the centre of that part.
+    float GetTriangleSubmersion(const float3& a, const float3& b, const float3& c, float3& vPoint);
+
+    float GetVolume() const { return m_fVolume; }
+    BuoyancyResult GetResult() const { return {m_fVolume, m_vCentre, m_vDragTorque, m_vDragForce}; }
+    const float3& GetLocalCentre() const { return m_vLocalCentre; }
+
+    ARRAY<float> m_vecHeights;
+    float m_fEpsilon = 1.1920929e-07f;
+    float4x3 m_mxPose = float4x3::Identity();
+    float4x3 m_mxInvPose = float4x3::Identity();
+    int32_t m_bNormalPressure = 0;
+    float m_fMediumDensity = 1000.0f;
+    float m_fPressureFactor = kPressureDumpFactor;
+    float m_fFrictionFactor = kFrictionDumpFactor;
+    float m_fViscosityFactor = kViscosityDumpFactor;
+    float m_fPressureDumpFactor = kPressureDumpFactor;
+    float m_fFrictionDumpFactor = kFrictionDumpFactor;
+    float m_fViscosityDumpFactor = kViscosityDumpFactor;
+    float m_fVolume = 0.0f;
+    float3 m_vLocalCentre;
+    float3 m_vCentre;
+    float3 m_vDragForce;
+    float3 m_vDragTorque;
+    float3 m_vMassCentre;
+
 private:
+    // The depths of a triangle's corners (pushed off the surface by epsilon)
+    // and how many lie above water.
+    int Depths(const float h[3], const float3 p[3], float d[3]) const;
+    void AddTriangle(CPhysActor& actor, const float3 p[3], const float h[3]);
+    float HeightAt(const WaterSeam* pWater, float x, float z) const;
+
     std::unique_ptr<WaveSnapshot> m_pWaveState;
+    float3 m_vCoefficients{1.0f, 1.0f, 1.0f};
+    ARRAY<float4> m_vecCircles;
 };

@@ -15,3 +15,9 @@ void WaterSeam::Unregister(WaterSeam* pWater)
     WaterSeam* pExpected = pWater;
     s_pCurrentWater.compare_exchange_strong(pExpected, nullptr);
 }
+
+float WaterSeam::CurrentHeightBound()
+{
+    const WaterSeam* pWater = Current();
+    return pWater && pWater->IsInitialized() ? pWater->GetHeightBound() : 0.0f;
+}

@@ -40,6 +40,14 @@ protected:
         ASSERT_TRUE(Api().IsInitialized());
     }
 
+    // The first step of a fresh system runs the clock a step ahead; after it
+    // every RunSteps(n) simulates n steps.
+    void StartClock()
+    {
+        Api().Step(m_fTime);
+        m_fTime = Api().GetClock();
+    }
+
     void TearDown() override
     {
         m_actors.clear();
@@ -69,6 +77,8 @@ protected:
     // Steps the game time on by whole physics steps.
     void RunSteps(int n)
     {
+        if (Api().GetClock() < 0.0f)
+            StartClock();
         for (int i = 0; i < n; ++i) {
             m_fTime += Api().GetStep();
             Api().Step(m_fTime);
