@@ -5,6 +5,7 @@
 #include "app/seams/IEnvironment.h"
 #include "app/seams/ISceneRoot.h"
 #include "sound/SoundEngine.h"
+#include "soundscene/CNavalSoundsPresetManager.h"
 
 #include <cstdint>
 
@@ -91,7 +92,10 @@ void SoundEngineSeam::ResetForMission()
     m_pEngine->RequestPurge();
     ClientSeams::Services().LoadAmmoTypes();
     m_pEngine->PreloadCommonSounds();
+    CNavalSoundsPresetManager::Load();
 }
+
+void SoundEngineSeam::ReleaseNavalPresets() { CNavalSoundsPresetManager::DestroyInstance(); }
 
 void SoundEngineSeam::Stop()
 {

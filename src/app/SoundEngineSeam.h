@@ -24,6 +24,7 @@ public:
     void SetGameSoundScale(float fScale) override;
     void UpdateListener(ISceneRoot* pRoot) override;
     void ResetForMission() override;
+    void ReleaseNavalPresets() override;
     void Stop() override;
     void SetVolume(int32_t nVolume) override;
     void Silence() override;

@@ -31,6 +31,25 @@ constexpr uint32_t kRate = 22050;
 // Later samples join this table.
 const SampleRow kSampleRows[] = {
     {"Default.wav", Wave::Tone, 440.0f, 0.25f, 0.2f, Storage::Pcm}, // stands in for a missing sound
+    // Interface clicks: short, each a little higher than the one before.
+    {"Sounds/Menu/Button_Click_01.wav", Wave::Tone, 1800.0f, 0.04f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_02.wav", Wave::Tone, 1700.0f, 0.04f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_03.wav", Wave::Tone, 1600.0f, 0.04f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_04.wav", Wave::Tone, 1500.0f, 0.04f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_05.wav", Wave::Tone, 1400.0f, 0.04f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_06.wav", Wave::Tone, 1300.0f, 0.04f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_07.wav", Wave::Tone, 1200.0f, 0.04f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_08.wav", Wave::Noise, 0.0f, 0.03f, 0.3f, Storage::ImaAdpcm},
+    {"Sounds/Menu/Button_Click_09.wav", Wave::Tone, 1000.0f, 0.04f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_10.wav", Wave::Tone, 900.0f, 0.04f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_11.wav", Wave::Tone, 800.0f, 0.04f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_12.wav", Wave::Sweep, 600.0f, 0.05f, 0.3f, Storage::Pcm},
+    {"Sounds/Menu/Button_Click_13.wav", Wave::Sweep, 1200.0f, 0.05f, 0.3f, Storage::Pcm},
+    {"SOUNDS/Elements/Switch_On.wav", Wave::Sweep, 500.0f, 0.08f, 0.3f, Storage::ImaAdpcm},
+    {"SOUNDS/Elements/Switch_Off.wav", Wave::Sweep, 250.0f, 0.08f, 0.3f, Storage::ImaAdpcm},
+    // Music themes, streamed from disk.
+    {"SOUNDS/MUSIC/Victory_Theme.ogm", Wave::Sweep, 220.0f, 4.0f, 0.2f, Storage::Vorbis},
+    {"SOUNDS/MUSIC/Defeat_Theme.ogm", Wave::Sweep, 110.0f, 4.0f, 0.2f, Storage::Vorbis},
 };
 
 std::vector<int16_t> Render(const SampleRow& row)
