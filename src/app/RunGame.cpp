@@ -6,6 +6,7 @@
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
 #include "app/MissionHost.h"
+#include "app/MissionManagerScript.h"
 #include "app/PhysicsSystemSeam.h"
 #include "app/SoundEngineSeam.h"
 #include "app/StartupContext.h"
@@ -215,6 +216,7 @@ bool StartPython() {
         ShowInitError("Can't initialize Python interpreter");
         return false;
     }
+    AddPythonModule("_common", &RegisterMissionManagerScript);
     RegisterPythonModules();
     RunStartupScript();
     return true;

@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/StringA.h"
 #include "platform/os/PathResolver.h"
+#include "script/CommonScene.h"
 #include "script/IPythonSignal.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
@@ -124,4 +125,5 @@ void RegisterCommonModule() {
     RegisterSignalBridge();
     RegisterSequenceConverters();
     RegisterVectorClasses();
+    RegisterCommonScene();
 }

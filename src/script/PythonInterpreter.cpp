@@ -10,6 +10,7 @@
 
 #include <boost/python.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,11 @@ public:
                                    "No script module '%s' to add a body to.", pszModule ? pszModule : "");
             return;
         }
-        m_aBodies[size_t(nIndex)].push_back(pfnBody);
+        std::vector<PythonModuleBody>& aBodies = m_aBodies[size_t(nIndex)];
+        // A start-up that runs again adds its bodies again: each runs once.
+        if (std::find(aBodies.begin(), aBodies.end(), pfnBody) != aBodies.end())
+            return;
+        aBodies.push_back(pfnBody);
         if (m_bMade && Py_IsInitialized())
             RunBody(kPythonModuleNames[nIndex], pfnBody);
     }

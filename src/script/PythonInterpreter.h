@@ -20,8 +20,8 @@ inline constexpr const char* kPythonModuleNames[] = {
 using PythonModuleBody = void (*)();
 // The module registry: a library adds a body to one of the 18 modules by
 // name; it runs after the module's own body and those added before it. A body
-// added once the modules exist runs at once. An unknown name is logged and
-// the body dropped.
+// added once the modules exist runs at once; one added again is ignored. An
+// unknown name is logged and the body dropped.
 void AddPythonModule(const char* pszModule, PythonModuleBody pfnBody);
 // Makes the 18 modules in order into sys.modules (once; later calls do
 // nothing). A body that raises is reported at once, naming its module, and

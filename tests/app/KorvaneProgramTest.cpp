@@ -190,7 +190,10 @@ TEST(KorvaneProgram, RefusesMalformedSwitches) {
 TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
     // The script announces itself when the mission loads it; the run ends
     // after a few frames.
-    const std::string script = "print('selfquit loaded', flush=True)\n\n\ndef think():\n    pass\n";
+    const std::string script = "import _common\n"
+                               "print('selfquit loaded', flush=True)\n"
+                               "print('manager', type(_common.getMissionManager()).__name__, flush=True)\n"
+                               "\n\ndef think():\n    pass\n";
     ProgramFolder folder(StartIni("selfquit"), {}, {{"selfquit.py", script}, {"selfquit.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();

@@ -2,11 +2,13 @@
 // root, owned scene objects, input blocks and the shared XML documents.
 #include "app/Mission.h"
 #include "app/MissionManager.h"
+#include "app/MissionManagerScript.h"
 #include "app/MissionResourceCache.h"
 #include "config/FMIDeflection.h"
 #include "config/FMIKey.h"
 #include "config/Forum.h"
 #include "core/XmlDocument.h"
+#include "script/PythonInterpreter.h"
 
 #include "MissionFixture.h"
 
@@ -36,6 +38,26 @@ protected:
         return PyUnicode_AsUTF8(text.Get());
     }
 };
+
+// Scripts reach the one manager and hear it drop the current mission.
+TEST_F(MissionManagerTest, ScriptsReachTheManagerAndItsReleaseSignal) {
+    AddPythonModule("_common", &RegisterMissionManagerScript);
+    CMissionManager& manager = CMissionManager::Instance();
+    PythonRef ns = PythonRef::Steal(PyDict_New());
+    PyDict_SetItemString(ns.Get(), "__builtins__", PyEval_GetBuiltins());
+    const auto run = [&ns](const char* code) {
+        PythonRef result = PythonRef::Steal(PyRun_String(code, Py_file_input, ns.Get(), ns.Get()));
+        if (!result)
+            ADD_FAILURE() << FetchPythonErrorText().c_str();
+    };
+    run("import _common\n"
+        "calls = []\n"
+        "manager = _common.getMissionManager()\n"
+        "assert type(manager).__name__ == 'MissionManager'\n"
+        "manager.signalReleaseCurrentMission.connect(lambda: calls.append('released'))\n");
+    manager.ReleaseCurrentMission();
+    run("assert calls == ['released'], calls\n");
+}
 
 TEST_F(MissionManagerTest, AMissingScriptFallsBackToEmptyAndNeitherGivesNull) {
     WriteMission("empty", "");

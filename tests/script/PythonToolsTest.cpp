@@ -112,6 +112,13 @@ TEST_F(PythonToolsTest, RegistryBodiesRunInTheirModuleAndARaisingBodyIsReportedB
     EXPECT_EQ(nEntries, 1);
     ExpectScript("import _trigger, _armed\n");
 
+    // The same body added again (a start-up run twice) runs no second time.
+    static int s_nRuns = 0;
+    const PythonModuleBody pfnCounted = [] { ++s_nRuns; };
+    AddPythonModule("_save", pfnCounted);
+    AddPythonModule("_save", pfnCounted);
+    EXPECT_EQ(s_nRuns, 1);
+
     AddPythonModule("_nosuchmodule", [] {});
     EXPECT_EQ(log.LevelOf("_nosuchmodule"), Logger::Error);
 }
