@@ -7,6 +7,7 @@
 #include "core/StringA.h"
 #include "core/SystemUtils.h"
 #include "core/Vector.h"
+#include "physics/PhysicsAPI.h"
 #include "render/CAPID3D.h"
 
 #include <boost/python.hpp>
@@ -38,6 +39,10 @@ struct CommonSceneFunctions {
         return pParams && pParams->debug_input;
     }
     static float WindowAspect() { return g_pAPI3D ? g_pAPI3D->m_fAspectRatio : 0.0f; }
+    static void EnableCollision(PhysicsAPI::CollisionGroup a, PhysicsAPI::CollisionGroup b, bool bOn) {
+        if (PhysicsAPI::HasInstance())
+            PhysicsAPI::Instance().SetGroupCollision(a, b, bOn);
+    }
     static bool Never() { return false; }
     static bool Always() { return true; }
     static bp::object NoMissionManager() { return bp::object(); }
@@ -54,6 +59,7 @@ void RegisterCommonScene() {
     bp::class_<Gui::Dictionary::VoiceInfo, boost::noncopyable>("VoiceInfo", bp::no_init)
         .add_property("message", &F::VoiceMessage)
         .add_property("sound", &F::VoiceSound);
+    bp::def("enableCollision", &F::EnableCollision);
     bp::def("getProcessorCount", &F::ProcessorCount);
     bp::def("particlesEnable", &F::ParticlesEnable);
     bp::def("getTranslatedText", &F::TranslatedText);

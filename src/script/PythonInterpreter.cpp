@@ -5,6 +5,7 @@
 #include "core/Logger.h"
 #include "platform/os/PathResolver.h"
 #include "script/CommonModule.h"
+#include "script/InteractiveModule.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
 
@@ -57,6 +58,8 @@ public:
                 continue;
             if (i == 0)
                 RunBody(pszName, &RegisterCommonModule);
+            if (i == 1)
+                RunBody(pszName, &RegisterInteractiveModule);
             // Copied: a body may add further bodies.
             const std::vector<PythonModuleBody> aBodies = m_aBodies[i];
             for (PythonModuleBody pfnBody : aBodies)
