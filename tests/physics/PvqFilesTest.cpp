@@ -67,7 +67,7 @@ TEST_F(PvqFilesTest, BuiltBinaryModelsReadAsTheirXml)
 {
     const char* pszBin = std::getenv("KORVANE_BIN");
     ASSERT_NE(pszBin, nullptr);
-    for (const char* pszModel : {"NAVALS/Elco/hull_phys", "NAVALS/Transport/hull_phys"}) {
+    for (const char* pszModel : {"NAVALS/Elco/hull_phys", "NAVALS/Transport/hull_phys", "HUMANS/RagDoll"}) {
         SCOPED_TRACE(pszModel);
         const std::string sBase = std::string(pszBin) + "/gamedata/" + pszModel;
         PVQ::Container binary, xml;
