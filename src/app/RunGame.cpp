@@ -3,6 +3,7 @@
 #include "app/ApiGraphicsSeam.h"
 #include "app/DeviceCallbacks.h"
 #include "app/GameAssetLoader.h"
+#include "app/GameServices.h"
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
 #include "app/MissionHost.h"
@@ -91,6 +92,7 @@ public:
     std::unique_ptr<CAPID3D> m_pApi;
     std::unique_ptr<ApiGraphicsSeam> m_pGraphicsSeam;
     std::unique_ptr<GameAssetLoader> m_pAssetLoader;
+    GameServices m_services;
     MissionHost m_missionHost;
     PhysicsSystemSeam m_physics;
     std::unique_ptr<SoundSeam> m_pSound;
@@ -108,6 +110,7 @@ void GameSession::ShutDown() {
     // Missions are gone with the client; their assets went back through the loader.
     SetMissionAssetLoader(nullptr);
     m_pAssetLoader.reset();
+    ClientSeams::SetServices(nullptr);
     m_context.m_pAPI = nullptr;
     if (m_pApi)
         m_pApi->CleanUp();
@@ -176,6 +179,7 @@ void CreateGameServices(GameSession& session) {
         ClientSeams::SetSound(session.m_pSound.get());
     ClientSeams::SetMissions(&session.m_missionHost);
     ClientSeams::SetPhysics(&session.m_physics);
+    ClientSeams::SetServices(&session.m_services);
     session.m_pAssetLoader = std::make_unique<GameAssetLoader>(*session.m_pApi);
     SetMissionAssetLoader(session.m_pAssetLoader.get());
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);

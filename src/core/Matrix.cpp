@@ -232,3 +232,23 @@ float4x3 BuildLookAtMatrix(const float3& p, const float3& q, const float3& up)
     const float3 x = f.Row(0), y = f.Row(1), z = f.Row(2);
     return {Transpose(f), {-Dot(x, q), -Dot(y, q), -Dot(z, q)}};
 }
+
+float4x3 InverseAdjugate(const float4x3& a)
+{
+    const auto& m = a.m;
+    const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    const float c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+    const float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    const float r = SafeReciprocal(m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02);
+    float3x3 inv;
+    inv.m[0][0] = c00 * r;
+    inv.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * r;
+    inv.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * r;
+    inv.m[1][0] = c01 * r;
+    inv.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * r;
+    inv.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * r;
+    inv.m[2][0] = c02 * r;
+    inv.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * r;
+    inv.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * r;
+    return float4x3(inv, -Transform(a.Translation(), inv));
+}

@@ -96,6 +96,10 @@ float4x4 Transpose(const float4x4& a);
 bool Inverse(const float3x3& a, float3x3& out);
 bool Inverse(const float4x3& a, float4x3& out);
 float4x3 Inverse(const float4x3& a);
+// Inverse by the adjugate over SafeReciprocal of the determinant: a singular
+// matrix gives a zero 3x3 part (and a zero translation) instead of the
+// identity, so offsets and box tests built on it vanish rather than lie.
+float4x3 InverseAdjugate(const float4x3& a);
 
 // Row-vector transforms: a point takes the translation, a direction does not.
 float3 TransformPoint(const float3& p, const float4x3& m);

@@ -1,13 +1,10 @@
 #include "app/GameAssetLoader.h"
 #include "app/MissionResourceCache.h"
-#include "config/StartupSettings.h"
 #include "render/API3DTexture.h"
-#include "render/dx9/CAPID3Ddx9c.h"
 #include "scene/XMesh.h"
 
-#include "GlDeviceFixture.h"
+#include "Dx9ApiFixture.h"
 #include "LogCapture.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +14,11 @@ namespace {
 
 // The game's loader over the graphics API's Direct3D 9 back end and the
 // built game data.
-class GameAssetLoaderTest : public testsupport::GlDeviceFixture {
+class GameAssetLoaderTest : public testsupport::Dx9ApiFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(GlDeviceFixture::SetUp());
-        m_pSettings = std::make_unique<StartupSettings>(StringA(m_dir.str().c_str()));
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
+        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
         m_pLoader = std::make_unique<GameAssetLoader>(*m_pApi);
         SetMissionAssetLoader(m_pLoader.get());
     }
@@ -32,15 +26,9 @@ protected:
     {
         SetMissionAssetLoader(nullptr);
         m_pLoader.reset();
-        if (m_pApi)
-            m_pApi->CleanUp();
-        m_pApi.reset();
-        GlDeviceFixture::TearDown();
+        Dx9ApiFixture::TearDown();
     }
 
-    testsupport::TempDir m_dir;
-    std::unique_ptr<StartupSettings> m_pSettings;
-    std::unique_ptr<CAPID3Ddx9c> m_pApi;
     std::unique_ptr<GameAssetLoader> m_pLoader;
 };
 

@@ -584,3 +584,19 @@ TEST(MathAverage, SumIsRebuiltOncePerWindow)
     v.AddSample({6, 6, 6});
     EXPECT_EQ(v.GetAverage(), float3(4, 4, 4));
 }
+
+namespace {
+
+TEST(MathTest, InverseAdjugateMatchesInverseAndZeroesSingularMatrices)
+{
+    const float4x3 m = MatrixFromAngles(0.3f, -0.7f, 1.1f, {4, -2, 9});
+    float4x3 scaled = m;
+    scaled.SetRow(1, m.Row(1) * 3.0f);
+    EXPECT_TRUE(Near(InverseAdjugate(scaled), Inverse(scaled), 1e-4f));
+    EXPECT_TRUE(Near(InverseAdjugate(scaled) * scaled, float4x3::Identity(), 1e-4f));
+    float4x3 flat = m;
+    flat.SetRow(2, {0, 0, 0});
+    EXPECT_EQ(InverseAdjugate(flat), float4x3());  // not the identity Inverse answers
+}
+
+} // namespace

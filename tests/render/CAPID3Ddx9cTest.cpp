@@ -2,6 +2,7 @@
 // given by DISPLAY (Xvfb): hand-over, clear and present, textures, render
 // target sets, full-screen draws, clean-up and the device lock.
 #include "EffectLogCapture.h"
+#include "Dx9ApiFixture.h"
 #include "GlDeviceFixture.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
@@ -33,24 +34,14 @@ constexpr uint32_t kReadOnly = 0x10000000;
 constexpr uint32_t kWrite = 0x2000000;
 constexpr uint32_t kDefaultPool = 0x52200000;
 
-class Dx9Api : public testsupport::GlDeviceFixture {
+class Dx9Api : public testsupport::Dx9ApiFixture {
 protected:
     void SetUp() override
     {
         EffectLogCapture::Install();
-        ASSERT_NO_FATAL_FAILURE(GlDeviceFixture::SetUp());
-        m_pSettings = std::make_unique<StartupSettings>(StringA(m_dir.str().c_str()));
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        m_pApi->m_sigDefaultsLoaded.connect([this] { ++m_nDefaultsLoaded; });
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
+        Dx9ApiFixture::SetUp();
     }
-    void TearDown() override
-    {
-        if (m_pApi)
-            m_pApi->CleanUp();
-        m_pApi.reset();
-        GlDeviceFixture::TearDown();
-    }
+    void BeforeAttach() override { m_pApi->m_sigDefaultsLoaded.connect([this] { ++m_nDefaultsLoaded; }); }
 
     RefPtr<API3DBaseTexture> MakeTarget(uint32_t width, uint32_t height, uint32_t format = gpu::FMT_A8R8G8B8)
     {
@@ -128,8 +119,6 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    std::unique_ptr<StartupSettings> m_pSettings;
-    std::unique_ptr<CAPID3Ddx9c> m_pApi;
     int m_nDefaultsLoaded = 0;
 };
 

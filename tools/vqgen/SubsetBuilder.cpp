@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-SubsetBuilder::SubsetBuilder(XSubset& subset, const char* pszName, const char* pszNode, const char* pszMaterial)
+SubsetBuilder::SubsetBuilder(XSubset& subset, const char* pszName, const char* pszNode, const char* pszMaterial,
+                             const char* pszTexture)
     : m_subset(subset)
 {
+    m_subset.m_aTextures.Add(StringA(pszTexture));
     m_subset.m_sName = pszName;
     m_subset.m_sNodeName = pszNode;
     m_subset.m_sMaterial = pszMaterial;

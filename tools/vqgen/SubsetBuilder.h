@@ -9,7 +9,8 @@
 class SubsetBuilder {
 public:
     // A subset on a node with the position, normal and texture-coordinate stream.
-    SubsetBuilder(XSubset& subset, const char* pszName, const char* pszNode, const char* pszMaterial);
+    SubsetBuilder(XSubset& subset, const char* pszName, const char* pszNode, const char* pszMaterial,
+                  const char* pszTexture);
 
     // Corners counter-clockwise seen from the front; the normal is computed.
     void AddTriangle(const float3& a, const float3& b, const float3& c);

@@ -6,8 +6,11 @@
 
 #include "scene/XMesh.h"
 
+#include "platform/gpu/DdsFile.h"
+#include "platform/gpu/Formats.h"
 #include "platform/os/Files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -84,10 +87,10 @@ XMesh MakeTorpedoBoat()
 {
     XMesh mesh;
     XLevel& level = AddMainLevel(mesh);
-    SubsetBuilder hull(*level.m_aSubsets.AddNew(), "hull", "hull", "lit");
+    SubsetBuilder hull(*level.m_aSubsets.AddNew(), "hull", "hull", "lit", "hull.dds");
     hull.AddWedge({-3.0f, -1.2f, -12.0f}, {3.0f, 1.0f, 6.0f});
     hull.AddBow({-3.0f, -1.2f, 6.0f}, {3.0f, 1.0f, 12.0f});
-    SubsetBuilder deck(*level.m_aSubsets.AddNew(), "cabin", "hull", "lit");
+    SubsetBuilder deck(*level.m_aSubsets.AddNew(), "cabin", "hull", "lit", "deck.dds");
     deck.AddBox({-1.2f, 1.0f, -1.0f}, {1.2f, 2.4f, 3.5f});
     deck.AddBox({-2.6f, 1.0f, -6.0f}, {-2.0f, 1.5f, 0.5f});
     deck.AddBox({2.0f, 1.0f, -6.0f}, {2.6f, 1.5f, 0.5f});
@@ -106,10 +109,10 @@ XMesh MakeTransport()
 {
     XMesh mesh;
     XLevel& level = AddMainLevel(mesh);
-    SubsetBuilder hull(*level.m_aSubsets.AddNew(), "hull", "hull", "lit");
+    SubsetBuilder hull(*level.m_aSubsets.AddNew(), "hull", "hull", "lit", "hull.dds");
     hull.AddBox({-7.0f, -5.0f, -45.0f}, {7.0f, 4.0f, 33.0f});
     hull.AddBow({-7.0f, -5.0f, 33.0f}, {7.0f, 4.0f, 45.0f});
-    SubsetBuilder house(*level.m_aSubsets.AddNew(), "superstructure", "hull", "lit");
+    SubsetBuilder house(*level.m_aSubsets.AddNew(), "superstructure", "hull", "lit", "deck.dds");
     house.AddBox({-5.0f, 4.0f, -8.0f}, {5.0f, 10.0f, 4.0f});
     house.AddBox({-1.5f, 10.0f, -5.0f}, {1.5f, 17.0f, -1.0f});
     static const Locator kLocators[] = {
@@ -118,6 +121,35 @@ XMesh MakeTransport()
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
     return mesh;
+}
+
+// A hull texture: a base colour with darker seams every eighth texel, so
+// plates show; 64 x 64 A8R8G8B8 with its mip chain.
+bool WriteHullTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
+{
+    gpu::Image image;
+    image.info.width = 64;
+    image.info.height = 64;
+    image.info.mipLevels = 7;
+    image.info.format = gpu::FMT_A8R8G8B8;
+    image.Allocate();
+    uint32_t width = 64;
+    size_t at = 0;
+    for (uint32_t level = 0; level < image.info.mipLevels; ++level, width = width > 1 ? width / 2 : 1) {
+        for (uint32_t y = 0; y < width; ++y)
+            for (uint32_t x = 0; x < width; ++x, at += 4) {
+                const bool seam = level == 0 && (x % 8 == 0 || y % 8 == 0);
+                const int shade = seam ? 40 : 0;
+                image.data[at] = uint8_t(std::max(0, b - shade));
+                image.data[at + 1] = uint8_t(std::max(0, g - shade));
+                image.data[at + 2] = uint8_t(std::max(0, r - shade));
+                image.data[at + 3] = 255;
+            }
+    }
+    if (gpu::WriteDds(path, image))
+        return true;
+    std::fprintf(stderr, "vqgen: cannot write %s\n", path.c_str());
+    return false;
 }
 
 bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
@@ -141,6 +173,10 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     XMesh boat = MakeTorpedoBoat();
     XMesh transport = MakeTransport();
-    const bool ok = Save(boat, folder, "NAVALS/Elco/hull.vq") && Save(transport, folder, "NAVALS/Transport/hull.vq");
+    const bool ok = Save(boat, folder, "NAVALS/Elco/hull.vq") && Save(transport, folder, "NAVALS/Transport/hull.vq") &&
+                    WriteHullTexture(folder + "/NAVALS/Elco/hull.dds", 96, 104, 92) &&
+                    WriteHullTexture(folder + "/NAVALS/Elco/deck.dds", 150, 130, 100) &&
+                    WriteHullTexture(folder + "/NAVALS/Transport/hull.dds", 70, 70, 76) &&
+                    WriteHullTexture(folder + "/NAVALS/Transport/deck.dds", 200, 200, 190);
     return ok ? 0 : 1;
 }

@@ -1,7 +1,11 @@
-// Reads arbitrary bytes as a mesh file. Inputs whose first byte is odd go to
+// Reads arbitrary bytes as a mesh file and builds its scene object (no
+// graphics API: the subsets are checked and described without buffers). Inputs whose first byte is odd go to
 // the reader as they are; the others patch a valid mesh made here (pairs of
 // a position and a byte after a cut length), so the fuzzer starts deep inside
 // the format without binary seeds in the tree.
+#include "scene/CSceneObject.h"
+#include "scene/LevelKinds.h"
+#include "scene/SceneObjectRegistry.h"
 #include "scene/XMesh.h"
 
 #include "core/Logger.h"
@@ -29,6 +33,8 @@ std::vector<uint8_t> MakeMeshReaderSeed()
     for (uint32_t i = 0; i < 3; ++i)
         subset.m_aIndices.Add(i);
     subset.m_PrtInfo.m_dwFlags = 4;
+    subset.m_sNodeName = "x";
+    subset.m_aBoneNames.Add(StringA("x"));
     level.m_aLods.AddNew()->m_sName = "Default";
     level.m_CollisionSurface.m_aTree.AddNew();
     level.m_CollisionSurface.m_aSubsetNames.Add(StringA("hull"));
@@ -53,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::vector<uint8_t> s_seed = [] {
         Logger::Instance().SetThreshold(Logger::Critical);
+        RegisterLevelKind("MAIN", 0x0F);
+        RegisterLevelKind("REFLECT", 0xF0);
         return MakeMeshReaderSeed();
     }();
     std::vector<uint8_t> input;
@@ -79,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // What was read must write again.
         std::vector<uint8_t> again;
         mesh.SaveToMemory(again);
+        SceneObjectBuildInfo info;
+        CSceneObject::Create(mesh, &info, size > 1 && (data[1] & 1));
+        ClearSceneObjectRegistry();
     }
     return 0;
 }
