@@ -3,6 +3,7 @@
 #include "platform/os/PathResolver.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +31,20 @@ bool WriteAll(int fd, const char* data, size_t size) {
         size -= size_t(n);
     }
     return true;
+}
+
+// Temporary files of whole-file writes in one host folder (ending in '/').
+int RemoveSaveTempsIn(const std::string& hostFolder) {
+    int removed = 0;
+    DIR* dir = ::opendir(hostFolder.c_str());
+    if (!dir)
+        return 0;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::string_view(e->d_name).starts_with(kSaveTempPrefix) && ::unlink((hostFolder + e->d_name).c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -84,7 +99,7 @@ bool WriteFileWhole(std::string_view enginePath, const void* data, size_t size) 
     if (target.empty() || target.back() == '/')
         return false;
     const std::string folder = FolderOf(target);
-    std::string temp = folder + "/.korvane-save-XXXXXX";
+    std::string temp = folder + "/" + std::string(kSaveTempPrefix) + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
@@ -101,6 +116,42 @@ bool WriteFileWhole(std::string_view enginePath, const void* data, size_t size) 
     }
     SyncFolder(folder);
     return true;
+}
+
+int RemoveInterruptedSaves(std::string_view enginePath) {
+    const std::string host = ResolvePath(enginePath);
+    const std::string folder = host.empty() || host.back() == '/' ? host : host + '/';
+    int removed = RemoveSaveTempsIn(folder);
+    for (const FolderEntry& entry : ListFolder(enginePath))
+        if (entry.folder)
+            removed += RemoveSaveTempsIn(folder + entry.name + "/");
+    return removed;
+}
+
+std::string FolderWriteError(std::string_view enginePath) {
+    const std::string host = ResolvePath(enginePath);
+    std::string probe =
+        (host.empty() || host.back() == '/' ? host : host + '/') + std::string(kSaveTempPrefix) + "XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return std::strerror(errno);
+    // One block of data: a full disk often still has room for a name.
+    const std::string block(4096, ' ');
+    int error = 0;
+    if (!WriteAll(fd, block.data(), block.size()) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    ::unlink(probe.c_str());
+    return error ? std::strerror(error) : std::string();
+}
+
+int ReadAccessError(std::string_view enginePath) {
+    const int fd = ::open(ResolvePath(enginePath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }
 
 uint64_t FileWriteTime(std::string_view enginePath) {

@@ -27,6 +27,22 @@ bool CreateFolders(std::string_view enginePath);
 // the result is false.
 bool WriteFileWhole(std::string_view enginePath, const void* data, size_t size);
 
+// The prefix of the temporary files WriteFileWhole makes beside its target.
+inline constexpr std::string_view kSaveTempPrefix = ".korvane-save-";
+
+// Removes the temporary files that interrupted whole-file writes left in a
+// folder and in its direct subfolders; the number removed. Only for a moment
+// when no write can be under way (start-up, after the single-instance lock).
+int RemoveInterruptedSaves(std::string_view enginePath);
+
+// Empty when a file can be written (and its data stored) in the folder;
+// otherwise the system's reason. Leaves nothing behind.
+std::string FolderWriteError(std::string_view enginePath);
+
+// 0 when the file opens for reading; otherwise the system's error number
+// (ENOENT for a missing file, EACCES for one the user may not read).
+int ReadAccessError(std::string_view enginePath);
+
 // Last-write time in 100-nanosecond units since 1601-01-01 (the Windows file
 // time scale); 0 when the path names nothing.
 uint64_t FileWriteTime(std::string_view enginePath);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -25,6 +26,23 @@ sockaddr_un SocketAddress(const std::string& name, socklen_t& length) {
     std::memcpy(address.sun_path + 1, name.data(), n);
     length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
     return address;
+}
+
+// The lock file holds the running copy's process id as text, so that a
+// later copy can name it.
+void WriteLockHolderPid(int fd) {
+    const std::string text = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) < 0)
+        return; // the next copy then cannot name this one, nothing worse
+}
+
+int ReadLockHolderPid(int fd) {
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof(text) - 1, 0);
+    if (n <= 0)
+        return 0;
+    const long pid = std::strtol(text, nullptr, 10);
+    return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<int>(pid) : 0;
 }
 
 std::string ErrorText(const char* what) {
@@ -63,12 +81,14 @@ bool SingleInstance::Acquire() {
             m_bFirst = true;
             return true;
         }
+        m_runningPid = ReadLockHolderPid(m_lockFd);
         ::close(m_lockFd);
         m_lockFd = -1;
         AskFirstToRaise();
         return false;
     }
     m_bFirst = true;
+    WriteLockHolderPid(m_lockFd);
     Listen();
     return true;
 }

@@ -26,6 +26,9 @@ public:
     bool TakeRaiseRequest();
 
     bool IsFirst() const { return m_bFirst; }
+    // After a refused Acquire: the running copy's process id, as it wrote it
+    // into the lock file; 0 when unknown.
+    int RunningPid() const { return m_runningPid; }
     const std::string& LastError() const { return m_sError; }
     const std::string& LockPath() const { return m_sLockPath; }
 
@@ -38,6 +41,7 @@ private:
     std::string m_sError;
     int m_lockFd = -1;
     int m_listenFd = -1;
+    int m_runningPid = 0;
     bool m_bFirst = false;
 };
 

@@ -60,15 +60,18 @@ void CMissionScript::AddPendingCode(const StringA& sText) {
 void CMissionScript::Think() {
     if (!Py_IsInitialized())
         return;
+    const float fLimit = ScriptCallTimeLimit();
     if (m_hookThink && !m_hookThink.IsNone()) {
+        ScriptWatchdog::Call call(fLimit);
         PythonRef result = PythonRef::Steal(PyObject_CallNoArgs(m_hookThink.Get()));
-        ReportPythonError();
+        ReportPythonError(call, GetName(), fLimit);
     }
     if (m_sPendingCode.IsEmpty())
         return;
     // Taken out before it runs: code it queues waits for the next think.
     const StringA sCode = m_sPendingCode;
     m_sPendingCode = StringA();
+    ScriptWatchdog::Call call(fLimit);
     RunString(sCode, *this);
 }
 
@@ -91,9 +94,11 @@ void CMissionScript::ProcessDeflection(uint32_t dwCommand, float fValue, float f
 }
 
 void CMissionScript::CallProcessInput(PyObject* pCommand, PyObject* pValue, PyObject* pDelta) {
+    const float fLimit = ScriptCallTimeLimit();
+    ScriptWatchdog::Call call(fLimit);
     if (pCommand && pValue && pDelta) {
         PythonRef result =
             PythonRef::Steal(PyObject_CallFunctionObjArgs(m_hookProcessInput.Get(), pCommand, pValue, pDelta, nullptr));
     }
-    ReportPythonError();
+    ReportPythonError(call, GetName(), fLimit);
 }

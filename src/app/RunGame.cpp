@@ -19,6 +19,7 @@
 #include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
+#include "config/UserFolder.h"
 #include "core/Logger.h"
 #include "core/SystemUtils.h"
 #include "platform/gpu/Device.h"
@@ -196,8 +197,15 @@ std::string ScreenshotPath() {
 bool CheckSingleInstanceAndPrerequisites(os::SingleInstance& instanceGuard) {
     // A second copy stops before it touches the log: the first copy's log
     // would be started afresh.
-    if (!instanceGuard.Acquire())
+    if (!instanceGuard.Acquire()) {
+        // Said on the terminal: the running copy may have no window to raise
+        // (a hung exit), and the player must learn why nothing starts.
+        if (instanceGuard.RunningPid() > 0)
+            std::fprintf(stderr, "Korvane is already running (pid %d)\n", instanceGuard.RunningPid());
+        else
+            std::fprintf(stderr, "Korvane is already running\n");
         return false;
+    }
     if (!dxut::ProbeVideo()) {
         ShowInitError(FormatString(
             "DirectX (SDK ver=%i) initialization failed!\nPlease install latest Microsoft DirectX drivers",
@@ -226,6 +234,21 @@ bool StartPython() {
     return true;
 }
 
+namespace {
+
+// Nothing the player does can be saved: said at once, on the terminal and in
+// a box, and the game goes on.
+void ReportUnwritableUserFolder(const std::string& sReason) {
+    const std::string sText = "The user folder '" + os::UserDataFolder() + "' cannot be written (" + sReason +
+                              "): settings, profiles and the log will not be saved.";
+    std::fprintf(stderr, "korvane: %s\n", sText.c_str());
+    Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "%s", sText.c_str());
+    if (!dxut::GetCommandLine().noErrorMsgBoxes)
+        os::ShowMessageBox(kTitle, sText);
+}
+
+} // namespace
+
 int RunGame(int argc, char** argv) {
     InstallCrashGuards();
     os::WidenAffinity();
@@ -236,6 +259,7 @@ int RunGame(int argc, char** argv) {
     if (!CheckSingleInstanceAndPrerequisites(*session.m_pInstanceGuard))
         return 1;
     session.m_context.m_pInstanceGuard = session.m_pInstanceGuard.get();
+    const std::string sUserFolderError = PrepareUserFolder();
     if (!session.m_pInstanceGuard->LastError().empty())
         Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "%s",
                                session.m_pInstanceGuard->LastError().c_str());
@@ -247,6 +271,8 @@ int RunGame(int argc, char** argv) {
         std::fprintf(stderr, "korvane: %s\n", dxut::LastError().c_str());
         return 1;
     }
+    if (!sUserFolderError.empty())
+        ReportUnwritableUserFolder(sUserFolderError);
     session.m_pSettings = std::make_unique<StartupSettings>(CurrentProfileFolder());
     if (!ConfirmStartupSettings(*session.m_pSettings))
         return 0;

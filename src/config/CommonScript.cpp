@@ -1,9 +1,12 @@
 #include "config/CommonScript.h"
 
 #include "config/ScriptText.h"
+#include "config/StartParameters.h"
+#include "core/Logger.h"
 #include "core/FileSystem.h"
 #include "core/SystemUtils.h"
 #include "platform/os/Files.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/TextCodec.h"
 
 #include <Python.h>
@@ -39,6 +42,53 @@ bool RunInNamespace(const StringA& sText, PyObject* pNamespace) {
         return true;
     ReportPythonError();
     return false;
+}
+
+constexpr const char* kScriptLogSource = "Python/PythonTools";
+
+std::string FormatSeconds(float fSeconds) {
+    char szText[32];
+    std::snprintf(szText, sizeof szText, "%g", double(fSeconds));
+    return szText;
+}
+
+// The pending error as the interpreter would print it, traceback first;
+// the error is cleared.
+std::string TakePythonError() {
+    PyObject* pType = nullptr;
+    PyObject* pValue = nullptr;
+    PyObject* pTraceback = nullptr;
+    PyErr_Fetch(&pType, &pValue, &pTraceback);
+    PyErr_NormalizeException(&pType, &pValue, &pTraceback);
+    if (pValue && pTraceback)
+        PyException_SetTraceback(pValue, pTraceback);
+    PythonRef type = PythonRef::Steal(pType);
+    PythonRef value = PythonRef::Steal(pValue);
+    PythonRef traceback = PythonRef::Steal(pTraceback);
+    std::string text;
+    PythonRef module = PythonRef::Steal(PyImport_ImportModule("traceback"));
+    PythonRef lines = module && type ? PythonRef::Steal(PyObject_CallMethod(
+                                           module.Get(), "format_exception", "OOO", type.Get(),
+                                           value ? value.Get() : Py_None, traceback ? traceback.Get() : Py_None))
+                                     : PythonRef();
+    PythonRef empty = PythonRef::Steal(PyUnicode_FromString(""));
+    PythonRef joined = lines && empty ? PythonRef::Steal(PyUnicode_Join(empty.Get(), lines.Get())) : PythonRef();
+    const char* pszText = joined ? PyUnicode_AsUTF8(joined.Get()) : nullptr;
+    if (pszText) {
+        text = pszText;
+    } else {
+        // The formatter failed (or was taken away): the error's name and text.
+        PyErr_Clear();
+        PythonRef name = type ? PythonRef::Steal(PyObject_GetAttrString(type.Get(), "__name__")) : PythonRef();
+        PythonRef message = value ? PythonRef::Steal(PyObject_Str(value.Get())) : PythonRef();
+        const char* pszName = name ? PyUnicode_AsUTF8(name.Get()) : nullptr;
+        const char* pszMessage = message ? PyUnicode_AsUTF8(message.Get()) : nullptr;
+        text = std::string(pszName ? pszName : "Error") + ": " + (pszMessage ? pszMessage : "");
+    }
+    PyErr_Clear();
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 bool EndsWithNoCase(const StringA& sText, const char* pszSuffix) {
@@ -93,10 +143,12 @@ void CCommonScript::Run() {
     const std::string source = ScriptSourceFromEngine(m_aSource.data());
     const std::string path = os::TextCodec::Cp1251ToUtf8(m_sPath.View());
     PythonRef code = PythonRef::Steal(Py_CompileStringExFlags(source.c_str(), path.c_str(), Py_file_input, &flags, -1));
+    const float fLimit = ScriptLoadTimeLimit();
+    ScriptWatchdog::Call call(fLimit);
     if (code) {
         PythonRef result = PythonRef::Steal(PyEval_EvalCode(code.Get(), m_namespace.Get(), m_namespace.Get()));
     }
-    ReportPythonError();
+    ReportPythonError(call, m_sName, fLimit);
 }
 
 bool CCommonScript::RunString(const StringA& sText, CCommonScript& script) {
@@ -139,22 +191,44 @@ bool ExecPythonString(const StringA& sText) {
 bool ReportPythonError() {
     if (!Py_IsInitialized() || !PyErr_Occurred())
         return false;
-    PyObject* pType = nullptr;
-    PyObject* pValue = nullptr;
-    PyObject* pTraceback = nullptr;
-    PyErr_Fetch(&pType, &pValue, &pTraceback);
-    PyErr_NormalizeException(&pType, &pValue, &pTraceback);
-    if (pValue && pTraceback)
-        PyException_SetTraceback(pValue, pTraceback);
-    // PyErr_Print would end the process on SystemExit; displaying never does.
-    if (pType)
-        PyErr_Display(pType, pValue, pTraceback);
-    Py_XDECREF(pType);
-    Py_XDECREF(pValue);
-    Py_XDECREF(pTraceback);
-    PyErr_Clear();
+    const std::string sError = TakePythonError();
+    // What the script printed before the error comes first.
     FlushScriptOutput();
+    LogScriptError(StringA(os::TextCodec::Utf8ToCp1251(sError).c_str()));
     return true;
+}
+
+bool ReportPythonError(const ScriptWatchdog::Call& call, const StringA& sScript, float fLimitSeconds) {
+    if (!Py_IsInitialized() || !PyErr_Occurred())
+        return false;
+    if (!call.TimedOut() || !PyErr_ExceptionMatches(PyExc_KeyboardInterrupt))
+        return ReportPythonError();
+    const std::string sError = TakePythonError();
+    FlushScriptOutput();
+    LogScriptError(StringA("script '") + sScript + "' did not return in " + FormatSeconds(fLimitSeconds).c_str() +
+                   " s\n" + os::TextCodec::Utf8ToCp1251(sError).c_str());
+    return true;
+}
+
+void LogScriptError(const StringA& sText) {
+    if (sText.IsEmpty())
+        return;
+    Logger& log = Logger::Instance();
+    if (log.IsEnabled(Logger::Error))
+        log.Write(Logger::Error, kScriptLogSource, __LINE__, sText);
+    const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
+    if (pParams && pParams->show_script_errors && !pParams->ignore_asserts)
+        os::ShowMessageBox("Python error", sText.c_str());
+}
+
+float ScriptLoadTimeLimit() {
+    const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
+    return pParams ? pParams->script_load_timeout : INITIAL_PARAMS().script_load_timeout;
+}
+
+float ScriptCallTimeLimit() {
+    const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
+    return pParams ? pParams->script_call_timeout : INITIAL_PARAMS().script_call_timeout;
 }
 
 void FlushScriptOutput() {

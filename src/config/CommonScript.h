@@ -1,7 +1,9 @@
 #pragma once
 #include "config/PythonRef.h"
+#include "config/ScriptWatchdog.h"
 #include "core/StringA.h"
 
+#include <string>
 #include <vector>
 
 // A script: a source file run in a namespace of its own, in which the
@@ -51,10 +53,20 @@ private:
 // Runs text in a fresh namespace that holds only the built-ins.
 bool ExecPythonString(const StringA& sText);
 
-// The common error path: when an interpreter error is pending, prints it
-// with its traceback into sys.stderr and flushes the redirected output (which
-// logs it). True when there was an error. SystemExit is printed like any
-// other error: a script cannot end the program.
+// The common error path: when an interpreter error is pending, flushes what
+// the script printed, then logs the error with its traceback directly (a
+// script that replaced or closed sys.stderr cannot hide it). True when there
+// was an error. SystemExit is reported like any other error: a script cannot
+// end the program.
 bool ReportPythonError();
+// The same for a timed call: when the watchdog interrupted it, the error is
+// reported as "script '<name>' did not return in N s" with the traceback.
+bool ReportPythonError(const ScriptWatchdog::Call& call, const StringA& sScript, float fLimitSeconds);
+// Where script errors go: the log at level 4 and, when the start parameters
+// ask for it (and asserts are not ignored), a "Python error" box. Engine text.
+void LogScriptError(const StringA& sText);
+// The limits of the start parameters (their defaults before they are read).
+float ScriptLoadTimeLimit();
+float ScriptCallTimeLimit();
 // Calls flush() on sys.stderr, which reports what the error stream holds.
 void FlushScriptOutput();

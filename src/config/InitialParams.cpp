@@ -45,6 +45,8 @@ void INITIAL_PARAMS::Transfer(EdaxArchive& ar) {
     Key(ar, dump_type, "dump_type");
     Key(ar, show_script_errors, "show_script_errors");
     Key(ar, heap_check_interval, "heap_check_interval");
+    Key(ar, script_load_timeout, "script_load_timeout");
+    Key(ar, script_call_timeout, "script_call_timeout");
 }
 
 void INITIAL_PARAMS::LoadXml(XmlDocument& doc) {

@@ -12,7 +12,7 @@ class XmlDocument;
 struct INITIAL_PARAMS : EdaxStruct {
     INITIAL_PARAMS() = default;
 
-    // Names the 31 keys in file order.
+    // Names the 33 keys in file order.
     void Transfer(EdaxArchive& ar) override;
     // Reads the keys from the document's cursor, then applies the
     // corrections: empty texts get their names, log_level is at most 5, and
@@ -50,6 +50,11 @@ struct INITIAL_PARAMS : EdaxStruct {
     uint32_t dump_type = 0;
     bool show_script_errors = false;
     float heap_check_interval = 0.0f;
+    // How long a script call may run before it is interrupted, in seconds:
+    // running a script when it is loaded, and each call per frame (think,
+    // processInput); 0 or less never interrupts.
+    float script_load_timeout = 5.0f;
+    float script_call_timeout = 0.8f;
 
     static constexpr uint32_t kMaxLogLevel = 5;
 };

@@ -1,5 +1,6 @@
 #include "config/InputSettings.h"
 
+#include "config/DamagedFile.h"
 #include "config/InputNames.h"
 #include "edax/RecordField.h"
 #include "config/RecordFile.h"
@@ -58,11 +59,46 @@ StringA InputSettings::GetDefaultFileName() const {
 }
 
 void InputSettings::Load(bool bDefaults) {
+    m_bSaveBlocked = false;
     const StringA sProfileFile = GetDefaultFileName();
     const bool bProfile = !bDefaults && !m_sProfileFolder.IsEmpty() && os::PathExists(sProfileFile.View());
+    if (!bProfile || !LoadProfileFile(sProfileFile))
+        LoadDefaults();
+}
+
+bool InputSettings::LoadProfileFile(const StringA& sPath) {
+    Logger& log = Logger::Instance();
+    StringA sReason;
+    if (DamagedFile::IsUnreadable(sPath, sReason)) {
+        m_bSaveBlocked = true;
+        log.Log(Logger::Error, kLogSource, __LINE__,
+                "Input settings '%s' cannot be read (%s); the default bindings are used and it will not be saved",
+                sPath.c_str(), sReason.c_str());
+        return false;
+    }
+    XmlDocument doc(sPath, false);
+    if (!doc.IsOpen()) {
+        const StringA sAside = DamagedFile::KeepAside(sPath);
+        log.Log(Logger::Error, kLogSource, __LINE__,
+                "Input settings '%s' could not be read; it was kept as '%s' and the default bindings are used",
+                sPath.c_str(), sAside.IsEmpty() ? "(not moved)" : sAside.c_str());
+        return false;
+    }
+    LoadXml(doc);
+    if (input_setting.input_block.GetSize() == 0) {
+        log.Log(Logger::Error, kLogSource, __LINE__,
+                "Input settings '%s' hold no binding blocks; the default bindings are used", sPath.c_str());
+        return false;
+    }
+    log.Log(Logger::Notice, kLogSource, __LINE__, "Input settings: %u blocks from '%s'",
+            input_setting.input_block.GetSize(), doc.GetPath().c_str());
+    return true;
+}
+
+void InputSettings::LoadDefaults() {
     // The default bindings are found by their bare name through the game-data
     // search folders.
-    XmlDocument doc(bProfile ? sProfileFile : StringA(kFileName), false);
+    XmlDocument doc(StringA(kFileName), false);
     LoadXml(doc);
     Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Input settings: %u blocks from '%s'",
                            input_setting.input_block.GetSize(), doc.GetPath().c_str());
@@ -141,6 +177,11 @@ void InputSettings::FillGroup(const INPUT_BLOCK& block, bool bHideShortcutKeys, 
 }
 
 bool InputSettings::Save() {
+    if (m_bSaveBlocked) {
+        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Input settings '%s' may not be read; not replaced",
+                               GetDefaultFileName().c_str());
+        return false;
+    }
     if (m_sProfileFolder.IsEmpty()) {
         // Without a profile the only file is the shipped default, which must
         // never be overwritten.

@@ -13,6 +13,8 @@
 // blocks that missions register with the input system by name. Read from
 // the profile's folder, or from the game data's default file when the
 // profile has none or defaults are asked for; saved to the profile's folder.
+// A profile file that gives no bindings (damaged ones are kept aside) falls
+// back to the default file: without bindings not even Escape works.
 class InputSettings : public EdaxStruct {
 public:
     using KeyPair = std::pair<int32_t, int32_t>;
@@ -123,8 +125,13 @@ public:
 
 private:
     void Load(bool bDefaults);
+    // False, logged, when the profile's file exists but gives no bindings.
+    bool LoadProfileFile(const StringA& sPath);
+    void LoadDefaults();
     void FillGroup(const INPUT_BLOCK& block, bool bHideShortcutKeys, InputCommandGroup& group) const;
 
     StringA m_sProfileFolder;
+    // The profile's file exists but may not be read: it is not saved over.
+    bool m_bSaveBlocked = false;
     mutable std::map<uint32_t, KeyPair> m_mapCommandKeys;
 };

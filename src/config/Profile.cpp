@@ -1,5 +1,6 @@
 #include "config/Profile.h"
 
+#include "config/DamagedFile.h"
 #include "config/Dictionary.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
@@ -36,19 +37,6 @@ StringA DefaultPlayerName()
     if (!sUser.empty())
         return StringA(os::TextCodec::Utf8ToCp1251(sUser).c_str());
     return Gui::Dictionary::Instance().Translate("Default player");
-}
-
-// A free name beside the damaged file, so that nothing is overwritten.
-StringA AsideName(const StringA& sPath)
-{
-    for (int i = 0; i < 1000; ++i) {
-        StringA sAside = sPath + ".damaged";
-        if (i > 0)
-            sAside.AppendFormat("%d", i);
-        if (!os::PathExists(sAside.View()))
-            return sAside;
-    }
-    return StringA();
 }
 
 } // namespace
@@ -143,6 +131,15 @@ bool CProfile::Load()
 
 void CProfile::ReadFile(const StringA& sPath)
 {
+    StringA sReason;
+    if (DamagedFile::IsUnreadable(sPath, sReason)) {
+        // Not damage: the file stays as it is, and is not replaced.
+        m_bSaveBlocked = true;
+        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+                               "Profile file '%s' cannot be read (%s); the profile will not be saved", sPath.c_str(),
+                               sReason.c_str());
+        return;
+    }
     std::unique_ptr<char[]> pText(ReadTextFile(sPath.c_str()));
     XmlDocument doc;
     if (pText && doc.ParseText(pText.get())) {
@@ -152,10 +149,8 @@ void CProfile::ReadFile(const StringA& sPath)
     }
     // Saving over a damaged file would lose what is left of the player's
     // statistics: keep it aside, or refuse to save while it cannot be.
-    const StringA sAside = AsideName(sPath);
-    if (!sAside.IsEmpty() &&
-        std::rename(os::ResolvePath(sPath.View()).c_str(), os::ResolvePath(sAside.View()).c_str()) == 0) {
-        os::PathResolver::Instance().Forget();
+    const StringA sAside = DamagedFile::KeepAside(sPath);
+    if (!sAside.IsEmpty()) {
         Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
                                "Profile file '%s' could not be read; it was kept as '%s'", sPath.c_str(),
                                sAside.c_str());

@@ -1,5 +1,6 @@
 #include "config/ProfileManager.h"
 
+#include "config/DamagedFile.h"
 #include "edax/RecordField.h"
 #include "config/StartParameters.h"
 #include "core/FileSystem.h"
@@ -9,7 +10,9 @@
 #include "platform/os/Files.h"
 #include "platform/os/PathResolver.h"
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -86,16 +89,67 @@ void CProfileManager::Load()
         m_options.ActiveProfile = GetCurrentProfile()->GetName();
         return;
     }
-    std::unique_ptr<char[]> pText(ReadTextFile(sPath.c_str()));
-    XmlDocument doc;
-    if (pText && doc.ParseText(pText.get()))
-        m_options.LoadXml(doc);
-    else
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
-                               "Could not read '%s'; profile '%s' is used", sPath.c_str(), CProfile::kDefaultName);
+    if (!ReadOptions(sPath)) {
+        // The player's folders still tell which profile was in use.
+        m_options.ActiveProfile = LatestProfileOnDisk();
+        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Profile '%s' is used",
+                               m_options.ActiveProfile.IsEmpty() ? CProfile::kDefaultName
+                                                                 : m_options.ActiveProfile.c_str());
+    }
     // Whatever the file held, one profile is current after loading.
     if (m_options.ActiveProfile.IsEmpty())
         m_options.ActiveProfile = CProfile::kDefaultName;
+}
+
+bool CProfileManager::ReadOptions(const StringA& sPath)
+{
+    Logger& log = Logger::Instance();
+    StringA sReason;
+    if (DamagedFile::IsUnreadable(sPath, sReason)) {
+        m_bSaveBlocked = true;
+        log.Log(Logger::Error, kLogSource, __LINE__, "'%s' cannot be read (%s); it will not be saved", sPath.c_str(),
+                sReason.c_str());
+        return false;
+    }
+    std::unique_ptr<char[]> pText(ReadTextFile(sPath.c_str()));
+    XmlDocument doc;
+    if (pText && doc.ParseText(pText.get())) {
+        m_options.LoadXml(doc);
+        return true;
+    }
+    const StringA sAside = DamagedFile::KeepAside(sPath);
+    if (sAside.IsEmpty()) {
+        m_bSaveBlocked = true;
+        log.Log(Logger::Error, kLogSource, __LINE__, "Could not read '%s' nor move it aside; it will not be saved",
+                sPath.c_str());
+    } else {
+        log.Log(Logger::Error, kLogSource, __LINE__, "Could not read '%s'; it was kept as '%s'", sPath.c_str(),
+                sAside.c_str());
+    }
+    return false;
+}
+
+StringA CProfileManager::LatestProfileOnDisk()
+{
+    const StringA sUserFolder = GetUserFolderPath();
+    const std::string_view prefix = CProfile::kFolderPrefix;
+    StringA sLatest;
+    uint64_t latestTime = 0;
+    for (const std::string& sSubFolder : CFileSystem::Instance().GetSubDirs(sUserFolder, CFileSystem::Directory, "")) {
+        if (sSubFolder.size() <= prefix.size() || std::string_view(sSubFolder).substr(0, prefix.size()) != prefix)
+            continue;
+        const StringA sName(sSubFolder.c_str() + prefix.size());
+        if (!CProfile::IsUsableName(sName))
+            continue;
+        const StringA sFolder = sUserFolder + sSubFolder.c_str() + "\\";
+        const uint64_t writeTime = std::max(os::FileWriteTime(sFolder.View()),
+                                       os::FileWriteTime((sFolder + CProfile::kFileName).View()));
+        if (sLatest.IsEmpty() || writeTime > latestTime) {
+            sLatest = sName;
+            latestTime = writeTime;
+        }
+    }
+    return sLatest;
 }
 
 void CProfileManager::Save()
@@ -103,6 +157,10 @@ void CProfileManager::Save()
     if (m_pCurrentProfile)
         m_pCurrentProfile->Save();
     const StringA sPath = OptionsPath();
+    if (m_bSaveBlocked) {
+        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "'%s' was not replaced", sPath.c_str());
+        return;
+    }
     XmlDocument doc(sPath, true);
     m_options.TransferXml(doc, EDAX_MODE_FILES, 0);
     // No byte-order mark: the file's texts are 8-bit engine text, and a

@@ -52,9 +52,14 @@ public:
 private:
     CProfileManager();
     void Load();
+    // False for a file that cannot be used (kept aside when damaged).
+    bool ReadOptions(const StringA& sPath);
+    // The usable profile folder written last; empty when there is none.
+    static StringA LatestProfileOnDisk();
     void Save();
 
     RefPtr<CProfile> m_pCurrentProfile;
     sProfileManagerOptions m_options;
     bool m_bLoaded = false;
+    bool m_bSaveBlocked = false;
 };

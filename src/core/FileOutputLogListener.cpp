@@ -3,7 +3,9 @@
 #include "core/Logger.h"
 #include "platform/os/Files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 FileOutputLogListener::FileOutputLogListener(const StringA& sPath)
     : m_fLastFlushTime(Logger::ClockTime()), m_sPath(sPath), m_pWrite(m_buffer.data()) {
@@ -25,26 +27,56 @@ bool FileOutputLogListener::Append(int nLevel, const char* pszTime, const char* 
 
 void FileOutputLogListener::Write(int nLevel, const char* pszTime, const char* pszFile, int nLine, const StringA& sText,
                                   int) {
-    if (sText.GetLength() >= kBufferSize)
-        return;
     if (Append(nLevel, pszTime, pszFile, nLine, sText)) {
         if (Logger::ClockTime() - m_fLastFlushTime > kFlushInterval)
             Flush();
         return;
     }
     Flush();
-    Append(nLevel, pszTime, pszFile, nLine, sText); // a line too long even for an empty buffer is dropped
+    if (!Append(nLevel, pszTime, pszFile, nLine, sText))
+        Append(nLevel, pszTime, pszFile, nLine, CutToFit(pszTime, pszFile, sText));
+}
+
+StringA FileOutputLogListener::CutToFit(const char* pszTime, const char* pszFile, const StringA& sText) {
+    // A line longer than the whole buffer keeps its head, which names the
+    // fault, and says how much was cut.
+    constexpr size_t kFrame = 64; // level name, separators, quotes and line number
+    const size_t nFrame = kFrame + (pszTime ? std::strlen(pszTime) : 0) + (pszFile ? std::strlen(pszFile) : 0);
+    const StringA sMark = FormatString(" [... line cut, %u bytes in all]", sText.GetLength());
+    if (nFrame + sMark.GetLength() >= kBufferSize)
+        return sMark;
+    return sText.Left(uint32_t(kBufferSize - nFrame - sMark.GetLength())) + sMark;
 }
 
 void FileOutputLogListener::Flush() {
     if (m_pWrite == m_buffer.data())
         return;
-    // An unwritable log loses these lines; the program goes on.
-    if (FILE* f = os::OpenFile(m_sPath.View(), "ab")) {
-        std::fwrite(m_buffer.data(), 1, size_t(m_pWrite - m_buffer.data()), f);
-        std::fclose(f);
-    }
+    if (!AppendToFile())
+        ReportLostLines();
     m_pWrite = m_buffer.data();
     m_buffer[0] = 0;
     m_fLastFlushTime = Logger::ClockTime();
+}
+
+bool FileOutputLogListener::AppendToFile() {
+    const size_t nSize = size_t(m_pWrite - m_buffer.data());
+    FILE* f = os::OpenFile(m_sPath.View(), "ab");
+    if (!f)
+        return false;
+    const bool bWritten = std::fwrite(m_buffer.data(), 1, nSize, f) == nSize;
+    // A full disk often shows only when the buffer is written out on close.
+    return (std::fclose(f) == 0) && bWritten;
+}
+
+void FileOutputLogListener::ReportLostLines() {
+    // An unwritable user folder or a full disk must not silence the log: the
+    // lines go to the standard error stream instead.
+    if (!m_bReportedFailure) {
+        const int nError = errno;
+        std::fprintf(stderr, "Korvane: the log file '%s' cannot be written (%s); its lines follow here\n",
+                     m_sPath.c_str(), std::strerror(nError));
+        m_bReportedFailure = true;
+    }
+    std::fwrite(m_buffer.data(), 1, size_t(m_pWrite - m_buffer.data()), stderr);
+    std::fflush(stderr);
 }

@@ -5,8 +5,10 @@
 
 // Collects formatted lines in a 32 KB buffer and appends them to the log
 // file in one open-write-close when the buffer is full, when more than 30
-// seconds passed since the last flush, or on request. Starts a new file: an
-// existing one is deleted on construction.
+// seconds passed since the last flush, or on request. A line longer than
+// the buffer is cut to fit, with a mark. Lines that cannot be written to
+// the file go to the standard error stream. Starts a new file: an existing one
+// is deleted on construction.
 class FileOutputLogListener : public ILogListener {
 public:
     static constexpr size_t kBufferSize = 32768;
@@ -22,10 +24,14 @@ public:
     size_t GetBufferedSize() const noexcept { return size_t(m_pWrite - m_buffer.data()); }
 
 private:
+    bool AppendToFile();
+    void ReportLostLines();
+    static StringA CutToFit(const char* pszTime, const char* pszFile, const StringA& sText);
     bool Append(int nLevel, const char* pszTime, const char* pszFile, int nLine, const StringA& sText);
 
     double m_fLastFlushTime;
     StringA m_sPath;
     std::array<char, kBufferSize> m_buffer;
     char* m_pWrite;
+    bool m_bReportedFailure = false;
 };

@@ -5,9 +5,12 @@
 #include "platform/os/Files.h"
 #include "platform/os/PathResolver.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -196,6 +199,27 @@ int XmlDocument::GetInt() const {
 
 float XmlDocument::GetFloat() const {
     return ParseFloat(m_nodeCursor);
+}
+
+bool XmlDocument::GetIntInRange(int64_t nMin, int64_t nMax, int64_t& nValue) const {
+    errno = 0;
+    const long long n = std::strtoll(GetValueText(), nullptr, 10);
+    if (errno == ERANGE || n < nMin || n > nMax)
+        return false;
+    nValue = n;
+    return true;
+}
+
+bool XmlDocument::GetFiniteFloat(float& fValue) const {
+    const double f = std::strtod(GetValueText(), nullptr);
+    if (!std::isfinite(f) || std::fabs(f) > double(std::numeric_limits<float>::max()))
+        return false;
+    fValue = static_cast<float>(f);
+    return true;
+}
+
+const char* XmlDocument::GetValueText() const {
+    return m_nodeCursor.attribute("val").value();
 }
 
 const char* XmlDocument::GetText() const {

@@ -76,6 +76,13 @@ public:
     // Readers of the cursor's own value.
     int GetInt() const;
     float GetFloat() const;
+    // Checked forms for values from files: false, leaving the value as it
+    // was, for a number outside nMin..nMax or one that is not finite (or too
+    // large for a float). Texts that are not numbers read as 0, as above.
+    bool GetIntInRange(int64_t nMin, int64_t nMax, int64_t& nValue) const;
+    bool GetFiniteFloat(float& fValue) const;
+    // The cursor's value as written ("" when it has none).
+    const char* GetValueText() const;
     const char* GetText() const;
 
     // Readers of the first child element of a name.

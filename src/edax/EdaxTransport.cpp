@@ -3,6 +3,8 @@
 #include "core/Logger.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -10,17 +12,33 @@ constexpr const char* kLogSource = "edax\\transport";
 
 // ---- Scalar types: how each is written, read and reset ---------------------
 
+// A number that does not fit its field is refused rather than wrapped; Read
+// returns false and the field keeps its value.
+template <class T>
+bool ReadRanged(const XmlDocument& doc, T& value, int64_t nMin, int64_t nMax)
+{
+    int64_t n = 0;
+    if (!doc.GetIntInRange(nMin, nMax, n))
+        return false;
+    value = static_cast<T>(n);
+    return true;
+}
+
 struct TextTraits {
     static bool IsEmpty(const StringA& s) { return s.IsEmpty(); }
     static void Write(XmlDocument& doc, const char* pszName, const StringA& s) { doc.WriteText(pszName, s.c_str()); }
-    static void Read(const XmlDocument& doc, StringA& s) { s = doc.GetText(); }
+    static bool Read(const XmlDocument& doc, StringA& s)
+    {
+        s = doc.GetText();
+        return true;
+    }
     static void Reset(StringA&) {}   // texts keep their value when missing
 };
 
 struct FloatTraits {
     static bool IsEmpty(float f) { return f == 0.0f; }
     static void Write(XmlDocument& doc, const char* pszName, float f) { doc.WriteFloat(pszName, f); }
-    static void Read(const XmlDocument& doc, float& f) { f = doc.GetFloat(); }
+    static bool Read(const XmlDocument& doc, float& f) { return doc.GetFiniteFloat(f); }
     static void Reset(float& f) { f = 0.0f; }
 };
 
@@ -32,21 +50,34 @@ struct DwordTraits {
     {
         doc.WriteInt(pszName, static_cast<int>(dw));
     }
-    static void Read(const XmlDocument& doc, uint32_t& dw) { dw = static_cast<uint32_t>(doc.GetInt()); }
+    static bool Read(const XmlDocument& doc, uint32_t& dw)
+    {
+        return ReadRanged(doc, dw, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max());
+    }
     static void Reset(uint32_t& dw) { dw = 0; }
 };
 
 struct IntTraits {
     static bool IsEmpty(int n) { return n == 0; }
     static void Write(XmlDocument& doc, const char* pszName, int n) { doc.WriteInt(pszName, n); }
-    static void Read(const XmlDocument& doc, int& n) { n = doc.GetInt(); }
+    static bool Read(const XmlDocument& doc, int& n)
+    {
+        return ReadRanged(doc, n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    }
     static void Reset(int& n) { n = 0; }
 };
 
 struct BoolTraits {
     static bool IsEmpty(bool b) { return !b; }
     static void Write(XmlDocument& doc, const char* pszName, bool) { doc.WriteInt(pszName, 1); }
-    static void Read(const XmlDocument& doc, bool& b) { b = doc.GetInt() != 0; }
+    static bool Read(const XmlDocument& doc, bool& b)
+    {
+        int n = b ? 1 : 0;
+        if (!ReadRanged(doc, n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+            return false;
+        b = n != 0;
+        return true;
+    }
     static void Reset(bool& b) { b = false; }
 };
 
@@ -54,21 +85,33 @@ struct BoolTraits {
 struct Float2Traits {
     static bool IsEmpty(const float2& v) { return v.x == 0.0f && v.y == 0.0f; }
     static void Write(XmlDocument& doc, const char* pszName, const float2& v) { doc.WriteFloat2(pszName, v); }
-    static void Read(const XmlDocument& doc, float2& v) { doc.ReadFloat2(v); }
+    static bool Read(const XmlDocument& doc, float2& v)
+    {
+        doc.ReadFloat2(v);
+        return true;
+    }
     static void Reset(float2& v) { v = {}; }
 };
 
 struct Float3Traits {
     static bool IsEmpty(const float3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
     static void Write(XmlDocument& doc, const char* pszName, const float3& v) { doc.WriteFloat3(pszName, v); }
-    static void Read(const XmlDocument& doc, float3& v) { doc.ReadFloat3(v); }
+    static bool Read(const XmlDocument& doc, float3& v)
+    {
+        doc.ReadFloat3(v);
+        return true;
+    }
     static void Reset(float3& v) { v = {}; }
 };
 
 struct Float4Traits {
     static bool IsEmpty(const float4& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f && v.w == 0.0f; }
     static void Write(XmlDocument& doc, const char* pszName, const float4& v) { doc.WriteFloat4(pszName, v); }
-    static void Read(const XmlDocument& doc, float4& v) { doc.ReadFloat4(v); }
+    static bool Read(const XmlDocument& doc, float4& v)
+    {
+        doc.ReadFloat4(v);
+        return true;
+    }
     static void Reset(float4& v) { v = {}; }
 };
 
@@ -83,14 +126,22 @@ struct MatrixTraits {
         return true;
     }
     static void Write(XmlDocument& doc, const char* pszName, const float4x3& m) { doc.WriteMatrix(pszName, m); }
-    static void Read(const XmlDocument& doc, float4x3& m) { doc.ReadMatrix(m); }
+    static bool Read(const XmlDocument& doc, float4x3& m)
+    {
+        doc.ReadMatrix(m);
+        return true;
+    }
     static void Reset(float4x3& m) { m = float4x3::Identity(); }
 };
 
 struct CurveTraits {
     static bool IsEmpty(const Modifier& c) { return c.GetCount() == 0; }
     static void Write(XmlDocument& doc, const char* pszName, const Modifier& c) { c.SaveXml(doc, pszName); }
-    static void Read(XmlDocument& doc, Modifier& c) { c.ReadKeys(doc); }
+    static bool Read(XmlDocument& doc, Modifier& c)
+    {
+        c.ReadKeys(doc);
+        return true;
+    }
     static void Reset(Modifier& c) { c.Clear(); }
 };
 
@@ -121,6 +172,14 @@ struct Curve4Traits {
     }
 };
 
+void ReportUnfitValue(XmlDocument& doc, const StringA& sName)
+{
+    Logger& logger = Logger::Instance();
+    if (logger.IsEnabled(Logger::Error))
+        logger.Log(Logger::Error, kLogSource, __LINE__, "Value '%s' of '%s' in '%s' does not fit; the default is kept",
+                   doc.GetValueText(), sName.c_str(), doc.GetPath().c_str());
+}
+
 // The data part every scalar transport shares.
 template <class Traits, class T>
 void TransferScalarData(EdaxArchive& ar, T& value, const StringA& sName, uint32_t dwTypeFlags)
@@ -132,7 +191,8 @@ void TransferScalarData(EdaxArchive& ar, T& value, const StringA& sName, uint32_
         if (!Traits::IsEmpty(value))
             Traits::Write(*pDoc, sName.c_str(), value);
     } else if (pDoc->EnterChild(sName.c_str())) {
-        Traits::Read(*pDoc, value);
+        if (!Traits::Read(*pDoc, value))
+            ReportUnfitValue(*pDoc, sName);
         pDoc->LeaveChild();
     } else if (dwTypeFlags & EDAX_F_REQUIRED) {
         throw 0;

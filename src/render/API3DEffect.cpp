@@ -5,6 +5,7 @@
 #include "platform/os/Files.h"
 #include "render/API3DSemantic.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -21,6 +22,24 @@ bool ReadWholeFile(const std::string& path, std::string& text)
         text.append(buffer, n);
     std::fclose(f);
     return true;
+}
+
+// The newest write time of a source and of every file it includes, so that
+// a change to a shared include rebuilds the effects that use it.
+uint64_t NewestSourceTime(const std::string& path)
+{
+    uint64_t newest = os::FileWriteTime(path);
+    std::string text;
+    if (!newest || !ReadWholeFile(path, text))
+        return newest;
+    const auto reader = [&newest](const std::string& includePath, std::string& includeText) {
+        if (!ReadWholeFile(includePath, includeText))
+            return false;
+        newest = std::max(newest, os::FileWriteTime(includePath));
+        return true;
+    };
+    gpu::EffectPreprocessor::ExpandIncludes(text, path, reader, nullptr);
+    return newest;
 }
 
 } // namespace
@@ -50,7 +69,7 @@ bool API3DEffect::ReadEffectSource(std::string& text, const StringA& sPath)
 
 int API3DEffect::LoadFromFile(API3DEffect& effect, const EffectFiles& files)
 {
-    const uint64_t sourceTime = os::FileWriteTime(files.sSource.View());
+    const uint64_t sourceTime = NewestSourceTime(std::string(files.sSource.View()));
     const uint64_t compiledTime = os::FileWriteTime(files.sCompiled.View());
     int32_t result = -1;
     if (sourceTime && (!compiledTime || compiledTime < sourceTime)) {

@@ -1,15 +1,11 @@
 #include "script/PythonError.h"
 
+#include "config/CommonScript.h"
 #include "config/ScriptText.h"
-#include "config/StartParameters.h"
-#include "core/Logger.h"
-#include "platform/os/MessageBox.h"
 
 #include <Python.h>
 
 namespace {
-
-constexpr const char* kPythonToolsSource = "Python/PythonTools";
 
 StringA PythonErrorPartText(PyObject* pPart) {
     PythonRef text = PythonRef::Steal(PyObject_Str(pPart));
@@ -18,11 +14,6 @@ StringA PythonErrorPartText(PyObject* pPart) {
         return StringA("<unprintable>");
     }
     return EngineStringFromPython(text.Get());
-}
-
-bool PythonErrorBoxAllowed() {
-    const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
-    return pParams && !pParams->ignore_asserts && pParams->show_script_errors;
 }
 
 } // namespace
@@ -46,11 +37,7 @@ void CPythonError::flush() {
     // writes here again.
     const StringA sText = m_sBuffer;
     m_sBuffer.SetLength(0, true);
-    Logger& log = Logger::Instance();
-    if (log.IsEnabled(Logger::Error))
-        log.Write(Logger::Error, kPythonToolsSource, __LINE__, sText);
-    if (PythonErrorBoxAllowed())
-        os::ShowMessageBox("Python error", sText.c_str());
+    LogScriptError(sText);
 }
 
 StringA FetchPythonErrorText() {

@@ -1,6 +1,8 @@
 #include "script/PythonInterpreter.h"
 
 #include "config/PythonRef.h"
+#include "config/ScriptText.h"
+#include "config/ScriptWatchdog.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "platform/os/PathResolver.h"
@@ -175,9 +177,60 @@ bool RunStartupScript() {
     return false;
 }
 
+namespace {
+
+// Threads that scripts start get a bounded time to end at shut-down; those
+// left are named, and the interpreter no longer waits for them should it be
+// finalised.
+constexpr double kScriptThreadWaitSeconds = 2.0;
+constexpr const char* kEndScriptThreads = R"(
+import threading as _threading, time as _time
+_deadline = _time.monotonic() + _wait
+for _thread in _threading.enumerate():
+    if _thread is not _threading.main_thread() and not _thread.daemon:
+        _thread.join(max(0.0, _deadline - _time.monotonic()))
+left = [t.name for t in _threading.enumerate() if t is not _threading.main_thread() and not t.daemon and t.is_alive()]
+if left:
+    _threading._shutdown = lambda: None
+)";
+
+void EndScriptThreads() {
+    // Only when a script has used threads at all.
+    PyObject* pModules = PyImport_GetModuleDict();
+    if (!pModules || !PyDict_GetItemString(pModules, "threading"))
+        return;
+    PythonRef ns = PythonRef::Steal(PyDict_New());
+    PythonRef wait = PythonRef::Steal(PyFloat_FromDouble(kScriptThreadWaitSeconds));
+    if (!ns || !wait || PyDict_SetItemString(ns.Get(), "__builtins__", PyEval_GetBuiltins()) != 0 ||
+        PyDict_SetItemString(ns.Get(), "_wait", wait.Get()) != 0) {
+        PyErr_Clear();
+        return;
+    }
+    PythonRef result = PythonRef::Steal(PyRun_String(kEndScriptThreads, Py_file_input, ns.Get(), ns.Get()));
+    PyObject* pLeft = result ? PyDict_GetItemString(ns.Get(), "left") : nullptr;
+    if (!pLeft || !PyList_Check(pLeft) || PyList_GET_SIZE(pLeft) == 0) {
+        PyErr_Clear();
+        return;
+    }
+    StringA sNames;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(pLeft); ++i) {
+        if (!sNames.IsEmpty())
+            sNames += ", ";
+        sNames += EngineStringFromPython(PyList_GET_ITEM(pLeft, i));
+    }
+    PyErr_Clear();
+    Logger::Instance().Log(Logger::Error, "Python/PythonTools", __LINE__,
+                           "Script threads did not end within %g s; the game ends without them: %s",
+                           kScriptThreadWaitSeconds, sNames.c_str());
+}
+
+} // namespace
+
 void FinalizePythonInterpreter() {
     if (!Py_IsInitialized())
         return;
+    ScriptWatchdog::Instance().Stop();
+    EndScriptThreads();
     CPythonError& errors = CPythonError::Instance();
     if (!errors.IsSimpleMode())
         errors.flush();

@@ -35,5 +35,7 @@ void RegisterPythonModules();
 bool RunStartupScript();
 
 // Shut-down. The interpreter itself stays (the binding library cannot be
-// finalised): flushes both streams and drops the engine's references.
+// finalised): stops the script watchdog, gives threads that scripts started
+// a bounded time to end (naming those left), flushes both streams and drops
+// the engine's references.
 void FinalizePythonInterpreter();

@@ -3,6 +3,7 @@
 #include "platform/os/SingleInstance.h"
 #include "platform/window/BmpFile.h"
 
+#include "SmallDisk.h"
 #include "TempDir.h"
 #include "WaveCapture.h"
 
@@ -12,10 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <iostream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -44,19 +48,33 @@ public:
     void AddEnv(const std::string& assignment) { m_env += assignment + " "; }
 
     int Run(const std::string& arguments, const std::string& screenshot = "") const {
-        std::string command = "XDG_DATA_HOME='" + m_home.str() + "' " + m_env;
-        if (!screenshot.empty())
-            command += "KORVANE_SCREENSHOT='" + screenshot + "' ";
-        command += "'" + m_program + "' " + arguments + (std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>&1");
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunCommand(arguments, screenshot, std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>&1");
     }
+    // Runs and collects what the program says on its standard error stream.
+    int RunForErrors(const std::string& arguments, std::string& errors) const {
+        testsupport::TempDir dir;
+        const fs::path file = dir.path() / "stderr.txt";
+        const int code = RunCommand(arguments, "", " >/dev/null 2>'" + file.string() + "'");
+        errors = fs::exists(file) ? testsupport::readFile(file) : std::string();
+        return code;
+    }
+    // The user folder's parent (XDG_DATA_HOME).
+    fs::path Home() const { return m_home.path(); }
 
     fs::path UserFolder() const { return m_home.path() / "Korvane"; }
     fs::path LogPath() const { return UserFolder() / "Korvane.log"; }
     std::string Log() const { return fs::exists(LogPath()) ? testsupport::readFile(LogPath()) : std::string(); }
 
 private:
+    int RunCommand(const std::string& arguments, const std::string& screenshot, const std::string& redirect) const {
+        std::string command = "XDG_DATA_HOME='" + m_home.str() + "' " + m_env;
+        if (!screenshot.empty())
+            command += "KORVANE_SCREENSHOT='" + screenshot + "' ";
+        command += "'" + m_program + "' " + arguments + redirect;
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     testsupport::TempDir m_home;
     std::string m_program;
     std::string m_env;
@@ -102,10 +120,11 @@ private:
     testsupport::TempDir m_dir;
 };
 
-std::string StartIni(const std::string& autoMission) {
+std::string StartIni(const std::string& autoMission, const std::string& otherKeys = "") {
     return "<?xml version=\"1.0\"?>\n<root>\n\t<locale>en</locale>\n\t<auto_mission>" + autoMission +
            "</auto_mission>\n\t<menu_mission_holder>menu</menu_mission_holder>\n"
-           "\t<empty_mission_holder>empty</empty_mission_holder>\n\t<log_level val=\"2\"/>\n</root>\n";
+           "\t<empty_mission_holder>empty</empty_mission_holder>\n\t<log_level val=\"2\"/>\n" + otherKeys +
+           "</root>\n";
 }
 
 // Where text occurs in the log, in order; npos for a missing one.
@@ -251,9 +270,79 @@ TEST(KorvaneProgram, SecondCopyAsksTheRunningOneToComeForwardAndEnds) {
     fs::create_directories(player.UserFolder());
     os::SingleInstance running(player.UserFolder().string());
     ASSERT_TRUE(running.Acquire()) << running.LastError();
-    EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 1);
+    std::string errors;
+    EXPECT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -quitafterframe:2", errors), 1);
     EXPECT_TRUE(running.TakeRaiseRequest());
     EXPECT_FALSE(fs::exists(player.LogPath())) << "the second copy must leave the running copy's log alone";
+    EXPECT_NE(errors.find("Korvane is already running (pid " + std::to_string(::getpid()) + ")"), std::string::npos)
+        << errors;
+}
+
+TEST(KorvaneProgram, RunawayScriptsAreInterruptedNamedAndTheGameEnds) {
+    // Hooks called each frame are timed the same way (see MissionScriptTest).
+    const std::string limits = "\t<script_load_timeout val=\"0.3\"/>\n";
+    const struct {
+        const char* mission;
+        const char* script;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"hangload", "loaded = True\nwhile True:\n    pass\n",
+         {"script 'hangload' did not return in 0.3 s", "KeyboardInterrupt"}},
+        {"keepsthread",
+         "import threading, time\nthreading.Thread(target=time.sleep, args=(3600,), name='sleeper').start()\n",
+         {"Script threads did not end within 2 s; the game ends without them: sleeper"}},
+        {"nostderr",
+         "import sys\nsys.stdout = sys.stderr = None\nraise ValueError('seen without stderr')\n",
+         {"ValueError: seen without stderr"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mission);
+        const std::string name = c.mission;
+        ProgramFolder folder(StartIni(name, limits), {}, {{name + ".py", c.script}, {name + ".xml", "<root/>\n"}});
+        Player player;
+        player.UseDefaults();
+        player.SetProgram(folder.Program().string());
+        ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:4"), 0);
+        std::vector<std::string> expected = {kStartedBanner, "Loading menu or automission \"" + name + "\""};
+        expected.insert(expected.end(), c.logged.begin(), c.logged.end());
+        expected.push_back(kDestroyedBanner);
+        ExpectInOrder(player.Log(), expected);
+        // The user folder was released: the game starts again.
+        EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:1"), 0);
+    }
+}
+
+TEST(KorvaneProgram, UnwritableUserFolderOrFullDiskIsSaidAndTheGamePlays) {
+    const struct {
+        const char* name;
+        bool readOnly;
+        const char* reason;
+    } cases[] = {{"read-only", true, "Read-only file system"}, {"full", false, "No space left on device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player;
+        testsupport::ScopedSmallDisk disk(player.Home(), "size=256k");
+        if (!disk.Active()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": this process may not mount a file system\n";
+            continue;
+        }
+        player.UseDefaults();
+        if (c.readOnly)
+            ASSERT_TRUE(disk.MakeReadOnly());
+        else
+            disk.Fill();
+        testsupport::TempDir dir;
+        const std::string shot = dir.str() + "/shot.bmp";
+        std::string errors;
+        ASSERT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -quitafterframe:3", errors), 0);
+        EXPECT_NE(errors.find("cannot be written (" + std::string(c.reason) +
+                              "): settings, profiles and the log will not be saved"),
+                  std::string::npos)
+            << errors;
+        // The log's lines reach the terminal instead, banners included.
+        EXPECT_NE(errors.find("Korvane.log' cannot be written"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(kDestroyedBanner), std::string::npos) << errors;
+    }
 }
 
 TEST(KorvaneProgram, RunningCopyRaisesItsWindowWhenStartedAgain) {

@@ -1,5 +1,6 @@
 // The mission script: its hooks, pending code and input calls.
 #include "app/MissionScript.h"
+#include "config/StartParameters.h"
 
 #include "MissionFixture.h"
 
@@ -124,6 +125,37 @@ TEST_F(MissionScriptTest, ARaisingHookIsReportedEachCallAndTheGameGoesOn) {
     m_script.ProcessKey(10, 1);
     EXPECT_EQ(m_log.Count("TypeError: bad input"), 2);
     EXPECT_FALSE(PyErr_Occurred());
+}
+
+TEST_F(MissionScriptTest, RunawayHooksAreInterruptedNamedAndCalledAgainNextFrame) {
+    m_dir.write("start.ini", "<?xml version=\"1.0\"?>\n<root><script_call_timeout val=\"0.15\"/></root>\n");
+    INITIAL_PARAMS params;
+    LoadStartParameters(params);
+    Start("calls = 0\n"
+          "def think():\n"
+          "    global calls\n"
+          "    calls += 1\n"
+          "    while True:\n"
+          "        pass\n"
+          "def processInput(cmd, val, delta):\n"
+          "    try:\n"
+          "        while True:\n"
+          "            pass\n"
+          "    except KeyboardInterrupt:\n"
+          "        pass\n"
+          "    while True:\n"
+          "        pass\n");
+    m_script.AddPendingCode("after_think = calls");
+    m_script.Think();
+    EXPECT_NE(Eval("after_think"), "<error>") << "pending code runs after an interrupted think";
+    m_script.Think();
+    m_script.ProcessKey(9, 1);
+    // The traceback shows where each call was; a call interrupted before
+    // its first line (a slow machine) has none, so only the entries count.
+    EXPECT_EQ(m_log.Count("script 'probe' did not return in 0.15 s\n"), 3);
+    EXPECT_EQ(m_log.Count("KeyboardInterrupt: the script ran past its time limit"), 3);
+    EXPECT_FALSE(PyErr_Occurred());
+    ResetStartParameters();
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "config/InputSettings.h"
 #include "core/ObjectIdCounter.h"
 
+#include "FilePermissions.h"
 #include "LogCapture.h"
 #include "StartupFixture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 
@@ -193,8 +195,51 @@ TEST_F(InputSettingsTest, ProfileFileIsPreferredAndTheDefaultFileIsTheFallback) 
 
     std::filesystem::remove(m_dir.path() / "gamedata" / "settings_input.xml");
     EXPECT_TRUE(InputSettings(StringA(), true).input_setting.input_block.IsEmpty());
-    Write("profile/settings_input.xml", "<root><input_setting><input_block><name>cut");
-    EXPECT_TRUE(InputSettings(ProfileFolder()).input_setting.input_block.IsEmpty()) << "a broken file reads empty";
+}
+
+TEST_F(InputSettingsTest, UnusableProfileFileFallsBackToTheDefaultBindings) {
+    namespace fs = std::filesystem;
+    WriteDefault("<input_block><name>shipped</name></input_block>");
+    const struct {
+        const char* name;
+        const char* text;
+        bool unreadable;
+        const char* logged;
+        bool keptAside;
+    } cases[] = {
+        {"cut short", "<root><input_setting><input_block><name>cut", false, "could not be read; it was kept as", true},
+        {"empty", "", false, "could not be read; it was kept as", true},
+        {"no blocks", "<root><input_setting/></root>", false, "hold no binding blocks", false},
+        {"not readable", "<root><input_setting><input_block><name>mine</name></input_block></input_setting></root>",
+         true, "cannot be read (Permission denied)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir.path() / "profile");
+        Write("profile/settings_input.xml", c.text);
+        testsupport::LogCapture log;
+        testsupport::ScopedFilePermissions permissions;
+        if (c.unreadable) {
+            if (!permissions.Active()) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": file permissions cannot apply to this process\n";
+                continue;
+            }
+            fs::permissions(ProfileFile(), fs::perms::none);
+        }
+        InputSettings settings(ProfileFolder());
+        ASSERT_EQ(settings.input_setting.input_block.GetSize(), 1u);
+        EXPECT_STREQ(settings.input_setting.input_block[0].m_sName.c_str(), "shipped");
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_EQ(fs::exists(m_dir.path() / "profile/settings_input.xml.damaged"), c.keptAside);
+        if (c.keptAside)
+            EXPECT_EQ(testsupport::readFile(m_dir.path() / "profile/settings_input.xml.damaged"), c.text);
+        // A file the player may not read is never replaced; the others are.
+        EXPECT_EQ(settings.Save(), !c.unreadable);
+        if (c.unreadable) {
+            fs::permissions(ProfileFile(), fs::perms::owner_all);
+            EXPECT_EQ(testsupport::readFile(ProfileFile()), c.text);
+        }
+    }
 }
 
 TEST_F(InputSettingsTest, LoadedBlocksTakeFreshChannelsAndTheFileDeviceMask) {

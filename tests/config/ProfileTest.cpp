@@ -1,7 +1,9 @@
+#include "FilePermissions.h"
 #include "ProfileFixture.h"
 
 #include "config/Profile.h"
 #include "config/ProfileManager.h"
+#include "config/UserFolder.h"
 #include "platform/os/Folders.h"
 #include "platform/os/TextCodec.h"
 
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -134,6 +137,57 @@ TEST_F(ProfileManagerTest, NamesFromFilesNeverLeaveTheUserFolder) {
     }
     EXPECT_FALSE(fs::exists(m_dir.path() / "escape"));
     EXPECT_FALSE(fs::exists(UserFolder() / "escape"));
+}
+
+TEST_F(ProfileManagerTest, UnusableOptionsFileChoosesTheLatestProfileOnDisk) {
+    const struct {
+        const char* name;
+        const char* options; // profiles.xml as found
+        std::vector<std::string> profiles; // written in this order, oldest first
+        bool unreadable;
+        const char* active;
+        bool keptAside;
+    } cases[] = {
+        {"truncated, one profile", "<root><ActiveProfile>Capt", {"Captain"}, false, "Captain", true},
+        {"empty, the latest of three", "", {"Old", "Latest", "DEFAULT"}, false, "DEFAULT", true},
+        {"damaged, the latest of two", "<root><Active", {"First", "Second"}, false, "Second", true},
+        {"damaged, none on disk", "<<<", {}, false, "DEFAULT", true},
+        {"not readable", "<root><ActiveProfile>First</ActiveProfile></root>", {"First", "Second"}, true, "Second",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(UserFolder());
+        auto time = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const std::string& sName : c.profiles) {
+            WriteUserInfo(sName, "<profileGUID>" + sName + "</profileGUID>");
+            fs::last_write_time(UserInfo(sName), time);
+            fs::last_write_time(ProfileFolder(sName), time);
+            time += std::chrono::minutes(1);
+        }
+        const fs::path options = m_dir.write("home/Korvane/profiles.xml", c.options);
+        testsupport::ScopedFilePermissions permissions;
+        if (c.unreadable) {
+            if (!permissions.Active()) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": file permissions cannot apply to this process\n";
+                continue;
+            }
+            fs::permissions(options, fs::perms::none);
+        }
+        m_log.clear();
+        EXPECT_STREQ(CProfileManager::Instance()->GetCurrentProfile()->GetName().c_str(), c.active);
+        EXPECT_TRUE(Logged(std::string("Profile '") + c.active + "' is used", Logger::Error));
+        EXPECT_EQ(fs::exists(UserFolder() / "profiles.xml.damaged"), c.keptAside);
+        if (c.keptAside)
+            EXPECT_EQ(readFile(UserFolder() / "profiles.xml.damaged"), c.options);
+        CProfileManager::DestroyInstance();
+        if (c.unreadable) {
+            fs::permissions(options, fs::perms::owner_all);
+            EXPECT_EQ(readFile(options), c.options) << "a file the player may not read is not replaced";
+        } else {
+            EXPECT_TRUE(Contains(readFile(options), std::string("<ActiveProfile>") + c.active + "</ActiveProfile>"));
+        }
+    }
 }
 
 TEST_F(ProfileManagerTest, EmptySelectionFallsBackToDefault) {
@@ -286,6 +340,22 @@ TEST_F(ProfileTest, DamagedFileIsKeptAsideNotOverwritten) {
     EXPECT_TRUE(fs::exists(ProfileFolder("Broken") / "userinfo.xml.damaged1"));
 }
 
+TEST_F(ProfileTest, UnreadableFileIsLeftInPlaceAndNeverSavedOver) {
+    testsupport::ScopedFilePermissions permissions;
+    if (!permissions.Active())
+        GTEST_SKIP() << "file permissions cannot apply to this process";
+    WriteUserInfo("Locked", "<profileGUID>Locked</profileGUID><profileUIName>Mine</profileUIName>");
+    const std::string sBefore = readFile(UserInfo("Locked"));
+    fs::permissions(UserInfo("Locked"), fs::perms::none);
+    CProfile profile;
+    profile.Open("Locked", false);
+    EXPECT_TRUE(Logged("cannot be read (Permission denied); the profile will not be saved", Logger::Error));
+    EXPECT_FALSE(fs::exists(ProfileFolder("Locked") / "userinfo.xml.damaged"));
+    EXPECT_FALSE(profile.Save());
+    fs::permissions(UserInfo("Locked"), fs::perms::owner_all);
+    EXPECT_EQ(readFile(UserInfo("Locked")), sBefore);
+}
+
 TEST_F(ProfileTest, RecordingKeepsOneRecordPerMissionWithItsHistory) {
     CProfile profile;
     profile.Open("Rec", false);
@@ -390,6 +460,11 @@ TEST_F(ProfileTest, KilledDuringSaveLeavesTheOldFile) {
         if (entry.path().filename().string().starts_with(".korvane-save-"))
             bLeftover = Contains(readFile(entry.path()), "After");
     EXPECT_TRUE(bLeftover);
+
+    // The next start removes what the interrupted save left.
+    EXPECT_EQ(PrepareUserFolder(), "");
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(UserFolder()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".korvane-save-")) << entry.path();
 
     CProfile loaded;
     loaded.Open("Crash", false);

@@ -93,6 +93,48 @@ TEST_F(StartParametersTest, KeysAreReadAndCorrected) {
     }
 }
 
+TEST_F(StartParametersTest, NumbersThatDoNotFitTheirFieldKeepTheDefaultAndAreLogged) {
+    const struct {
+        const char* body;
+        const char* key;
+        std::function<void(const INITIAL_PARAMS&)> check;
+    } cases[] = {
+        {"<creation_width val=\"99999999999\"/>", "creation_width",
+         [](const INITIAL_PARAMS& p) { EXPECT_EQ(p.creation_width, 1024u); }},
+        {"<creation_height val=\"-2147483649\"/>", "creation_height",
+         [](const INITIAL_PARAMS& p) { EXPECT_EQ(p.creation_height, 768u); }},
+        {"<force_water_mode val=\"4294967299\"/>", "force_water_mode",
+         [](const INITIAL_PARAMS& p) { EXPECT_EQ(p.force_water_mode, -1); }},
+        {"<single_thread val=\"99999999999999999999\"/>", "single_thread",
+         [](const INITIAL_PARAMS& p) { EXPECT_TRUE(p.single_thread); }},
+        {"<heap_check_interval val=\"nan\"/>", "heap_check_interval",
+         [](const INITIAL_PARAMS& p) { EXPECT_EQ(p.heap_check_interval, 0.0f); }},
+        {"<heap_check_interval val=\"-inf\"/>", "heap_check_interval",
+         [](const INITIAL_PARAMS& p) { EXPECT_EQ(p.heap_check_interval, 0.0f); }},
+        {"<heap_check_interval val=\"1e39\"/>", "heap_check_interval",
+         [](const INITIAL_PARAMS& p) { EXPECT_EQ(p.heap_check_interval, 0.0f); }},
+        // A bad key spoils only itself.
+        {"<log_level val=\"99999999999\"/><creation_width val=\"640\"/>", "log_level",
+         [](const INITIAL_PARAMS& p) {
+             EXPECT_EQ(p.log_level, 2u);
+             EXPECT_EQ(p.creation_width, 640u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        WriteStartIni(c.body);
+        INITIAL_PARAMS params;
+        LoadStartParameters(params);
+        c.check(params);
+        Logger::Instance().SetThreshold(0);
+        Logger::Instance().Flush();
+        const std::string log = testsupport::readFile(m_dir.path() / "home/Korvane/Korvane.log");
+        EXPECT_NE(log.find("of '" + std::string(c.key) + "' in '"), std::string::npos) << log;
+        EXPECT_NE(log.find("does not fit; the default is kept"), std::string::npos) << log;
+        Reset();
+    }
+}
+
 TEST_F(StartParametersTest, BrokenFileLeavesEveryDefault) {
     Write("start.ini", "<root><creation_width val=\"640\"/><locale>ru</loc");
     INITIAL_PARAMS params;

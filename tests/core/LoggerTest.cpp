@@ -154,33 +154,56 @@ TEST_F(LoggerTest, FullBufferIsWrittenBeforeTheLineThatDoesNotFit) {
     EXPECT_NE(LogText().find(big), std::string::npos);
 }
 
-TEST_F(LoggerTest, OverlongTextsAreDropped) {
+TEST_F(LoggerTest, OverlongTextsAreCutWithAMarkNeverDropped) {
     Logger& log = Logger::Instance();
-    const std::string exact(FileOutputLogListener::kBufferSize, 'x');
-    const std::string almost(FileOutputLogListener::kBufferSize - 10, 'y'); // too long once framed
-    log.Write(3, "f", 1, StringA(exact.c_str()));
-    log.Write(3, "f", 2, StringA(almost.c_str()));
+    const struct {
+        size_t nLength;
+        char ch;
+    } cases[] = {
+        {FileOutputLogListener::kBufferSize - 10, 'y'}, // too long only once framed
+        {FileOutputLogListener::kBufferSize, 'x'},
+        {5 * FileOutputLogListener::kBufferSize, 'z'},
+    };
+    for (const auto& c : cases)
+        log.Write(4, "f", 1, StringA(("HEAD" + std::string(c.nLength, c.ch)).c_str()));
     log.Write(3, "f", 3, StringA("after"));
     log.Flush();
-    const std::string text = LogText();
-    EXPECT_EQ(text.find("xxxx"), std::string::npos);
-    EXPECT_EQ(text.find("yyyy"), std::string::npos);
-    EXPECT_NE(text.find("\"after\""), std::string::npos);
+    const std::vector<std::string> lines = Lines(LogText());
+    ASSERT_EQ(lines.size(), 5u); // banner, three cut lines, "after"
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string& line = lines[i + 1];
+        EXPECT_LT(line.size(), FileOutputLogListener::kBufferSize);
+        EXPECT_GT(line.size(), FileOutputLogListener::kBufferSize - 200);
+        EXPECT_NE(line.find("\"HEAD" + std::string(100, cases[i].ch)), std::string::npos);
+        EXPECT_NE(line.find("[... line cut, " + std::to_string(cases[i].nLength + 4) + " bytes in all]\" (f:1)"),
+                  std::string::npos);
+    }
+    EXPECT_NE(lines[4].find("\"after\""), std::string::npos);
 }
 
-TEST_F(LoggerTest, UnwritableLogLosesLinesAndGoesOn) {
+TEST_F(LoggerTest, UnwritableLogGoesToTheErrorStreamAndTheProgramGoesOn) {
     Logger& log = Logger::Instance();
     fs::remove(LogPath());
     fs::create_directory(LogPath()); // nothing can be appended to a folder
+    testing::internal::CaptureStderr();
     log.Write(4, "f", 1, StringA("lost"));
     log.Flush();
+    log.Write(4, "f", 1, StringA("lost again"));
+    log.Flush();
     log.FlushIfDue();
+    const std::string sErrors = testing::internal::GetCapturedStderr();
     fs::remove(LogPath());
     log.Write(4, "f", 2, StringA("kept"));
     log.Flush();
     const std::string text = LogText();
     EXPECT_EQ(text.find("lost"), std::string::npos);
     EXPECT_NE(text.find("\"kept\""), std::string::npos);
+    // Said once, then every line that could not be written.
+    EXPECT_NE(sErrors.find("Korvane.log' cannot be written"), std::string::npos) << sErrors;
+    EXPECT_EQ(sErrors.find("cannot be written"), sErrors.rfind("cannot be written")) << sErrors;
+    EXPECT_NE(sErrors.find("\"lost\" (f:1)"), std::string::npos) << sErrors;
+    EXPECT_NE(sErrors.find("\"lost again\" (f:1)"), std::string::npos) << sErrors;
 }
 
 TEST_F(LoggerTest, MessageBoxesWithoutDisplayBecomeLogLines) {

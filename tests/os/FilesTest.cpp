@@ -1,8 +1,12 @@
 #include "platform/os/Files.h"
 
+#include "FilePermissions.h"
+#include "SmallDisk.h"
 #include "TempDir.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <iostream>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -45,6 +49,65 @@ TEST(WriteFileWholeTest, FailureLeavesTheOldFileAndNoTemporary) {
 
     EXPECT_FALSE(os::WriteFileWhole(dir.str() + "/missing/x.txt", "data", 4));
     EXPECT_FALSE(os::WriteFileWhole(dir.str() + "/", "data", 4));
+}
+
+TEST(WriteFileWholeTest, InterruptedSavesAreRemovedFromTheFolderAndItsSubfolders) {
+    testsupport::TempDir dir;
+    dir.write(".korvane-save-AbC123", std::string(1000, 'x'));
+    dir.write("PROFILE_A/.korvane-save-zz9", "half");
+    dir.write("PROFILE_A/userinfo.xml", "<root/>");
+    dir.write("PROFILE_A/deeper/.korvane-save-keep", "too deep to be ours");
+    dir.write(".korvane-saved-notes", "not a temporary file");
+    dir.write("Korvane.log", "log");
+    EXPECT_EQ(os::RemoveInterruptedSaves(dir.str()), 2);
+    EXPECT_FALSE(fs::exists(dir.path() / ".korvane-save-AbC123"));
+    EXPECT_FALSE(fs::exists(dir.path() / "PROFILE_A/.korvane-save-zz9"));
+    for (const char* kept : {"PROFILE_A/userinfo.xml", "PROFILE_A/deeper/.korvane-save-keep", ".korvane-saved-notes",
+                             "Korvane.log"})
+        EXPECT_TRUE(fs::exists(dir.path() / kept)) << kept;
+    EXPECT_EQ(os::RemoveInterruptedSaves(dir.str() + "/missing"), 0);
+}
+
+TEST(WriteFileWholeTest, FolderWriteErrorTellsWhyNothingCanBeSaved) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(os::FolderWriteError(dir.str()), "");
+    EXPECT_EQ(CountEntries(dir.path()), 0u) << "the probe leaves nothing";
+    EXPECT_EQ(os::FolderWriteError(dir.str() + "/missing"), "No such file or directory");
+
+    const struct {
+        const char* name;
+        const char* options;
+        bool fill;
+        const char* reason;
+    } disks[] = {
+        {"full", "size=64k", true, "No space left on device"},
+        {"read-only", "ro,size=64k", false, "Read-only file system"},
+    };
+    for (const auto& d : disks) {
+        SCOPED_TRACE(d.name);
+        testsupport::ScopedSmallDisk disk(dir.path() / d.name, d.options);
+        if (!disk.Active()) {
+            std::cout << "[ SKIPPED  ] " << d.name << " disk: this process may not mount a file system\n";
+            continue;
+        }
+        if (d.fill)
+            disk.Fill();
+        EXPECT_EQ(os::FolderWriteError(dir.str() + "/" + d.name), d.reason);
+        EXPECT_FALSE(os::WriteFileWhole(dir.str() + "/" + d.name + "/x.xml", "data", 4));
+        EXPECT_EQ(os::RemoveInterruptedSaves(dir.str() + "/" + d.name), 0) << "no temporary file was left";
+    }
+}
+
+TEST(WriteFileWholeTest, ReadAccessErrorTellsMissingFromForbidden) {
+    testsupport::TempDir dir;
+    dir.write("open.txt", "x");
+    EXPECT_EQ(os::ReadAccessError(dir.str() + "/open.txt"), 0);
+    EXPECT_EQ(os::ReadAccessError(dir.str() + "/missing.txt"), ENOENT);
+    testsupport::ScopedFilePermissions permissions;
+    if (!permissions.Active())
+        GTEST_SKIP() << "file permissions cannot apply to this process";
+    fs::permissions(dir.path() / "open.txt", fs::perms::none);
+    EXPECT_EQ(os::ReadAccessError(dir.str() + "/open.txt"), EACCES);
 }
 
 TEST(FileWriteTimeTest, UsesTheWindowsFileTimeScale) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(SingleInstance, SecondCopyIsRefusedAndAsksTheFirstToComeForward) {
@@ -18,6 +20,7 @@ TEST(SingleInstance, SecondCopyIsRefusedAndAsksTheFirstToComeForward) {
         os::SingleInstance second(dir.str());
         EXPECT_FALSE(second.Acquire());
         EXPECT_FALSE(second.IsFirst());
+        EXPECT_EQ(second.RunningPid(), ::getpid()) << "the refused copy can name the running one";
         EXPECT_TRUE(first.TakeRaiseRequest()) << "request " << i;
         EXPECT_FALSE(first.TakeRaiseRequest()) << "each request is taken once";
     }

@@ -177,6 +177,31 @@ TEST_F(EffectCacheTest, CompiledVariantsAreLoadedUntilTheSourceIsNewer)
     EXPECT_EQ(FakeEffect::s_loads, 3) << "a newer source is compiled again";
 }
 
+TEST_F(EffectCacheTest, CompiledVariantsAreRebuiltWhenAnyIncludedFileIsNewer)
+{
+    m_temp.write("src/shaded.fx", "// VDADD(0, POSITION3)\n#include \"inc/light.fxh\"\n");
+    m_temp.write("src/inc/light.fxh", "#include \"deeper/maths.fxh\"\n");
+    m_temp.write("src/inc/deeper/maths.fxh", "// maths\n");
+    ASSERT_TRUE(m_cache->GetEffect("shaded", nullptr, 0));
+    const auto compiled = m_temp.path() / "out/shaded_00000000.fx";
+    ASSERT_TRUE(std::filesystem::exists(compiled));
+
+    const char* const touched[] = {"src/shaded.fx", "src/inc/light.fxh", "src/inc/deeper/maths.fxh"};
+    for (const char* file : touched) {
+        SCOPED_TRACE(file);
+        // Every file older than the compiled one: it is used as it is.
+        const auto built = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(100);
+        std::filesystem::last_write_time(compiled, built);
+        const int loads = FakeEffect::s_loads;
+        ASSERT_TRUE(MakeCache()->GetEffect("shaded", nullptr, 0));
+        EXPECT_EQ(FakeEffect::s_loads, loads);
+        std::filesystem::last_write_time(m_temp.path() / file, built + std::chrono::seconds(10));
+        ASSERT_TRUE(MakeCache()->GetEffect("shaded", nullptr, 0));
+        EXPECT_EQ(FakeEffect::s_loads, loads + 1) << "the variant is compiled again";
+        std::filesystem::last_write_time(m_temp.path() / file, built - std::chrono::seconds(10));
+    }
+}
+
 TEST_F(EffectCacheTest, FailuresAnswerWithTheSharedEffectAndAreRetried)
 {
     m_temp.write("src/bad.fx", "broken");

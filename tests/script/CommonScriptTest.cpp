@@ -117,6 +117,24 @@ TEST_F(CommonScriptTest, ErrorsAreLoggedAtLevel4AndNeverEscape) {
     EXPECT_TRUE(CCommonScript::RunString("still_alive = 1", script));
 }
 
+TEST_F(CommonScriptTest, ErrorsAreLoggedEvenWithoutTheScriptStreams) {
+    const char* const silencers[] = {"import sys\nsys.stdout = sys.stderr = None",
+                                     "import sys\nsys.stderr = open('/dev/null', 'w')",
+                                     "import sys\ndel sys.stderr",
+                                     "import sys\nsys.modules['traceback'] = None"};
+    for (const char* silencer : silencers) {
+        SCOPED_TRACE(silencer);
+        LevelLog log;
+        EXPECT_TRUE(ExecPythonString(silencer));
+        EXPECT_FALSE(ExecPythonString("raise ValueError('heard anyway')"));
+        EXPECT_EQ(log.LevelOf("ValueError: heard anyway"), Logger::Error);
+        EXPECT_FALSE(PyErr_Occurred());
+        // The engine's streams back for the cases that follow.
+        EXPECT_TRUE(ExecPythonString("import sys, _common\nsys.modules.pop('traceback', None)\n"
+                                     "sys.stderr = _common.getStdErr()\nsys.stdout = _common.getStdOut()"));
+    }
+}
+
 TEST_F(CommonScriptTest, ExecPythonStringUsesAFreshNamespace) {
     LevelLog log;
     EXPECT_FALSE(ExecPythonString(""));

@@ -30,6 +30,10 @@ private:
     size_t m_pos = 0;
 };
 
+// Doubling and replacing grow the string geometrically; kept below this the
+// run's time is set by the input's length, not by the string's.
+constexpr size_t kModelCap = 64 * 1024;
+
 void Check(bool ok)
 {
     if (!ok)
@@ -129,6 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         }
+        }
+        if (model.size() > kModelCap) {
+            s.SetLength(kModelCap, true);
+            model.resize(kModelCap);
         }
         CheckSame(s, model);
     }

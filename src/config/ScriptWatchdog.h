@@ -1,0 +1,65 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// Scripts are game data: one that never returns must not hang the game. The
+// watchdog's thread interrupts a script call on the main thread that runs
+// past its limit by raising KeyboardInterrupt inside it (again at every
+// further limit, should the script catch it); the caller then reports it as
+// a script error and the game goes on.
+class ScriptWatchdog {
+public:
+    // Times one script call for its life (main thread only). A call made
+    // while another is timed is covered by the outer one's limit.
+    class Call {
+    public:
+        // fLimitSeconds of 0 or less, or not a number, never interrupts.
+        explicit Call(float fLimitSeconds);
+        ~Call();
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+        // True once the call was interrupted for running past its limit.
+        bool TimedOut() const;
+
+    private:
+        bool m_bTimed = false;
+        uint64_t m_nGeneration = 0;
+    };
+
+    static ScriptWatchdog& Instance();
+
+    // Ends the thread (before the interpreter is finalised); the next timed
+    // call starts it again.
+    void Stop();
+
+    ScriptWatchdog(const ScriptWatchdog&) = delete;
+    ScriptWatchdog& operator=(const ScriptWatchdog&) = delete;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    ScriptWatchdog() = default;
+    uint64_t Begin(double fLimitSeconds);
+    void End(uint64_t nGeneration);
+    bool HasTimedOut(uint64_t nGeneration);
+    void Watch();
+    void Interrupt(uint64_t nGeneration);
+    // Runs on the main thread inside the script, as one of the interpreter's
+    // pending calls.
+    static int RaiseInterrupt(void* pGeneration);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    bool m_bStop = false;
+    bool m_bActive = false;
+    bool m_bTimedOut = false;
+    uint64_t m_nGeneration = 0;
+    Clock::time_point m_deadline;
+    Clock::duration m_limit{};
+    int m_nDepth = 0; // main thread only
+};

@@ -1,0 +1,87 @@
+// The watchdog thread interrupts script calls that run past their limit on
+// the main thread; calls that return in time are never touched.
+#include "config/CommonScript.h"
+#include "config/ScriptWatchdog.h"
+#include "config/StartParameters.h"
+
+#include "PythonTestSupport.h"
+
+#include <Python.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using scripttest::LevelLog;
+using scripttest::ScopedProgramFolder;
+
+class ScriptWatchdogThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scripttest::StartPython();
+        m_dir.write("start.ini", "<?xml version=\"1.0\"?>\n<root><script_load_timeout val=\"0.2\"/>"
+                                 "<script_call_timeout val=\"0.1\"/></root>\n");
+        LoadStartParameters(m_params);
+    }
+    void TearDown() override { ResetStartParameters(); }
+
+    bool Load(CCommonScript& script, const std::string& name, const std::string& text) {
+        m_dir.write("gamedata/Missions/" + name + ".py", text);
+        return CCommonScript::LoadScript(script, name.c_str(), "Missions");
+    }
+
+    testsupport::TempDir m_dir;
+    ScopedProgramFolder m_folder{m_dir.str() + "/"};
+    INITIAL_PARAMS m_params;
+};
+
+TEST_F(ScriptWatchdogThreadTest, RunawayScriptsAreInterruptedAndNamed) {
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"spin", "while True:\n    pass\n"},
+        // A script that swallows the interruption gets it again.
+        {"stubborn", "try:\n    while True:\n        pass\nexcept BaseException:\n    pass\n"
+                     "while True:\n    pass\n"},
+        {"deep", "def down(n):\n    if n:\n        return down(n - 1)\n    while True:\n        pass\n"
+                 "down(20)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelLog log;
+        CCommonScript script;
+        ASSERT_TRUE(Load(script, c.name, c.text));
+        script.Run();
+        EXPECT_EQ(log.LevelOf("script '" + std::string(c.name) + "' did not return in 0.2 s\n"), Logger::Error);
+        EXPECT_EQ(log.LevelOf("KeyboardInterrupt: the script ran past its time limit"), Logger::Error);
+        EXPECT_FALSE(PyErr_Occurred());
+        // Nothing is left over for the next call.
+        EXPECT_TRUE(CCommonScript::RunString("after = sum(range(100000))", script));
+    }
+}
+
+TEST_F(ScriptWatchdogThreadTest, CallsWithinTheirLimitAndUntimedCallsRunToTheEnd) {
+    // A limit no machine reaches: what is asserted is that nothing trips.
+    m_dir.write("start.ini", "<?xml version=\"1.0\"?>\n<root><script_load_timeout val=\"600\"/></root>\n");
+    LoadStartParameters(m_params);
+    LevelLog log;
+    CCommonScript script;
+    ASSERT_TRUE(Load(script, "quick", "total = 0\nfor i in range(1000):\n    total += i\n"));
+    for (int i = 0; i < 50; ++i)
+        script.Run();
+    // Without a limit nothing interrupts; a call inside a timed call is
+    // covered by the outer one alone.
+    for (const float fLimit : {0.0f, -1.0f}) {
+        ScriptWatchdog::Call untimed(fLimit);
+        ScriptWatchdog::Call inner(0.001f);
+        EXPECT_TRUE(CCommonScript::RunString("import time\ntime.sleep(0.05)\nfor i in range(1000): pass", script));
+        EXPECT_FALSE(inner.TimedOut());
+        EXPECT_FALSE(untimed.TimedOut());
+    }
+    EXPECT_EQ(log.LevelOf("did not return"), -1);
+    EXPECT_EQ(log.LevelOf("KeyboardInterrupt"), -1);
+}
+
+} // namespace
