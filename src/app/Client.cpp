@@ -1,10 +1,10 @@
 #include "app/Client.h"
 
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "app/seams/ClientSeams.h"
-#include "app/seams/ICamera.h"
-#include "app/seams/IEnvironment.h"
-#include "app/seams/ISceneRoot.h"
+#include "config/ICamera.h"
+#include "config/IEnvironment.h"
+#include "config/ISceneRoot.h"
 #include "config/Forum.h"
 #include "config/InputSystem.h"
 #include "core/Logger.h"
@@ -18,7 +18,6 @@ namespace {
 constexpr const char* kLogSource = "3DENGINE\\Client";
 constexpr float kLowFrameRate = 10.0f;
 constexpr float kLowFrameRateAfter = 50.0f;
-constexpr float kResumeStep = 0.01f;
 
 InputSystem::FrameTimes ClientFrameTimes() {
     const FrameValues& v = CurrentFrame();
@@ -182,24 +181,12 @@ bool CClient::UpdateCameras() {
 }
 
 void CClient::ApplyPauseRequest() {
-    SoundSeam& sound = ClientSeams::Sound();
-    const float fRealTime = CurrentFrame().fRealTime;
+    // Each root toggles once; fixed-time roots ignore both calls.
     for (ISceneRoot* pRoot : m_lRoots) {
-        SceneClock& clock = pRoot->Clock();
-        if (clock.bFixedTime)
-            continue;
-        if (clock.bPaused) {
-            clock.bPaused = false;
-            clock.fPrevTime = clock.fTime - kResumeStep;
-            clock.fStep = kResumeStep;
-            clock.fOffset = fRealTime - clock.fTime;
-            sound.SetGameSoundScale(1.0f);
-            pRoot->PlayClickSound();
-        } else {
-            clock.bPaused = true;
-            pRoot->PlayClickSound();
-            sound.SetGameSoundScale(0.0f);
-        }
+        if (pRoot->Clock().bPaused)
+            pRoot->Resume();
+        else
+            pRoot->Pause();
     }
     m_bPause = false;
 }
@@ -241,14 +228,7 @@ void CClient::MakeCurrent(ISceneRoot* pRoot, bool bMoveCamera) {
     }
     FrameValues& v = CurrentFrame();
     ICamera* pPrevCamera = v.pCamera;
-    const SceneClock& clock = pRoot->Clock();
-    v.fGameTime = clock.fTime;
-    v.fPrevGameTime = clock.fPrevTime;
-    v.fStep = clock.fStep;
-    v.vcOrigin = pRoot->GetWorldOrigin();
-    v.pRoot = pRoot;
-    v.pCamera = pRoot->GetCamera();
-    v.pEnvironment = pRoot->GetEnvironment();
+    v.Bind(*pRoot);
     if (pPrevCamera && pPrevCamera != v.pCamera)
         pPrevCamera->SetCurrent(false);
     if (v.pCamera) {

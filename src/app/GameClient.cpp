@@ -1,11 +1,11 @@
 #include "app/GameClient.h"
 
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "app/MissionInput.h"
 #include "app/Multithreading/FrameScheduler.h"
 #include "app/seams/ClientSeams.h"
-#include "app/seams/ICamera.h"
-#include "app/seams/ISceneRoot.h"
+#include "config/ICamera.h"
+#include "config/ISceneRoot.h"
 #include "config/Dictionary.h"
 #include "config/FMIKey.h"
 #include "config/ForumReader.h"
@@ -74,7 +74,7 @@ void ReadKeyMessages(uint32_t dwChannel, OnKey onKey) {
 } // namespace
 
 CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
-    m_bMissionLoading = true;
+    CurrentFrame().bMissionLoading = true;
     GameServicesSeam& services = ClientSeams::Services();
     services.RegisterLayerMask("MAIN", 0x0F);
     services.RegisterLayerMask("REFLECT", 0xF0);
@@ -94,7 +94,7 @@ CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
 
 CGameClient::~CGameClient() {
     ClientSeams::Sound().ClientDestroying();
-    m_bInLogic = true;
+    SetInLogic(true);
     m_bQuit = true;
     m_quitConnection.disconnect();
     m_loadConnection.disconnect();
@@ -135,6 +135,9 @@ CGameClient::~CGameClient() {
     m_pGameSettings.reset();
     ClientSeams::Physics().Shutdown();
     m_pScheduler.reset();
+    // The flags are process-wide; the next client starts from clear ones.
+    SetInLogic(false);
+    CurrentFrame().bMissionLoading = false;
     Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Client destroyed");
 }
 
@@ -181,7 +184,7 @@ bool CGameClient::Frame() {
         ClientSeams::Sound().UpdateListener(GetMissionRoot());
         ClientSeams::Sound().EnsureVideoTable();
     }
-    if (m_bMissionLoading) {
+    if (CurrentFrame().bMissionLoading) {
         OnCamera(CurrentFrame().pCamera);
         return !m_bQuit;
     }
@@ -217,7 +220,7 @@ void CGameClient::Tick() {
 
 void CGameClient::OnCamera(ICamera* pCamera) {
     (void)pCamera;
-    if (m_bMissionLoading && ClientSeams::Network().IsNetworkGame())
+    if (CurrentFrame().bMissionLoading && ClientSeams::Network().IsNetworkGame())
         ClientSeams::Network().GameModeStep();
 }
 
@@ -227,7 +230,7 @@ void CGameClient::InitializeFirstFrame() {
     gui.Initialize(StringA());
     m_quitConnection = gui.signalQuit.connect([this] { RequestQuit(); });
     m_loadConnection = gui.signalLoadMission.connect([this](const StringA& sName) { LoadMission(sName, true); });
-    m_bMissionLoading = true;
+    CurrentFrame().bMissionLoading = true;
     gui.ShowLoadingStage(Gui::Dictionary::Instance().Translate("Initializing Particle System..."));
     ClientSeams::Particles().Load();
     gui.ShowLoadingStage(StringA());
@@ -246,7 +249,7 @@ void CGameClient::InitializeFirstFrame() {
     if (!ClientSeams::Network().IsJoiningClient()) {
         gui.CloseLoadingScreen(false);
         ShowMissionScreen();
-        m_bMissionLoading = false;
+        CurrentFrame().bMissionLoading = false;
     }
 }
 
@@ -326,7 +329,7 @@ void CGameClient::StepGui() {
 
 void CGameClient::ProcessInput() {
     GuiSeam& gui = ClientSeams::Gui();
-    if (m_bMissionLoading || !gui.IsReady())
+    if (CurrentFrame().bMissionLoading || !gui.IsReady())
         return;
     const float* pfDelta = GetInputSystem().GetFrameDelta();
     gui.MoveCursor(-pfDelta[0], -pfDelta[1]);

@@ -2,6 +2,7 @@
 #include "app/Client.h"
 #include "app/KeyQueue.h"
 #include "app/seams/IMission.h"
+#include "config/FrameValues.h"
 #include "config/InitialParams.h"
 #include "config/InputBlock.h"
 #include "core/RefPtr.h"
@@ -76,10 +77,10 @@ public:
     const RefPtr<IMission>& GetMission() const { return m_pMission; }
     const LIST<RefPtr<IMission>>& GetRunningMissions() const { return m_lRunning; }
     const StringA& GetCurrentMissionName() const { return m_sCurrentMission; }
-    bool IsMissionLoading() const { return m_bMissionLoading; }
+    bool IsMissionLoading() const { return CurrentFrame().bMissionLoading; }
     bool IsFirstFramePending() const { return m_bFirstFrame; }
-    bool IsInLogic() const { return m_bInLogic; }
-    void SetInLogic(bool bInLogic) { m_bInLogic = bInLogic; }
+    bool IsInLogic() const { return CurrentFrame().bInLogic; }
+    void SetInLogic(bool bInLogic) { CurrentFrame().bInLogic = bInLogic; }
     int32_t GetGuiMode() const { return m_nGuiMode; }
     const INITIAL_PARAMS& GetParams() const { return m_params; }
     GameSettings& GetGameSettings() { return *m_pGameSettings; }
@@ -119,8 +120,6 @@ private:
     INPUT_BLOCK m_commonBlock;
     INITIAL_PARAMS m_params;
     bool m_bFirstFrame = false;
-    bool m_bMissionLoading = true;
-    bool m_bInLogic = false;
     std::unique_ptr<FrameScheduler> m_pScheduler;
     KeyQueue m_keyDown;
     KeyQueue m_keyUp;

@@ -1,9 +1,9 @@
 // Loading, switching and stepping missions.
 #include "app/GameClient.h"
 
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "app/seams/ClientSeams.h"
-#include "app/seams/ISceneRoot.h"
+#include "config/ISceneRoot.h"
 #include "config/Forum.h"
 #include "core/Logger.h"
 #include "script/SignalBridge.h"
@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kLogSource = "GAMERELEASE\\GameClient";
-constexpr float kStartStep = 0.01f;
 
 // Restores the in-logic flag however the switch ends.
 class InLogicScope {
@@ -36,12 +35,12 @@ void CGameClient::LoadMission(const StringA& sName, bool bFlag) {
     gui.ShowNoScreen();
     gui.HideCursor();
     gui.Initialize(sName);
-    m_bMissionLoading = true;
+    CurrentFrame().bMissionLoading = true;
     gui.signalBeforeLoad.emit(sName);
     SwitchMission(sName);
     gui.signalAfterLoad.emit(sName);
-    if (!ClientSeams::Network().IsJoiningClient() && m_bMissionLoading) {
-        m_bMissionLoading = false;
+    if (!ClientSeams::Network().IsJoiningClient() && CurrentFrame().bMissionLoading) {
+        CurrentFrame().bMissionLoading = false;
         gui.CloseLoadingScreen(bFlag);
         ShowMissionScreen();
     }
@@ -56,7 +55,7 @@ void CGameClient::LoadNetMission(const StringA& sName) {
     gui.HideCursor();
     gui.Initialize(StringA());
     gui.signalBeforeLoad.emit(sName);
-    m_bMissionLoading = true;
+    CurrentFrame().bMissionLoading = true;
     if (network.HasPeer())
         network.ClearSwitchFlag();
     SwitchMission(sName);
@@ -65,7 +64,7 @@ void CGameClient::LoadNetMission(const StringA& sName) {
 
 void CGameClient::EndNetMissionLoad() {
     GuiSeam& gui = ClientSeams::Gui();
-    m_bMissionLoading = false;
+    CurrentFrame().bMissionLoading = false;
     gui.signalAfterLoad.emit(m_sCurrentMission);
     gui.CloseLoadingScreen(false);
     gui.ShowIngameScreen();
@@ -138,17 +137,10 @@ void CGameClient::StartMission(const RefPtr<IMission>& pMission) {
 
     m_bPause = false;
     if (pRoot) {
-        SceneClock& clock = pRoot->Clock();
-        if (!clock.bFixedTime) {
-            clock.fTime = kStartStep;
-            clock.fPrevTime = 0.0f;
-            clock.fStep = kStartStep;
-            clock.fOffset = CurrentFrame().fRealTime - kStartStep;
-            clock.bPaused = false;
-            sound.SetGameSoundScale(1.0f);
-            pRoot->PlayClickSound();
-        }
-        clock.bFixedTime = m_params.fixed_time_mode || ClientSeams::Network().IsNetworkGame();
+        // Game time 0.01 and running; both calls leave a fixed-time root alone.
+        pRoot->ResetClock();
+        pRoot->Resume();
+        pRoot->SetFixedTimeMode(m_params.fixed_time_mode || ClientSeams::Network().IsNetworkGame());
     }
     sound.SetGameSoundScale(nKind == IMission::Menu ? 0.0f : 1.0f);
     ClientSeams::Particles().ReleaseEmitters();
@@ -162,7 +154,7 @@ void CGameClient::StartMission(const RefPtr<IMission>& pMission) {
 }
 
 void CGameClient::StepMissions() {
-    if (m_bMissionLoading)
+    if (CurrentFrame().bMissionLoading)
         return;
     // Script callbacks that signals on worker tasks queued run before think().
     RunQueuedScriptCalls();

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/seams/ISceneRoot.h"
+#include "config/ISceneRoot.h"
 
 #include <sigc++/sigc++.h>
 

@@ -1,7 +1,7 @@
 #include "app/MissionStatsRecorder.h"
 
 #include "app/BriefingData.h"
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "app/MissionServices.h"
 #include "app/seams/ClientSeams.h"
 #include "config/ProfileManager.h"

@@ -10,6 +10,7 @@
 #include "app/MissionManagerScript.h"
 #include "app/PhysicsSystemSeam.h"
 #include "app/SoundEngineSeam.h"
+#include "app/RootSceneGraph.h"
 #include "app/StartupContext.h"
 #include "app/StartupDialog.h"
 #include "app/seams/ClientSeams.h"
@@ -96,6 +97,8 @@ public:
     GameServices m_services;
     MissionHost m_missionHost;
     PhysicsSystemSeam m_physics;
+    RootSceneGraph m_sceneGraph;
+    ClientWorldServices m_worldServices;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
     bool m_bPythonStarted = false;
@@ -132,6 +135,8 @@ void GameSession::ShutDown() {
     ClientSeams::SetPhysics(nullptr);
     StartupSeams::SetPhysicsProbe(nullptr);
     StartupSeams::SetSoundFactory(nullptr);
+    SetMissionSceneGraph(nullptr);
+    WorldServices::Set(nullptr);
     m_context.m_pStartupSettings = nullptr;
     m_pSettings.reset();
     ResetStartParameters();
@@ -183,6 +188,8 @@ void CreateGameServices(GameSession& session) {
     ClientSeams::SetServices(&session.m_services);
     session.m_pAssetLoader = std::make_unique<GameAssetLoader>(*session.m_pApi);
     SetMissionAssetLoader(session.m_pAssetLoader.get());
+    SetMissionSceneGraph(&session.m_sceneGraph);
+    WorldServices::Set(&session.m_worldServices);
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_context.m_pGameClient = session.m_pClient.get();
 }

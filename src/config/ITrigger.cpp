@@ -1,24 +1,10 @@
 #include "config/ITrigger.h"
 
-namespace {
-
-float UnboundGameTime() noexcept
-{
-    return -1.0f;
-}
-
-ITrigger::GameTimeSource s_pfnGameTime = &UnboundGameTime;
-
-} // namespace
-
-void ITrigger::SetGameTimeSource(GameTimeSource pfnSource) noexcept
-{
-    s_pfnGameTime = pfnSource ? pfnSource : &UnboundGameTime;
-}
+#include "config/FrameValues.h"
 
 float ITrigger::GetGameTime() noexcept
 {
-    return s_pfnGameTime();
+    return CurrentFrame().fGameTime;
 }
 
 ITrigger::~ITrigger() = default;

@@ -7,10 +7,7 @@
 // made to a trigger's members end with it.
 class ITrigger : public sigc::trackable {
 public:
-    // The current scene's game time in seconds; registered by the client when
-    // it binds a scene root. Unregistered, the time reads as unbound (-1).
-    using GameTimeSource = float (*)();
-    static void SetGameTimeSource(GameTimeSource pfnSource) noexcept;
+    // The current scene's game time in seconds (-1 while no root is bound).
     static float GetGameTime() noexcept;
 
     ITrigger() = default;

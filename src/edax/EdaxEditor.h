@@ -2,6 +2,7 @@
 #include "core/StringA.h"
 
 #include <cstdint>
+#include <vector>
 
 class EdaxStruct;
 struct EdaxArchive;
@@ -37,6 +38,24 @@ public:
     virtual void* InsertRecordItem(EdaxStruct& record, void* pTree, void* hParent, uintptr_t dwData, int nImage) = 0;
     virtual void AppendMenuEntry(void* pMenu, const char* pszText, uint32_t dwCommand) = 0;
     virtual void* GetSelectedItem(void* pTree) = 0;
+    // A modal file chooser with a filter ("Caption|*.ext|...||"); false when
+    // cancelled or when no dialog can be shown.
+    virtual bool ChooseFile(const char* pszFilter, StringA& sPath)
+    {
+        (void)pszFilter;
+        (void)sPath;
+        return false;
+    }
+    // A modal dialog with one combo box; false when cancelled.
+    virtual bool ChooseFromList(const char* pszPrompt, const char* pszTitle, const std::vector<StringA>& choices,
+                                StringA& sChoice)
+    {
+        (void)pszPrompt;
+        (void)pszTitle;
+        (void)choices;
+        (void)sChoice;
+        return false;
+    }
 
 protected:
     ~IEdaxEditor() = default;

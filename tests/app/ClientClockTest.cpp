@@ -3,7 +3,7 @@
 #include <memory>
 #include "ClientFixture.h"
 
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 
 namespace clienttest {
 namespace {
@@ -49,26 +49,27 @@ TEST_F(ClientClockTest, PauseToggleLeavesFixedClocksAlone) {
     Start();
     CallLog log;
     TestRoot free(log, "free"), fixed(log, "fixed");
-    fixed.m_clock.bFixedTime = true;
     for (TestRoot* pRoot : {&free, &fixed}) {
-        pRoot->m_clock.fTime = 7.0f;
+        pRoot->SetGameTime(7.0f);
+        pRoot->Resume();
         m_pClient->AddSceneRoot(pRoot);
     }
+    fixed.SetFixedTimeMode(true);
     m_pClient->RequestPause();
     m_pClient->UpdateCameras();
     EXPECT_FALSE(m_pClient->IsPauseRequested());
-    EXPECT_TRUE(free.m_clock.bPaused);
-    EXPECT_FALSE(fixed.m_clock.bPaused);
+    EXPECT_TRUE(free.Clock().bPaused);
+    EXPECT_FALSE(fixed.Clock().bPaused);
     EXPECT_EQ(m_seams.sound.m_fScale, 0.0f);
 
     m_pClient->RequestPause();
     m_pClient->UpdateCameras();
-    EXPECT_FALSE(free.m_clock.bPaused);
-    EXPECT_FLOAT_EQ(free.m_clock.fPrevTime, 7.0f - 0.01f);
-    EXPECT_FLOAT_EQ(free.m_clock.fStep, 0.01f);
-    EXPECT_FLOAT_EQ(free.m_clock.fOffset, CurrentFrame().fRealTime - 7.0f);
+    EXPECT_FALSE(free.Clock().bPaused);
+    EXPECT_FLOAT_EQ(free.Clock().fPrevTime, 7.0f - 0.01f);
+    EXPECT_FLOAT_EQ(free.Clock().fStep, 0.01f);
+    EXPECT_FLOAT_EQ(free.Clock().fOffset, CurrentFrame().fRealTime - 7.0f);
     EXPECT_EQ(m_seams.sound.m_fScale, 1.0f);
-    EXPECT_EQ(fixed.m_clock.fTime, 7.0f);
+    EXPECT_EQ(fixed.Clock().fTime, 7.0f);
     m_pClient->RemoveSceneRoot(&free);
     m_pClient->RemoveSceneRoot(&fixed);
 }
@@ -81,10 +82,10 @@ TEST_F(ClientClockTest, FixedTimeModeMakesTheMissionRootIgnorePause) {
         RunFrames(2);
         TestRoot* pRoot = m_seams.host.Root();
         ASSERT_NE(pRoot, nullptr);
-        EXPECT_EQ(pRoot->m_clock.bFixedTime, bFixed);
+        EXPECT_EQ(pRoot->Clock().bFixedTime, bFixed);
         m_pClient->RequestPause();
         RunFrames(1);
-        EXPECT_EQ(pRoot->m_clock.bPaused, !bFixed) << "fixed_time_mode " << bFixed;
+        EXPECT_EQ(pRoot->Clock().bPaused, !bFixed) << "fixed_time_mode " << bFixed;
         m_pClient.reset();
     }
 }
@@ -139,8 +140,12 @@ TEST_F(ClientClockTest, MakeCurrentPublishesAndResetCurrentRestoresUnboundValues
     CallLog log;
     TestRoot root(log, "r");
     TestCamera camera(log, 1);
-    root.m_pCamera = &camera;
-    root.m_clock = {5.0f, 4.9f, 0.1f, 0.0f};
+    root.SetCamera(&camera);
+    root.SetGameTime(5.0f);
+    root.Resume();
+    root.SetViewerPosition({10.0f, 3.0f, -5.0f});
+    root.UpdateScene();  // takes the origin's x and z
+    m_pClient->ResetCurrent();
     int nBound = 0, nUnbound = 0;
     m_pClient->m_signalRootBound.connect([&](ISceneRoot* pRoot, bool bMove) { nBound += pRoot == &root && bMove; });
     m_pClient->m_signalRootUnbound.connect([&] { ++nUnbound; });
@@ -148,12 +153,12 @@ TEST_F(ClientClockTest, MakeCurrentPublishesAndResetCurrentRestoresUnboundValues
     m_pClient->MakeCurrent(&root, true);
     const FrameValues& v = CurrentFrame();
     EXPECT_EQ(v.fGameTime, 5.0f);
-    EXPECT_EQ(v.fPrevGameTime, 4.9f);
-    EXPECT_EQ(v.fStep, 0.1f);
-    EXPECT_EQ(v.vcOrigin, root.m_vcOrigin);
+    EXPECT_EQ(v.fPrevGameTime, 5.0f - 0.01f);
+    EXPECT_EQ(v.fStep, 0.01f);
+    EXPECT_EQ(v.vcOrigin, float3(10.0f, 0.0f, -5.0f));
     EXPECT_EQ(v.pRoot, &root);
     EXPECT_EQ(v.pCamera, &camera);
-    EXPECT_EQ(camera.m_vcOrigin, root.m_vcOrigin);
+    EXPECT_EQ(camera.m_vcOrigin, float3(10.0f, 0.0f, -5.0f));
     EXPECT_TRUE(camera.m_bCurrent);
 
     m_pClient->ResetCurrent();
@@ -193,8 +198,8 @@ TEST_F(ClientClockTest, CamerasAreUpdatedInUpdateOrderAndDrawnInRenderOrder) {
     const struct { int32_t type, update, render; } cameraSpecs[] = {{1, 3, 1}, {2, 1, 3}, {3, 2, 2}};
     for (const auto& s : cameraSpecs) {
         auto* pCamera = new TestCamera(log, s.type);
-        pCamera->m_nUpdateOrder = s.update;
-        pCamera->m_nRenderOrder = s.render;
+        pCamera->m_fUpdateOrder = s.update;
+        pCamera->m_fRenderOrder = s.render;
         m_pClient->AddCamera(pCamera);
     }
     auto order = [&] {

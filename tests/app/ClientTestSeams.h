@@ -3,9 +3,11 @@
 // calls, in order, into one shared log, so tests can compare call orders.
 #include "app/Client.h"
 #include "app/GameClient.h"
+#include "app/RootSceneGraph.h"
 #include "app/seams/ClientSeams.h"
-#include "app/seams/ICamera.h"
-#include "app/seams/ISceneRoot.h"
+#include "config/ICamera.h"
+#include "config/ISceneRoot.h"
+#include "world/CRootObject.h"
 
 #include <algorithm>
 #include <atomic>
@@ -48,8 +50,8 @@ class TestCamera : public ICamera {
 public:
     TestCamera(CallLog& log, int32_t nType, ISceneRoot* pRoot = nullptr) : m_log(log), m_nType(nType), m_pRoot(pRoot) {}
     int32_t GetType() const override { return m_nType; }
-    int32_t GetUpdateOrder() const override { return m_nUpdateOrder; }
-    int32_t GetRenderOrder() const override { return m_nRenderOrder; }
+    float GetUpdateOrder() const override { return m_fUpdateOrder; }
+    float GetRenderOrder() const override { return m_fRenderOrder; }
     void SetOrigin(const float3& vcOrigin) override { m_vcOrigin = vcOrigin; }
     ISceneRoot* GetSceneRoot() const override { return m_pRoot; }
     void SetCurrent(bool bCurrent) override { m_bCurrent = bCurrent; }
@@ -62,38 +64,58 @@ public:
     CallLog& m_log;
     int32_t m_nType;
     ISceneRoot* m_pRoot;
-    int32_t m_nUpdateOrder = 0;
-    int32_t m_nRenderOrder = 0;
+    float m_fUpdateOrder = 0;
+    float m_fRenderOrder = 0;
     float3 m_vcOrigin;
     bool m_bCurrent = false;
     bool m_bSkipFrames = false;
 };
 
-class TestRoot : public ISceneRoot {
+// A real scene root that records the client's calls into it.
+class TestRoot : public CRootObject {
 public:
-    TestRoot(CallLog& log, std::string sName) : m_log(log), m_sName(std::move(sName)) {}
-    SceneClock& Clock() override { return m_clock; }
-    float3 GetWorldOrigin() const override { return m_vcOrigin; }
-    ICamera* GetCamera() const override { return m_pCamera; }
+    TestRoot(CallLog& log, std::string sName) : m_log(log), m_sName(std::move(sName)) {
+        SetName(m_sName.c_str());
+        SetLayerMask(0xFFFFFFFFu);
+    }
     void AdvanceClock() override {
-        m_clock.fPrevTime = m_clock.fTime;
-        if (!m_clock.bPaused)
-            m_clock.fTime += 0.02f;
+        CRootObject::AdvanceClock();
         ++m_nAdvances;
     }
-    void PlayClickSound() override { m_log.Add("root.click"); }
-    void ApplyLights() override { m_log.Add("root.lights"); }
-    void AddToRenderCycle(ICamera&) override { m_log.Add("root.collect"); }
-    void BeginRender(ICamera&) override { m_log.Add("root.beginrender"); }
-    void EndRender() override { m_log.Add("root.endrender"); }
-    void Update(const float4x3&) override { m_log.Add("root.update:" + m_sName); }
+    void PlayClickSound() override {
+        m_log.Add("root.click");
+        CRootObject::PlayClickSound();
+    }
+    void ApplyLights() override {
+        m_log.Add("root.lights");
+        CRootObject::ApplyLights();
+    }
+    void AddToRenderCycle(ICamera& camera) override {
+        m_log.Add("root.collect");
+        CRootObject::AddToRenderCycle(camera);
+    }
+    using CRootObject::AddToRenderCycle;
+    void BeginRender(ICamera& camera) override {
+        m_log.Add("root.beginrender");
+        CRootObject::BeginRender(camera);
+    }
+    void EndRender() override {
+        m_log.Add("root.endrender");
+        CRootObject::EndRender();
+    }
+    void UpdateScene() override {
+        m_log.Add("root.update:" + m_sName);
+        CRootObject::UpdateScene();
+    }
 
     CallLog& m_log;
     std::string m_sName;
-    SceneClock m_clock;
-    float3 m_vcOrigin{10.0f, 0.0f, -5.0f};
-    ICamera* m_pCamera = nullptr;
     int m_nAdvances = 0;
+};
+
+// Roots end through their release, which ends their children too.
+struct ReleaseObject {
+    void operator()(CAbstract3DObject* pObject) const { pObject->Release(); }
 };
 
 class TestMission : public IMission {
@@ -173,7 +195,7 @@ public:
     TestRoot* Root() { return m_pRoot.get(); }
 
     CallLog& m_log;
-    std::unique_ptr<TestRoot> m_pRoot;
+    std::unique_ptr<TestRoot, ReleaseObject> m_pRoot;
     RefPtr<IMission> m_pCurrent;
     std::vector<RefPtr<IMission>> m_created;
     int m_nRoots = 0;
@@ -182,11 +204,11 @@ public:
 
 private:
     void MakeRoot() {
-        m_pRoot = std::make_unique<TestRoot>(m_log, "root" + std::to_string(++m_nRoots));
+        m_pRoot.reset(new TestRoot(m_log, "root" + std::to_string(++m_nRoots)));
         CClient* pClient = CClient::Current();
         if (m_bWithCamera) {
             auto* pCamera = new TestCamera(m_log, 0x1, m_pRoot.get());
-            m_pRoot->m_pCamera = pClient->AddCamera(pCamera);
+            m_pRoot->SetCamera(pClient->AddCamera(pCamera));
         }
         pClient->AddSceneRoot(m_pRoot.get());
         pClient->MakeCurrent(m_pRoot.get(), true);
@@ -363,8 +385,12 @@ struct RecordingSeams {
         ClientSeams::SetServices(&services);
         ClientSeams::SetCameras(&cameras);
         ClientSeams::SetMissions(&host);
+        WorldServices::Set(&world);
     }
-    ~RecordingSeams() { ClientSeams::ResetAll(); }
+    ~RecordingSeams() {
+        WorldServices::Set(nullptr);
+        ClientSeams::ResetAll();
+    }
 
     CallLog log;
     RecordingGraphics graphics{log};
@@ -376,6 +402,7 @@ struct RecordingSeams {
     RecordingServices services{log};
     RecordingCameras cameras{log};
     TestMissionHost host{log};
+    ClientWorldServices world;
 };
 
 inline INITIAL_PARAMS TestParams() {

@@ -176,19 +176,27 @@ public:
     int m_nRenders = 0;
 };
 
-class QuietRoot : public ISceneRoot {
+// A real root with a hundred children under it.
+class QuietRoot : public CRootObject {
 public:
-    SceneClock& Clock() override { return m_clock; }
-    ICamera* GetCamera() const override { return m_pCamera; }
-    void AdvanceClock() override {
-        m_clock.fPrevTime = m_clock.fTime;
-        m_clock.fTime += 0.02f;
+    static constexpr int kChildren = 100;
+    QuietRoot() {
+        SetLayerMask(0xFFFFFFFFu);
+        for (int i = 0; i < kChildren; ++i) {
+            auto* pChild = new CAbstract3DObject();
+            pChild->GetLocalPosition() = float3(float(i), 0.0f, 0.0f);
+            CAbstract3DObject::AttachChild(pChild);
+        }
     }
-    void Update(const float4x3&) override { ++m_nUpdates; }
-
-    SceneClock m_clock;
-    ICamera* m_pCamera = nullptr;
+    void UpdateScene() override {
+        ++m_nUpdates;
+        CRootObject::UpdateScene();
+    }
     int m_nUpdates = 0;
+};
+
+struct ReleaseQuietRoot {
+    void operator()(CAbstract3DObject* pObject) const { pObject->Release(); }
 };
 
 // A mission whose think does nothing.
@@ -241,14 +249,14 @@ public:
     }
     IdleMission* Mission() { return static_cast<IdleMission*>(m_pMission.Get()); }
 
-    std::unique_ptr<QuietRoot> m_pRoot;
+    std::unique_ptr<QuietRoot, ReleaseQuietRoot> m_pRoot;
     RefPtr<IMission> m_pMission;
 
 private:
     void MakeRoot() {
-        m_pRoot = std::make_unique<QuietRoot>();
+        m_pRoot.reset(new QuietRoot());
         CClient* pClient = CClient::Current();
-        m_pRoot->m_pCamera = pClient->AddCamera(new QuietCamera(m_pRoot.get()));
+        m_pRoot->SetCamera(pClient->AddCamera(new QuietCamera(m_pRoot.get())));
         pClient->AddSceneRoot(m_pRoot.get());
         pClient->MakeCurrent(m_pRoot.get(), true);
     }
@@ -335,6 +343,12 @@ TEST_F(FrameAllocations, SteadyFramesAllocateNothingOnEitherScheduler) {
         ASSERT_NE(m_host.Mission(), nullptr);
         EXPECT_EQ(m_host.Mission()->m_nThinks, kWarmUpFrames + kMeasuredFrames) << "the mission ran every frame";
         EXPECT_EQ(m_pClient->GetFrameRate().GetTotalFrames(), kWarmUpFrames + kMeasuredFrames);
+        ASSERT_NE(m_host.m_pRoot, nullptr);
+        EXPECT_EQ(m_host.m_pRoot->m_nUpdates, kWarmUpFrames + kMeasuredFrames);
+        const CAbstract3DObject* pLast = m_host.m_pRoot->GetChild(QuietRoot::kChildren - 1);
+        ASSERT_NE(pLast, nullptr);
+        EXPECT_EQ(pLast->GetWorldMatrixRelative().Translation(), float3(QuietRoot::kChildren - 1, 0.0f, 0.0f))
+            << "every child of the root was updated";
         m_pClient.reset();
     }
 }

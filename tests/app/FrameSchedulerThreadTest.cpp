@@ -2,7 +2,7 @@
 // Every test here also runs in the thread-sanitizer build.
 #include "ClientFixture.h"
 
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "app/Multithreading/MulticoreFrameScheduler.h"
 #include "app/Multithreading/SingleThreadedFrameScheduler.h"
 
@@ -65,7 +65,7 @@ TEST_P(FrameSchedulerThreadTest, DrawnFrameRunsTheTickInOrder) {
 
 TEST_P(FrameSchedulerThreadTest, PausedRootSkipsOnlyThePhysicsStep) {
     StartWithScheduler();
-    Root().m_clock.bPaused = true;
+    Root().Pause();
     const Calls calls = RunFrames(1);
     EXPECT_EQ(IndexOf(calls, "physics.step"), calls.size());
     for (const char* pszCall : {"mission.input", "root.update:root1", "network.update", "think:menu", "particles.post"})
@@ -99,7 +99,7 @@ TEST_P(FrameSchedulerThreadTest, MissionStartedByInputUpdatesItsRootInTheSameFra
 
 TEST_P(FrameSchedulerThreadTest, FrameNotDrawnSkipsDrawing) {
     StartWithScheduler();
-    static_cast<TestCamera*>(Root().m_pCamera)->m_bSkipFrames = true;
+    static_cast<TestCamera*>(Root().GetCamera())->m_bSkipFrames = true;
     const Calls calls = RunFrames(1);
     for (const char* pszCall : {"particles.prestep", "root.lights", "root.collect", "camera.render", "graphics.present"})
         EXPECT_EQ(IndexOf(calls, pszCall), calls.size()) << pszCall;

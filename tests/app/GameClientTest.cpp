@@ -4,7 +4,7 @@
 #include "config/InputSettings.h"
 #include "ClientFixture.h"
 
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "config/FMIKey.h"
 #include "config/InputSystem.h"
 #include "core/State.h"
@@ -110,10 +110,10 @@ TEST_F(GameClientTest, RestartLoadsTheMissionAgainOnAFreshRoot) {
     TestRoot* pRoot = m_seams.host.Root();
     EXPECT_EQ(pRoot->m_sName, "root2");
     EXPECT_EQ(pSecond->GetRoot(), pRoot);
-    EXPECT_FLOAT_EQ(pRoot->m_clock.fTime, 0.01f);
-    EXPECT_FLOAT_EQ(pRoot->m_clock.fPrevTime, 0.0f);
-    EXPECT_FLOAT_EQ(pRoot->m_clock.fStep, 0.01f);
-    EXPECT_FLOAT_EQ(pRoot->m_clock.fOffset, CurrentFrame().fRealTime - 0.01f);
+    EXPECT_FLOAT_EQ(pRoot->Clock().fTime, 0.01f);
+    EXPECT_FLOAT_EQ(pRoot->Clock().fPrevTime, 0.0f);
+    EXPECT_FLOAT_EQ(pRoot->Clock().fStep, 0.01f);
+    EXPECT_FLOAT_EQ(pRoot->Clock().fOffset, CurrentFrame().fRealTime - 0.01f);
     EXPECT_EQ(pFirst->m_nThinks, 4);
     EXPECT_EQ(pSecond->m_nThinks, 0);
     RunFrames(2);
@@ -148,7 +148,7 @@ TEST_F(GameClientTest, NetworkMissionLoadsUntilTheGameReportsItLoaded) {
     EXPECT_EQ(load.back(), "network.setswitch");
     EXPECT_EQ(IndexOf(load, "gui.closeloading"), load.size());
     EXPECT_TRUE(m_pClient->IsMissionLoading());
-    EXPECT_TRUE(m_seams.host.Root()->m_clock.bFixedTime) << "a network game fixes the clock";
+    EXPECT_TRUE(m_seams.host.Root()->Clock().bFixedTime) << "a network game fixes the clock";
 
     // While loading, only the game mode steps.
     const Calls loading = RunFrames(2);
@@ -232,10 +232,10 @@ TEST_F(GameClientTest, CommonBlockCommandsTakeScreenshotsSeriesAndPause) {
 
     tap(197); // Pause
     RunFrames(2);
-    EXPECT_TRUE(m_seams.host.Root()->m_clock.bPaused);
+    EXPECT_TRUE(m_seams.host.Root()->Clock().bPaused);
     tap(197);
     RunFrames(2);
-    EXPECT_FALSE(m_seams.host.Root()->m_clock.bPaused);
+    EXPECT_FALSE(m_seams.host.Root()->Clock().bPaused);
 }
 
 TEST_F(GameClientTest, MouseButtonsOfTheGuiBlockReachTheGui) {

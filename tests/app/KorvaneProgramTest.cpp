@@ -207,19 +207,23 @@ TEST(KorvaneProgram, RefusesMalformedSwitches) {
 }
 
 TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
-    // The script announces itself when the mission loads it; the run ends
-    // after a few frames.
+    // The script announces itself when the mission loads it and from its
+    // third think (the scene root lets the scheduler step missions); the run
+    // ends after a few frames.
     const std::string script = "import _common\n"
                                "print('selfquit loaded', flush=True)\n"
                                "print('manager', type(_common.getMissionManager()).__name__, flush=True)\n"
-                               "\n\ndef think():\n    pass\n";
+                               "frames = 0\n\n\ndef think():\n"
+                               "    global frames\n    frames += 1\n    if frames == 3:\n"
+                               "        print('selfquit thinks', flush=True)\n";
     ProgramFolder folder(StartIni("selfquit"), {}, {{"selfquit.py", script}, {"selfquit.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:6"), 0);
     ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", "Loading menu or automission \"selfquit\"",
-                                 "Physics initialized", "selfquit loaded", "Client destroyed", kDestroyedBanner});
+                                 "Physics initialized", "selfquit loaded", "selfquit thinks", "Client destroyed",
+                                 kDestroyedBanner});
 }
 
 TEST(KorvaneProgram, StartsTheMenuMissionHolderWithoutAnAutoMission) {

@@ -41,9 +41,13 @@ inline FakeObject* Fake(CAbstract3DObject* p) {
 }
 
 struct FakeRoot : ISceneRoot {
-    SceneClock& Clock() override { return clock; }
+    const SceneClock& Clock() const override { return clock; }
     void AdvanceClock() override {}
-    void Update(const float4x3&) override {}
+    void ResetClock() override {}
+    void Pause() override {}
+    void Resume() override {}
+    void SetFixedTimeMode(bool) override {}
+    void UpdateScene() override {}
     ~FakeRoot() override {
         for (FakeObject* pChild : children)
             delete pChild;

@@ -1,5 +1,5 @@
 #include "app/BriefingData.h"
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "app/MissionServices.h"
 #include "app/MissionStatsRecorder.h"
 #include "config/ProfileManager.h"

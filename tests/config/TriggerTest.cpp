@@ -1,5 +1,6 @@
 #include "config/ChronometerTrigger.h"
 #include "config/DistanceTrigger.h"
+#include "config/FrameValues.h"
 #include "config/TriggerList.h"
 #include "platform/os/Random.h"
 
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace {
-
-float s_fGameTime = 0.0f;
-
-float TestGameTime()
-{
-    return s_fGameTime;
-}
 
 // A watched object as the object model has it: its destructor announces its end.
 struct Ship : ITriggerTarget {
@@ -40,16 +34,15 @@ class TriggerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        s_fGameTime = 0.0f;
-        ITrigger::SetGameTimeSource(&TestGameTime);
+        CurrentFrame().fGameTime = 0.0f;
         os::Random::Seed(1);
     }
-    void TearDown() override { ITrigger::SetGameTimeSource(nullptr); }
+    void TearDown() override { CurrentFrame().Unbind(); }
 
     // One frame: the clock moves on, then the root updates its triggers.
     void Frame(float fTime)
     {
-        s_fGameTime = fTime;
+        CurrentFrame().fGameTime = fTime;
         m_list.Update();
     }
 
@@ -72,7 +65,7 @@ TEST_F(TriggerTest, ChronometerFiresOncePerRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
         TriggerList list;
-        s_fGameTime = 1.0f;
+        CurrentFrame().fGameTime = 1.0f;
         ChronometerTrigger* pTrigger = ChronometerTrigger::Create(&list);
         ASSERT_NE(pTrigger, nullptr);
         int nFired = 0;
@@ -82,16 +75,16 @@ TEST_F(TriggerTest, ChronometerFiresOncePerRun)
         EXPECT_TRUE(pTrigger->isRunned());
 
         if (c.fFirstCheck > 1.0f) {
-            s_fGameTime = c.fFirstCheck;
+            CurrentFrame().fGameTime = c.fFirstCheck;
             list.Update();
             EXPECT_EQ(nFired, 0);
             EXPECT_TRUE(pTrigger->isRunned());
         }
-        s_fGameTime = c.fFireFrame;
+        CurrentFrame().fGameTime = c.fFireFrame;
         list.Update();
         EXPECT_EQ(nFired, 1);
         EXPECT_FALSE(pTrigger->isRunned());
-        s_fGameTime = c.fFireFrame + 100.0f;
+        CurrentFrame().fGameTime = c.fFireFrame + 100.0f;
         list.Update();
         EXPECT_EQ(nFired, 1);
     }
@@ -213,7 +206,7 @@ TEST_F(DistanceTriggerTest, FiresStrictlyInsideOncePerPeriod)
         Ship ship(float3(10, 0, 20) + c.vOffset);
         m_pTrigger->removeAllInteractiveObjects();
         m_pTrigger->addInteractiveObject(&ship);
-        s_fGameTime = 0.0f;
+        CurrentFrame().fGameTime = 0.0f;
         m_pTrigger->run(2.0f);
 
         Frame(1.0f);
@@ -238,7 +231,7 @@ TEST_F(DistanceTriggerTest, DistanceNotAboveZeroNeverFires)
         m_pTrigger->setDistance(fDistance);
         EXPECT_EQ(m_pTrigger->getDistance(), fDistance);
         m_pTrigger->run(1.0f);
-        for (float t = s_fGameTime + 0.5f, tEnd = s_fGameTime + 5.0f; t < tEnd; t += 0.5f)
+        for (float t = CurrentFrame().fGameTime + 0.5f, tEnd = CurrentFrame().fGameTime + 5.0f; t < tEnd; t += 0.5f)
             Frame(t);
         EXPECT_TRUE(m_fired.empty());
         EXPECT_FALSE(m_pTrigger->Test(&ship));

@@ -1,11 +1,11 @@
 #include "app/Multithreading/FrameScheduler.h"
 
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "app/GameClient.h"
 #include "app/Multithreading/MulticoreFrameScheduler.h"
 #include "app/Multithreading/SingleThreadedFrameScheduler.h"
 #include "app/seams/ClientSeams.h"
-#include "app/seams/ISceneRoot.h"
+#include "config/ISceneRoot.h"
 #include "core/Logger.h"
 #include "core/SystemUtils.h"
 
@@ -38,7 +38,7 @@ void FrameScheduler::RunLogicSteps() {
     if (pRoot && pRoot != CurrentFrame().pRoot)
         client.MakeCurrent(pRoot, true);
     if (pRoot)
-        pRoot->Update(float4x3::Identity());
+        pRoot->UpdateScene();
     ClientSeams::Network().Update();
     client.StepMissions();
     ClientSeams::Particles().PostStep(client.GetCameras());

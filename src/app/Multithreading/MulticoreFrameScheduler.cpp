@@ -1,9 +1,9 @@
 #include "app/Multithreading/MulticoreFrameScheduler.h"
 
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "app/GameClient.h"
 #include "app/seams/ClientSeams.h"
-#include "app/seams/ISceneRoot.h"
+#include "config/ISceneRoot.h"
 
 #include <atomic>
 #include <cstdint>

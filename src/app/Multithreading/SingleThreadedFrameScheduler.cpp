@@ -2,7 +2,7 @@
 
 #include "app/GameClient.h"
 #include "app/seams/ClientSeams.h"
-#include "app/seams/ISceneRoot.h"
+#include "config/ISceneRoot.h"
 
 namespace MultithreadingFramework {
 

@@ -16,7 +16,10 @@ public:
     virtual bool IsEnabled() const { return false; }
     // Takes the flag and applies the master volume again.
     virtual void SetEnabled(bool bEnabled) { (void)bEnabled; }
+    // The game's time scale (0 paused, 1 running), marked changed.
     virtual void SetGameSoundScale(float fScale) { (void)fScale; }
+    // A non-positional interface sound (a file of the game data).
+    virtual void PlaySound2D(const char* pszPath) { (void)pszPath; }
     virtual void UpdateListener(ISceneRoot* pRoot) { (void)pRoot; }
     // Fades the current music unless it is the audible victory or defeat theme.
     virtual void FadeOutMusicForSwitch() {}

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Matrix.h"
 #include "core/Vector.h"
 
 #include <cstdint>
@@ -13,8 +14,9 @@ public:
     virtual ~ICamera() = default;
 
     virtual int32_t GetType() const = 0;
-    virtual int32_t GetUpdateOrder() const { return 0; }
-    virtual int32_t GetRenderOrder() const { return 0; }
+    // Fractional orders exist (a flare camera draws at 2.1, after 2.0).
+    virtual float GetUpdateOrder() const { return 0.0f; }
+    virtual float GetRenderOrder() const { return 0.0f; }
     virtual bool IsActive() const { return true; }
     // Asks for CollectRenderList after Render.
     virtual bool WantsLateCollect() const { return false; }
@@ -27,6 +29,16 @@ public:
     virtual ISceneRoot* GetSceneRoot() const { return nullptr; }
     // Marks the camera as the one bound to the current values, or not.
     virtual void SetCurrent(bool bCurrent) { (void)bCurrent; }
+
+    // The view-projection matrix relative to the world origin, and its
+    // inverse; false (and the identity) for a camera that has none.
+    virtual bool GetViewProjection(float4x4& out) const { out = float4x4::Identity(); return false; }
+    virtual bool GetInverseViewProjection(float4x4& out) const { out = float4x4::Identity(); return false; }
+    // The flag word of the camera's pass: its low four bits mark the
+    // camera's scene passes; scene roots test it against their layer mask.
+    virtual uint32_t GetPassFlags() const { return 0; }
+    // Whether the eye is below the water surface (the environment sets it).
+    virtual bool IsUnderWater() const { return false; }
 
     // The camera's policy for the frame; true: the frame is not to be drawn.
     virtual bool Update() { return false; }

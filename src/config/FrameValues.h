@@ -24,8 +24,18 @@ struct FrameValues {
     float fRealTime = kUnboundTime;
     float fPrevRealTime = kUnboundTime;
     float fRealStep = 0.0f;
+    // The client's immediate-change window: raised from after the GUI step
+    // to the end of the scheduler's tick (and while a mission switches).
+    // Scene roots change their children at once only while it is raised.
+    bool bInLogic = false;
+    // Set while a mission loads (and during the first frame's set-up).
+    bool bMissionLoading = false;
 
-    // The root-bound part back to its unbound values; the real time stays.
+    // Publishes the root's clock, origin, camera and environment and the
+    // root itself.
+    void Bind(ISceneRoot& root);
+    // The root-bound part back to its unbound values; the real time and the
+    // client's flags stay.
     void Unbind();
 };
 

@@ -1,0 +1,109 @@
+#include "app/RootSceneGraph.h"
+
+#include "app/Client.h"
+#include "app/seams/ClientSeams.h"
+#include "world/CRootObject.h"
+
+namespace {
+
+CRootObject* AsRootObject(ISceneRoot* pRoot) {
+    return dynamic_cast<CRootObject*>(pRoot);
+}
+
+// Deletes the camera when the client still owns it.
+void DestroyOwnedCamera(CClient& client, ICamera* pCamera) {
+    for (ICamera* pKnown : client.GetCameras()) {
+        if (pKnown == pCamera) {
+            client.DestroyCamera(pCamera);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+ISceneRoot* RootSceneGraph::CreateRoot(const char* pszName) {
+    auto* pRoot = new CRootObject();
+    pRoot->SetName(pszName);
+    // A mission scene is seen by every camera pass.
+    pRoot->SetLayerMask(0xFFFFFFFFu);
+    if (CClient* pClient = CClient::Current()) {
+        pRoot->SetCamera(pClient->CreateMainCamera());
+        pClient->AddSceneRoot(pRoot);
+        pClient->MakeCurrent(pRoot, true);
+    }
+    return pRoot;
+}
+
+void RootSceneGraph::DestroyRoot(ISceneRoot* pRoot) {
+    CRootObject* pObject = AsRootObject(pRoot);
+    if (!pObject)
+        return;
+    CClient* pClient = CClient::Current();
+    ICamera* pCamera = pObject->GetCamera();
+    if (pClient) {
+        pClient->RemoveSceneRoot(pRoot);
+        pClient->ResetCurrent();
+    }
+    pObject->Release();
+    if (pClient) {
+        pClient->DestroyCamerasOfRoot(pRoot);
+        DestroyOwnedCamera(*pClient, pCamera);
+    }
+}
+
+void RootSceneGraph::BindRoot(ISceneRoot* pRoot, bool bMoveCamera) {
+    if (CClient* pClient = CClient::Current())
+        pClient->MakeCurrent(pRoot, bMoveCamera);
+}
+
+CMission* RootSceneGraph::GetRootMission(ISceneRoot* pRoot) {
+    CRootObject* pObject = AsRootObject(pRoot);
+    return pObject ? pObject->GetMission() : nullptr;
+}
+
+void RootSceneGraph::SetRootMission(ISceneRoot* pRoot, CMission* pMission) {
+    if (CRootObject* pObject = AsRootObject(pRoot))
+        pObject->SetMission(pMission);
+}
+
+sigc::connection RootSceneGraph::TrackRelease(CAbstract3DObject* pObject, sigc::slot<void()> slot) {
+    return pObject ? pObject->signalRelease.connect(std::move(slot)) : sigc::connection();
+}
+
+CAbstract3DObject* RootSceneGraph::GetParent(CAbstract3DObject* pObject) {
+    return pObject ? pObject->GetParent() : nullptr;
+}
+
+bool RootSceneGraph::IsRootChild(ISceneRoot* pRoot, CAbstract3DObject* pObject) {
+    // Parentless but the root's: waiting to be attached at its next update.
+    CRootObject* pRootObject = AsRootObject(pRoot);
+    return pRootObject && pRootObject->IsPendingAttach(pObject);
+}
+
+void RootSceneGraph::DetachFromRoot(ISceneRoot* pRoot, CAbstract3DObject* pObject) {
+    if (CRootObject* pRootObject = AsRootObject(pRoot))
+        pRootObject->DetachChild(pObject);
+    pObject->Release();
+}
+
+void RootSceneGraph::ReleaseObject(CAbstract3DObject* pObject) {
+    if (pObject)
+        pObject->Release();
+}
+
+void ClientWorldServices::MakeCurrent(CRootObject& root) {
+    if (CClient* pClient = CClient::Current())
+        pClient->MakeCurrent(&root, true);
+    else
+        WorldServices::MakeCurrent(root);
+}
+
+bool ClientWorldServices::IsNetworkGame() const { return ClientSeams::Network().IsNetworkGame(); }
+
+void ClientWorldServices::SetSoundTimeScale(float fScale) { ClientSeams::Sound().SetGameSoundScale(fScale); }
+
+void ClientWorldServices::PlayInterfaceSound(CMission* pMission, const char* pszPath) {
+    if (pMission)
+        ClientSeams::Sound().PlaySound2D(pszPath);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "app/MissionSceneGraph.h"
+#include "world/WorldServices.h"
+
+// The scene roots and world objects as missions reach them, over the game
+// object model; the start-up registers it.
+class RootSceneGraph final : public IMissionSceneGraph {
+public:
+    ISceneRoot* CreateRoot(const char* pszName) override;
+    void DestroyRoot(ISceneRoot* pRoot) override;
+    void BindRoot(ISceneRoot* pRoot, bool bMoveCamera) override;
+    CMission* GetRootMission(ISceneRoot* pRoot) override;
+    void SetRootMission(ISceneRoot* pRoot, CMission* pMission) override;
+    sigc::connection TrackRelease(CAbstract3DObject* pObject, sigc::slot<void()> slot) override;
+    CAbstract3DObject* GetParent(CAbstract3DObject* pObject) override;
+    bool IsRootChild(ISceneRoot* pRoot, CAbstract3DObject* pObject) override;
+    void DetachFromRoot(ISceneRoot* pRoot, CAbstract3DObject* pObject) override;
+    void ReleaseObject(CAbstract3DObject* pObject) override;
+};
+
+// What the object model needs of the game client: the client's binding of
+// the current values, its network state, and the sound system.
+class ClientWorldServices final : public WorldServices {
+public:
+    void MakeCurrent(CRootObject& root) override;
+    bool IsNetworkGame() const override;
+    void SetSoundTimeScale(float fScale) override;
+    void PlayInterfaceSound(CMission* pMission, const char* pszPath) override;
+    // A mission owns its own timers.
+    void* GetTimerOwner(CMission* pMission) override { return pMission; }
+};

@@ -1,0 +1,38 @@
+#include "world/WorldServices.h"
+
+#include "config/FrameValues.h"
+#include "world/CRootObject.h"
+
+namespace {
+
+WorldServices s_defaultWorldServices;
+WorldServices* s_pWorldServices = &s_defaultWorldServices;
+WorldParticles s_defaultWorldParticles;
+WorldParticles* s_pWorldParticles = &s_defaultWorldParticles;
+
+} // namespace
+
+void WorldServices::MakeCurrent(CRootObject& root)
+{
+    CurrentFrame().Bind(root);
+}
+
+WorldServices& WorldServices::Get() noexcept
+{
+    return *s_pWorldServices;
+}
+
+void WorldServices::Set(WorldServices* pServices) noexcept
+{
+    s_pWorldServices = pServices ? pServices : &s_defaultWorldServices;
+}
+
+WorldParticles& WorldParticles::Get() noexcept
+{
+    return *s_pWorldParticles;
+}
+
+void WorldParticles::Set(WorldParticles* pParticles) noexcept
+{
+    s_pWorldParticles = pParticles ? pParticles : &s_defaultWorldParticles;
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include "core/StringA.h"
+#include "core/Vector.h"
+
+#include <cstdint>
+#include <vector>
+
+class CAbstract3DObject;
+class CMission;
+class CRootObject;
+struct ParticleEffectDesc;
+
+// What the object model needs of the game client. The client registers its
+// implementation at start-up; unregistered, a root still publishes its own
+// current values and everything else does nothing.
+class WorldServices {
+public:
+    virtual ~WorldServices() = default;
+
+    // Binds the root as the current values of the frame (the client also
+    // marks the root's camera current and tells its listeners).
+    virtual void MakeCurrent(CRootObject& root);
+    // Whether a network game runs: its clock is never cut to the physics limit.
+    virtual bool IsNetworkGame() const { return false; }
+    // The sound system's game time scale (0 paused, 1 running), marked changed.
+    virtual void SetSoundTimeScale(float fScale) { (void)fScale; }
+    // A non-positional interface sound, when the mission's state lets
+    // interface sounds play.
+    virtual void PlayInterfaceSound(CMission* pMission, const char* pszPath)
+    {
+        (void)pMission;
+        (void)pszPath;
+    }
+    // The owner the mission hands to its new script timers.
+    virtual void* GetTimerOwner(CMission* pMission) { (void)pMission; return nullptr; }
+
+    static WorldServices& Get() noexcept;
+    // Null goes back to the defaults. Registration does not pass ownership.
+    static void Set(WorldServices* pServices) noexcept;
+};
+
+// The particle system as the object model reaches it (the cameras' share of
+// the engine implements it).
+class WorldParticles {
+public:
+    virtual ~WorldParticles() = default;
+
+    // An effect or scheme by name, case ignored; null when none exists.
+    virtual const ParticleEffectDesc* FindEffect(const StringA& sName) { (void)sName; return nullptr; }
+    // A new emitter of the effect placed under the parent, not started.
+    virtual CAbstract3DObject* CreateEmitter(CAbstract3DObject* pParent, const ParticleEffectDesc* pEffect,
+                                             uint32_t dwFlags)
+    {
+        (void)pParent;
+        (void)pEffect;
+        (void)dwFlags;
+        return nullptr;
+    }
+    // Starts an emitter made by CreateEmitter; a start time below 0 means now.
+    virtual void StartEmitter(CAbstract3DObject* pEmitter, float fStartTime)
+    {
+        (void)pEmitter;
+        (void)fStartTime;
+    }
+    // The names of the loaded effects, for the editor.
+    virtual void GetEffectNames(std::vector<StringA>& names) { (void)names; }
+    // The root is going: its emitters must not outlive it.
+    virtual void OnRootDestroyed(CRootObject& root) { (void)root; }
+
+    static WorldParticles& Get() noexcept;
+    static void Set(WorldParticles* pParticles) noexcept;
+};
