@@ -1,6 +1,6 @@
 #include "app/PhysicsSystemSeam.h"
 
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "config/GameSettings.h"
 #include "physics/PhysicsAPI.h"
 #include "physics/PhysOutputStream.h"

@@ -3,6 +3,8 @@
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
 #include "core/Logger.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysicsAPI.h"
 #include "world/WorldServices.h"
 
 #include <algorithm>
@@ -13,10 +15,23 @@ namespace {
 
 constexpr const char* kRootObjectLogSource = "3DENGINE\\RootObject";
 
+constexpr float kPickDistance = 100000.0f;
+
 // A screen position in percent as device coordinates (y down on the screen).
 float2 PercentToDevice(float fX, float fY)
 {
     return {fX * 2.0f * 0.01f - 1.0f, fY * 2.0f * 0.01f - 1.0f};
+}
+
+// A device point at a depth through an inverse view-projection; a w too
+// small to divide by keeps its sign at 1e-20.
+float3 UnprojectDevicePoint(const float2& vcDevice, float fDepth, const float4x4& mInverse)
+{
+    const float4 h = Transform(float4(vcDevice.x, -vcDevice.y, fDepth, 1.0f), mInverse);
+    float w = h.w;
+    if (std::fabs(w) < 1e-20f)
+        w = w < 0.0f ? -1e-20f : 1e-20f;
+    return {h.x / w, h.y / w, h.z / w};
 }
 
 } // namespace
@@ -59,7 +74,8 @@ CRootObject* CRootObject::Current()
 
 float CRootObject::StepLimit()
 {
-    return std::numeric_limits<float>::max();
+    const PhysicsAPI& physics = PhysicsAPI::Instance();
+    return static_cast<float>(physics.GetMaxSteps()) * physics.GetStep();
 }
 
 void CRootObject::ApplyTimeCurves()
@@ -118,6 +134,7 @@ void CRootObject::SetGameTime(float fTime)
     m_clock.fTime = fTime;
     m_clock.fPrevTime = fTime;
     m_clock.fOffset = CurrentFrame().fRealTime - fTime;
+    PhysicsAPI::Instance().ResetClock();
 }
 
 void CRootObject::Pause()
@@ -415,6 +432,28 @@ void CRootObject::Release()
     // Emitted once: the destructor finds nobody left to tell.
     signalRelease.clear();
     CAbstract3DObject::Release();
+}
+
+CAbstract3DObject* CRootObject::PickUnderCursorObject(float fX, float fY, uint32_t dwGroupMask) const
+{
+    const ICamera* pCamera = CurrentFrame().pCamera;
+    float4x4 mInverse;
+    if (!pCamera || !pCamera->GetInverseViewProjection(mInverse))
+        return nullptr;
+    const float2 vcDevice = PercentToDevice(fX, fY);
+    // The camera works relative to the world origin, the physics in game coordinates.
+    const float3 vcOrigin = CurrentFrame().vcOrigin;
+    const float3 vcNear = UnprojectDevicePoint(vcDevice, 0.0f, mInverse) + vcOrigin;
+    const float3 vcFar = UnprojectDevicePoint(vcDevice, 1.0f, mInverse) + vcOrigin;
+    const float3 vcRay = vcFar - vcNear;
+    const float fLength = std::sqrt(LengthSq(vcRay));
+    if (!(fLength > 0.0f) || !std::isfinite(fLength))
+        return nullptr;
+    rigid::RaycastHit hit;
+    const CPhysActor* pActor =
+        PhysicsAPI::Instance().RaycastClosest(vcNear, vcRay / fLength, kPickDistance, dwGroupMask, hit);
+    // Actors of world objects carry their object as owner.
+    return pActor ? static_cast<CAbstract3DObject*>(pActor->GetOwner()) : nullptr;
 }
 
 void CRootObject::SelectObjectsInScreenRect(const std::vector<CAbstract3DObject*>& objects, const float4& rcPercent,

@@ -107,7 +107,9 @@ public:
     bool IsPendingDetach(const CAbstract3DObject* pObject) const noexcept;
 
     // Pick and screen selection in percent of the screen, through the
-    // current camera.
+    // current camera. The pick casts a physics ray of at most 100000 units
+    // and answers the object owning the hit actor, or null.
+    CAbstract3DObject* PickUnderCursorObject(float fX, float fY, uint32_t dwGroupMask) const;
     void SelectObjectsInScreenRect(const std::vector<CAbstract3DObject*>& objects, const float4& rcPercent,
                                    std::vector<CAbstract3DObject*>& out) const;
 

@@ -2,6 +2,8 @@
 // reset, render skipping, time scales and time curves.
 #include "WorldFixture.h"
 
+#include "physics/PhysicsAPI.h"
+
 #include <cmath>
 #include <limits>
 
@@ -74,6 +76,38 @@ TEST_F(RootClockTest, ResetClockStartsAgainAtOneHundredthAndFixedTimeIgnoresRequ
     EXPECT_EQ(root->Clock().fTime, before.fTime);
     EXPECT_EQ(root->GetTimeScale(), 1.0f);
     EXPECT_EQ(root->GetTimeCurveCount(), 0u);
+}
+
+TEST_F(RootClockTest, LongFramesAreCutToThePhysicsLimitUnlessNetworked) {
+    PhysicsAPI& physics = PhysicsAPI::Instance();
+    physics.SetStep(1.0f / 64.0f);
+    physics.SetMaxSteps(6);
+    const float fLimit = 6.0f / 64.0f;
+    for (const bool bNetwork : {false, true}) {
+        SCOPED_TRACE(bNetwork ? "network game" : "single player");
+        m_services.bNetwork = bNetwork;
+        RootHolder root;
+        root->Resume();
+        const float fStart = root->Clock().fTime;
+        Frame(*root, 0.5f);
+        const float fExpected = bNetwork ? 0.5f : fLimit;
+        EXPECT_NEAR(root->Clock().fStep, fExpected, 1e-5f);
+        EXPECT_NEAR(root->Clock().fTime - fStart, fExpected, 1e-5f);
+        EXPECT_NEAR(root->Clock().fOffset, CurrentFrame().fRealTime - root->Clock().fTime, 1e-4f)
+            << "the time cut off is never made up";
+        Frame(*root, 0.05f);
+        EXPECT_NEAR(root->Clock().fStep, 0.05f, 1e-5f) << "short frames run in real time";
+    }
+}
+
+TEST_F(RootClockTest, SettingTheGameTimeStartsThePhysicsClockAgain) {
+    RootHolder root;
+    PhysicsAPI::Instance().Step(5.0f);
+    root->SetGameTime(42.0f);
+    EXPECT_EQ(root->Clock().fTime, 42.0f);
+    EXPECT_EQ(root->Clock().fPrevTime, 42.0f);
+    EXPECT_FLOAT_EQ(root->Clock().fOffset, CurrentFrame().fRealTime - 42.0f);
+    EXPECT_EQ(PhysicsAPI::Instance().GetClock(), -1.0f);
 }
 
 TEST_F(RootClockTest, RenderSkippingAdvancesHalfASecondPerFrameEvenPaused) {

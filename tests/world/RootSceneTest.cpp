@@ -4,6 +4,8 @@
 #include "WorldFixture.h"
 
 #include "config/ICamera.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysicsAPI.h"
 #include "world/ObjectPtr.h"
 
 #include <algorithm>
@@ -224,6 +226,41 @@ TEST_F(RootSceneTest, CameraPassReachesChildrenOnlyThroughTheLayerMask) {
     root->EndRender();
     EXPECT_FALSE(root->IsRendering());
     EXPECT_EQ(nRenders, 1);
+}
+
+TEST_F(RootSceneTest, PickCastsARayThroughTheCursorAndAnswersTheActorsOwner) {
+    RootHolder root;
+    // A camera looking straight down from 100 units: device x and y span
+    // ten units on the ground, depth 0..1 runs from y 100 to -100.
+    struct DownCamera : PassCamera {
+        bool GetInverseViewProjection(float4x4& out) const override {
+            out = float4x4::Identity();
+            out.m[0][0] = 10.0f;
+            out.m[1][1] = 0.0f;
+            out.m[1][2] = 10.0f;
+            out.m[2][1] = -200.0f;
+            out.m[2][2] = 0.0f;
+            out.m[3][1] = 100.0f;
+            return true;
+        }
+    } camera;
+    root->SetCamera(&camera);
+    root->SetViewerPosition({1000.0f, 0.0f, 0.0f});
+    root->UpdateScene();
+    PhysicsAPI& physics = PhysicsAPI::Instance();
+    physics.Init();
+    CPhysActor* pGround = physics.CreateGroundPlane(0.0f);
+    ASSERT_NE(pGround, nullptr);
+    auto* pSea = new CAbstract3DObject();
+    root->AttachChild(pSea);
+    pGround->SetOwner(pSea);
+    const uint32_t dwFloor = 1u << PhysicsAPI::GROUP_FLOOR;
+    EXPECT_EQ(root->PickUnderCursorObject(50.0f, 50.0f, dwFloor), pSea);
+    EXPECT_EQ(root->PickUnderCursorObject(10.0f, 90.0f, dwFloor), pSea);
+    EXPECT_EQ(root->PickUnderCursorObject(50.0f, 50.0f, 1u << PhysicsAPI::GROUP_NAVAL), nullptr) << "masked out";
+    root->SetCamera(nullptr);
+    root->UpdateScene();
+    EXPECT_EQ(root->PickUnderCursorObject(50.0f, 50.0f, dwFloor), nullptr) << "no camera, no pick";
 }
 
 TEST_F(RootSceneTest, ScreenRectangleSelectsObjectsInFrontOfTheCurrentCamera) {

@@ -2,6 +2,7 @@
 // Objects that record their own updates, hooks and ends, and a fixture that
 // leaves the process-wide current values unbound between tests.
 #include "config/FrameValues.h"
+#include "physics/PhysicsAPI.h"
 #include "world/CAbstract3DObject.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
@@ -68,8 +69,12 @@ protected:
         v.fRealTime = 100.0f;
         v.bInLogic = true;
         WorldServices::Set(&m_services);
+        // Frames of up to six seconds run uncut unless a test says otherwise.
+        PhysicsAPI::Instance().SetStep(0.1f);
+        PhysicsAPI::Instance().SetMaxSteps(60);
     }
     void TearDown() override {
+        PhysicsAPI::DestroyInstance();
         WorldServices::Set(nullptr);
         FrameValues& v = CurrentFrame();
         v.Unbind();
