@@ -1,9 +1,9 @@
 #include "app/SoundEngineSeam.h"
 
 #include "app/seams/ClientSeams.h"
-#include "app/seams/ICamera.h"
-#include "app/seams/IEnvironment.h"
-#include "app/seams/ISceneRoot.h"
+#include "config/ICamera.h"
+#include "config/IEnvironment.h"
+#include "config/ISceneRoot.h"
 #include "sound/SoundEngine.h"
 #include "soundscene/CNavalSoundsPresetManager.h"
 
