@@ -4,6 +4,7 @@
 #include "config/ICamera.h"
 #include "core/Logger.h"
 #include "physics/PhysActor.h"
+#include "physics/PhysOwner.h"
 #include "physics/PhysicsAPI.h"
 #include "world/WorldServices.h"
 
@@ -453,7 +454,7 @@ CAbstract3DObject* CRootObject::PickUnderCursorObject(float fX, float fY, uint32
     const CPhysActor* pActor =
         PhysicsAPI::Instance().RaycastClosest(vcNear, vcRay / fLength, kPickDistance, dwGroupMask, hit);
     // Actors of world objects carry their object as owner.
-    return pActor ? static_cast<CAbstract3DObject*>(pActor->GetOwner()) : nullptr;
+    return pActor ? dynamic_cast<CAbstract3DObject*>(pActor->GetOwner()) : nullptr;
 }
 
 void CRootObject::SelectObjectsInScreenRect(const std::vector<CAbstract3DObject*>& objects, const float4& rcPercent,

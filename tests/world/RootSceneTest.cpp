@@ -5,6 +5,7 @@
 
 #include "config/ICamera.h"
 #include "physics/PhysActor.h"
+#include "physics/PhysOwner.h"
 #include "physics/PhysicsAPI.h"
 #include "world/ObjectPtr.h"
 
@@ -251,12 +252,15 @@ TEST_F(RootSceneTest, PickCastsARayThroughTheCursorAndAnswersTheActorsOwner) {
     physics.Init();
     CPhysActor* pGround = physics.CreateGroundPlane(0.0f);
     ASSERT_NE(pGround, nullptr);
-    auto* pSea = new CAbstract3DObject();
+    struct Sea : CAbstract3DObject, IPhysOwner {
+        float GetBoundingRadius() const override { return 0.0f; }
+    };
+    auto* pSea = new Sea();
     root->AttachChild(pSea);
     pGround->SetOwner(pSea);
     const uint32_t dwFloor = 1u << PhysicsAPI::GROUP_FLOOR;
-    EXPECT_EQ(root->PickUnderCursorObject(50.0f, 50.0f, dwFloor), pSea);
-    EXPECT_EQ(root->PickUnderCursorObject(10.0f, 90.0f, dwFloor), pSea);
+    EXPECT_EQ(root->PickUnderCursorObject(50.0f, 50.0f, dwFloor), static_cast<CAbstract3DObject*>(pSea));
+    EXPECT_EQ(root->PickUnderCursorObject(10.0f, 90.0f, dwFloor), static_cast<CAbstract3DObject*>(pSea));
     EXPECT_EQ(root->PickUnderCursorObject(50.0f, 50.0f, 1u << PhysicsAPI::GROUP_NAVAL), nullptr) << "masked out";
     root->SetCamera(nullptr);
     root->UpdateScene();
