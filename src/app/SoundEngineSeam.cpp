@@ -6,6 +6,7 @@
 #include "config/ISceneRoot.h"
 #include "sound/SoundEngine.h"
 #include "soundscene/CNavalSoundsPresetManager.h"
+#include "soundscene/VideoManager.h"
 
 #include <cstdint>
 
@@ -94,6 +95,10 @@ void SoundEngineSeam::ResetForMission()
     m_pEngine->PreloadCommonSounds();
     CNavalSoundsPresetManager::Load();
 }
+
+void SoundEngineSeam::EnsureVideoTable() { VideoManager::Instance(); }
+
+void SoundEngineSeam::DestroyVideoTable() { VideoManager::DestroyInstance(); }
 
 void SoundEngineSeam::ReleaseNavalPresets() { CNavalSoundsPresetManager::DestroyInstance(); }
 

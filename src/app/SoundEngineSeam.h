@@ -25,6 +25,8 @@ public:
     void UpdateListener(ISceneRoot* pRoot) override;
     void ResetForMission() override;
     void ReleaseNavalPresets() override;
+    void EnsureVideoTable() override;
+    void DestroyVideoTable() override;
     void Stop() override;
     void SetVolume(int32_t nVolume) override;
     void Silence() override;

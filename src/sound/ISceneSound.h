@@ -40,6 +40,8 @@ public:
     virtual float GetPitch() const = 0;
     virtual float GetPlayLength() const = 0;
     virtual const SoundPlayParams& GetSentParameters() const = 0;
+    // Seconds into its voice's sample; -1 without a playing voice.
+    virtual double GetPlayPosition() const = 0;
 
 protected:
     ~ISceneSound() = default;
@@ -57,6 +59,10 @@ public:
     // Marks the sounds of the current scene root as needing their parameters
     // sent: all of them, or all but the voice-category ones on the game clock.
     virtual void MarkSoundsChanged(bool bAll) = 0;
+    // The sound track of a video: a global, head-relative streaming sound
+    // under the current scene root, playing looped from now; null when none
+    // can be made.
+    virtual ISceneSound* CreateVideoSound(const StringA& sName) = 0;
 };
 
 void SetSceneSoundServices(SceneSoundServices* pServices);

@@ -102,6 +102,12 @@ public:
     double GetVoicePosition(int32_t nHandle, bool bDefaultTable);
     void AddFreeSound(ISceneSound* pSound);
 
+    // Releases the previous video sound and starts the named track as the
+    // new one (through the scene-sound library); null when it cannot.
+    ISceneSound* PlayVideoSound(const StringA& sName);
+    void ReleaseVideoSound();
+    ISceneSound* GetVideoSound() const { return m_pVideoSound; }
+
     // --- samples ------------------------------------------------------------------
     // Never null: a name that cannot be loaded gives "/Default.wav" (not
     // cached under that name), and that failing, silence.
@@ -252,4 +258,5 @@ private:
     int64_t m_currentScene = 0;
     std::atomic<int32_t> m_nHandleCounter{0};
     SoundPlayParams m_defaultParams;
+    ISceneSound* m_pVideoSound = nullptr;
 };

@@ -390,6 +390,22 @@ void SoundEngine::RemoveListenerSlot(int64_t sceneKey, int64_t slotKey)
     scene->second.slots.erase(slot);
 }
 
+ISceneSound* SoundEngine::PlayVideoSound(const StringA& sName)
+{
+    ReleaseVideoSound();
+    if (SceneSoundServices* pServices = GetSceneSoundServices())
+        m_pVideoSound = pServices->CreateVideoSound(sName);
+    return m_pVideoSound;
+}
+
+void SoundEngine::ReleaseVideoSound()
+{
+    if (ISceneSound* pSound = m_pVideoSound) {
+        m_pVideoSound = nullptr;
+        pSound->ReleaseSound();
+    }
+}
+
 void SoundEngine::MarkSoundsChanged(bool bAll)
 {
     if (SceneSoundServices* pServices = GetSceneSoundServices())

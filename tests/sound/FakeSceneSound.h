@@ -39,6 +39,7 @@ public:
     float GetPitch() const override { return 1.0f; }
     float GetPlayLength() const override { return 0.0f; }
     const SoundPlayParams& GetSentParameters() const override { return m_sent; }
+    double GetPlayPosition() const override { return m_dPosition.load(); }
 
     uint32_t m_dwFlags = 0;
     bool m_bPersistent;
@@ -48,4 +49,5 @@ public:
     StringA m_sName;
     float m_fNow = 0.0f, m_fStart = 0.0f;
     SoundPlayParams m_sent;
+    std::atomic<double> m_dPosition{-1.0};
 };

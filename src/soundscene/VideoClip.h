@@ -1,0 +1,60 @@
+#pragma once
+#include "core/RefPtr.h"
+#include "core/StringA.h"
+#include "render/API3DTexture.h"
+#include "soundscene/TexturePair.h"
+
+#include "platform/video/OggVideoDecoder.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class ISceneSound;
+
+// The decoding state of one video file.
+using TheoraStream = video::OggVideoDecoder;
+
+// One open video: its stream, its texture pair and the pictures decoded
+// ahead of the sound clock.
+class VideoClip {
+public:
+    // A picture kept until its time has passed (its planes copied: the
+    // decoder reuses its own).
+    struct Frame {
+        video::YuvPicture picture;
+        std::vector<uint8_t> planes;
+    };
+
+    VideoClip() = default;
+    ~VideoClip();
+    VideoClip(const VideoClip&) = delete;
+    VideoClip& operator=(const VideoClip&) = delete;
+
+    // Opens the stream and makes the textures (the sound track is started
+    // by the table).
+    bool Open(const StringA& sHostPath);
+    // -1 without sound or at the end, 0 when nothing is due, 1 with a picture.
+    int SelectFrame(const Frame*& pFrame);
+    // False when the video cannot go on; `texture` gets the picture to show.
+    bool Update(RefPtr<API3DBaseTexture>& texture);
+    // Decodes sound for the sound thread (under the table's lock).
+    int ReadAudio(uint8_t* pBuffer, uint32_t count) { return m_stream.DecodeAudio(pBuffer, count); }
+
+    TheoraStream& Stream() { return m_stream; }
+    void SetSound(ISceneSound* pSound) { m_pSound = pSound; }
+    ISceneSound* GetSound() const { return m_pSound; }
+    double GetClock() const { return m_dClock; }
+
+private:
+    TexturePair m_textures;
+    TheoraStream m_stream;
+    ISceneSound* m_pSound = nullptr; // the engine's
+    StringA m_sPath;
+    std::map<float, Frame> m_frames;
+    float m_fShownKey = -1.0f;
+    bool m_bShown = false;
+    double m_dNewestKey = 0.0;
+    double m_dClock = 0.0;
+    double m_dFrameDuration = 0.0;
+};
