@@ -1,5 +1,6 @@
 #include "scene/CSceneObject.h"
 
+#include "scene/CCollisionSurface.h"
 #include "scene/SceneObjectRegistry.h"
 #include "scene/SceneObjectSubsetBuilder.h"
 #include "scene/LevelKinds.h"
@@ -158,14 +159,42 @@ CSceneObject* CSceneObject::Create(XMesh& mesh, SceneObjectBuildInfo* pInfo, boo
     for (XLevel& level : mesh.m_aLevels) {
         StringA sUpper = level.m_sName;
         sUpper.MakeUpper();
-        if (!bAllLevels && sUpper.StartsWith("COLL"))
-            continue;  // the collision surface is built from this level
+        if (!bAllLevels && sUpper.StartsWith("COLL")) {
+            pObject->ImportCollisionLevel(mesh, level);
+            continue;
+        }
         if (!bAllLevels && sUpper.StartsWith("TREES"))
             continue;
         pObject->ImportLevel(mesh, level, sUpper, worlds, pInfo);
     }
     pObject->BuildLodTable();
     return pObject;
+}
+
+void CSceneObject::ImportCollisionLevel(XMesh& mesh, XLevel& level)
+{
+    if (!level.m_CollisionSurface.m_aCorners.IsEmpty())
+        m_pCollision = std::make_unique<CCollisionSurface>(level.m_CollisionSurface);
+    if (m_pCollision && m_pCollision->m_pSphereTree)
+        return;
+    m_pCollision = std::make_unique<CCollisionSurface>(level);
+    m_pCollision->Store(level.m_CollisionSurface);
+    mesh.m_bModified = 1;
+}
+
+bool CSceneObject::IntersectRay(const float3& start, const float3& dir, RayHit& hit) const
+{
+    if (!m_pCollision)
+        return false;
+    ARRAY<CCollisionSurface::RAYHIT> hits;
+    if (!m_pCollision->IntersectRay(hits, dir, start))
+        return false;
+    hit.nTriangle = int(hits[0].nTriangle);
+    hit.vPoint = hits[0].vPoint;
+    hit.fDistance = hits[0].t;
+    const uint32_t nSubset = m_pCollision->m_aCorners[hits[0].nTriangle * 3].nSubset;
+    hit.sSubset = nSubset < m_pCollision->m_aSubsetNames.GetSize() ? m_pCollision->m_aSubsetNames[nSubset] : StringA();
+    return true;
 }
 
 void CSceneObject::ImportLevel(XMesh& mesh, XLevel& level, const StringA& sUpperName, const ARRAY<float4x3>& worlds,

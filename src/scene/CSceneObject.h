@@ -16,7 +16,9 @@
 #include "core/StringA.h"
 
 #include <cstdint>
+#include <memory>
 
+class CCollisionSurface;
 class XHierarchy;
 class XLevel;
 class XMesh;
@@ -50,8 +52,18 @@ public:
     ARRAY<SceneObjectSubset> m_aSubsets;
     ARRAY<SceneObjectLevel> m_aLevels;
     ARRAY<LodGroup> m_aLodGroups;
+    std::unique_ptr<CCollisionSurface> m_pCollision;   // from a "COLL" level, or null
     int m_iMainDetailLevel = 0;
     HIERARCHYNODE m_Root;
+
+    // A ray hit on the collision surface: the triangle, the point and the
+    // name of the subset its first corner came from.
+    struct RayHit {
+        int nTriangle = -1;
+        float3 vPoint;
+        float fDistance = 0.0f;
+        StringA sSubset;
+    };
 
     // Constructed objects are registered with use count 1; the registry
     // deletes them.
@@ -73,6 +85,9 @@ public:
     StringA BuildNodeMapCode() const;
     void ComputeWorldTransforms(const ARRAY<float4x3>& locals, ARRAY<float4x3>& worlds) const;
     void BuildLodTable();
+    // The ray (in the mesh's own space) against the collision surface; the
+    // nearest hit.
+    bool IntersectRay(const float3& start, const float3& dir, RayHit& hit) const;
     uint32_t GetNodeCount() const noexcept { return m_nNodeCount; }
 
     void Transfer(EdaxArchive& ar) override;
@@ -82,6 +97,9 @@ private:
     void ImportHierarchy(const XHierarchy& source, HIERARCHYNODE& target);
     // The "Default" animation's first key as local matrices, made world.
     void BuildBindPoseWorlds(const XMesh& mesh, ARRAY<float4x3>& worlds) const;
+    // The collision surface of a "COLL" level: from its stored record, else
+    // from its geometry, stored back into the level.
+    void ImportCollisionLevel(XMesh& mesh, XLevel& level);
     void ImportLevel(XMesh& mesh, XLevel& level, const StringA& sUpperName, const ARRAY<float4x3>& worlds,
                      SceneObjectBuildInfo* pInfo);
 

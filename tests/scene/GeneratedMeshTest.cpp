@@ -49,6 +49,11 @@ TEST(GeneratedMeshTest, HullsReadBackWithTheirNodesAndLevels)
             for (uint32_t index : subset.m_aIndices)
                 EXPECT_LT(index, subset.m_nVertexCount);
         }
+        ASSERT_EQ(mesh.m_aLevels.GetSize(), 2u);
+        EXPECT_EQ(mesh.m_aLevels[1].m_sName, "COLL");
+        EXPECT_EQ(mesh.m_aLevels[1].m_CollisionSurface.m_aCorners.GetSize(), main.m_aSubsets[0].m_aIndices.GetSize() +
+                                                                               main.m_aSubsets[1].m_aIndices.GetSize());
+        EXPECT_FALSE(mesh.m_aLevels[1].m_CollisionSurface.m_aTree.IsEmpty());
         ASSERT_EQ(mesh.m_aAnimations.GetSize(), 1u);
         EXPECT_EQ(mesh.m_aAnimations[0].m_sName, "Default");
         EXPECT_EQ(mesh.m_aAnimations[0].m_aKeys[0].m_aTransforms.GetSize(), c.nodes.size() - 1);

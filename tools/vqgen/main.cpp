@@ -4,6 +4,7 @@
 // "Default" animation holding the nodes' bind pose.
 #include "SubsetBuilder.h"
 
+#include "scene/CCollisionSurface.h"
 #include "scene/XMesh.h"
 
 #include "platform/gpu/DdsFile.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <iterator>
 #include <string>
 
@@ -62,8 +64,26 @@ XLevel& AddMainLevel(XMesh& mesh)
     return level;
 }
 
+// The "COLL" level: the hull's solids again, with the surface built from
+// them and stored, so the game loads it instead of building it. Hit tests
+// take a triangle's face from (C - A) x (B - A), the other way round from
+// the drawn winding, so each triangle's last two corners swap.
+void AddCollisionLevel(XMesh& mesh)
+{
+    XLevel coll;
+    coll.m_sName = "COLL";
+    coll.m_aSubsets = mesh.m_aLevels[0].m_aSubsets;
+    for (XSubset& subset : coll.m_aSubsets)
+        for (uint32_t i = 0; i + 2 < subset.m_aIndices.GetSize(); i += 3)
+            std::swap(subset.m_aIndices[i + 1], subset.m_aIndices[i + 2]);
+    CCollisionSurface surface(coll);
+    surface.Store(coll.m_CollisionSurface);
+    mesh.m_aLevels.Add(coll);
+}
+
 void FinishMesh(XMesh& mesh, const Locator* pLocators, size_t nLocators)
 {
+    AddCollisionLevel(mesh);
     XHierarchy& hull = AddNode(mesh.m_Hierarchy, "hull");
     for (size_t i = 0; i < nLocators; ++i)
         AddNode(hull, pLocators[i].name);

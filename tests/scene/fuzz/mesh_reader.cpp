@@ -1,14 +1,14 @@
 // Reads arbitrary bytes as a mesh file and builds its scene object (no
-// graphics API: the subsets are checked and described without buffers). Inputs whose first byte is odd go to
-// the reader as they are; the others patch a valid mesh made here (pairs of
-// a position and a byte after a cut length), so the fuzzer starts deep inside
-// the format without binary seeds in the tree.
+// graphics API: the subsets are checked and described without buffers).
+// The seed is a mesh made here (see FuzzSeedPatch.h).
 #include "scene/CSceneObject.h"
 #include "scene/LevelKinds.h"
 #include "scene/SceneObjectRegistry.h"
 #include "scene/XMesh.h"
 
 #include "core/Logger.h"
+
+#include "FuzzSeedPatch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,25 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RegisterLevelKind("REFLECT", 0xF0);
         return MakeMeshReaderSeed();
     }();
-    std::vector<uint8_t> input;
-    if (size > 0 && (data[0] & 1)) {
-        input.assign(data + 1, data + size);
-    } else {
-        input = s_seed;
-        size_t at = size > 0 ? 1 : 0;
-        if (at + 2 <= size) {
-            uint16_t cut;
-            std::memcpy(&cut, data + at, 2);
-            at += 2;
-            if (cut < input.size() && (cut & 1))
-                input.resize(cut);
-        }
-        for (; at + 3 <= size && !input.empty(); at += 3) {
-            uint16_t pos;
-            std::memcpy(&pos, data + at, 2);
-            input[pos % input.size()] = data[at + 2];
-        }
-    }
+    const std::vector<uint8_t> input = PatchedFuzzInput(data, size, s_seed);
     XMesh mesh;
     if (mesh.LoadFromMemory(input.data(), input.size(), "fuzz")) {
         // What was read must write again.
