@@ -8,6 +8,7 @@
 #include "script/IPythonSignal.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
+#include "script/PythonWrapperMap.h"
 #include "script/SequenceConverters.h"
 #include "script/SignalBridge.h"
 #include "script/StringConverters.h"
@@ -123,6 +124,7 @@ void RegisterCommonModule() {
     RegisterCommonTools();
     RegisterStringConverters();
     RegisterSignalBridge();
+    RegisterReleasedObjectWarner();
     RegisterSequenceConverters();
     RegisterVectorClasses();
     RegisterCommonScene();

@@ -1,0 +1,65 @@
+#pragma once
+#include "config/ReleaseNotifier.h"
+#include "script/PythonPtr.h"
+
+#include <boost/python.hpp>
+#include <sigc++/connection.h>
+
+#include <map>
+#include <memory>
+
+// One script object per engine object for as long as it lives. Engine objects
+// are keyed by their release notifier; the first request makes the wrapper
+// (of the most-derived class the scripts know), and the object's release turns
+// it into a false, method-less "ReleasedObjectWarner".
+class PythonWrapperMap {
+public:
+    static PythonWrapperMap& Instance();
+
+    // The one wrapper of the object, made on first use; None for null.
+    template <class T>
+    boost::python::object Get(T* pObject);
+
+    // The release of an object: its wrapper becomes a ReleasedObjectWarner,
+    // its holders read null, and the entry goes.
+    void OnReleased(const ReleaseNotifier* pKey);
+
+    size_t GetSize() const noexcept { return m_entries.size(); }
+
+private:
+    struct Entry {
+        boost::python::object wrapper;
+        std::shared_ptr<PythonPtrLife> pLife;
+        sigc::connection release;
+    };
+    boost::python::object Find(const ReleaseNotifier* pKey) const;
+    void Store(const ReleaseNotifier* pKey, ReleaseNotifier& notifier, const boost::python::object& wrapper,
+               std::shared_ptr<PythonPtrLife> pLife);
+
+    std::map<const ReleaseNotifier*, Entry> m_entries;
+};
+
+template <class T>
+boost::python::object PythonWrapperMap::Get(T* pObject) {
+    if (!pObject)
+        return boost::python::object();
+    const ReleaseNotifier* pKey = pObject;
+    if (boost::python::object found = Find(pKey); !found.is_none())
+        return found;
+    auto pLife = std::make_shared<PythonPtrLife>();
+    boost::python::object wrapper(PythonPtr<T>(pObject, pLife));
+    Store(pKey, *pObject, wrapper, std::move(pLife));
+    return wrapper;
+}
+
+// The "ReleasedObjectWarner" class now in use.
+boost::python::object GetReleasedObjectClass();
+// Registers "ReleasedObjectWarner" into the current module.
+void RegisterReleasedObjectWarner();
+
+// The one script object of an engine object (a new reference to it), None for
+// null. Every function that hands a world object to scripts goes through it.
+template <class T>
+boost::python::object GetPythonWrapper(T* pObject) {
+    return PythonWrapperMap::Instance().Get(pObject);
+}
