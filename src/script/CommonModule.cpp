@@ -9,6 +9,7 @@
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
 #include "script/PythonWrapperMap.h"
+#include "script/ScriptEnums.h"
 #include "script/SequenceConverters.h"
 #include "script/SignalBridge.h"
 #include "script/StringConverters.h"
@@ -36,7 +37,7 @@ struct CommonToolsFunctions {
 };
 
 void RegisterInputCommands() {
-    bp::enum_<InputSettings::INPUT_COMMANDS>("InputCmd")
+    const bp::object commands = bp::enum_<InputSettings::INPUT_COMMANDS>("InputCmd")
         .value("Fire", InputSettings::IUK_WEAPON_FIRE)
         .value("Zoom", InputSettings::IUK_HUD_TOGGLE_BINOCULAR)
         .value("Projector", InputSettings::IUK_PROJECTOR)
@@ -101,7 +102,8 @@ void RegisterInputCommands() {
         .value("Hud1Commands", InputSettings::IUK_HUD1_COMMANDS)
         .value("RunDebugger", InputSettings::IUK_RUN_DEBUGGER)
         .value("RemoveLastWaypoint", InputSettings::IUK_REMOVE_LAST_WAYPOINT)
-        .value("DeleteAllWaypoints", InputSettings::IUK_DELETE_ALL_WAYPOINTS)        ;
+        .value("DeleteAllWaypoints", InputSettings::IUK_DELETE_ALL_WAYPOINTS);
+    GuardScriptEnum(commands);
 }
 
 void RegisterCommonTools() {

@@ -2,6 +2,7 @@
 
 #include "config/PointLists.h"
 #include "physics/PhysicsAPI.h"
+#include "script/ScriptEnums.h"
 
 #include <boost/python.hpp>
 
@@ -35,7 +36,7 @@ E ScriptCollisionValue(uint32_t dwValue) {
 void RegisterInteractiveModule() {
     bp::def("loadPointLists", &InteractiveModuleFunctions::LoadPointLists);
     using Group = PhysicsAPI::CollisionGroup;
-    bp::enum_<Group>("CollisionGroup")
+    const bp::object groups = bp::enum_<Group>("CollisionGroup")
         .value("Common", ScriptCollisionValue<Group>(0))
         .value("Bullet", ScriptCollisionValue<Group>(1))
         .value("Torpedo", ScriptCollisionValue<Group>(2))
@@ -52,8 +53,9 @@ void RegisterInteractiveModule() {
         .value("Garbage", ScriptCollisionValue<Group>(14))
         .value("Floor", ScriptCollisionValue<Group>(16))
         .value("Smoke", ScriptCollisionValue<Group>(17));
+    GuardScriptEnum(groups);
     using Flags = COLLISION_GROUP_FLAGS;
-    bp::enum_<Flags>("CGFlags")
+    const bp::object flags = bp::enum_<Flags>("CGFlags")
         .value("Bullet", ScriptCollisionValue<Flags>(1u << 1))
         .value("Torpedo", ScriptCollisionValue<Flags>(1u << 2))
         .value("Naval", ScriptCollisionValue<Flags>(1u << 3))
@@ -69,4 +71,5 @@ void RegisterInteractiveModule() {
         .value("Garbage", ScriptCollisionValue<Flags>(1u << 14))
         .value("Floor", ScriptCollisionValue<Flags>(1u << 16))
         .value("Smoke", ScriptCollisionValue<Flags>(1u << 17));
+    GuardScriptEnum(flags);
 }

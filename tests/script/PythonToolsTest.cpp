@@ -241,7 +241,18 @@ TEST_F(PythonToolsTest, InputCommandsAreTheEngineCodesByTheirScriptNames) {
     ExpectScript("from _common import InputCmd\n"
                  "assert InputCmd.Fire == 12000 and InputCmd.NextActor == 12007\n"
                  "assert InputCmd.lshft == 12034 and InputCmd.DeleteAllWaypoints == 12065\n"
-                 "assert InputCmd.NetSuicide == 12046 and not hasattr(InputCmd, 'LShft')\n");
+                 "assert InputCmd.NetSuicide == 12046 and not hasattr(InputCmd, 'LShft')\n"
+                 "assert InputCmd(12000) == InputCmd.Fire and type(InputCmd(12045)) is InputCmd\n"
+                 "from _interactive import CollisionGroup\n"
+                 "for cls in (InputCmd, CollisionGroup):\n"
+                 "    for value, error in ((2 ** 30, ValueError), (-2 ** 63, ValueError), (2 ** 64, ValueError),\n"
+                 "                         ('1', TypeError), (1.5, TypeError)):\n"
+                 "        try:\n"
+                 "            cls(value)\n"
+                 "        except error:\n"
+                 "            pass\n"
+                 "        else:\n"
+                 "            raise AssertionError((cls, value))\n");
 }
 
 TEST_F(PythonToolsTest, FoldersAreHostPathsEndingInASlash) {
