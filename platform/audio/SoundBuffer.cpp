@@ -266,7 +266,19 @@ bool SoundBuffer::GetCurrentPosition(uint32_t& byteOffset)
 
 void SoundBuffer::ApplyGain()
 {
-    alSourcef(m_source, AL_GAIN, MillibelsToGain(m_nVolume));
+    // A 3D buffer is muted beyond its maximum distance (the mixer would
+    // only stop attenuating there).
+    bool beyond = false;
+    if (m_b3D && m_mode != Mode3D::Disabled) {
+        Vec3 from = m_position;
+        if (m_mode == Mode3D::Normal) {
+            Vec3 listener;
+            m_device.GetListener().GetPosition(listener);
+            from = Vec3{m_position.x - listener.x, m_position.y - listener.y, m_position.z - listener.z};
+        }
+        beyond = from.x * from.x + from.y * from.y + from.z * from.z > m_fMaxDistance * m_fMaxDistance;
+    }
+    alSourcef(m_source, AL_GAIN, beyond ? 0.0f : MillibelsToGain(m_nVolume));
     const float rate = static_cast<float>(m_format.nSamplesPerSec);
     alSourcef(m_source, AL_PITCH, m_nFrequency == 0 ? 1.0f : static_cast<float>(m_nFrequency) / rate);
 }
@@ -326,6 +338,7 @@ void SoundBuffer::ApplySpatial()
     alSourcef(m_source, AL_REFERENCE_DISTANCE, m_fMinDistance);
     alSourcef(m_source, AL_MAX_DISTANCE, m_fMaxDistance);
     ApplyRolloff();
+    ApplyGain();
     alGetError();
 }
 

@@ -581,8 +581,10 @@ void Listener::Apply()
     const float orientation[6] = {m_front.x, m_front.y, -m_front.z, m_top.x, m_top.y, -m_top.z};
     alListenerfv(AL_ORIENTATION, orientation);
     alDopplerFactor(m_fDoppler);
-    for (SoundBuffer* buffer : m_device.m_buffers)
+    for (SoundBuffer* buffer : m_device.m_buffers) {
         buffer->ApplyRolloff();
+        buffer->ApplyGain();
+    }
     alGetError();
 }
 

@@ -56,3 +56,41 @@ TEST(ToneLevel, MinusSixHundredMillibelsIsSixDecibelsDown)
 }
 
 } // namespace
+
+namespace {
+
+// A 3D tone at a distance from the listener, played to its end.
+void PlayToneAt(EAX40_DS3DFactory& factory, float fDistance, float fMaxDistance)
+{
+    const uint32_t rate = factory.GetDevice()->OutputRate();
+    std::vector<int16_t> pcm(rate / 4);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(12000 * std::sin(2 * 3.14159265 * 1000.0 * double(i) / rate));
+    EAX40_DS3DSource* source =
+        factory.CreateSource(audio::PcmFormat(1, rate), pcm.data(), uint32_t(pcm.size() * 2), true);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->SetPosition(float3{0, 0, fDistance}));
+    ASSERT_TRUE(source->SetMinDistance(1.0f));
+    ASSERT_TRUE(source->SetMaxDistance(fMaxDistance));
+    ASSERT_TRUE(source->Play(false));
+    while (source->IsPlaying())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    source->Release();
+}
+
+TEST(ToneLevel, ThreeDSoundsAreMutedBeyondTheirMaximumDistance)
+{
+    testsupport::WaveCapture capture;
+    auto* factory = new EAX40_DS3DFactory();
+    ASSERT_TRUE(factory->Initialize());
+    PlayToneAt(*factory, 20.0f, 10.0f); // beyond: silent
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    PlayToneAt(*factory, 5.0f, 10.0f); // within: heard
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    factory->Shutdown();
+    factory->Release();
+    ASSERT_TRUE(capture.read());
+    EXPECT_EQ(capture.loudRuns(100, capture.rate() / 20).size(), 1u);
+}
+
+} // namespace
