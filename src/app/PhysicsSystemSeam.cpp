@@ -1,5 +1,8 @@
 #include "app/PhysicsSystemSeam.h"
 
+#include "app/Mission.h"
+#include "app/MissionManager.h"
+#include "app/MissionResourceCache.h"
 #include "config/FrameValues.h"
 #include "config/GameSettings.h"
 #include "physics/PhysicsAPI.h"
@@ -43,4 +46,12 @@ bool PhysicsSystemSeam::Probe(int& nError)
     pSdk->releaseScene(pScene);
     nError = 0;
     return true;
+}
+
+const XMesh* PhysicsSystemSeam::MissionHullMesh(const StringA& sPath)
+{
+    CMissionManager* pManager = CMissionManager::PeekInstance();
+    const RefPtr<CMission> pMission = pManager ? pManager->GetMission() : RefPtr<CMission>();
+    MissionResourceCache* pCache = pMission ? pMission->GetResourceCache() : nullptr;
+    return pCache ? pCache->GetMesh(sPath) : nullptr;
 }

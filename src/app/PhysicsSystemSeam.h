@@ -1,5 +1,8 @@
 #pragma once
 #include "app/seams/PhysicsSeam.h"
+#include "core/StringA.h"
+
+class XMesh;
 
 // The client's physics seam over the process-wide physics system.
 class PhysicsSystemSeam final : public PhysicsSeam {
@@ -13,4 +16,6 @@ public:
 
     // The start-up probe: makes the library and a scene once, then releases them.
     static bool Probe(int& nError);
+    // Buoyancy hull meshes come from the current mission's resource cache.
+    static const XMesh* MissionHullMesh(const StringA& sPath);
 };

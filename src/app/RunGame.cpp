@@ -9,6 +9,7 @@
 #include "app/MissionHost.h"
 #include "app/MissionManagerScript.h"
 #include "app/PhysicsSystemSeam.h"
+#include "physics/HullMeshSource.h"
 #include "app/SoundEngineSeam.h"
 #include "app/RootSceneGraph.h"
 #include "app/StartupContext.h"
@@ -134,6 +135,7 @@ void GameSession::ShutDown() {
     ClientSeams::SetMissions(nullptr);
     ClientSeams::SetPhysics(nullptr);
     StartupSeams::SetPhysicsProbe(nullptr);
+    HullMeshSource::Set(nullptr);
     StartupSeams::SetSoundFactory(nullptr);
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
@@ -261,6 +263,7 @@ int RunGame(int argc, char** argv) {
     os::WidenAffinity();
     GameSession session;
     StartupSeams::SetPhysicsProbe(&PhysicsSystemSeam::Probe);
+    HullMeshSource::Set(&PhysicsSystemSeam::MissionHullMesh);
     StartupSeams::SetSoundFactory(&SoundEngineSeam::Create);
     session.m_pInstanceGuard = std::make_unique<os::SingleInstance>(os::UserDataFolder());
     if (!CheckSingleInstanceAndPrerequisites(*session.m_pInstanceGuard))

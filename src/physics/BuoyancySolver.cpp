@@ -12,18 +12,13 @@ namespace {
 
 float EffectiveFactor(float c, float fConfigured) { return c == 1.0f || c == -1.0f ? fConfigured : c; }
 
+} // namespace
+
 // Where the surface cuts a triangle with one corner apart from the other
 // two (above when one is above, under when two are): that corner m, the
 // fractions t1 and t2 of its two edges that lie on its side, and the
 // centroid G of the corner piece.
-struct SurfaceSplit {
-    int m;
-    float t1;
-    float t2;
-    float3 G;
-};
-
-SurfaceSplit SplitAtSurface(const float3 p[3], const float d[3], int nAbove)
+CBuoyancySolver::SurfaceSplit CBuoyancySolver::SplitAtSurface(const float3 p[3], const float d[3], int nAbove)
 {
     SurfaceSplit split{};
     for (int k = 0; k < 3; ++k)
@@ -40,7 +35,7 @@ SurfaceSplit SplitAtSurface(const float3 p[3], const float d[3], int nAbove)
 // water the depth is linear over the triangle, so the column's centroid
 // leans towards its deeper corners; a triangle crossing the surface stands
 // at the centroid of its wet part, halfway up to the surface.
-float3 ColumnCentre(const float3 p[3], const float h[3], const float d[3], int nAbove, const float3& Q)
+float3 CBuoyancySolver::ColumnCentre(const float3 p[3], const float h[3], const float d[3], int nAbove, const float3& Q)
 {
     const float fSurface = (h[0] + h[1] + h[2]) / 3.0f;
     if (nAbove != 0)
@@ -53,8 +48,6 @@ float3 ColumnCentre(const float3 p[3], const float h[3], const float d[3], int n
     const float3 c = (vSum * S + vWeighted) * fInv;
     return {c.x, fSurface - (S * S + fSquares) * SafeReciprocal(8.0f * S), c.z};
 }
-
-} // namespace
 
 void CBuoyancySolver::TakeWaveSnapshot(const WaterSeam& water, float fTime)
 {
@@ -104,11 +97,7 @@ void CBuoyancySolver::SampleWaterHeights(CPhysActor& actor, const WaterMesh& mes
         }
     }
     if (bWater && m_pWaveState) {
-        m_vecCircles.SetSize(0);
-        if (const IPhysOwner* pOwner = actor.GetOwner()) {
-            const float3 p = actor.GetGlobalPosition();
-            m_vecCircles.Add(float4(p, std::max(pOwner->GetBoundingRadius(), kMinWaveRadius)));
-        }
+        OwnerCircles(actor, m_vecCircles);
         pWater->CollectWaveSourcesNear(*m_pWaveState, m_vecCircles);
     }
     if (m_vecHeights.GetSize() != mesh.m_nVertices)
@@ -217,22 +206,33 @@ void CBuoyancySolver::ApplyBuoyancyForce(CPhysActor& actor)
     actor.AddForceAtPos({0.0f, m_fVolume * m_fMediumDensity * kGravity, 0.0f}, m_vCentre);
 }
 
-void CBuoyancySolver::ApplyDrag(CPhysActor& actor)
+void CBuoyancySolver::ApplyLimitedDrag(CPhysActor& actor, float3& vForce, const float3& vTorque)
 {
     const float3 v = actor.GetLinearVelocity();
     const float fMass = actor.GetMass();
     const float dt = PhysicsAPI::Instance().GetStep();
-    float3 dv = m_vDragForce * (dt * SafeReciprocal(fMass));
+    float3 dv = vForce * (dt * SafeReciprocal(fMass));
     const float3 u = LengthSq(v) >= 1e-6f ? v * SafeReciprocal(Length(v)) : v;
     const float d = Dot(v - dv, u);
     if (d < 0.0f) {
-        // The drag would reverse the motion: it stops it instead.
+        // The change would overshoot the speed along the motion: cut it there.
         dv += u * d;
-        m_vDragForce = dv * (fMass * SafeReciprocal(dt));
+        vForce = dv * (fMass * SafeReciprocal(dt));
     }
-    actor.AddForce(m_vDragForce);
-    if (!actor.IsImmovable() && IsValidFloat3(m_vDragTorque))
-        actor.AddTorque(m_vDragTorque);
+    actor.AddForce(vForce);
+    if (!actor.IsImmovable() && IsValidFloat3(vTorque))
+        actor.AddTorque(vTorque);
+}
+
+void CBuoyancySolver::ApplyDrag(CPhysActor& actor) { ApplyLimitedDrag(actor, m_vDragForce, m_vDragTorque); }
+
+void CBuoyancySolver::OwnerCircles(CPhysActor& actor, ARRAY<float4>& circles)
+{
+    circles.SetSize(0);
+    if (const IPhysOwner* pOwner = actor.GetOwner()) {
+        const float3 p = actor.GetGlobalPosition();
+        circles.Add(float4(p, std::max(pOwner->GetBoundingRadius(), kMinWaveRadius)));
+    }
 }
 
 void CBuoyancySolver::SolveShape(CPhysActor& actor, const float4x3& pose, WaterMesh& mesh)

@@ -43,6 +43,26 @@ public:
     void Integrate(CPhysActor& actor, const float4x3& pose, const WaterMesh& mesh);
     void ApplyBuoyancyForce(CPhysActor& actor);
     void ApplyDrag(CPhysActor& actor);
+    // Pushes the actor with the drag, cut so that it cannot overshoot the
+    // speed along the motion, and turns it with the torque (both hull and
+    // shape drag go through here).
+    static void ApplyLimitedDrag(CPhysActor& actor, float3& vForce, const float3& vTorque);
+    // The circles around an actor within which local waves are gathered:
+    // one at its position, as wide as its owner (at least 25), none without one.
+    static void OwnerCircles(CPhysActor& actor, ARRAY<float4>& circles);
+    WaveSnapshot* GetWaveStateForUpdate() { return m_pWaveState.get(); }
+    // Where the surface cuts a triangle with one corner apart from the other
+    // two: that corner m, the fractions t1, t2 of its edges on its side and
+    // the centroid G of the corner piece.
+    struct SurfaceSplit {
+        int m;
+        float t1;
+        float t2;
+        float3 G;
+    };
+    static SurfaceSplit SplitAtSurface(const float3 p[3], const float d[3], int nAbove);
+    // The centre of a triangle's water column (Q: the centroid of its wet part).
+    static float3 ColumnCentre(const float3 p[3], const float h[3], const float d[3], int nAbove, const float3& Q);
     // One shape's whole solve, on its world-space mesh.
     void SolveShape(CPhysActor& actor, const float4x3& pose, WaterMesh& mesh);
     // The submerged fraction of one world triangle and the centre of that part.

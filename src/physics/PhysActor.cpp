@@ -665,9 +665,10 @@ bool CPhysActor::IsCollisionEnabled() const
 
 void CPhysActor::SetBuoyancyMesh(BuoyancyMesh* pMesh)
 {
-    if (pMesh != m_pBuoyancyMesh.get()) {
+    if (pMesh != m_pBuoyancyMesh.get())
         m_pBuoyancyMesh.reset(pMesh);
-    }
+    if (pMesh && !pMesh->m_pActor)
+        pMesh->m_pActor = this;
     if (pMesh && !(m_buoyancySolveFlags & Hull))
         m_buoyancySolveFlags = Hull;
 }
@@ -782,7 +783,7 @@ void CPhysActor::UpdateBuoyancy(float fStep)
             return;
     } else if ((m_buoyancySolveFlags & (Hull | HullSimple)) && m_pBuoyancyMesh) {
         m_pBuoyancyMesh->m_bSimpleMode = (m_buoyancySolveFlags & HullSimple) != 0;
-        bInWater = m_pBuoyancyMesh->Solve(*this, PhysicsAPI::Instance().GetWaterMedium(), result);
+        bInWater = m_pBuoyancyMesh->Solve(PhysicsAPI::Instance().GetWaterMedium(), result);
     }
     m_sigBuoyancy.emit(result);
     if (!m_bInWater && bInWater)

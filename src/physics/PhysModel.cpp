@@ -232,7 +232,7 @@ void CPhysModel::OnLoaded()
 {
     if (m_vecActors.empty() || m_sBuoyancyMesh.IsEmpty())
         return;
-    auto pHull = std::make_unique<BuoyancyMesh>();
+    auto pHull = std::make_unique<BuoyancyMesh>(m_vecActors.front());
     if (!pHull->LoadFromFile(m_sBuoyancyMesh))
         return;
     pHull->ApplyCoefficients(m_fPressureCoef, m_fFrictionCoef, m_fViscosityFact, m_fWaterHeightMul);

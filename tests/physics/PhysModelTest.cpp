@@ -230,12 +230,13 @@ TEST_F(PhysModelTest, HullSettingsFromTheModel)
         float fExpectPressure;
         float fExpectMul;
     };
-    for (const Case& c : {Case{0.0f, 2.0f, -1.0f, 1.0f}, Case{0.5f, 0.25f, 0.5f, 0.25f}, Case{-1.0f, -3.0f, -1.0f, 0.0f}}) {
+    // 0 and -1 keep the hull's own value; the multiplier stays within [0, 1].
+    for (const Case& c : {Case{0.0f, 2.0f, 180.0f, 1.0f}, Case{0.5f, 0.25f, 0.5f, 0.25f}, Case{-1.0f, -3.0f, 180.0f, 0.0f}}) {
         BuoyancyMesh hull;
         hull.ApplyCoefficients(c.fPressure, 0.0f, 0.3f, c.fWaterMul);
         EXPECT_EQ(hull.m_fPressureCoef, c.fExpectPressure);
-        EXPECT_EQ(hull.m_fFrictionCoef, -1.0f);
-        EXPECT_EQ(hull.m_fViscosityFact, 0.3f);
+        EXPECT_EQ(hull.m_fFrictionCoef, 20.0f);
+        EXPECT_EQ(hull.m_fViscosityCoef, 0.3f);
         EXPECT_EQ(hull.m_fWaterHeightMul, c.fExpectMul);
     }
     EXPECT_EQ(Model().GetBounds(), AABB::Empty());

@@ -17,6 +17,7 @@
 #include <utility>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -172,6 +173,23 @@ bool WriteHullTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
     return false;
 }
 
+// The torpedo boat's closed buoyancy hull: the hull's wedge and bow as one
+// subset. Hull files wind each triangle so that (P1 - P0) x (P2 - P0) points
+// into the hull; the hull reader reverses them to face out.
+XMesh MakeTorpedoBoatBuoyancyHull()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    XSubset& subset = *level.m_aSubsets.AddNew();
+    SubsetBuilder hull(subset, "buoyancy", "hull", "lit", "hull.dds");
+    hull.AddWedge({-3.0f, -1.2f, -12.0f}, {3.0f, 1.0f, 6.0f});
+    hull.AddBow({-3.0f, -1.2f, 6.0f}, {3.0f, 1.0f, 12.0f});
+    for (uint32_t i = 0; i + 2 < subset.m_aIndices.GetSize(); i += 3)
+        std::swap(subset.m_aIndices[i + 1], subset.m_aIndices[i + 2]);
+    FinishMesh(mesh, nullptr, 0);
+    return mesh;
+}
+
 bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
 {
     const std::string path = folder + "/" + pszRelative;
@@ -193,10 +211,12 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     XMesh boat = MakeTorpedoBoat();
     XMesh transport = MakeTransport();
+    XMesh boatHull = MakeTorpedoBoatBuoyancyHull();
     const bool ok = Save(boat, folder, "NAVALS/Elco/hull.vq") && Save(transport, folder, "NAVALS/Transport/hull.vq") &&
                     WriteHullTexture(folder + "/NAVALS/Elco/hull.dds", 96, 104, 92) &&
                     WriteHullTexture(folder + "/NAVALS/Elco/deck.dds", 150, 130, 100) &&
                     WriteHullTexture(folder + "/NAVALS/Transport/hull.dds", 70, 70, 76) &&
-                    WriteHullTexture(folder + "/NAVALS/Transport/deck.dds", 200, 200, 190);
+                    WriteHullTexture(folder + "/NAVALS/Transport/deck.dds", 200, 200, 190) &&
+                    Save(boatHull, folder, "NAVALS/Elco/buoyancy.vq");
     return ok ? 0 : 1;
 }
