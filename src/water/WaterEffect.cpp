@@ -1,6 +1,7 @@
 #include "water/WaterEffect.h"
 
 #include "edax/RecordField.h"
+#include "water/DropHeightMap.h"
 #include "water/WaterObject.h"
 #include "water/WaterTextures.h"
 
@@ -30,6 +31,7 @@ void WATER_EFFECT::DROP::LoadXml(XmlDocument& doc)
     // seas draw them from the texture.
     if (CWaterObject::GetCurrentMode() > 1)
         m_pTexture = LoadWaterTexture(sTextureName);
+    m_pHeightMap = LoadDropHeightMap(sTextureName);
 }
 
 void WATER_EFFECT::PROJ::Transfer(EdaxArchive& ar)

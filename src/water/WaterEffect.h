@@ -12,6 +12,8 @@
 
 #include <memory>
 
+struct DropHeightMap;
+
 // A short event on the sea (a splash, a torpedo drop): particle emitters to
 // start, drops that raise local waves and decals projected on the water,
 // each on its own interval. The water object keeps a library of them, read
@@ -37,6 +39,9 @@ struct WATER_EFFECT : EdaxStruct {
         StringA sTextureName;
         // Taken on load in the projected-grid water modes, for their drop pass.
         RefPtr<API3DBaseTexture> m_pTexture;
+        // The wave profile of the texture, from the process-wide cache (read
+        // on the main thread when the drop loads); null adds no wave.
+        const DropHeightMap* m_pHeightMap = nullptr;
 
         void Transfer(EdaxArchive& ar) override;
         // Resolves the texture name to its full path, then takes the texture.

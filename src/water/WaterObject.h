@@ -1,24 +1,161 @@
 #pragma once
-#include <cstdint>
+#include "core/AABB.h"
+#include "core/List.h"
+#include "core/Matrix.h"
+#include "core/RefPtr.h"
+#include "core/StringA.h"
+#include "core/Vector.h"
+#include "edax/EdaxStruct.h"
+#include "physics/WaterSeam.h"
+#include "render/API3DResource.h"
+#include "water/EffectScheme.h"
+#include "water/FoamTrail.h"
+#include "water/HeightSequence.h"
+#include "water/HeightSnapshot.h"
+#include "water/IWaterSurface.h"
+#include "water/WaterEffect.h"
+#include "water/WaterHeightView.h"
+#include "water/WaterRenderItem.h"
+#include "water/WaveTrail.h"
 
-// The sea of the current environment. Its owner (the environment object)
-// publishes it as the current water object; records that load while no water
-// object is current behave as in the default water mode.
-class CWaterObject {
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class XmlDocument;
+
+// The sea of a level: it chooses and drives one of its sea surfaces, answers
+// every water-height query from an animated height-map sequence, plays water
+// effects from its library and keeps the pools of wake trails. Its owner
+// (the environment object) publishes it as the current water object.
+class CWaterObject : public EdaxStruct, public WaterSeam {
 public:
     static constexpr uint32_t kDefaultWaterMode = 3;
+    static constexpr uint32_t kCommandReinitialize = 100;
+    // Capability bits of the graphics API that let the projected-grid sea
+    // displace its vertices: float textures in vertex shaders, render to
+    // vertex buffer.
+    static constexpr uint32_t kVertexTextureCaps = 0x3;
 
-    CWaterObject() = default;
-    virtual ~CWaterObject();
+    // Starts a particle effect of an EMIT at (x, 0, z); set by the particle
+    // system's owner. Without one, emitters start nothing.
+    using EmitterStarter = std::function<void(const StringA& sEmitterName, const float3& vcPosition)>;
+
+    CWaterObject();
+    ~CWaterObject() override;
     CWaterObject(const CWaterObject&) = delete;
     CWaterObject& operator=(const CWaterObject&) = delete;
 
     static CWaterObject* GetCurrent() noexcept;
-    // Null unpublishes; an object being destroyed unpublishes itself.
+    // Publishes the object (and registers it with the physics); null
+    // unpublishes. An object being destroyed unpublishes itself.
     static void SetCurrent(CWaterObject* pWater) noexcept;
     // The current water object's mode, or the default mode without one.
     static uint32_t GetCurrentMode() noexcept;
+    static void SetEmitterStarter(EmitterStarter fnStarter);
 
-    // 1 the first water surface, 3 the Direct3D 9 sea, 4 the Direct3D 10 sea.
+    // The mode a load of the level description chooses (bDataLoad) and the
+    // demotion of force_water_mode the device cannot honour, written back
+    // into nForceMode. Other values of nForceMode leave the mode.
+    static uint32_t ChooseWaterMode(uint32_t dwMode, bool bDataLoad, int32_t nShaderLevel, uint32_t dwCaps,
+                                    int32_t& nForceMode);
+
+    // Edax: the mode choice, then the stored fields and the three surfaces.
+    void Transfer(EdaxArchive& ar) override;
+    // After an edit of the water mode or the effect scheme the water starts again.
+    void ReadFromEditor(uint32_t dwFieldId, void* pControl) override;
+    void BuildContextMenu(uint32_t dwItem, void* pMenu) override;
+    void OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* pTree) override;
+    StringA GetEditorCaption() const override;
+
+    // Loads and starts the sea for the level; false only when no surface
+    // could start (the object then stays uninitialised).
+    bool Init();
+    void ReleaseResources();
+    // Once a frame on the main thread.
+    void Update();
+    // One camera pass: the current camera updates the effects; a camera that
+    // draws the main layers moves the height-mapped square to its eye.
+    void AddToRenderCycle(const float3& vcEye, uint32_t dwRenderFlags, bool bCurrentCamera);
+    bool IsInitializedFlag() const noexcept { return m_bInitialized != 0; }
+
+    // Heights on the main thread.
+    float GetWaterHeight(float x, float z) const noexcept;
+    float GetWaterHeightWithWaves(const HeightSnapshot& snapshot, float x, float z) const noexcept;
+    void MakeHeightSnapshot(HeightSnapshot& out, float fTime) const;
+    void CollectWaveSources(HeightSnapshot& snapshot) const;
+    void CollectWaveSourcesNear(HeightSnapshot& snapshot, const ARRAY<WaveQueryCircle>& circles) const;
+    // Whether a box lies wholly at or below the lowest wave trough.
+    bool IsBoxUnderWater(const float4x3& mWorld, const AABB& box) const noexcept;
+    // (fade factor, outer half-size) of the height-mapped square.
+    float2 GetHeightFade() const noexcept { return {m_view.fFadeFactor, m_view.fOuterHalfSize}; }
+
+    // Effects.
+    WATER_EFFECT* LoadEffect(const StringA& sName);
+    void LoadEffectLibrary();
+    void LoadEffectSchemes(const StringA& sSchemeFile);
+    // Every "redirect" of the document's root element is one scheme.
+    void ReadEffectSchemes(XmlDocument& doc);
+    // Starts an effect (or one of a scheme's) at (x, z). A negative start
+    // time means now; a positive duration replaces the effect's. Returns the
+    // instance's notification record when asked (bWantNotify), else null.
+    WATER_EFFECT::Notify* PlayWaterEffect(const StringA& sName, const float2& vcPos, const float3* pScale,
+                                          float fStartTime, float fDuration, bool bWantNotify,
+                                          const float3x3& mRotation);
+    void UpdateEffects();
+    // Fires the emitters whose start fell between the two times.
+    void FireEmitters(float fPrevTime, float fNow);
+    void AddRenderItem(const WaterRenderItem& item);
+
+    // The physics side (WaterSeam): reads only the copy made in Update.
+    bool IsInitialized() const override;
+    std::unique_ptr<WaveSnapshot> CreateSnapshot() const override;
+    void MakeHeightSnapshot(WaveSnapshot& out, float fTime) const override;
+    const WaterHeightView& GetPhysicsView() const noexcept { return m_physicsView; }
+
+    // Installs a surface for a mode (1, 3 or 4); the object owns it.
+    void SetSurface(uint32_t dwMode, std::unique_ptr<IWaterSurface> pSurface);
+    IWaterSurface* GetSurface(uint32_t dwMode) const noexcept;
+
+    // Stored.
+    float m_fAmplitude = 1.0f;
+    float m_fHeightQuadScale = 4.0f;
+    float m_fHeightPeriod = 3.0f;
+    StringA m_sHeightSequence{"2/Sea_HeightMap.%02d.dds"};
+    float m_fTrackDivisionPeriod = 1.0f;
+    float m_fWaterDensity = 1000.0f;
+    float m_fWaterViscosity1 = 0.0f;
+    float m_fWaterViscosity2 = 350.0f;
+    float m_fWaterViscosity3 = 0.0f;
+    StringA m_sEffectScheme;
+
+    // Run time.
     uint32_t m_dwWaterMode = kDefaultWaterMode;
+    uint32_t m_dwInitGeneration = 0;
+    uint32_t m_bInitialized = 0;
+    LIST<EffectScheme> m_lstSchemes;
+    LIST<WATER_EFFECT> m_lstEffectLibrary;
+    LIST<WATER_EFFECT> m_lstRunningEffects;
+    std::unique_ptr<HeightSequence> m_pHeightSequence;
+    HeightBlend m_heightBlend;
+    float3 m_vcCameraPos;
+    RefPtr<API3DBaseTexture> m_pPublishedTexture;
+    LIST<WAVE_TRAIL> m_lstWaveTrails;
+    LIST<FOAM_TRAIL> m_lstFoamTrails;
+    ARRAY<WaterRenderItem> m_aRenderItems;
+
+private:
+    bool StartSurface();
+    void Publish(IWaterSurface* pSurface);
+    // The drops of the running effects into the main-thread view.
+    void RefreshDrops();
+    void QueueProjections(WATER_EFFECT& effect, float fElapsed);
+    const StringA* PickFromScheme(const StringA& sName) const;
+
+    std::unique_ptr<IWaterSurface> m_pWater1;
+    std::unique_ptr<IWaterSurface> m_pWater3;
+    std::unique_ptr<IWaterSurface> m_pWater4;
+    WaterHeightView m_view;
+    WaterHeightView m_physicsView;
+    float m_fLastUpdateTime = 0.0f;
 };

@@ -1,6 +1,9 @@
 #pragma once
 #include "core/RefPtr.h"
 #include "core/StringA.h"
+
+#include <cstdint>
+#include <vector>
 #include "render/API3DResource.h"
 
 // Texture look-ups of the water records when they load.
@@ -12,3 +15,16 @@ void ResolveWaterTexturePath(StringA& sName);
 // The texture of a name through the graphics API's cache with default load
 // parameters; empty without a graphics API or for an empty name.
 RefPtr<API3DBaseTexture> LoadWaterTexture(const StringA& sName);
+
+// The first level of a texture file as B, G, R, A bytes, rows back to back.
+struct WaterTexels {
+    std::vector<uint8_t> bgra;
+    uint32_t dwWidth = 0;
+    uint32_t dwHeight = 0;
+};
+
+// Loads the file found for the name in the game-data folders as a one-level
+// A8R8G8B8 texture and reads it back. False when the file is missing, no
+// graphics API exists, or the texture does not load (the device's default
+// texture counts as not loaded) or cannot be read.
+bool ReadWaterTexels(const StringA& sName, WaterTexels& out);

@@ -1,17 +1,12 @@
 // Water records take their textures through the real graphics API (the
 // Direct3D 9 back end over OpenGL under Xvfb) when they load.
-#include "GlDeviceFixture.h"
-#include "config/StartupSettings.h"
 #include "core/XmlDocument.h"
-#include "platform/gpu/DdsFile.h"
-#include "platform/gpu/Formats.h"
-#include "platform/window/Dxut.h"
-#include "render/dx9/CAPID3Ddx9c.h"
 #include "water/WaterEffect.h"
 #include "water/WaterObject.h"
 #include "water/WaterTrack.h"
 
-#include "TempDir.h"
+#include "WaterGlFixture.h"
+
 
 #include <gtest/gtest.h>
 
@@ -21,48 +16,22 @@
 
 namespace {
 
-class WaterTexturesGl : public testsupport::GlDeviceFixture {
+class WaterTexturesGl : public watertest::WaterGlFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(GlDeviceFixture::SetUp());
-        m_sOldProgramFolder = ProgramFolder;
-        ProgramFolder = (m_dir.str() + "/prog/").c_str();
-        CFileSystem::DestroyInstance();
+        ASSERT_NO_FATAL_FAILURE(WaterGlFixture::SetUp());
         for (const char* pszName : {"SEA/DROPS/ring.dds", "SEA/SPOTS/a.dds", "SEA/SPOTS/b.dds", "SEA/FOAM/race.dds",
                                     "SEA/FOAM/extra.dds"})
-            WriteTexture(pszName);
-        m_pSettings = std::make_unique<StartupSettings>(StringA(m_dir.str().c_str()));
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
+            WriteImage(pszName, 4);
         CWaterObject::SetCurrent(&m_water);
     }
     void TearDown() override
     {
         CWaterObject::SetCurrent(nullptr);
-        if (m_pApi)
-            m_pApi->CleanUp();
-        m_pApi.reset();
-        CFileSystem::DestroyInstance();
-        ProgramFolder = m_sOldProgramFolder;
-        GlDeviceFixture::TearDown();
+        WaterGlFixture::TearDown();
     }
 
-    void WriteTexture(const std::string& relative)
-    {
-        gpu::Image image;
-        image.info.width = image.info.height = 4;
-        image.info.format = gpu::FMT_A8R8G8B8;
-        ASSERT_TRUE(image.Allocate());
-        const std::filesystem::path path = m_dir.path() / "prog" / "gamedata" / relative;
-        std::filesystem::create_directories(path.parent_path());
-        ASSERT_TRUE(gpu::WriteDds(path.string(), image));
-    }
-
-    testsupport::TempDir m_dir;
-    StringA m_sOldProgramFolder;
-    std::unique_ptr<StartupSettings> m_pSettings;
-    std::unique_ptr<CAPID3Ddx9c> m_pApi;
     CWaterObject m_water;
 };
 

@@ -1,0 +1,65 @@
+// The physics step of the multicore frame runs beside the camera passes,
+// which start and end effects and move the square: it reads only the copy
+// the water object makes in its update. Runs under TSan in ./test.
+#include "config/ITrigger.h"
+#include "physics/WaterSeam.h"
+#include "water/WaterObject.h"
+
+#include "WaterDataFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+float g_fWaterThreadTime = 0.0f;
+float WaterThreadTime()
+{
+    return g_fWaterThreadTime;
+}
+
+using WaterPhysicsThreadTest = watertest::WaterDataFixture;
+
+} // namespace
+
+TEST_F(WaterPhysicsThreadTest, PhysicsThreadReadsTheCopyWhileEffectsStartAndEnd)
+{
+    ITrigger::SetGameTimeSource(&WaterThreadTime);
+    WriteData("ENVIRONMENTS/SEA/EFFECTS/ring.xml",
+              "<root><scale><x val=\"1\"/><y val=\"1\"/></scale><duration val=\"0.5\"/>"
+              "<drops><int_duration val=\"1\"/><amplitude val=\"1\"/><size><node><t val=\"0\"/><v val=\"3\"/>"
+              "</node></size></drops></root>");
+    CWaterObject water;
+    CWaterObject::SetCurrent(&water);
+    ASSERT_TRUE(water.Init());
+    ARRAY<WaveQueryCircle> circles;
+    circles.Add(WaveQueryCircle(0, 0, 0, 50));
+    size_t nSourcesSeen = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        g_fWaterThreadTime = frame * 0.05f;
+        const float fStepTime = g_fWaterThreadTime;
+        std::thread physics([&] {
+            WaterSeam* pWater = WaterSeam::Current();
+            if (!pWater || !pWater->IsInitialized())
+                return;
+            HeightSnapshot snapshot;
+            pWater->MakeHeightSnapshot(snapshot, fStepTime);
+            const WaterHeightView& view = water.GetPhysicsView();
+            view.CollectWaveSources(snapshot, 0.001f, 0.99f, circles.GetData(), circles.GetSize());
+            nSourcesSeen += snapshot.aWaveSources.GetSize();
+            (void)view.GetWaterHeightWithWaves(snapshot, 1.0f, 1.0f);
+        });
+        // Meanwhile the main thread's camera passes start and end effects.
+        water.PlayWaterEffect("ring", float2(float(frame % 7), 0), nullptr, -1.0f, 0.0f, false,
+                              float3x3::Identity());
+        water.AddToRenderCycle(float3(float(frame), 2, 0), 1, true);
+        physics.join();
+        water.Update();
+    }
+    EXPECT_GT(nSourcesSeen, 0u);
+    // Effects of half a second end: at most ten are running at a time.
+    EXPECT_LE(water.m_lstRunningEffects.GetSize(), 11u);
+    ITrigger::SetGameTimeSource(nullptr);
+    CWaterObject::SetCurrent(nullptr);
+}
