@@ -16,6 +16,7 @@ void WaterHeightView::CopyFrom(const WaterHeightView& other)
     fQuadScale = other.fQuadScale;
     fAmplitude = other.fAmplitude;
     fHeightPeriod = other.fHeightPeriod;
+    blend = other.blend;
     const uint32_t n = other.aDrops.GetSize();
     if (aDrops.GetCapacity() < n)
         aDrops.Reserve(n);

@@ -40,6 +40,8 @@ struct WaterHeightView {
     float fQuadScale = 4.0f;
     float fAmplitude = 1.0f;
     float fHeightPeriod = 3.0f;
+    // The water's own blend at the last update.
+    HeightBlend blend;
     ARRAY<WaterDrop> aDrops;
 
     // Copies the values and the drops into existing room (no allocation once

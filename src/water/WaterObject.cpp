@@ -54,7 +54,7 @@ bool EqualNoCase(const StringA& a, const StringA& b)
 
 } // namespace waterobject
 
-CWaterObject::CWaterObject() = default;
+CWaterObject::CWaterObject() : m_mainThread(std::this_thread::get_id()) {}
 
 CWaterObject::~CWaterObject()
 {
@@ -199,7 +199,7 @@ bool CWaterObject::Init()
         m_sHeightSequence = m_sHeightSequence.Left(m_sHeightSequence.GetLength() - 4) + ".dds";
     m_pHeightSequence = LoadHeightSequence(m_sHeightSequence);
     if (m_fHeightPeriod != 0.0f)
-        SetHeightPhase(m_heightBlend, *m_pHeightSequence, double(waterobject::GameTime()) / m_fHeightPeriod,
+        SetHeightPhase(m_view.blend, *m_pHeightSequence, double(waterobject::GameTime()) / m_fHeightPeriod,
                        m_fAmplitude);
     LoadEffectLibrary();
     LoadEffectSchemes(m_sEffectScheme);
@@ -268,7 +268,7 @@ void CWaterObject::ReleaseResources()
     m_view.bInitialized = false;
     m_view.pSequence = nullptr;
     m_physicsView.CopyFrom(m_view);
-    m_heightBlend = HeightBlend();
+    m_view.blend = HeightBlend();
     m_pHeightSequence.reset();
     ClearDropHeightMaps();
 }
@@ -280,7 +280,7 @@ void CWaterObject::Update()
     m_aRenderItems.SetSize(0);
     const float fNow = waterobject::GameTime();
     if (m_pHeightSequence && m_fHeightPeriod != 0.0f)
-        SetHeightPhase(m_heightBlend, *m_pHeightSequence, double(fNow) / m_fHeightPeriod, m_fAmplitude);
+        SetHeightPhase(m_view.blend, *m_pHeightSequence, double(fNow) / m_fHeightPeriod, m_fAmplitude);
     FireEmitters(m_fLastUpdateTime, fNow);
     m_fLastUpdateTime = fNow;
     if (IWaterSurface* pSurface = GetSurface(m_dwWaterMode))
@@ -342,31 +342,58 @@ void CWaterObject::RefreshDrops()
     }
 }
 
-float CWaterObject::GetWaterHeight(float x, float z) const noexcept
+const WaterHeightView& CWaterObject::ViewForCaller() const noexcept
 {
-    return m_view.GetWaterHeight(m_heightBlend, x, z);
+    return std::this_thread::get_id() == m_mainThread ? m_view : m_physicsView;
 }
 
-float CWaterObject::GetWaterHeightWithWaves(const HeightSnapshot& snapshot, float x, float z) const noexcept
+float CWaterObject::GetWaterHeight(float x, float z) const
 {
-    return m_view.GetWaterHeightWithWaves(snapshot, x, z);
+    const WaterHeightView& view = ViewForCaller();
+    return view.GetWaterHeight(view.blend, x, z);
 }
 
-void CWaterObject::MakeHeightSnapshot(HeightSnapshot& out, float fTime) const
+float CWaterObject::GetWaterHeightWithWaves(const WaveSnapshot& snapshot, float x, float z) const
 {
-    m_view.MakeHeightSnapshot(out, fTime);
+    return ViewForCaller().GetWaterHeightWithWaves(static_cast<const HeightSnapshot&>(snapshot), x, z);
+}
+
+void CWaterObject::MakeHeightSnapshot(WaveSnapshot& out, float fTime) const
+{
+    ViewForCaller().MakeHeightSnapshot(static_cast<HeightSnapshot&>(out), fTime);
 }
 
 void CWaterObject::CollectWaveSources(HeightSnapshot& snapshot) const
 {
-    const_cast<CWaterObject*>(this)->RefreshDrops();
-    m_view.CollectWaveSources(snapshot, 0.01f, 0.9f, nullptr, 0);
+    if (std::this_thread::get_id() == m_mainThread)
+        const_cast<CWaterObject*>(this)->RefreshDrops();
+    ViewForCaller().CollectWaveSources(snapshot, 0.01f, 0.9f, nullptr, 0);
 }
 
-void CWaterObject::CollectWaveSourcesNear(HeightSnapshot& snapshot, const ARRAY<WaveQueryCircle>& circles) const
+void CWaterObject::CollectWaveSourcesNear(WaveSnapshot& snapshot, const ARRAY<float4>& circles) const
 {
-    const_cast<CWaterObject*>(this)->RefreshDrops();
-    m_view.CollectWaveSources(snapshot, 0.001f, 0.99f, circles.GetData(), circles.GetSize());
+    if (std::this_thread::get_id() == m_mainThread)
+        const_cast<CWaterObject*>(this)->RefreshDrops();
+    ViewForCaller().CollectWaveSources(static_cast<HeightSnapshot&>(snapshot), 0.001f, 0.99f, circles.GetData(),
+                                       circles.GetSize());
+}
+
+void CWaterObject::CopySnapshot(WaveSnapshot& to, const WaveSnapshot& from) const
+{
+    HeightSnapshot& target = static_cast<HeightSnapshot&>(to);
+    const HeightSnapshot& source = static_cast<const HeightSnapshot&>(from);
+    target.fTime = source.fTime;
+    target.blend = source.blend;
+    const uint32_t n = source.aWaveSources.GetSize();
+    target.aWaveSources.Reserve(n);
+    target.aWaveSources.SetSize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        target.aWaveSources[i] = source.aWaveSources[i];
+}
+
+float CWaterObject::GetHeightBound() const
+{
+    return ViewForCaller().fAmplitude;
 }
 
 bool CWaterObject::IsBoxUnderWater(const float4x3& mWorld, const AABB& box) const noexcept
@@ -382,20 +409,12 @@ bool CWaterObject::IsBoxUnderWater(const float4x3& mWorld, const AABB& box) cons
 
 bool CWaterObject::IsInitialized() const
 {
-    return m_physicsView.bInitialized;
+    return ViewForCaller().bInitialized;
 }
 
 std::unique_ptr<WaveSnapshot> CWaterObject::CreateSnapshot() const
 {
     return std::make_unique<HeightSnapshot>();
-}
-
-void CWaterObject::MakeHeightSnapshot(WaveSnapshot& out, float fTime) const
-{
-    if (auto* pSnapshot = dynamic_cast<HeightSnapshot*>(&out))
-        m_physicsView.MakeHeightSnapshot(*pSnapshot, fTime);
-    else
-        out.fTime = fTime;
 }
 
 WATER_EFFECT* CWaterObject::LoadEffect(const StringA& sName)

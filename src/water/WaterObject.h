@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class XmlDocument;
 
@@ -79,12 +80,19 @@ public:
     void AddToRenderCycle(const float3& vcEye, uint32_t dwRenderFlags, bool bCurrentCamera);
     bool IsInitializedFlag() const noexcept { return m_bInitialized != 0; }
 
-    // Heights on the main thread.
-    float GetWaterHeight(float x, float z) const noexcept;
-    float GetWaterHeightWithWaves(const HeightSnapshot& snapshot, float x, float z) const noexcept;
-    void MakeHeightSnapshot(HeightSnapshot& out, float fTime) const;
+    // Height queries. On the main thread they read the live state; on any
+    // other thread (the physics step of the multicore frame, which runs
+    // beside the camera passes that move the square and end effects) they
+    // read the copy made on the main thread at the last update. Snapshots
+    // are the water's own HeightSnapshot (CreateSnapshot).
+    float GetWaterHeight(float x, float z) const override;
+    float GetWaterHeightWithWaves(const WaveSnapshot& snapshot, float x, float z) const override;
+    void MakeHeightSnapshot(WaveSnapshot& out, float fTime) const override;
     void CollectWaveSources(HeightSnapshot& snapshot) const;
-    void CollectWaveSourcesNear(HeightSnapshot& snapshot, const ARRAY<WaveQueryCircle>& circles) const;
+    void CollectWaveSourcesNear(WaveSnapshot& snapshot, const ARRAY<float4>& circles) const override;
+    void CopySnapshot(WaveSnapshot& to, const WaveSnapshot& from) const override;
+    // The surface stays within -h..h of height 0.
+    float GetHeightBound() const override;
     // Whether a box lies wholly at or below the lowest wave trough.
     bool IsBoxUnderWater(const float4x3& mWorld, const AABB& box) const noexcept;
     // (fade factor, outer half-size) of the height-mapped square.
@@ -107,10 +115,10 @@ public:
     void FireEmitters(float fPrevTime, float fNow);
     void AddRenderItem(const WaterRenderItem& item);
 
-    // The physics side (WaterSeam): reads only the copy made in Update.
+    // Whether the water has started, as the caller's view says.
     bool IsInitialized() const override;
     std::unique_ptr<WaveSnapshot> CreateSnapshot() const override;
-    void MakeHeightSnapshot(WaveSnapshot& out, float fTime) const override;
+    // The copy the other threads read.
     const WaterHeightView& GetPhysicsView() const noexcept { return m_physicsView; }
 
     // Installs a surface for a mode (1, 3 or 4); the object owns it.
@@ -137,7 +145,6 @@ public:
     LIST<WATER_EFFECT> m_lstEffectLibrary;
     LIST<WATER_EFFECT> m_lstRunningEffects;
     std::unique_ptr<HeightSequence> m_pHeightSequence;
-    HeightBlend m_heightBlend;
     float3 m_vcCameraPos;
     RefPtr<API3DBaseTexture> m_pPublishedTexture;
     LIST<WAVE_TRAIL> m_lstWaveTrails;
@@ -149,6 +156,8 @@ private:
     void Publish(IWaterSurface* pSurface);
     // The drops of the running effects into the main-thread view.
     void RefreshDrops();
+    // The live view on the main thread, the last update's copy elsewhere.
+    const WaterHeightView& ViewForCaller() const noexcept;
     void QueueProjections(WATER_EFFECT& effect, float fElapsed);
     const StringA* PickFromScheme(const StringA& sName) const;
 
@@ -158,4 +167,5 @@ private:
     WaterHeightView m_view;
     WaterHeightView m_physicsView;
     float m_fLastUpdateTime = 0.0f;
+    std::thread::id m_mainThread;
 };

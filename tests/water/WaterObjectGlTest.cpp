@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -92,6 +93,7 @@ TEST_F(WaterObjectGl, SequenceLoadsUntilTheFirstMissingFrame)
         WriteFrame("2/Sea_HeightMap.0" + std::to_string(f) + ".dds", f, 4);
     WriteFrame("2/Sea_HeightMap.04.dds", 4, 4);
     CWaterObject& water = MakeWater(false, true);
+    CWaterObject::SetCurrent(&water);
     water.m_sHeightSequence = "2/Sea_HeightMap.%02d.tga";  // read as .dds
     ASSERT_TRUE(water.Init());
     EXPECT_STREQ(water.m_sHeightSequence.c_str(), "2/Sea_HeightMap.%02d.dds");
@@ -108,8 +110,17 @@ TEST_F(WaterObjectGl, SequenceLoadsUntilTheFirstMissingFrame)
     EXPECT_FLOAT_EQ(water.GetWaterHeight(0.3f, 0.0f), 2.5f);
     // The physics copy follows only at the update.
     HeightSnapshot snapshot;
-    static_cast<WaterSeam&>(water).MakeHeightSnapshot(snapshot, 1.5f);
+    water.MakeHeightSnapshot(snapshot, 1.5f);
     EXPECT_FLOAT_EQ(water.GetPhysicsView().GetWaterHeight(snapshot.blend, 0.3f, 0.0f), 2.5f);
+    // Another thread reads that copy; the height bound is the amplitude.
+    float fOther = 0.0f, fBound = 0.0f;
+    std::thread([&] {
+        fOther = water.GetWaterHeight(0.3f, 0.0f);
+        fBound = WaterSeam::CurrentHeightBound();
+    }).join();
+    EXPECT_FLOAT_EQ(fOther, 2.5f);
+    EXPECT_FLOAT_EQ(fBound, 128.0f);
+    CWaterObject::SetCurrent(nullptr);
 }
 
 TEST_F(WaterObjectGl, FramesOfAnotherSizeEndTheSequence)
