@@ -1,6 +1,8 @@
 #include "water/WaterObject.h"
 
-#include "config/ITrigger.h"
+#include "config/FrameValues.h"
+#include "config/ICamera.h"
+#include "config/ISceneRoot.h"
 #include "config/InitialParams.h"
 #include "config/StartParameters.h"
 #include "core/FileSystem.h"
@@ -13,6 +15,8 @@
 #include "render/CAPID3D.h"
 #include "water/DropHeightMap.h"
 #include "water/WaterTrackPresetManager.h"
+#include "world/CAbstract3DObject.h"
+#include "world/WorldServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,11 +34,10 @@ constexpr float kShortestEffect = 1e-6f;
 
 CWaterObject* g_pCurrentWater = nullptr;
 uint32_t g_dwInitCounter = 0;
-CWaterObject::EmitterStarter g_fnEmitterStarter;
 
 float GameTime()
 {
-    return ITrigger::GetGameTime();
+    return CurrentFrame().fGameTime;
 }
 
 int32_t ShaderLevel()
@@ -80,11 +83,6 @@ void CWaterObject::SetCurrent(CWaterObject* pWater) noexcept
 uint32_t CWaterObject::GetCurrentMode() noexcept
 {
     return waterobject::g_pCurrentWater ? waterobject::g_pCurrentWater->m_dwWaterMode : kDefaultWaterMode;
-}
-
-void CWaterObject::SetEmitterStarter(EmitterStarter fnStarter)
-{
-    waterobject::g_fnEmitterStarter = std::move(fnStarter);
 }
 
 uint32_t CWaterObject::ChooseWaterMode(uint32_t dwMode, bool bDataLoad, int32_t nShaderLevel, uint32_t dwCaps,
@@ -289,6 +287,11 @@ void CWaterObject::Update()
     // which move the square and end effects: it reads this copy instead.
     RefreshDrops();
     m_physicsView.CopyFrom(m_view);
+}
+
+void CWaterObject::AddToRenderCycle(const ICamera& camera)
+{
+    AddToRenderCycle(camera.GetEyePosition(), camera.GetPassFlags(), &camera == CurrentFrame().pCamera);
 }
 
 void CWaterObject::AddToRenderCycle(const float3& vcEye, uint32_t dwRenderFlags, bool bCurrentCamera)
@@ -536,17 +539,30 @@ WATER_EFFECT::Notify* CWaterObject::PlayWaterEffect(const StringA& sName, const 
 
 void CWaterObject::FireEmitters(float fPrevTime, float fNow)
 {
-    if (!waterobject::g_fnEmitterStarter)
-        return;
     for (WATER_EFFECT& effect : m_lstRunningEffects) {
         const float n = (fNow - effect.fCreationTime) / effect.duration;
         const float p = (fPrevTime - effect.fCreationTime) / effect.duration;
         for (uint32_t i = effect.vecEmitters.GetSize(); i-- > 0;) {
             const WATER_EFFECT::EMIT& emit = effect.vecEmitters[i];
             if (p <= emit.fIntStartTime && emit.fIntStartTime < n)
-                waterobject::g_fnEmitterStarter(emit.sEmitterName, float3(effect.vcPos.x, 0.0f, effect.vcPos.y));
+                StartEmitter(emit.sEmitterName, float3(effect.vcPos.x, 0.0f, effect.vcPos.y));
         }
     }
+}
+
+void CWaterObject::StartEmitter(const StringA& sEmitterName, const float3& vcPosition)
+{
+    WorldParticles& particles = WorldParticles::Get();
+    auto* pRoot = dynamic_cast<CAbstract3DObject*>(CurrentFrame().pRoot);
+    const ParticleEffectDesc* pEffect = particles.FindEffect(sEmitterName);
+    if (!pRoot || !pEffect)
+        return;
+    CAbstract3DObject* pEmitter = particles.CreateEmitter(pRoot, pEffect, 0);
+    if (!pEmitter)
+        return;
+    pEmitter->GetLocalPosition() = vcPosition;
+    particles.StartEmitter(pEmitter, -1.0f);
+    pRoot->AttachChild(pEmitter);
 }
 
 void CWaterObject::QueueProjections(WATER_EFFECT& effect, float fElapsed)

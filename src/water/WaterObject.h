@@ -19,10 +19,10 @@
 #include "water/WaveTrail.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <thread>
 
+class ICamera;
 class XmlDocument;
 
 // The sea of a level: it chooses and drives one of its sea surfaces, answers
@@ -38,10 +38,6 @@ public:
     // vertex buffer.
     static constexpr uint32_t kVertexTextureCaps = 0x3;
 
-    // Starts a particle effect of an EMIT at (x, 0, z); set by the particle
-    // system's owner. Without one, emitters start nothing.
-    using EmitterStarter = std::function<void(const StringA& sEmitterName, const float3& vcPosition)>;
-
     CWaterObject();
     ~CWaterObject() override;
     CWaterObject(const CWaterObject&) = delete;
@@ -53,7 +49,6 @@ public:
     static void SetCurrent(CWaterObject* pWater) noexcept;
     // The current water object's mode, or the default mode without one.
     static uint32_t GetCurrentMode() noexcept;
-    static void SetEmitterStarter(EmitterStarter fnStarter);
 
     // The mode a load of the level description chooses (bDataLoad) and the
     // demotion of force_water_mode the device cannot honour, written back
@@ -77,6 +72,7 @@ public:
     void Update();
     // One camera pass: the current camera updates the effects; a camera that
     // draws the main layers moves the height-mapped square to its eye.
+    void AddToRenderCycle(const ICamera& camera);
     void AddToRenderCycle(const float3& vcEye, uint32_t dwRenderFlags, bool bCurrentCamera);
     bool IsInitializedFlag() const noexcept { return m_bInitialized != 0; }
 
@@ -159,6 +155,8 @@ private:
     // The live view on the main thread, the last update's copy elsewhere.
     const WaterHeightView& ViewForCaller() const noexcept;
     void QueueProjections(WATER_EFFECT& effect, float fElapsed);
+    // A particle effect (or scheme) started at once under the current root.
+    void StartEmitter(const StringA& sEmitterName, const float3& vcPosition);
     const StringA* PickFromScheme(const StringA& sName) const;
 
     std::unique_ptr<IWaterSurface> m_pWater1;

@@ -1,4 +1,5 @@
 #pragma once
+#include "config/FrameValues.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "water/WaterObject.h"
@@ -35,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        CurrentFrame().fGameTime = FrameValues::kUnboundTime;
         CWaterObject::SetCurrent(nullptr);
         CFileSystem::DestroyInstance();
         ProgramFolder = m_sOldProgramFolder;

@@ -1,6 +1,9 @@
-#include "config/ITrigger.h"
+#include "config/FrameValues.h"
 #include "platform/os/Random.h"
 #include "water/WaterObject.h"
+#include "world/CAbstract3DObject.h"
+#include "world/CRootObject.h"
+#include "world/WorldServices.h"
 
 #include "WaterDataFixture.h"
 
@@ -11,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-float g_fWaterTestTime = 0.0f;
-float WaterTestTime()
-{
-    return g_fWaterTestTime;
-}
 
 std::string Effect(const std::string& sName, float fDuration, const std::string& sParts)
 {
@@ -37,8 +34,7 @@ protected:
     void SetUp() override
     {
         WaterDataFixture::SetUp();
-        ITrigger::SetGameTimeSource(&WaterTestTime);
-        g_fWaterTestTime = 10.0f;
+        CurrentFrame().fGameTime = 10.0f;
         WriteData("ENVIRONMENTS/SEA/EFFECTS/splashA.xml", Effect("A", 4, Emit(0.5f, "spray") + Emit(0.0f, "start")));
         WriteData("ENVIRONMENTS/SEA/EFFECTS/splashB.XML", Effect("B", 4, ""));
         WriteData("ENVIRONMENTS/SEA/EFFECTS/instant.xml", Effect("instant", 0, ""));
@@ -55,16 +51,16 @@ protected:
                   "</effect></redirect><redirect><name>decal</name></redirect></root>");
         m_water.m_sEffectScheme = "test";
         CWaterObject::SetCurrent(&m_water);
-        CWaterObject::SetEmitterStarter([this](const StringA& sName, const float3& vcPos) {
-            m_started.push_back(sName.c_str());
-            m_vcLastEmitter = vcPos;
-        });
+        WorldParticles::Set(&m_particles);
+        m_pRoot = new CRootObject();
+        CurrentFrame().pRoot = m_pRoot;
         ASSERT_TRUE(m_water.Init());
     }
     void TearDown() override
     {
-        CWaterObject::SetEmitterStarter(nullptr);
-        ITrigger::SetGameTimeSource(nullptr);
+        WorldParticles::Set(nullptr);
+        CurrentFrame().pRoot = nullptr;
+        m_pRoot->Release();
         m_water.ReleaseResources();
         CWaterObject::SetCurrent(nullptr);
         WaterDataFixture::TearDown();
@@ -76,9 +72,35 @@ protected:
         return m_water.PlayWaterEffect(pszName, float2(7, -3), pScale, -1.0f, 0.0f, true, mRotation);
     }
 
+    // The particle system as the test sees it: every name is an effect;
+    // started emitters are logged with their position.
+    struct Particles : WorldParticles {
+        const ParticleEffectDesc* FindEffect(const StringA& sName) override
+        {
+            sLastName = sName.c_str();
+            return sName == "unknown" ? nullptr : reinterpret_cast<const ParticleEffectDesc*>(&sLastName);
+        }
+        CAbstract3DObject* CreateEmitter(CAbstract3DObject* pParent, const ParticleEffectDesc*, uint32_t) override
+        {
+            EXPECT_NE(pParent, nullptr);
+            return new CAbstract3DObject();
+        }
+        void StartEmitter(CAbstract3DObject* pEmitter, float fStartTime) override
+        {
+            EXPECT_LT(fStartTime, 0.0f);
+            started.push_back(sLastName);
+            vcLast = pEmitter->GetLocalPosition();
+        }
+        std::string sLastName;
+        std::vector<std::string> started;
+        float3 vcLast;
+    };
+
     CWaterObject m_water;
-    std::vector<std::string> m_started;
-    float3 m_vcLastEmitter;
+    Particles m_particles;
+    CRootObject* m_pRoot = nullptr;
+    std::vector<std::string>& m_started = m_particles.started;
+    float3& m_vcLastEmitter = m_particles.vcLast;
 };
 
 } // namespace
@@ -144,23 +166,23 @@ TEST_F(WaterEffectPlayTest, EmittersFireOnceWhenTheirTimeComes)
     Play("splashA");
     m_water.Update();  // same time: the emitter at 0 is not yet behind
     EXPECT_TRUE(m_started.empty());
-    g_fWaterTestTime = 10.5f;
+    CurrentFrame().fGameTime = 10.5f;
     m_water.Update();
     EXPECT_EQ(m_started, (std::vector<std::string>{"start"}));
     EXPECT_EQ(m_vcLastEmitter, float3(7, 0, -3));
-    g_fWaterTestTime = 11.9f;
+    CurrentFrame().fGameTime = 11.9f;
     m_water.Update();
     EXPECT_EQ(m_started.size(), 1u);
-    g_fWaterTestTime = 12.1f;  // 0.5 of 4 s has passed
+    CurrentFrame().fGameTime = 12.1f;  // 0.5 of 4 s has passed
     m_water.Update();
-    g_fWaterTestTime = 13.0f;
+    CurrentFrame().fGameTime = 13.0f;
     m_water.Update();
     EXPECT_EQ(m_started, (std::vector<std::string>{"start", "spray"}));
 
     // One frame spanning the whole effect fires all of them, last first.
     m_started.clear();
     Play("splashA");
-    g_fWaterTestTime = 30.0f;
+    CurrentFrame().fGameTime = 30.0f;
     m_water.Update();
     EXPECT_EQ(m_started, (std::vector<std::string>{"start", "spray"}));
 }
@@ -179,13 +201,13 @@ TEST_F(WaterEffectPlayTest, EffectsEndOnceAndShortOnesAtTheirFirstUpdate)
     m_water.AddToRenderCycle(float3(), 1, true);
     EXPECT_EQ(nInstantEnds, 1);
     EXPECT_EQ(m_water.m_lstRunningEffects.GetSize(), 1u);
-    g_fWaterTestTime = 13.9f;
+    CurrentFrame().fGameTime = 13.9f;
     m_water.AddToRenderCycle(float3(), 1, true);
     // Other cameras do not advance effects.
     m_water.AddToRenderCycle(float3(), 1, false);
     EXPECT_EQ(nFrames, 2);
     EXPECT_EQ(nEnds, 0);
-    g_fWaterTestTime = 14.0f;
+    CurrentFrame().fGameTime = 14.0f;
     m_water.AddToRenderCycle(float3(), 1, true);
     m_water.AddToRenderCycle(float3(), 1, true);
     EXPECT_EQ(nEnds, 1);
@@ -201,12 +223,12 @@ TEST_F(WaterEffectPlayTest, DecalsQueueWithinTheirOwnWindow)
     };
     Play("decal");
     for (const Case& c : {Case{10.9f, false}, Case{11.0f, true}, Case{12.9f, true}, Case{13.0f, false}}) {
-        g_fWaterTestTime = c.fTime;
+        CurrentFrame().fGameTime = c.fTime;
         m_water.Update();
         m_water.AddToRenderCycle(float3(), 1, true);
         EXPECT_EQ(m_water.m_aRenderItems.GetSize(), c.bQueued ? 1u : 0u) << c.fTime;
     }
-    g_fWaterTestTime = 12.0f;
+    CurrentFrame().fGameTime = 12.0f;
     m_water.Update();
     m_water.AddToRenderCycle(float3(), 1, true);
     ASSERT_EQ(m_water.m_aRenderItems.GetSize(), 1u);
@@ -224,7 +246,7 @@ TEST_F(WaterEffectPlayTest, DecalsQueueWithinTheirOwnWindow)
     m_water.m_lstRunningEffects.Clear();
     Play("decal", nullptr, turn);
     ASSERT_TRUE(m_water.m_lstRunningEffects.GetTail()->value.m_bRotate);
-    g_fWaterTestTime = 13.5f;
+    CurrentFrame().fGameTime = 13.5f;
     m_water.Update();
     m_water.AddToRenderCycle(float3(), 1, true);
     ASSERT_EQ(m_water.m_aRenderItems.GetSize(), 1u);

@@ -1,7 +1,7 @@
 // The water object started on real height-map files through the graphics
 // API (the Direct3D 9 back end over OpenGL under Xvfb): the mode fallbacks,
 // the sequence loader and the heights it answers.
-#include "config/ITrigger.h"
+#include "config/FrameValues.h"
 #include "physics/WaterSeam.h"
 #include "water/WaterObject.h"
 
@@ -18,12 +18,6 @@
 #include <thread>
 
 namespace {
-
-float g_fWaterGlTime = 0.0f;
-float WaterGlTime()
-{
-    return g_fWaterGlTime;
-}
 
 // A surface whose start succeeds or fails as told; counts its calls.
 class TestSurface : public IWaterSurface {
@@ -49,13 +43,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WaterGlFixture::SetUp());
-        ITrigger::SetGameTimeSource(&WaterGlTime);
-        g_fWaterGlTime = 0.0f;
+        CurrentFrame().fGameTime = 0.0f;
     }
     void TearDown() override
     {
         m_pWater.reset();
-        ITrigger::SetGameTimeSource(nullptr);
+        CurrentFrame().fGameTime = FrameValues::kUnboundTime;
         WaterGlFixture::TearDown();
     }
 
@@ -105,7 +98,7 @@ TEST_F(WaterObjectGl, SequenceLoadsUntilTheFirstMissingFrame)
     water.AddToRenderCycle(float3(0, 10, 0), 1, true);
     EXPECT_FLOAT_EQ(water.GetWaterHeight(0.3f, 0.0f), 1.0f);
     EXPECT_FLOAT_EQ(water.GetWaterHeight(-0.3f, 0.0f), 3.0f);
-    g_fWaterGlTime = 1.5f;  // period 3 s: halfway, frame 1 and 2 blended at t = 0.5
+    CurrentFrame().fGameTime = 1.5f;  // period 3 s: halfway, frame 1 and 2 blended at t = 0.5
     water.Update();
     EXPECT_FLOAT_EQ(water.GetWaterHeight(0.3f, 0.0f), 2.5f);
     // The physics copy follows only at the update.

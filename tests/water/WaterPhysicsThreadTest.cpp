@@ -1,7 +1,7 @@
 // The physics step of the multicore frame runs beside the camera passes,
 // which start and end effects and move the square: it reads only the copy
 // the water object makes in its update. Runs under TSan in ./test.
-#include "config/ITrigger.h"
+#include "config/FrameValues.h"
 #include "physics/WaterSeam.h"
 #include "water/WaterObject.h"
 
@@ -13,19 +13,12 @@
 
 namespace {
 
-float g_fWaterThreadTime = 0.0f;
-float WaterThreadTime()
-{
-    return g_fWaterThreadTime;
-}
-
 using WaterPhysicsThreadTest = watertest::WaterDataFixture;
 
 } // namespace
 
 TEST_F(WaterPhysicsThreadTest, PhysicsThreadReadsTheCopyWhileEffectsStartAndEnd)
 {
-    ITrigger::SetGameTimeSource(&WaterThreadTime);
     WriteData("ENVIRONMENTS/SEA/EFFECTS/ring.xml",
               "<root><scale><x val=\"1\"/><y val=\"1\"/></scale><duration val=\"0.5\"/>"
               "<drops><int_duration val=\"1\"/><amplitude val=\"1\"/><size><node><t val=\"0\"/><v val=\"3\"/>"
@@ -37,8 +30,8 @@ TEST_F(WaterPhysicsThreadTest, PhysicsThreadReadsTheCopyWhileEffectsStartAndEnd)
     circles.Add(WaveQueryCircle(0, 0, 0, 50));
     size_t nSourcesSeen = 0;
     for (int frame = 0; frame < 200; ++frame) {
-        g_fWaterThreadTime = frame * 0.05f;
-        const float fStepTime = g_fWaterThreadTime;
+        CurrentFrame().fGameTime = frame * 0.05f;
+        const float fStepTime = CurrentFrame().fGameTime;
         std::thread physics([&] {
             WaterSeam* pWater = WaterSeam::Current();
             if (!pWater || !pWater->IsInitialized())
@@ -60,6 +53,5 @@ TEST_F(WaterPhysicsThreadTest, PhysicsThreadReadsTheCopyWhileEffectsStartAndEnd)
     EXPECT_GT(nSourcesSeen, 0u);
     // Effects of half a second end: at most ten are running at a time.
     EXPECT_LE(water.m_lstRunningEffects.GetSize(), 11u);
-    ITrigger::SetGameTimeSource(nullptr);
     CWaterObject::SetCurrent(nullptr);
 }

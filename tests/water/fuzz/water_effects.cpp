@@ -1,7 +1,7 @@
 // Reads arbitrary text as a water effect and as an effect-scheme file, then
 // plays the effect through the scheme names and steps it as the camera
 // passes would.
-#include "config/ITrigger.h"
+#include "config/FrameValues.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "water/WaterObject.h"
@@ -11,21 +11,10 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-float g_fFuzzWaterTime = 0.0f;
-float FuzzWaterTime()
-{
-    return g_fFuzzWaterTime;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool s_bSetUp = [] {
         Logger::Instance().SetThreshold(Logger::Critical);
-        ITrigger::SetGameTimeSource(&FuzzWaterTime);
         return true;
     }();
     (void)s_bSetUp;
@@ -45,17 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     schemes.ParseText(sText.c_str());
     water.ReadEffectSchemes(schemes);
 
-    g_fFuzzWaterTime = 0.0f;
+    CurrentFrame().fGameTime = 0.0f;
     const float3x3 rotation({0, 0, 1}, {0, 1, 0}, {-1, 0, 0});
     water.PlayWaterEffect("fuzz", float2(1, 2), nullptr, -1.0f, 0.0f, true, rotation);
     for (const EffectScheme& scheme : water.m_lstSchemes)
         water.PlayWaterEffect(scheme.sName, float2(), nullptr, -1.0f, fStep, false, float3x3::Identity());
     for (int i = 0; i < 4; ++i) {
-        g_fFuzzWaterTime += fStep;
-        water.FireEmitters(g_fFuzzWaterTime - fStep, g_fFuzzWaterTime);
+        CurrentFrame().fGameTime += fStep;
+        water.FireEmitters(CurrentFrame().fGameTime - fStep, CurrentFrame().fGameTime);
         water.UpdateEffects();
         HeightSnapshot snapshot;
-        water.MakeHeightSnapshot(snapshot, g_fFuzzWaterTime);
+        water.MakeHeightSnapshot(snapshot, CurrentFrame().fGameTime);
         water.CollectWaveSources(snapshot);
     }
     return 0;
