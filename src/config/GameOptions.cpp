@@ -39,3 +39,25 @@ void CGameOptions::LoadXml(XmlDocument& doc)
     Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Game settings: gameComplexity : %d; aiComplexity : %d",
                            static_cast<int>(dwComplexity), static_cast<int>(dwAiComplexity));
 }
+
+int32_t CGameOptions::GetLevel() const noexcept
+{
+    switch (dwComplexity) {
+    case 388: return kEasy;
+    case 11: return kNormal;
+    case 635: return kHard;
+    default: return kUnknownLevel;
+    }
+}
+
+float CGameOptions::GetCollisionDamageFactor(int32_t nSelector) const noexcept
+{
+    const int32_t nLevel = GetLevel();
+    if (nSelector == 1)
+        return nLevel == kEasy ? 1.2f : 1.0f;
+    switch (nLevel) {
+    case kEasy: return 0.8f;
+    case kHard: return 1.2f;
+    default: return 1.0f;
+    }
+}

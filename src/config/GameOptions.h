@@ -11,6 +11,15 @@ public:
     // Logs the complexities read.
     void LoadXml(XmlDocument& doc) override;
 
+    // Difficulty levels as scripts name them; the codes 388, 11 and 635 stand
+    // for them in the files.
+    enum Level : int32_t { kEasy = 0, kNormal = 1, kHard = 2, kUnknownLevel = -1 };
+    int32_t GetLevel() const noexcept;
+    // Collisions hurt by these factors: selector 1 (the object hit is an
+    // enemy) 1.2 on Easy, 1.0 otherwise; any other selector 0.8, 1.0 and 1.2
+    // from Easy to Hard (1.0 for an unknown level).
+    float GetCollisionDamageFactor(int32_t nSelector) const noexcept;
+
     uint32_t dwComplexity = 11;
     uint32_t dwAiComplexity = 1;
     float fMusicVolume = 0.6f;

@@ -37,6 +37,22 @@ public:
     // The flag word of the camera's pass: its low four bits mark the
     // camera's scene passes; scene roots test it against their layer mask.
     virtual uint32_t GetPassFlags() const { return 0; }
+    // 0 when the sphere (centre relative to the world origin) is inside all
+    // six frustum planes, -1 when it is outside one.
+    virtual int32_t IsSphereVisibleRelative(const float3& vcCentre, float fRadius) const
+    {
+        (void)vcCentre;
+        (void)fRadius;
+        return 0;
+    }
+    // The screen size of an object of that size at that point; the largest
+    // float for a camera that is not active.
+    virtual float GetProjectedSize(const float3& vcPoint, float fSize) const
+    {
+        (void)vcPoint;
+        (void)fSize;
+        return 3.402823466e38f;
+    }
     // Whether the eye is below the water surface (the environment sets it).
     virtual bool IsUnderWater() const { return false; }
 

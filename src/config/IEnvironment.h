@@ -7,6 +7,9 @@ public:
     virtual ~IEnvironment() = default;
     // Counts one report of a low frame rate.
     virtual void CountLowFrameRate() {}
+    // The fog's extent (the first component of its size): objects nearer to
+    // the camera than this count as near.
+    virtual float GetFogSize() const { return 0.0f; }
     // The reverb environment of the camera's medium (preset index and room
     // level in millibels); false when the environment sets none.
     virtual bool GetSoundEnvironment(int32_t& nIndex, int32_t& lRoom) const

@@ -16,17 +16,17 @@ namespace {
 
 constexpr const char* kRootObjectLogSource = "3DENGINE\\RootObject";
 
-constexpr float kPickDistance = 100000.0f;
+constexpr float kRootPickDistance = 100000.0f;
 
 // A screen position in percent as device coordinates (y down on the screen).
-float2 PercentToDevice(float fX, float fY)
+float2 RootPercentToDevice(float fX, float fY)
 {
     return {fX * 2.0f * 0.01f - 1.0f, fY * 2.0f * 0.01f - 1.0f};
 }
 
 // A device point at a depth through an inverse view-projection; a w too
 // small to divide by keeps its sign at 1e-20.
-float3 UnprojectDevicePoint(const float2& vcDevice, float fDepth, const float4x4& mInverse)
+float3 RootUnprojectDevicePoint(const float2& vcDevice, float fDepth, const float4x4& mInverse)
 {
     const float4 h = Transform(float4(vcDevice.x, -vcDevice.y, fDepth, 1.0f), mInverse);
     float w = h.w;
@@ -441,18 +441,18 @@ CAbstract3DObject* CRootObject::PickUnderCursorObject(float fX, float fY, uint32
     float4x4 mInverse;
     if (!pCamera || !pCamera->GetInverseViewProjection(mInverse))
         return nullptr;
-    const float2 vcDevice = PercentToDevice(fX, fY);
+    const float2 vcDevice = RootPercentToDevice(fX, fY);
     // The camera works relative to the world origin, the physics in game coordinates.
     const float3 vcOrigin = CurrentFrame().vcOrigin;
-    const float3 vcNear = UnprojectDevicePoint(vcDevice, 0.0f, mInverse) + vcOrigin;
-    const float3 vcFar = UnprojectDevicePoint(vcDevice, 1.0f, mInverse) + vcOrigin;
+    const float3 vcNear = RootUnprojectDevicePoint(vcDevice, 0.0f, mInverse) + vcOrigin;
+    const float3 vcFar = RootUnprojectDevicePoint(vcDevice, 1.0f, mInverse) + vcOrigin;
     const float3 vcRay = vcFar - vcNear;
     const float fLength = std::sqrt(LengthSq(vcRay));
     if (!(fLength > 0.0f) || !std::isfinite(fLength))
         return nullptr;
     rigid::RaycastHit hit;
     const CPhysActor* pActor =
-        PhysicsAPI::Instance().RaycastClosest(vcNear, vcRay / fLength, kPickDistance, dwGroupMask, hit);
+        PhysicsAPI::Instance().RaycastClosest(vcNear, vcRay / fLength, kRootPickDistance, dwGroupMask, hit);
     // Actors of world objects carry their object as owner.
     return pActor ? dynamic_cast<CAbstract3DObject*>(pActor->GetOwner()) : nullptr;
 }
@@ -465,8 +465,8 @@ void CRootObject::SelectObjectsInScreenRect(const std::vector<CAbstract3DObject*
     float4x4 mViewProj;
     if (!pCamera || !pCamera->GetViewProjection(mViewProj))
         return;
-    const float2 vcTopLeft = PercentToDevice(rcPercent.x, rcPercent.y);
-    const float2 vcBottomRight = PercentToDevice(rcPercent.z, rcPercent.w);
+    const float2 vcTopLeft = RootPercentToDevice(rcPercent.x, rcPercent.y);
+    const float2 vcBottomRight = RootPercentToDevice(rcPercent.z, rcPercent.w);
     const float3 vcOrigin = CurrentFrame().vcOrigin;
     for (CAbstract3DObject* pObject : objects) {
         if (!pObject)

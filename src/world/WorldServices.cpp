@@ -17,6 +17,11 @@ void WorldServices::MakeCurrent(CRootObject& root)
     CurrentFrame().Bind(root);
 }
 
+CRootObject* WorldServices::GetMissionRoot() const
+{
+    return CRootObject::Current();
+}
+
 WorldServices& WorldServices::Get() noexcept
 {
     return *s_pWorldServices;

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CAbstract3DObject;
+class CAbstractInteractiveObject;
 class CMission;
 class CRootObject;
 struct ParticleEffectDesc;
@@ -33,6 +34,20 @@ public:
     }
     // The owner the mission hands to its new script timers.
     virtual void* GetTimerOwner(CMission* pMission) { (void)pMission; return nullptr; }
+    // The network game mode's answer whether two objects are enemies; false
+    // (the caller decides by relations) without an active game mode.
+    virtual bool DecideEnemies(const CAbstractInteractiveObject* pA, const CAbstractInteractiveObject* pB,
+                               bool& bEnemies) const
+    {
+        (void)pA;
+        (void)pB;
+        (void)bEnemies;
+        return false;
+    }
+    // The unit the in-game screen controls; null without one.
+    virtual CAbstractInteractiveObject* GetPlayerUnit() const { return nullptr; }
+    // The mission manager's scene root ("CURRENT_SCENE"); the current root by default.
+    virtual CRootObject* GetMissionRoot() const;
 
     static WorldServices& Get() noexcept;
     // Null goes back to the defaults. Registration does not pass ownership.
