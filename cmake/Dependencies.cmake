@@ -35,6 +35,7 @@ korvane_pkg(BULLET bullet libbullet-dev)
 korvane_pkg(IMGUI imgui libimgui-dev)
 korvane_pkg(FREETYPE freetype2 libfreetype-dev)
 korvane_pkg(STB stb libstb-dev)
+korvane_pkg(JPEG libjpeg libjpeg62-turbo-dev)
 korvane_pkg(GUMBO gumbo libgumbo-dev)
 korvane_pkg(ENET libenet libenet-dev)
 

@@ -2,6 +2,7 @@
 
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
+#include "platform/gpu/JpegFile.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -42,6 +43,76 @@ bool Fail(std::string* pError, const std::string& text)
     if (pError)
         *pError = text;
     return false;
+}
+
+uint32_t ImageLe16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t ImageLe32(const uint8_t* p) { return ImageLe16(p) | ImageLe16(p + 2) << 16; }
+uint32_t ImageBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// A PNG whose transparency comes in a tRNS chunk (grey or truecolour
+// images): its header counts no alpha channel, but the decoder gives one.
+bool PngHasTransparencyChunk(const uint8_t* p, size_t size)
+{
+    for (size_t pos = 8; pos + 8 <= size;) {
+        const uint32_t length = ImageBe32(p + pos);
+        if (std::memcmp(p + pos + 4, "tRNS", 4) == 0)
+            return true;
+        if (std::memcmp(p + pos + 4, "IDAT", 4) == 0 || length > size)
+            return false;
+        pos += size_t(length) + 12;
+    }
+    return false;
+}
+
+// The decoder fills what an uncompressed BMP or TGA lacks with black: such a
+// file is refused, as a truncated DDS is.
+bool CheckBmpWhole(const uint8_t* p, size_t size, std::string* pError)
+{
+    if (size < 30)
+        return Fail(pError, "BMP file is truncated");
+    const uint32_t offset = ImageLe32(p + 10);
+    const uint32_t headerSize = ImageLe32(p + 14);
+    if (headerSize < 40 || size < 34)
+        return true; // an old core header: left to the decoder
+    const int64_t width = int32_t(ImageLe32(p + 18));
+    const int64_t height = int32_t(ImageLe32(p + 22));
+    const uint32_t bits = ImageLe16(p + 28);
+    const uint32_t compression = ImageLe32(p + 30);
+    if (compression != 0 && compression != 3) // run-length data has no fixed size
+        return true;
+    const uint64_t rowBytes = (uint64_t(width < 0 ? -width : width) * bits + 31) / 32 * 4;
+    const uint64_t need = uint64_t(offset) + rowBytes * uint64_t(height < 0 ? -height : height);
+    return need <= size || Fail(pError, "BMP file is truncated");
+}
+
+bool CheckTgaWhole(const uint8_t* p, size_t size, std::string* pError)
+{
+    if (size < 18)
+        return Fail(pError, "TGA file is truncated");
+    const uint32_t idLength = p[0];
+    const uint32_t mapType = p[1];
+    const uint32_t imageType = p[2];
+    const uint64_t mapBytes = mapType ? uint64_t(ImageLe16(p + 5)) * ((p[7] + 7) / 8) : 0;
+    const uint64_t pixels = uint64_t(ImageLe16(p + 12)) * ImageLe16(p + 14);
+    const uint32_t pixelBytes = (p[16] + 7) / 8;
+    const uint32_t bits = p[16];
+    if (mapType > 1 || (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32))
+        return true; // not a TGA header: left to the decoder
+    uint64_t pos = 18 + idLength + mapBytes;
+    if (imageType >= 1 && imageType <= 3)
+        return pos + pixels * pixelBytes <= size || Fail(pError, "TGA file is truncated");
+    if (imageType < 9 || imageType > 11)
+        return true;
+    // Run-length packets: walk them to see that every pixel is there.
+    for (uint64_t done = 0; done < pixels;) {
+        if (pos >= size)
+            return Fail(pError, "TGA file is truncated");
+        const uint32_t header = p[pos++];
+        const uint32_t count = (header & 0x7F) + 1;
+        pos += (header & 0x80) ? pixelBytes : uint64_t(count) * pixelBytes;
+        done += count;
+    }
+    return pos <= size || Fail(pError, "TGA file is truncated");
 }
 
 float HalfToFloat(uint16_t h)
@@ -285,6 +356,11 @@ bool LoadImageMemory(const uint8_t* pData, size_t size, Image& image, std::strin
         return ReadDds(pData, size, image, pError);
     if (size == 0 || size > 0x7FFFFFFF)
         return Fail(pError, "empty or oversized image file");
+    const ImageFileFormat kind = KindOf(pData, size);
+    if (kind == IFF_JPG)
+        return DecodeJpeg(pData, size, image, pError);
+    if ((kind == IFF_BMP && !CheckBmpWhole(pData, size, pError)) || (kind == IFF_TGA && !CheckTgaWhole(pData, size, pError)))
+        return false;
     int w = 0, h = 0, comp = 0;
     stbi_uc* pixels = stbi_load_from_memory(pData, int(size), &w, &h, &comp, 4);
     if (!pixels)
@@ -296,7 +372,7 @@ bool LoadImageMemory(const uint8_t* pData, size_t size, Image& image, std::strin
     image.info.width = uint32_t(w);
     image.info.height = uint32_t(h);
     image.info.format = comp == 4 || comp == 2 ? FMT_A8R8G8B8 : FMT_X8R8G8B8;
-    image.info.fileFormat = KindOf(pData, size);
+    image.info.fileFormat = kind;
     image.data.resize(size_t(w) * h * 4);
     for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
         const stbi_uc* s = pixels + i * 4;
@@ -330,8 +406,11 @@ bool GetImageInfoFromFile(const std::string& path, ImageInfo& info, std::string*
     info = ImageInfo{};
     info.width = uint32_t(w);
     info.height = uint32_t(h);
-    info.format = comp == 4 || comp == 2 ? FMT_A8R8G8B8 : FMT_X8R8G8B8;
     info.fileFormat = KindOf(bytes.data(), bytes.size());
+    // The format the loader will produce, so that a cached texture matches.
+    const bool alpha = comp == 4 || comp == 2 ||
+                       (info.fileFormat == IFF_PNG && PngHasTransparencyChunk(bytes.data(), bytes.size()));
+    info.format = alpha ? FMT_A8R8G8B8 : FMT_X8R8G8B8;
     return true;
 }
 
@@ -355,7 +434,7 @@ bool SaveImageFile(const std::string& path, const Image& image, ImageFileFormat 
     if (kind == IFF_PNG)
         ok = stbi_write_png_to_func(sink, &encoded, w, h, 4, rgba.data(), w * 4);
     else if (kind == IFF_JPG)
-        ok = stbi_write_jpg_to_func(sink, &encoded, w, h, 4, rgba.data(), 90);
+        ok = EncodeJpeg(bgra, 90, JpegSampling::Quarter420, encoded);
     else if (kind == IFF_TGA)
         ok = stbi_write_tga_to_func(sink, &encoded, w, h, 4, rgba.data());
     else

@@ -41,12 +41,11 @@ private:
 
 // Decodes into code points; a malformed or truncated sequence becomes one
 // replacement character and decoding resumes one unit later.
-std::u32string Decode(std::string_view bytes, TextEncoding from) {
+std::u32string Decode(std::string_view bytes, const char* pszCharset, size_t unit) {
     std::u32string out;
-    Iconv cd("UTF-32LE", IconvName(from));
+    Iconv cd("UTF-32LE", pszCharset);
     if (!cd.valid())
         return out;
-    const size_t unit = UnitSize(from);
     std::array<char, 1024> buf;
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
@@ -71,6 +70,10 @@ std::u32string Decode(std::string_view bytes, TextEncoding from) {
         iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
     }
     return out;
+}
+
+std::u32string Decode(std::string_view bytes, TextEncoding from) {
+    return Decode(bytes, IconvName(from), UnitSize(from));
 }
 
 std::string Encode(const std::u32string& text, TextEncoding to) {
@@ -143,9 +146,38 @@ bool TextCodec::HasHighBytes(std::string_view text) {
 std::string TextCodec::ToCp1251(std::string_view bytes, TextEncoding from) {
     if (from == TextEncoding::Utf8 && !HasHighBytes(bytes))
         return std::string(bytes);
+    return ToCp1251(Decode(bytes, from));
+}
+
+bool TextCodec::CharsetToCp1251(std::string_view bytes, const std::string& charset, std::string& out) {
+    const std::string name = CanonicalCharset(charset);
+    Iconv probe("UTF-32LE", name.c_str());
+    if (!probe.valid())
+        return false;
+    const bool wide = name.starts_with("UTF-16") || name.starts_with("UCS-2");
+    out = ToCp1251(Decode(bytes, name.c_str(), wide ? 2 : 1));
+    return true;
+}
+
+bool TextCodec::IsCp1251Name(const std::string& charset) {
+    const std::string name = CanonicalCharset(charset);
+    return name == "WINDOWS-1251" || name == "CP1251" || name == "X-CP1251" || name == "MS-CYRL";
+}
+
+std::string TextCodec::CanonicalCharset(const std::string& charset) {
+    std::string name;
+    for (char c : charset)
+        name.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    // A byte-order-less "UTF-16" is little-endian here, as files from Windows tools are.
+    if (name == "UTF-16" || name == "UCS-2")
+        name = "UTF-16LE";
+    return name;
+}
+
+std::string TextCodec::ToCp1251(const std::u32string& text) {
     const Cp1251Table& table = Table();
     std::string out;
-    for (char32_t c : Decode(bytes, from)) {
+    for (char32_t c : text) {
         if (c < 0x80) {
             out.push_back(char(c));
             continue;

@@ -18,8 +18,19 @@ public:
     static std::string Utf8ToCp1251(std::string_view utf8) { return ToCp1251(utf8, TextEncoding::Utf8); }
     static std::string Cp1251ToUtf8(std::string_view text) { return FromCp1251(text, TextEncoding::Utf8); }
 
+    // Text in any character set iconv knows by name ("ISO-8859-5", "UTF-8",
+    // "KOI8-R", ...) as engine text; false, leaving out untouched, for a
+    // name it does not know.
+    static bool CharsetToCp1251(std::string_view bytes, const std::string& charset, std::string& out);
+    // True for the names of the engine's own character set.
+    static bool IsCp1251Name(const std::string& charset);
+
     // True when the text holds a byte above 0x7F (plain ASCII converts to itself).
     static bool HasHighBytes(std::string_view text);
+
+private:
+    static std::string ToCp1251(const std::u32string& text);
+    static std::string CanonicalCharset(const std::string& charset);
 };
 
 } // namespace os

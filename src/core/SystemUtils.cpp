@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -44,6 +45,30 @@ char* ToBlock(const std::string& text, long fileSize) {
     return block;
 }
 
+// An XML document without a byte-order mark that declares its encoding is
+// converted from it. Documents with no declaration, or declaring the
+// engine's own Windows-1251, are left as they are: the game's data relies on
+// that. False when nothing was converted.
+bool ConvertDeclaredEncoding(std::string_view text, std::string& converted) {
+    if (!text.starts_with("<?xml"))
+        return false;
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos)
+        return false;
+    size_t open = declaration.find_first_of("\"'", key);
+    const size_t equals = declaration.find('=', key);
+    if (open == std::string_view::npos || equals == std::string_view::npos || equals > open)
+        return false;
+    const size_t close = declaration.find(declaration[open], open + 1);
+    if (close == std::string_view::npos)
+        return false;
+    const std::string charset(declaration.substr(open + 1, close - open - 1));
+    if (charset.empty() || os::TextCodec::IsCp1251Name(charset))
+        return false;
+    return os::TextCodec::CharsetToCp1251(text, charset, converted);
+}
+
 } // namespace
 
 char* ReadTextFile(const char* pszPath) {
@@ -59,14 +84,21 @@ char* ReadTextFile(const char* pszPath) {
     const auto* b = reinterpret_cast<const unsigned char*>(data.get());
     if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
         return ToBlock(os::TextCodec::ToCp1251({data.get() + 3, size_t(size - 3)}, os::TextEncoding::Utf8), size);
-    // Big-endian files are decoded in their own byte order.
-    const bool le = b[0] == 0xFF && b[1] == 0xFE;
-    const bool be = b[0] == 0xFE && b[1] == 0xFF;
-    if (!le && !be)
-        return data.release();
-    const size_t units = size_t(size - 2) / 2;
-    return ToBlock(os::TextCodec::ToCp1251({data.get() + 2, units * 2}, le ? os::TextEncoding::Utf16Le : os::TextEncoding::Utf16Be),
-                   size);
+    // Big-endian files are decoded in their own byte order; a document that
+    // begins "<?" in 16-bit units is UTF-16 without its mark.
+    const bool le = (b[0] == 0xFF && b[1] == 0xFE) || (b[0] == '<' && b[1] == 0 && b[2] == '?' && b[3] == 0);
+    const bool be = (b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] == '?');
+    if (le || be) {
+        const size_t skip = b[0] == '<' || b[1] == '<' ? 0 : 2;
+        const size_t units = size_t(size - long(skip)) / 2;
+        return ToBlock(os::TextCodec::ToCp1251({data.get() + skip, units * 2},
+                                               le ? os::TextEncoding::Utf16Le : os::TextEncoding::Utf16Be),
+                       size);
+    }
+    std::string converted;
+    if (ConvertDeclaredEncoding({data.get(), size_t(size)}, converted))
+        return ToBlock(converted, size);
+    return data.release();
 }
 
 FILETIME GetFileWriteTime(const char* pszPath) {

@@ -25,8 +25,10 @@ class XmlDocument {
 public:
     // Entity and character references are decoded; line ends are kept as
     // they are; a whitespace-only text that is an element's only content is
-    // kept, so any written text reads back unchanged.
-    static constexpr unsigned kParseOptions = pugi::parse_escapes | pugi::parse_ws_pcdata_single;
+    // kept, so any written text reads back unchanged. CDATA sections are
+    // texts like any other (other tools write them).
+    static constexpr unsigned kParseOptions =
+        pugi::parse_escapes | pugi::parse_ws_pcdata_single | pugi::parse_cdata;
     // Declaration line, tab indentation, no byte-order mark.
     static constexpr unsigned kSaveFormat = pugi::format_indent;
     static constexpr int kDefaultTransferMode = 1;

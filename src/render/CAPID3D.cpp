@@ -271,14 +271,17 @@ bool CAPID3D::FileExists(const StringA& sPath)
     return !sPath.IsEmpty() && CFileSystem::Instance().IsFilePathExist(sPath, false);
 }
 
-bool CAPID3D::ReadImageInfo(const StringA& sPath, uint32_t& dwKind, TextureFileInfo& info)
+bool CAPID3D::ReadImageInfo(const StringA& sPath, uint32_t& dwKind, TextureFileInfo& info, StringA& sError)
 {
     if (sPath.IsEmpty())
         return false;
     const StringA sHost = CFileSystem::Instance().FindFile(sPath, true);
     gpu::ImageInfo image;
-    if (!gpu::GetImageInfoFromFile(sHost.c_str(), image))
+    std::string error;
+    if (!gpu::GetImageInfoFromFile(sHost.c_str(), image, &error)) {
+        sError = error.c_str();
         return false;
+    }
     dwKind = image.type;
     info = TextureFileInfo{image.width, image.height, image.depth, image.mipLevels, image.format};
     return true;

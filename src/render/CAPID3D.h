@@ -159,7 +159,7 @@ public:
     // What the texture cache needs of the device and the game data.
     StringA FindFile(const StringA& sName) override;
     bool FileExists(const StringA& sPath) override;
-    bool ReadImageInfo(const StringA& sPath, uint32_t& dwKind, TextureFileInfo& info) override;
+    bool ReadImageInfo(const StringA& sPath, uint32_t& dwKind, TextureFileInfo& info, StringA& sError) override;
     RefPtr<API3DBaseTexture> CreateFromFile(uint32_t dwKind, const StringA& sPath,
                                             const TextureLoadParams& params) override;
     RefPtr<API3DBaseTexture> GetDefaultTexture() override { return m_pDefaultTexture; }

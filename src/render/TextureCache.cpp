@@ -27,16 +27,29 @@ StringA TextureCache::FindTextureFile(const StringA& sName)
 
 bool TextureCache::GetTextureImageInfo(const StringA& sName, uint32_t& dwKind, TextureFileInfo& info, StringA& sPath)
 {
-    if (m_pSource && m_pSource->FileExists(sName) && m_pSource->ReadImageInfo(sName, dwKind, info)) {
-        sPath = sName;
-        return true;
+    StringA sError;
+    if (m_pSource && m_pSource->FileExists(sName)) {
+        if (m_pSource->ReadImageInfo(sName, dwKind, info, sError)) {
+            sPath = sName;
+            return true;
+        }
     }
     const StringA sFound = FindTextureFile(sName);
-    if (m_pSource && m_pSource->ReadImageInfo(sFound, dwKind, info)) {
+    const bool bFoundExists = m_pSource && m_pSource->FileExists(sFound);
+    StringA sFoundError;
+    if (m_pSource && m_pSource->ReadImageInfo(sFound, dwKind, info, sFoundError)) {
         sPath = sFound;
         return true;
     }
     Logger& logger = Logger::Instance();
+    if (bFoundExists && !sFoundError.IsEmpty())
+        sError = sFoundError;
+    if (!sError.IsEmpty()) {
+        // The file is there but its reader refused it: say why.
+        if (logger.IsEnabled(Logger::Error))
+            logger.Log(Logger::Error, "API3D", 1000, "Unable to read texture %s: %s", sName.c_str(), sError.c_str());
+        return false;
+    }
     if (logger.GetThreshold() <= 3)
         logger.Log(3, "API3D", 1000, "Unable to find texture: %s", sName.c_str());
     return false;
@@ -65,7 +78,8 @@ RefPtr<API3DBaseTexture> TextureCache::GetTexture(const StringA& sName, const Te
         wanted.Usage = (wanted.Usage & ~TextureLoadParams::USAGE_DETAIL_REDUCE) |
                        (cached->m_Params.Usage & TextureLoadParams::USAGE_DETAIL_REDUCE);
         TextureLoadParams resolved = wanted;
-        if (m_pSource->ReadImageInfo(sFile, dwKind, info))
+        StringA sError;
+        if (m_pSource->ReadImageInfo(sFile, dwKind, info, sError))
             resolved = ResolveTextureParams(wanted, info, m_pSource->GetTextureDetail());
         if (ParamsMatch(resolved, cached->m_Params))
             return cached;

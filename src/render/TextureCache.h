@@ -18,8 +18,9 @@ public:
     // The resolved path of a name (searching the game-data folders).
     virtual StringA FindFile(const StringA& sName) = 0;
     virtual bool FileExists(const StringA& sPath) = 0;
-    // Resource kind 3 (2D), 4 (volume) or 5 (cube) and the file's description.
-    virtual bool ReadImageInfo(const StringA& sPath, uint32_t& dwKind, TextureFileInfo& info) = 0;
+    // Resource kind 3 (2D), 4 (volume) or 5 (cube) and the file's description;
+    // false with the reader's reason when the file cannot be read.
+    virtual bool ReadImageInfo(const StringA& sPath, uint32_t& dwKind, TextureFileInfo& info, StringA& sError) = 0;
     // Creates a texture of that kind from the file; it stores itself in the cache.
     virtual RefPtr<API3DBaseTexture> CreateFromFile(uint32_t dwKind, const StringA& sPath,
                                                     const TextureLoadParams& params) = 0;

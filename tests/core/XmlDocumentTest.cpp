@@ -1,5 +1,6 @@
 #include "core/FileSystem.h"
 #include "core/XmlDocument.h"
+#include "platform/os/TextCodec.h"
 
 #include "LogCapture.h"
 #include "TempDir.h"
@@ -102,6 +103,67 @@ TEST_F(XmlDocumentTest, EveryTextSurvivesSaveAndReloadUnchanged) {
         for (size_t i = 0; i < texts.size(); ++i)
             EXPECT_EQ(read[i], texts[i]) << "text " << i << " in cycle " << cycle;
     }
+}
+
+TEST_F(XmlDocumentTest, CdataSectionsReadAsTheirText) {
+    WriteData("cdata.xml", "<root><plain>a&amp;b</plain><code><![CDATA[if (a < b && c) { x = \"]\"; }]]></code>"
+                           "<empty><![CDATA[]]></empty></root>");
+    XmlDocument doc(StringA("cdata.xml"), false);
+    ASSERT_TRUE(doc.IsOpen());
+    EXPECT_STREQ(doc.ReadText("plain"), "a&b");
+    EXPECT_STREQ(doc.ReadText("code"), "if (a < b && c) { x = \"]\"; }");
+    EXPECT_STREQ(doc.ReadText("empty"), "");
+}
+
+TEST_F(XmlDocumentTest, DeclaredEncodingsGiveTheSameEngineNames) {
+    // "Корабль" (a ship): in Windows-1251, UTF-8 and ISO-8859-5.
+    const std::string cp1251 = "\xCA\xEE\xF0\xE0\xE1\xEB\xFC";
+    const std::string utf8 = "\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB0\xD0\xB1\xD0\xBB\xD1\x8C";
+    const std::string iso88595 = "\xBA\xDE\xE0\xD0\xD1\xDB\xEC";
+    const auto body = [](const std::string& name) { return "<root><name>" + name + "</name></root>"; };
+    const auto declared = [&](const char* encoding, const std::string& name) {
+        return "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>" + body(name);
+    };
+    const auto utf16 = [](const std::string& text, bool littleEndian, bool mark) {
+        std::string out = mark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+        const std::string wide = os::TextCodec::FromCp1251(text, os::TextEncoding::Utf16Le);
+        for (size_t i = 0; i + 1 < wide.size(); i += 2) {
+            out += littleEndian ? wide[i] : wide[i + 1];
+            out += littleEndian ? wide[i + 1] : wide[i];
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"no declaration: engine text as it is", body(cp1251)},
+        {"declared Windows-1251", declared("windows-1251", cp1251)},
+        {"declared cp1251", declared("CP1251", cp1251)},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + body(utf8)},
+        {"declared UTF-8", declared("UTF-8", utf8)},
+        {"declared utf-8 in single quotes", "<?xml version='1.0' encoding='utf-8'?>" + body(utf8)},
+        {"declared ISO-8859-5", declared("ISO-8859-5", iso88595)},
+        {"UTF-16 with its mark", utf16(body(cp1251), true, true)},
+        {"UTF-16 big-endian with its mark", utf16(body(cp1251), false, true)},
+        {"declared UTF-16 without a mark", utf16(declared("UTF-16", cp1251), true, false)},
+        {"declared UTF-16BE without a mark", utf16(declared("UTF-16BE", cp1251), false, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteData("named.xml", c.bytes);
+        XmlDocument doc(StringA("named.xml"), false);
+        ASSERT_TRUE(doc.IsOpen());
+        EXPECT_EQ(std::string(doc.ReadText("name")), cp1251);
+    }
+    // A name iconv does not know leaves the text as it is read today.
+    WriteData("named.xml", declared("no-such-charset", cp1251));
+    XmlDocument doc(StringA("named.xml"), false);
+    EXPECT_EQ(std::string(doc.ReadText("name")), cp1251);
+    // A character Windows-1251 lacks becomes the replacement.
+    WriteData("named.xml", declared("UTF-8", "\xE4\xB8\xAD" + utf8));
+    XmlDocument replaced(StringA("named.xml"), false);
+    EXPECT_EQ(std::string(replaced.ReadText("name")), "?" + cp1251);
 }
 
 TEST_F(XmlDocumentTest, IterationVisitsEverySiblingAndEndsOnTheParent) {

@@ -19,6 +19,7 @@
 #include "render/dx9/API3DIndexBuffer_dx9c.h"
 #include "render/dx9/API3DVertexBuffer_dx9c.h"
 #include "render/dx9/CAPID3Ddx9c.h"
+#include "PngWithTransparency.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,70 @@ TEST_F(Dx9Api, DdsOfEachFormatAndPngDrawFullScreenAsTheirSource)
         for (size_t i = 0; i < drawn.size(); ++i)
             worst = std::max(worst, std::abs(int(drawn[i]) - int(expected.data[i])));
         EXPECT_LE(worst, c.tolerance) << c.file;
+    }
+}
+
+TEST_F(Dx9Api, PngsWithTransparencyChunksAreLoadedOnce)
+{
+    for (const uint8_t colourType : {uint8_t(0), uint8_t(2)}) {
+        SCOPED_TRACE(int(colourType));
+        const std::vector<uint8_t> png = testsupport::PngWithTransparencyChunk(colourType, 4, 4);
+        const std::string path = m_dir.write("trns" + std::to_string(colourType) + ".png",
+                                             std::string(png.begin(), png.end()))
+                                     .string();
+        const uint32_t cached = m_pApi->GetTextureCache().GetSize();
+        RefPtr<API3DBaseTexture> first, second;
+        m_pApi->GetTexture(first, path.c_str(), TextureLoadParams());
+        m_pApi->GetTexture(second, path.c_str(), TextureLoadParams());
+        ASSERT_TRUE(first);
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(m_pApi->GetTextureCache().GetSize(), cached + 1);
+    }
+}
+
+TEST_F(Dx9Api, RefusedTextureFilesAreLoggedWithTheReadersReason)
+{
+    gpu::Image source;
+    source.info.width = 8, source.info.height = 8, source.info.format = gpu::FMT_A8R8G8B8;
+    ASSERT_TRUE(source.Allocate());
+    source.data = Noise(source.data.size(), 7);
+    const auto encoded = [&](const char* name, gpu::ImageFileFormat kind) {
+        const std::string path = (m_dir.path() / name).string();
+        EXPECT_TRUE(kind == gpu::IFF_DDS ? gpu::WriteDds(path, source) : gpu::SaveImageFile(path, source, kind));
+        return testsupport::readFile(path);
+    };
+    std::string dds = encoded("whole.dds", gpu::IFF_DDS);
+    std::string oddFormat = dds;
+    std::memcpy(&oddFormat[84], "ZZZZ", 4); // a four-character code no reader knows
+    oddFormat[80] |= 0x4;
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut.dds", dds.substr(0, dds.size() - 9), "truncated"},
+        {"odd_format.dds", oddFormat, "unsupported DDS pixel format"},
+        {"short_bmp.bmp", encoded("whole.bmp", gpu::IFF_BMP).substr(0, 100), "BMP file is truncated"},
+        {"short_tga.tga", encoded("whole.tga", gpu::IFF_TGA).substr(0, 60), "TGA file is truncated"},
+        {"short_jpg.jpg", encoded("whole.jpg", gpu::IFF_JPG), "Premature end of JPEG file"},
+    };
+    // Each name its own: a ".dds" beside a name is preferred to it.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // The JPEG loses only its end: its header still reads.
+        const std::string bytes = std::strstr(c.file, ".jpg") ? c.bytes.substr(0, c.bytes.size() - 20) : c.bytes;
+        const std::string path = m_dir.write(c.file, bytes).string();
+        EffectLogCapture::Lines().clear();
+        RefPtr<API3DBaseTexture> texture;
+        m_pApi->GetTexture(texture, path.c_str(), TextureLoadParams());
+        bool named = false;
+        for (const auto& [level, line] : EffectLogCapture::Lines())
+            named = named || (level == 4 && line.find(c.file) != std::string::npos &&
+                              line.find(c.reason) != std::string::npos);
+        std::string logged;
+        for (const auto& [level, line] : EffectLogCapture::Lines())
+            logged += std::to_string(level) + ": " + line + "\n";
+        EXPECT_TRUE(named) << "no error line with the path and \"" << c.reason << "\" in\n" << logged;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "EffectLogCapture.h"
 #include "core/RecursiveSpinLock.h"
 #include "render/TextureCache.h"
 
@@ -19,9 +20,16 @@ class FakeSource : public ITextureSource {
 public:
     explicit FakeSource(TextureCache& cache) : m_cache(cache) {}
     StringA FindFile(const StringA& sName) override { return sName; }
-    bool FileExists(const StringA& sPath) override { return files.count(sPath.c_str()) != 0; }
-    bool ReadImageInfo(const StringA& sPath, uint32_t& dwKind, TextureFileInfo& info) override
+    bool FileExists(const StringA& sPath) override
     {
+        return files.count(sPath.c_str()) != 0 || refused.count(sPath.c_str()) != 0;
+    }
+    bool ReadImageInfo(const StringA& sPath, uint32_t& dwKind, TextureFileInfo& info, StringA& sError) override
+    {
+        if (refused.count(sPath.c_str())) {
+            sError = refused[sPath.c_str()].c_str();
+            return false;
+        }
         const auto it = files.find(sPath.c_str());
         if (it == files.end())
             return false;
@@ -35,7 +43,8 @@ public:
         RefPtr<API3DBaseTexture> t(new FakeTexture());
         TextureFileInfo info{};
         uint32_t kind;
-        ReadImageInfo(sPath, kind, info);
+        StringA sError;
+        ReadImageInfo(sPath, kind, info, sError);
         t->m_sName = sPath;
         t->m_Params = ResolveTextureParams(params, info, detail);
         return m_cache.StoreTexture(t, RemoveFileExtension(sPath));
@@ -44,6 +53,7 @@ public:
     int32_t GetTextureDetail() override { return detail; }
 
     std::map<std::string, TextureFileInfo> files;
+    std::map<std::string, std::string> refused; // files there whose reader says no
     RefPtr<API3DBaseTexture> defaultTexture{new FakeTexture()};
     int created = 0;
     int32_t detail = 2;
@@ -120,6 +130,28 @@ TEST_F(TextureCacheTest, MissingFilesGiveNullAndEmptyNamesTheDefault)
     RefPtr<API3DBaseTexture> t(new FakeTexture());
     EXPECT_EQ(cache.StoreTexture(t, "  \t").Get(), t.Get());
     EXPECT_EQ(cache.GetSize(), 0u) << "an empty key stores nothing";
+}
+
+TEST_F(TextureCacheTest, FilesTheReaderRefusesAreLoggedWithItsReasonAndMissingOnesAsMissing)
+{
+    EffectLogCapture::Install();
+    Logger::Instance().SetThreshold(0);
+    source.refused["broken.tga"] = "TGA file is truncated";
+    const struct {
+        const char* name;
+        int level;
+        const char* line;
+    } cases[] = {
+        {"broken.tga", Logger::Error, "Unable to read texture broken.tga: TGA file is truncated"},
+        {"nothing.tga", Logger::Warning, "Unable to find texture: nothing.tga"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectLogCapture::Lines().clear();
+        EXPECT_EQ(cache.GetTexture(c.name, TextureLoadParams()).Get(), nullptr);
+        EXPECT_TRUE(EffectLogCapture::Contains(c.level, c.line));
+    }
+    EXPECT_EQ(source.created, 0);
 }
 
 } // namespace

@@ -94,8 +94,10 @@ bool API3DBaseTexture_dx9c::RestoreFromFile()
     const StringA sHost = CFileSystem::Instance().FindFile(m_sName, true);
     gpu::Image image;
     std::string error;
-    if (!gpu::LoadImageFile(sHost.c_str(), image, &error))
+    if (!gpu::LoadImageFile(sHost.c_str(), image, &error)) {
+        LogError(__LINE__, "Unable to read texture %s: %s", m_sName.c_str(), error.c_str());
         return false;
+    }
     if (image.info.type != m_type) {
         LogError(__LINE__, "Texture '%s' is not of the kind asked for", m_sName.c_str());
         return false;
