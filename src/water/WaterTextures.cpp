@@ -27,10 +27,10 @@ constexpr int32_t kFormatA8R8G8B8 = 21;
 constexpr uint32_t kSystemMemoryAccess = 0x20400000;
 constexpr uint32_t kLockReadOnly = 0x10000000;
 
-TextureLoadParams ReadBackParams()
+TextureLoadParams ReadBackParams(uint32_t dwLevels)
 {
     TextureLoadParams params;
-    params.MipLevels = 1;
+    params.MipLevels = dwLevels == 0 ? TextureLoadParams::kFromFile : int32_t(dwLevels);
     params.Format = kFormatA8R8G8B8;
     params.Filter = 3;
     params.MipFilter = 3;
@@ -39,25 +39,14 @@ TextureLoadParams ReadBackParams()
     return params;
 }
 
-} // namespace watertextures
-
-bool ReadWaterTexels(const StringA& sName, WaterTexels& out)
+bool ReadLevel(API3DBaseTexture& texture, uint32_t dwLevel, WaterTexels& out)
 {
-    if (!g_pAPI3D || sName.IsEmpty())
-        return false;
-    CFileSystem& files = CFileSystem::Instance();
-    if (!files.IsFilePathExist(files.FindFile(sName, true), false))
-        return false;
-    RefPtr<API3DBaseTexture> pTexture;
-    g_pAPI3D->GetTexture(pTexture, sName, watertextures::ReadBackParams());
-    if (!pTexture || pTexture == g_pAPI3D->GetDefaultTexture())
-        return false;
-    API3DTexture* pLevels = pTexture->AsTexture();
+    API3DTexture* pLevels = texture.AsTexture();
     API3DLevelDesc desc;
-    if (!pLevels || !pTexture->GetLevelDesc(0, desc))
+    if (!pLevels || !texture.GetLevelDesc(dwLevel, desc))
         return false;
     API3DLockedRect locked;
-    if (!pLevels->LockRect(0, locked, nullptr, watertextures::kLockReadOnly) || !locked.pBits)
+    if (!pLevels->LockRect(dwLevel, locked, nullptr, kLockReadOnly) || !locked.pBits)
         return false;
     out.dwWidth = desc.Width;
     out.dwHeight = desc.Height;
@@ -66,6 +55,39 @@ bool ReadWaterTexels(const StringA& sName, WaterTexels& out)
     const uint8_t* pRow = static_cast<const uint8_t*>(locked.pBits);
     for (uint32_t y = 0; y < desc.Height; ++y, pRow += locked.Pitch)
         std::copy(pRow, pRow + rowBytes, out.bgra.begin() + ptrdiff_t(y * rowBytes));
-    pLevels->UnlockRect(0);
+    pLevels->UnlockRect(dwLevel);
     return true;
+}
+
+} // namespace watertextures
+
+bool ReadWaterTexels(const StringA& sName, WaterTexels& out)
+{
+    std::vector<WaterTexels> levels;
+    if (!ReadWaterTextureLevels(sName, 1, levels))
+        return false;
+    out = std::move(levels[0]);
+    return true;
+}
+
+bool ReadWaterTextureLevels(const StringA& sName, uint32_t dwLevels, std::vector<WaterTexels>& out)
+{
+    out.clear();
+    if (!g_pAPI3D || sName.IsEmpty())
+        return false;
+    CFileSystem& files = CFileSystem::Instance();
+    const StringA sFound = files.FindFile(sName, true);
+    if (!files.IsFilePathExist(sFound, false))
+        return false;
+    RefPtr<API3DBaseTexture> pTexture;
+    g_pAPI3D->GetTexture(pTexture, sFound, watertextures::ReadBackParams(dwLevels));
+    if (!pTexture || pTexture == g_pAPI3D->GetDefaultTexture())
+        return false;
+    out.resize(pTexture->GetLevelCount());
+    for (uint32_t i = 0; i < out.size(); ++i)
+        if (!watertextures::ReadLevel(*pTexture, i, out[i])) {
+            out.resize(i);
+            break;
+        }
+    return !out.empty();
 }

@@ -28,3 +28,6 @@ struct WaterTexels {
 // graphics API exists, or the texture does not load (the device's default
 // texture counts as not loaded) or cannot be read.
 bool ReadWaterTexels(const StringA& sName, WaterTexels& out);
+// The same for the first dwLevels levels of the file (all for 0), level 0
+// first, each with the size it was read with.
+bool ReadWaterTextureLevels(const StringA& sName, uint32_t dwLevels, std::vector<WaterTexels>& out);
