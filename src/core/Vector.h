@@ -158,3 +158,16 @@ inline float4 Normalize(const float4& a)
     return mathdetail::SafeNormalize(
         a, std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(a.w)}));
 }
+
+// A plane a x + b y + c z + d = 0 through three points: (a, b, c) is the unit
+// (B - A) x (C - A), d = -(a, b, c) . A; collinear points give a zero plane.
+inline float4 PlaneFromPoints(const float3& a, const float3& b, const float3& c)
+{
+    const float3 n = Normalize(Cross(b - a, c - a));
+    return {n, -Dot(n, a)};
+}
+
+inline float PlaneValue(const float4& plane, const float3& p)
+{
+    return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
+}

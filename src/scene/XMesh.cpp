@@ -2,6 +2,7 @@
 
 #include "scene/VQArchive.h"
 #include "scene/VQChunk.h"
+#include "scene/Version1MeshReader.h"
 
 #include "core/FileSystem.h"
 #include "core/Logger.h"
@@ -44,11 +45,12 @@ bool XMesh::LoadFromMemory(const uint8_t* pData, size_t nSize, const StringA& sN
 {
     if (nSize >= 4 && VQChunkCursor::ReadDword(pData) == VQArchive::kFormatVersion1) {
         Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
-                               "Mesh: %s has the old version 1, which is not read", sName.c_str());
-        return false;
-    }
-    if (ReadFromMemory(pData, nSize) == ReadResult::Ok)
+                               "File %s has old version, trying to import in new format", sName.c_str());
+        if (Version1MeshReader(pData + 4, nSize - 4).Read(*this))
+            return true;
+    } else if (ReadFromMemory(pData, nSize) == ReadResult::Ok) {
         return true;
+    }
     // A broken file must not leave half a mesh behind.
     ResetKeepingPath();
     Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,

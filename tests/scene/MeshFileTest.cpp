@@ -420,7 +420,7 @@ TEST_F(MeshFileBadInputTest, RefusedFilesAreLoggedAndLeaveDefaults)
                           Case{"text.vq", "bad file version. Probably is not Korvane mesh"},
                           Case{"empty.vq", "bad file version. Probably is not Korvane mesh"},
                           Case{"missing.vq", "is not found!"},
-                          Case{"old.vq", "old version 1"}}) {
+                          Case{"old.vq", "bad file version. Probably is not Korvane mesh"}}) {
         XMesh mesh;
         EXPECT_FALSE(mesh.LoadFromFile(c.name)) << c.name;
         EXPECT_TRUE(m_log.Contains(std::string(c.name) + " " + c.message) || m_log.Contains(c.message)) << c.name;
