@@ -1,6 +1,43 @@
 # One static library per subsystem or platform layer; sources are gathered from
 # its folder, so adding a file needs no edit here.
 
+# Build speed: each library compiles as unity batches (small, so that an error
+# still points at a readable unit), and the headers nearly every file includes
+# are precompiled once per kind of target and reused.
+option(KORVANE_UNITY "Compile each library as unity batches" ON)
+set(KORVANE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+option(KORVANE_PCH "Precompile the widely included headers" ON)
+
+# Standard headers nearly every file of ours includes.
+set(KORVANE_PCH_STD <cstdint> <cstddef> <cstring> <cstdlib> <cstdio> <cmath>
+  <string> <string_view> <vector> <memory> <algorithm> <map> <utility> <atomic> <mutex>)
+# Core headers most of the subsystems include.
+set(KORVANE_PCH_CORE
+  ${PROJECT_SOURCE_DIR}/src/core/StringA.h ${PROJECT_SOURCE_DIR}/src/core/Logger.h
+  ${PROJECT_SOURCE_DIR}/src/core/FileSystem.h ${PROJECT_SOURCE_DIR}/src/core/XmlDocument.h
+  ${PROJECT_SOURCE_DIR}/src/core/Vector.h ${PROJECT_SOURCE_DIR}/src/core/Array.h
+  ${PROJECT_SOURCE_DIR}/src/core/RefPtr.h)
+
+function(korvane_unity target)
+  if(KORVANE_UNITY)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH})
+  endif()
+endfunction()
+
+# korvane_pch(<target> <owner> <headers>...): the first target of a kind
+# (the owner) precompiles the headers, later ones reuse its result.
+function(korvane_pch target owner)
+  if(NOT KORVANE_PCH)
+    return()
+  endif()
+  if(target STREQUAL owner)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+endfunction()
+
 # A library whose folder holds no source yet is an interface library.
 function(korvane_static_or_interface target sources deps)
   set(compiled ${sources})
@@ -9,6 +46,7 @@ function(korvane_static_or_interface target sources deps)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${ARGN})
     target_link_libraries(${target} PUBLIC ${deps})
+    korvane_unity(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${ARGN})
@@ -27,6 +65,10 @@ function(korvane_library name)
   endif()
   string(REPLACE "/" "_" target "korvane_${name}")
   korvane_static_or_interface(${target} "${sources}" "${ARG_DEPS}" ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    korvane_pch(${target} korvane_core ${KORVANE_PCH_STD} ${KORVANE_PCH_CORE})
+  endif()
 endfunction()
 
 # korvane_platform(<layer> [DEPS <targets>...]) builds platform/<layer> as platform_<layer>.
@@ -35,6 +77,10 @@ function(korvane_platform layer)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   korvane_static_or_interface(platform_${layer} "${sources}" "${ARG_DEPS}" ${PROJECT_SOURCE_DIR})
+  get_target_property(type platform_${layer} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    korvane_pch(platform_${layer} platform_os ${KORVANE_PCH_STD})
+  endif()
 endfunction()
 
 # Adds every listed folder below the current one that has a CMakeLists.txt.
@@ -60,6 +106,7 @@ function(korvane_tests)
     target_compile_definitions(${target} PRIVATE
       KORVANE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data" KORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} korvane_testsupport GTest::gtest GTest::gmock)
+    korvane_pch(${target} korvane_testsupport)
     set(env ${ARG_ENV})
     if(KORVANE_SANITIZE STREQUAL "thread")
       # The thread-sanitizer build runs only the tests written for it.

@@ -1,4 +1,5 @@
 #include "platform/gpu/EffectPreprocessor.h"
+#include "platform/gpu/EffectIdentifiers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,9 +14,6 @@ constexpr int kMaxSubstitutionDepth = 16;
 // that expand into many copies of each other cannot exhaust memory.
 constexpr size_t kSubstitutionBudget = 4096;
 constexpr size_t kMaxOutput = size_t(32) << 20;
-
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // A path with '/' separators, "." and ".." folded, for comparing includes.
 std::string CanonicalKey(const std::string& path)

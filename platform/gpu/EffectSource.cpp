@@ -1,4 +1,5 @@
 #include "platform/gpu/EffectSource.h"
+#include "platform/gpu/EffectIdentifiers.h"
 
 #include <cctype>
 #include <cerrno>
@@ -32,9 +33,6 @@ const TypeInfo* FindType(std::string_view name)
             return &t;
     return nullptr;
 }
-
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 class Parser {
 public:

@@ -60,23 +60,11 @@ long ThreadId() noexcept {
     return long(::syscall(SYS_gettid));
 }
 
-void WriteAll(int fd, const char* p, size_t n) noexcept {
-    while (n) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return;
-        p += w;
-        n -= size_t(w);
-    }
-}
-
 void LogText(const char* pszText) noexcept {
     if (const WriteFn pfn = s_pfnWrite.load())
         pfn(pszText);
     else
-        WriteAll(STDERR_FILENO, pszText, std::strlen(pszText));
+        WriteWhole(STDERR_FILENO, pszText, std::strlen(pszText));
 }
 
 void FlushLog() noexcept {
@@ -127,7 +115,7 @@ bool AppendFile(int fdOut, const char* pszPath) noexcept {
     char buf[4096];
     ssize_t n;
     while ((n = ::read(fd, buf, sizeof(buf))) > 0)
-        WriteAll(fdOut, buf, size_t(n));
+        WriteWhole(fdOut, buf, size_t(n));
     ::close(fd);
     return true;
 }
@@ -172,11 +160,11 @@ bool WriteMiniDump(int nSignal, const siginfo_t* pInfo, uintptr_t nPc, uintptr_t
                                       kBuildNumber, nSignal, pInfo ? pInfo->si_code : 0,
                                       pInfo ? (unsigned long)pInfo->si_addr : 0ul, (unsigned long)nPc,
                                       (unsigned long)nSp, nProcess, nThread, nType);
-    WriteAll(fd, szHeader, nHeader);
+    WriteWhole(fd, szHeader, nHeader);
     AppendFile(fd, "/proc/self/maps");
     const size_t nStackBytes = (nType & kDumpFullStack) ? kFullDumpStackBytes : kDumpStackBytes;
     const size_t nLine = SafeFormat(szHeader, sizeof(szHeader), "\nstack 0x%lx\n", (unsigned long)nSp);
-    WriteAll(fd, szHeader, nLine);
+    WriteWhole(fd, szHeader, nLine);
     AppendStack(fd, nSp, nStackBytes);
     const bool bSynced = ::fsync(fd) == 0;
     ::close(fd);

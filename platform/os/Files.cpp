@@ -1,6 +1,7 @@
 #include "platform/os/Files.h"
 
 #include "platform/os/PathResolver.h"
+#include "platform/os/SafeFormat.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,20 +18,6 @@ std::string FolderOf(const std::string& hostPath) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 // Temporary files of whole-file writes in one host folder (ending in '/').
@@ -107,7 +94,7 @@ bool WriteFileWhole(std::string_view enginePath, const void* data, size_t size) 
     // Keep the old file's permissions; a new file gets the usual 0644.
     struct stat old;
     const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteWhole(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
@@ -138,7 +125,7 @@ std::string FolderWriteError(std::string_view enginePath) {
     // One block of data: a full disk often still has room for a name.
     const std::string block(4096, ' ');
     int error = 0;
-    if (!WriteAll(fd, block.data(), block.size()) || ::fsync(fd) != 0)
+    if (!WriteWhole(fd, block.data(), block.size()) || ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && !error)
         error = errno;

@@ -1,11 +1,14 @@
 #include "platform/os/SafeFormat.h"
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace os {
 namespace {
 
-class Writer {
+class SafeFormatWriter {
 public:
-    Writer(char* pszOut, size_t nSize) : m_pOut(pszOut), m_nCap(nSize ? nSize - 1 : 0) {}
+    SafeFormatWriter(char* pszOut, size_t nSize) : m_pOut(pszOut), m_nCap(nSize ? nSize - 1 : 0) {}
 
     void Put(char c) {
         if (m_nLen < m_nCap)
@@ -49,7 +52,7 @@ private:
 size_t SafeFormatV(char* pszOut, size_t nSize, const char* pszFormat, va_list args) {
     if (!pszOut || nSize == 0)
         return 0;
-    Writer out(pszOut, nSize);
+    SafeFormatWriter out(pszOut, nSize);
     for (const char* p = pszFormat; *p; ++p) {
         if (*p != '%') {
             out.Put(*p);
@@ -108,6 +111,19 @@ size_t SafeFormat(char* pszOut, size_t nSize, const char* pszFormat, ...) {
     const size_t n = SafeFormatV(pszOut, nSize, pszFormat, args);
     va_end(args);
     return n;
+}
+
+bool WriteWhole(int fd, const char* p, size_t n) noexcept {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
 }
 
 } // namespace os

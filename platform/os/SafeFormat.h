@@ -13,4 +13,8 @@ namespace os {
 size_t SafeFormat(char* pszOut, size_t nSize, const char* pszFormat, ...) __attribute__((format(printf, 3, 4)));
 size_t SafeFormatV(char* pszOut, size_t nSize, const char* pszFormat, va_list args);
 
+// Writes all n bytes to the descriptor, resuming after signals; false when
+// the descriptor refuses them. Safe inside a signal handler.
+bool WriteWhole(int fd, const char* p, size_t n) noexcept;
+
 } // namespace os

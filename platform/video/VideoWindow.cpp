@@ -17,6 +17,8 @@ void VideoWindow::Log(LogLevel level, const std::string& text) const {
 }
 
 double VideoWindow::Now() const {
+    if (m_clock)
+        return m_clock();
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 

@@ -16,6 +16,8 @@ namespace video {
 // Levels of the engine's log that the player's reports use.
 enum class LogLevel { Notice = 2, Warning = 3, Error = 4 };
 using LogSink = std::function<void(LogLevel level, const std::string& text)>;
+// Seconds on a steady clock; pictures fall due by it.
+using VideoClock = std::function<double()>;
 
 // A borderless, maximised window of its own that plays one Ogg Theora file
 // until the video ends, a key or a mouse button is pressed, or the window is
@@ -45,6 +47,10 @@ public:
     // is consumed).
     bool Pump();
 
+    // Replaces the system's performance counter as the clock pictures fall
+    // due by (an empty clock restores it); set before Play.
+    void SetClock(VideoClock clock) { m_clock = std::move(clock); }
+
     uint32_t WindowId() const;
     int FramesShown() const { return m_nFramesShown; }
     const VideoFrame& LastFrame() const { return m_frame; }
@@ -59,6 +65,7 @@ private:
     void Log(LogLevel level, const std::string& text) const;
 
     LogSink m_log;
+    VideoClock m_clock;
     TheoraStream m_stream;
     VideoFrame m_frame;
     SDL_Window* m_pWindow = nullptr;

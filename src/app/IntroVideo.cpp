@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\VideoWindow";
+constexpr const char* kIntroVideoLog = "GAMERELEASE\\VideoWindow";
 // "Reinstall the video codec to play the video", "Video playback error".
 constexpr const char* kFailureText =
     "\xC4\xEB\xFF \xE2\xEE\xF1\xEF\xF0\xEE\xE8\xE7\xE2\xE5\xE4\xE5\xED\xE8\xFF \xE2\xE8\xE4\xE5\xEE "
@@ -23,7 +23,7 @@ void LogFromPlayer(video::LogLevel level, const std::string& text) {
     Logger& log = Logger::Instance();
     const int nLevel = static_cast<int>(level);
     if (log.IsEnabled(nLevel))
-        log.Log(nLevel, kLogSource, __LINE__, "%s", text.c_str());
+        log.Log(nLevel, kIntroVideoLog, __LINE__, "%s", text.c_str());
 }
 
 } // namespace

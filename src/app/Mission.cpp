@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\Mission";
+constexpr const char* kMissionLog = "GAMERELEASE\\Mission";
 
 } // namespace
 
@@ -66,12 +66,12 @@ RefPtr<CMission> CMission::Create(const StringA& sName) {
     }
     Logger& log = Logger::Instance();
     if (log.IsEnabled(Logger::Error))
-        log.Log(Logger::Error, kLogSource, 595, "Unable to load mission script: '%s'. Load 'empty' mission.",
+        log.Log(Logger::Error, kMissionLog, 595, "Unable to load mission script: '%s'. Load 'empty' mission.",
                 sName.c_str());
     pMission.Reset();
     if (sName == kEmptyMission) {
         if (log.IsEnabled(Logger::Critical))
-            log.Log(Logger::Critical, kLogSource, 603, "Can't load empty mission.");
+            log.Log(Logger::Critical, kMissionLog, 603, "Can't load empty mission.");
         return nullptr;
     }
     return Create(kEmptyMission);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\Mission";
+constexpr const char* kMissionStatsRecorderLog = "GAMERELEASE\\Mission";
 constexpr int kDeathLogLine = 444;
 constexpr uint32_t kWeaponCategories = 4;
 
@@ -128,7 +128,7 @@ void MissionStatsRecorder::RecordDeath(IMissionStatsVessel& vessel)
         return;
     const StringA sDisplayName = vessel.GetDisplayName();
     m_stats.AppendLog(FormatString("Naval destroyed: %s\n", sDisplayName.c_str()));
-    Logger::Instance().Log(Logger::Info, kLogSource, kDeathLogLine, ">>> Mission stat: Naval destroyed: %s\n",
+    Logger::Instance().Log(Logger::Info, kMissionStatsRecorderLog, kDeathLogLine, ">>> Mission stat: Naval destroyed: %s\n",
                            sDisplayName.c_str());
     pRecord->timeOfDeath = SinceStart();
     if (vessel.HasCrew())
@@ -208,7 +208,7 @@ void MissionStatsRecorder::End(bool bSuccess, int nScriptPenalty)
     if (RefPtr<CProfile> pProfile = CProfileManager::Instance()->GetCurrentProfile())
         pProfile->RecordMissionStats(m_stats);
     else
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Mission end: no profile to record it");
+        Logger::Instance().Log(Logger::Error, kMissionStatsRecorderLog, __LINE__, "Mission end: no profile to record it");
 
     if (s_pfnResultScreen)
         s_pfnResultScreen(bSuccess ? kResultCompleted : kResultFailed);

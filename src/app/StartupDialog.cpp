@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\StartupDialog";
+constexpr const char* kStartupDialogLog = "GAMERELEASE\\StartupDialog";
 constexpr uint32_t kNvidiaVendorId = 0x10DE;
 constexpr int kAutoAnswerFrame = 2;
 
@@ -38,7 +38,7 @@ constexpr const char* kDx10Name = "DirectX 10.0";
 void LogError(const std::string& text) {
     Logger& log = Logger::Instance();
     if (log.IsEnabled(Logger::Error))
-        log.Log(Logger::Error, kLogSource, __LINE__, "%s", text.c_str());
+        log.Log(Logger::Error, kStartupDialogLog, __LINE__, "%s", text.c_str());
 }
 
 } // namespace

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\CrashGuard";
+constexpr const char* kCrashGuardSetupLog = "GAMERELEASE\\CrashGuard";
 
 void WriteCrashText(const char* pszText) {
-    Logger::Instance().Write(Logger::Critical, kLogSource, __LINE__, StringA(pszText));
+    Logger::Instance().Write(Logger::Critical, kCrashGuardSetupLog, __LINE__, StringA(pszText));
 }
 
 void FlushCrashLog() {

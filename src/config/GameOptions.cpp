@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\ProfilesOptions";
+constexpr const char* kGameOptionsLog = "GAMERELEASE\\ProfilesOptions";
 
 // The editor shows each option under a caption made from its member name.
 template <class T>
@@ -36,7 +36,7 @@ void CGameOptions::Transfer(EdaxArchive& ar)
 void CGameOptions::LoadXml(XmlDocument& doc)
 {
     EdaxStruct::LoadXml(doc);
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Game settings: gameComplexity : %d; aiComplexity : %d",
+    Logger::Instance().Log(Logger::Notice, kGameOptionsLog, __LINE__, "Game settings: gameComplexity : %d; aiComplexity : %d",
                            static_cast<int>(dwComplexity), static_cast<int>(dwAiComplexity));
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "input\\InputSettings";
+constexpr const char* kInputNameTransportLog = "input\\InputSettings";
 
 // The flags the editor offers for a behaviour.
 constexpr const char* kBehaviourFlags =
@@ -28,7 +28,7 @@ void ReportUnknownName(const EdaxArchive& ar, const char* pszField, const String
     if (!logger.IsEnabled(Logger::Warning))
         return;
     const StringA sPath = ar.GetDocument()->GetFullPath();
-    logger.Log(Logger::Warning, kLogSource, __LINE__, "Unknown name '%s' in <%s> of '%s'; the default is kept",
+    logger.Log(Logger::Warning, kInputNameTransportLog, __LINE__, "Unknown name '%s' in <%s> of '%s'; the default is kept",
                sText.c_str(), pszField, sPath.c_str());
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "input\\InputSettings";
+constexpr const char* kInputSettingsLog = "input\\InputSettings";
 constexpr uint32_t kNoCommand = 0xFFFFFFFFu;
 
 // A command text of the options screen: an axis side ("-" lowers, "+"
@@ -100,7 +100,7 @@ void InputSettings::LoadDefaults() {
     // search folders.
     XmlDocument doc(StringA(kFileName), false);
     LoadXml(doc);
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Input settings: %u blocks from '%s'",
+    Logger::Instance().Log(Logger::Notice, kInputSettingsLog, __LINE__, "Input settings: %u blocks from '%s'",
                            input_setting.input_block.GetSize(), doc.GetPath().c_str());
 }
 
@@ -185,7 +185,7 @@ bool InputSettings::Save() {
     if (m_sProfileFolder.IsEmpty()) {
         // Without a profile the only file is the shipped default, which must
         // never be overwritten.
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Input settings not saved: no profile folder");
+        Logger::Instance().Log(Logger::Error, kInputSettingsLog, __LINE__, "Input settings not saved: no profile folder");
         return false;
     }
     return SaveRecordFile(*this, m_sProfileFolder, kFileName);

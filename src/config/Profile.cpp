@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\Profiles";
+constexpr const char* kProfileLog = "GAMERELEASE\\Profiles";
 constexpr const char* kTotalName = "TOTAL";
 // Ratings counted towards a rank: a 5-star mission is one step, and so are
 // two 4-star, four 3-star or ten 2-star missions.
@@ -78,7 +78,7 @@ bool CProfile::Open(const StringA& sName, bool bReadOnly)
         Save();
     StringA sUsed = sName.IsEmpty() ? StringA(kDefaultName) : sName;
     if (!IsUsableName(sUsed)) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Error, kProfileLog, __LINE__,
                                "Profile name '%s' cannot name a folder; profile '%s' is used instead", sUsed.c_str(),
                                kDefaultName);
         sUsed = kDefaultName;
@@ -135,7 +135,7 @@ void CProfile::ReadFile(const StringA& sPath)
     if (DamagedFile::IsUnreadable(sPath, sReason)) {
         // Not damage: the file stays as it is, and is not replaced.
         m_bSaveBlocked = true;
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Error, kProfileLog, __LINE__,
                                "Profile file '%s' cannot be read (%s); the profile will not be saved", sPath.c_str(),
                                sReason.c_str());
         return;
@@ -151,13 +151,13 @@ void CProfile::ReadFile(const StringA& sPath)
     // statistics: keep it aside, or refuse to save while it cannot be.
     const StringA sAside = DamagedFile::KeepAside(sPath);
     if (!sAside.IsEmpty()) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Error, kProfileLog, __LINE__,
                                "Profile file '%s' could not be read; it was kept as '%s'", sPath.c_str(),
                                sAside.c_str());
         return;
     }
     m_bSaveBlocked = true;
-    Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+    Logger::Instance().Log(Logger::Error, kProfileLog, __LINE__,
                            "Profile file '%s' could not be read nor moved aside; the profile will not be saved",
                            sPath.c_str());
 }
@@ -168,7 +168,7 @@ bool CProfile::Save()
         return false;
     const StringA sPath = m_data.m_sFolder + kFileName;
     if (m_bSaveBlocked) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Error, kProfileLog, __LINE__,
                                "Profile file '%s' is damaged and was not replaced", sPath.c_str());
         return false;
     }
@@ -178,7 +178,7 @@ bool CProfile::Save()
     m_data.TransferXml(doc, EDAX_MODE_FILES, 0);
     // Texts are escaped: a name with '<' or '&' must read back.
     if (!SaveDocumentToFile(*doc.GetDocument(), sPath, pugi::format_indent)) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Could not write profile file '%s'",
+        Logger::Instance().Log(Logger::Error, kProfileLog, __LINE__, "Could not write profile file '%s'",
                                sPath.c_str());
         return false;
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\Profiles";
+constexpr const char* kProfileManagerLog = "GAMERELEASE\\Profiles";
 // Removed in this order; the folder itself stays.
 constexpr const char* kProfileFiles[] = {"startup_settings.xml", "settings_input.xml", CProfile::kFileName};
 
@@ -92,7 +92,7 @@ void CProfileManager::Load()
     if (!ReadOptions(sPath)) {
         // The player's folders still tell which profile was in use.
         m_options.ActiveProfile = LatestProfileOnDisk();
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Profile '%s' is used",
+        Logger::Instance().Log(Logger::Error, kProfileManagerLog, __LINE__, "Profile '%s' is used",
                                m_options.ActiveProfile.IsEmpty() ? CProfile::kDefaultName
                                                                  : m_options.ActiveProfile.c_str());
     }
@@ -107,7 +107,7 @@ bool CProfileManager::ReadOptions(const StringA& sPath)
     StringA sReason;
     if (DamagedFile::IsUnreadable(sPath, sReason)) {
         m_bSaveBlocked = true;
-        log.Log(Logger::Error, kLogSource, __LINE__, "'%s' cannot be read (%s); it will not be saved", sPath.c_str(),
+        log.Log(Logger::Error, kProfileManagerLog, __LINE__, "'%s' cannot be read (%s); it will not be saved", sPath.c_str(),
                 sReason.c_str());
         return false;
     }
@@ -120,10 +120,10 @@ bool CProfileManager::ReadOptions(const StringA& sPath)
     const StringA sAside = DamagedFile::KeepAside(sPath);
     if (sAside.IsEmpty()) {
         m_bSaveBlocked = true;
-        log.Log(Logger::Error, kLogSource, __LINE__, "Could not read '%s' nor move it aside; it will not be saved",
+        log.Log(Logger::Error, kProfileManagerLog, __LINE__, "Could not read '%s' nor move it aside; it will not be saved",
                 sPath.c_str());
     } else {
-        log.Log(Logger::Error, kLogSource, __LINE__, "Could not read '%s'; it was kept as '%s'", sPath.c_str(),
+        log.Log(Logger::Error, kProfileManagerLog, __LINE__, "Could not read '%s'; it was kept as '%s'", sPath.c_str(),
                 sAside.c_str());
     }
     return false;
@@ -158,7 +158,7 @@ void CProfileManager::Save()
         m_pCurrentProfile->Save();
     const StringA sPath = OptionsPath();
     if (m_bSaveBlocked) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "'%s' was not replaced", sPath.c_str());
+        Logger::Instance().Log(Logger::Error, kProfileManagerLog, __LINE__, "'%s' was not replaced", sPath.c_str());
         return;
     }
     XmlDocument doc(sPath, true);
@@ -166,7 +166,7 @@ void CProfileManager::Save()
     // No byte-order mark: the file's texts are 8-bit engine text, and a
     // UTF-8 mark would have them decoded as UTF-8 on reading.
     if (!SaveDocumentToFile(*doc.GetDocument(), sPath, pugi::format_indent))
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Could not write '%s'", sPath.c_str());
+        Logger::Instance().Log(Logger::Error, kProfileManagerLog, __LINE__, "Could not write '%s'", sPath.c_str());
 }
 
 RefPtr<CProfile> CProfileManager::GetCurrentProfile()
@@ -206,7 +206,7 @@ void CProfileManager::EnumerateProfiles(std::vector<RefPtr<CProfile>>& profiles)
 bool CProfileManager::DeleteProfileFiles(const StringA& sName)
 {
     if (!CProfile::IsUsableName(sName)) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Error, kProfileManagerLog, __LINE__,
                                "Profile name '%s' cannot name a folder; nothing deleted", sName.c_str());
         return false;
     }

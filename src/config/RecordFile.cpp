@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\RecordFile";
+constexpr const char* kRecordFileLog = "GAMERELEASE\\RecordFile";
 
 } // namespace
 
@@ -18,6 +18,6 @@ bool SaveRecordFile(EdaxStruct& record, const StringA& sFolder, const char* pszF
     record.TransferXml(doc, EDAX_MODE_FILES, 0);
     const bool bSaved = doc.GetDocument() && SaveDocumentToFile(*doc.GetDocument(), doc.GetPath(), XmlDocument::kSaveFormat);
     if (!bSaved)
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Can't write '%s'", doc.GetPath().c_str());
+        Logger::Instance().Log(Logger::Error, kRecordFileLog, __LINE__, "Can't write '%s'", doc.GetPath().c_str());
     return bSaved;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\StartupSettings";
+constexpr const char* kStartupSettingsLog = "GAMERELEASE\\StartupSettings";
 
 struct MultisampleMode {
     const char* pszName; // 8-bit engine text
@@ -78,7 +78,7 @@ void StartupSettings::Transfer(EdaxArchive& ar) {
 
 void StartupSettings::LoadXml(XmlDocument& doc) {
     EdaxStruct::LoadXml(doc);
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__,
+    Logger::Instance().Log(Logger::Notice, kStartupSettingsLog, __LINE__,
                            "System settings: dx10 : %d; window : %d; imageQuality: %d; antialiasing: %d, waterQuality :%d; "
                            "textureDetail: %d; textureFiltering : %d; shadowsEnabled : %d; vsyncEnabled : %d; gamma : %.2f",
                            int(use_dx10), int(m_bWindowed), int(image_quality), int(antialiasing), int(water_quality),

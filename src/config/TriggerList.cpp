@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\Triggers";
+constexpr const char* kTriggerListLog = "GAMERELEASE\\Triggers";
 
 } // namespace
 
@@ -52,7 +52,7 @@ void TriggerList::Release()
 ITrigger* GiveTriggerTo(ITriggerOwner* pOwner, std::unique_ptr<ITrigger> pTrigger)
 {
     if (!pOwner) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Trigger created with no scene to own it");
+        Logger::Instance().Log(Logger::Error, kTriggerListLog, __LINE__, "Trigger created with no scene to own it");
         return nullptr;
     }
     ITrigger* pRaw = pTrigger.release();

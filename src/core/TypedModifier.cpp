@@ -6,7 +6,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kLogSource = "edax\\modifiers";
+constexpr const char* kTypedModifierLog = "edax\\modifiers";
 }
 
 float typedModifier<float>::Evaluate(float fTime) const {
@@ -35,7 +35,7 @@ void typedModifier<float>::AddKey(float fTime, float fValue) {
     const float t = std::clamp(fTime, 0.0f, 1.0f);
     const int n = GetCount();
     if (n >= kMaxKeys) {
-        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Warning, kTypedModifierLog, __LINE__,
                                "Key curve is full (%d keys): key (%g, %g) dropped", kMaxKeys, double(t),
                                double(fValue));
         return;
@@ -94,7 +94,7 @@ void typedModifier<float>::ReadKeys(XmlDocument& doc) {
         } while (doc.NextSibling("node"));
     }
     if (nIgnored > 0)
-        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Warning, kTypedModifierLog, __LINE__,
                                "Key curve '%s' in '%s' has more than %d nodes: %d ignored",
                                doc.GetCursor().name(), doc.GetPath().c_str(), kMaxKeys, nIgnored);
     Prepare();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "XML\\XML_pugi";
+constexpr const char* kXmlDocumentLog = "XML\\XML_pugi";
 constexpr const char* kVectorNames[4] = {"x", "y", "z", "w"};
 constexpr const char* kMatrixNames[12] = {"m00", "m01", "m02", "m10", "m11", "m12",
                                           "m20", "m21", "m22", "m30", "m31", "m32"};
@@ -76,7 +76,7 @@ std::unique_ptr<XmlDocument> XmlDocument::Attach(const XmlCacheEntry& entry) {
     pWrapper->m_pDocument = nullptr;
     pWrapper->m_nodeCursor = pugi::xml_node();
     if (!entry.pDocument) {
-        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Could not load xml file");
+        Logger::Instance().Log(Logger::Warning, kXmlDocumentLog, __LINE__, "Could not load xml file");
         return pWrapper;
     }
     pWrapper->TakeShared(entry);
@@ -107,7 +107,7 @@ bool XmlDocument::OpenFromCache(const StringA& sFileName, IXmlDocumentCache& cac
     if (!cache.FindDocument(sFileName, true, entry))
         return false;
     if (!entry.pDocument) {
-        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Warning, kXmlDocumentLog, __LINE__,
                                "Could not load file '%s' : pugiXML read file error.", sFileName.c_str());
         return true;
     }
@@ -119,12 +119,12 @@ bool XmlDocument::OpenFromCache(const StringA& sFileName, IXmlDocumentCache& cac
 void XmlDocument::OpenFromFile(const StringA& sFileName) {
     m_sPath = CFileSystem::Instance().FindFile(sFileName, true);
     if (!os::PathExists(m_sPath.View())) {
-        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Could not find file '%s'", m_sPath.c_str());
+        Logger::Instance().Log(Logger::Warning, kXmlDocumentLog, __LINE__, "Could not find file '%s'", m_sPath.c_str());
         return;
     }
     std::unique_ptr<char[]> pText(ReadTextFile(m_sPath.c_str()));
     if (!pText || !ParseText(pText.get())) {
-        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Warning, kXmlDocumentLog, __LINE__,
                                "Could not load file '%s' : pugiXML read file error.", m_sPath.c_str());
         return;
     }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "edax\\transport";
+constexpr const char* kEdaxObjectRefLog = "edax\\transport";
 
 // References nest through the records they create; hostile data must not
 // nest them deep enough to exhaust the stack.
@@ -56,7 +56,7 @@ bool AcceptRefPath(const StringA& sRef, const StringA& sResolved)
 {
     if (IsInsideDataFolders(sResolved))
         return true;
-    Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+    Logger::Instance().Log(Logger::Error, kEdaxObjectRefLog, __LINE__,
                            "Reference '%s' lies outside the game-data and user folders; ignored", sRef.c_str());
     return false;
 }
@@ -87,7 +87,7 @@ bool LoadRefFile(XmlDocument& referring, EdaxStruct& record, const StringA& sRef
         return false;
     std::string sKey = PathKey(sResolved);
     if (std::find(s_activeFiles.begin(), s_activeFiles.end(), sKey) != s_activeFiles.end()) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Error, kEdaxObjectRefLog, __LINE__,
                                "Reference '%s' leads back to a file that is being read; ignored", sRef.c_str());
         return false;
     }
@@ -112,7 +112,7 @@ void EdaxWriteObjectRef(EdaxArchive& ar, EdaxStruct* pRecord, const StringA& sNa
     if (!pRecord || !pDoc)
         return;
     if (std::find(s_activeWrites.begin(), s_activeWrites.end(), pRecord) != s_activeWrites.end()) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Error, kEdaxObjectRefLog, __LINE__,
                                "Record of '%s' refers back to itself; reference not written", sName.c_str());
         return;
     }
@@ -156,7 +156,7 @@ bool LoadReferenced(EdaxArchive& ar, EdaxStruct& record)
     if (!pDoc)
         return false;
     if (s_nReadDepth >= kMaxReferenceDepth) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Error, kEdaxObjectRefLog, __LINE__,
                                "References nested deeper than %d levels; record '%s' ignored", kMaxReferenceDepth,
                                record.m_sClassId.c_str());
         return false;
@@ -174,7 +174,7 @@ bool LoadReferenced(EdaxArchive& ar, EdaxStruct& record)
 
 void ReportWrongClass(EdaxArchive&, const EdaxStruct& record)
 {
-    Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+    Logger::Instance().Log(Logger::Error, kEdaxObjectRefLog, __LINE__,
                            "Class id '%s' made a record of class %s, which the field cannot hold",
                            record.m_sClassId.c_str(), EdaxTypeName(typeid(record)).c_str());
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "edax\\transport";
+constexpr const char* kEdaxTransportLog = "edax\\transport";
 
 // ---- Scalar types: how each is written, read and reset ---------------------
 
@@ -328,7 +328,7 @@ void ReadIndexedDwords(XmlDocument& doc, ARRAY<uint32_t>& arr, const StringA& sN
         const pugi::xml_node& element = doc.GetCursor();
         const int nIndex = std::atoi(element.attribute("index").value());
         if (nIndex < 0 || static_cast<uint32_t>(nIndex) > edaxdetail::kMaxArrayIndex) {
-            Logger::Instance().Log(Logger::Error, kLogSource, __LINE__,
+            Logger::Instance().Log(Logger::Error, kEdaxTransportLog, __LINE__,
                                    "Index %d of '%s' is out of range 0..%u; element ignored", nIndex,
                                    sName.c_str(), edaxdetail::kMaxArrayIndex);
             continue;
@@ -364,7 +364,7 @@ void FieldGuard::Fail(const StringA& sName, const StringA& sCaption) noexcept
         if (!logger.IsEnabled(Logger::Error))
             return;
         const StringA sPath = pDoc ? pDoc->GetFullPath() : StringA();
-        logger.Log(Logger::Error, kLogSource, __LINE__, "Error while transfering struct '%s' to|from '%s'",
+        logger.Log(Logger::Error, kEdaxTransportLog, __LINE__, "Error while transfering struct '%s' to|from '%s'",
                    (pDoc ? sName : sCaption).c_str(), sPath.c_str());
     } catch (...) {
         // Nothing more can be reported; the record goes on with its next field.

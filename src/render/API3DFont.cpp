@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "API\\API3DFont";
+constexpr const char* kAPI3DFontLog = "API\\API3DFont";
 constexpr uint32_t kGridCells = 16;
 constexpr uint32_t kVirtualWidth = 640;
 constexpr uint32_t kVirtualHeight = 480;
@@ -23,7 +23,7 @@ void LogFontError(const char* pszWhat, const StringA& sName)
 {
     Logger& logger = Logger::Instance();
     if (logger.IsEnabled(Logger::Error))
-        logger.Log(Logger::Error, kLogSource, __LINE__, "Font '%s': %s", sName.c_str(), pszWhat);
+        logger.Log(Logger::Error, kAPI3DFontLog, __LINE__, "Font '%s': %s", sName.c_str(), pszWhat);
 }
 
 // The opaque box of one cell in whole-image pixels; false when the cell is empty.

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "API\\API3D";
+constexpr const char* kFontCacheLog = "API\\API3D";
 constexpr uint32_t kBuiltinSize = 256;
 constexpr uint32_t kBuiltinCell = kBuiltinSize / 16;
 // The box inside its cell: a cap height with room below for descenders.
@@ -102,7 +102,7 @@ void FontCache::LoadDefaultFont(const StringA& sName)
     if (m_pDefaultFont == m_pBuiltinFont) {
         Logger& logger = Logger::Instance();
         if (logger.IsEnabled(Logger::Error))
-            logger.Log(Logger::Error, kLogSource, __LINE__,
+            logger.Log(Logger::Error, kFontCacheLog, __LINE__,
                        "Default font '%s' could not be loaded; the built-in font is used", sName.c_str());
     }
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "API\\API3D";
+constexpr const char* kScreenshotFileLog = "API\\API3D";
 // Beyond this many pictures in one second the last name is reused.
 constexpr int kMaxCounter = 9999;
 
@@ -63,6 +63,6 @@ StringA SaveBackBufferScreenshot(gpu::Device& device, const StringA& sPath)
         return sFree;
     Logger& logger = Logger::Instance();
     if (logger.IsEnabled(Logger::Warning))
-        logger.Log(Logger::Warning, kLogSource, __LINE__, "Screenshot \"%s\" could not be saved", sFree.c_str());
+        logger.Log(Logger::Warning, kScreenshotFileLog, __LINE__, "Screenshot \"%s\" could not be saved", sFree.c_str());
     return StringA();
 }

@@ -3,6 +3,7 @@
 
 #include "TempDir.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -27,8 +28,8 @@ struct ChildResult {
     bool finished = false;
 };
 
-// Runs the crash child and waits at most a minute; a hung child is killed
-// and reported as unfinished.
+// Runs the crash child and waits for it to end (a hung child is left to the
+// test runner's timeout).
 ChildResult RunCrashChild(const std::string& mode, const std::string& folder) {
     ChildResult result;
     const char* pszBin = std::getenv("KORVANE_BIN");
@@ -37,17 +38,11 @@ ChildResult RunCrashChild(const std::string& mode, const std::string& folder) {
                             const_cast<char*>(folder.c_str()), nullptr};
     if (posix_spawn(&result.pid, program.c_str(), nullptr, nullptr, args.data(), environ) != 0)
         return result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t done = waitpid(result.pid, &result.status, WNOHANG);
-        if (done == result.pid) {
-            result.finished = true;
-            return result;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(result.pid, SIGKILL);
-    waitpid(result.pid, &result.status, 0);
+    pid_t done = -1;
+    do
+        done = waitpid(result.pid, &result.status, 0);
+    while (done < 0 && errno == EINTR);
+    result.finished = done == result.pid;
     return result;
 }
 

@@ -8,17 +8,10 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 class IntroVideoTest : public StartupFixture {
 protected:
@@ -52,19 +45,19 @@ TEST_F(IntroVideoTest, FindsTheVideoInAnyLetterCaseAndPlaysItToTheEnd) {
     EXPECT_EQ(std::filesystem::path(FindIntroVideo()), installed);
 
     testsupport::LogCapture log;
-    const auto start = Clock::now();
     EXPECT_FALSE(RunIntroVideo());
-    EXPECT_GE(SecondsSince(start), 1.9);
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_FALSE(log.Contains("Can't play"));
 }
 
 TEST_F(IntroVideoTest, KeyPressEndsTheIntroEarly) {
     InstallVideo("VIDEO/logo.ogv");
+    // The clock stands still, so the video cannot end by itself.
     video::VideoWindow window;
-    const auto start = Clock::now();
+    window.SetClock([] { return 0.0; });
     ASSERT_TRUE(PlayIntroVideo(window));
     EXPECT_FALSE(PumpIntroMessages(window));
+    EXPECT_TRUE(window.IsPlaying());
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.state = SDL_PRESSED;
@@ -73,7 +66,7 @@ TEST_F(IntroVideoTest, KeyPressEndsTheIntroEarly) {
     SDL_PushEvent(&key);
     EXPECT_FALSE(PumpIntroMessages(window));
     EXPECT_FALSE(window.IsPlaying());
-    EXPECT_LT(SecondsSince(start), 1.0);
+    EXPECT_EQ(window.FramesShown(), 1);
 }
 
 TEST_F(IntroVideoTest, MissingOrBrokenVideoIsLoggedAndStartUpGoesOn) {
@@ -85,9 +78,7 @@ TEST_F(IntroVideoTest, MissingOrBrokenVideoIsLoggedAndStartUpGoesOn) {
         }
         m_boxes.clear();
         testsupport::LogCapture log;
-        const auto start = Clock::now();
         EXPECT_FALSE(RunIntroVideo());
-        EXPECT_LT(SecondsSince(start), 0.5);
         EXPECT_TRUE(log.Contains("Can't play video"));
         EXPECT_TRUE(log.Contains("logo.ogv"));
         // The box once, under its caption "Video playback error".

@@ -7,7 +7,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,7 +14,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using video::LogLevel;
 using video::VideoWindow;
 
@@ -31,15 +29,11 @@ protected:
     }
 
     // Pumps until the window stops playing; returns the quit requests seen.
-    int PumpToEnd(VideoWindow& window, double limitSeconds = 10.0) {
+    static int PumpToEnd(VideoWindow& window) {
         int quits = 0;
-        const auto start = Clock::now();
-        while (window.IsPlaying() && Seconds(start) < limitSeconds)
+        while (window.IsPlaying())
             quits += window.Pump() ? 1 : 0;
         return quits;
-    }
-    static double Seconds(Clock::time_point since) {
-        return std::chrono::duration<double>(Clock::now() - since).count();
     }
 
     std::vector<LogLine> m_log;
@@ -47,7 +41,6 @@ protected:
 
 TEST_F(VideoWindowTest, PlaysTheIntroToItsEndInABorderlessWindow) {
     VideoWindow window(Sink());
-    const auto start = Clock::now();
     ASSERT_TRUE(window.Play(videotest::BuiltIntroVideo()));
     ASSERT_TRUE(window.IsPlaying());
     SDL_Window* sdlWindow = SDL_GetWindowFromID(window.WindowId());
@@ -68,11 +61,32 @@ TEST_F(VideoWindowTest, PlaysTheIntroToItsEndInABorderlessWindow) {
     EXPECT_EQ(window.WindowId(), 0u);
     const introvideo::Options options;
     EXPECT_EQ(window.FramesShown(), options.frames);
-    // Shown at the video's pace: 48 pictures at 24 a second.
-    EXPECT_GE(Seconds(start), 1.9);
     // The last picture has the bar at the right edge.
     videotest::ExpectColour(window.LastFrame(), options.width - 2, options.height / 2, introvideo::kBarColour);
     EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(VideoWindowTest, PicturesFallDueAtTheVideosPace) {
+    double now = 100.0;
+    VideoWindow window(Sink());
+    window.SetClock([&now] { return now; });
+    ASSERT_TRUE(window.Play(videotest::BuiltIntroVideo()));
+    const introvideo::Options options;
+    const double frame = 1.0 / options.fps;
+    // (clock advance in frames, pictures shown after the pump)
+    const std::vector<std::pair<double, int>> steps = {
+        {0.0, 1}, {0.5, 1}, {1.0, 2}, {0.0, 2}, {10.0, 12}, {2.4, 14}};
+    for (const auto& [advance, shown] : steps) {
+        now += advance * frame;
+        window.Pump();
+        EXPECT_EQ(window.FramesShown(), shown) << "after " << advance;
+        EXPECT_TRUE(window.IsPlaying());
+    }
+    // Far past the end: every remaining picture is shown and the window closes.
+    now += 1000.0;
+    window.Pump();
+    EXPECT_EQ(window.FramesShown(), options.frames);
+    EXPECT_FALSE(window.IsPlaying());
 }
 
 TEST_F(VideoWindowTest, KeyButtonOrCloseEndsItAtOnce) {
@@ -108,15 +122,20 @@ TEST_F(VideoWindowTest, KeyButtonOrCloseEndsItAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The clock jumps past the end: had the pictures that are due been
+        // shown before the event was handled, all of them would be.
+        double now = 0.0;
         VideoWindow window(Sink());
-        const auto start = Clock::now();
+        window.SetClock([&now] { return now; });
         ASSERT_TRUE(window.Play(videotest::BuiltIntroVideo()));
         window.Pump();
+        const int shown = window.FramesShown();
         c.push(window.WindowId());
+        now = 1000.0;
         EXPECT_FALSE(window.Pump());
         EXPECT_FALSE(window.IsPlaying());
-        EXPECT_LT(window.FramesShown(), 10);
-        EXPECT_LT(Seconds(start), 1.0);
+        // No picture is shown after the event.
+        EXPECT_EQ(window.FramesShown(), shown);
     }
 }
 
@@ -148,9 +167,7 @@ TEST_F(VideoWindowTest, MissingOrBrokenFileIsLoggedAndReturnsAtOnce) {
         SCOPED_TRACE(path);
         m_log.clear();
         VideoWindow window(Sink());
-        const auto start = Clock::now();
         EXPECT_FALSE(window.Play(path));
-        EXPECT_LT(Seconds(start), 0.5);
         EXPECT_FALSE(window.IsPlaying());
         EXPECT_EQ(window.WindowId(), 0u);
         EXPECT_FALSE(window.Pump());

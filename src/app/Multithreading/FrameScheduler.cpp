@@ -10,7 +10,7 @@
 #include "core/SystemUtils.h"
 
 namespace {
-constexpr const char* kLogSource = "Multithreading\\FrameScheduler";
+constexpr const char* kFrameSchedulerLog = "Multithreading\\FrameScheduler";
 } // namespace
 
 FrameScheduler* FrameScheduler::s_pCurrent = nullptr;
@@ -51,9 +51,9 @@ std::unique_ptr<FrameScheduler> CreateFrameScheduler(CGameClient* pClient) {
 
 std::unique_ptr<FrameScheduler> CreateFrameScheduler(CGameClient* pClient, int nProcessors) {
     if (nProcessors <= 1 || pClient->GetParams().single_thread) {
-        Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Starting singlethreaded client...");
+        Logger::Instance().Log(Logger::Notice, kFrameSchedulerLog, __LINE__, "Starting singlethreaded client...");
         return std::make_unique<MultithreadingFramework::SingleThreadedFrameScheduler>(pClient);
     }
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Starting multithreaded client...");
+    Logger::Instance().Log(Logger::Notice, kFrameSchedulerLog, __LINE__, "Starting multithreaded client...");
     return std::make_unique<MultithreadingFramework::MulticoreFrameScheduler>(pClient);
 }

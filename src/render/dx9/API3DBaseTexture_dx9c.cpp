@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kLogSource = "API\\dx9c.API3D";
+const char* const kAPI3DBaseTexturedx9cLog = "API\\dx9c.API3D";
 
 uint32_t ToCount(int32_t value, uint32_t fallback) { return value > 0 ? uint32_t(value) : fallback; }
 
@@ -22,7 +22,7 @@ void LogError(int nLine, const char* pszFormat, Args... args)
 {
     Logger& logger = Logger::Instance();
     if (logger.IsEnabled(Logger::Error))
-        logger.Log(Logger::Error, kLogSource, nLine, pszFormat, args...);
+        logger.Log(Logger::Error, kAPI3DBaseTexturedx9cLog, nLine, pszFormat, args...);
 }
 
 } // namespace

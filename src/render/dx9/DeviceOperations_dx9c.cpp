@@ -15,7 +15,7 @@
 namespace dx9c {
 namespace {
 
-constexpr const char* kLogSource = "API\\dx9c.API3D";
+constexpr const char* kDeviceOperationsdx9cLog = "API\\dx9c.API3D";
 constexpr uint32_t kShOrder = 6;
 
 float HalfToFloat(uint16_t h)
@@ -137,7 +137,7 @@ bool ProjectCubeMapSH(gpu::Texture& texture, const StringA& sName, float* pRed, 
     if (!bDesc || (desc.format != gpu::FMT_A16B16G16R16F && desc.format != gpu::FMT_A32B32G32R32F)) {
         Logger& logger = Logger::Instance();
         if (logger.IsEnabled(Logger::Error))
-            logger.Log(Logger::Error, kLogSource, __LINE__, "HDRI texture \"%s\" for PRT has not HDR foramt!!",
+            logger.Log(Logger::Error, kDeviceOperationsdx9cLog, __LINE__, "HDRI texture \"%s\" for PRT has not HDR foramt!!",
                        sName.c_str());
         return false;
     }

@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr const char* kLogSource = "API\\dx9c.API3D";
+constexpr const char* kRenderStateTabledx9cLog = "API\\dx9c.API3D";
 
 void LogRejected(const char* pszWhat, uint32_t index, uint32_t value)
 {
     Logger& logger = Logger::Instance();
     if (logger.IsEnabled(Logger::Error))
-        logger.Log(Logger::Error, kLogSource, __LINE__, "Render state %u: %s %u ignored", index, pszWhat, value);
+        logger.Log(Logger::Error, kRenderStateTabledx9cLog, __LINE__, "Render state %u: %s %u ignored", index, pszWhat, value);
 }
 
 } // namespace
