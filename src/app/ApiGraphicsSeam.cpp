@@ -4,6 +4,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Image.h"
 #include "platform/window/Dxut.h"
+#include "render/API3DEffect.h"
 #include "render/CAPID3D.h"
 #include "render/ScreenshotFile.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\GameClient";
+constexpr const char* kApiGraphicsSeamLog = "GAMERELEASE\\GameClient";
 
 float4 ColourOf(uint32_t rgb) {
     float4 colour;
@@ -64,6 +65,21 @@ bool ApiGraphicsSeam::SaveBackBuffer(const StringA& sPath) {
     return pDevice && !SaveBackBufferScreenshot(*pDevice, sPath).IsEmpty();
 }
 
+void ApiGraphicsSeam::SetFrameConstants(const FrameConstants& constants) {
+    const RefPtr<API3DEffect> pShared = m_api.GetSharedEffect();
+    if (!pShared)
+        return;
+    pShared->SetValueByName("fTime", &constants.fTime, 1);
+    pShared->SetValueByName("fSysTime", &constants.fSysTime, 1);
+    pShared->SetValueByName("fSysTimeDiff", &constants.fSysTimeDiff, 1);
+    pShared->SetValueByName("vcPivot", &constants.vcPivot, 3);
+}
+
+void ApiGraphicsSeam::RestoreDefaultTargets(bool bCopy) {
+    (void)bCopy;
+    m_api.RestoreDefaultTargets(false, RefPtr<API3DBaseTexture>());
+}
+
 void ApiGraphicsSeam::ReleaseUnusedTextures() { m_api.PurgeUnusedTextures(); }
 
 void ApiGraphicsSeam::SaveRequestedScreenshot() {
@@ -78,7 +94,7 @@ void ApiGraphicsSeam::SaveRequestedScreenshot() {
     if (pDevice && ReadBackBuffer(*pDevice, picture) && dxut::SaveBmp(m_sScreenshotPath, picture))
         std::printf("korvane: screenshot saved to %s\n", m_sScreenshotPath.c_str());
     else
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Could not save the screenshot to %s",
+        Logger::Instance().Log(Logger::Error, kApiGraphicsSeamLog, __LINE__, "Could not save the screenshot to %s",
                                m_sScreenshotPath.c_str());
     if (nQuitAfter == 0)
         m_sScreenshotPath.clear();

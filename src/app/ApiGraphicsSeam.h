@@ -20,6 +20,11 @@ public:
     void BeginFrame() override;
     void Present() override;
     bool SaveBackBuffer(const StringA& sPath) override;
+    // Into the shared effect, whose pool hands them to every effect.
+    void SetFrameConstants(const FrameConstants& constants) override;
+    // Binds the back buffer and its depth buffer again after drawing into
+    // other targets (the camera's picture is already copied).
+    void RestoreDefaultTargets(bool bCopy) override;
     void ReleaseUnusedTextures() override;
 
 private:

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "3DENGINE\\Client";
+constexpr const char* kClientLog = "3DENGINE\\Client";
 constexpr float kLowFrameRate = 10.0f;
 constexpr float kLowFrameRateAfter = 50.0f;
 
@@ -46,11 +46,11 @@ CClient::CClient() : m_pForum(std::make_unique<Forum>()), m_pInput(std::make_uni
     s_fLogClock.store(Logger::ClockTime(), std::memory_order_relaxed);
     Logger::SetClock(&ClientLogClock);
     m_aSortScratch.reserve(16);
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Korvane started");
+    Logger::Instance().Log(Logger::Notice, kClientLog, __LINE__, "Korvane started");
 }
 
 CClient::~CClient() {
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "average FPS = %.2f",
+    Logger::Instance().Log(Logger::Notice, kClientLog, __LINE__, "average FPS = %.2f",
                            static_cast<double>(m_fps.GetAverage()));
     for (ICamera* pCamera : m_lCameras)
         delete pCamera;

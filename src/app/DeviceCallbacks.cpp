@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\GameRelease";
+constexpr const char* kDeviceCallbacksLog = "GAMERELEASE\\GameRelease";
 
 constexpr uint32_t kFormatV8U8 = 60;
 constexpr uint32_t kFormatD24S8 = 75;
@@ -31,13 +31,13 @@ void RunFrame(void* pUserContext) {
     if (!pContext)
         return;
     if (pContext->m_pInstanceGuard && pContext->m_pInstanceGuard->TakeRaiseRequest()) {
-        Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Another copy was started: window raised");
+        Logger::Instance().Log(Logger::Notice, kDeviceCallbacksLog, __LINE__, "Another copy was started: window raised");
         dxut::RaiseWindow();
     }
     if (!pContext->m_pGameClient || !pContext->m_pAPI)
         return;
     if (!pContext->m_pGameClient->Frame())
-        dxut::Shutdown(0);
+        dxut::Shutdown(pContext->m_pGameClient->GetExitCode());
 }
 
 } // namespace

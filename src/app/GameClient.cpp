@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\GameClient";
+constexpr const char* kGameClientLog = "GAMERELEASE\\GameClient";
 constexpr uint32_t kHighBit = 0x80000000u;
 constexpr int32_t kKeyF11 = 87, kKeyF12 = 88, kKeyPause = 197, kKeyU = 22;
 constexpr int32_t kLeftCtrl = 29, kRightCtrl = 157, kLeftAlt = 56, kRightAlt = 184;
@@ -89,7 +89,7 @@ CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
     BuildInputBlocks();
     ClientSeams::Sound().EnsureVideoTable();
     m_bFirstFrame = true;
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "GameClient created");
+    Logger::Instance().Log(Logger::Notice, kGameClientLog, __LINE__, "GameClient created");
 }
 
 CGameClient::~CGameClient() {
@@ -138,7 +138,7 @@ CGameClient::~CGameClient() {
     // The flags are process-wide; the next client starts from clear ones.
     SetInLogic(false);
     CurrentFrame().bMissionLoading = false;
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Client destroyed");
+    Logger::Instance().Log(Logger::Notice, kGameClientLog, __LINE__, "Client destroyed");
 }
 
 CGameClient* CGameClient::Current() { return dynamic_cast<CGameClient*>(CClient::Current()); }
@@ -204,6 +204,8 @@ void CGameClient::Tick() {
     if (m_nSeriesCounter >= 0) {
         // A series advances by exactly one picture's time, however long the frame took.
         v.fRealTime += kSeriesStep;
+    } else if (m_fConstantFrameTime > 0.0f) {
+        v.fRealTime += m_fConstantFrameTime;
     } else {
         RealTimeSource& timer = GetTimeSource();
         v.fRealTime = static_cast<float>(timer.Now());
@@ -241,7 +243,7 @@ void CGameClient::InitializeFirstFrame() {
     gui.ShowLoadingStage(StringA());
 
     const StringA sName = m_params.auto_mission.IsEmpty() ? m_params.menu_mission_holder : m_params.auto_mission;
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Loading menu or automission \"%s\"", sName.c_str());
+    Logger::Instance().Log(Logger::Notice, kGameClientLog, __LINE__, "Loading menu or automission \"%s\"", sName.c_str());
     m_sCurrentMission = sName;
     gui.signalBeforeLoad.emit(sName);
     SwitchMission(sName);
@@ -289,7 +291,7 @@ void CGameClient::TakeScreenShots() {
     if (m_bSnapShot) {
         const StringA sPath = GetSnapshotFolder() + SnapShotFileName(LocalNow());
         if (!graphics.SaveBackBuffer(sPath))
-            Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Screenshot \"%s\" was not saved",
+            Logger::Instance().Log(Logger::Warning, kGameClientLog, __LINE__, "Screenshot \"%s\" was not saved",
                                    sPath.c_str());
         m_bSnapShot = false;
     }
@@ -329,7 +331,9 @@ void CGameClient::StepGui() {
 
 void CGameClient::ProcessInput() {
     GuiSeam& gui = ClientSeams::Gui();
-    if (CurrentFrame().bMissionLoading || !gui.IsReady())
+    // A registered GUI takes input once it is ready; with none the mission
+    // gets it at once.
+    if (CurrentFrame().bMissionLoading || (ClientSeams::HasGui() && !gui.IsReady()))
         return;
     const float* pfDelta = GetInputSystem().GetFrameDelta();
     gui.MoveCursor(-pfDelta[0], -pfDelta[1]);

@@ -59,10 +59,18 @@ public:
     void RequestMissionLoad(const StringA& sName);
     // Loads the current mission again through the full tear-down and creation.
     void RestartCurrentMission();
-    void RequestQuit() { m_bQuit = true; }
+    // Ends the game after this frame; the program exits with the code.
+    void RequestQuit(int nExitCode = 0) {
+        m_bQuit = true;
+        m_nExitCode = nExitCode;
+    }
     // Starts a screenshot series, or stops the running one.
     void ToggleSeries();
     bool IsQuitRequested() const { return m_bQuit; }
+    // A step above 0 replaces the timer: every frame then lasts exactly that
+    // many seconds of real time, so a run repeats frame for frame.
+    void SetConstantFrameTime(float fStep) { m_fConstantFrameTime = fStep; }
+    int GetExitCode() const { return m_nExitCode; }
 
     // The window procedure's GUI keys: edit keys (virtual-key codes) and
     // typed characters; entries that do not fit are dropped.
@@ -116,6 +124,8 @@ private:
     RefPtr<IMission> m_pMission;
     LIST<RefPtr<IMission>> m_lRunning;
     bool m_bQuit = false;
+    int m_nExitCode = 0;
+    float m_fConstantFrameTime = 0.0f;
     INPUT_BLOCK m_guiBlock;
     INPUT_BLOCK m_commonBlock;
     INITIAL_PARAMS m_params;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\GameClient";
+constexpr const char* kGameClientMissionsLog = "GAMERELEASE\\GameClient";
 
 // Restores the in-logic flag however the switch ends.
 class InLogicScope {
@@ -30,7 +30,7 @@ private:
 } // namespace
 
 void CGameClient::LoadMission(const StringA& sName, bool bFlag) {
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Load new mission \"%s\"", sName.c_str());
+    Logger::Instance().Log(Logger::Notice, kGameClientMissionsLog, __LINE__, "Load new mission \"%s\"", sName.c_str());
     GuiSeam& gui = ClientSeams::Gui();
     gui.ShowNoScreen();
     gui.HideCursor();
@@ -44,11 +44,11 @@ void CGameClient::LoadMission(const StringA& sName, bool bFlag) {
         gui.CloseLoadingScreen(bFlag);
         ShowMissionScreen();
     }
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Mission loaded");
+    Logger::Instance().Log(Logger::Notice, kGameClientMissionsLog, __LINE__, "Mission loaded");
 }
 
 void CGameClient::LoadNetMission(const StringA& sName) {
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Load new NET mission");
+    Logger::Instance().Log(Logger::Notice, kGameClientMissionsLog, __LINE__, "Load new NET mission");
     GuiSeam& gui = ClientSeams::Gui();
     NetworkSeam& network = ClientSeams::Network();
     gui.ShowNoScreen();
@@ -68,7 +68,7 @@ void CGameClient::EndNetMissionLoad() {
     gui.signalAfterLoad.emit(m_sCurrentMission);
     gui.CloseLoadingScreen(false);
     gui.ShowIngameScreen();
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "NET mission loaded");
+    Logger::Instance().Log(Logger::Notice, kGameClientMissionsLog, __LINE__, "NET mission loaded");
 }
 
 void CGameClient::TearDownMission() {
@@ -103,9 +103,10 @@ void CGameClient::SwitchMission(const StringA& sName) {
     m_sCurrentMission = sName;
     RefPtr<IMission> pMission = ClientSeams::Missions().CreateMission(sName);
     if (!pMission) {
-        // Not even the empty mission loads: the client runs on without one.
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Mission \"%s\" could not be created",
+        // Not even the empty mission loads: the game ends as a failed start does.
+        Logger::Instance().Log(Logger::Error, kGameClientMissionsLog, __LINE__, "Mission \"%s\" could not be created",
                                sName.c_str());
+        RequestQuit(1);
         return;
     }
     m_pMission = pMission;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\MissionManager";
+constexpr const char* kMissionManagerLog = "GAMERELEASE\\MissionManager";
 
 std::atomic<CMissionManager*> s_pInstance{nullptr};
 
@@ -44,7 +44,7 @@ bool IsUserFile(const StringA& sPath) {
 void LogCritical(int nLine, const char* pszFormat, const char* pszName) {
     Logger& log = Logger::Instance();
     if (log.IsEnabled(Logger::Critical))
-        log.Log(Logger::Critical, kLogSource, nLine, pszFormat, pszName);
+        log.Log(Logger::Critical, kMissionManagerLog, nLine, pszFormat, pszName);
 }
 
 } // namespace
@@ -106,6 +106,8 @@ bool CMissionManager::SetMission(const RefPtr<CMission>& pMission) {
     m_pMission = pMission;
     AttachMissionInputBlocks();
     m_pMission->InitStatistics();
+    // Vessels report to the current mission's statistics.
+    IMissionStatsSink::SetCurrent(&m_pMission->GetStatistics());
     if (!m_pMission->GetRoot())
         m_pMission->AttachRoot(m_pSceneRoot);
     return true;
@@ -113,6 +115,8 @@ bool CMissionManager::SetMission(const RefPtr<CMission>& pMission) {
 
 void CMissionManager::ReleaseCurrentMission() {
     if (m_pMission) {
+        if (IMissionStatsSink::GetCurrent() == &m_pMission->GetStatistics())
+            IMissionStatsSink::SetCurrent(nullptr);
         m_pMission.Reset();
         if (!m_pSceneRoot)
             CreateSceneRoot();

@@ -40,14 +40,14 @@
 
 namespace {
 
-constexpr const char* kLogSource = "GAMERELEASE\\GameRelease";
+constexpr const char* kRunGameLog = "GAMERELEASE\\GameRelease";
 constexpr const char* kTitle = "Korvane";
 constexpr const char* kInitCaption = "Initialization error";
 constexpr int kDirectXSdkVersion = 32;
 constexpr int kPhysicsVersion[3] = {2, 8, 1};
 
 void LogCritical(const char* pszText) {
-    Logger::Instance().Log(Logger::Critical, kLogSource, __LINE__, "%s", pszText);
+    Logger::Instance().Log(Logger::Critical, kRunGameLog, __LINE__, "%s", pszText);
 }
 
 void ShowInitError(const StringA& sText) {
@@ -75,7 +75,7 @@ void ApplyDisplayMode(const StartupSettings& settings, INITIAL_PARAMS& params) {
 // Only the Direct3D 9 shaped back end exists; a Direct3D 10 choice runs on it.
 void ChooseGraphicsBackEnd(StartupSettings& settings) {
     if (settings.use_dx10) {
-        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+        Logger::Instance().Log(Logger::Warning, kRunGameLog, __LINE__,
                                "Direct3D 10 renderer is not available, using Direct3D 9");
         settings.use_dx10 = false;
     }
@@ -168,7 +168,7 @@ bool CreateGraphicsApi(GameSession& session, const std::string& sScreenshotPath)
     std::string sError;
     session.m_pDevice = gpu::Device::Create(uint32_t(backBuffer.width), uint32_t(backBuffer.height), &sError);
     if (!session.m_pDevice) {
-        Logger::Instance().Log(Logger::Critical, kLogSource, __LINE__, "Can't create Direct3D device: %s",
+        Logger::Instance().Log(Logger::Critical, kRunGameLog, __LINE__, "Can't create Direct3D device: %s",
                                sError.c_str());
         return false;
     }
@@ -193,6 +193,7 @@ void CreateGameServices(GameSession& session) {
     SetMissionSceneGraph(&session.m_sceneGraph);
     WorldServices::Set(&session.m_worldServices);
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
+    session.m_pClient->SetConstantFrameTime(dxut::GetCommandLine().constantFrameTime);
     session.m_context.m_pGameClient = session.m_pClient.get();
 }
 
@@ -271,13 +272,13 @@ int RunGame(int argc, char** argv) {
     session.m_context.m_pInstanceGuard = session.m_pInstanceGuard.get();
     const std::string sUserFolderError = PrepareUserFolder();
     if (!session.m_pInstanceGuard->LastError().empty())
-        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "%s",
+        Logger::Instance().Log(Logger::Warning, kRunGameLog, __LINE__, "%s",
                                session.m_pInstanceGuard->LastError().c_str());
     DetectProcessorCount();
     CProfileManager::RegisterStartupHook();
     LoadStartParameters(session.m_context.m_params);
     if (!dxut::Init(argc, argv)) {
-        Logger::Instance().Log(Logger::Critical, kLogSource, __LINE__, "%s", dxut::LastError().c_str());
+        Logger::Instance().Log(Logger::Critical, kRunGameLog, __LINE__, "%s", dxut::LastError().c_str());
         std::fprintf(stderr, "korvane: %s\n", dxut::LastError().c_str());
         return 1;
     }
@@ -286,7 +287,8 @@ int RunGame(int argc, char** argv) {
     session.m_pSettings = std::make_unique<StartupSettings>(CurrentProfileFolder());
     if (!ConfirmStartupSettings(*session.m_pSettings))
         return 0;
-    RunIntroVideo();
+    if (session.m_context.m_params.play_intro)
+        RunIntroVideo();
     session.m_context.m_pStartupSettings = session.m_pSettings.get();
     RegisterDeviceCallbacks(&session.m_context);
     if (!StartPython())

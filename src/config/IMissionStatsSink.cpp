@@ -2,22 +2,22 @@
 
 namespace {
 
-IMissionStatsSink* s_pCurrent = nullptr;
+IMissionStatsSink* s_pCurrentStatsSink = nullptr;
 
 } // namespace
 
 void IMissionStatsSink::SetCurrent(IMissionStatsSink* pSink) noexcept
 {
-    s_pCurrent = pSink;
+    s_pCurrentStatsSink = pSink;
 }
 
 IMissionStatsSink* IMissionStatsSink::GetCurrent() noexcept
 {
-    return s_pCurrent;
+    return s_pCurrentStatsSink;
 }
 
 void IMissionStatsSink::Report(IMissionStatsVessel* pVessel, bool bRegistered)
 {
-    if (s_pCurrent)
-        s_pCurrent->OnNavalEvent(pVessel, bRegistered);
+    if (s_pCurrentStatsSink)
+        s_pCurrentStatsSink->OnNavalEvent(pVessel, bRegistered);
 }

@@ -68,6 +68,9 @@ public:
     virtual void SetTextureList(const ARRAY<RefPtr<API3DBaseTexture>>& textures) = 0;
     virtual bool GetPassDesc(API3DHANDLE hPass, PassDesc& desc) = 0;
     virtual bool GetInt(API3DHANDLE h, int32_t& value) = 0;
+    // The first count floats of a float parameter's value; false when the
+    // parameter holds fewer or is no float parameter.
+    virtual bool GetFloats(API3DHANDLE h, float* pValues, uint32_t count) = 0;
     virtual bool GetBool(API3DHANDLE h, bool& value) = 0;
     virtual bool GetTechniqueDesc(API3DHANDLE hTechnique, TechniqueDesc& desc) = 0;
     virtual API3DHANDLE GetPass(API3DHANDLE hTechnique, uint32_t index) = 0;

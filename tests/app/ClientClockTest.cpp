@@ -28,6 +28,21 @@ TEST_F(ClientClockTest, SeriesAdvancesExactlyOneThirtiethWhateverTimePassed) {
     EXPECT_GT(CurrentFrame().fRealStep, 1.0f) << "stopping the series returns to real time";
 }
 
+TEST_F(ClientClockTest, ConstantFrameTimeReplacesTheTimer) {
+    Start();
+    m_time.m_fPerRead = 10.0;
+    m_pClient->SetConstantFrameTime(0.125f);
+    m_pClient->Tick();
+    const float fStart = CurrentFrame().fRealTime;
+    const int nReads = m_time.m_nReads;
+    for (int i = 0; i < 8; ++i) {
+        m_pClient->Tick();
+        EXPECT_EQ(CurrentFrame().fRealStep, 0.125f);
+    }
+    EXPECT_EQ(CurrentFrame().fRealTime - fStart, 1.0f);
+    EXPECT_EQ(m_time.m_nReads, nReads) << "the timer is not read";
+}
+
 TEST_F(ClientClockTest, FrameTimeNeverBelowMinimumSleepsOneMillisecondAtATime) {
     Start();
     m_time.m_fPerRead = 0.0;

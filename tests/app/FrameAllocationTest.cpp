@@ -2,6 +2,7 @@
 // and tick, both frame schedulers, input polling with no events, the forum
 // and a mission whose think does nothing; and the graphics seam's clear and
 // present over a real device.
+#include "ApiDeviceFixture.h"
 #include "ClientTestSeams.h"
 #include "GlDeviceFixture.h"
 #include "TempDir.h"
@@ -355,25 +356,7 @@ TEST_F(FrameAllocations, SteadyFramesAllocateNothingOnEitherScheduler) {
 
 // The clear that starts a frame and the present that ends it, through the
 // graphics API's Direct3D 9 back end over the GL device.
-class GraphicsSeamAllocations : public testsupport::GlDeviceFixture {
-protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(GlDeviceFixture::SetUp());
-        m_pSettings = std::make_unique<StartupSettings>(StringA(m_dir.str().c_str()));
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
-    }
-    void TearDown() override {
-        if (m_pApi)
-            m_pApi->CleanUp();
-        m_pApi.reset();
-        GlDeviceFixture::TearDown();
-    }
-
-    testsupport::TempDir m_dir;
-    std::unique_ptr<StartupSettings> m_pSettings;
-    std::unique_ptr<CAPID3Ddx9c> m_pApi;
-};
+using GraphicsSeamAllocations = apitest::ApiDeviceFixture;
 
 TEST_F(GraphicsSeamAllocations, ClearAndPresentAllocateNothing) {
     ApiGraphicsSeam seam(*m_pApi, "");

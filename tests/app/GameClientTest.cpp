@@ -4,8 +4,10 @@
 #include "config/InputSettings.h"
 #include "ClientFixture.h"
 
+#include "app/Multithreading/SingleThreadedFrameScheduler.h"
 #include "config/FrameValues.h"
 #include "config/FMIKey.h"
+#include "config/ITrigger.h"
 #include "config/InputSystem.h"
 #include "core/State.h"
 #include "platform/window/Messages.h"
@@ -40,6 +42,40 @@ TEST_F(GameClientTest, HeadlessClientRunsAHundredFramesOfItsMission) {
     EXPECT_FALSE(m_pClient->IsFirstFramePending());
     EXPECT_FALSE(m_pClient->IsInLogic());
     EXPECT_EQ(m_pClient->GetFrameRate().GetTotalFrames(), 100);
+}
+
+TEST_F(GameClientTest, InputReachesTheMissionOnceTheGuiIsReadyOrWhenThereIsNone) {
+    const struct {
+        const char* name;
+        bool registered;
+        bool ready;
+        bool reaches;
+    } cases[] = {{"ready GUI", true, true, true}, {"GUI not ready", true, false, false}, {"no GUI", false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        m_pClient->SetFrameScheduler(
+            std::make_unique<MultithreadingFramework::SingleThreadedFrameScheduler>(m_pClient.get()));
+        RunFrames(2); // the first frame loads the menu mission
+        m_seams.gui.m_bReady = c.ready;
+        if (!c.registered)
+            ClientSeams::SetGui(nullptr);
+        const Calls calls = RunFrames(1);
+        EXPECT_EQ(IndexOf(calls, "mission.input") < calls.size(), c.reaches);
+        ClientSeams::SetGui(&m_seams.gui);
+        m_pClient.reset();
+    }
+}
+
+TEST_F(GameClientTest, TriggersReadTheBoundRootsGameTimeWhileTheClientRuns) {
+    EXPECT_EQ(ITrigger::GetGameTime(), -1.0f);
+    Start();
+    RunFrames(10);
+    ASSERT_NE(CurrentFrame().pRoot, nullptr);
+    EXPECT_GT(CurrentFrame().fGameTime, 0.0f);
+    EXPECT_EQ(ITrigger::GetGameTime(), CurrentFrame().fGameTime);
+    m_pClient.reset();
+    EXPECT_EQ(ITrigger::GetGameTime(), -1.0f);
 }
 
 // A running mission's input blocks belong to the old bindings record: they
@@ -165,10 +201,12 @@ TEST_F(GameClientTest, NetworkMissionLoadsUntilTheGameReportsItLoaded) {
     EXPECT_EQ(IndexOf(playing, "network.modestep"), playing.size());
 }
 
-TEST_F(GameClientTest, MissingMissionIsLoggedAndFramesGoOn) {
+TEST_F(GameClientTest, MissingMissionIsLoggedAndEndsTheGameAsAFailedStart) {
     m_seams.host.m_bRefuse = true;
     Start();
-    RunFrames(3);
+    EXPECT_FALSE(m_pClient->Frame());
+    EXPECT_TRUE(m_pClient->IsQuitRequested());
+    EXPECT_EQ(m_pClient->GetExitCode(), 1);
     EXPECT_EQ(m_pClient->GetMission(), nullptr);
     EXPECT_TRUE(m_pClient->GetRunningMissions().IsEmpty());
     EXPECT_TRUE(m_logCapture.Contains("Mission \"menu\" could not be created"));
@@ -303,12 +341,14 @@ TEST_F(GameClientTest, SavedStateRestoresFlagsAndFrameTime) {
     EXPECT_EQ(CurrentFrame().fPrevRealTime, CurrentFrame().fRealTime - fStep);
 }
 
-TEST(GameClientWithoutSeams, RunsFramesWithNothingRegistered) {
+TEST(GameClientWithoutSeams, RunsFramesWithNothingRegisteredAndAsksToEndWithoutAMission) {
     testsupport::LogCapture log;
     ClientSeams::ResetAll();
     CGameClient client(TestParams());
+    // No mission host makes no mission: every frame runs and asks to end.
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(client.Frame());
+        ASSERT_FALSE(client.Frame());
+    EXPECT_EQ(client.GetExitCode(), 1);
     EXPECT_EQ(client.GetMission(), nullptr);
     EXPECT_TRUE(client.GetSceneRoots().IsEmpty());
     EXPECT_FALSE(client.IsMissionLoading());

@@ -233,13 +233,49 @@ TEST(KorvaneProgram, StartsTheMenuMissionHolderWithoutAnAutoMission) {
     ExpectInOrder(player.Log(), {kStartedBanner, "Loading menu or automission \"menu\"", kDestroyedBanner});
 }
 
-TEST(KorvaneProgram, GoesOnWithoutTheIntroVideo) {
-    ProgramFolder folder(StartIni(""), {"VIDEO"});
+TEST(KorvaneProgram, PlaysTheIntroOnlyWhenAskedAndGoesOnWithoutIt) {
+    // The video is left out, so an attempt to play it is logged.
+    const struct {
+        const char* startIni;
+        bool tried;
+    } cases[] = {{"\t<play_intro val=\"1\"/>\n", true}, {"\t<play_intro val=\"0\"/>\n", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startIni);
+        ProgramFolder folder(StartIni("", c.startIni), {"VIDEO"});
+        Player player;
+        player.UseDefaults();
+        player.SetProgram(folder.Program().string());
+        ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 0);
+        const std::string log = player.Log();
+        EXPECT_EQ(log.find("Can't play video") != std::string::npos, c.tried) << log;
+        ExpectInOrder(log, {kStartedBanner, "GameClient created", kDestroyedBanner});
+    }
+}
+
+TEST(KorvaneProgram, ConstantFrameTimeMakesTheGameClockRepeatable) {
+    // 40 frames of 1/8 s: the frame rate is sampled after 3 s of game time,
+    // which a real clock does not reach in 40 frames here.
+    std::vector<std::string> averages;
+    for (int run = 0; run < 2; ++run) {
+        Player player;
+        player.UseDefaults();
+        ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.125 -quitafterframe:40"), 0);
+        const std::string log = player.Log();
+        const size_t at = log.find("average FPS = ");
+        ASSERT_NE(at, std::string::npos) << log;
+        averages.push_back(log.substr(at, log.find('\n', at) - at));
+    }
+    EXPECT_EQ(averages[0], averages[1]);
+    EXPECT_NE(averages[0], "average FPS = 0.00");
+}
+
+TEST(KorvaneProgram, NoMissionAtAllEndsTheGameAsAFailedStart) {
+    ProgramFolder folder(StartIni(""), {"MISSIONS"});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 0);
-    ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", kDestroyedBanner});
+    EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:50"), 1);
+    ExpectInOrder(player.Log(), {kStartedBanner, "Mission \"menu\" could not be created", kDestroyedBanner});
 }
 
 TEST(KorvaneProgram, LauncherAnswersDecideWhetherTheGameStarts) {
@@ -354,10 +390,11 @@ TEST(KorvaneProgram, RunningCopyRaisesItsWindowWhenStartedAgain) {
     player.UseDefaults();
     auto first = std::async(std::launch::async,
                             [&] { return player.Run("-windowed -width:160 -height:120 -quitafterframe:4000"); });
-    // The log is begun only once the running copy holds the user folder.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(player.LogPath()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The log is begun only once the running copy holds the user folder;
+    // a copy that ended before that fails the test below.
+    while (!fs::exists(player.LogPath()) &&
+           first.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    }
     ASSERT_TRUE(fs::exists(player.LogPath()));
     EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 1);
     ASSERT_EQ(first.get(), 0);

@@ -146,6 +146,23 @@ TEST_F(MissionManagerTest, AMissionHeldElsewhereHandsItsRootToTheNextOne) {
     EXPECT_EQ(m_graph.roots.size(), 1u) << "the old mission destroys no root";
 }
 
+TEST_F(MissionManagerTest, VesselReportsGoToTheCurrentMissionsStatistics) {
+    WriteMission("first", "");
+    WriteMission("second", "");
+    CMissionManager& manager = CMissionManager::Instance();
+    RefPtr<CMission> pFirst = CMission::Create("first");
+    ASSERT_TRUE(manager.SetMission(pFirst));
+    EXPECT_EQ(IMissionStatsSink::GetCurrent(), &pFirst->GetStatistics());
+
+    RefPtr<CMission> pSecond = CMission::Create("second");
+    ASSERT_TRUE(manager.SetMission(pSecond));
+    EXPECT_EQ(IMissionStatsSink::GetCurrent(), &pSecond->GetStatistics());
+
+    // Released but held elsewhere: its recorder hears no more reports.
+    manager.ReleaseCurrentMission();
+    EXPECT_EQ(IMissionStatsSink::GetCurrent(), nullptr);
+}
+
 TEST_F(MissionManagerTest, InputBlocksAreReRegisteredAndTheirMessagesReachTheScript) {
     WriteMission("inputs", "seen = []\ndef processInput(cmd, val, delta):\n    seen.append((cmd, val, delta))\n");
     for (const char* name : {"Boat", "Camera", "Weapons"}) {

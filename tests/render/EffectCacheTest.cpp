@@ -48,6 +48,7 @@ public:
     void SetTextureList(const ARRAY<RefPtr<API3DBaseTexture>>&) override {}
     bool GetPassDesc(API3DHANDLE, PassDesc&) override { return false; }
     bool GetInt(API3DHANDLE, int32_t&) override { return false; }
+    bool GetFloats(API3DHANDLE, float*, uint32_t) override { return false; }
     bool GetBool(API3DHANDLE, bool&) override { return false; }
     bool GetTechniqueDesc(API3DHANDLE, TechniqueDesc&) override { return false; }
     API3DHANDLE GetPass(API3DHANDLE, uint32_t) override { return API3DHANDLE::None(); }

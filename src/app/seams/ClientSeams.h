@@ -24,6 +24,8 @@ public:
     static CameraSeam& Cameras();
     static GameServicesSeam& Services();
     static IMissionHost& Missions();
+    // Whether a GUI is registered (without one, input goes to the mission).
+    static bool HasGui();
 
     static void SetGraphics(GraphicsSeam* pSeam);
     static void SetPhysics(PhysicsSeam* pSeam);

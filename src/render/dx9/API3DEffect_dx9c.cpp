@@ -1,5 +1,7 @@
 #include "render/dx9/API3DEffect_dx9c.h"
 
+#include <cstring>
+
 #include "core/Logger.h"
 #include "platform/gpu/Effect.h"
 #include "platform/gpu/EffectCompiler.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kLogSource = "API\\dx9c.effect";
+constexpr const char* kAPI3DEffectdx9cLog = "API\\dx9c.effect";
 
 // Handle values: a tag in the top bits, indices below.
 constexpr uintptr_t kTagMask = 0xF0000000u;
@@ -36,7 +38,7 @@ void LogError(int line, const char* pszFormat, const char* a, const char* b = ""
 {
     Logger& log = Logger::Instance();
     if (log.IsEnabled(Logger::Error))
-        log.Log(Logger::Error, kLogSource, line, pszFormat, a, b);
+        log.Log(Logger::Error, kAPI3DEffectdx9cLog, line, pszFormat, a, b);
 }
 
 bool ReadFile(const StringA& sPath, std::string& data)
@@ -141,7 +143,7 @@ bool API3DEffect_dx9c::SetUp()
         if (!m_pEffect->IsTechniqueValid(int(i))) {
             Logger& log = Logger::Instance();
             if (log.IsEnabled(Logger::Warning))
-                log.Log(Logger::Warning, kLogSource, __LINE__, "Technique '%s' of %s failed validation: %s",
+                log.Log(Logger::Warning, kAPI3DEffectdx9cLog, __LINE__, "Technique '%s' of %s failed validation: %s",
                         m_pEffect->GetDesc().techniques[i].name.c_str(), m_sName.c_str(),
                         m_pEffect->GetTechniqueLog(int(i)).c_str());
             continue;
@@ -355,6 +357,19 @@ bool API3DEffect_dx9c::GetPassDesc(API3DHANDLE hPass, PassDesc& desc)
 bool API3DEffect_dx9c::GetInt(API3DHANDLE h, int32_t& value)
 {
     return m_pEffect && m_pEffect->GetInt(Parameter(h), value);
+}
+
+bool API3DEffect_dx9c::GetFloats(API3DHANDLE h, float* pValues, uint32_t count)
+{
+    if (!m_pEffect)
+        return false;
+    const int param = Parameter(h);
+    const gpu::EffectParameterValue* pValue = m_pEffect->GetValue(param);
+    if (!pValue || m_pEffect->GetDesc().parameters[size_t(param)].cls != gpu::EffectParamClass::Float ||
+        pValue->bytes.size() < size_t(count) * sizeof(float))
+        return false;
+    std::memcpy(pValues, pValue->bytes.data(), size_t(count) * sizeof(float));
+    return true;
 }
 
 bool API3DEffect_dx9c::GetBool(API3DHANDLE h, bool& value)

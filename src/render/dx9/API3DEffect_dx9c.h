@@ -56,6 +56,7 @@ public:
     void SetTextureList(const ARRAY<RefPtr<API3DBaseTexture>>& textures) override;
     bool GetPassDesc(API3DHANDLE hPass, PassDesc& desc) override;
     bool GetInt(API3DHANDLE h, int32_t& value) override;
+    bool GetFloats(API3DHANDLE h, float* pValues, uint32_t count) override;
     bool GetBool(API3DHANDLE h, bool& value) override;
     bool GetTechniqueDesc(API3DHANDLE hTechnique, TechniqueDesc& desc) override;
     API3DHANDLE GetPass(API3DHANDLE hTechnique, uint32_t index) override;

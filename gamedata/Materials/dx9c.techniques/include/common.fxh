@@ -5,6 +5,12 @@ float4x3 mxWorld : WORLD;
 float4 vMaterialColor : MATERIALCOLOR = {1, 1, 1, 1};
 texture TEX_0;
 bool bUseTexture = false;
+// Set once a frame by the client for every effect: game time, real time and
+// real frame time in seconds, and the offset of the world's origin.
+shared float fTime;
+shared float fSysTime;
+shared float fSysTimeDiff;
+shared float3 vcPivot;
 
 glsl {
     // A row vector times a row-major matrix, as the engine's matrices are.
