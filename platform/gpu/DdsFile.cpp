@@ -1,4 +1,5 @@
 #include "platform/gpu/DdsFile.h"
+#include "platform/gpu/FailWith.h"
 
 #include "platform/gpu/Formats.h"
 
@@ -98,12 +99,6 @@ uint32_t FormatOf(const Header& h)
     return FMT_UNKNOWN;
 }
 
-bool Fail(std::string* pError, const char* text)
-{
-    if (pError)
-        *pError = text;
-    return false;
-}
 
 // Total bytes of every face and level, or 0 when it would not fit in max.
 uint64_t PayloadBytes(const ImageInfo& info, uint32_t faces)
@@ -118,44 +113,44 @@ uint64_t PayloadBytes(const ImageInfo& info, uint32_t faces)
 bool ParseInfo(const uint8_t* pData, size_t size, ImageInfo& info, uint32_t& faces, std::string* pError)
 {
     if (!pData || size < 4 + kHeaderSize)
-        return Fail(pError, "file shorter than a DDS header");
+        return FailWith(pError, "file shorter than a DDS header");
     if (Word(pData, 0) != kMagic)
-        return Fail(pError, "not a DDS file");
+        return FailWith(pError, "not a DDS file");
     const Header h = ParseHeader(pData + 4);
     if (h.size != kHeaderSize || h.pfSize != 32)
-        return Fail(pError, "bad DDS header size");
+        return FailWith(pError, "bad DDS header size");
     if (h.fourCC == MakeFourCC('D', 'X', '1', '0') && (h.pfFlags & DDPF_FOURCC))
-        return Fail(pError, "DDS files with the extended header are not supported");
+        return FailWith(pError, "DDS files with the extended header are not supported");
     info = ImageInfo{};
     info.fileFormat = IFF_DDS;
     info.width = h.width;
     info.height = h.height;
     info.format = FormatOf(h);
     if (info.format == FMT_UNKNOWN)
-        return Fail(pError, "unsupported DDS pixel format");
+        return FailWith(pError, "unsupported DDS pixel format");
     if (h.width == 0 || h.height == 0 || h.width > kMaxTextureSize || h.height > kMaxTextureSize)
-        return Fail(pError, "DDS size out of range");
+        return FailWith(pError, "DDS size out of range");
     faces = 1;
     if (h.caps2 & DDSCAPS2_CUBEMAP) {
         if ((h.caps2 & DDSCAPS2_ALLFACES) != DDSCAPS2_ALLFACES)
-            return Fail(pError, "cube maps must hold all six faces");
+            return FailWith(pError, "cube maps must hold all six faces");
         if (h.width != h.height)
-            return Fail(pError, "cube map faces must be square");
+            return FailWith(pError, "cube map faces must be square");
         info.type = RT_CUBE;
         faces = 6;
     } else if ((h.caps2 & DDSCAPS2_VOLUME) && (h.flags & DDSD_DEPTH)) {
         if (h.depth == 0 || h.depth > kMaxVolumeDepth)
-            return Fail(pError, "DDS volume depth out of range");
+            return FailWith(pError, "DDS volume depth out of range");
         info.type = RT_VOLUME;
         info.depth = h.depth;
     }
     if (FindFormat(info.format)->compressed && info.type == RT_VOLUME)
-        return Fail(pError, "compressed volume textures are not supported");
+        return FailWith(pError, "compressed volume textures are not supported");
     info.mipLevels = (h.flags & DDSD_MIPMAPCOUNT) && h.mipCount > 0 ? h.mipCount : 1;
     if (info.mipLevels > FullChainLength(info.width, info.height, info.depth))
-        return Fail(pError, "more mip levels than the size allows");
+        return FailWith(pError, "more mip levels than the size allows");
     if (PayloadBytes(info, faces) > size - 4 - kHeaderSize)
-        return Fail(pError, "DDS file is truncated");
+        return FailWith(pError, "DDS file is truncated");
     return true;
 }
 

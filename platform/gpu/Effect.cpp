@@ -21,7 +21,7 @@ struct NamedValue {
 };
 
 constexpr NamedValue kCull[] = {{"none", 1}, {"cw", 2}, {"ccw", 3}};
-constexpr NamedValue kCompare[] = {{"never", GL_NEVER}, {"less", GL_LESS}, {"equal", GL_EQUAL},
+constexpr NamedValue kCompareNames[] = {{"never", GL_NEVER}, {"less", GL_LESS}, {"equal", GL_EQUAL},
                                    {"lessequal", GL_LEQUAL}, {"greater", GL_GREATER}, {"notequal", GL_NOTEQUAL},
                                    {"greaterequal", GL_GEQUAL}, {"always", GL_ALWAYS}};
 constexpr NamedValue kBlend[] = {
@@ -95,7 +95,7 @@ struct Effect::PassStates {
         else if (is("ZWriteEnable"))
             bit = S_ZWRITE, ok = Lookup(kBool, s.value, zWrite);
         else if (is("ZFunc"))
-            bit = S_ZFUNC, ok = Lookup(kCompare, s.value, zFunc);
+            bit = S_ZFUNC, ok = Lookup(kCompareNames, s.value, zFunc);
         else if (is("AlphaBlendEnable"))
             bit = S_BLEND, ok = Lookup(kBool, s.value, blend);
         else if (is("SrcBlend"))

@@ -1,4 +1,5 @@
 #include "platform/gpu/ImageFile.h"
+#include "platform/gpu/FailWith.h"
 
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
@@ -38,12 +39,6 @@ ImageFileFormat KindOf(const uint8_t* p, size_t size)
     return IFF_TGA;
 }
 
-bool Fail(std::string* pError, const std::string& text)
-{
-    if (pError)
-        *pError = text;
-    return false;
-}
 
 uint32_t ImageLe16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t ImageLe32(const uint8_t* p) { return ImageLe16(p) | ImageLe16(p + 2) << 16; }
@@ -69,7 +64,7 @@ bool PngHasTransparencyChunk(const uint8_t* p, size_t size)
 bool CheckBmpWhole(const uint8_t* p, size_t size, std::string* pError)
 {
     if (size < 30)
-        return Fail(pError, "BMP file is truncated");
+        return FailWith(pError, "BMP file is truncated");
     const uint32_t offset = ImageLe32(p + 10);
     const uint32_t headerSize = ImageLe32(p + 14);
     if (headerSize < 40 || size < 34)
@@ -82,13 +77,13 @@ bool CheckBmpWhole(const uint8_t* p, size_t size, std::string* pError)
         return true;
     const uint64_t rowBytes = (uint64_t(width < 0 ? -width : width) * bits + 31) / 32 * 4;
     const uint64_t need = uint64_t(offset) + rowBytes * uint64_t(height < 0 ? -height : height);
-    return need <= size || Fail(pError, "BMP file is truncated");
+    return need <= size || FailWith(pError, "BMP file is truncated");
 }
 
 bool CheckTgaWhole(const uint8_t* p, size_t size, std::string* pError)
 {
     if (size < 18)
-        return Fail(pError, "TGA file is truncated");
+        return FailWith(pError, "TGA file is truncated");
     const uint32_t idLength = p[0];
     const uint32_t mapType = p[1];
     const uint32_t imageType = p[2];
@@ -100,19 +95,19 @@ bool CheckTgaWhole(const uint8_t* p, size_t size, std::string* pError)
         return true; // not a TGA header: left to the decoder
     uint64_t pos = 18 + idLength + mapBytes;
     if (imageType >= 1 && imageType <= 3)
-        return pos + pixels * pixelBytes <= size || Fail(pError, "TGA file is truncated");
+        return pos + pixels * pixelBytes <= size || FailWith(pError, "TGA file is truncated");
     if (imageType < 9 || imageType > 11)
         return true;
     // Run-length packets: walk them to see that every pixel is there.
     for (uint64_t done = 0; done < pixels;) {
         if (pos >= size)
-            return Fail(pError, "TGA file is truncated");
+            return FailWith(pError, "TGA file is truncated");
         const uint32_t header = p[pos++];
         const uint32_t count = (header & 0x7F) + 1;
         pos += (header & 0x80) ? pixelBytes : uint64_t(count) * pixelBytes;
         done += count;
     }
-    return pos <= size || Fail(pError, "TGA file is truncated");
+    return pos <= size || FailWith(pError, "TGA file is truncated");
 }
 
 float HalfToFloat(uint16_t h)
@@ -355,7 +350,7 @@ bool LoadImageMemory(const uint8_t* pData, size_t size, Image& image, std::strin
     if (IsDds(pData, size))
         return ReadDds(pData, size, image, pError);
     if (size == 0 || size > 0x7FFFFFFF)
-        return Fail(pError, "empty or oversized image file");
+        return FailWith(pError, "empty or oversized image file");
     const ImageFileFormat kind = KindOf(pData, size);
     if (kind == IFF_JPG)
         return DecodeJpeg(pData, size, image, pError);
@@ -364,10 +359,10 @@ bool LoadImageMemory(const uint8_t* pData, size_t size, Image& image, std::strin
     int w = 0, h = 0, comp = 0;
     stbi_uc* pixels = stbi_load_from_memory(pData, int(size), &w, &h, &comp, 4);
     if (!pixels)
-        return Fail(pError, stbi_failure_reason() ? stbi_failure_reason() : "cannot decode image");
+        return FailWith(pError, stbi_failure_reason() ? stbi_failure_reason() : "cannot decode image");
     if (w <= 0 || h <= 0 || uint32_t(w) > kMaxTextureSize || uint32_t(h) > kMaxTextureSize) {
         stbi_image_free(pixels);
-        return Fail(pError, "image size out of range");
+        return FailWith(pError, "image size out of range");
     }
     image.info.width = uint32_t(w);
     image.info.height = uint32_t(h);
@@ -387,7 +382,7 @@ bool LoadImageFile(const std::string& path, Image& image, std::string* pError)
 {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes))
-        return Fail(pError, "cannot read " + path);
+        return FailWith(pError, "cannot read " + path);
     return LoadImageMemory(bytes.data(), bytes.size(), image, pError);
 }
 
@@ -395,14 +390,14 @@ bool GetImageInfoFromFile(const std::string& path, ImageInfo& info, std::string*
 {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes))
-        return Fail(pError, "cannot read " + path);
+        return FailWith(pError, "cannot read " + path);
     if (IsDds(bytes.data(), bytes.size()))
         return ReadDdsInfo(bytes.data(), bytes.size(), info, pError);
     int w = 0, h = 0, comp = 0;
     if (bytes.empty() || bytes.size() > 0x7FFFFFFF || !stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &comp))
-        return Fail(pError, "unknown image file " + path);
+        return FailWith(pError, "unknown image file " + path);
     if (w <= 0 || h <= 0 || uint32_t(w) > kMaxTextureSize || uint32_t(h) > kMaxTextureSize)
-        return Fail(pError, "image size out of range");
+        return FailWith(pError, "image size out of range");
     info = ImageInfo{};
     info.width = uint32_t(w);
     info.height = uint32_t(h);

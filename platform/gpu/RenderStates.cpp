@@ -14,7 +14,7 @@ constexpr GLenum kBlendFactors[16] = {
     GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE, GL_SRC_ALPHA,
     GL_ONE_MINUS_SRC_ALPHA, GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR};
 // Direct3D 9 compare functions 1..8.
-constexpr GLenum kCompare[9] = {0, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL,
+constexpr GLenum kCompareFuncs[9] = {0, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL,
                                 GL_ALWAYS};
 // A 24-bit depth buffer resolves 2^-24; Direct3D's bias is in depth units.
 constexpr float kDepthUnitsPerBias = 16777216.0f;
@@ -129,7 +129,7 @@ bool RenderStates::Apply(uint32_t state, uint32_t value)
         const uint32_t func = m_values[RS_STENCILFUNC];
         if (func < 1 || func > 8)
             return false;
-        glStencilFunc(kCompare[func], GLint(m_values[RS_STENCILREF]), m_values[RS_STENCILMASK]);
+        glStencilFunc(kCompareFuncs[func], GLint(m_values[RS_STENCILREF]), m_values[RS_STENCILMASK]);
         return true;
     }
     case RS_DEPTHBIAS:

@@ -1,4 +1,5 @@
 #include "platform/gpu/Texture.h"
+#include "platform/gpu/FailWith.h"
 
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/ImageFile.h"
@@ -26,12 +27,6 @@ bool HasS3tc()
     return s_bHas;
 }
 
-bool Fail(std::string* pError, const char* text)
-{
-    if (pError)
-        *pError = text;
-    return false;
-}
 
 GLenum FaceTarget(ResourceType type, uint32_t face)
 {
@@ -79,27 +74,27 @@ std::unique_ptr<Texture> Texture::Create(const TextureDesc& descIn, std::string*
     TextureDesc desc = descIn;
     const FormatInfo* format = FindFormat(desc.format);
     if (!format)
-        return Fail(pError, "unsupported texture format"), nullptr;
+        return FailWith(pError, "unsupported texture format"), nullptr;
     if (desc.type != RT_TEXTURE && desc.type != RT_CUBE && desc.type != RT_VOLUME)
-        return Fail(pError, "not a texture kind"), nullptr;
+        return FailWith(pError, "not a texture kind"), nullptr;
     if (desc.type != RT_VOLUME)
         desc.depth = 1;
     if (desc.type == RT_CUBE)
         desc.height = desc.width;
     if (desc.width == 0 || desc.height == 0 || desc.depth == 0 || desc.width > 16384 || desc.height > 16384 ||
         desc.depth > 2048)
-        return Fail(pError, "texture size out of range"), nullptr;
+        return FailWith(pError, "texture size out of range"), nullptr;
     if (desc.pool == POOL_INVALID)
-        return Fail(pError, "invalid memory pool"), nullptr;
+        return FailWith(pError, "invalid memory pool"), nullptr;
     const uint32_t chain = FullChainLength(desc.width, desc.height, desc.depth);
     if (desc.levels == 0 || desc.levels > chain)
         desc.levels = desc.levels == 0 || (desc.usage & USAGE_AUTOGENMIPMAP) ? chain : desc.levels;
     if (desc.levels > chain)
-        return Fail(pError, "more levels than the size allows"), nullptr;
+        return FailWith(pError, "more levels than the size allows"), nullptr;
     if (format->depth && desc.type == RT_VOLUME)
-        return Fail(pError, "depth formats cannot be volumes"), nullptr;
+        return FailWith(pError, "depth formats cannot be volumes"), nullptr;
     if (format->compressed && (desc.usage & USAGE_RENDERTARGET))
-        return Fail(pError, "compressed formats cannot be render targets"), nullptr;
+        return FailWith(pError, "compressed formats cannot be render targets"), nullptr;
     std::unique_ptr<Texture> texture(new Texture(desc, *format));
     if (!texture->Allocate(pError))
         return nullptr;
@@ -146,7 +141,7 @@ bool Texture::Allocate(std::string* pError)
                 level.shadow.assign(ShadowSize(l), 0);
         }
     if (glGetError() != GL_NO_ERROR)
-        return Fail(pError, "the GL refused the texture");
+        return FailWith(pError, "the GL refused the texture");
     return true;
 }
 

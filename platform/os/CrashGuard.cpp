@@ -27,7 +27,7 @@ constexpr size_t kModuleSize = 260;
 constexpr size_t kSymbolSize = 1024;
 // Sanitizer builds run large frames on the handler's stack.
 constexpr size_t kAltStackSize = size_t(1) << 20;
-constexpr size_t kReportSize = 64 * 1024;
+constexpr size_t kReportSize = 4 * 1024; // one line of the report
 constexpr size_t kFolderSize = 4096;
 constexpr size_t kDumpStackBytes = 16 * 1024;
 constexpr size_t kFullDumpStackBytes = 1024 * 1024;
@@ -56,15 +56,17 @@ char* s_pDemangleBuf = nullptr;
 size_t s_nDemangleSize = 0;
 alignas(16) char s_altStack[kAltStackSize];
 
-long ThreadId() noexcept {
+long CrashThreadId() noexcept {
     return long(::syscall(SYS_gettid));
 }
 
 void LogText(const char* pszText) noexcept {
     if (const WriteFn pfn = s_pfnWrite.load())
         pfn(pszText);
-    else
+    else {
         WriteWhole(STDERR_FILENO, pszText, std::strlen(pszText));
+        WriteWhole(STDERR_FILENO, "\n", 1);
+    }
 }
 
 void FlushLog() noexcept {
@@ -143,7 +145,7 @@ bool WriteMiniDump(int nSignal, const siginfo_t* pInfo, uintptr_t nPc, uintptr_t
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const long nProcess = long(::getpid());
-    const long nThread = ThreadId();
+    const long nThread = CrashThreadId();
     char szPath[kFolderSize + 96];
     FormatDumpFileName(szPath, sizeof(szPath), s_szDumpFolder, CivilFromUnix(now.tv_sec, s_nUtcOffset), nProcess,
                        nThread);
@@ -173,12 +175,15 @@ bool WriteMiniDump(int nSignal, const siginfo_t* pInfo, uintptr_t nPc, uintptr_t
     return true;
 }
 
+// The report goes to the log one entry per line, so that a deep stack can
+// never make it too long for the log: the heading always lands.
 void WriteCrashReport(int nSignal, const siginfo_t* pInfo, uintptr_t nPc, uintptr_t nSp) noexcept {
     WriteMiniDump(nSignal, pInfo, nPc, nSp);
     const MemoryFigures figures = ReadMemoryFigures();
-    size_t n = SafeFormat(s_szReport, kReportSize,
-                          "Korvane CRASHED (app size in mem = %u bytes; app size in page file = %u bytes)! Stack trace:\n\n",
-                          Clamp32(figures.nWorkingSet), Clamp32(figures.nPageFileUsage));
+    SafeFormat(s_szReport, kReportSize,
+               "Korvane CRASHED (app size in mem = %u bytes; app size in page file = %u bytes)! Stack trace:",
+               Clamp32(figures.nWorkingSet), Clamp32(figures.nPageFileUsage));
+    LogText(s_szReport);
     const int nFrames = ::backtrace(s_frames, kMaxFrames);
     // Start at the faulting instruction: the frames before it are our own.
     int nFirst = 0;
@@ -189,21 +194,20 @@ void WriteCrashReport(int nSignal, const siginfo_t* pInfo, uintptr_t nPc, uintpt
         }
     char szModule[kModuleSize];
     char szSymbol[kSymbolSize];
-    for (int i = nFirst; i < nFrames && n + 1 < kReportSize; ++i) {
+    for (int i = nFirst; i < nFrames; ++i) {
         const uintptr_t nAddress = uintptr_t(s_frames[i]);
         if (!nAddress)
             continue;
         ResolveAddress(nAddress, szModule, sizeof(szModule), szSymbol, sizeof(szSymbol));
-        n += SafeFormat(s_szReport + n, kReportSize - n, "0x%lx\t%s\t%s\n", (unsigned long)nAddress, szModule, szSymbol);
+        SafeFormat(s_szReport, kReportSize, "0x%lx\t%s\t%s", (unsigned long)nAddress, szModule, szSymbol);
+        LogText(s_szReport);
     }
-    SafeFormat(s_szReport + n, kReportSize - n, "\n");
-    LogText(s_szReport);
     FlushLog();
 }
 
 void OnFatalSignal(int nSignal, siginfo_t* pInfo, void* pContext) {
     const int nSavedErrno = errno;
-    const long nThread = ThreadId();
+    const long nThread = CrashThreadId();
     long nIdle = 0;
     if (!s_nHandlingThread.compare_exchange_strong(nIdle, nThread)) {
         // Another thread is reporting and will end the process; a second

@@ -1,5 +1,6 @@
 #include "platform/os/Processors.h"
 
+#include <cstdio>
 #include <cstring>
 #include <sched.h>
 #include <unistd.h>
@@ -18,16 +19,71 @@ int AffinityProcessorCount() {
     return count > 0 ? count : 1;
 }
 
+bool ParseCpuList(std::string_view text, std::vector<int>& cpus) {
+    cpus.clear();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.remove_suffix(1);
+    if (text.empty())
+        return false;
+    size_t i = 0;
+    const auto number = [&](int& value) {
+        const size_t start = i;
+        value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < CPU_SETSIZE)
+            value = value * 10 + (text[i++] - '0');
+        return i > start && value < CPU_SETSIZE;
+    };
+    while (i <= text.size()) {
+        int first = 0, last = 0;
+        if (!number(first))
+            break;
+        last = first;
+        if (i < text.size() && text[i] == '-') {
+            ++i;
+            if (!number(last) || last < first)
+                break;
+        }
+        for (int cpu = first; cpu <= last; ++cpu)
+            cpus.push_back(cpu);
+        if (i == text.size())
+            return true;
+        if (text[i++] != ',')
+            break;
+    }
+    cpus.clear();
+    return false;
+}
+
+namespace {
+
+// The online processors from the kernel's list; 0..n-1 by count when the
+// list cannot be read.
+std::vector<int> OnlineProcessors() {
+    std::vector<int> cpus;
+    if (FILE* f = std::fopen("/sys/devices/system/cpu/online", "r")) {
+        char text[4096] = {};
+        const size_t n = std::fread(text, 1, sizeof(text) - 1, f);
+        std::fclose(f);
+        if (ParseCpuList(std::string_view(text, n), cpus))
+            return cpus;
+    }
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    for (long i = 0; i < online && i < CPU_SETSIZE; ++i)
+        cpus.push_back(int(i));
+    return cpus;
+}
+
+} // namespace
+
 bool WidenAffinity() {
     cpu_set_t current;
     CPU_ZERO(&current);
     if (::sched_getaffinity(0, sizeof(current), &current) != 0)
         return false;
-    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     cpu_set_t all;
     CPU_ZERO(&all);
-    for (long i = 0; i < online && i < CPU_SETSIZE; ++i)
-        CPU_SET(int(i), &all);
+    for (const int cpu : OnlineProcessors())
+        CPU_SET(cpu, &all);
     if (CPU_EQUAL(&current, &all))
         return true;
     return ::sched_setaffinity(0, sizeof(all), &all) == 0;

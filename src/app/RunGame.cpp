@@ -56,7 +56,7 @@ void ShowInitError(const StringA& sText) {
     os::ShowMessageBox(kInitCaption, std::string(sText.c_str()));
 }
 
-StringA CurrentProfileFolder() {
+StringA StartupProfileFolder() {
     const RefPtr<CProfile> pProfile = CProfileManager::Instance()->GetCurrentProfile();
     return pProfile ? pProfile->GetFolder() : StringA();
 }
@@ -284,7 +284,7 @@ int RunGame(int argc, char** argv) {
     }
     if (!sUserFolderError.empty())
         ReportUnwritableUserFolder(sUserFolderError);
-    session.m_pSettings = std::make_unique<StartupSettings>(CurrentProfileFolder());
+    session.m_pSettings = std::make_unique<StartupSettings>(StartupProfileFolder());
     if (!ConfirmStartupSettings(*session.m_pSettings))
         return 0;
     if (session.m_context.m_params.play_intro)

@@ -9,7 +9,7 @@
 namespace Gui {
 namespace {
 
-std::unique_ptr<Dictionary> s_pInstance;
+std::unique_ptr<Dictionary> s_pDictionary;
 bool s_bInstanceFromStartParameters = false;
 // Dictionaries replaced after the start parameters arrived; kept alive
 // because texts handed out by reference may still be in use.
@@ -60,18 +60,18 @@ void ReadRecords(const StringA& sPath, Table& table, MakeValue makeValue) {
 
 Dictionary& Dictionary::Instance() {
     const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
-    if (s_pInstance && (s_bInstanceFromStartParameters || !pParams))
-        return *s_pInstance;
-    if (s_pInstance)
-        s_retired.push_back(std::move(s_pInstance));
+    if (s_pDictionary && (s_bInstanceFromStartParameters || !pParams))
+        return *s_pDictionary;
+    if (s_pDictionary)
+        s_retired.push_back(std::move(s_pDictionary));
     // Before the start parameters are read, their default language serves.
-    s_pInstance = std::make_unique<Dictionary>(pParams ? pParams->locale : StringA("en"));
+    s_pDictionary = std::make_unique<Dictionary>(pParams ? pParams->locale : StringA("en"));
     s_bInstanceFromStartParameters = pParams != nullptr;
-    return *s_pInstance;
+    return *s_pDictionary;
 }
 
 void Dictionary::DestroyInstance() {
-    s_pInstance.reset();
+    s_pDictionary.reset();
     s_retired.clear();
     s_bInstanceFromStartParameters = false;
 }

@@ -36,19 +36,26 @@ ForumReader::~ForumReader() {
 
 void ForumReader::Open(uint32_t dwChannel) {
     Forum* pForum = Forum::Instance();
+    if (!pForum) {
+        m_nEntry = -1;
+        ResetRepost();
+        StartAt(dwChannel);
+        m_nChannelIndex = -1;
+        return;
+    }
+    SpinLockGuard guard(pForum->m_lock);
+    // The current message is closed on its own channel (a re-post request
+    // with it) before the reader moves on.
+    CloseLocked();
+    StartAt(dwChannel);
+    m_nChannelIndex = pForum->FindChannel(dwChannel);
+}
+
+void ForumReader::StartAt(uint32_t dwChannel) {
     m_dwChannel = dwChannel;
     m_nPosition = -1;
     m_dwGeneration = 0;
     m_dwSequence = 0;
-    if (!pForum) {
-        m_nEntry = -1;
-        m_nChannelIndex = -1;
-        ResetRepost();
-        return;
-    }
-    SpinLockGuard guard(pForum->m_lock);
-    CloseLocked();
-    m_nChannelIndex = pForum->FindChannel(dwChannel);
 }
 
 void ForumReader::Repost(float fDelay, float fLifetime) {

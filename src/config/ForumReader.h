@@ -31,6 +31,8 @@ public:
 private:
     void CloseLocked();
     void ResetRepost();
+    // Positions the reader before the first message of the channel.
+    void StartAt(uint32_t dwChannel);
 
     uint32_t m_dwChannel = 0;
     int32_t m_nChannelIndex = -1;

@@ -23,7 +23,7 @@ constexpr const char* kProfileFiles[] = {"startup_settings.xml", "settings_input
 
 // A plain pointer: the manager saves when destroyed, which must happen
 // while the logger and the folders still exist, never at static exit.
-CProfileManager* s_pInstance = nullptr;
+CProfileManager* s_pProfileManager = nullptr;
 
 StringA OptionsPath()
 {
@@ -45,25 +45,25 @@ void CProfileManager::sProfileManagerOptions::Transfer(EdaxArchive& ar)
 
 CProfileManager* CProfileManager::Instance()
 {
-    if (!s_pInstance) {
+    if (!s_pProfileManager) {
         // Published before loading: loading asks for the current profile.
-        s_pInstance = new CProfileManager();
-        s_pInstance->Load();
-        s_pInstance->SelectProfile(s_pInstance->m_options.ActiveProfile);
+        s_pProfileManager = new CProfileManager();
+        s_pProfileManager->Load();
+        s_pProfileManager->SelectProfile(s_pProfileManager->m_options.ActiveProfile);
     }
-    return s_pInstance;
+    return s_pProfileManager;
 }
 
 bool CProfileManager::HasInstance() noexcept
 {
-    return s_pInstance != nullptr;
+    return s_pProfileManager != nullptr;
 }
 
 void CProfileManager::DestroyInstance()
 {
     // Unpublished first: nothing reached from the destructor finds a manager
     // that is going away.
-    delete std::exchange(s_pInstance, nullptr);
+    delete std::exchange(s_pProfileManager, nullptr);
 }
 
 void CProfileManager::RegisterStartupHook()

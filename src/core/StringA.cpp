@@ -26,13 +26,12 @@ uint32_t CheckedLength(uint64_t n)
 }
 
 // Capacity for a length reached while keeping the contents: (n + 1) times the
-// single-precision 1.3, in extended precision, truncated.
+// single-precision 1.3, truncated. 1.3f is exactly 10905190 / 2^23, so the
+// product is exact in 64-bit integers (no floating point on the growth path).
 uint32_t GrownCapacity(uint32_t n)
 {
-    const long double grown = static_cast<long double>(n + 1ull) * static_cast<long double>(1.3f);
-    if (grown >= static_cast<long double>(std::numeric_limits<uint32_t>::max()))
-        return std::numeric_limits<uint32_t>::max();
-    return static_cast<uint32_t>(grown);
+    const uint64_t grown = ((uint64_t(n) + 1) * 10905190u) >> 23;
+    return grown >= std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(grown);
 }
 
 uint32_t TextLength(const char* psz)

@@ -35,8 +35,8 @@ bool ReadWhole(const char* pszPath, std::unique_ptr<char[]>& data, long& size) {
     return true;
 }
 
-// The converted text in a zero-filled block of at least the file's size,
-// cut at the first zero character as the original reader did.
+// The converted text in a zero-filled block of at least the file's size. The
+// text ends at its first zero character: callers read it as a C string.
 char* ToBlock(const std::string& text, long fileSize) {
     const size_t used = std::min(text.size(), std::strlen(text.c_str()));
     const size_t size = std::max(size_t(fileSize), used + 1);

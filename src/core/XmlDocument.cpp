@@ -4,6 +4,7 @@
 #include "core/SystemUtils.h"
 #include "platform/os/Files.h"
 #include "platform/os/PathResolver.h"
+#include "platform/os/TextCodec.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -45,6 +47,67 @@ void SetFormattedVal(pugi::xml_node node, double fValue) {
     char szValue[64];
     std::snprintf(szValue, sizeof szValue, "%g", fValue);
     node.append_attribute("val").set_value(szValue);
+}
+
+// Character references name Unicode characters; engine text is Windows-1251,
+// so those above ASCII become their Windows-1251 byte ('?' where there is
+// none). References below 0x80 stay for the parser, since they may stand for
+// markup characters; comments and CDATA sections are copied untouched.
+// False (and nothing written) when the text holds no reference to convert.
+bool XmlReferencesTo1251(const char* pszText, std::string& sOut) {
+    if (!std::strstr(pszText, "&#"))
+        return false;
+    bool bChanged = false;
+    const std::string_view text(pszText);
+    sOut.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, 4, "<!--") == 0 || text.compare(i, 9, "<![CDATA[") == 0) {
+            const char* pszEnd = text[i + 2] == '-' ? "-->" : "]]>";
+            const size_t end = text.find(pszEnd, i);
+            const size_t stop = end == std::string_view::npos ? text.size() : end + 3;
+            sOut.append(text.substr(i, stop - i));
+            i = stop;
+            continue;
+        }
+        if (text.compare(i, 2, "&#") == 0) {
+            const bool bHex = i + 2 < text.size() && (text[i + 2] == 'x' || text[i + 2] == 'X');
+            const size_t digits = i + (bHex ? 3 : 2);
+            char* pEnd = nullptr;
+            const unsigned long code = std::strtoul(pszText + digits, &pEnd, bHex ? 16 : 10);
+            const size_t end = size_t(pEnd - pszText);
+            if (end > digits && end < text.size() && text[end] == ';' && code >= 0x80 && code <= 0x10FFFF) {
+                char utf8[4];
+                size_t n = 0;
+                if (code < 0x800) {
+                    utf8[n++] = char(0xC0 | (code >> 6));
+                } else if (code < 0x10000) {
+                    utf8[n++] = char(0xE0 | (code >> 12));
+                    utf8[n++] = char(0x80 | ((code >> 6) & 0x3F));
+                } else {
+                    utf8[n++] = char(0xF0 | (code >> 18));
+                    utf8[n++] = char(0x80 | ((code >> 12) & 0x3F));
+                    utf8[n++] = char(0x80 | ((code >> 6) & 0x3F));
+                }
+                utf8[n++] = char(0x80 | (code & 0x3F));
+                sOut += os::TextCodec::Utf8ToCp1251(std::string_view(utf8, n));
+                i = end + 1;
+                bChanged = true;
+                continue;
+            }
+        }
+        sOut += text[i++];
+    }
+    return bChanged;
+}
+
+// Whether the text is an XML declaration with nothing but white space and
+// comments around it.
+bool XmlHoldsOnlyDeclaration(const char* pszText) {
+    pugi::xml_document probe;
+    return probe.load_string(pszText, pugi::parse_declaration | pugi::parse_fragment) &&
+           probe.first_child().type() == pugi::node_declaration &&
+           !probe.find_child([](const pugi::xml_node& node) { return node.type() == pugi::node_element; });
 }
 
 } // namespace
@@ -147,11 +210,15 @@ bool XmlDocument::ParseText(const char* pszText) {
     if (!m_pDocument || !pszText)
         return false;
     // The text is engine 8-bit text already: no encoding guess may convert it.
+    std::string sConverted;
+    const bool bConverted = XmlReferencesTo1251(pszText, sConverted);
+    const char* pszParsed = bConverted ? sConverted.c_str() : pszText;
     const pugi::xml_parse_result result =
-        m_pDocument->load_buffer(pszText, std::strlen(pszText), kParseOptions, pugi::encoding_utf8);
+        m_pDocument->load_buffer(pszParsed, std::strlen(pszParsed), kParseOptions, pugi::encoding_utf8);
     if (!result) {
         m_pDocument->reset();
-        return false;
+        // A declaration alone is a document with nothing in it yet.
+        return result.status == pugi::status_no_document_element && XmlHoldsOnlyDeclaration(pszParsed);
     }
     m_nodeCursor = m_pDocument->first_child();
     return !m_nodeCursor.empty();

@@ -181,7 +181,13 @@ StringA EffectCache::ResolveShaderModelFileName(int32_t nOwnerNumber, const Stri
 uint32_t EffectCache::PreloadFolder(const StringA& sFolder, const StringA& sPrefix, uint32_t total, uint32_t& counter)
 {
     uint32_t loaded = 0;
-    for (const os::FolderEntry& entry : os::ListFolder(sFolder.View())) {
+    // By name, case-blind: the walk stops at a malformed name, so the order
+    // decides which variants are built and must not depend on the file system.
+    std::vector<os::FolderEntry> entries = os::ListFolder(sFolder.View());
+    std::sort(entries.begin(), entries.end(), [](const os::FolderEntry& a, const os::FolderEntry& b) {
+        return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    for (const os::FolderEntry& entry : entries) {
         if (entry.folder) {
             if (!entry.name.empty() && entry.name[0] != '.')
                 loaded += PreloadFolder(sFolder + entry.name.c_str() + "\\", sPrefix + entry.name.c_str() + "\\",

@@ -131,22 +131,29 @@ TEST_F(ForumTest, ReaderOfAChannelFreedAndReusedByAnotherIdYieldsNothing) {
 }
 
 TEST_F(ForumTest, RepostedMessageReturnsAfterItsDelay) {
-    m_forum.Update(1.0f);
-    Post(kBlock, 7);
-    {
-        ForumReader reader(kBlock);
-        ForumKind kind;
-        CForumMessage* message;
-        ASSERT_TRUE(reader.Next(kind, message));
-        reader.Repost(0.5f);
+    // The reader lets the message go when it dies or opens another channel.
+    for (const bool bReopen : {false, true}) {
+        SCOPED_TRACE(bReopen ? "reopened" : "destroyed");
+        m_forum.Clear();
+        m_forum.Update(1.0f);
+        Post(kBlock, 7);
+        {
+            ForumReader reader(kBlock);
+            ForumKind kind;
+            CForumMessage* message;
+            ASSERT_TRUE(reader.Next(kind, message));
+            reader.Repost(0.5f);
+            if (bReopen)
+                reader.Open(kBlock + 1);
+        }
+        EXPECT_TRUE(ReadAll(kBlock).empty());
+        m_forum.Update(1.2f);
+        EXPECT_TRUE(ReadAll(kBlock).empty()) << "not yet due";
+        m_forum.Update(1.5f);
+        EXPECT_EQ(ReadAll(kBlock), (std::vector<int>{7}));
+        m_forum.Update(1.6f);
+        EXPECT_TRUE(ReadAll(kBlock).empty());
     }
-    EXPECT_TRUE(ReadAll(kBlock).empty());
-    m_forum.Update(1.2f);
-    EXPECT_TRUE(ReadAll(kBlock).empty()) << "not yet due";
-    m_forum.Update(1.5f);
-    EXPECT_EQ(ReadAll(kBlock), (std::vector<int>{7}));
-    m_forum.Update(1.6f);
-    EXPECT_TRUE(ReadAll(kBlock).empty());
 }
 
 TEST_F(ForumTest, RepostedMessageWithLifetimeShowsOnceAtEachUpdateUntilItEnds) {

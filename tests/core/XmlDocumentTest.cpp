@@ -252,7 +252,6 @@ TEST_F(XmlDocumentTest, VectorsAndMatricesRoundTripAtSixDigits) {
 
 TEST_F(XmlDocumentTest, FailedOpensLogLeaveNothingPushedAndStaySafe) {
     WriteData("broken.xml", "<root><open></root>");
-    WriteData("declonly.xml", "<?xml version=\"1.0\"?>\n");
     WriteData("empty.xml", "");
     struct Case {
         const char* name;
@@ -261,7 +260,6 @@ TEST_F(XmlDocumentTest, FailedOpensLogLeaveNothingPushedAndStaySafe) {
     const std::vector<Case> cases = {
         {"nothere.xml", "Could not find file '"},
         {"broken.xml", "Could not load file '" + Data("broken.xml") + "' : pugiXML read file error."},
-        {"declonly.xml", " : pugiXML read file error."},
         {"empty.xml", " : pugiXML read file error."},
     };
     CFileSystem& fs = CFileSystem::Instance();
@@ -281,6 +279,43 @@ TEST_F(XmlDocumentTest, FailedOpensLogLeaveNothingPushedAndStaySafe) {
         EXPECT_FALSE(doc.Save()) << c.name;
     }
     EXPECT_EQ(testsupport::readFile(Data("broken.xml")), "<root><open></root>");
+}
+
+TEST_F(XmlDocumentTest, DeclarationAloneOpensSilentlyWithNothingInIt) {
+    WriteData("declonly.xml", "<?xml version=\"1.0\"?>\n<!-- nothing yet -->\n");
+    CFileSystem& fs = CFileSystem::Instance();
+    const uint32_t dwFolders = fs.GetSearchPathCount();
+    {
+        XmlDocument doc(StringA("declonly.xml"), false);
+        EXPECT_FALSE(doc.IsOpen());
+        EXPECT_EQ(fs.GetSearchPathCount(), dwFolders + 1) << "its folder is searched while it is open";
+        EXPECT_FALSE(m_log.Contains("Could not")) << "no error for an empty document";
+    }
+    EXPECT_EQ(fs.GetSearchPathCount(), dwFolders);
+}
+
+TEST_F(XmlDocumentTest, CharacterReferencesBecomeWindows1251Text) {
+    const struct {
+        const char* xml;
+        const char* attribute; // of <root a="...">
+        const char* text;      // of the root element
+    } cases[] = {
+        // Cyrillic Zhe in decimal and hexadecimal; ASCII references stay markup-safe.
+        {"<root a=\"&#1046;&#x416;&#65;&#60;\">&#1046;</root>", "\xC6\xC6" "A<", "\xC6"},
+        // A character Windows-1251 lacks becomes '?'; the euro sign has a byte.
+        {"<root a=\"&#x4E2D;\">&#8364;</root>", "?", "\x88"},
+        // Comments are left alone; raw Windows-1251 bytes pass.
+        {"<root a=\"\xC6\"><!-- &#1046; -->y</root>", "\xC6", "y"},
+        // Not a reference: copied as written, then refused or kept by the parser.
+        {"<root a=\"&amp;#1046;\">x</root>", "&#1046;", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        XmlDocument doc;
+        ASSERT_TRUE(doc.ParseText(c.xml));
+        EXPECT_STREQ(doc.GetCursor().attribute("a").value(), c.attribute);
+        EXPECT_STREQ(doc.GetCursor().child_value(), c.text);
+    }
 }
 
 TEST_F(XmlDocumentTest, OpenDocumentPushesItsFolderAndSavesBackInPlace) {

@@ -72,6 +72,8 @@ TEST(CrashChildTest, FatalSignalsReportAndOverflowOnlyFlushes) {
         {"segv", SIGSEGV, 0, true, true, "\tkorvane_crash_child\tcrashchild::FaultNow\\(int volatile\\*\\)( \\+ \\d+ bytes)?\n",
          {"child ready"}},
         {"abort", SIGABRT, 0, true, true, nullptr, {"child ready"}},
+        // A trace far longer than a log entry may be still reports every line.
+        {"deep", SIGSEGV, 0, true, true, "DescendThroughFramesWithLongNames", {"child ready"}},
         {"recurse", SIGSEGV, 0, false, false, nullptr, {"child ready"}},
         {"oom", 0, 3, false, false, nullptr,
          {"OUT OF MEMORY! (app size in mem == ", " bytes; app size in page file = ", "allocation failed cleanly"}},
@@ -95,7 +97,7 @@ TEST(CrashChildTest, FatalSignalsReportAndOverflowOnlyFlushes) {
         const std::string heading = "Korvane CRASHED (app size in mem = ";
         EXPECT_EQ(log.find(heading) != std::string::npos, c.trace) << log;
         if (c.trace) {
-            EXPECT_NE(log.find(" bytes)! Stack trace:\n\n0x"), std::string::npos) << log;
+            EXPECT_NE(log.find(" bytes)! Stack trace:\n0x"), std::string::npos) << log;
             static const std::regex frame("0x[0-9a-f]+\t[^\t\n]+\t[^\t\n]+\n");
             EXPECT_GE(std::distance(std::sregex_iterator(log.begin(), log.end(), frame), std::sregex_iterator()), 3)
                 << log;

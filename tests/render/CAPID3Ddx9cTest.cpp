@@ -18,6 +18,7 @@
 #include "render/dx9/API3DEffect_dx9c.h"
 #include "render/dx9/API3DIndexBuffer_dx9c.h"
 #include "render/dx9/API3DVertexBuffer_dx9c.h"
+#include "render/dx9/API3DVolumeTexture_dx9c.h"
 #include "render/dx9/CAPID3Ddx9c.h"
 #include "PngWithTransparency.h"
 #include "TempDir.h"
@@ -501,6 +502,45 @@ TEST_F(Dx9Api, DeviceResetRestoresDefaultPoolResources)
     dxut::BmpImage shown;
     ASSERT_TRUE(dxut::ReadBackBuffer(shown));
     EXPECT_EQ(shown.PixelRgb(10, 10), 0x0000FFu);
+}
+
+TEST_F(Dx9Api, VolumeBoxesLockWhereTheyLieAndLevelsAreHandedOut)
+{
+    TextureLoadParams params;
+    params.Width = 4, params.Height = 4, params.Depth = 4, params.MipLevels = 1;
+    params.Format = int32_t(gpu::FMT_A8R8G8B8);
+    RefPtr<API3DBaseTexture> texture;
+    m_pApi->CreateVolumeTextureDesc(texture, params);
+    ASSERT_TRUE(texture && texture->AsVolumeTexture() && texture->AsVolumeTextureDx9c());
+    API3DVolumeTexture& volume = *texture->AsVolumeTexture();
+    API3DLockedBox whole;
+    ASSERT_TRUE(volume.LockBox(0, whole, nullptr, kWrite));
+    std::memset(whole.pBits, 0, size_t(whole.SlicePitch) * 4);
+    volume.UnlockBox(0);
+    // (left, top, front, right, bottom, back)
+    const uint32_t box[6] = {1, 2, 3, 2, 3, 4};
+    API3DLockedBox locked;
+    ASSERT_TRUE(volume.LockBox(0, locked, box, kWrite));
+    const uint32_t texel = 0xAABBCCDDu;
+    std::memcpy(locked.pBits, &texel, 4);
+    volume.UnlockBox(0);
+
+    std::unique_ptr<gpu::Volume> level = texture->AsVolumeTextureDx9c()->GetVolumeLevel(0);
+    ASSERT_TRUE(level);
+    gpu::LevelDesc desc;
+    ASSERT_TRUE(level->GetDesc(desc));
+    EXPECT_EQ(desc.depth, 4u);
+    gpu::LockedBox read;
+    ASSERT_TRUE(level->Lock(read, 0));
+    for (uint32_t z = 0; z < 4; ++z)
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x) {
+                uint32_t value = 0;
+                std::memcpy(&value, static_cast<uint8_t*>(read.pBits) + z * read.slicePitch + y * read.rowPitch + x * 4, 4);
+                EXPECT_EQ(value, x == 1 && y == 2 && z == 3 ? texel : 0u) << x << "," << y << "," << z;
+            }
+    level->Unlock();
+    EXPECT_FALSE(texture->AsVolumeTextureDx9c()->GetVolumeLevel(5)) << "no such level";
 }
 
 TEST_F(Dx9Api, EffectsAreBuiltOverTheDeviceFromTheDx9cFolders)

@@ -319,7 +319,8 @@ TEST_F(Dx9Effects, CompiledVariantsAreReusedAndDamagedOnesRebuilt)
     EXPECT_EQ(loaded->m_pCurrentTechnique->m_DrawBindings.GetSize(), 2u);
 
     // A damaged compiled file is refused and rebuilt from the source.
-    std::string data = testsupport::readFile(compiled);
+    const std::string original = testsupport::readFile(compiled);
+    std::string data = original;
     data[data.size() / 2] = '{';
     data.resize(data.size() - 7);
     std::ofstream(compiled, std::ios::binary | std::ios::trunc) << data;
@@ -329,7 +330,37 @@ TEST_F(Dx9Effects, CompiledVariantsAreReusedAndDamagedOnesRebuilt)
     ASSERT_TRUE(rebuilt);
     EXPECT_NE(third->GetEffect("lit", nullptr, EF_POINT_LIGHTS), third->GetSharedEffect());
     EXPECT_TRUE(EffectLogCapture::Contains(4, "Compiled effect refused"));
-    EXPECT_EQ(testsupport::readFile(compiled).size() >= data.size(), true);
+    EXPECT_EQ(testsupport::readFile(compiled), original) << "the rebuilt file replaces the damaged one";
+}
+
+TEST_F(Dx9Effects, PassRecordsListTheInterfaceOfEachStage)
+{
+    const std::string sources = m_temp.str() + "/sources/";
+    std::filesystem::create_directories(sources);
+    // The pixel stage reads its inputs in another order than they are written.
+    std::ofstream(sources + "io.fx")
+        << "technique T { pass { vertex { in vec3 POSITION; in vec2 TEXCOORD0; in vec4 COLOR0;\n"
+           " out vec2 vUv; flat out int nId; out vec4 vTint, vExtra;\n"
+           " void main() { vUv = TEXCOORD0; nId = 1; vTint = COLOR0; vExtra = vec4(0.0); gl_Position = vec4(POSITION, 1.0); } }\n"
+           " fragment { in vec4 vTint; flat in int nId; in vec2 vUv; out vec4 c;\n"
+           " void main() { c = vTint * float(nId) + vec4(vUv, 0.0, 0.0); } } } }\n";
+    auto cache = MakeCache(sources);
+    API3DEffect_dx9c* io = Dx9(cache->GetEffect("io", nullptr, 0));
+    ASSERT_TRUE(io && io->m_pCurrentTechnique);
+    ASSERT_EQ(io->m_pCurrentTechnique->m_Passes.GetSize(), 1u);
+    const PassRecord& pass = io->m_pCurrentTechnique->m_Passes[0];
+    using Semantics = std::vector<std::pair<uint32_t, uint32_t>>;
+    const auto list = [](const ARRAY<ShaderSemantic>& semantics) {
+        Semantics out;
+        for (uint32_t i = 0; i < semantics.GetSize(); ++i)
+            out.emplace_back(semantics[i].Usage, semantics[i].UsageIndex);
+        return out;
+    };
+    // Usages: 0 position, 5 texture coordinate, 10 colour.
+    EXPECT_EQ(list(pass.VertexInputs), (Semantics{{0, 0}, {5, 0}, {10, 0}}));
+    EXPECT_EQ(list(pass.VertexOutputs), (Semantics{{0, 0}, {5, 0}, {5, 1}, {5, 2}, {5, 3}}));
+    EXPECT_EQ(list(pass.PixelInputs), (Semantics{{5, 2}, {5, 1}, {5, 0}}));
+    EXPECT_EQ(list(pass.VertexOutputs2), list(pass.VertexOutputs));
 }
 
 TEST_F(Dx9Effects, SharedParametersLiveInThePool)

@@ -320,6 +320,19 @@ TEST_F(EffectCacheTest, PreloadListsBuildTheirVariants)
     EXPECT_FALSE(EffectLogCapture::Contains(2, "Preloaded"));
 }
 
+TEST_F(EffectCacheTest, PreloadWalksItsListByNameWhateverTheFolderOrder)
+{
+    // The walk stops at the malformed "m.fx": only the names before it, in
+    // case-blind order, are built ("Z" comes after "m").
+    for (char c = 'a'; c <= 'y'; ++c)
+        if (c != 'm')
+            m_temp.write(std::string("list/") + c + "effect_00000001.fx", "");
+    m_temp.write("list/Zeffect_00000001.fx", "");
+    m_temp.write("list/m.fx", "");
+    m_cache->PreloadEffects(false);
+    EXPECT_TRUE(EffectLogCapture::Contains(2, "Preloaded 12 effects."));
+}
+
 TEST_F(EffectCacheTest, PoolIsPreloadedOnlyBelowShaderModel40)
 {
     m_temp.write("list/Pool_00000000.fx", "");

@@ -18,7 +18,7 @@ const char* const kAPI3DBaseTexturedx9cLog = "API\\dx9c.API3D";
 uint32_t ToCount(int32_t value, uint32_t fallback) { return value > 0 ? uint32_t(value) : fallback; }
 
 template <class... Args>
-void LogError(int nLine, const char* pszFormat, Args... args)
+void LogTextureError(int nLine, const char* pszFormat, Args... args)
 {
     Logger& logger = Logger::Instance();
     if (logger.IsEnabled(Logger::Error))
@@ -82,7 +82,7 @@ bool API3DBaseTexture_dx9c::RestoreEmpty()
     std::string error;
     m_pTexture = gpu::Texture::Create(desc, &error);
     if (!m_pTexture) {
-        LogError(__LINE__, "Cannot create texture %ux%u format %u: %s", desc.width,
+        LogTextureError(__LINE__, "Cannot create texture %ux%u format %u: %s", desc.width,
                                desc.height, desc.format, error.c_str());
         return false;
     }
@@ -99,7 +99,7 @@ bool API3DBaseTexture_dx9c::RestoreFromFile()
         return false;
     }
     if (image.info.type != m_type) {
-        LogError(__LINE__, "Texture '%s' is not of the kind asked for", m_sName.c_str());
+        LogTextureError(__LINE__, "Texture '%s' is not of the kind asked for", m_sName.c_str());
         return false;
     }
     const TextureFileInfo file{image.info.width, image.info.height, image.info.depth, image.info.mipLevels,
@@ -114,7 +114,7 @@ bool API3DBaseTexture_dx9c::RestoreFromFile()
     if (w != image.info.width || h != image.info.height || d != image.info.depth || levels != image.info.mipLevels ||
         format != image.info.format) {
         if (!gpu::ShapeImage(image, w, h, d, levels, format, shaped)) {
-            LogError(__LINE__, "Cannot convert texture '%s' to format %u",
+            LogTextureError(__LINE__, "Cannot convert texture '%s' to format %u",
                                    m_sName.c_str(), format);
             return false;
         }
@@ -126,7 +126,7 @@ bool API3DBaseTexture_dx9c::RestoreFromFile()
     desc.pool = gpu::Pool(access.pool);
     m_pTexture = gpu::Texture::CreateFromImage(*pSource, desc, &error);
     if (!m_pTexture) {
-        LogError(__LINE__, "Cannot create texture '%s': %s", m_sName.c_str(),
+        LogTextureError(__LINE__, "Cannot create texture '%s': %s", m_sName.c_str(),
                                error.c_str());
         return false;
     }

@@ -1,6 +1,10 @@
 #include "render/dx9/API3DEffect_dx9c.h"
 
+#include <algorithm>
 #include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "core/Logger.h"
 #include "platform/gpu/Effect.h"
@@ -33,6 +37,26 @@ API3DEffect_dx9c::TextureResolver s_pfnResolveTexture = nullptr;
 
 constexpr const char* kVertexInputs[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL", "", "TEXCOORD",
                                          "TANGENT", "BINORMAL", "", "", "COLOR"};
+
+constexpr uint32_t kUsagePosition = 0;
+constexpr uint32_t kUsageTexCoord = 5;
+
+// The names a GLSL stage declares with a storage qualifier ("in" or "out"),
+// in order: "out vec2 vUv;", "flat out int nId[2];", "out vec3 a, b;".
+std::vector<std::string> GlslInterfaceNames(const std::string& code, const char* pszQualifier)
+{
+    static const std::regex declaration(R"((?:^|[;{}\n])\s*(?:(?:flat|smooth|noperspective|centroid|highp|mediump|lowp)\s+)*(in|out)\s+\w+\s+([^;(){}]+)(?=;))");
+    static const std::regex name(R"((\w+)\s*(?:\[[^\]]*\])?)");
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), declaration); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1] != pszQualifier)
+            continue;
+        const std::string list = (*it)[2];
+        for (auto n = std::sregex_iterator(list.begin(), list.end(), name); n != std::sregex_iterator(); ++n)
+            names.push_back((*n)[1]);
+    }
+    return names;
+}
 
 void LogError(int line, const char* pszFormat, const char* a, const char* b = "")
 {
@@ -191,6 +215,23 @@ void API3DEffect_dx9c::BuildPassRecord(PassRecord& pass, API3DHANDLE hTechnique,
                 pass.VertexInputs.Add(ShaderSemantic{usage, i});
         }
     }
+    // The stages pass values by name: each of the vertex stage's outputs is
+    // a texture coordinate numbered in declaration order (after the position
+    // it writes), and the pixel stage's inputs take the number of the output
+    // of their name.
+    const gpu::EffectPassDesc& desc = m_pEffect->GetDesc().techniques[size_t(t)].passes[index];
+    const std::vector<std::string> outputs = GlslInterfaceNames(desc.vertexCode, "out");
+    if (desc.vertexCode.find("gl_Position") != std::string::npos)
+        pass.VertexOutputs.Add(ShaderSemantic{kUsagePosition, 0});
+    for (uint32_t i = 0; i < outputs.size(); ++i)
+        pass.VertexOutputs.Add(ShaderSemantic{kUsageTexCoord, i});
+    uint32_t nextUnmatched = uint32_t(outputs.size());
+    for (const std::string& input : GlslInterfaceNames(desc.fragmentCode, "in")) {
+        const auto found = std::find(outputs.begin(), outputs.end(), input);
+        const uint32_t i = found != outputs.end() ? uint32_t(found - outputs.begin()) : nextUnmatched++;
+        pass.PixelInputs.Add(ShaderSemantic{kUsageTexCoord, i});
+    }
+    pass.VertexOutputs2 = pass.VertexOutputs;
 }
 
 int API3DEffect_dx9c::Parameter(API3DHANDLE h) const

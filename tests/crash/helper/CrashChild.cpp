@@ -1,7 +1,8 @@
 // A process that crashes on request, for the crash-guard tests:
-//   korvane_crash_child <segv|recurse|oom|abort> <folder>
-// Log entries are buffered like the engine's file log and appended to
-// <folder>/Korvane.log only when flushed.
+//   korvane_crash_child <segv|deep|recurse|oom|abort> <folder>
+// Log entries are buffered like the engine's file log (which drops an entry
+// of 32 KB or more whole) and appended to <folder>/Korvane.log only when
+// flushed.
 #include "platform/os/CrashGuard.h"
 
 #include <cstdlib>
@@ -18,9 +19,11 @@ char s_szLogPath[4096];
 char s_buffer[128 * 1024];
 size_t s_nBuffered = 0;
 
+constexpr size_t kLongestEntry = 32768;
+
 void BufferLine(const char* pszText) {
     const size_t n = std::strlen(pszText);
-    if (s_nBuffered + n + 1 > sizeof(s_buffer))
+    if (n >= kLongestEntry || s_nBuffered + n + 1 > sizeof(s_buffer))
         return;
     std::memcpy(s_buffer + s_nBuffered, pszText, n);
     s_nBuffered += n;
@@ -53,6 +56,21 @@ __attribute__((noinline)) void FaultNow(volatile int* pTarget) {
     *pTarget = 42;
 }
 
+// Every frame of this descent has a long name, so the whole trace is far
+// longer than one log entry may be.
+namespace a_namespace_with_a_name_long_enough_that_every_frame_of_a_deep_stack_trace_through_it_fills_a_good_part_of_a_line {
+__attribute__((noinline)) int DescendThroughFramesWithLongNamesUntilTheDepthIsReachedAndThenFaultOnPurpose(
+    int nDepth, volatile int* pTarget) {
+    volatile char pad[16];
+    pad[0] = char(nDepth);
+    if (nDepth == 0) {
+        FaultNow(pTarget);
+        return pad[0];
+    }
+    return DescendThroughFramesWithLongNamesUntilTheDepthIsReachedAndThenFaultOnPurpose(nDepth - 1, pTarget) + pad[0];
+}
+} // namespace a_namespace_with_a_name_long_enough_that_every_frame_of_a_deep_stack_trace_through_it_fills_a_good_part_of_a_line
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
 __attribute__((noinline)) int Recurse(int nDepth) {
@@ -76,6 +94,11 @@ int main(int argc, char** argv) {
 
     if (mode == "segv") {
         crashchild::FaultNow(reinterpret_cast<volatile int*>(std::getenv("KORVANE_NO_SUCH_VARIABLE_SET")));
+    } else if (mode == "deep") {
+        return crashchild::
+            a_namespace_with_a_name_long_enough_that_every_frame_of_a_deep_stack_trace_through_it_fills_a_good_part_of_a_line::
+                DescendThroughFramesWithLongNamesUntilTheDepthIsReachedAndThenFaultOnPurpose(
+                    200, reinterpret_cast<volatile int*>(std::getenv("KORVANE_NO_SUCH_VARIABLE_SET")));
     } else if (mode == "recurse") {
         return crashchild::Recurse(0);
     } else if (mode == "abort") {
