@@ -80,6 +80,15 @@ protected:
 
     API3DEffect_dx9c* Dx9(const RefPtr<API3DEffect>& p) { return p ? p->AsEffectDx9c() : nullptr; }
 
+    // A cache over a sources folder of one effect file.
+    std::unique_ptr<EffectCache> CacheWithSource(const std::string& file, const std::string& text)
+    {
+        const std::string sources = m_temp.str() + "/sources/";
+        std::filesystem::create_directories(sources);
+        std::ofstream(sources + file) << text;
+        return MakeCache(sources);
+    }
+
     float Float(API3DEffect_dx9c& e, const char* name, size_t index = 0)
     {
         const gpu::Effect& d = *e.GetDeviceEffect();
@@ -335,16 +344,13 @@ TEST_F(Dx9Effects, CompiledVariantsAreReusedAndDamagedOnesRebuilt)
 
 TEST_F(Dx9Effects, PassRecordsListTheInterfaceOfEachStage)
 {
-    const std::string sources = m_temp.str() + "/sources/";
-    std::filesystem::create_directories(sources);
     // The pixel stage reads its inputs in another order than they are written.
-    std::ofstream(sources + "io.fx")
-        << "technique T { pass { vertex { in vec3 POSITION; in vec2 TEXCOORD0; in vec4 COLOR0;\n"
+    auto cache = CacheWithSource("io.fx",
+           "technique T { pass { vertex { in vec3 POSITION; in vec2 TEXCOORD0; in vec4 COLOR0;\n"
            " out vec2 vUv; flat out int nId; out vec4 vTint, vExtra;\n"
            " void main() { vUv = TEXCOORD0; nId = 1; vTint = COLOR0; vExtra = vec4(0.0); gl_Position = vec4(POSITION, 1.0); } }\n"
            " fragment { in vec4 vTint; flat in int nId; in vec2 vUv; out vec4 c;\n"
-           " void main() { c = vTint * float(nId) + vec4(vUv, 0.0, 0.0); } } } }\n";
-    auto cache = MakeCache(sources);
+           " void main() { c = vTint * float(nId) + vec4(vUv, 0.0, 0.0); } } } }\n");
     API3DEffect_dx9c* io = Dx9(cache->GetEffect("io", nullptr, 0));
     ASSERT_TRUE(io && io->m_pCurrentTechnique);
     ASSERT_EQ(io->m_pCurrentTechnique->m_Passes.GetSize(), 1u);
@@ -419,16 +425,13 @@ TEST_F(Dx9Effects, PointLightProviderFillsCountsAndBlock)
 
 TEST_F(Dx9Effects, ProvidersOfSpotLightsHolesSkinningAndTheWorld)
 {
-    const std::string sources = m_temp.str() + "/sources/";
-    std::filesystem::create_directories(sources);
-    std::ofstream(sources + "providers.fx")
-        << "float4 spot_lights[32];\nint spot_lights_count = 4;\nint spot_lights_count_4;\nint spot_lights_count_8;\n"
+    auto cache = CacheWithSource("providers.fx",
+           "float4 spot_lights[32];\nint spot_lights_count = 4;\nint spot_lights_count_4;\nint spot_lights_count_8;\n"
            "float spot_lights_common[52];\nint object_holes;\nfloat3 object_holes_pos[8];\nfloat object_holes_rad[8];\n"
            "float4x3 SkinTransforms[30];\nint dwMaxSkinTransforms = 30;\nfloat4x3 mxWorld;\nfloat4x3 mxInvWorld;\n"
            "technique T { pass { vertex { void main() { gl_Position = vec4(spot_lights[0].x + float(object_holes)"
            " + SkinTransforms[0][0].x + mxWorld[0].x + mxInvWorld[0].x); } }\n"
-           " fragment { out vec4 c; void main() { c = vec4(1.0); } } } }\n";
-    auto cache = MakeCache(sources);
+           " fragment { out vec4 c; void main() { c = vec4(1.0); } } } }\n");
     API3DEffect_dx9c* e = Dx9(cache->GetEffect("providers", nullptr, 0));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->m_pCurrentTechnique->m_DrawBindings.GetSize(), 5u);
