@@ -252,7 +252,7 @@ void ReportUnwritableUserFolder(const std::string& sReason) {
     const std::string sText = "The user folder '" + os::UserDataFolder() + "' cannot be written (" + sReason +
                               "): settings, profiles and the log will not be saved.";
     std::fprintf(stderr, "korvane: %s\n", sText.c_str());
-    Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "%s", sText.c_str());
+    Logger::Instance().Log(Logger::Error, kRunGameLog, __LINE__, "%s", sText.c_str());
     if (!dxut::GetCommandLine().noErrorMsgBoxes)
         os::ShowMessageBox(kTitle, sText);
 }

@@ -71,7 +71,7 @@ bool InputSettings::LoadProfileFile(const StringA& sPath) {
     StringA sReason;
     if (DamagedFile::IsUnreadable(sPath, sReason)) {
         m_bSaveBlocked = true;
-        log.Log(Logger::Error, kLogSource, __LINE__,
+        log.Log(Logger::Error, kInputSettingsLog, __LINE__,
                 "Input settings '%s' cannot be read (%s); the default bindings are used and it will not be saved",
                 sPath.c_str(), sReason.c_str());
         return false;
@@ -79,18 +79,18 @@ bool InputSettings::LoadProfileFile(const StringA& sPath) {
     XmlDocument doc(sPath, false);
     if (!doc.IsOpen()) {
         const StringA sAside = DamagedFile::KeepAside(sPath);
-        log.Log(Logger::Error, kLogSource, __LINE__,
+        log.Log(Logger::Error, kInputSettingsLog, __LINE__,
                 "Input settings '%s' could not be read; it was kept as '%s' and the default bindings are used",
                 sPath.c_str(), sAside.IsEmpty() ? "(not moved)" : sAside.c_str());
         return false;
     }
     LoadXml(doc);
     if (input_setting.input_block.GetSize() == 0) {
-        log.Log(Logger::Error, kLogSource, __LINE__,
+        log.Log(Logger::Error, kInputSettingsLog, __LINE__,
                 "Input settings '%s' hold no binding blocks; the default bindings are used", sPath.c_str());
         return false;
     }
-    log.Log(Logger::Notice, kLogSource, __LINE__, "Input settings: %u blocks from '%s'",
+    log.Log(Logger::Notice, kInputSettingsLog, __LINE__, "Input settings: %u blocks from '%s'",
             input_setting.input_block.GetSize(), doc.GetPath().c_str());
     return true;
 }
@@ -178,7 +178,7 @@ void InputSettings::FillGroup(const INPUT_BLOCK& block, bool bHideShortcutKeys, 
 
 bool InputSettings::Save() {
     if (m_bSaveBlocked) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Input settings '%s' may not be read; not replaced",
+        Logger::Instance().Log(Logger::Error, kInputSettingsLog, __LINE__, "Input settings '%s' may not be read; not replaced",
                                GetDefaultFileName().c_str());
         return false;
     }

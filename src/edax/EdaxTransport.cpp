@@ -176,7 +176,7 @@ void ReportUnfitValue(XmlDocument& doc, const StringA& sName)
 {
     Logger& logger = Logger::Instance();
     if (logger.IsEnabled(Logger::Error))
-        logger.Log(Logger::Error, kLogSource, __LINE__, "Value '%s' of '%s' in '%s' does not fit; the default is kept",
+        logger.Log(Logger::Error, kEdaxTransportLog, __LINE__, "Value '%s' of '%s' in '%s' does not fit; the default is kept",
                    doc.GetValueText(), sName.c_str(), doc.GetPath().c_str());
 }
 

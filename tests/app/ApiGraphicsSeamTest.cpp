@@ -4,7 +4,7 @@
 #include "ClientTestSeams.h"
 
 #include "app/ApiGraphicsSeam.h"
-#include "app/FrameValues.h"
+#include "config/FrameValues.h"
 #include "platform/gpu/Formats.h"
 #include "render/API3DEffect.h"
 
