@@ -95,7 +95,7 @@ bool API3DBaseTexture_dx9c::RestoreFromFile()
     gpu::Image image;
     std::string error;
     if (!gpu::LoadImageFile(sHost.c_str(), image, &error)) {
-        LogError(__LINE__, "Unable to read texture %s: %s", m_sName.c_str(), error.c_str());
+        LogTextureError(__LINE__, "Unable to read texture %s: %s", m_sName.c_str(), error.c_str());
         return false;
     }
     if (image.info.type != m_type) {
