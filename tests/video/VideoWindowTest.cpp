@@ -141,6 +141,8 @@ TEST_F(VideoWindowTest, KeyButtonOrCloseEndsItAtOnce) {
 
 TEST_F(VideoWindowTest, QuitRequestIsReportedOnce) {
     VideoWindow window(Sink());
+    // A still clock: a slow machine must not play the video to its end between pumps.
+    window.SetClock([] { return 100.0; });
     ASSERT_TRUE(window.Play(videotest::BuiltIntroVideo()));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
