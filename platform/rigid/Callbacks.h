@@ -79,18 +79,26 @@ public:
 class Stream {
 public:
     virtual ~Stream() = default;
-    virtual uint8_t readByte() const = 0;
-    virtual uint16_t readWord() const = 0;
-    virtual uint32_t readDword() const = 0;
-    virtual float readFloat() const = 0;
-    virtual double readDouble() const = 0;
     virtual void readBuffer(void* buffer, uint32_t size) const = 0;
-    virtual Stream& storeByte(uint8_t b) = 0;
-    virtual Stream& storeWord(uint16_t w) = 0;
-    virtual Stream& storeDword(uint32_t d) = 0;
-    virtual Stream& storeFloat(float f) = 0;
-    virtual Stream& storeDouble(double f) = 0;
     virtual Stream& storeBuffer(const void* buffer, uint32_t size) = 0;
+    // Typed values go through the two buffer calls in the machine's byte order.
+    virtual uint8_t readByte() const { return Read<uint8_t>(); }
+    virtual uint16_t readWord() const { return Read<uint16_t>(); }
+    virtual uint32_t readDword() const { return Read<uint32_t>(); }
+    virtual float readFloat() const { return Read<float>(); }
+    virtual double readDouble() const { return Read<double>(); }
+    virtual Stream& storeByte(uint8_t b) { return storeBuffer(&b, sizeof b); }
+    virtual Stream& storeWord(uint16_t w) { return storeBuffer(&w, sizeof w); }
+    virtual Stream& storeDword(uint32_t d) { return storeBuffer(&d, sizeof d); }
+    virtual Stream& storeFloat(float f) { return storeBuffer(&f, sizeof f); }
+    virtual Stream& storeDouble(double f) { return storeBuffer(&f, sizeof f); }
+
+private:
+    template <class T> T Read() const {
+        T value{};
+        readBuffer(&value, sizeof value);
+        return value;
+    }
 };
 
 // A memory allocator with block accounting.

@@ -19,37 +19,7 @@ void MemoryReadBuffer::readBuffer(void* buffer, uint32_t size) const
     m_pCursor += size;
 }
 
-uint8_t MemoryReadBuffer::readByte() const
-{
-    uint8_t v = 0;
-    readBuffer(&v, sizeof v);
-    return v;
-}
 
-uint16_t MemoryReadBuffer::readWord() const
-{
-    uint16_t v = 0;
-    readBuffer(&v, sizeof v);
-    return v;
-}
 
-uint32_t MemoryReadBuffer::readDword() const
-{
-    uint32_t v = 0;
-    readBuffer(&v, sizeof v);
-    return v;
-}
 
-float MemoryReadBuffer::readFloat() const
-{
-    float v = 0;
-    readBuffer(&v, sizeof v);
-    return v;
-}
 
-double MemoryReadBuffer::readDouble() const
-{
-    double v = 0;
-    readBuffer(&v, sizeof v);
-    return v;
-}

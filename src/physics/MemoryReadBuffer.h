@@ -10,18 +10,8 @@ class MemoryReadBuffer final : public rigid::Stream {
 public:
     MemoryReadBuffer(const void* data, size_t size);
 
-    uint8_t readByte() const override;
-    uint16_t readWord() const override;
-    uint32_t readDword() const override;
-    float readFloat() const override;
-    double readDouble() const override;
     void readBuffer(void* buffer, uint32_t size) const override;
 
-    rigid::Stream& storeByte(uint8_t) override { return *this; }
-    rigid::Stream& storeWord(uint16_t) override { return *this; }
-    rigid::Stream& storeDword(uint32_t) override { return *this; }
-    rigid::Stream& storeFloat(float) override { return *this; }
-    rigid::Stream& storeDouble(double) override { return *this; }
     rigid::Stream& storeBuffer(const void*, uint32_t) override { return *this; }
 
     // True once a read asked for bytes past the end.

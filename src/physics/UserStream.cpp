@@ -17,40 +17,10 @@ void UserStream::readBuffer(void* buffer, uint32_t size) const
         std::memset(static_cast<char*>(buffer) + got, 0, size - got);
 }
 
-uint8_t UserStream::readByte() const
-{
-    uint8_t v = 0;
-    readBuffer(&v, sizeof v);
-    return v;
-}
 
-uint16_t UserStream::readWord() const
-{
-    uint16_t v = 0;
-    readBuffer(&v, sizeof v);
-    return v;
-}
 
-uint32_t UserStream::readDword() const
-{
-    uint32_t v = 0;
-    readBuffer(&v, sizeof v);
-    return v;
-}
 
-float UserStream::readFloat() const
-{
-    float v = 0;
-    readBuffer(&v, sizeof v);
-    return v;
-}
 
-double UserStream::readDouble() const
-{
-    double v = 0;
-    readBuffer(&v, sizeof v);
-    return v;
-}
 
 rigid::Stream& UserStream::storeBuffer(const void* buffer, uint32_t size)
 {
