@@ -548,7 +548,10 @@ void CAbstractInteractiveObject::Transfer(EdaxArchive& ar)
     if (m_physModel)
         RecordField(ar, static_cast<EdaxStruct&>(*m_physModel), "phys_model");
     RecordField(ar, m_fExplosionModifier, "explosion_modifier");
-    StringA sType = ar.IsWriting() ? StringA("None") : StringA();
+    // Written by name, so that a description read and written back keeps its kind.
+    StringA sType;
+    if (ar.IsWriting())
+        sType = *GetObjectTypeName(m_objectType) ? GetObjectTypeName(m_objectType) : "None";
     RecordField(ar, sType, "object_type");
     RecordField(ar, m_lodTreshold, "lod_treshold");
     RecordField(ar, m_fBoundingRadius, "bounding_radius");

@@ -1,0 +1,524 @@
+#include "naval/CNavalObject.h"
+
+#include "config/FrameValues.h"
+#include "config/MissionNavalStats.h"
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/XmlDocument.h"
+#include "edax/EdaxEditor.h"
+#include "edax/EdaxObjectRef.h"
+#include "edax/RecordField.h"
+#include "naval/CNavalComponent.h"
+#include "naval/CNavalDepthRoolSection.h"
+#include "naval/CNavalFuelTank.h"
+#include "naval/CNavalMachineSection.h"
+#include "naval/CNavalRoolSection.h"
+#include "naval/NavalServices.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
+#include "platform/os/Random.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace navalobject {
+
+constexpr const char* kNavalLog = "OBJECTS\\NAVAL\\NavalObject";
+
+struct FactoryEntry {
+    const char* pszKey;
+    CNavalObject::ItemCreator pfnCreate;
+};
+
+template <class T>
+EdaxStruct* CreateComponentOf(CNavalObject& owner)
+{
+    return new T(&owner);
+}
+
+// The factory's keys; naval's own kinds come filled, the others register.
+std::array<FactoryEntry, 22>& FactoryTable()
+{
+    static std::array<FactoryEntry, 22> table = {{
+        {"fuel_tank", &CreateComponentOf<CNavalFuelTank>},
+        {"machine_section", &CreateComponentOf<CNavalMachineSection>},
+        {"rool_section", &CreateComponentOf<CNavalRoolSection>},
+        {"depth_rool_section", &CreateComponentOf<CNavalDepthRoolSection>},
+        {"rudder", nullptr},
+        {"screw", nullptr},
+        {"weapon_socket", nullptr},
+        {"searchlight_socket", nullptr},
+        {"cabin", nullptr},
+        {"door", nullptr},
+        {"gadget", nullptr},
+        {"range_finder", nullptr},
+        {"radar_antenna", nullptr},
+        {"naval_crew", nullptr},
+        {"battleship_crew", nullptr},
+        {"boat_crew", nullptr},
+        {"cockpit", nullptr},
+        {"smoke_tender", nullptr},
+        {"cannon_hatch", nullptr},
+        {"phys_component", nullptr},
+        {"plane_catapult", nullptr},
+        {"bubble_emitter", nullptr},
+    }};
+    return table;
+}
+
+FactoryEntry* FindFactoryEntry(const StringA& sLowerKey)
+{
+    for (FactoryEntry& entry : FactoryTable())
+        if (sLowerKey == entry.pszKey)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace navalobject
+
+void CNavalObject::RegisterItem(const char* pszKey, ItemCreator pfnCreate)
+{
+    StringA sKey(pszKey);
+    sKey.MakeLower();
+    if (navalobject::FactoryEntry* pEntry = navalobject::FindFactoryEntry(sKey))
+        pEntry->pfnCreate = pfnCreate;
+}
+
+bool CNavalObject::IsFactoryKey(const StringA& sLowerKey)
+{
+    return navalobject::FindFactoryEntry(sLowerKey) != nullptr;
+}
+
+sigc::signal<void(CNavalObject*)>& CNavalObject::NavalSignal()
+{
+    static sigc::signal<void(CNavalObject*)> s_signal;
+    return s_signal;
+}
+
+CNavalObject::CNavalObject() : CAbstractInteractiveObject(3)
+{
+    m_pTypeId = WorldTypeIds::kNaval;
+    m_fExplosionModifier = 0.05f;
+    INavalServices& services = NavalServices::Get();
+    m_pSyncObject = services.CreateSyncObject(*this);
+    m_pNavalAI.reset(services.CreateAI(*this));
+    m_fSwarmDelay = 7.0f + 10.0f * static_cast<float>(os::Random::Next()) / 32767.0f;
+    NavalSignal().connect(sigc::mem_fun(*this, &CNavalObject::OnNavalSignal));
+    WorldObjectRegistry::Register(WorldObjectRegistry::kSea, this);
+    m_fBinocularLookDistanceFactor = 1.0f;
+    m_dwTag = SaveLoadSystem::NextSaveSerial();
+    m_fSearchlightCheckTimer = 0.3f * static_cast<float>(os::Random::Next()) / 32767.0f;
+    m_fCreationTime = CurrentFrame().fGameTime;
+}
+
+CNavalObject::~CNavalObject()
+{
+    WorldObjectRegistry::Unregister(WorldObjectRegistry::kSea, this);
+    m_pNavalAI.reset();
+    delete m_pSyncObject;
+    m_pSyncObject = nullptr;
+    m_connContact.disconnect();
+    m_connSecondContact.disconnect();
+    m_connStep.disconnect();
+    ReleaseComponents();
+}
+
+void CNavalObject::ReleaseComponents()
+{
+    // A vessel ended without Release still holds its components, hung in
+    // its scene graph or not: each leaves its parent as it goes.
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (pComponent)
+            pComponent->Release();
+    m_vecComponent.Clear();
+    if (m_pCrewManager && !m_pCrewManager->GetParent())
+        m_pCrewManager->Release();
+    m_pCrewManager = nullptr;
+    m_subObjects.SetSize(0);
+}
+
+void CNavalObject::Release()
+{
+    for (CAbstract3DObject* pStub : m_stubObjects)
+        if (pStub)
+            pStub->Release();
+    m_stubObjects.Clear();
+    for (Weld& w : weld)
+        for (Weld::Gag& g : w.gag)
+            if (g.m_pObject) {
+                g.m_pObject->Release();
+                g.m_pObject = nullptr;
+            }
+    // Components that never found their hull part hang nowhere: end them here.
+    for (CNavalComponent*& pComponent : m_vecComponent)
+        if (pComponent && !pComponent->GetParent())
+            std::exchange(pComponent, nullptr)->Release();
+    CAbstract3DObject* pCrew = m_pCrewManager;
+    if (pCrew)
+        pCrew->DetachFromParent();
+    while (GetChildCount() > 0) {
+        CAbstract3DObject* pChild = GetChild(GetChildCount() - 1);
+        DropChild(pChild);
+        pChild->Release();
+    }
+    m_vecComponent.Clear();
+    m_pCrewManager = nullptr;
+    if (pCrew)
+        pCrew->Release();
+    DetachFromParent();
+    delete this;
+}
+
+bool CNavalObject::GetSaveKey(StringA& sKey) const
+{
+    sKey = FormatString("%s_%u", m_sName.c_str(), m_dwTag);
+    return true;
+}
+
+void CNavalObject::Transfer(EdaxArchive& ar)
+{
+    const bool bReading = ar.Has(EDAX_READ) && ar.Has(EDAX_DATA);
+    LIST<CNavalComponent*> oldComponents;
+    CAbstract3DObject* pOldCrew = m_pCrewManager;
+    if (bReading)
+        oldComponents = m_vecComponent;
+
+    CAbstractInteractiveObject::Transfer(ar);
+    RecordField(ar, water_displacement, "water_displacement");
+    RecordField(ar, torpeding_delay_time, "torpeding_delay_time");
+    RecordField(ar, water_draft, "water_draft");
+    RecordField(ar, maximum_speed, "maximum_speed");
+    RecordField(ar, full_speed_time, "full_speed_time");
+    RecordField(ar, stop_distance, "stop_distance");
+    RecordField(ar, repair_speed, "repair_speed");
+    RecordField(ar, fire_extinguishing_speed, "fire_extinguishing_speed");
+    RecordField(ar, block_fp_cabin_mesh, "block_fp_cabin_mesh");
+    RecordField(ar, control_without_team, "control_without_team");
+    RecordField(ar, hull_damage_flood_mass_factor, "hull_damage_flood_mass_factor");
+    RecordField(ar, hull_damage_flood_mass_speed_factor, "hull_damage_flood_mass_speed_factor");
+    RecordField(ar, hull_part, "hull_part");
+    RecordField(ar, weld, "weld");
+    RecordField(ar, hull_union, "hull_union");
+    RecordField(ar, ammo_source, "ammo_source");
+    RecordField(ar, m_pCrewManager, "crew");
+    RecordField(ar, m_vecComponent, "component");
+    RecordField(ar, exhaust_emitter, "exhaust_emitter");
+    RecordField(ar, foam_locator, "foam_locator");
+    RecordField(ar, foam_emitter, "foam_emitter");
+    RecordField(ar, foam_sound, "foam_sound");
+    RecordField(ar, scaled_foam_emitter, "scaled_foam_emitter");
+    RecordField(ar, spring, "spring");
+    RecordField(ar, initial_mass, "initial_mass");
+    RecordField(ar, diving_mass, "diving_mass");
+    RecordField(ar, camera_shapes, "camera_shapes");
+    RecordField(ar, static_cast<EdaxStruct&>(water_track), "water_track");
+    RecordField(ar, water_track_preset, "water_track_preset");
+    RecordField(ar, hit_id, "hit_id");
+    RecordField(ar, hit_point, "hit_point");
+    RecordField(ar, hit_dir, "hit_dir");
+    RecordField(ar, persuit_stabilization_k, "persuit_stabilization_k");
+    RecordField(ar, swarm, "swarm");
+    RecordField(ar, stub, "stub");
+    RecordField(ar, max_focus_offset, "max_focus_offset");
+    RecordField(ar, min_focus_offset, "min_focus_offset");
+    RecordField(ar, max_mass_offset, "max_mass_offset");
+    RecordField(ar, flood_mass_koeff, "flood_mass_koeff");
+    RecordField(ar, flood_focus_koeff, "flood_focus_koeff");
+    RecordField(ar, other_sounds_preset, "other_sounds_preset");
+    RecordField(ar, foam_spot, "foam_spot");
+    RecordField(ar, bubble_emy, "bubble_emy");
+    RecordField(ar, autoexplosion, "autoexplosion");
+    RecordField(ar, navalcabin_binoculartype, "navalcabin_binoculartype");
+
+    if (bReading) {
+        // A reference that failed leaves a null item; drop it, and end the
+        // components and crew the reading replaced.
+        for (auto* pNode = m_vecComponent.GetHead(); pNode;) {
+            auto* pNext = pNode->pNext;
+            if (!pNode->value)
+                m_vecComponent.Erase(pNode);
+            pNode = pNext;
+        }
+        for (CNavalComponent* pOld : oldComponents) {
+            bool bKept = false;
+            for (CNavalComponent* pNew : m_vecComponent)
+                bKept = bKept || pNew == pOld;
+            if (pOld && !bKept && !pOld->GetParent())
+                pOld->Release();
+        }
+        if (pOldCrew && pOldCrew != m_pCrewManager && !pOldCrew->GetParent())
+            pOldCrew->Release();
+        m_ammoStock.clear();
+        m_ammoStock[StringA("default")] = 666;
+        for (const AmmoSource& source : ammo_source)
+            m_ammoStock[source.type] = source.count;
+    }
+    ResetMaxSpeed();
+    CollectSubObjects();
+    if (!(std::fabs(m_fExplosionModifier) >= 0.000001f))
+        m_fExplosionModifier = 1.0f;
+}
+
+void CNavalObject::LoadXml(XmlDocument& doc)
+{
+    CAbstractInteractiveObject::LoadXml(doc);
+    PrepareHullUnions();
+    AttachComponents();
+}
+
+EdaxStruct* CNavalObject::CreateItem(const StringA& sClassId)
+{
+    StringA sKey = sClassId;
+    sKey.MakeLower();
+    const navalobject::FactoryEntry* pEntry = navalobject::FindFactoryEntry(sKey);
+    return pEntry && pEntry->pfnCreate ? pEntry->pfnCreate(*this) : nullptr;
+}
+
+void CNavalObject::CollectSubObjects()
+{
+    m_subObjects.SetSize(0);
+    for (CNavalComponent* pComponent : m_vecComponent) {
+        if (!pComponent)
+            continue;
+        const TypeId kind = pComponent->GetTypeId();
+        if (kind == NavalKind::FromCode(NavalKind::kFuelTank) || kind == NavalKind::FromCode(NavalKind::kMachineSection))
+            m_subObjects.Add(pComponent);
+    }
+}
+
+void CNavalObject::BuildContextMenu(uint32_t dwItem, void* pMenu)
+{
+    CAbstractInteractiveObject::BuildContextMenu(dwItem, pMenu);
+    IEdaxEditor* pEditor = EdaxEditor::Get();
+    if (dwItem != kOwnItem || !pEditor)
+        return;
+    pEditor->AppendMenuEntry(pMenu, "Save", kCmdSave);
+    pEditor->AppendMenuEntry(pMenu, "Save (shallow)", kCmdSaveShallow);
+    pEditor->AppendMenuEntry(pMenu, "Save as...", kCmdSaveAs);
+}
+
+bool CNavalObject::SaveDescription(const StringA& sPath, int nMode)
+{
+    XmlDocument doc(sPath, true);
+    TransferXml(doc, nMode, 0);
+    if (doc.Save())
+        return true;
+    Logger::Instance().Log(Logger::Error, navalobject::kNavalLog, __LINE__,
+                           "Could not save naval description '%s'; the old file is kept", sPath.c_str());
+    return false;
+}
+
+void CNavalObject::OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* pTree)
+{
+    const StringA sDefPath = GetGameDataPath() + "NAVALS\\" + m_sName + "\\def.xml";
+    switch (nCommand) {
+    case kCmdSave:
+        SaveDescription(sDefPath, EDAX_MODE_FILES);
+        return;
+    case kCmdSaveShallow:
+        SaveDescription(sDefPath, EDAX_MODE_CLASS_ONLY);
+        return;
+    case kCmdSaveAs: {
+        IEdaxEditor* pEditor = EdaxEditor::Get();
+        StringA sPath("def.xml");
+        if (pEditor && pEditor->ChooseFile("Korvane Naval XML (*.xml)|*xml||", sPath))
+            SaveDescription(sPath, EDAX_MODE_INLINE);
+        return;
+    }
+    default:
+        CAbstractInteractiveObject::OnContextCommand(dwItem, nCommand, pTree);
+    }
+}
+
+CPhysActor* CNavalObject::GetHullActor() const
+{
+    return m_physModel ? m_physModel->GetActor(0) : nullptr;
+}
+
+void CNavalObject::OnAttached(CAbstract3DObject* pParent)
+{
+    CAbstractInteractiveObject::OnAttached(pParent);
+    float4x3 mOrigin = float4x3::Identity();
+    mOrigin.SetTranslation(float3{} - CurrentFrame().vcOrigin);
+    Update(mOrigin);
+    GetLocalBounds(m_attachBox);
+    if (CPhysActor* pHull = GetHullActor()) {
+        pHull->SetGlobalPose(m_mxWorld);
+        pHull->WakeUp();
+    }
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (pComponent)
+            pComponent->OnOwnerAttached();
+    UpdatePhysicsBounds();
+    m_bAttached = true;
+}
+
+void CNavalObject::OnDetached(CAbstract3DObject* pParent)
+{
+    CAbstractInteractiveObject::OnDetached(pParent);
+    m_connContact.disconnect();
+    m_connSecondContact.disconnect();
+    m_connStep.disconnect();
+    if (CPhysActor* pHull = GetHullActor())
+        pHull->PutToSleep();
+}
+
+bool CNavalObject::IsShown() const
+{
+    const FrameValues& frame = CurrentFrame();
+    if (!frame.pRoot)
+        return false;
+    if (IsDead() || NavalServices::Get().IsShowAll() || m_bShow || m_bSighted)
+        return true;
+    if (NavalServices::Get().IsFreeLookCamera())
+        return true;
+    return GetSideVisibility(0) >= 1;
+}
+
+void CNavalObject::SetPosition(const float3& p)
+{
+    CAbstractInteractiveObject::SetPosition(p);
+    if (CPhysActor* pHull = GetHullActor())
+        pHull->SetGlobalPose(m_mxWorld);
+}
+
+void CNavalObject::SetDirection(const float3& d)
+{
+    CAbstractInteractiveObject::SetDirection(d);
+    if (CPhysActor* pHull = GetHullActor())
+        pHull->SetGlobalPose(m_mxWorld);
+}
+
+void CNavalObject::SetFocus(bool bOn)
+{
+    if (m_pSyncObject)
+        m_pSyncObject->SendFocus(bOn);
+    CAbstractInteractiveObject::SetFocus(bOn);
+}
+
+void CNavalObject::SetSubfocusedObject(CAbstractInteractiveObject* pObject)
+{
+    CAbstractInteractiveObject::SetSubfocusedObject(pObject);
+    const bool bCleared = !pObject || pObject->GetTypeId() == NavalKind::kCockpitTypeId;
+    for (CNavalComponent* pComponent : m_vecComponent) {
+        if (!pComponent)
+            continue;
+        if (bCleared)
+            pComponent->OnOwnerSubfocusCleared();
+        else
+            pComponent->OnOwnerSubfocused();
+    }
+}
+
+void CNavalObject::WakeAI()
+{
+    if (m_pNavalAI)
+        m_pNavalAI->Wake();
+}
+
+bool CNavalObject::ResolveAfterLoad()
+{
+    CAbstractInteractiveObject::ResolveAfterLoad();
+    if (m_pNavalAI)
+        m_pNavalAI->FinishLoading();
+    return true;
+}
+
+NavalType CNavalObject::GetNavalType() const
+{
+    return NavalTypeFromObjectType(m_objectType);
+}
+
+void CNavalObject::SetHP(float fValue)
+{
+    if (IsDamageLocked() || !std::isfinite(fValue))
+        return;
+    m_fHP = fValue;
+    OnDamageChanged();
+}
+
+void CNavalObject::ForceToAlarm(bool bOpen)
+{
+    // Cannon hatches are the only kind that answers; none is built here yet.
+    (void)bOpen;
+}
+
+int CNavalObject::GetCrewCount() const
+{
+    const auto* pCrew = dynamic_cast<const INavalCrewCounts*>(m_pCrewManager);
+    return pCrew ? static_cast<int>(pCrew->GetMemberCount()) : 0;
+}
+
+int CNavalObject::GetCrewSurvivors() const
+{
+    return GetCrewCount();
+}
+
+void CNavalObject::UpdateMissionStats()
+{
+    if (!m_pMissionStats)
+        return;
+    m_pMissionStats->survivedCrew = GetCrewSurvivors();
+    m_pMissionStats->hitPointPrc = static_cast<int>(GetDamage() * 100.0f);
+}
+
+void CNavalObject::QueueChangedComponent(int32_t nIndex)
+{
+    if (nIndex >= 0)
+        m_changedComponents.Add(nIndex);
+}
+
+void CNavalObject::setSkin(const StringA& sSkin)
+{
+    if (m_bSkinApplied || sSkin.IsEmpty())
+        return;
+    m_sSkinFolder = GetGameDataPath() + "navals\\" + m_sName + "\\";
+    m_sSkinFolder.MakeLower();
+    m_bSkinApplied = true;
+}
+
+void CNavalObject::toggleInfoBar(bool bOn)
+{
+    m_bInfoBarShown = bOn;
+    NavalServices::Get().ShowInfoBar(*this, bOn);
+}
+
+void CNavalObject::dropCharge()
+{
+    if (!HasWorkingCrew())
+        return;
+    const float3 vcPos = GetPosition();
+    const float3 vcRange{1000.0f, 1000.0f, 1000.0f};
+    WorldObjectRegistry::ObjectArray subs;
+    CollectObjectsInBox(WorldTypeIds::kSubmarine, vcPos - vcRange, vcPos + vcRange, subs, 50);
+    float3 vcTarget{};
+    float fBest = 3.402823466e38f;
+    for (CAbstractInteractiveObject* pSub : subs) {
+        if (!pSub || pSub->GetRelation() != RELATION_ENEMY || pSub->GetSideVisibility(0) != 2)
+            continue;
+        const float fDist = LengthSq(pSub->GetPosition() - vcPos);
+        if (fDist < fBest) {
+            fBest = fDist;
+            vcTarget = pSub->GetPosition();
+        }
+    }
+    if (vcTarget.x == 0.0f && vcTarget.y == 0.0f && vcTarget.z == 0.0f)
+        vcTarget = vcPos;
+    INavalChargeLauncher* pChosen = nullptr;
+    fBest = 3.402823466e38f;
+    for (CNavalComponent* pComponent : m_vecComponent) {
+        if (!pComponent || pComponent->GetTypeId() != NavalKind::kDepthChargeLauncherTypeId)
+            continue;
+        auto* pLauncher = dynamic_cast<INavalChargeLauncher*>(pComponent);
+        if (!pLauncher || !pLauncher->CanDropCharge())
+            continue;
+        const float fDist = LengthSq(pLauncher->GetLauncherPosition() - vcTarget);
+        if (fDist < fBest) {
+            fBest = fDist;
+            pChosen = pLauncher;
+        }
+    }
+    if (pChosen)
+        pChosen->DropCharge();
+}

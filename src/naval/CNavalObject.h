@@ -1,0 +1,359 @@
+#pragma once
+#include "config/IMissionStatsVessel.h"
+#include "core/Array.h"
+#include "core/List.h"
+#include "core/StringA.h"
+#include "core/Vector.h"
+#include "naval/NavalEffectRecords.h"
+#include "naval/NavalHullRecords.h"
+#include "naval/NavalKinds.h"
+#include "naval/NavalStockRecords.h"
+#include "water/WaterTrack.h"
+#include "world/CAbstractInteractiveObject.h"
+
+#include <sigc++/connection.h>
+#include <sigc++/signal.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class CNavalComponent;
+class CNavalMachineSection;
+class CNavalRoolSection;
+class CPhysActor;
+class INavalAI;
+class INavalChargeLauncher;
+class INavalSyncObject;
+
+// Every ship and boat in the world. Built from its description (def.xml in a
+// folder per vessel type under NAVALS): construct, name, read the
+// description, attach to the scene. It owns its hull parts, welds, hull
+// unions and components, and the state of its speed and rudder orders.
+class CNavalObject : public CAbstractInteractiveObject, public IMissionStatsVessel {
+public:
+    using HullPart = NavalHullPart;
+    using Weld = NavalWeld;
+    using HullUnion = NavalHullUnion;
+    using AmmoSource = NavalAmmoSource;
+    using ExhaustEmitter = NavalExhaustEmitter;
+    using FoamLocator = NavalFoamLocator;
+    using FoamEmitter = NavalFoamEmitter;
+    using ScaledFoamEmitter = NavalScaledFoamEmitter;
+    using Spring = NavalSpring;
+    using SWARM = NavalSwarm;
+    struct FoamSpot {
+        using Description = NavalFoamSpotDescription;
+    };
+
+    // Speed orders of the engine telegraph.
+    enum NAVAL_SPEED : int32_t {
+        FullForward = 0,
+        TwoThirdsForward,
+        OneHalfForward,
+        OneThirdsForward,
+        Stop,
+        OneThirdsBack,
+        OneHalfBack,
+        FullBack,
+    };
+
+    // Network dirty bits.
+    static constexpr uint32_t kDirtyFire = 0x4;
+    static constexpr uint32_t kDirtyFireOut = 0x8;
+    // Editor commands.
+    static constexpr uint32_t kCmdSave = 100;
+    static constexpr uint32_t kCmdSaveShallow = 101;
+    static constexpr uint32_t kCmdSaveAs = 102;
+    // Stands for "no component of that kind" in the minimum of hit points.
+    static constexpr float kNoComponentHP = 1000000.0f;
+
+    // Builds the object for a lower-cased factory key with its vessel; the
+    // kinds register when their library is linked (components here, weapon
+    // sockets and crews from above).
+    using ItemCreator = EdaxStruct* (*)(CNavalObject& owner);
+    static void RegisterItem(const char* pszKey, ItemCreator pfnCreate);
+    // Whether the key is one of the factory's keys.
+    static bool IsFactoryKey(const StringA& sLowerKey);
+
+    CNavalObject();
+    ~CNavalObject() override;
+
+    // Edax and object-model overrides.
+    void Transfer(EdaxArchive& ar) override;
+    // Reads the description, then readies the hull unions and hangs the
+    // components.
+    void LoadXml(XmlDocument& doc) override;
+    EdaxStruct* CreateItem(const StringA& sClassId) override;
+    void BuildContextMenu(uint32_t dwItem, void* pMenu) override;
+    void OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* pTree) override;
+    void Release() override;
+    bool GetSaveKey(StringA& sKey) const override;
+    void OnAttached(CAbstract3DObject* pParent) override;
+    void OnDetached(CAbstract3DObject* pParent) override;
+    bool IsShown() const override;
+    void SetPosition(const float3& p) override;
+    void SetDirection(const float3& d) override;
+    void SetFocus(bool bOn) override;
+    void SetSubfocusedObject(CAbstractInteractiveObject* pObject) override;
+    float GetWaterDisplacement() const override { return water_displacement; }
+    bool IsRadioEnabled() const override { return m_bRadioEnabled; }
+    bool IsRadarEnabled() const override { return m_bRadarEnabled; }
+    bool CanCommunicate() const override { return IsRadioEnabled(); }
+    void WakeAI() override;
+    float GetMaxPhysicalSpeed() const override { return m_fCurrentMaxPhysicalSpeed; }
+    bool ResolveAfterLoad() override;
+
+    // The vessel's own operations.
+    virtual NavalType GetNavalType() const;
+    using CAbstractInteractiveObject::SetHP;
+    virtual void SetHP(float fValue);
+    virtual void ForceToAlarm(bool bOpen);
+    virtual void ResetMaxSpeed() { m_fCurrentMaxPhysicalSpeed = maximum_speed; }
+
+    // Mission statistics.
+    bool IsExcludedFromStats() const override { return HasNoMissionStats(); }
+    bool IsStatsRegistered() const override { return m_bStatsRegistered; }
+    StringA GetDisplayName() const override { return StringA(); }
+    StringA GetObjectName() const override { return m_sName; }
+    int GetRelation() const override { return m_relation; }
+    int GetObjectType() const override { return m_objectType; }
+    bool HasCrew() const override { return m_pCrewManager != nullptr; }
+    int GetCrewCount() const override;
+    int GetCrewSurvivors() const override;
+    CMissionNavalStats* GetStatsRecord() const override { return m_pMissionStats; }
+    void SetStatsRecord(CMissionNavalStats* pRecord) override { m_pMissionStats = pRecord; }
+    void UpdateMissionStats() override;
+
+    // Components.
+    const LIST<CNavalComponent*>& GetComponentList() const noexcept { return m_vecComponent; }
+    uint32_t CountComponents(TypeId kind) const;
+    CNavalComponent* GetComponent(TypeId kind, uint32_t dwIndex) const;
+    CNavalComponent* FindComponentByName(const StringA& sName) const;
+    CNavalMachineSection* FindMachineSection(const StringA& sName) const;
+    int32_t GetComponentIndex(const CNavalComponent* pComponent) const;
+    LIST<CNavalComponent*> GetComponents() const { return m_vecComponent; }
+    bool IsComponentBurning(TypeId kind) const;
+    float GetComponentsMinHP(TypeId kind) const;
+    float GetComponentsAverageMaxHP(TypeId kind) const;
+    // Hangs a component on a hull part (at a locator of its mesh when one
+    // is named); an index past the hull parts binds nothing.
+    bool AttachToHullPart(CNavalComponent& component, uint32_t dwHullPart, const StringA& sLocator);
+    CAbstract3DObject* GetHullPartObject(uint32_t dwIndex) const;
+    CAbstract3DObject* GetHullPartLocations(uint32_t dwIndex) const;
+    // Hangs every component on the vessel (after loading or a division).
+    void AttachComponents();
+    // Saves or restores the components' states under "component0",
+    // "component1"...; a component without a saved state is released.
+    void TransferComponentStates(SaveLoadSystem::State* pState);
+    // Whether the hull unions split the hull at weld a: one union of parts
+    // 0..a and one of the parts after a.
+    bool IsWeldBreakable(uint32_t dwWeld) const;
+    // Weapons of the sockets, fuel tanks and machine sections, in order.
+    const ARRAY<CAbstractInteractiveObject*>& GetSubObjects() const noexcept { return m_subObjects; }
+
+    // Orders.
+    float GetSpeed() const;
+    void SetSpeed(float x);
+    void SetNavalSpeed(float v);
+    void SetSpeedOrder(int32_t nOrder);
+    void SetSpeedPair(float fLeft, float fRight);
+    void SetRudder(float x);
+    void SetMaxPhysicalSpeed(float fValue);
+    void Sink(float fTime);
+    void Divide(bool bExplode, bool bDivide);
+    void SetRepairPriority(int nChoice);
+    void FightFire(float fRate);
+    void RepairMachines(float fRate);
+    bool IsControlledByTeam() const;
+    bool HasWorkingCrew() const { return IsControlledByTeam(); }
+    float GetRequestedSpeed() const noexcept { return m_fRequestedSpeed; }
+    float GetRudderRequest() const noexcept { return m_fRudderRequest; }
+    float GetCommandTimer() const noexcept { return m_fCommandTimer; }
+    void ResolveExhaustSections();
+    void ReleaseSwarms(const float3& vcPosition, bool bSinking);
+    // Arms the swarms (death); ReleaseSwarms spends it.
+    void ArmSwarms() noexcept { m_fSwarmTrigger = 1.0f; }
+    // A blast inside the hull: fire-capable compartments whose locator lies
+    // within the radius start burning at full intensity.
+    void ExplodeAt(const float3& vcPoint, float fRadius);
+    // A locator of a hull part's mesh in game coordinates; false when the
+    // part or the locator is missing.
+    bool GetLocatorPosition(uint32_t dwHullPart, const StringA& sLocator, float3& vcOut) const;
+    // Drops one depth charge at the nearest fully visible enemy submarine,
+    // or at the vessel's own position.
+    void dropCharge();
+    void setSkin(const StringA& sSkin);
+    void toggleInfoBar(bool bOn);
+    bool IsInfoBarShown() const noexcept { return m_bInfoBarShown; }
+
+    // Network.
+    bool IsNetworkCopy() const noexcept { return m_bNetworkCopy; }
+    void SetNetworkCopy(bool bCopy) noexcept { m_bNetworkCopy = bCopy; }
+    void MarkNetworkDirty(uint32_t dwBits) noexcept { m_dwNetDirtyFlags |= dwBits; }
+    uint32_t GetNetworkDirty() const noexcept { return m_dwNetDirtyFlags; }
+    void QueueChangedComponent(int32_t nIndex);
+    const ARRAY<int32_t>& GetChangedComponents() const noexcept { return m_changedComponents; }
+
+    INavalAI* GetAI() const noexcept { return m_pNavalAI.get(); }
+    CAbstract3DObject* GetCrewManager() const noexcept { return m_pCrewManager; }
+    CPhysActor* GetHullActor() const;
+    float GetRepairShare(int nIndex) const noexcept { return m_RepairSettings[nIndex]; }
+    float GetMassOffsetSpeed() const noexcept { return m_massOffsetSpeed; }
+    float3 GetFocusOffsetSpeed() const noexcept { return m_focusOffsetSpeed; }
+    bool IsDividePending() const noexcept { return m_bNowDivide != 0; }
+    bool IsExplodePending() const noexcept { return m_bNowExplode != 0; }
+    void SetLastHitPoint(const float3& v) noexcept { m_vLastHitPoint = v; }
+    void SetDestroyExplosionPower(float f) noexcept { m_fDestroyExplosionPower = f; }
+    const StringA& GetSkinFolder() const noexcept { return m_sSkinFolder; }
+    float GetCreationTime() const noexcept { return m_fCreationTime; }
+
+    // The process-wide vessel signal (explosion or shell hit of any vessel).
+    static sigc::signal<void(CNavalObject*)>& NavalSignal();
+
+    sigc::signal<void()> signalDestroyed;
+    sigc::signal<void()> signalRadioDestroyed;
+    sigc::signal<void()> signalRadarDestroyed;
+    sigc::signal<void()> signalRadioLost;
+    sigc::signal<void(CNavalObject*)> signalNaval;
+    sigc::signal<void(CNavalObject*, CNavalObject*)> signalDivided;
+
+    // Description keys, in file order.
+    float water_displacement = 0.0f;
+    float torpeding_delay_time = 0.0f;
+    float water_draft = 2.0f;
+    float maximum_speed = 0.0f;
+    float full_speed_time = 0.0f;
+    float stop_distance = 0.0f;
+    float repair_speed = 0.5f;
+    float fire_extinguishing_speed = 0.01f;
+    bool block_fp_cabin_mesh = false;
+    bool control_without_team = false;
+    float hull_damage_flood_mass_factor = 0.75f;
+    float hull_damage_flood_mass_speed_factor = 0.0f;
+    LIST<HullPart> hull_part;
+    LIST<Weld> weld;
+    LIST<HullUnion> hull_union;
+    LIST<AmmoSource> ammo_source;
+    LIST<ExhaustEmitter> exhaust_emitter;
+    LIST<FoamLocator> foam_locator;
+    LIST<FoamEmitter> foam_emitter;
+    LIST<CFoamSound> foam_sound;
+    ARRAY<ScaledFoamEmitter> scaled_foam_emitter;
+    LIST<Spring> spring;
+    float initial_mass = 0.0f;
+    float diving_mass = -1.0f;
+    ARRAY<float2> camera_shapes;
+    WATER_TRACK water_track;
+    StringA water_track_preset;
+    uint32_t hit_id = 0;
+    float3 hit_point{};
+    float3 hit_dir{};
+    float persuit_stabilization_k = 0.0f;
+    ARRAY<SWARM> swarm;
+    LIST<StringA> stub;
+    float3 max_focus_offset{};
+    float3 min_focus_offset{};
+    float max_mass_offset = 0.0f;
+    float flood_mass_koeff = 1.0f;
+    float flood_focus_koeff = 1.0f;
+    StringA other_sounds_preset;
+    ARRAY<FoamSpot::Description> foam_spot;
+    StringA bubble_emy;
+    StringA autoexplosion;
+    uint32_t navalcabin_binoculartype = 0xFFFFFFFFu;
+
+protected:
+    // Releases the components (and the crew) the vessel holds.
+    void ReleaseComponents();
+    void CollectSubObjects();
+    // Sorts each union's parts, caches its physics model and logs the welds
+    // the unions cannot break at.
+    void PrepareHullUnions();
+    // Applies a speed request to the machine sections.
+    void ApplySpeed(float x);
+    void ApplyRudder(float x);
+    // Writes the description into the file in a write mode; false (logged)
+    // when the file could not be written whole.
+    bool SaveDescription(const StringA& sPath, int nMode);
+    // The ordinary mode of a section for a request (0 stop, 1 ahead, 2 astern).
+    static int ModeForRequest(float x) noexcept;
+    // Passes the process-wide vessel signal on as the vessel's own.
+    void OnNavalSignal(CNavalObject* pVessel) { signalNaval.emit(pVessel); }
+    CNavalMachineSection* GetScrewSection(CNavalComponent& screw) const;
+
+    uint32_t m_dwShouldDivide = 0xFFFFFFFFu;
+    std::unique_ptr<INavalAI> m_pNavalAI;
+    float4 m_vcCrashWorldPositionAndVolume{};
+    float m_criticalHitVelocity = 0.0f;
+    float m_fTurnRate = 0.0f;
+    float3 m_vcPrevHeading{77785.0f, 77785.0f, 77785.0f};
+    float m_fNextTurnSample = 0.0f;
+    sigc::connection m_connContact;
+    sigc::connection m_connSecondContact;
+    sigc::connection m_connStep;
+    CMissionNavalStats* m_pMissionStats = nullptr;
+    bool m_bStatsRegistered = false;
+    LIST<CNavalComponent*> m_vecComponent;
+    bool m_bLowDetail = false;
+    StringA m_sAmmoText;
+    float m_fCurrentMaxPhysicalSpeed = 0.0f;
+    float m_RepairSettings[3] = {0.5f, 0.25f, 0.25f};
+    bool m_bRepairEnabled = true;
+    bool m_bInfoBarShown = false;
+    bool mIsFlagship = false;
+    bool m_bSmoking = false;
+    float m_fDestroyExplosionPower = 0.0f;
+    bool m_bAttackSignalOn = false;
+    float m_fBinocularLookDistanceFactor = 1.0f;
+    float m_fAIUnlockTimer = 0.0f;
+    float m_fSearchlightCheckTimer = 0.0f;
+    bool m_bTorpedoHomingMode = false;
+    bool m_bSpotCreated = false;
+    int32_t m_eKilledByAttack = 0;
+    float m_fRepairFactor = 1.0f;
+    bool m_bNavalCollisionDamage = true;
+    bool m_bLandCollisionDamage = true;
+    std::map<StringA, uint32_t> m_ammoStock;
+    INavalSyncObject* m_pSyncObject = nullptr;
+    bool m_bNetworkCopy = false;
+    float m_fLastSpeedSent = 3.402823466e38f;
+    float m_fLastRudderSent = 3.402823466e38f;
+    CAbstract3DObject* m_pCrewManager = nullptr;
+    float3 m_vcInitialCOM{};
+    float m_massOffset = 0.0f;
+    float m_fTargetFloodMass = 0.0f;
+    float3 m_focusOffset{};
+    float m_waterLineOffset = 0.0f;
+    float3 m_focusOffsetSpeed{};
+    float m_massOffsetSpeed = 0.0f;
+    AABB m_attachBox = AABB::Empty();
+    uint32_t m_bGodMode = 0;
+    bool m_bAttached = false;
+    bool m_bRadioLostWithCrew = false;
+    LIST<CAbstract3DObject*> m_stubObjects;
+    float m_fSwarmDelay = 0.0f;
+    CPhysActor* m_pCameraActor = nullptr;
+    bool m_bDividingEnabled = true;
+    uint32_t m_bNowDivide = 0;
+    uint32_t m_bNowExplode = 0;
+    bool m_bDeathBubbles = false;
+    float3 m_vcDividePoint{};
+    uint32_t m_bFirstPersonMode = 0;
+    bool m_bWaterEnable = true;
+    uint32_t m_dwChangeFlags = 0xFFFFFFFFu;
+    float3 m_vLastHitPoint{};
+    bool m_bRadioEnabled = true;
+    bool m_bRadarEnabled = true;
+    bool m_bSkinApplied = false;
+    StringA m_sSkinFolder;
+    float m_fDeathTime = 0.0f;
+    float m_fCreationTime = 0.0f;
+    ARRAY<CAbstractInteractiveObject*> m_subObjects;
+    float m_fRequestedSpeed = 0.0f;
+    float m_fRudderRequest = 0.0f;
+    float m_fCommandTimer = 0.0f;
+    uint32_t m_dwNetDirtyFlags = 0;
+    ARRAY<int32_t> m_changedComponents;
+    float m_fSwarmTrigger = 0.0f;
+};

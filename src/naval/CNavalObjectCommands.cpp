@@ -1,0 +1,539 @@
+#include "naval/CNavalObject.h"
+
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/StateCollections.h"
+#include "naval/CNavalComponent.h"
+#include "naval/CNavalFormalComponent.h"
+#include "naval/CNavalMachineSection.h"
+#include "naval/CNavalRoolSection.h"
+#include "naval/NavalServices.h"
+#include "physics/PhysModelManager.h"
+#include "physics/PhysicsAPI.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <cmath>
+
+namespace navalcommands {
+
+constexpr const char* kNavalCommandsLog = "OBJECTS\\NAVAL\\NavalObject";
+
+constexpr float kSpeedOrderFractions[] = {1.0f, 0.75f, 0.5f, 0.25f, 0.0f, -0.33f, -0.66f, -1.0f};
+
+// Requests from scripts and the network: finite, within [-1, 1].
+bool ClampRequest(float& x, const char* pszWhat)
+{
+    if (!std::isfinite(x)) {
+        Logger::Instance().Log(Logger::Warning, kNavalCommandsLog, __LINE__, "%s request %f refused", pszWhat,
+                               static_cast<double>(x));
+        return false;
+    }
+    if (x > 1.0f || x < -1.0f) {
+        Logger::Instance().Log(Logger::Notice, kNavalCommandsLog, __LINE__, "%s request %f clamped into [-1, 1]",
+                               pszWhat, static_cast<double>(x));
+        x = x > 0.0f ? 1.0f : -1.0f;
+    }
+    return true;
+}
+
+} // namespace navalcommands
+
+// --- Lookups -----------------------------------------------------------
+
+uint32_t CNavalObject::CountComponents(TypeId kind) const
+{
+    uint32_t dwCount = 0;
+    for (const CNavalComponent* pComponent : m_vecComponent)
+        if (pComponent && pComponent->GetTypeId() == kind)
+            ++dwCount;
+    return dwCount;
+}
+
+CNavalComponent* CNavalObject::GetComponent(TypeId kind, uint32_t dwIndex) const
+{
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (pComponent && pComponent->GetTypeId() == kind && dwIndex-- == 0)
+            return pComponent;
+    return nullptr;
+}
+
+CNavalComponent* CNavalObject::FindComponentByName(const StringA& sName) const
+{
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (pComponent && pComponent->GetComponentName().CompareNoCase(sName.c_str()) == 0)
+            return pComponent;
+    return nullptr;
+}
+
+CNavalMachineSection* CNavalObject::FindMachineSection(const StringA& sName) const
+{
+    return dynamic_cast<CNavalMachineSection*>(FindComponentByName(sName));
+}
+
+int32_t CNavalObject::GetComponentIndex(const CNavalComponent* pComponent) const
+{
+    if (!pComponent)
+        return -1;
+    int32_t nIndex = 0;
+    for (const CNavalComponent* p : m_vecComponent) {
+        if (p == pComponent)
+            return nIndex;
+        ++nIndex;
+    }
+    return -1;
+}
+
+bool CNavalObject::IsComponentBurning(TypeId kind) const
+{
+    for (auto* pNode = m_vecComponent.GetTail(); pNode; pNode = pNode->pPrev) {
+        const CNavalComponent* p = pNode->value;
+        if (p && p->IsFormal() && p->GetTypeId() == kind && p->IsBurning())
+            return true;
+    }
+    return false;
+}
+
+float CNavalObject::GetComponentsMinHP(TypeId kind) const
+{
+    float fMin = kNoComponentHP;
+    for (auto* pNode = m_vecComponent.GetTail(); pNode; pNode = pNode->pPrev) {
+        const CNavalComponent* p = pNode->value;
+        if (p && p->IsFormal() && p->GetTypeId() == kind && p->GetHP() < fMin)
+            fMin = p->GetHP();
+    }
+    return fMin;
+}
+
+float CNavalObject::GetComponentsAverageMaxHP(TypeId kind) const
+{
+    float fSum = 0.0f;
+    uint32_t dwCount = 0;
+    for (auto* pNode = m_vecComponent.GetTail(); pNode; pNode = pNode->pPrev) {
+        const CNavalComponent* p = pNode->value;
+        if (p && p->IsFormal() && p->GetTypeId() == kind) {
+            fSum += p->GetInitialHP();
+            ++dwCount;
+        }
+    }
+    return dwCount ? fSum / static_cast<float>(dwCount) : 0.0f;
+}
+
+CAbstract3DObject* CNavalObject::GetHullPartObject(uint32_t dwIndex) const
+{
+    for (const HullPart& part : hull_part)
+        if (dwIndex-- == 0)
+            return part.m_pObject;
+    return nullptr;
+}
+
+CAbstract3DObject* CNavalObject::GetHullPartLocations(uint32_t dwIndex) const
+{
+    for (const HullPart& part : hull_part)
+        if (dwIndex-- == 0)
+            return part.m_pLocations;
+    return nullptr;
+}
+
+bool CNavalObject::AttachToHullPart(CNavalComponent& component, uint32_t dwHullPart, const StringA& sLocator)
+{
+    CAbstract3DObject* pPart = GetHullPartObject(dwHullPart);
+    if (!pPart)
+        return false;
+    // A named locator is a node of the part's mesh; the component hangs
+    // there through the part's game object, else on the part itself.
+    CAbstract3DObject* pLocator = sLocator.IsEmpty() ? nullptr : pPart->FindChild(sLocator);
+    (pLocator ? pLocator : pPart)->AttachChild(&component);
+    return true;
+}
+
+void CNavalObject::AttachComponents()
+{
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (pComponent)
+            pComponent->AttachToOwner();
+}
+
+void CNavalObject::ExplodeAt(const float3& vcPoint, float fRadius)
+{
+    for (CNavalComponent* pComponent : m_vecComponent) {
+        auto* pFormal = dynamic_cast<CNavalFormalComponent*>(pComponent);
+        if (!pFormal || !pFormal->CanBurn() || pFormal->GetLocator().IsEmpty())
+            continue;
+        float3 vcLocator{};
+        if (!GetLocatorPosition(pFormal->GetHullPart(), pFormal->GetLocator(), vcLocator))
+            continue;
+        if (LengthSq(vcLocator - vcPoint) <= fRadius * fRadius)
+            pFormal->StartBurn(CNavalFormalComponent::kMaxFireIntensity);
+    }
+}
+
+bool CNavalObject::GetLocatorPosition(uint32_t dwHullPart, const StringA& sLocator, float3& vcOut) const
+{
+    CAbstract3DObject* pPart = GetHullPartObject(dwHullPart);
+    CAbstract3DObject* pLocator = pPart ? pPart->FindChild(sLocator) : nullptr;
+    if (!pLocator)
+        return false;
+    vcOut = pLocator->GetPosition();
+    return true;
+}
+
+void CNavalObject::TransferComponentStates(SaveLoadSystem::State* pState)
+{
+    ARRAY<CNavalComponent*> components;
+    for (CNavalComponent* p : m_vecComponent)
+        components.Add(p);
+    SaveLoadSystem::TransferObjectArray(pState, components, StringA("component"));
+    if (components.GetSize() == m_vecComponent.GetSize())
+        return;
+    m_vecComponent.Clear();
+    for (CNavalComponent* p : components)
+        m_vecComponent.AddTail(p);
+    CollectSubObjects();
+}
+
+bool CNavalObject::IsWeldBreakable(uint32_t dwWeld) const
+{
+    const uint32_t dwParts = hull_part.GetSize();
+    if (dwWeld + 1 >= dwParts)
+        return false;
+    bool bFront = false;
+    bool bBack = false;
+    for (const HullUnion& hullUnion : hull_union) {
+        if (hullUnion.part.IsEmpty() || hullUnion.phys_model.IsEmpty())
+            continue;
+        const uint32_t dwFirst = hullUnion.part.GetHead()->value;
+        const uint32_t dwCount = hullUnion.part.GetSize();
+        bFront = bFront || (dwFirst == 0 && dwCount == dwWeld + 1);
+        bBack = bBack || (dwFirst == dwWeld + 1 && dwCount == dwParts - dwWeld - 1);
+    }
+    return bFront && bBack;
+}
+
+void CNavalObject::PrepareHullUnions()
+{
+    for (HullUnion& hullUnion : hull_union) {
+        std::vector<uint32_t> parts;
+        for (uint32_t dwPart : hullUnion.part)
+            parts.push_back(dwPart);
+        std::sort(parts.begin(), parts.end());
+        hullUnion.part.Clear();
+        for (uint32_t dwPart : parts)
+            hullUnion.part.AddTail(dwPart);
+        PhysModelManager* pCache = PhysicsAPI::Instance().GetModelCache();
+        if (pCache && !hullUnion.phys_model.IsEmpty())
+            pCache->GetContainer(CFileSystem::Instance().FindFile(hullUnion.phys_model, true));
+    }
+    for (uint32_t a = 0; a < weld.GetSize(); ++a)
+        if (!IsWeldBreakable(a))
+            Logger::Instance().Log(Logger::Warning, navalcommands::kNavalCommandsLog, __LINE__,
+                                   "Hull unions of '%s' do not split the hull at weld %u; it sinks instead of breaking there",
+                                   m_sName.c_str(), a);
+}
+
+// --- Orders ------------------------------------------------------------
+
+bool CNavalObject::IsControlledByTeam() const
+{
+    if (control_without_team || !m_pCrewManager || GetNavalType() == NAVAL_TYPE_SUBMARINE)
+        return true;
+    return GetCrewCount() > 0;
+}
+
+int CNavalObject::ModeForRequest(float x) noexcept
+{
+    if (std::fabs(x) < 1e-6f)
+        return 0;
+    return x > 0.0f ? 1 : 2;
+}
+
+float CNavalObject::GetSpeed() const
+{
+    float fSum = 0.0f;
+    uint32_t dwCount = 0;
+    for (const CNavalComponent* p : m_vecComponent) {
+        const auto* pSection = dynamic_cast<const CNavalMachineSection*>(p);
+        if (!pSection || p->GetTypeId() != NavalKind::FromCode(NavalKind::kMachineSection))
+            continue;
+        const float fDenominator =
+            pSection->GetMaxSpeed() * pSection->GetDamageFactor() * pSection->GetGearForMode(pSection->GetMode());
+        fSum += std::fabs(fDenominator) < 1e-6f ? 0.0f : std::fabs(pSection->GetTargetSpeed()) / fDenominator;
+        ++dwCount;
+    }
+    return dwCount ? fSum / static_cast<float>(dwCount) : 0.0f;
+}
+
+void CNavalObject::SetSpeed(float x)
+{
+    if (!navalcommands::ClampRequest(x, "Speed"))
+        return;
+    m_fRequestedSpeed = x;
+    if (IsDead() && std::fabs(x) > 0.01f)
+        return;
+    const bool bChanged = std::fabs(m_fLastSpeedSent - x) >= 1e-6f;
+    if (m_bNetworkCopy) {
+        if (bChanged && m_pSyncObject) {
+            m_fLastSpeedSent = x;
+            m_pSyncObject->SendSpeed(x);
+        }
+        return;
+    }
+    if (NavalServices::Get().IsNetworkClient() && bChanged && m_pSyncObject) {
+        m_fLastSpeedSent = x;
+        m_pSyncObject->SendSpeed(x);
+    }
+    ApplySpeed(x);
+}
+
+void CNavalObject::ApplySpeed(float x)
+{
+    if (!IsControlledByTeam())
+        return;
+    const int nMode = ModeForRequest(x);
+    const TypeId machineKind = NavalKind::FromCode(NavalKind::kMachineSection);
+    bool bReversal = false;
+    if (std::sqrt(LengthSq(GetVelocity())) < 3.0f) {
+        const CNavalMachineSection* pNext = nullptr;
+        for (auto* pNode = m_vecComponent.GetTail(); pNode && !bReversal; pNode = pNode->pPrev) {
+            auto* pSection = dynamic_cast<CNavalMachineSection*>(pNode->value);
+            if (!pSection || pSection->GetTypeId() != machineKind)
+                continue;
+            if (pNext && pNext->GetSpeed() * pSection->GetSpeed() < -0.001f)
+                bReversal = true;
+            pNext = pSection;
+        }
+    }
+    for (auto* pNode = m_vecComponent.GetTail(); pNode; pNode = pNode->pPrev) {
+        auto* pSection = dynamic_cast<CNavalMachineSection*>(pNode->value);
+        if (!pSection || pSection->GetTypeId() != machineKind)
+            continue;
+        if (bReversal) {
+            pSection->SetOrderImmediate(nMode, 0.0f);
+        } else {
+            const float fTarget = pSection->GetMaxSpeed() * pSection->GetDamageFactor() * std::fabs(x) *
+                                  pSection->GetGearForMode(nMode);
+            pSection->SetOrder(nMode, fTarget);
+        }
+        pSection->SetSpeedSlider(x);
+    }
+    m_fCommandTimer = 0.0f;
+}
+
+void CNavalObject::SetNavalSpeed(float v)
+{
+    if (!std::isfinite(v))
+        return;
+    const float fMax = GetMaxPhysicalSpeed() < 0.001f ? 10.0f : GetMaxPhysicalSpeed();
+    const float x = v / fMax;
+    m_fRequestedSpeed = x;
+    const int nMode = ModeForRequest(x);
+    const TypeId machineKind = NavalKind::FromCode(NavalKind::kMachineSection);
+    for (auto* pNode = m_vecComponent.GetTail(); pNode; pNode = pNode->pPrev) {
+        auto* pSection = dynamic_cast<CNavalMachineSection*>(pNode->value);
+        if (pSection && pSection->GetTypeId() == machineKind)
+            pSection->SetSpeedImmediate(nMode, pSection->GetMaxSpeed() * pSection->GetDamageFactor() * std::fabs(x));
+    }
+}
+
+void CNavalObject::SetSpeedOrder(int32_t nOrder)
+{
+    if (IsDead())
+        return;
+    const bool bKnown = nOrder >= FullForward && nOrder <= FullBack;
+    if (!bKnown)
+        Logger::Instance().Log(Logger::Notice, navalcommands::kNavalCommandsLog, __LINE__,
+                               "Unknown speed order %d taken as a stop", nOrder);
+    SetSpeed(bKnown ? navalcommands::kSpeedOrderFractions[nOrder] : 0.0f);
+}
+
+void CNavalObject::SetSpeedPair(float fLeft, float fRight)
+{
+    if (IsDead() || !navalcommands::ClampRequest(fLeft, "Left speed") ||
+        !navalcommands::ClampRequest(fRight, "Right speed"))
+        return;
+    m_fRequestedSpeed = (fLeft + fRight) * 0.5f;
+    m_fRudderRequest = fLeft - fRight;
+    if (CountComponents(NavalKind::FromCode(NavalKind::kMachineSection)) <= 1) {
+        SetSpeed(m_fRequestedSpeed);
+        m_fRudderRequest = fLeft - fRight;
+        return;
+    }
+    for (auto* pNode = m_vecComponent.GetTail(); pNode; pNode = pNode->pPrev) {
+        CNavalComponent* pScrew = pNode->value;
+        if (!pScrew || pScrew->GetTypeId() != NavalKind::FromCode(NavalKind::kScrew))
+            continue;
+        const float fSide = pScrew->GetLocalMatrix().Translation().x;
+        const float fValue = fSide < -0.001f ? fLeft : (fSide > 0.001f ? fRight : 0.0f);
+        CNavalMachineSection* pSection = GetScrewSection(*pScrew);
+        if (!pSection)
+            continue;
+        const int nMode = ModeForRequest(fValue);
+        pSection->SetOrderImmediate(nMode, pSection->GetMaxSpeed() * pSection->GetDamageFactor() *
+                                               std::fabs(fValue) * pSection->GetGearForMode(nMode));
+    }
+    m_fCommandTimer = 0.0f;
+}
+
+CNavalMachineSection* CNavalObject::GetScrewSection(CNavalComponent& screw) const
+{
+    const auto* pLink = dynamic_cast<const INavalDriveLink*>(&screw);
+    return pLink ? pLink->GetDriveSection() : nullptr;
+}
+
+void CNavalObject::SetRudder(float x)
+{
+    if (IsDead() || !navalcommands::ClampRequest(x, "Rudder"))
+        return;
+    const bool bChanged = std::fabs(m_fLastRudderSent - x) >= 1e-6f;
+    if (m_bNetworkCopy) {
+        if (bChanged && m_pSyncObject) {
+            m_fLastRudderSent = x;
+            m_pSyncObject->SendRudder(x);
+        }
+        return;
+    }
+    if (NavalServices::Get().IsNetworkClient() && bChanged && m_pSyncObject) {
+        m_fLastRudderSent = x;
+        m_pSyncObject->SendRudder(x);
+    }
+    ApplyRudder(x);
+}
+
+void CNavalObject::ApplyRudder(float x)
+{
+    const TypeId roolKind = NavalKind::FromCode(NavalKind::kRoolSection);
+    for (auto* pNode = m_vecComponent.GetTail(); pNode; pNode = pNode->pPrev) {
+        auto* pSection = dynamic_cast<CNavalRoolSection*>(pNode->value);
+        if (!pSection || pSection->GetTypeId() != roolKind)
+            continue;
+        const float fMin = pSection->GetMinAngle();
+        const float fMax = pSection->GetMaxAngle();
+        pSection->SetTargetAngle(fMin + (fMax - fMin) * (x + 1.0f) * 0.5f);
+    }
+    m_fCommandTimer = 0.0f;
+    m_fRudderRequest = x;
+}
+
+void CNavalObject::SetMaxPhysicalSpeed(float fValue)
+{
+    if (!std::isfinite(fValue) || fValue < 0.0f) {
+        Logger::Instance().Log(Logger::Warning, navalcommands::kNavalCommandsLog, __LINE__,
+                               "Speed limit %f refused", static_cast<double>(fValue));
+        return;
+    }
+    m_fCurrentMaxPhysicalSpeed = fValue;
+    if (m_pNavalAI)
+        m_pNavalAI->OnMaxSpeedChanged(fValue);
+    // Without a described maximum the sections keep their full power.
+    const float fFactor = maximum_speed > 1e-6f ? fValue / maximum_speed : 1.0f;
+    for (CNavalComponent* p : m_vecComponent)
+        if (auto* pSection = dynamic_cast<CNavalMachineSection*>(p))
+            pSection->SetSpeedFactor(fFactor);
+}
+
+void CNavalObject::Sink(float fTime)
+{
+    if (m_bNetworkCopy || !std::isfinite(fTime))
+        return;
+    float r = hull_damage_flood_mass_speed_factor;
+    if (fTime > 0.001f)
+        r = 1.0f / (fTime + 0.1f);
+    if (!(r >= 1e-6f))
+        return;
+    m_massOffsetSpeed = initial_mass * r;
+    const float fLength = std::sqrt(LengthSq(m_vLastHitPoint));
+    if (fLength < 0.0001f)
+        return;
+    const float k = GetNavalType() == NAVAL_TYPE_CRUISER ? 60.0f : 12.0f;
+    m_focusOffsetSpeed = m_focusOffsetSpeed + m_vLastHitPoint * (r * k / fLength);
+}
+
+void CNavalObject::Divide(bool bExplode, bool bDivide)
+{
+    if (m_bNetworkCopy)
+        return;
+    m_fHP = 0.0f;
+    if (IsDead())
+        return;
+    if (m_fDestroyExplosionPower > 100.0f || bExplode)
+        m_bNowExplode = 1;
+    if (bDivide && GetNavalType() != NAVAL_TYPE_CUTTER) {
+        m_bNowDivide = 1;
+        m_dwShouldDivide = 0xFFFFFFFFu;
+    } else {
+        Sink(0.0f);
+    }
+    SetDead(true);
+    OnDamageChanged();
+}
+
+void CNavalObject::SetRepairPriority(int nChoice)
+{
+    static constexpr float kShares[4][3] = {
+        {0.2f, 0.2f, 0.6f}, {0.2f, 0.6f, 0.2f}, {0.6f, 0.2f, 0.2f}, {0.5f, 0.25f, 0.25f}};
+    if (nChoice < 0 || nChoice > 3) {
+        Logger::Instance().Log(Logger::Notice, navalcommands::kNavalCommandsLog, __LINE__,
+                               "Unknown repair choice %d: every share 0.2", nChoice);
+        m_RepairSettings[0] = m_RepairSettings[1] = m_RepairSettings[2] = 0.2f;
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        m_RepairSettings[i] = kShares[nChoice][i];
+    if (m_pNavalAI)
+        m_pNavalAI->SetRepairSpread(nChoice == 3);
+    if ((m_bNetworkCopy || NavalServices::Get().IsNetworkClient()) && m_pSyncObject)
+        m_pSyncObject->SendRepairChoice(nChoice);
+}
+
+void CNavalObject::FightFire(float fRate)
+{
+    CNavalFormalComponent* pHardest = nullptr;
+    for (CNavalComponent* p : m_vecComponent) {
+        auto* pFormal = dynamic_cast<CNavalFormalComponent*>(p);
+        if (pFormal && pFormal->IsBurning() &&
+            (!pHardest || pFormal->GetFireIntensity() > pHardest->GetFireIntensity()))
+            pHardest = pFormal;
+    }
+    if (pHardest)
+        pHardest->Extinguish(fRate);
+}
+
+void CNavalObject::RepairMachines(float fRate)
+{
+    CNavalMachineSection* pWorst = nullptr;
+    float fWorst = 0.0f;
+    for (CNavalComponent* p : m_vecComponent) {
+        auto* pSection = dynamic_cast<CNavalMachineSection*>(p);
+        if (!pSection || pSection->GetInitialHP() < 0.001f)
+            continue;
+        const float fRatio = pSection->GetHP() / pSection->GetInitialHP();
+        if (!pWorst || fRatio < fWorst) {
+            pWorst = pSection;
+            fWorst = fRatio;
+        }
+    }
+    if (pWorst && fWorst < 0.9999f)
+        pWorst->Repair(fRate);
+}
+
+void CNavalObject::ResolveExhaustSections()
+{
+    for (ExhaustEmitter& emitter : exhaust_emitter)
+        emitter.m_pMachineSection = FindMachineSection(emitter.machine_section);
+}
+
+void CNavalObject::ReleaseSwarms(const float3& vcPosition, bool bSinking)
+{
+    if (m_fSwarmTrigger < 0.001f)
+        return;
+    m_fSwarmTrigger = 0.0f;
+    for (uint32_t i = swarm.GetSize(); i-- > 0;) {
+        const SWARM& record = swarm[i];
+        const int nSkip = bSinking ? record.skip_on_sinking : record.skip_on_explosion;
+        if (nSkip != 0 || record.name.IsEmpty())
+            continue;
+        NavalServices::Get().SpawnSwarm(record.name, FormatString("%s_%d", record.name.c_str(), static_cast<int>(i)),
+                                        record.position_offset + vcPosition);
+    }
+}

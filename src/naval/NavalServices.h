@@ -1,0 +1,100 @@
+#pragma once
+#include "core/StringA.h"
+#include "core/Vector.h"
+
+#include <cstdint>
+
+class CAbstract3DObject;
+class CNavalMachineSection;
+class CNavalObject;
+
+// What a vessel needs of the subsystems above it (AI, crews, HUD, network,
+// cameras' policies, weapons). Each is inert until the subsystem that
+// implements it registers at start-up; a vessel then behaves as one without
+// AI, crew, info bar or network game.
+
+// The vessel's AI, created by the vessel's constructor.
+class INavalAI {
+public:
+    virtual ~INavalAI() = default;
+    virtual void FinishLoading() {}
+    // The vessel's speed limit changed.
+    virtual void OnMaxSpeedChanged(float fSpeed) { (void)fSpeed; }
+    virtual void SetRepairSpread(bool bSpread) { (void)bSpread; }
+    // Moves the AI from its first state (1) to its second (2).
+    virtual void Wake() {}
+};
+
+// The vessel's copy in a network game.
+class INavalSyncObject {
+public:
+    virtual ~INavalSyncObject() = default;
+    virtual void SendSpeed(float fSpeed) = 0;
+    virtual void SendRudder(float fRudder) = 0;
+    virtual void SendRepairChoice(int nChoice) = 0;
+    virtual void SendFocus(bool bFocus) = 0;
+};
+
+// A crew manager's counts (the crew classes implement it).
+class INavalCrewCounts {
+public:
+    virtual uint32_t GetMemberCount() const = 0;
+
+protected:
+    ~INavalCrewCounts() = default;
+};
+
+// A depth-charge launcher the vessel's dropCharge may fire (the weapon
+// socket implements it for its launcher).
+class INavalChargeLauncher {
+public:
+    virtual float3 GetLauncherPosition() const = 0;
+    // At least one device with ammunition, and ready for fire.
+    virtual bool CanDropCharge() const = 0;
+    // One shot with all devices.
+    virtual void DropCharge() = 0;
+
+protected:
+    ~INavalChargeLauncher() = default;
+};
+
+// A component driven by a machine section of its vessel (the screw).
+class INavalDriveLink {
+public:
+    virtual CNavalMachineSection* GetDriveSection() const = 0;
+
+protected:
+    ~INavalDriveLink() = default;
+};
+
+class INavalServices {
+public:
+    virtual ~INavalServices() = default;
+    virtual INavalAI* CreateAI(CNavalObject& vessel) { (void)vessel; return nullptr; }
+    // Null outside a network game.
+    virtual INavalSyncObject* CreateSyncObject(CNavalObject& vessel) { (void)vessel; return nullptr; }
+    // The network side owns the state (server, or no network game).
+    virtual bool IsAuthoritative() const { return true; }
+    // A multiplayer game in client mode.
+    virtual bool IsNetworkClient() const { return false; }
+    // The in-game screen's show-everything option.
+    virtual bool IsShowAll() const { return false; }
+    // The current camera's policy is the free look.
+    virtual bool IsFreeLookCamera() const { return false; }
+    virtual void ShowInfoBar(CNavalObject& vessel, bool bShow) { (void)vessel; (void)bShow; }
+    // The swarm registry: creates a swarm of a kind under an instance name
+    // at a position and enables it.
+    virtual void SpawnSwarm(const StringA& sKind, const StringA& sInstance, const float3& vcPosition)
+    {
+        (void)sKind;
+        (void)sInstance;
+        (void)vcPosition;
+    }
+};
+
+// The registered services; a default that does nothing when none is.
+class NavalServices {
+public:
+    static void Register(INavalServices* pServices) noexcept;
+    static INavalServices& Get() noexcept;
+};
