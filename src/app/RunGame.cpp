@@ -32,6 +32,8 @@
 #include "platform/window/Dxut.h"
 #include "render/dx9/CAPID3Ddx9c.h"
 #include "script/PythonInterpreter.h"
+#include "view/CParticleEmitter.h"
+#include "view/ParticleWorldBridge.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +102,7 @@ public:
     PhysicsSystemSeam m_physics;
     RootSceneGraph m_sceneGraph;
     ClientWorldServices m_worldServices;
+    ParticleWorldBridge m_particleBridge;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
     bool m_bPythonStarted = false;
@@ -139,6 +142,7 @@ void GameSession::ShutDown() {
     StartupSeams::SetSoundFactory(nullptr);
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
+    WorldParticles::Set(nullptr);
     m_context.m_pStartupSettings = nullptr;
     m_pSettings.reset();
     ResetStartParameters();
@@ -192,6 +196,8 @@ void CreateGameServices(GameSession& session) {
     SetMissionAssetLoader(session.m_pAssetLoader.get());
     SetMissionSceneGraph(&session.m_sceneGraph);
     WorldServices::Set(&session.m_worldServices);
+    WorldParticles::Set(&session.m_particleBridge);
+    CParticleEmitter::SetQuality(static_cast<int32_t>(session.m_pSettings->image_quality));
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_pClient->SetConstantFrameTime(dxut::GetCommandLine().constantFrameTime);
     session.m_context.m_pGameClient = session.m_pClient.get();

@@ -1,10 +1,18 @@
 #pragma once
+#include "core/Vector.h"
+
 #include <cstdint>
 
 // The environment object of a scene root, as far as the client reads it.
 class IEnvironment {
 public:
     virtual ~IEnvironment() = default;
+    // Whether a point (game coordinates) lies below the water surface.
+    virtual bool IsPointUnderWater(const float3& vcPoint) const
+    {
+        (void)vcPoint;
+        return false;
+    }
     // Counts one report of a low frame rate.
     virtual void CountLowFrameRate() {}
     // The fog's extent (the first component of its size): objects nearer to

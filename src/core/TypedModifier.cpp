@@ -24,6 +24,17 @@ float typedModifier<float>::Evaluate(float fTime) const {
     return p.value + (fTime - p.time) * m_keys[i].slope;
 }
 
+float typedModifier<float>::Integrate(float fTime) const {
+    const int n = GetCount();
+    if (n == 0)
+        return 0.0f;
+    const int i = FindKey(fTime);
+    if (i == 0)
+        return m_keys[0].value * fTime;
+    const Key& p = m_keys[i - 1];
+    return p.area + (fTime - p.time) * (p.value + Evaluate(fTime)) * 0.5f;
+}
+
 int typedModifier<float>::FindKey(float fTime) const {
     const Key* pEnd = m_keys + GetCount();
     const Key* pFound =

@@ -31,6 +31,9 @@ struct typedModifier<float> {
     // The curve's value at a time: 0 without keys, the end values outside
     // the keys' range.
     float Evaluate(float fTime) const;
+    // The area under the curve from time 0 to fTime (negative below 0), with
+    // the end values held outside the keys' range; 0 without keys.
+    float Integrate(float fTime) const;
     // The first key whose time is greater (the count when none is).
     int FindKey(float fTime) const;
     // Clamps the time to 0..1, appends the key and prepares the curve. A full

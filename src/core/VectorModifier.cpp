@@ -36,6 +36,16 @@ bool modifier2::LoadXml(XmlDocument& doc, const char* pszName) {
     return LoadComponents(doc, pszName, curves, 2);
 }
 
+void modifier3::SaveXml(XmlDocument& doc, const char* pszName) const {
+    const typedModifier<float>* curves[3] = {&x, &y, &z};
+    SaveComponents(doc, pszName, curves, 3);
+}
+
+bool modifier3::LoadXml(XmlDocument& doc, const char* pszName) {
+    typedModifier<float>* curves[3] = {&x, &y, &z};
+    return LoadComponents(doc, pszName, curves, 3);
+}
+
 void modifier4::SaveXml(XmlDocument& doc, const char* pszName) const {
     const typedModifier<float>* curves[4] = {&x, &y, &z, &w};
     SaveComponents(doc, pszName, curves, 4);

@@ -16,6 +16,15 @@ struct modifier2 {
     bool LoadXml(XmlDocument& doc, const char* pszName);
 };
 
+struct modifier3 {
+    typedModifier<float> x;
+    typedModifier<float> y;
+    typedModifier<float> z;
+
+    void SaveXml(XmlDocument& doc, const char* pszName) const;
+    bool LoadXml(XmlDocument& doc, const char* pszName);
+};
+
 struct modifier4 {
     typedModifier<float> x;
     typedModifier<float> y;

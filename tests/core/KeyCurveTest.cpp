@@ -155,6 +155,16 @@ TEST(KeyCurveTest, VectorCurvesKeepTheirComponentsApart) {
     EXPECT_EQ(KeysOf(read.z), KeysOf(m.z));
     EXPECT_FLOAT_EQ(read.w.Evaluate(0.5f), 6.0f);
 
+    modifier3 triple;
+    triple.z.AddKey(0.5f, 7.0f);
+    XmlDocument doc3;
+    triple.SaveXml(doc3, "v");
+    EXPECT_TRUE(doc3.GetCursor().child("v").child("mod_w").empty());
+    modifier3 tripleRead;
+    ASSERT_TRUE(tripleRead.LoadXml(doc3, "v"));
+    EXPECT_EQ(KeysOf(tripleRead.z), KeysOf(triple.z));
+    EXPECT_EQ(tripleRead.x.GetCount(), 0);
+
     modifier2 pair;
     pair.x.AddKey(0.0f, 5.0f);
     XmlDocument doc2;
@@ -163,6 +173,18 @@ TEST(KeyCurveTest, VectorCurvesKeepTheirComponentsApart) {
     ASSERT_TRUE(pairRead.LoadXml(doc2, "p"));
     EXPECT_FLOAT_EQ(pairRead.x.Evaluate(0.3f), 5.0f);
     EXPECT_EQ(pairRead.y.GetCount(), 0);
+}
+
+// The area from 0 holds the end values outside the keys and runs negative
+// below 0.
+TEST(KeyCurveTest, IntegrationFromZeroHoldsTheEndValues) {
+    const KeyCurve curve = MakeCurve({{0.2f, 10.0f}, {0.6f, 30.0f}});
+    const std::pair<float, float> cases[] = {
+        {0.0f, 0.0f}, {0.1f, 1.0f}, {0.2f, 2.0f}, {0.4f, 5.0f}, {0.6f, 10.0f}, {1.0f, 22.0f}, {-0.5f, -5.0f}};
+    for (const auto& [t, area] : cases)
+        EXPECT_NEAR(curve.Integrate(t), area, 1e-5f) << t;
+    EXPECT_EQ(KeyCurve().Integrate(1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(MakeCurve({{0.0f, 10.0f}}).Integrate(0.35f), 3.5f);
 }
 
 TEST(KeyCurveTest, IntegerCurvesTruncateTheirAreas) {

@@ -1,7 +1,8 @@
 // Writes the generated meshes of the game data with the engine's own mesh
 // writer: the torpedo boat's hull and the target transport's hull, each a
 // "MAIN" level of simple solids, a node tree with its locators and a
-// "Default" animation holding the nodes' bind pose.
+// "Default" animation holding the nodes' bind pose; and the particle meshes
+// and sprite textures.
 #include "SubsetBuilder.h"
 
 #include "scene/CCollisionSurface.h"
@@ -12,6 +13,7 @@
 #include "platform/os/Files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -190,6 +192,52 @@ XMesh MakeTorpedoBoatBuoyancyHull()
     return mesh;
 }
 
+// The particle meshes: a unit quad facing -z for sprites and a small box for
+// debris, each one subset of its own corners.
+XMesh MakeParticleMesh(bool bBox)
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder part(*level.m_aSubsets.AddNew(), "particle", "particle", "particle", "");
+    if (bBox)
+        part.AddBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    else
+        part.AddQuad({-0.5f, -0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f});
+    mesh.m_Bounds = AABB{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+    return mesh;
+}
+
+// A particle sprite: a colour with a round alpha falling off from the centre
+// (hard for flames, soft for smoke and spray); 64 x 64 A8R8G8B8 with mips.
+bool WriteSpriteTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b, float fHardness)
+{
+    gpu::Image image;
+    image.info.width = 64;
+    image.info.height = 64;
+    image.info.mipLevels = 7;
+    image.info.format = gpu::FMT_A8R8G8B8;
+    image.Allocate();
+    uint32_t width = 64;
+    size_t at = 0;
+    for (uint32_t level = 0; level < image.info.mipLevels; ++level, width = width > 1 ? width / 2 : 1) {
+        for (uint32_t y = 0; y < width; ++y)
+            for (uint32_t x = 0; x < width; ++x, at += 4) {
+                const float dx = (float(x) + 0.5f) / float(width) * 2.0f - 1.0f;
+                const float dy = (float(y) + 0.5f) / float(width) * 2.0f - 1.0f;
+                const float fFade = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                const float fAlpha = std::pow(fFade, 1.0f / fHardness);
+                image.data[at] = b;
+                image.data[at + 1] = g;
+                image.data[at + 2] = r;
+                image.data[at + 3] = uint8_t(std::lround(fAlpha * 255.0f));
+            }
+    }
+    if (gpu::WriteDds(path, image))
+        return true;
+    std::fprintf(stderr, "vqgen: cannot write %s\n", path.c_str());
+    return false;
+}
+
 bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
 {
     const std::string path = folder + "/" + pszRelative;
@@ -218,5 +266,11 @@ int main(int argc, char** argv)
                     WriteHullTexture(folder + "/NAVALS/Transport/hull.dds", 70, 70, 76) &&
                     WriteHullTexture(folder + "/NAVALS/Transport/deck.dds", 200, 200, 190) &&
                     Save(boatHull, folder, "NAVALS/Elco/buoyancy.vq");
-    return ok ? 0 : 1;
+    XMesh sprite = MakeParticleMesh(false);
+    XMesh debris = MakeParticleMesh(true);
+    const bool particles = Save(sprite, folder, "PARTICLES/particle.vq") && Save(debris, folder, "PARTICLES/debris.vq") &&
+                           WriteSpriteTexture(folder + "/PARTICLES/smoke.dds", 110, 108, 104, 0.6f) &&
+                           WriteSpriteTexture(folder + "/PARTICLES/fire.dds", 255, 170, 60, 1.5f) &&
+                           WriteSpriteTexture(folder + "/PARTICLES/spray.dds", 235, 242, 250, 0.8f);
+    return ok && particles ? 0 : 1;
 }

@@ -1,0 +1,83 @@
+#include "view/ParticleColorModifier.h"
+
+#include "core/VectorModifier.h"
+#include "core/XmlDocument.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+int32_t ParticleColorByte(const KeyCurve& curve, int nKey) {
+    return nKey < curve.GetCount() ? modifierkeys::TruncToInt(curve.m_keys[nKey].value * 255.0f) : 0;
+}
+
+// "%g" keeps six digits, too few for v / 255 to come back as v.
+void WriteParticleColorValue(XmlDocument& doc, const char* pszName, float fValue) {
+    char szValue[32];
+    std::snprintf(szValue, sizeof szValue, "%.9g", static_cast<double>(fValue));
+    doc.GetCursor().append_child(pszName).append_attribute("val").set_value(szValue);
+}
+
+// One component curve; get(i) gives key i's time and 0..255 value.
+template <class GetKey>
+void WriteParticleColorComponent(XmlDocument& doc, const char* pszName, int nCount, GetKey get) {
+    doc.BeginChild(pszName);
+    for (int i = 0; i < nCount; ++i) {
+        const auto [fTime, nValue] = get(i);
+        doc.BeginChild("node");
+        WriteParticleColorValue(doc, "t", fTime);
+        WriteParticleColorValue(doc, "v", static_cast<float>(nValue) / 255.0f);
+        doc.LeaveChild();
+    }
+    doc.LeaveChild();
+}
+
+} // namespace
+
+bool ParticleColorModifier::LoadXml(XmlDocument& doc, const char* pszName) {
+    modifier4 curves;
+    if (!curves.LoadXml(doc, pszName))
+        return false;
+    rgb.m_nCount = curves.x.GetCount();
+    for (int i = 0; i < rgb.m_nCount; ++i) {
+        RGBModifier::Key& key = rgb.m_keys[i];
+        key = RGBModifier::Key{};
+        key.time = curves.x.m_keys[i].time;
+        key.red = ParticleColorByte(curves.x, i);
+        key.green = ParticleColorByte(curves.y, i);
+        key.blue = ParticleColorByte(curves.z, i);
+    }
+    rgb.Prepare();
+    alpha.m_nCount = curves.w.GetCount();
+    for (int i = 0; i < alpha.m_nCount; ++i) {
+        alpha.m_keys[i] = AlphaModifier::Key{};
+        alpha.m_keys[i].time = curves.w.m_keys[i].time;
+        alpha.m_keys[i].value = ParticleColorByte(curves.w, i);
+    }
+    alpha.Prepare();
+    return true;
+}
+
+void ParticleColorModifier::SaveXml(XmlDocument& doc, const char* pszName) const {
+    if (!doc.IsOpen())
+        return;
+    doc.BeginChild(pszName);
+    const RGBModifier::Key* k = rgb.m_keys;
+    const int n = rgb.GetCount();
+    WriteParticleColorComponent(doc, "mod_x", n, [k](int i) { return std::pair(k[i].time, k[i].red); });
+    WriteParticleColorComponent(doc, "mod_y", n, [k](int i) { return std::pair(k[i].time, k[i].green); });
+    WriteParticleColorComponent(doc, "mod_z", n, [k](int i) { return std::pair(k[i].time, k[i].blue); });
+    const AlphaModifier::Key* a = alpha.m_keys;
+    WriteParticleColorComponent(doc, "mod_w", alpha.GetCount(), [a](int i) { return std::pair(a[i].time, a[i].value); });
+    doc.LeaveChild();
+}
+
+bool ParticleColorModifier::IsInUse() const {
+    if (alpha.GetCount() >= 2 || rgb.GetCount() >= 2)
+        return true;
+    if (alpha.GetCount() == 1 && alpha.m_keys[0].value != 0)
+        return true;
+    const RGBModifier::Key& k = rgb.m_keys[0];
+    return rgb.GetCount() == 1 && (k.red != 0 || k.green != 0 || k.blue != 0);
+}

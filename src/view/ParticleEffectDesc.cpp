@@ -1,0 +1,85 @@
+#include "view/ParticleEffectDesc.h"
+
+#include "core/XmlDocument.h"
+
+#include <algorithm>
+#include <sstream>
+
+ParticleEffectDesc::ParticleEffectDesc(const ParticleEffectDesc& other)
+    : name(other.name),
+      period_time(other.period_time),
+      particles(other.particles),
+      periods(other.periods),
+      owner_rotation_lock(other.owner_rotation_lock),
+      sort_from_origin(other.sort_from_origin),
+      backward_draworder(other.backward_draworder),
+      far_distance_cache(other.far_distance_cache) {}
+
+ParticleEffectDesc& ParticleEffectDesc::operator=(const ParticleEffectDesc& other) {
+    if (this != &other) {
+        name = other.name;
+        period_time = other.period_time;
+        particles = other.particles;
+        periods = other.periods;
+        owner_rotation_lock = other.owner_rotation_lock;
+        sort_from_origin = other.sort_from_origin;
+        backward_draworder = other.backward_draworder;
+        far_distance_cache = other.far_distance_cache;
+        has_sound = false;
+        sound_xml = StringA();
+    }
+    return *this;
+}
+
+void ParticleEffectDesc::LoadXml(XmlDocument& doc) {
+    particles.SetSize(0);
+    period_time = doc.ReadFloat("period_time");
+    periods = doc.ReadInt("periods");
+    owner_rotation_lock = doc.ReadFloat("owner_rotation_lock");
+    sort_from_origin = doc.ReadInt("sort_from_origin");
+    backward_draworder = doc.ReadInt("backward_draworder");
+    const pugi::xml_node sound = doc.GetCursor().child("sound");
+    has_sound = !sound.empty();
+    sound_xml = StringA();
+    if (has_sound) {
+        std::ostringstream text;
+        sound.print(text, "", pugi::format_raw);
+        sound_xml = StringA(text.str().c_str());
+    }
+    if (doc.EnterChild("particle")) {
+        do
+            particles.AddNew()->LoadXml(doc);
+        while (doc.NextSibling("particle"));
+    }
+    far_distance_cache = -1.0f;
+}
+
+void ParticleEffectDesc::SaveXml(XmlDocument& doc) {
+    if (!doc.IsOpen())
+        return;
+    doc.WriteFloat("period_time", period_time);
+    doc.WriteInt("periods", periods);
+    if (owner_rotation_lock > 0.0001f)
+        doc.WriteFloat("owner_rotation_lock", owner_rotation_lock);
+    if (sort_from_origin != 0)
+        doc.WriteInt("sort_from_origin", sort_from_origin);
+    if (backward_draworder != 0)
+        doc.WriteInt("backward_draworder", backward_draworder);
+    if (has_sound) {
+        pugi::xml_document sound;
+        if (sound.load_string(sound_xml.c_str(), XmlDocument::kParseOptions) && sound.first_child())
+            doc.GetCursor().append_copy(sound.first_child());
+    }
+    for (ParticleDesc& layer : particles)
+        layer.SaveXml(doc);
+}
+
+float ParticleEffectDesc::GetFarDistance() const {
+    if (far_distance_cache > 0.0f)
+        return far_distance_cache;
+    float fFar = 0.0f;
+    for (const ParticleDesc& layer : particles)
+        fFar = std::max(fFar, layer.far_distance);
+    far_distance_cache = fFar;
+    return fFar;
+}

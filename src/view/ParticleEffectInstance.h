@@ -1,0 +1,24 @@
+#pragma once
+#include "core/Vector.h"
+
+#include <cstdint>
+
+class CRootObject;
+class IEnvironment;
+struct ParticleEffectDesc;
+
+// The record through which the particle system ties one emitter to its
+// effect: the emitter keeps it alive while it exists and writes its position
+// and motion into it after every update.
+struct ParticleEffectInstance {
+    const ParticleEffectDesc* m_pEffect = nullptr;
+    // Non-zero while the emitter holds the instance.
+    uint32_t m_bAlive = 0;
+    // m_pEffect is a copy owned by the instance.
+    uint32_t m_bPrivateCopy = 0;
+    CRootObject* m_pRoot = nullptr;
+    IEnvironment* m_pEnvironment = nullptr;
+    float3 m_vcPosition;
+    // The emitter's smoothed velocity of its last update.
+    float3 m_vcDirection;
+};
