@@ -6,15 +6,19 @@
 #include "config/ISceneRoot.h"
 #include "sound/SoundEngine.h"
 #include "soundscene/CNavalSoundsPresetManager.h"
+#include "soundscene/SceneSoundLibrary.h"
 #include "soundscene/VideoManager.h"
 
 #include <cstdint>
 
 namespace {
+constexpr const char* kVictoryTheme = "SOUNDS/MUSIC/Victory_Theme.ogm";
+constexpr const char* kDefeatTheme = "SOUNDS/MUSIC/Defeat_Theme.ogm";
+
 int64_t SceneKeyOf(const ISceneRoot* pRoot) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(pRoot)); }
 } // namespace
 
-SoundEngineSeam::SoundEngineSeam() : m_pEngine(std::make_unique<SoundEngine>()) {}
+SoundEngineSeam::SoundEngineSeam() : m_pEngine(std::make_unique<SoundEngine>()) { SceneSoundLibrary::Register(); }
 
 SoundEngineSeam::~SoundEngineSeam() { Stop(); }
 
@@ -59,6 +63,29 @@ void SoundEngineSeam::SetGameSoundScale(float fScale)
         m_pEngine->SetPauseFactor(fScale);
 }
 
+void SoundEngineSeam::PlaySound2D(const char* pszPath)
+{
+    if (m_pEngine && pszPath && *pszPath)
+        m_pEngine->PlaySound2D(pszPath);
+}
+
+void SoundEngineSeam::FadeOutMusicForSwitch()
+{
+    if (!m_pEngine)
+        return;
+    // An audible victory or defeat theme plays on into the next mission.
+    const bool bTheme = m_pEngine->IsMusicPlaying(kVictoryTheme) || m_pEngine->IsMusicPlaying(kDefeatTheme);
+    if (bTheme && m_pEngine->IsOtherMusicPlaying(""))
+        return;
+    m_pEngine->StopMusic();
+}
+
+void SoundEngineSeam::FadeOutMusic()
+{
+    if (m_pEngine && m_pEngine->IsMusicPlaying(""))
+        m_pEngine->StopMusic();
+}
+
 void SoundEngineSeam::UpdateListener(ISceneRoot* pRoot)
 {
     if (!m_pEngine)
@@ -91,6 +118,7 @@ void SoundEngineSeam::ResetForMission()
     if (!m_pEngine)
         return;
     m_pEngine->RequestPurge();
+    m_pEngine->ResetEffectKinds();
     ClientSeams::Services().LoadAmmoTypes();
     m_pEngine->PreloadCommonSounds();
     CNavalSoundsPresetManager::Load();
@@ -108,6 +136,7 @@ void SoundEngineSeam::Stop()
         return;
     m_pEngine->StopThread();
     m_pEngine.reset();
+    SceneSoundLibrary::Unregister();
 }
 
 void SoundEngineSeam::SetVolume(int32_t nVolume)

@@ -6,7 +6,8 @@
 class SoundEngine;
 class StartupSettings;
 
-// The client's sound seam over the sound engine and its thread.
+// The client's sound seam over the sound engine and its thread. Making it
+// registers the scene-sound library with the engine's side.
 class SoundEngineSeam final : public SoundSeam {
 public:
     SoundEngineSeam();
@@ -22,7 +23,10 @@ public:
     bool IsEnabled() const override;
     void SetEnabled(bool bEnabled) override;
     void SetGameSoundScale(float fScale) override;
+    void PlaySound2D(const char* pszPath) override;
     void UpdateListener(ISceneRoot* pRoot) override;
+    void FadeOutMusicForSwitch() override;
+    void FadeOutMusic() override;
     void ResetForMission() override;
     void ReleaseNavalPresets() override;
     void EnsureVideoTable() override;

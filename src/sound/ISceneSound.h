@@ -27,6 +27,8 @@ public:
     virtual void StopNow() = 0;
     // Release: a persistent sound is stopped and detached, another destroyed.
     virtual void ReleaseSound() = 0;
+    // Destroys it whatever its holder (the engine's music at shut-down).
+    virtual void DestroySound() = 0;
     virtual void MarkParametersDirty() = 0;
     // From now on the sound runs on the time since program start.
     virtual void UseProgramClock() = 0;

@@ -91,6 +91,15 @@ void SoundEngine::StopThread()
             m_thread.detach();
         }
     }
+    {
+        // Left when the thread never ran: released as the thread would.
+        SpinLockGuard free(m_freeLock);
+        std::vector<ISceneSound*> sounds;
+        sounds.swap(m_freeSounds);
+        for (ISceneSound* pSound : sounds)
+            pSound->ReleaseSound();
+    }
+    DestroyMusic();
     SoundEngine* self = this;
     g_pSoundEngine.compare_exchange_strong(self, nullptr);
     {
@@ -168,6 +177,13 @@ void SoundEngine::Post(MESSAGE* pMessage)
         return;
     }
     m_queue.push_back(pMessage);
+}
+
+void SoundEngine::VisitQueue(const std::function<void(const MESSAGE&)>& visit)
+{
+    SpinLockGuard lock(m_queueLock);
+    for (const MESSAGE* pMessage : m_queue)
+        visit(*pMessage);
 }
 
 size_t SoundEngine::QueueSize()
@@ -416,6 +432,7 @@ int SoundEngine::RequestPurge()
 
 void SoundEngine::CreateDevice()
 {
+    ResetEffectKinds();
     auto* pFactory = new EAX40_DS3DFactory();
     if (!pFactory->Initialize()) {
         Logger::Instance().Log(Logger::Warning, kSoundLogSource, __LINE__, "No sound device: the game runs silent");

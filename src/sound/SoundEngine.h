@@ -9,15 +9,21 @@
 #include "platform/os/AutoResetEvent.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+class C3DSound;
+class CAbstract3DObject;
+class CBgMusic;
 class CSoundSource;
+class CSpeechSound;
 class EAX40_DS3DContext;
 class EAX40_DS3DFactory;
 class EAX40_DS3DSource;
@@ -108,6 +114,51 @@ public:
     void ReleaseVideoSound();
     ISceneSound* GetVideoSound() const { return m_pVideoSound; }
 
+    // --- one-shot sounds and music ----------------------------------------------------
+    // These entry points make scene sounds, so the scene-sound library
+    // (soundscene) defines them; only code above it calls them.
+    static constexpr int kEffectKinds = 6;
+    // A file of the game data played once, flat, on the program's clock.
+    void PlaySound2D(const StringA& sName);
+    // One of the 13 interface clicks by its number (0 ClickDown .. 12);
+    // other numbers play nothing.
+    void PlayInterfaceSound(int nSample);
+    // A one-shot at the object (or the current scene root) plus the
+    // parameters' position, started after the delay; null when the name is
+    // empty or the medium or reach test refuses it.
+    C3DSound* PlaySound3D(CAbstract3DObject* pObject, const SoundPlayParams& params, const StringA& sName,
+                          uint32_t dwFlags, float fDelay);
+    // As PlaySound3D, thinned out by the kind's limits; false when the limits
+    // or PlaySound3D refused.
+    bool PlayEffectSound(CAbstract3DObject* pObject, const SoundPlayParams& params, const StringA& sName,
+                         uint32_t dwFlags, int nKind);
+    // Why the last PlayEffectSound answered false.
+    enum class EffectRefusal { None, Limit, Refused };
+    EffectRefusal GetLastEffectRefusal() const { return m_lastEffectRefusal; }
+    void PlayMusic(const StringA& sName, bool bLooped, float fStartPosition);
+    CBgMusic* CreateMusic(const StringA& sName);
+    CSpeechSound* CreateSpeechSound();
+    void StopMusic();
+    bool IsMusicPlaying(const StringA& sName);
+    // Music is audible and, with a name, it is another file (case ignored).
+    bool IsOtherMusicPlaying(const StringA& sName);
+    void SetMusicVolume(int32_t lMillibels);
+    void DuckMusic();
+    void SetMusicPitch(float fPitch);
+    size_t GetEffectSoundCount(int nKind);
+
+    // Held by the sound thread while it ticks the free-standing sounds; the
+    // main thread takes it to change one of them (the music).
+    RecursiveSpinLock& GetFreeSoundLock() { return m_freeLock; }
+    // Defined here: the engine's side of music and effect sounds.
+    ISceneSound* GetMusic() const { return m_pMusic; }
+    ISceneSound* GetPreviousMusic() const { return m_pPreviousMusic; }
+    bool IsMusicDucked() const { return m_bMusicDucked; }
+    // A destroyed music lets go of the engine's pointers to it.
+    void ForgetMusic(const ISceneSound* pSound);
+    // The effect kinds' last-play times back to 0 (device start, mission switch).
+    void ResetEffectKinds();
+
     // --- samples ------------------------------------------------------------------
     // Never null: a name that cannot be loaded gives "/Default.wav" (not
     // cached under that name), and that failing, silence.
@@ -172,8 +223,12 @@ public:
     void CreateDeviceForTest() { CreateDevice(); }
     void ReleaseDeviceForTest() { ReleaseDevice(); }
     size_t QueueSize();
+    // Each queued command in order, under the queue lock.
+    void VisitQueue(const std::function<void(const MESSAGE&)>& visit);
     size_t VoiceCount();
     size_t FreeSoundCount();
+    // A copy of the free-standing list, in order.
+    std::vector<ISceneSound*> GetFreeSounds();
     int GetPurgeState() const { return m_nPurgeState.load(); }
     const LISTENER_PARAMS& GetAppliedListener() const { return m_applied; }
 
@@ -259,4 +314,17 @@ private:
     std::atomic<int32_t> m_nHandleCounter{0};
     SoundPlayParams m_defaultParams;
     ISceneSound* m_pVideoSound = nullptr;
+
+    // Music and effect sounds (the entry points above).
+    ISceneSound* m_pMusic = nullptr;
+    ISceneSound* m_pPreviousMusic = nullptr;
+    std::vector<ISceneSound*> m_ownedMusic; // made by PlayMusic, destroyed at the latest at shut-down
+    bool m_bMusicDucked = false;
+    int32_t m_lMusicVolume = kNoMillibels;
+    float m_fMusicPitch = std::numeric_limits<float>::min();
+    std::mutex m_effectLock;
+    std::vector<C3DSound*> m_effectSounds[kEffectKinds]; // newest first
+    float m_fEffectLastPlay[kEffectKinds] = {};
+    EffectRefusal m_lastEffectRefusal = EffectRefusal::None;
+    void DestroyMusic();
 };

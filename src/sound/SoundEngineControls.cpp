@@ -9,6 +9,7 @@
 #include "sound/EngineFadeEffect.h"
 #include "sound/ISceneSound.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -404,6 +405,32 @@ void SoundEngine::ReleaseVideoSound()
         m_pVideoSound = nullptr;
         pSound->ReleaseSound();
     }
+}
+
+void SoundEngine::ForgetMusic(const ISceneSound* pSound)
+{
+    if (m_pMusic == pSound)
+        m_pMusic = nullptr;
+    if (m_pPreviousMusic == pSound)
+        m_pPreviousMusic = nullptr;
+    m_ownedMusic.erase(std::remove(m_ownedMusic.begin(), m_ownedMusic.end(), pSound), m_ownedMusic.end());
+}
+
+void SoundEngine::DestroyMusic()
+{
+    m_pMusic = nullptr;
+    m_pPreviousMusic = nullptr;
+    std::vector<ISceneSound*> music;
+    music.swap(m_ownedMusic);
+    for (ISceneSound* pSound : music)
+        pSound->DestroySound();
+}
+
+void SoundEngine::ResetEffectKinds()
+{
+    std::lock_guard<std::mutex> lock(m_effectLock);
+    for (float& fTime : m_fEffectLastPlay)
+        fTime = 0.0f;
 }
 
 void SoundEngine::MarkSoundsChanged(bool bAll)

@@ -484,6 +484,12 @@ size_t SoundEngine::VoiceCount()
     return count;
 }
 
+std::vector<ISceneSound*> SoundEngine::GetFreeSounds()
+{
+    SpinLockGuard free(m_freeLock);
+    return m_freeSounds;
+}
+
 size_t SoundEngine::FreeSoundCount()
 {
     SpinLockGuard free(m_freeLock);

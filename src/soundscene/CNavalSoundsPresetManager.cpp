@@ -9,9 +9,18 @@ namespace {
 std::unique_ptr<CNavalSoundsPresetManager> g_pNavalSoundsPresets;
 } // namespace
 
+NAVAL_SOUNDS::NAVAL_SOUNDS()
+    : explode_sound(std::make_unique<C3DSoundRnd>()), explosion_burning_sound(std::make_unique<C3DSoundRnd>())
+{
+}
+
 void NAVAL_SOUNDS::Transfer(EdaxArchive& ar)
 {
     RecordField(ar, preset_name, "preset_name");
+    if (explode_sound)
+        RecordField(ar, static_cast<EdaxStruct&>(*explode_sound), "explode_sound");
+    if (explosion_burning_sound)
+        RecordField(ar, static_cast<EdaxStruct&>(*explosion_burning_sound), "explosion_burning_sound");
 }
 
 CNavalSoundsPresetManager& CNavalSoundsPresetManager::Load()

@@ -2,14 +2,22 @@
 #include "core/List.h"
 #include "core/StringA.h"
 #include "edax/EdaxStruct.h"
+#include "soundscene/C3DSoundRnd.h"
 #include "soundscene/CustomEAXREVERBPROPERTIES.h"
+
+#include <memory>
 
 // One named set of a vessel's explosion sounds.
 class NAVAL_SOUNDS : public EdaxStruct {
 public:
+    NAVAL_SOUNDS();
     void Transfer(EdaxArchive& ar) override;
 
     StringA preset_name;
+    // The vessel exploding and its burning wreck (owned; held by pointer so
+    // that presets move into their list).
+    std::unique_ptr<C3DSoundRnd> explode_sound;
+    std::unique_ptr<C3DSoundRnd> explosion_burning_sound;
 };
 
 // The sound presets shared by every vessel and the two reverb environments,

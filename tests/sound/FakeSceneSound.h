@@ -30,6 +30,7 @@ public:
     void SendParameters() override { ++m_nSends; }
     void StopNow() override { ++m_nStops; }
     void ReleaseSound() override { ++m_nReleases; }
+    void DestroySound() override { ++m_nReleases; }
     void MarkParametersDirty() override { ++m_nMarks; }
     void UseProgramClock() override { m_bProgramClock = true; }
     bool RunsOnGameClock() const override { return !m_bProgramClock; }

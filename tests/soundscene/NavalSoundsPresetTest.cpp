@@ -15,6 +15,9 @@ protected:
         m_saved = ProgramFolder;
         ProgramFolder = (m_dir.str() + "/").c_str();
         CNavalSoundsPresetManager::DestroyInstance();
+        // The game-data search path is taken from the program folder when
+        // the file system is made.
+        CFileSystem::DestroyInstance();
     }
     void TearDown() override
     {
@@ -69,6 +72,30 @@ TEST_F(NavalSoundsPresetTest, PresetsByExactNameAndReverbsWithTheirIntegerKeys)
     // Floats only: no room, reverb or flags, so not an environment to register.
     EXPECT_FALSE(presets.EAX_Water.IsAudible());
     EXPECT_EQ(presets.EAX_Water.block.flEnvironmentSize, 1.8f);
+}
+
+TEST_F(NavalSoundsPresetTest, PresetsCarryTheirExplosionSounds)
+{
+    WritePresets("\t<sound_preset><preset_name>boat</preset_name>\n"
+                 "\t\t<explode_sound><name>x</name><volume val=\"-200\"/><far_distance val=\"900\"/>"
+                 "<sound_path>SOUNDS/Explode_1.wav</sound_path><sound_path>SOUNDS/Explode_2.wav</sound_path>"
+                 "</explode_sound>\n"
+                 "\t\t<explosion_burning_sound><name>SOUNDS/Fire.wav</name></explosion_burning_sound>\n"
+                 "\t</sound_preset>\n"
+                 "\t<sound_preset><preset_name>ship</preset_name></sound_preset>\n");
+    const CNavalSoundsPresetManager& presets = CNavalSoundsPresetManager::Load();
+    const NAVAL_SOUNDS* boat = presets.FindPreset("boat");
+    ASSERT_NE(boat, nullptr);
+    EXPECT_EQ(boat->explode_sound->GetPaths().m_paths.GetSize(), 2u);
+    EXPECT_EQ(boat->explode_sound->GetVolume(), -200);
+    EXPECT_EQ(boat->explode_sound->GetFarDistance(), 900.0f);
+    ASSERT_EQ(boat->explosion_burning_sound->GetPaths().m_paths.GetSize(), 1u);
+    EXPECT_EQ(boat->explosion_burning_sound->GetPaths().m_paths.At(0), StringA("SOUNDS/Fire.wav"));
+    // A preset without them has silent ones.
+    const NAVAL_SOUNDS* ship = presets.FindPreset("ship");
+    ASSERT_NE(ship, nullptr);
+    EXPECT_FALSE(ship->explode_sound->IsReady());
+    EXPECT_FALSE(ship->explosion_burning_sound->IsReady());
 }
 
 } // namespace
