@@ -13,9 +13,12 @@
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalRoolSection.h"
+#include "naval/CNavalRudder.h"
+#include "naval/CNavalScrew.h"
 #include "naval/NavalServices.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
+#include "water/WaterObject.h"
 #include "platform/os/Random.h"
 
 #include <array>
@@ -45,8 +48,8 @@ std::array<FactoryEntry, 22>& FactoryTable()
         {"machine_section", &CreateComponentOf<CNavalMachineSection>},
         {"rool_section", &CreateComponentOf<CNavalRoolSection>},
         {"depth_rool_section", &CreateComponentOf<CNavalDepthRoolSection>},
-        {"rudder", nullptr},
-        {"screw", nullptr},
+        {"rudder", &CreateComponentOf<CNavalRudder>},
+        {"screw", &CreateComponentOf<CNavalScrew>},
         {"weapon_socket", nullptr},
         {"searchlight_socket", nullptr},
         {"cabin", nullptr},
@@ -263,8 +266,58 @@ void CNavalObject::Transfer(EdaxArchive& ar)
 void CNavalObject::LoadXml(XmlDocument& doc)
 {
     CAbstractInteractiveObject::LoadXml(doc);
+    m_sSkinFolder = GetGameDataPath() + "navals\\" + m_sName + "\\";
+    m_sSkinFolder.MakeLower();
+    if (m_pCrewManager && m_pCrewManager->GetParent() != this)
+        AttachChild(m_pCrewManager);
     PrepareHullUnions();
     AttachComponents();
+    ResolveExhaustSections();
+    ResetVelocityHistory();
+    PrepareHullBody();
+    CreateCameraActor();
+}
+
+void CNavalObject::PrepareHullBody()
+{
+    CPhysActor* pHull = GetHullActor();
+    if (!pHull)
+        return;
+    initial_mass = pHull->GetMass();
+    m_vcInitialCOM = pHull->GetCMassLocalPosition();
+    pHull->PutToSleep();
+    pHull->SetCollision(false);
+    const float fVolume = pHull->GetFloatVolume();
+    if (fVolume > 0.0f)
+        max_mass_offset = fVolume * (CWaterObject::GetCurrent() ? CWaterObject::GetCurrent()->m_fWaterDensity : 1000.0f);
+    if (!(pHull->GetBuoyancySolveFlags() & CPhysActor::Hull))
+        pHull->SetBuoyancySolveFlags(CPhysActor::PerShape);
+}
+
+void CNavalObject::CreateCameraActor()
+{
+    if (!m_physModel || m_pCameraActor)
+        return;
+    m_pCameraActor = m_physModel->AddActor(true);
+    m_pCameraActor->SetCollisionGroup(kCameraGroup);
+    m_pCameraActor->SetResponse(false);
+    m_pCameraActor->SetBuoyancy(false);
+    // Capsules lie along the vessel's length (the capsule's own axis is y).
+    const float4x3 mxAlong(MatrixRotationX3x3(1.5707964f), float3{});
+    bool bAny = false;
+    for (const float2& shape : camera_shapes) {
+        if (!(shape.y > 0.0f) || !std::isfinite(shape.x) || !std::isfinite(shape.y))
+            continue;
+        float4x3 mxPose = mxAlong;
+        mxPose.SetTranslation(float3{0.0f, shape.x, 0.0f});
+        m_pCameraActor->CreateCapsuleShape(mxPose, shape.y * 0.1f, shape.y);
+        bAny = true;
+    }
+    if (!bAny && camera_shapes.GetSize() == 0) {
+        const float fHeight = 2.0f * m_fBoundingRadius;
+        if (fHeight > 0.0f)
+            m_pCameraActor->CreateCapsuleShape(mxAlong, fHeight * 0.1f, fHeight);
+    }
 }
 
 EdaxStruct* CNavalObject::CreateItem(const StringA& sClassId)
@@ -344,7 +397,10 @@ void CNavalObject::OnAttached(CAbstract3DObject* pParent)
     Update(mOrigin);
     GetLocalBounds(m_attachBox);
     if (CPhysActor* pHull = GetHullActor()) {
-        pHull->SetGlobalPose(m_mxWorld);
+        m_connStep.disconnect();
+        m_connStep = pHull->m_sigPreStep.connect(sigc::mem_fun(*this, &CNavalObject::OnHullStep));
+        pHull->SetGlobalPose(GetWorldMatrix());
+        pHull->SetCollision(true);
         pHull->WakeUp();
     }
     for (CNavalComponent* pComponent : m_vecComponent)
@@ -360,8 +416,11 @@ void CNavalObject::OnDetached(CAbstract3DObject* pParent)
     m_connContact.disconnect();
     m_connSecondContact.disconnect();
     m_connStep.disconnect();
-    if (CPhysActor* pHull = GetHullActor())
+    if (CPhysActor* pHull = GetHullActor()) {
         pHull->PutToSleep();
+        pHull->SetCollision(false);
+    }
+    m_bAttached = false;
 }
 
 bool CNavalObject::IsShown() const
@@ -380,14 +439,14 @@ void CNavalObject::SetPosition(const float3& p)
 {
     CAbstractInteractiveObject::SetPosition(p);
     if (CPhysActor* pHull = GetHullActor())
-        pHull->SetGlobalPose(m_mxWorld);
+        pHull->SetGlobalPose(GetWorldMatrix());
 }
 
 void CNavalObject::SetDirection(const float3& d)
 {
     CAbstractInteractiveObject::SetDirection(d);
     if (CPhysActor* pHull = GetHullActor())
-        pHull->SetGlobalPose(m_mxWorld);
+        pHull->SetGlobalPose(GetWorldMatrix());
 }
 
 void CNavalObject::SetFocus(bool bOn)

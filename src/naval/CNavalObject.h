@@ -65,6 +65,10 @@ public:
     static constexpr uint32_t kCmdSave = 100;
     static constexpr uint32_t kCmdSaveShallow = 101;
     static constexpr uint32_t kCmdSaveAs = 102;
+    // The collision group of the actor the cameras collide with.
+    static constexpr int kCameraGroup = 15;
+    // The AI, the crew check and the relations run this often (physics time).
+    static constexpr float kCheckPeriod = 0.3f;
     // Stands for "no component of that kind" in the minimum of hit points.
     static constexpr float kNoComponentHP = 1000000.0f;
 
@@ -84,6 +88,7 @@ public:
     // Reads the description, then readies the hull unions and hangs the
     // components.
     void LoadXml(XmlDocument& doc) override;
+    bool Update(const float4x3& mParentWorld) override;
     EdaxStruct* CreateItem(const StringA& sClassId) override;
     void BuildContextMenu(uint32_t dwItem, void* pMenu) override;
     void OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* pTree) override;
@@ -141,6 +146,10 @@ public:
     bool AttachToHullPart(CNavalComponent& component, uint32_t dwHullPart, const StringA& sLocator);
     CAbstract3DObject* GetHullPartObject(uint32_t dwIndex) const;
     CAbstract3DObject* GetHullPartLocations(uint32_t dwIndex) const;
+    // Where a component acts in its hull part's frame: its locator's node in
+    // the part's mesh; until the part has a mesh, the component's own placement
+    // from its description ("transformation").
+    float4x3 GetOwnerSpaceTransform(const CNavalComponent& component) const;
     // Hangs every component on the vessel (after loading or a division).
     void AttachComponents();
     // Saves or restores the components' states under "component0",
@@ -196,6 +205,13 @@ public:
     const ARRAY<int32_t>& GetChangedComponents() const noexcept { return m_changedComponents; }
 
     INavalAI* GetAI() const noexcept { return m_pNavalAI.get(); }
+    CPhysActor* GetCameraActor() const noexcept { return m_pCameraActor; }
+    float GetTurnRate() const noexcept { return m_fTurnRate; }
+    bool IsRadioLostWithCrew() const noexcept { return m_bRadioLostWithCrew; }
+    bool IsAttachedToScene() const noexcept { return m_bAttached; }
+    // The physics step of the hull body: the pose, and every 0.3 s of
+    // physics time the AI, the crew check and the relations.
+    void OnHullStep(CPhysActor* pActor, float fStep);
     CAbstract3DObject* GetCrewManager() const noexcept { return m_pCrewManager; }
     CPhysActor* GetHullActor() const;
     float GetRepairShare(int nIndex) const noexcept { return m_RepairSettings[nIndex]; }
@@ -270,6 +286,14 @@ protected:
     // Sorts each union's parts, caches its physics model and logs the welds
     // the unions cannot break at.
     void PrepareHullUnions();
+    // The hull body's mass, centre of mass and flood limit, asleep and
+    // without collisions until the vessel is attached.
+    void PrepareHullBody();
+    // The kinematic actor the cameras collide with.
+    void CreateCameraActor();
+    void SampleTurnRate();
+    // The exposure to searchlights grows while lit, up to 10 s.
+    void UpdateSearchLightExposure();
     // Applies a speed request to the machine sections.
     void ApplySpeed(float x);
     void ApplyRudder(float x);
@@ -356,4 +380,6 @@ protected:
     uint32_t m_dwNetDirtyFlags = 0;
     ARRAY<int32_t> m_changedComponents;
     float m_fSwarmTrigger = 0.0f;
+    float m_fCheckTimer = 0.0f;
+    bool m_bSightReported = false;
 };

@@ -136,6 +136,16 @@ CAbstract3DObject* CNavalObject::GetHullPartLocations(uint32_t dwIndex) const
     return nullptr;
 }
 
+float4x3 CNavalObject::GetOwnerSpaceTransform(const CNavalComponent& component) const
+{
+    CAbstract3DObject* pPart = GetHullPartObject(component.GetHullPart());
+    CAbstract3DObject* pLocator =
+        pPart && !component.GetLocator().IsEmpty() ? pPart->FindChild(component.GetLocator()) : nullptr;
+    if (pLocator)
+        return pLocator->GetLocalMatrix();
+    return const_cast<CNavalComponent&>(component).GetLocalMatrix();
+}
+
 bool CNavalObject::AttachToHullPart(CNavalComponent& component, uint32_t dwHullPart, const StringA& sLocator)
 {
     CAbstract3DObject* pPart = GetHullPartObject(dwHullPart);

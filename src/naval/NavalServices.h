@@ -18,6 +18,8 @@ class INavalAI {
 public:
     virtual ~INavalAI() = default;
     virtual void FinishLoading() {}
+    // One think of the AI with the physics time since the last.
+    virtual void Update(float fElapsed) { (void)fElapsed; }
     // The vessel's speed limit changed.
     virtual void OnMaxSpeedChanged(float fSpeed) { (void)fSpeed; }
     virtual void SetRepairSpread(bool bSpread) { (void)bSpread; }

@@ -280,3 +280,35 @@ TEST_F(NavalComponentTest, TankBlastSetsFireToCompartmentsWithinItsRadius)
     EXPECT_LE(pVessel->GetHP(), 984.0f);
     pVessel->Release();
 }
+
+TEST_F(NavalComponentTest, UnionsAreSortedAndWeldsTheyCannotSplitAreLogged)
+{
+    m_data.Write("NAVALS/Split/def.xml", R"(<?xml version="1.0"?>
+<root>
+	<name>Split</name>
+	<hull_part><mesh>a.vq</mesh></hull_part>
+	<hull_part><mesh>b.vq</mesh></hull_part>
+	<hull_part><mesh>c.vq</mesh></hull_part>
+	<weld><distance val="10"/></weld>
+	<weld><distance val="-10"/></weld>
+	<hull_union><part val="2"/><part val="1"/><phys_model>back.pvq</phys_model></hull_union>
+	<hull_union><part val="0"/><phys_model>front.pvq</phys_model></hull_union>
+</root>
+)");
+    CNavalObject* pVessel = Load("NAVALS/Split/def.xml");
+    ASSERT_EQ(pVessel->hull_union.GetSize(), 2u);
+    EXPECT_EQ(pVessel->hull_union.GetHead()->value.part.GetHead()->value, 1u);
+    EXPECT_EQ(pVessel->hull_union.GetHead()->value.part.GetTail()->value, 2u);
+    EXPECT_TRUE(pVessel->IsWeldBreakable(0));
+    EXPECT_FALSE(pVessel->IsWeldBreakable(1));
+    EXPECT_FALSE(pVessel->IsWeldBreakable(7));
+    int nLines = 0;
+    for (const std::string& line : m_log.Lines())
+        nLines += line.find("do not split the hull at weld") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(nLines, 1);
+    pVessel->Release();
+
+    CNavalObject* pTransport = Load("NAVALS/Transport/def.xml");
+    EXPECT_TRUE(pTransport->IsWeldBreakable(0));
+    pTransport->Release();
+}

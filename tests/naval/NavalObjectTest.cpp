@@ -289,9 +289,11 @@ TEST_F(NavalObjectTest, DropChargeFiresTheReadyLauncherNearestTheTarget)
     EXPECT_EQ(pFar->m_nShots, 1);
     EXPECT_EQ(pGun->m_nShots, 0);
     pVessel->DetachFromParent();
+    auto& components = const_cast<LIST<CNavalComponent*>&>(pVessel->GetComponentList());
+    for (int i = 0; i < 3; ++i)
+        components.Erase(components.GetTail());
     for (TestSocket* p : {pNear, pFar, pGun})
         p->Release();
-    const_cast<LIST<CNavalComponent*>&>(pVessel->GetComponentList()).Clear();
     pVessel->Release();
     CNavalObject::RegisterItem("weapon_socket", nullptr);
 }

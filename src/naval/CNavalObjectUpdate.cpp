@@ -1,0 +1,96 @@
+#include "naval/CNavalObject.h"
+
+#include "config/FrameValues.h"
+#include "config/IMissionStatsSink.h"
+#include "naval/CNavalComponent.h"
+#include "naval/NavalServices.h"
+#include "physics/PhysActor.h"
+#include "world/CRootObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+void CNavalObject::UpdateSearchLightExposure()
+{
+    const float fStep = CurrentFrame().fStep;
+    if (m_bLighted)
+        m_fAccumulatedLightingTime = std::min(m_fAccumulatedLightingTime + fStep, 10.0f);
+    else if (m_fAccumulatedLightingTime > 0.0f)
+        m_fAccumulatedLightingTime = std::max(m_fAccumulatedLightingTime - fStep, 0.0f);
+    m_bLighted = false;
+}
+
+void CNavalObject::SampleTurnRate()
+{
+    const float fTime = CurrentFrame().fGameTime;
+    if (fTime < m_fNextTurnSample)
+        return;
+    const float3 vcUnset{77785.0f, 77785.0f, 77785.0f};
+    const bool bZero = std::fabs(m_vcPrevHeading.x) < 0.000001f && std::fabs(m_vcPrevHeading.y) < 0.000001f &&
+                       std::fabs(m_vcPrevHeading.z) < 0.000001f;
+    const float3 vcDirection = GetWorldMatrixRelative().Row(2);
+    if (m_vcPrevHeading == vcUnset || bZero)
+        m_vcPrevHeading = vcDirection;
+    const float3 cur{vcDirection.x, 0.0f, vcDirection.z};
+    if (LengthSq(cur) < 1e-12f) {
+        m_fTurnRate = 0.0f;
+    } else {
+        const float fLength = std::max(std::sqrt(LengthSq(m_vcPrevHeading)), 1e-20f);
+        const float3 p = m_vcPrevHeading * (1.0f / fLength);
+        m_fTurnRate = cur.z * p.x - cur.x * p.z;
+        m_vcPrevHeading = cur;
+    }
+    m_fNextTurnSample = fTime + 1.0f;
+}
+
+bool CNavalObject::Update(const float4x3& mParentWorld)
+{
+    UpdateSearchLightExposure();
+    if (m_fHP <= 0.0f && !m_bNetworkCopy && !IsDead())
+        Divide(false, false);
+    if (IsDead())
+        SetSpeed(0.0f);
+    // The pose the physics holds at this frame's game time.
+    if (CPhysActor* pHull = GetHullActor(); pHull && m_bAttached) {
+        const float4x3 mxPose = pHull->GetGlobalPose();
+        if (std::isfinite(mxPose.Translation().x) && std::isfinite(mxPose.Translation().y) &&
+            std::isfinite(mxPose.Translation().z))
+            m_mxLocal = mxPose;
+    }
+    UpdatePhysicsBounds();
+    SampleTurnRate();
+    if (m_pCameraActor)
+        m_pCameraActor->SetGlobalPose(GetWorldMatrix());
+    m_fCommandTimer += CurrentFrame().fStep;
+    return CAbstractInteractiveObject::Update(mParentWorld);
+}
+
+void CNavalObject::OnHullStep(CPhysActor* pActor, float fStep)
+{
+    if (!pActor || !(fStep > 0.0f))
+        return;
+    const float4x3 mxPose = pActor->GetGlobalPoseSDK();
+    if (std::isfinite(mxPose.Translation().x) && std::isfinite(mxPose.Translation().y) &&
+        std::isfinite(mxPose.Translation().z))
+        m_mxLocal = mxPose;
+    if (!m_bSightReported && !IsDead() && GetSideVisibility(0) == 2) {
+        m_bSightReported = true;
+        m_bStatsRegistered = true;
+        IMissionStatsSink::Report(this, true);
+    }
+    if (IsDead())
+        return;
+    m_fCheckTimer += fStep;
+    if (m_fCheckTimer <= kCheckPeriod)
+        return;
+    if (HasWorkingCrew()) {
+        if (m_pNavalAI)
+            m_pNavalAI->Update(m_fCheckTimer);
+    } else if (!m_bRadioLostWithCrew) {
+        m_bRadioLostWithCrew = true;
+        m_bRadioEnabled = false;
+        signalRadioLost.emit();
+    }
+    UpdateRelations();
+    m_fCheckTimer = 0.0f;
+}

@@ -1,0 +1,103 @@
+#include "SeaSceneFixture.h"
+
+#include "naval/CNavalMachineSection.h"
+#include "naval/CNavalRoolSection.h"
+#include "naval/CNavalScrew.h"
+
+#include <cmath>
+
+using navaltest::SeaSceneFixture;
+
+namespace {
+
+class NavalSeaTest : public SeaSceneFixture {
+protected:
+    static bool IsFinite(const float4x3& m)
+    {
+        for (int r = 0; r < 4; ++r) {
+            const float3 v = m.Row(r);
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(NavalSeaTest, LoadedBoatHasItsHullBodyCameraActorAndScrew)
+{
+    CNavalObject* pBoat = Load("NAVALS/Elco/def.xml");
+    CPhysActor* pHull = pBoat->GetHullActor();
+    ASSERT_NE(pHull, nullptr);
+    EXPECT_FLOAT_EQ(pBoat->initial_mass, pHull->GetMass());
+    EXPECT_GT(pBoat->max_mass_offset, 0.0f);
+    ASSERT_NE(pBoat->GetCameraActor(), nullptr);
+    EXPECT_EQ(pBoat->GetCameraActor()->GetShapeCount(), 1u);
+    auto* pScrew = static_cast<CNavalScrew*>(pBoat->GetComponent(NavalKind::FromCode(NavalKind::kScrew), 0));
+    ASSERT_NE(pScrew, nullptr);
+    EXPECT_NE(pScrew->GetDriveSection(), nullptr);
+    EXPECT_LT(pScrew->GetOwnerSpaceTransform().Translation().z, -5.0f);
+    pBoat->Release();
+}
+
+TEST_F(NavalSeaTest, BoatFloatsLevelForAMinute)
+{
+    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
+    Frames(FramesFor(60.0f));
+    const float4x3 m = pBoat->GetWorldMatrix();
+    ASSERT_TRUE(IsFinite(m));
+    EXPECT_NEAR(m.Translation().y, 0.0f, 1.5f);
+    EXPECT_GT(m.Row(1).y, 0.99f) << "the deck stays level";
+    EXPECT_LT(HorizontalSpeed(*pBoat), 0.5f);
+}
+
+TEST_F(NavalSeaTest, BoatAnswersItsSpeedAndRudderOrders)
+{
+    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
+    Frames(FramesFor(5.0f));
+    pBoat->SetSpeedOrder(CNavalObject::FullForward);
+    float fTime = 0.0f;
+    const float fLimit = 1.2f * pBoat->full_speed_time;
+    while (fTime < fLimit && HorizontalSpeed(*pBoat) < 0.9f * pBoat->maximum_speed) {
+        Frames(1);
+        fTime += kFrameTime;
+    }
+    EXPECT_LT(fTime, fLimit) << "top speed " << HorizontalSpeed(*pBoat);
+
+    // Full rudder: the heading turns all the way round.
+    pBoat->SetRudder(1.0f);
+    float fTurned = 0.0f;
+    float fLast = Heading(*pBoat);
+    for (int i = 0; i < FramesFor(120.0f) && std::fabs(fTurned) < 6.3f; ++i) {
+        Frames(1);
+        float d = Heading(*pBoat) - fLast;
+        d = std::remainder(d, 6.2831853f);
+        fTurned += d;
+        fLast = Heading(*pBoat);
+    }
+    EXPECT_GE(std::fabs(fTurned), 6.28f);
+
+    pBoat->SetRudder(0.0f);
+    pBoat->SetSpeedOrder(CNavalObject::Stop);
+    Frames(FramesFor(90.0f));
+    EXPECT_LT(HorizontalSpeed(*pBoat), 0.5f);
+    EXPECT_TRUE(IsFinite(pBoat->GetWorldMatrix()));
+}
+
+TEST_F(NavalSeaTest, TenMinutesOfOrdersStayFinite)
+{
+    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
+    CNavalObject* pTarget = Spawn("Transport", float3{0.0f, 0.0f, 300.0f}, 1.5707964f);
+    pTarget->SetSpeedOrder(CNavalObject::OneThirdsForward);
+    const int orders[] = {CNavalObject::FullForward, CNavalObject::OneHalfBack, CNavalObject::Stop,
+                          CNavalObject::TwoThirdsForward};
+    for (int minute = 0; minute < 10; ++minute) {
+        pBoat->SetSpeedOrder(orders[minute % 4]);
+        pBoat->SetRudder(minute % 3 - 1.0f);
+        Frames(FramesFor(60.0f));
+        ASSERT_TRUE(IsFinite(pBoat->GetWorldMatrix())) << minute;
+        ASSERT_TRUE(IsFinite(pTarget->GetWorldMatrix())) << minute;
+    }
+    EXPECT_GT(std::fabs(pTarget->GetPosition().x), 10.0f) << "the target sails across";
+}
