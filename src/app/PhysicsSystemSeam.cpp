@@ -5,10 +5,23 @@
 #include "app/MissionResourceCache.h"
 #include "config/FrameValues.h"
 #include "config/GameSettings.h"
+#include "config/ISceneRoot.h"
 #include "physics/PhysicsAPI.h"
 #include "physics/PhysOutputStream.h"
 #include "platform/rigid/Scene.h"
 #include "platform/rigid/Sdk.h"
+#include "world/CBuoyancySolverObject.h"
+
+PhysicsSystemSeam::PhysicsSystemSeam() : m_pSolverObject(new CBuoyancySolverObject()) {}
+
+PhysicsSystemSeam::~PhysicsSystemSeam() = default;
+
+void PhysicsSystemSeam::SolverObjectDeleter::operator()(CBuoyancySolverObject* pObject) const
+{
+    // Out of the scene first: a parent must not keep a pointer to it.
+    pObject->DetachFromParent();
+    delete pObject;
+}
 
 void PhysicsSystemSeam::Create(const GameSettings& settings)
 {
@@ -24,8 +37,9 @@ void PhysicsSystemSeam::Reset() { PhysicsAPI::Instance().Release(); }
 
 void PhysicsSystemSeam::SetUp(ISceneRoot* pRoot)
 {
-    (void)pRoot;
     PhysicsAPI::Instance().Init();
+    if (auto* pRootObject = dynamic_cast<CAbstract3DObject*>(pRoot))
+        pRootObject->AttachChild(m_pSolverObject.get());
 }
 
 void PhysicsSystemSeam::Shutdown() { PhysicsAPI::DestroyInstance(); }

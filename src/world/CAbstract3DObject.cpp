@@ -149,7 +149,7 @@ CAbstract3DObject* CAbstract3DObject::CreateEmitterByName(const StringA& sName, 
 void CAbstract3DObject::Release()
 {
     while (m_children.GetSize() > 0)
-        m_children[0]->Release();
+        ReleaseChildAt(0);
     if (m_pParent)
         m_pParent->DetachChild(this);
     delete this;
@@ -249,8 +249,23 @@ void CAbstract3DObject::UpdateChildren()
         if (pChild->Update(m_mxWorld))
             ++i;
         else
-            pChild->Release();  // the next child moves into this index
+            ReleaseChildAt(i);  // the next child moves into this index
     }
+}
+
+void CAbstract3DObject::ReleaseChildAt(uint32_t dwIndex)
+{
+    CAbstract3DObject* pChild = m_children[dwIndex];
+    // While it is released a child leaves at once, even from a parent that
+    // would let it go later (a scene root outside its update): a child whose
+    // release only leaves the parent must not stay in the array.
+    m_pChildInRelease = pChild;
+    pChild->Release();
+    m_pChildInRelease = nullptr;
+    // One that did not even leave (not destroyed, then) is let go here, or
+    // the loops over the children would never end.
+    if (dwIndex < m_children.GetSize() && m_children[dwIndex] == pChild)
+        DetachChildNow(pChild);
 }
 
 // ---- Camera passes --------------------------------------------------------

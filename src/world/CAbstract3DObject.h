@@ -146,6 +146,10 @@ protected:
     // The plain attach and detach, without the checks a subclass adds.
     void AttachChildNow(CAbstract3DObject* pChild);
     CAbstract3DObject* DetachChildNow(CAbstract3DObject* pChild);
+    // Releases one child; one that stays in its place afterwards is detached.
+    void ReleaseChildAt(uint32_t dwIndex);
+    // The child that ReleaseChildAt is releasing, or null.
+    const CAbstract3DObject* ChildInRelease() const noexcept { return m_pChildInRelease; }
     // Takes a child off the array and clears its parent, without hooks.
     void DropChild(CAbstract3DObject* pChild) noexcept;
     // The children's update pass under this object's world matrix.
@@ -159,6 +163,7 @@ protected:
     AABB m_bbox = AABB::Empty();
     CAbstract3DObject* m_pParent = nullptr;
     ARRAY<CAbstract3DObject*> m_children;
+    CAbstract3DObject* m_pChildInRelease = nullptr;
 
 private:
     void AttachGameObjectFromEditor(void* pTree);

@@ -294,7 +294,7 @@ CAbstract3DObject* CRootObject::DetachChild(CAbstract3DObject* pChild)
 {
     if (!pChild)
         return nullptr;
-    const bool bNow = CurrentFrame().bInLogic || m_bReleasing;
+    const bool bNow = CurrentFrame().bInLogic || m_bReleasing || pChild == ChildInRelease();
     if (IsPendingDetach(pChild)) {
         // Inside the window a detachment that waits is done at once.
         if (!bNow)
@@ -333,7 +333,8 @@ void CRootObject::ApplyPendingDetachments()
         CAbstract3DObject* pObject = m_pendingDetach[i].pObject;
         m_pendingDetach[i].connection.disconnect();
         m_pendingDetach[i].pObject = nullptr;
-        if (!pObject)
+        // Gone already: an object that stayed after its release was let go then.
+        if (!pObject || pObject->GetParent() != this)
             continue;
         const bool bAlive = pObject->Update(m_mxWorld);
         DetachChildNow(pObject);

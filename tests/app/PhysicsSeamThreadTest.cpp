@@ -10,6 +10,7 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysicsAPI.h"
 #include "platform/rigid/Actor.h"
+#include "world/CBuoyancySolverObject.h"
 
 namespace clienttest {
 namespace {
@@ -62,6 +63,20 @@ TEST_P(PhysicsSeamThreadTest, MissionSwitchSetsTheSceneUpAndFramesStepIt)
     m_pClient->SwitchMission("menu");
     EXPECT_TRUE(api.IsInitialized());
     EXPECT_EQ(api.GetActorCount(), 0u);
+}
+
+TEST_P(PhysicsSeamThreadTest, BuoyancySolverStandsUnderEachMissionRoot)
+{
+    StartWithScheduler();
+    CBuoyancySolverObject* pSolver = m_physics.GetBuoyancySolverObject();
+    for (int nSwitch = 0; nSwitch < 2; ++nSwitch) {
+        auto* pRoot = dynamic_cast<CAbstract3DObject*>(m_pClient->GetMissionRoot());
+        ASSERT_NE(pRoot, nullptr);
+        EXPECT_EQ(pSolver->GetParent(), pRoot);
+        EXPECT_EQ(pRoot->FindChild("buoyancy_solver"), pSolver);
+        m_pClient->SwitchMission("menu");
+        RunFrames(2);
+    }
 }
 
 TEST_P(PhysicsSeamThreadTest, ProbeMakesAndReleasesTheLibraryOnce)

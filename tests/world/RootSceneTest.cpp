@@ -98,6 +98,54 @@ TEST_F(RootSceneTest, ObjectsReleasedWhilePendingLeaveNothingBehind) {
     EXPECT_TRUE(m_log.empty());
 }
 
+// An object someone else owns: its release only takes it out of the scene.
+class HeldProbe final : public Probe {
+public:
+    using Probe::Probe;
+    void Release() override { DetachFromParent(); }
+};
+
+TEST_F(RootSceneTest, ObjectWhoseReleaseOnlyDetachesLeavesEveryLoopOverTheChildren) {
+    struct Case {
+        const char* pszWhen;
+        bool bInLogic;
+        bool bReleaseRoot;
+    };
+    const Case cases[] = {
+        {"answers false in an update outside the window", false, false},
+        {"answers false in an update inside the window", true, false},
+        {"its root is released outside the window", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhen);
+        HeldProbe held(m_log, "held");
+        auto* pRoot = new CRootObject();
+        pRoot->AttachChild(&held);
+        auto* pAfter = new Probe(m_log, "after");
+        pRoot->AttachChild(pAfter);
+        held.m_bAlive = false;
+        CurrentFrame().bInLogic = c.bInLogic;
+        m_log.clear();
+        if (c.bReleaseRoot)
+            pRoot->Release();
+        else
+            pRoot->UpdateScene();  // ends (it spun when the root kept the object for later)
+        EXPECT_EQ(held.GetParent(), nullptr);
+        EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "detached held from CURRENT_SCENE"), 1);
+        if (!c.bReleaseRoot) {
+            EXPECT_EQ(pRoot->GetChildCount(), 1u);
+            EXPECT_EQ(pRoot->GetChild(0), pAfter);
+            EXPECT_FALSE(pRoot->IsPendingDetach(&held));
+            m_log.clear();
+            pRoot->UpdateScene();  // the object is not touched again
+            EXPECT_EQ(m_log, (std::vector<std::string>{"update after"}));
+            CurrentFrame().bInLogic = true;
+            pRoot->Release();
+        }
+        CurrentFrame().bInLogic = true;
+    }
+}
+
 TEST_F(RootSceneTest, ChronometersFireOnceWhenDueAndMayRemoveOneAnotherWhileFiring) {
     RootHolder root;
     root->Resume();
