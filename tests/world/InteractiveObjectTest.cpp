@@ -5,7 +5,11 @@
 #include "config/GameOptions.h"
 #include "config/ICamera.h"
 #include "core/State.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
+#include "physics/PhysicsAPI.h"
 #include "platform/os/Random.h"
+#include "platform/rigid/Actor.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/HitSources.h"
 
@@ -377,6 +381,40 @@ TEST_F(InteractiveObjectTest, SavedStateKeepsLookersByIdAndSurvivesBadCounts) {
     loaded.ResolveAfterLoad();
     loaded.UpdateRelations();
     EXPECT_EQ(loaded.GetLookerCount(), 0u) << "an unknown id resolves to nothing and is dropped";
+}
+
+TEST_F(InteractiveObjectTest, LineOfSightIsBlockedByAThirdBodyInThePhysicsScene) {
+    PhysicsAPI::Instance().Init();
+    // A vessel with a 2 m box body at a place on the x axis.
+    auto place = [this](float x) {
+        Vessel* p = AddVessel();
+        CPhysActor* pActor = p->GetPhysModel()->AddActor(true);
+        rigid::ShapeDesc box;
+        box.type = rigid::ShapeType::Box;
+        box.dimensions = {1.0f, 1.0f, 1.0f};
+        pActor->GetSDKActor()->createShape(box);
+        pActor->DisablePlaceholderShape();
+        pActor->SetGlobalPosition({x, 0.0f, 0.0f});
+        p->SetPosition({x, 0.0f, 0.0f});
+        return p;
+    };
+    const uint32_t dwMask = 1u;
+    Vessel* pLooker = place(0.0f);
+    Vessel* pTarget = place(20.0f);
+    m_root->UpdateScene();
+    EXPECT_TRUE(pLooker->CheckLineOfSight(pTarget, dwMask)) << "the target's own body does not block";
+    EXPECT_TRUE(pLooker->HasLineOfSight({18.5f, 0.0f, 0.0f}, dwMask));
+
+    Vessel* pWall = place(10.0f);
+    m_root->UpdateScene();
+    EXPECT_FALSE(pLooker->CheckLineOfSight(pTarget, dwMask));
+    EXPECT_FALSE(pTarget->CheckLineOfSight(pLooker, dwMask));
+    EXPECT_FALSE(pLooker->HasLineOfSight({18.5f, 0.0f, 0.0f}, dwMask));
+    EXPECT_TRUE(pLooker->CheckLineOfSight(pTarget, 1u << 5)) << "a body outside the mask does not block";
+    EXPECT_TRUE(pLooker->CheckLineOfSight(pWall, dwMask)) << "the wall itself is in sight";
+
+    pWall->GetPhysModel()->GetActor(0)->SetGlobalPosition({10.0f, 0.0f, 5.0f});
+    EXPECT_TRUE(pLooker->CheckLineOfSight(pTarget, dwMask)) << "moved aside";
 }
 
 } // namespace
