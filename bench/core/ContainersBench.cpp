@@ -117,7 +117,7 @@ void BM_VectorPushPopBack(benchmark::State& state)
         for (int i = 0; i < 64; ++i)
             v.push_back(i);
         while (!v.empty())
-            v.erase(v.end() - 1);
+            v.pop_back();
         benchmark::DoNotOptimize(v.data());
     }
     state.SetItemsProcessed(state.iterations() * 64);

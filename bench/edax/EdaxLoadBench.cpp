@@ -8,10 +8,22 @@
 
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <string>
 
 namespace {
+
+// Both sides build and drop a whole document every iteration. The C library
+// keeps that memory for the next one, as in the game's long-lived heap,
+// rather than handing it back to the system and faulting it in again, which
+// would weigh on whichever side frees last.
+const bool s_bEdaxBenchHeapKept = [] {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    return true;
+}();
 
 // Ten fields.
 struct Leaf : EdaxStruct {

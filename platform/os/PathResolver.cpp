@@ -15,7 +15,8 @@ void LowerAscii(std::string_view in, std::string& out) {
             c = char(c - 'A' + 'a');
 }
 
-bool StatExists(const std::string& path) {
+bool StatExists(const std::string& path, uint64_t& calls) {
+    ++calls;
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
 }
@@ -38,6 +39,7 @@ PathResolver& PathResolver::Instance() {
 }
 
 int64_t PathResolver::ChangeTime(const std::string& folder) {
+    ++m_systemCalls;
     struct stat st;
     if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
         return -1;
@@ -47,6 +49,7 @@ int64_t PathResolver::ChangeTime(const std::string& folder) {
 bool PathResolver::Read(const std::string& folder, Listing& listing) {
     listing.byLower.clear();
     listing.modified = ChangeTime(folder);
+    ++m_systemCalls;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     listing.readable = dir != nullptr;
     if (!dir)
@@ -74,7 +77,9 @@ const std::string* PathResolver::Find(const Listing& listing, const std::string&
 }
 
 // The real name of `name` inside `folder`, or null when there is none;
-// `listed` tells whether the folder could be read at all.
+// `listed` tells whether the folder could be read at all. A folder is read
+// once; a miss in a listing read before costs one look at the folder's
+// change time, and a changed folder is read again.
 const std::string* PathResolver::Match(const std::string& folder, const std::string& name, bool& listed) {
     LowerAscii(name, m_lower);
     auto [it, fresh] = m_listings.try_emplace(folder);
@@ -84,7 +89,6 @@ const std::string* PathResolver::Match(const std::string& folder, const std::str
     listed = listing.readable;
     if (const std::string* real = Find(listing, name, m_lower))
         return real;
-    // A miss: the folder may have changed since it was read.
     if (!fresh && ChangeTime(folder) != listing.modified) {
         Read(folder, listing);
         listed = listing.readable;
@@ -98,12 +102,14 @@ std::string PathResolver::Resolve(std::string_view enginePath) {
     return Resolve(enginePath, nullptr);
 }
 
+// Walks the components through the cached listings: a path whose folders are
+// all listed already costs no system call to resolve, one to prove that it
+// still exists, and one when a component is missing.
 std::string PathResolver::Resolve(std::string_view enginePath, bool* exists) {
     std::string host = ToHost(enginePath);
-    const bool found = !host.empty() && StatExists(host);
     if (exists)
-        *exists = found;
-    if (host.empty() || found)
+        *exists = false;
+    if (host.empty())
         return host;
 
     std::lock_guard lock(m_mutex);
@@ -113,6 +119,7 @@ std::string PathResolver::Resolve(std::string_view enginePath, bool* exists) {
         out = "/";
         pos = 1;
     }
+    std::string folder = out;
     while (pos < host.size()) {
         size_t end = host.find('/', pos);
         if (end == std::string::npos)
@@ -126,17 +133,22 @@ std::string PathResolver::Resolve(std::string_view enginePath, bool* exists) {
         bool listed = false;
         const std::string* real = dots ? nullptr : Match(out, name, listed);
         // Unlistable folders (search permission only) still allow exact names.
-        if (!real && !dots && (listed || !StatExists(out + name))) {
+        if (!real && !dots && (listed || !StatExists(out + name, m_systemCalls))) {
             out.append(host, pos);
             return out; // *exists stays false
         }
+        folder = out;
         out += real ? *real : name;
         if (end < host.size())
             out += '/';
         pos = end + 1;
     }
-    if (exists)
-        *exists = StatExists(out); // a cached name may have gone since
+    if (exists) {
+        // A listed name may have gone since the folder was read.
+        *exists = StatExists(out, m_systemCalls);
+        if (!*exists)
+            m_listings.erase(folder);
+    }
     return out;
 }
 
@@ -151,6 +163,11 @@ bool PathResolver::Exists(std::string_view enginePath, std::string* resolved) {
 void PathResolver::Forget() {
     std::lock_guard lock(m_mutex);
     m_listings.clear();
+}
+
+uint64_t PathResolver::SystemCalls() {
+    std::lock_guard lock(m_mutex);
+    return m_systemCalls;
 }
 
 } // namespace os

@@ -12,7 +12,8 @@ namespace os {
 // Windows-1251 text, use '\' or '/' as separators and name folders in any
 // letter case; each component is matched case-insensitively (an exact match
 // wins), through cached directory listings that are read again when a lookup
-// misses and the folder has changed since.
+// misses and the folder has changed since. Once its folders are listed a
+// lookup makes at most one system call.
 class PathResolver {
 public:
     static PathResolver& Instance();
@@ -26,6 +27,8 @@ public:
     bool Exists(std::string_view enginePath, std::string* resolved = nullptr);
     // Drops every cached listing.
     void Forget();
+    // The file-system calls made so far (stat and folder reads).
+    uint64_t SystemCalls();
 
 private:
     struct Listing {
@@ -38,12 +41,13 @@ private:
     std::string Resolve(std::string_view enginePath, bool* exists);
     const std::string* Match(const std::string& folder, const std::string& name, bool& listed);
     const std::string* Find(const Listing& listing, const std::string& name, const std::string& lower) const;
-    static bool Read(const std::string& folder, Listing& listing);
-    static int64_t ChangeTime(const std::string& folder);
+    bool Read(const std::string& folder, Listing& listing);
+    int64_t ChangeTime(const std::string& folder);
 
     std::mutex m_mutex;
     std::unordered_map<std::string, Listing> m_listings;
     std::string m_lower; // scratch for lookups
+    uint64_t m_systemCalls = 0;
 };
 
 inline std::string ResolvePath(std::string_view enginePath) { return PathResolver::Instance().Resolve(enginePath); }

@@ -4,6 +4,8 @@
 #include "TempDir.h"
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -50,6 +52,48 @@ TEST_F(PathResolverTest, SeesFilesCreatedAfterTheFolderWasListed) {
     m_dir.write("GameData/Missions/Second.xml", "x");
     EXPECT_TRUE(os::PathExists(m_root + "gamedata/missions/second.xml"));
     EXPECT_EQ(os::ResolvePath(m_root + "gamedata/missions/SECOND.XML"), m_root + "GameData/Missions/Second.xml");
+}
+
+TEST_F(PathResolverTest, ListedFoldersCostAtMostOneSystemCallALookup) {
+    // A file looked up through five search folders, found in the last.
+    for (int i = 0; i < 4; ++i)
+        m_dir.write("Search" + std::to_string(i) + "/other.txt", "x");
+    m_dir.write("Search4/Wanted.TXT", "x");
+    os::PathResolver& resolver = os::PathResolver::Instance();
+    auto lookup = [&] {
+        int found = 0;
+        for (int i = 0; i < 5; ++i)
+            found += os::PathExists(m_root + "search" + std::to_string(i) + "\\wanted.txt") ? 1 : 0;
+        return found;
+    };
+    EXPECT_EQ(lookup(), 1); // lists the folders
+    struct Case {
+        const char* pszWhat;
+        std::function<bool()> fn;
+        uint64_t maxCalls;
+    };
+    const std::vector<Case> cases = {
+        {"a found name", [&] { return os::PathExists(m_root + "SEARCH4/wanted.txt"); }, 1},
+        {"a missing name", [&] { return !os::PathExists(m_root + "search0/wanted.txt"); }, 1},
+        {"resolving a found name", [&] {
+             return os::ResolvePath(m_root + "search4/WANTED.txt") == m_root + "Search4/Wanted.TXT";
+         }, 0},
+        {"five search folders", [&] { return lookup() == 1; }, 5},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = resolver.SystemCalls();
+        EXPECT_TRUE(c.fn()) << c.pszWhat;
+        EXPECT_LE(resolver.SystemCalls() - before, c.maxCalls) << c.pszWhat;
+    }
+}
+
+TEST_F(PathResolverTest, RemovedFileIsNoLongerFound) {
+    EXPECT_TRUE(os::PathExists(m_root + "gamedata/gui/SKIN.xml"));
+    std::filesystem::remove(m_root + "GameData/gui/skin.xml");
+    EXPECT_FALSE(os::PathExists(m_root + "gamedata/gui/SKIN.xml"));
+    m_dir.write("GameData/gui/Skin.Xml", "again");
+    EXPECT_TRUE(os::PathExists(m_root + "gamedata/gui/SKIN.xml"));
+    EXPECT_EQ(os::ResolvePath(m_root + "gamedata/gui/skin.xml"), m_root + "GameData/gui/Skin.Xml");
 }
 
 TEST_F(PathResolverTest, ConvertsEightBitNamesToUtf8) {
