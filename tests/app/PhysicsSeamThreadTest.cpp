@@ -70,7 +70,7 @@ TEST_P(PhysicsSeamThreadTest, BuoyancySolverStandsUnderEachMissionRoot)
     StartWithScheduler();
     CBuoyancySolverObject* pSolver = m_physics.GetBuoyancySolverObject();
     for (int nSwitch = 0; nSwitch < 2; ++nSwitch) {
-        auto* pRoot = dynamic_cast<CAbstract3DObject*>(m_pClient->GetMissionRoot());
+        CAbstract3DObject* pRoot = m_seams.host.Root();
         ASSERT_NE(pRoot, nullptr);
         EXPECT_EQ(pSolver->GetParent(), pRoot);
         EXPECT_EQ(pRoot->FindChild("buoyancy_solver"), pSolver);
