@@ -1,6 +1,8 @@
 #include "app/MissionManagerScript.h"
 
 #include "app/MissionManager.h"
+#include "app/MissionServices.h"
+#include "script/PythonWrapperMap.h"
 #include "script/SignalBridge.h"
 
 #include <boost/python.hpp>
@@ -9,7 +11,25 @@ namespace bp = boost::python;
 
 struct MissionManagerScriptFunctions {
     static CMissionManager& Manager() { return CMissionManager::Instance(); }
+    // The current mission keeps the class its released objects take, so the
+    // classes go when the mission ends.
+    static _object* KeepReleasedObjectClass() {
+        CMissionManager* pManager = CMissionManager::PeekInstance();
+        const RefPtr<CMission> pMission = pManager ? pManager->GetMission() : RefPtr<CMission>();
+        return pMission ? pMission->CreateReleasedObjectWarner() : nullptr;
+    }
 };
+
+void ConnectMissionScriptServices() {
+    static bool s_bConnected = false;
+    if (s_bConnected)
+        return;
+    s_bConnected = true;
+    MissionServices& services = GetMissionServices();
+    services.pfnCreateReleasedObjectWarner = &CreateReleasedObjectClass;
+    services.signalClearScriptConnections.connect(&ClearStaticScriptConnections);
+    SetReleasedObjectClassKeeper(&MissionManagerScriptFunctions::KeepReleasedObjectClass);
+}
 
 void RegisterMissionManagerScript() {
     bp::class_<CMissionManager, boost::noncopyable>("MissionManager", bp::no_init)

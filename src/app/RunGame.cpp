@@ -245,6 +245,7 @@ bool StartPython() {
         return false;
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
+    ConnectMissionScriptServices();
     RegisterPythonModules();
     RunStartupScript();
     return true;

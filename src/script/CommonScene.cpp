@@ -1,5 +1,7 @@
 #include "script/CommonScene.h"
 
+#include "script/CommonRoot.h"
+
 #include "config/Dictionary.h"
 #include "config/InputSystem.h"
 #include "config/StartParameters.h"
@@ -56,6 +58,7 @@ struct CommonSceneFunctions {
 
 void RegisterCommonScene() {
     using F = CommonSceneFunctions;
+    RegisterCommonRoot();
     bp::class_<Gui::Dictionary::VoiceInfo, boost::noncopyable>("VoiceInfo", bp::no_init)
         .add_property("message", &F::VoiceMessage)
         .add_property("sound", &F::VoiceSound);

@@ -1,5 +1,6 @@
 #pragma once
 
-// The own body of "_interactive" as far as the engine has it: "loadPointLists"
-// and the collision-group enumerations "CollisionGroup" and "CGFlags".
+// The own body of "_interactive": "loadPointLists", the world object classes
+// "AbstractObject" and "InteractiveObject", and the enumerations
+// "CollisionGroup", "CGFlags", "RelationType" and "ObjectType".
 void RegisterInteractiveModule();

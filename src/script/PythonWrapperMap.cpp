@@ -14,6 +14,10 @@ struct ReleasedObjectWarnerFunctions {
         static auto* s_pClass = new bp::object();
         return *s_pClass;
     }
+    static ReleasedObjectClassKeeper& Keeper() {
+        static ReleasedObjectClassKeeper s_pfnKeeper = nullptr;
+        return s_pfnKeeper;
+    }
 };
 
 void RegisterReleasedObjectWarner() {
@@ -23,7 +27,30 @@ void RegisterReleasedObjectWarner() {
 }
 
 bp::object GetReleasedObjectClass() {
-    return ReleasedObjectWarnerFunctions::ProcessClass();
+    const bp::object& process = ReleasedObjectWarnerFunctions::ProcessClass();
+    if (process.is_none())
+        return process;
+    if (ReleasedObjectClassKeeper pfnKeeper = ReleasedObjectWarnerFunctions::Keeper())
+        if (PyObject* pMissionClass = pfnKeeper())
+            return bp::object(bp::handle<>(bp::borrowed(pMissionClass)));
+    return process;
+}
+
+_object* CreateReleasedObjectClass() {
+    const bp::object& process = ReleasedObjectWarnerFunctions::ProcessClass();
+    if (process.is_none())
+        return nullptr;
+    // No slots of its own: the layout stays the base's, so the class of a
+    // live wrapper can be swapped for it.
+    PyObject* pClass = PyObject_CallFunction(reinterpret_cast<PyObject*>(&PyType_Type), "s(O){s:()}",
+                                             "ReleasedObjectWarner", process.ptr(), "__slots__");
+    if (!pClass)
+        PyErr_Clear();
+    return pClass;
+}
+
+void SetReleasedObjectClassKeeper(ReleasedObjectClassKeeper pfnKeeper) {
+    ReleasedObjectWarnerFunctions::Keeper() = pfnKeeper;
 }
 
 PythonWrapperMap& PythonWrapperMap::Instance() {

@@ -52,8 +52,18 @@ boost::python::object PythonWrapperMap::Get(T* pObject) {
     return wrapper;
 }
 
-// The "ReleasedObjectWarner" class now in use.
+// The "ReleasedObjectWarner" class now in use: a new one kept by the current
+// mission while one runs (so the classes go with the mission), else the
+// process-wide one.
 boost::python::object GetReleasedObjectClass();
+// A new "ReleasedObjectWarner" class (a new reference), derived from the
+// process-wide one; null before the modules exist.
+_object* CreateReleasedObjectClass();
+// The keeper of the per-mission classes: makes a new class, hands it to the
+// current mission and answers it (a borrowed reference), or null when no
+// mission runs. The game client registers it at start-up; null unregisters.
+using ReleasedObjectClassKeeper = _object* (*)();
+void SetReleasedObjectClassKeeper(ReleasedObjectClassKeeper pfnKeeper);
 // Registers "ReleasedObjectWarner" into the current module.
 void RegisterReleasedObjectWarner();
 

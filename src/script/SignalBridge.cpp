@@ -1,13 +1,19 @@
 #include "script/SignalBridge.h"
 
 #include "config/CommonScript.h"
+#include "script/PythonWrapperMap.h"
+#include "world/CAbstractInteractiveObject.h"
+#include "world/CRootObject.h"
+#include "world/WorldObjectRegistry.h"
 
 #include <boost/python.hpp>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -66,6 +72,35 @@ inline bp::object ScriptSignalArgument(int nValue) {
 inline const bp::object& ScriptSignalArgument(const bp::object& value) {
     return value;
 }
+inline bp::object ScriptSignalArgument(CAbstract3DObject* pObject) {
+    return GetPythonWrapper(pObject);
+}
+
+// What a call queued by another thread keeps of an argument: values as they
+// are, world objects by id (the object may be gone when the call runs; it
+// then reaches the script as None).
+template <class A>
+struct QueuedSignalArgument {
+    explicit QueuedSignalArgument(const A& value) : value(value) {}
+    A Get() const { return value; }
+    A value;
+};
+template <>
+struct QueuedSignalArgument<CAbstract3DObject*> {
+    explicit QueuedSignalArgument(const CAbstract3DObject* pObject) : dwId(pObject ? pObject->GetId() : 0), bNull(!pObject) {}
+    CAbstract3DObject* Get() const {
+        if (bNull)
+            return nullptr;
+        const ARRAY<CAbstractInteractiveObject*>& all = WorldObjectRegistry::GetList(WorldObjectRegistry::kAll);
+        for (uint32_t i = 0; i < all.GetSize(); ++i)
+            if (all[i]->GetId() == dwId)
+                return all[i];
+        CRootObject* pRoot = CRootObject::Current();
+        return pRoot ? pRoot->FindById(dwId) : nullptr;
+    }
+    uint32_t dwId;
+    bool bNull;
+};
 
 template <class... A>
 void CallScriptCallable(const ScriptCallable& target, const A&... args) {
@@ -98,7 +133,9 @@ public:
             CallScriptCallable(*m_pTarget, args...);
             return;
         }
-        ScriptCallQueue::Instance().Push([pTarget = m_pTarget, args...] { CallScriptCallable(*pTarget, args...); });
+        ScriptCallQueue::Instance().Push([pTarget = m_pTarget, queued = std::make_tuple(QueuedSignalArgument<A>(args)...)] {
+            std::apply([&pTarget](const auto&... arg) { CallScriptCallable(*pTarget, arg.Get()...); }, queued);
+        });
     }
 
 private:
@@ -111,6 +148,24 @@ void DisconnectOnce(A..., sigc::connection connection) {
     connection.disconnect();
 }
 
+// The process-wide signals handed to scripts, and the script connections
+// made to them. Main thread only.
+struct StaticScriptSignals {
+    static StaticScriptSignals& Instance() {
+        static auto* s_pSignals = new StaticScriptSignals();
+        return *s_pSignals;
+    }
+    void Track(const void* pSignal, const sigc::connection& connection) {
+        if (!signals.count(pSignal))
+            return;
+        // Ended connections go first, so the list does not grow without end.
+        std::erase_if(connections, [](const sigc::connection& c) { return !c.connected(); });
+        connections.push_back(connection);
+    }
+    std::set<const void*> signals;
+    std::vector<sigc::connection> connections;
+};
+
 template <class S, class... A>
 struct ScriptSignalMethods {
     static void Emit(S& signal, A... args) { signal.emit(args...); }
@@ -120,11 +175,11 @@ struct ScriptSignalMethods {
         // long as this connection.
         bp::extract<S&> other(callable);
         if (other.check())
-            return signal.connect(S(other()));
-        return signal.connect(PythonSlot<A...>(callable, bp::object(), false));
+            return Tracked(signal, signal.connect(S(other())));
+        return Tracked(signal, signal.connect(PythonSlot<A...>(callable, bp::object(), false)));
     }
     static sigc::connection ConnectWithArg(S& signal, const bp::object& callable, const bp::object& extra) {
-        return signal.connect(PythonSlot<A...>(callable, extra, true));
+        return Tracked(signal, signal.connect(PythonSlot<A...>(callable, extra, true)));
     }
     static sigc::connection ConnectOnce(S& signal, const bp::object& callable) {
         return Once(signal, PythonSlot<A...>(callable, bp::object(), false));
@@ -145,7 +200,11 @@ struct ScriptSignalMethods {
 private:
     static sigc::connection Once(S& signal, const PythonSlot<A...>& slot) {
         sigc::connection connection = signal.connect(slot);
-        signal.connect(sigc::bind(&DisconnectOnce<A...>, connection));
+        Tracked(signal, signal.connect(sigc::bind(&DisconnectOnce<A...>, connection)));
+        return Tracked(signal, connection);
+    }
+    static sigc::connection Tracked(const S& signal, const sigc::connection& connection) {
+        StaticScriptSignals::Instance().Track(&signal, connection);
         return connection;
     }
 };
@@ -158,6 +217,11 @@ struct SignalConnectionMethods {
 
 void RegisterSignalBridge() {
     ScriptCallQueue::Instance().SetScriptThread();
+    // The object kinds first: the module's "Signalvoid" names the class
+    // registered last, the three-object kind.
+    ScriptSignalMethods<EngineObjectSignal, CAbstract3DObject*>::Register();
+    ScriptSignalMethods<EngineObjectSignal2, CAbstract3DObject*, CAbstract3DObject*>::Register();
+    ScriptSignalMethods<EngineObjectSignal3, CAbstract3DObject*, CAbstract3DObject*, CAbstract3DObject*>::Register();
     ScriptSignalMethods<ScriptSignalVoid>::Register();
     ScriptSignalMethods<ScriptSignalInt, int>::Register();
     ScriptSignalMethods<ScriptSignalObject, bp::object>::Register();
@@ -175,4 +239,21 @@ void RunQueuedScriptCalls() {
 
 size_t QueuedScriptCallCount() {
     return ScriptCallQueue::Instance().Count();
+}
+
+void MarkStaticScriptSignal(const void* pSignal) {
+    StaticScriptSignals::Instance().signals.insert(pSignal);
+}
+
+void ClearStaticScriptConnections() {
+    std::vector<sigc::connection> connections;
+    connections.swap(StaticScriptSignals::Instance().connections);
+    for (sigc::connection& connection : connections)
+        connection.disconnect();
+}
+
+size_t StaticScriptConnectionCount() {
+    auto& connections = StaticScriptSignals::Instance().connections;
+    std::erase_if(connections, [](const sigc::connection& c) { return !c.connected(); });
+    return connections.size();
 }

@@ -36,6 +36,11 @@ void CAbstract3DObject::SetMeshObjectFactory(MeshObjectFactory pfnFactory) noexc
     s_pfnAbstract3DMeshFactory = pfnFactory;
 }
 
+CAbstract3DObject::MeshObjectFactory CAbstract3DObject::GetMeshObjectFactory() noexcept
+{
+    return s_pfnAbstract3DMeshFactory;
+}
+
 // ---- Saved state, edax fields, editor --------------------------------------
 
 bool CAbstract3DObject::TransferState(SaveLoadSystem::State* pState)

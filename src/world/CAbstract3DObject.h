@@ -46,6 +46,7 @@ public:
     // game object..." command); the mesh-backed object registers it.
     using MeshObjectFactory = CAbstract3DObject* (*)(const StringA& sMeshFile);
     static void SetMeshObjectFactory(MeshObjectFactory pfnFactory) noexcept;
+    static MeshObjectFactory GetMeshObjectFactory() noexcept;
 
     CAbstract3DObject();
     ~CAbstract3DObject() override;

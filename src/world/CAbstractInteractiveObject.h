@@ -127,6 +127,7 @@ public:
     void EnableSubFocusing(bool bEnable) noexcept { m_bSubFocusingEnabled = bEnable; }
     bool IsSubFocusingEnabled() const noexcept { return m_bSubFocusingEnabled; }
     bool IsInFocus() const noexcept { return m_bFocus; }
+    CAbstract3DObject* GetSubfocusedObject() const noexcept { return m_pSubfocused.Get(); }
 
     int32_t GetRelation() const noexcept { return m_relation; }
     int32_t GetObjectType() const noexcept { return m_objectType; }

@@ -215,14 +215,14 @@ TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
                                "print('manager', type(_common.getMissionManager()).__name__, flush=True)\n"
                                "frames = 0\n\n\ndef think():\n"
                                "    global frames\n    frames += 1\n    if frames == 3:\n"
-                               "        print('selfquit thinks', flush=True)\n";
+                               "        print('selfquit thinks', type(_common.getRoot()).__name__, flush=True)\n";
     ProgramFolder folder(StartIni("selfquit"), {}, {{"selfquit.py", script}, {"selfquit.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:6"), 0);
     ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", "Loading menu or automission \"selfquit\"",
-                                 "Physics initialized", "selfquit loaded", "selfquit thinks", "Client destroyed",
+                                 "Physics initialized", "selfquit loaded", "selfquit thinks RootObject", "Client destroyed",
                                  kDestroyedBanner});
 }
 

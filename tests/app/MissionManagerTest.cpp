@@ -9,6 +9,9 @@
 #include "config/Forum.h"
 #include "core/XmlDocument.h"
 #include "script/PythonInterpreter.h"
+#include "script/PythonWrapperMap.h"
+#include "script/SignalBridge.h"
+#include "world/CAbstract3DObject.h"
 
 #include "MissionFixture.h"
 
@@ -57,6 +60,47 @@ TEST_F(MissionManagerTest, ScriptsReachTheManagerAndItsReleaseSignal) {
         "manager.signalReleaseCurrentMission.connect(lambda: calls.append('released'))\n");
     manager.ReleaseCurrentMission();
     run("assert calls == ['released'], calls\n");
+}
+
+// Objects released while a mission runs take classes the mission keeps, and
+// script connections to process-wide signals end with the mission.
+TEST_F(MissionManagerTest, TheMissionKeepsReleasedObjectClassesAndEndsWideScriptConnections) {
+    ConnectMissionScriptServices();
+    static ScriptSignalVoid s_signalWide;
+    MarkStaticScriptSignal(&s_signalWide);
+    WriteMission("harbour", "");
+    CMissionManager& manager = CMissionManager::Instance();
+    PythonRef ns = PythonRef::Steal(PyDict_New());
+    PyDict_SetItemString(ns.Get(), "__builtins__", PyEval_GetBuiltins());
+    const auto run = [&ns](const char* code) {
+        PythonRef result = PythonRef::Steal(PyRun_String(code, Py_file_input, ns.Get(), ns.Get()));
+        if (!result)
+            ADD_FAILURE() << FetchPythonErrorText().c_str();
+    };
+    {
+        RefPtr<CMission> pMission = CMission::Create("harbour");
+        ASSERT_TRUE(pMission);
+        ASSERT_TRUE(manager.SetMission(pMission));
+        auto* pObject = new CAbstract3DObject();
+        boost::python::object wrapper = GetPythonWrapper(pObject);
+        PyDict_SetItemString(ns.Get(), "gone", wrapper.ptr());
+        PyDict_SetItemString(ns.Get(), "wide", boost::python::object(boost::python::ptr(&s_signalWide)).ptr());
+        pObject->Release();
+    }
+    run("import weakref\n"
+        "calls = []\n"
+        "wide.connect(lambda: calls.append('wide'))\n"
+        "assert not gone and type(gone).__name__ == 'ReleasedObjectWarner'\n"
+        "kept = weakref.ref(type(gone))\n"
+        "del gone, wide\n"
+        "assert kept() is not None, 'the mission holds the class'\n");
+    manager.ReleaseCurrentMission();
+    s_signalWide.emit();
+    run("import gc\n"
+        "gc.collect()\n"
+        "assert kept() is None, 'the class went with its mission'\n"
+        "assert calls == [], calls\n");
+    EXPECT_EQ(StaticScriptConnectionCount(), 0u);
 }
 
 TEST_F(MissionManagerTest, AMissingScriptFallsBackToEmptyAndNeitherGivesNull) {

@@ -2,16 +2,25 @@
 // modules with arguments picked by the input bytes: wrong types, None,
 // negative and oversized integers, NaN, text with NUL, generators, sized
 // iterators, self-changing lists, signals whose handlers raise, connect and
-// disconnect. Every call must return or raise.
+// disconnect, world objects live and released (released in handlers too),
+// the scene root with its chronometers. Every call must return or raise.
+#include "config/FrameValues.h"
 #include "core/Logger.h"
 #include "script/PythonInterpreter.h"
+#include "script/PythonWrapperMap.h"
+#include "world/CAbstractInteractiveObject.h"
+#include "world/CRootObject.h"
+#include "world/ObjectPtr.h"
 
 #include <Python.h>
+#include <boost/python.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -19,6 +28,8 @@ namespace {
 constexpr const char* kScriptCallsHarness = R"(
 import sys
 import _common
+import _interactive
+import _fuzz_world
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
            '_shells', '_camera', '_human', '_hud', '_map', '_sound', '_filesystem', '_save', '_trigger', '_armed']
@@ -62,6 +73,19 @@ def _signal():
     signal.connectOnce(lambda *args: signal.connect(len))
     return signal, ending[0]
 
+def _world():
+    live, gone = _fuzz_world.fresh()
+    releasing = _common.Signalvoid()
+    releasing.connect(lambda *args: live[0].release())
+    releasing.connect(lambda *args: releasing.emit(1, 2, 3) if live[0] else None)
+    ended = _common.createChronometer()
+    _common.releaseChronometer(ended)
+    due = _common.createChronometer()
+    due.signalCutoff.connect(lambda: live[1].release())
+    due.run(0)
+    return live + [gone, releasing, ended, due, _common.getRoot(), [_common.float2(5, 1), _common.float2(-1, 2)],
+                   _interactive.RelationType.Enemy, _interactive.ObjectType.Cruiser, _interactive.CollisionGroup.Naval]
+
 def _samples():
     f2, f3, f4 = _common.float2(1, -2), _common.float3(0, 0.5, 1e30), _common.float4(1, 2, 3, 4)
     signal, connection = _signal()
@@ -70,7 +94,7 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising]
+            connection, _common.SignalConnection(), _raising] + _world()
 
 def _targets(samples):
     found = []
@@ -81,7 +105,7 @@ def _targets(samples):
             if not attr.startswith('__') and callable(value):
                 found.append(value)
     for sample in samples:
-        if type(sample).__module__ != '_common':
+        if type(sample).__module__ not in ('_common', '_interactive'):
             continue
         for attr in sorted(dir(type(sample))):
             if attr in OPERATORS or not attr.startswith('_'):
@@ -106,7 +130,62 @@ def run(data):
             target(*args)
         except Exception:
             pass
+    _fuzz_world.clear()
 )";
+
+// The objects of one run under the one scene root: made fresh, one of them
+// released at once, and whatever the calls left released at the end (the
+// root updated once, so its chronometers fire and marked ones go).
+struct FuzzWorld {
+    static FuzzWorld& Instance() {
+        static auto* s_pWorld = new FuzzWorld();
+        return *s_pWorld;
+    }
+    FuzzWorld() {
+        CurrentFrame().fRealTime = 100.0f;
+        CurrentFrame().bInLogic = true;
+        pRoot = new CRootObject();
+        pRoot->UpdateScene();
+        pRoot->Resume();
+    }
+    static boost::python::tuple Fresh() {
+        FuzzWorld& world = Instance();
+        boost::python::list live;
+        for (int i = 0; i < 2; ++i) {
+            auto* pObject = new CAbstractInteractiveObject();
+            world.pRoot->AttachChild(pObject);
+            world.objects.push_back(std::make_unique<ObjectPtr>(pObject));
+            live.append(GetPythonWrapper(pObject));
+        }
+        auto* pGone = new CAbstractInteractiveObject();
+        boost::python::object gone = GetPythonWrapper(pGone);
+        pGone->Release();
+        return boost::python::make_tuple(live, gone);
+    }
+    static void Clear() {
+        FuzzWorld& world = Instance();
+        CurrentFrame().fRealTime += 0.1f;
+        world.pRoot->AdvanceClock();
+        world.pRoot->UpdateScene();
+        for (auto& pObject : world.objects)
+            if (CAbstract3DObject* p = pObject->Get())
+                p->Release();
+        world.objects.clear();
+        world.pRoot->SetFixedTimeMode(false);
+        world.pRoot->SetTimeScale(1.0f);
+        world.pRoot->Resume();
+    }
+    CRootObject* pRoot = nullptr;
+    std::vector<std::unique_ptr<ObjectPtr>> objects;
+};
+
+void MakeFuzzWorldModule() {
+    PyObject* pModule = PyModule_New("_fuzz_world");
+    PyDict_SetItemString(PyImport_GetModuleDict(), "_fuzz_world", pModule);
+    boost::python::scope world{boost::python::object(boost::python::handle<>(pModule))};
+    boost::python::def("fresh", &FuzzWorld::Fresh);
+    boost::python::def("clear", &FuzzWorld::Clear);
+}
 
 PyObject* ScriptCallsRunner() {
     static PyObject* s_pRun = [] {
@@ -115,6 +194,7 @@ PyObject* ScriptCallsRunner() {
             std::abort();
         RegisterPythonModules();
         RunStartupScript();
+        MakeFuzzWorldModule();
         PyObject* pNamespace = PyDict_New();
         PyDict_SetItemString(pNamespace, "__builtins__", PyEval_GetBuiltins());
         PyObject* pResult = PyRun_String(kScriptCallsHarness, Py_file_input, pNamespace, pNamespace);
