@@ -5,6 +5,7 @@
 #include "app/MissionResourceCache.h"
 #include "app/MissionSceneGraph.h"
 #include "app/MissionServices.h"
+#include "config/ExplosionSignal.h"
 #include "config/FMIDeflection.h"
 #include "config/FMIKey.h"
 #include "config/ForumReader.h"
@@ -55,6 +56,8 @@ CMission::~CMission() {
         pManager->ForgetSceneRoot();
     m_lstScriptObjects.Clear();
     GetMissionServices().signalClearScriptConnections.emit();
+    // Cameras that outlive the mission no longer react to explosions.
+    DisconnectExplosionSlots();
 }
 
 RefPtr<CMission> CMission::Create(const StringA& sName) {

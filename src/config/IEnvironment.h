@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class ICamera;
+
 // The environment object of a scene root, as far as the client reads it.
 class IEnvironment {
 public:
@@ -24,6 +26,14 @@ public:
     {
         (void)nIndex;
         (void)lRoom;
+        return false;
+    }
+    // Whether the camera's eye is under the water surface; the environment
+    // may also give a detail byte that the camera keeps for it.
+    virtual bool TestCameraUnderWater(const ICamera& camera, uint8_t& detail)
+    {
+        (void)camera;
+        (void)detail;
         return false;
     }
 };

@@ -1,0 +1,226 @@
+#pragma once
+#include "config/ExplosionSignal.h"
+#include "config/GameSettings.h"
+#include "config/ICamera.h"
+#include "core/AABB.h"
+#include "core/Array.h"
+#include "core/Matrix.h"
+#include "core/RunningAverage.h"
+#include "core/StringA.h"
+#include "core/Vector.h"
+#include "render/RenderTargetSet.h"
+#include "view/CCameraPolicy.h"
+#include "view/FrustumPlane.h"
+#include "view/ShakeOscillator.h"
+#include "world/ObjectPtr.h"
+
+#include <sigc++/connection.h>
+
+#include <cstdint>
+#include <memory>
+
+class CAbstract3DObject;
+class CCameraDynamicObject;
+class ISceneRoot;
+
+// The view through which a scene is drawn: eye, target and up, a perspective
+// projection, the matrices and frustum planes derived from them, and the
+// visibility and screen-size tests that culling and detail selection ask.
+// The matrices exist twice: in world coordinates and relative to the
+// rendering origin (the world-origin offset), which drawing uses so that
+// coordinates near the viewer stay small. Right-handed view (the camera looks
+// along -z of its frame), row vectors, view depth -near maps to 0 and -far
+// to 1. Main thread only.
+class CCamera : public ICamera {
+public:
+    using TypeId = const char*;
+    static const char TYPEID_CAMERA[];
+
+    // The origin that switches the origin-relative set off.
+    static constexpr float3 kUnsetOrigin{0.0f, -1e13f, 0.0f};
+    static constexpr float kDefaultFov = 0.6283185f;
+    static constexpr float kDefaultNear = 0.25f;
+    static constexpr float kDefaultFar = 16384.0f;
+    static constexpr uint32_t kNearHistorySize = 5;
+    static constexpr uint32_t kVelocityWindow = 5;
+
+    // Plane order of both frustum sets.
+    enum Plane { PlaneLeft, PlaneRight, PlaneTop, PlaneBottom, PlaneNear, PlaneFar, PlaneCount };
+
+    // The shake reads its parameters from the record given (the client's game
+    // settings); without one it uses a record of defaults.
+    explicit CCamera(uint32_t dwId, const GameSettings::ShakeConfig* pShakeConfig = nullptr);
+    ~CCamera() override;
+    CCamera(const CCamera&) = delete;
+    CCamera& operator=(const CCamera&) = delete;
+
+    // View and projection: each recomputes the dependent matrices and planes.
+    virtual void SetProjection(float fFov, float fAspect, float fNear, float fFar);
+    // A non-finite eye, target or up is refused (logged) and the view kept.
+    virtual void SetLookAt(const float3& vcEye, const float3& vcTarget, const float3& vcUp);
+    void SetOrigin(const float3& vcOrigin) override;
+    // Moves the eye, keeps the direction; the top policy continues from it.
+    virtual void setEye(const float3& vcEye);
+    // Looks along the vector as given (not normalised).
+    virtual void SetDirection(const float3& vcDirection);
+    void BuildFrustum(bool bRelative);
+
+    bool Update() override;
+
+    // Visibility: -1 entirely outside, 0 visible (intersecting or not decided
+    // further), 1 entirely inside. The relative tests and the segment test
+    // take origin-relative input, the others world coordinates.
+    virtual bool IsSegmentVisible(const float3& vcStart, float fRadius, const float3& vcDirection,
+                                  float fLength) const;
+    virtual int32_t IsBoxVisibleRelative(const AABB& box, const float4x3& mxTransform) const;
+    int32_t IsSphereVisibleRelative(const float3& vcCentre, float fRadius) const override;
+    virtual int32_t IsSphereVisible(const float3& vcCentre, float fRadius) const;
+    // Fewer than three points answer 0; otherwise the first three are tested.
+    virtual int32_t IsPolygonVisible(const ARRAY<float3>& aPoints) const;
+    virtual int32_t IsTriangleVisible(const float3& a, const float3& b, const float3& c) const;
+    virtual int32_t IsAABBVisible(const AABB& box) const;
+    virtual int32_t IsBoxVisible(const AABB& box, const float4x3& mxTransform) const;
+
+    // Screen-size measure of an object of that size at an origin-relative
+    // point; the largest float while detail selection is off.
+    float GetProjectedSize(const float3& vcPoint, float fSize) const override;
+
+    // The policies turn to look horizontally, and so does this camera.
+    void ResetPolicyDirections();
+    // The followed object of the first free lock-on policy from the bottom.
+    ObjectPtr GetLockOnTarget() const;
+    // Runs the policy stack; true when entries left it (the view jumped).
+    bool UpdatePolicies();
+    // The policy stack; the stack owns its policies unless an entry keeps it.
+    void PushPolicy(CCameraPolicy* pPolicy, float fBlendTime);
+    void ClearPolicies();
+    CCameraPolicy* GetTopPolicy() const;
+
+    // Camera shake.
+    void EnableShake();
+    void OnExplosionShake(const ExplosionEvent& explosion);
+    bool GetShakeOffset(float3& vcOffset);
+    void FakeShake(float fStrength);
+    void SetShakeMaxDist(float fDistance) { m_fShakeMaxDist = std::fabs(fDistance); }
+    // The script's "enableShake": the stored shake stays, only its offset is off.
+    void SetShakeEnabled(bool bEnabled) { m_bShakeEnabled = bEnabled; }
+    void EnableLODs(bool bEnabled) { m_bLodEnabled = bEnabled; }
+
+    // Weapons are opaque here: only their identity is compared.
+    void ForgetSightWeapon(const void* pWeapon);
+    void ForgetSecondWeapon(const void* pWeapon);
+
+    // The client's view of a camera.
+    int32_t GetType() const override { return int32_t(m_dwId); }
+    float GetUpdateOrder() const override { return m_fUpdateOrder; }
+    float GetRenderOrder() const override { return m_fRenderOrder; }
+    float3 GetEyePosition() const override { return m_vcEye; }
+    float3 GetLookVector() const override { return m_vcDirection; }
+    float3 GetUpVector() const override { return m_mxWorld.Row(1); }
+    float3 GetVelocity() const override { return m_vcVelocity; }
+    ISceneRoot* GetSceneRoot() const override;
+    // The origin-relative pair; false while the camera has no relative set.
+    bool GetViewProjection(float4x4& out) const override;
+    bool GetInverseViewProjection(float4x4& out) const override;
+    uint32_t GetPassFlags() const override { return m_dwId; }
+    bool IsUnderWater() const override { return m_bUnderWater; }
+    bool HasRelativeSet() const { return !IsUnsetOrigin(m_vcOrigin); }
+    static bool IsUnsetOrigin(const float3& vcOrigin);
+
+    void SetObserved(CAbstract3DObject* pObserved) { m_pObserved = pObserved; }
+    CAbstract3DObject* GetObserved() const { return m_pObserved; }
+    CCameraDynamicObject* GetDynamicObject() const { return m_pDynamicObject.get(); }
+    const GameSettings::ShakeConfig& GetShakeConfig() const { return *m_pShakeConfig; }
+
+    uint32_t m_dwId;
+    StringA m_sName{"NONE"};
+    CAbstract3DObject* m_pObserved = nullptr;
+    bool m_bDrawList = true;
+    bool m_bLodEnabled = true;
+
+    float3 m_vcEye;
+    float3 m_vcTarget;
+    float3 m_vcUp{0.0f, 1.0f, 0.0f};
+    float3 m_vcDirection;
+    float m_fFov = kDefaultFov;
+    float m_fProjScale = 0.0f;
+    float m_fAspect = 0.0f;
+    float m_fShakeMaxDist = 0.0f;
+    ARRAY<float> m_nearHistory;
+    uint32_t m_dwNearHistoryIndex = 0;
+    float m_fNear = kDefaultNear;
+    float m_fFar = kDefaultFar;
+
+    float4x3 m_mxWorld = float4x3::Identity();
+    float4x3 m_mxView = float4x3::Identity();
+    float4x4 m_mxProj = float4x4::Identity();
+    float4x4 m_mxViewProj = float4x4::Identity();
+    float4x4 m_mxInvViewProj = float4x4::Identity();
+
+    float3 m_vcOrigin = kUnsetOrigin;
+    float3 m_vcRelEye;
+    float3 m_vcRelTarget;
+    float4x3 m_mxRelWorld = float4x3::Identity();
+    float4x3 m_mxRelView = float4x3::Identity();
+    float4x4 m_mxRelViewProj = float4x4::Identity();
+    float4x4 m_mxRelInvViewProj = float4x4::Identity();
+
+    const void* m_pSightWeapon = nullptr;
+    const void* m_pSecondWeapon = nullptr;
+    float m_fSectorCentre = 0.0f;
+    float m_fSectorHalfWidth = 0.0f;
+
+    float m_fPrevFov = 0.0f;
+    float m_fPrevAspect = 0.0f;
+    float m_fPrevNear = 0.0f;
+    float m_fPrevFar = 0.0f;
+    float3 m_vcPrevEye;
+    float3 m_vcPrevTarget;
+    float3 m_vcPrevUp;
+    float3 m_vcVelocity;
+    MovingAverage3 m_velocityFilter;
+    bool m_bWasUnderWater = false;
+    bool m_bUnderWater = false;
+    uint8_t m_underWaterDetail = 0;
+    // The first entry's size gives the aspect ratio and the detail measure.
+    RenderTargetSet m_targets;
+
+    ARRAY<POLICY_ENTRY> m_policies;
+    bool m_bZoom = false;
+    float m_fZoom = 0.0f;
+    bool m_bLookFromOnTop = false;
+
+    FrustumPlane m_planes[PlaneCount];
+    FrustumPlane m_relPlanes[PlaneCount];
+    float m_fUpdateOrder = 1.0f;
+    float m_fRenderOrder = 1.0f;
+
+    ShakeOscillator m_noiseOsc[3];
+    ShakeOscillator m_shakeOsc[3];
+    bool m_bShakeEnabled = false;
+    float3 m_vcShakeSource;
+    float m_fShakeStart = -1.0f;
+    float m_fShakePeak = 0.0f;
+    float m_fShakeLevel = 0.0f;
+    sigc::connection m_explosionConnection;
+
+protected:
+    // Steps 2 to 5 of the look-at: frame, view, view-projection, planes and
+    // the relative set, from the stored eye, target and up.
+    void RebuildView();
+    void RebuildViewProjection();
+    void RebuildRelativeViewProjection();
+    // -1 as soon as all points lie behind one plane, 1 when none lies behind
+    // any plane, else 0.
+    static int32_t TestPoints(const FrustumPlane* pPlanes, const float3* pPoints, uint32_t nPoints);
+    static void BuildPlanes(const float4x4& m, FrustumPlane* pPlanes);
+    static int32_t TestSphere(const FrustumPlane* pPlanes, const float3& vcCentre, float fRadius);
+    static int32_t TestBox(const FrustumPlane* pPlanes, const AABB& box, const float4x3& mxTransform);
+    float GetTargetWidth() const;
+
+private:
+    static bool LogIfNotFinite(const char* pszWhat, const float3& a, const float3& b, const float3& c);
+
+    const GameSettings::ShakeConfig* m_pShakeConfig;
+    std::unique_ptr<CCameraDynamicObject> m_pDynamicObject;
+};

@@ -1,0 +1,3 @@
+#include "view/CCameraDynamicObject.h"
+
+const char CCameraDynamicObject::TYPEID[] = "CCameraDynamicObject::TYPEID";
