@@ -53,6 +53,25 @@ public:
         (void)fSize;
         return 3.402823466e38f;
     }
+    // The projection alone: right-handed, view depth -near maps to 0 and -far
+    // to 1; false (and the identity) for a camera that has none.
+    virtual bool GetProjection(float4x4& out) const { out = float4x4::Identity(); return false; }
+    // The point the camera looks at (game coordinates).
+    virtual float3 GetTargetPosition() const { return GetEyePosition() + GetLookVector(); }
+    virtual float GetFarDistance() const { return 0.0f; }
+    // Vertical field of view (radians) and width over height.
+    virtual float GetFieldOfView() const { return 0.0f; }
+    virtual float GetAspect() const { return 1.0f; }
+    // The camera's id word: main cameras 1, 2, 4, 8, reflection cameras 0x10
+    // to 0x80, flare cameras 0x100 to 0x800.
+    virtual uint32_t GetCameraId() const { return 0; }
+    // The first three points (game coordinates) against the frustum: -1 all
+    // behind one plane, 1 none behind any, else 0.
+    virtual int32_t IsPolygonVisible(const float3* pPoints) const
+    {
+        (void)pPoints;
+        return 0;
+    }
     // Whether the eye is below the water surface (the environment sets it).
     virtual bool IsUnderWater() const { return false; }
 

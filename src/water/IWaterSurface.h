@@ -1,22 +1,29 @@
 #pragma once
 #include "core/RefPtr.h"
 #include "core/Vector.h"
-#include "edax/EdaxStruct.h"
 #include "render/API3DResource.h"
+#include "world/CAbstract3DObject.h"
 
 #include <cstdint>
 
+class ICamera;
+
 // What the water object needs of each of its sea surfaces (the first water
 // surface, the Direct3D 9 and the Direct3D 10 projected-grid seas). Each is
-// stored as a nested record of the water object.
-class IWaterSurface : public EdaxStruct {
+// a scene object stored as a nested record of the water object; its share of
+// a camera pass is the scene object's AddToRenderCycle.
+class IWaterSurface : public CAbstract3DObject {
 public:
     // Starts the surface for the level; false when it cannot run here.
     virtual bool Init() = 0;
     virtual void ReleaseResources() = 0;
-    virtual void Update() {}
-    // The surface's share of a camera pass.
-    virtual void AddToRenderCycle(const float3& vcEye, uint32_t dwRenderFlags) { (void)vcEye, (void)dwRenderFlags; }
+    // Once a frame on the main thread.
+    virtual void UpdateSurface() {}
+    // Hands the camera of a main pass over before the pass is collected.
+    virtual void StartFrame(ICamera& camera) { (void)camera; }
+    // Right before the scene root's main camera draws: the frame's geometry
+    // is complete and goes to the camera.
+    virtual void WaitForWorker(ICamera& camera) { (void)camera; }
     // The texture the water object publishes (the foam texture); may be empty.
     virtual RefPtr<API3DBaseTexture> GetPublishedTexture() const { return {}; }
     // Inner and outer size of the detailed area around the camera.

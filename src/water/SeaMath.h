@@ -9,6 +9,10 @@
 // grid must not use).
 float3x3 InverseTimes(const float3x3& m, const float3x3& a);
 
+// The inverse of a 4x4 matrix over sign(det) / max(|det|, 1e-20): a
+// singular matrix gives a finite (degenerate) result instead of a failure.
+float4x4 InverseGuarded(const float4x4& m);
+
 // Three-way order of two float keys: -1 smaller, 1 larger, 0 equal or NaN.
 int CompareKeys(float a, float b) noexcept;
 

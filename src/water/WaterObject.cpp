@@ -14,6 +14,7 @@
 #include "platform/os/Random.h"
 #include "render/CAPID3D.h"
 #include "water/DropHeightMap.h"
+#include "water/Water1.h"
 #include "water/WaterTrackPresetManager.h"
 #include "world/CAbstract3DObject.h"
 #include "world/WorldServices.h"
@@ -57,7 +58,10 @@ bool EqualNoCase(const StringA& a, const StringA& b)
 
 } // namespace waterobject
 
-CWaterObject::CWaterObject() : m_mainThread(std::this_thread::get_id()) {}
+CWaterObject::CWaterObject()
+    : m_pWater1(std::make_unique<CWater1>(*this)), m_mainThread(std::this_thread::get_id())
+{
+}
 
 CWaterObject::~CWaterObject()
 {
@@ -119,6 +123,14 @@ void CWaterObject::Transfer(EdaxArchive& ar)
                                     waterobject::ShaderLevel(), waterobject::DeviceCaps(), nForce);
     RecordField(ar, m_fAmplitude, "amplitude");
     RecordField(ar, m_fHeightQuadScale, "height_quad_scale");
+    // Cells per world unit: the grids divide by it.
+    if (!(m_fHeightQuadScale > 0.0f) || !std::isfinite(m_fHeightQuadScale)) {
+        if (ar.IsData() && !ar.IsWriting())
+            Logger::Instance().Log(Logger::Warning, waterobject::kWaterObjectLogSource, __LINE__,
+                                   "Sea height_quad_scale %g is not a positive number; 4 is used",
+                                   double(m_fHeightQuadScale));
+        m_fHeightQuadScale = 4.0f;
+    }
     RecordField(ar, m_fHeightPeriod, "height_period");
     RecordField(ar, m_sHeightSequence, "height_sequence");
     RecordField(ar, m_fTrackDivisionPeriod, "track_division_period");
@@ -282,16 +294,33 @@ void CWaterObject::Update()
     FireEmitters(m_fLastUpdateTime, fNow);
     m_fLastUpdateTime = fNow;
     if (IWaterSurface* pSurface = GetSurface(m_dwWaterMode))
-        pSurface->Update();
+        pSurface->UpdateSurface();
     // The physics step of the next frame runs beside the camera passes,
     // which move the square and end effects: it reads this copy instead.
     RefreshDrops();
     m_physicsView.CopyFrom(m_view);
 }
 
-void CWaterObject::AddToRenderCycle(const ICamera& camera)
+void CWaterObject::AddToRenderCycle(ICamera& camera)
 {
-    AddToRenderCycle(camera.GetEyePosition(), camera.GetPassFlags(), &camera == CurrentFrame().pCamera);
+    const bool bCurrent = &camera == CurrentFrame().pCamera;
+    AddToRenderCycle(camera.GetEyePosition(), camera.GetPassFlags(), bCurrent);
+    if (!m_bInitialized || !bCurrent || (camera.GetPassFlags() & 0xF) == 0)
+        return;
+    // The current camera's frame goes to the surface before its pass is
+    // collected; the geometry is waited for right before the camera draws.
+    if (IWaterSurface* pSurface = GetSurface(m_dwWaterMode)) {
+        pSurface->StartFrame(camera);
+        pSurface->AddToRenderCycle(camera, 0, 0);
+    }
+}
+
+void CWaterObject::WaitForSurface(ICamera& camera)
+{
+    if (!m_bInitialized)
+        return;
+    if (IWaterSurface* pSurface = GetSurface(m_dwWaterMode))
+        pSurface->WaitForWorker(camera);
 }
 
 void CWaterObject::AddToRenderCycle(const float3& vcEye, uint32_t dwRenderFlags, bool bCurrentCamera)
@@ -302,8 +331,6 @@ void CWaterObject::AddToRenderCycle(const float3& vcEye, uint32_t dwRenderFlags,
         return;
     m_vcCameraPos = vcEye;
     IWaterSurface* pSurface = GetSurface(m_dwWaterMode);
-    if (pSurface)
-        pSurface->AddToRenderCycle(vcEye, dwRenderFlags);
     float2 detail(600.0f, 1000.0f);
     if (m_dwWaterMode == 1)
         detail = pSurface ? pSurface->GetDetailDistances() * 1.5f : float2();

@@ -72,7 +72,11 @@ public:
     void Update();
     // One camera pass: the current camera updates the effects; a camera that
     // draws the main layers moves the height-mapped square to its eye.
-    void AddToRenderCycle(const ICamera& camera);
+    // The current camera also hands its frame to the surface.
+    void AddToRenderCycle(ICamera& camera);
+    // Right before the scene root's main camera draws: the surface's frame
+    // is finished and queued on the camera.
+    void WaitForSurface(ICamera& camera);
     void AddToRenderCycle(const float3& vcEye, uint32_t dwRenderFlags, bool bCurrentCamera);
     bool IsInitializedFlag() const noexcept { return m_bInitialized != 0; }
 

@@ -29,7 +29,7 @@ public:
         return m_bStarts;
     }
     void ReleaseResources() override { ++nReleases; }
-    void Update() override { ++nUpdates; }
+    void UpdateSurface() override { ++nUpdates; }
     float2 GetDetailDistances() const override { return m_detail; }
     int nInits = 0, nReleases = 0, nUpdates = 0;
 

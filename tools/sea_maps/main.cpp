@@ -3,7 +3,8 @@
 // that tiles in space and loops in time (alpha the height, red and green the
 // slopes along x and z, each biased by 128), and SEA/DROPS/ring_drop.dds, the
 // profile of a spreading ring wave (columns: distance from the centre,
-// rows: time of life).
+// rows: time of life). The first water surface's textures come along: the sky
+// cube, the foam, the sun's glint and the bump frames Bump5_1/Ocean2.NN.dds.
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 
@@ -18,6 +19,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kSize = 256;
 constexpr uint32_t kFrames = 16;
+constexpr uint32_t kBumpFrames = 16;
 
 struct Wave {
     int kx, kz;        // whole cycles across the tile, so it tiles
@@ -91,6 +93,89 @@ bool WriteRingDrop(const std::string& path)
     return gpu::WriteDds(path, image);
 }
 
+// A sky for the water to reflect: bright overhead, pale at the horizon,
+// dark below it. Faces in the Direct3D order +x, -x, +y, -y, +z, -z.
+bool WriteSkyCube(const std::string& path)
+{
+    constexpr uint32_t kFace = 64;
+    gpu::Image image;
+    image.info.width = image.info.height = kFace;
+    image.info.format = gpu::FMT_A8R8G8B8;
+    image.info.type = gpu::RT_CUBE;
+    image.faces = 6;
+    if (!image.Allocate())
+        return false;
+    for (uint32_t face = 0; face < 6; ++face)
+        for (uint32_t y = 0; y < kFace; ++y)
+            for (uint32_t x = 0; x < kFace; ++x) {
+                // The direction's height: fixed on the top and bottom faces,
+                // falling from top to bottom rows on the side faces.
+                const double v = 1.0 - 2.0 * (y + 0.5) / kFace;
+                const double up = face == 2 ? 1.0 : face == 3 ? -1.0 : v;
+                const double t = std::clamp(up, -1.0, 1.0);
+                uint8_t* p = image.Level(face, 0) + (size_t(y) * kFace + x) * 4;
+                const double sky = t >= 0.0 ? t : 0.0;
+                p[0] = uint8_t(std::lround(t >= 0.0 ? 200 + 40 * sky : 90 + 60 * (1.0 + t)));
+                p[1] = uint8_t(std::lround(t >= 0.0 ? 190 - 40 * sky : 80 + 60 * (1.0 + t)));
+                p[2] = uint8_t(std::lround(t >= 0.0 ? 180 - 80 * sky : 70 + 50 * (1.0 + t)));
+                p[3] = 255;
+            }
+    return gpu::WriteDds(path, image);
+}
+
+// One frame of the surface's fine bump: tiling ripples, the height in the
+// blue byte (the normal maps are built from it when the water loads).
+bool WriteBumpFrame(const std::string& path, uint32_t frame, uint32_t frames)
+{
+    constexpr uint32_t kBump = 64;
+    gpu::Image image = NewImage(kBump, kBump);
+    const double t = double(frame) / frames;
+    for (uint32_t z = 0; z < kBump; ++z)
+        for (uint32_t x = 0; x < kBump; ++x) {
+            const double a = 2.0 * kPi * ((2.0 * x + 3.0 * z) / kBump - t);
+            const double b = 2.0 * kPi * ((-5.0 * x + 1.0 * z) / kBump - 2.0 * t) + 0.7;
+            const double h = 0.6 * std::sin(a) + 0.4 * std::sin(b);
+            uint8_t* p = image.Level(0, 0) + (size_t(z) * kBump + x) * 4;
+            p[0] = Biased(h * 127.0);
+            p[1] = p[2] = 128;
+            p[3] = 255;
+        }
+    return gpu::WriteDds(path, image);
+}
+
+// Foam: white flecks in clusters, alpha their density.
+bool WriteFoam(const std::string& path)
+{
+    constexpr uint32_t kFoam = 128;
+    gpu::Image image = NewImage(kFoam, kFoam);
+    for (uint32_t z = 0; z < kFoam; ++z)
+        for (uint32_t x = 0; x < kFoam; ++x) {
+            const double a = std::sin(2.0 * kPi * 3.0 * x / kFoam) * std::sin(2.0 * kPi * 5.0 * z / kFoam);
+            const double b = std::sin(2.0 * kPi * (7.0 * x + 4.0 * z) / kFoam);
+            const double d = std::clamp(0.5 + 0.35 * a + 0.25 * b, 0.0, 1.0);
+            uint8_t* p = image.Level(0, 0) + (size_t(z) * kFoam + x) * 4;
+            p[0] = p[1] = p[2] = 235;
+            p[3] = uint8_t(std::lround(d * 255.0));
+        }
+    return gpu::WriteDds(path, image);
+}
+
+// The sun's glint: a soft round glow.
+bool WriteSunFlare(const std::string& path)
+{
+    constexpr uint32_t kFlare = 64;
+    gpu::Image image = NewImage(kFlare, kFlare);
+    for (uint32_t y = 0; y < kFlare; ++y)
+        for (uint32_t x = 0; x < kFlare; ++x) {
+            const double dx = (x + 0.5) / kFlare * 2.0 - 1.0, dy = (y + 0.5) / kFlare * 2.0 - 1.0;
+            const double glow = std::clamp(1.0 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
+            uint8_t* p = image.Level(0, 0) + (size_t(y) * kFlare + x) * 4;
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(std::lround(glow * glow * 255.0));
+        }
+    return gpu::WriteDds(path, image);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +193,16 @@ int main(int argc, char** argv)
         char name[32];
         std::snprintf(name, sizeof(name), "Sea_HeightMap.%02u.dds", f);
         ok = WriteHeightFrame((root / "2" / name).string(), f);
+    }
+    std::filesystem::create_directories(root / "cubemap", error);
+    std::filesystem::create_directories(root / "Bump5_1", error);
+    ok = ok && WriteSkyCube((root / "cubemap" / "sky_Cube1g.dds").string());
+    ok = ok && WriteFoam((root / "Pena.dds").string());
+    ok = ok && WriteSunFlare((root / "WaterFlare_Sun.dds").string());
+    for (uint32_t f = 0; ok && f < kBumpFrames; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Ocean2.%02u.dds", f);
+        ok = WriteBumpFrame((root / "Bump5_1" / name).string(), f, kBumpFrames);
     }
     if (!ok)
         std::fprintf(stderr, "sea_maps: cannot write into %s\n", argv[1]);

@@ -1,0 +1,6 @@
+// The sea of water mode 1 with the sun's glint.
+// VDADD(0, BLENDWEIGHT4B)
+// VDADD(0, POSITION2S)
+// VDADD(0, TEX2S)
+#define WATER_FLARE
+#include "water.fxh"
