@@ -196,6 +196,7 @@ bool CWater1::Load()
         m_dwIndexBufferCapacity = m_pIndexBuffer ? 6 : 0;
     }
     m_bLoaded = true;
+    SetWorkerCount(m_owner.m_dwProcessorCount);
     return true;
 }
 
@@ -240,6 +241,8 @@ void CWater1::Unload()
 {
     if (!m_bLoaded)
         return;
+    // A frame in progress is finished before the worker ends.
+    SetWorkerCount(0);
     m_aBumpFrames.clear();
     m_aTextures.SetSize(0);
     m_aWaterDraws.SetSize(0);
@@ -292,11 +295,34 @@ int32_t CWater1::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t 
     return 0;
 }
 
+void CWater1::SetWorkerCount(uint32_t dwCount)
+{
+    dwCount = std::min(dwCount, 2u);
+    m_pWorker.reset();
+    if (dwCount == 1)
+        m_pWorker = std::make_unique<Worker>(Worker::kSingle, *this);
+    else if (dwCount == 2)
+        m_pWorker = std::make_unique<Worker>(Worker::kPrimary, *this);
+}
+
 void CWater1::StartFrame(ICamera& camera)
 {
     if (!m_bLoaded)
         return;
-    BuildSurfaceGeometry(ReadFrameCamera(camera));
+    // Everything the workers read of the main thread's state is copied now.
+    ResetFrame();
+    m_frameCamera = ReadFrameCamera(camera);
+    m_pFrameSequence = m_owner.m_pHeightSequence.get();
+    m_frameBlend = HeightBlend();
+    if (m_pFrameSequence && m_owner.m_fHeightPeriod != 0.0f)
+        SetHeightPhase(m_frameBlend, *m_pFrameSequence,
+                       double(CurrentFrame().fGameTime) / double(m_owner.m_fHeightPeriod), m_owner.m_fAmplitude);
+    if (m_pWorker) {
+        m_pWorker->StartFrame(camera);
+        return;
+    }
+    BuildSurfaceGeometry(m_frameCamera);
+    ShapeSurface();
 }
 
 void CWater1::WaitForWorker(ICamera& camera)
@@ -306,6 +332,8 @@ void CWater1::WaitForWorker(ICamera& camera)
         return;
     if (m_aTextures.GetSize() > 0 && !m_aBumpFrames.empty())
         m_aTextures[0] = m_aBumpFrames[BumpFrameAt(CurrentFrame().fGameTime)];
+    if (m_pWorker)
+        m_pWorker->WaitForFrame();
     UploadFrame();
     ChooseWaterDraws();
 }
@@ -313,9 +341,7 @@ void CWater1::WaitForWorker(ICamera& camera)
 void CWater1::UploadFrame()
 {
     m_aWaterDraws.SetSize(0);
-    if (!g_pAPI3D)
-        return;
-    if (m_dwVertexCount > 0) {
+    if (g_pAPI3D && m_dwVertexCount > 0) {
         if (m_dwVertexCapacity < m_dwVertexCount) {
             g_pAPI3D->CreateVertexBuffer(m_pVertexBuffer, m_dwVertexCount * sizeof(GridVertex),
                                          water1::kDynamicBufferAccess, nullptr);
@@ -331,7 +357,7 @@ void CWater1::UploadFrame()
     }
     FlipDiagonals();
     const uint32_t dwIndices = m_dwGridIndexCount + m_dwFarIndexCount + m_dwPatchIndexCount;
-    if (dwIndices == 0)
+    if (!g_pAPI3D || dwIndices == 0)
         return;
     if (m_dwIndexBufferCapacity < dwIndices) {
         g_pAPI3D->CreateIndexBuffer(m_pIndexBuffer, API3DIndexBuffer::kFormatIndex16, dwIndices,

@@ -9,9 +9,12 @@
 #include "render/API3DMaterial.h"
 #include "render/API3DResource.h"
 #include "render/API3DVertexBuffer.h"
+#include "water/HeightSequence.h"
 #include "water/IWaterSurface.h"
+#include "water/Water1Worker.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CWaterObject;
@@ -113,6 +116,19 @@ public:
     RefPtr<API3DBaseTexture> GetPublishedTexture() const override { return m_pFoamTexture; }
     float2 GetDetailDistances() const override { return m_vcInterpolateHeight; }
 
+    using Worker = Water1Worker;
+    // At most two workers: a single one, or a primary with its secondary.
+    void SetWorkerCount(uint32_t dwCount);
+    const Worker* GetWorker() const noexcept { return m_pWorker.get(); }
+    // The frame's camera values, read on the main thread when it starts.
+    const FrameCamera& GetFrameCamera() const noexcept { return m_frameCamera; }
+    // The frame's vertex heights, slopes and weights (after the geometry):
+    // the open sea from the height sequence, then the rings' outer bands
+    // blended toward the coarser ring.
+    void ShapeSurface();
+    void SampleHeights();
+    void BlendRings();
+
     // (Re)builds every resource; true once loaded.
     bool Load();
     void Unload();
@@ -122,9 +138,10 @@ public:
     // camera the bump frame (and the sun-flare quad once flare cameras exist).
     bool Update(const float4x3& mParentWorld) override;
     int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
-    // Until the worker threads exist the frame's geometry is built here.
+    // Hands the frame to the worker (computed here when there is none).
     void StartFrame(ICamera& camera) override;
-    // Uploads the frame, turns quad diagonals and decides the frame's draws.
+    // Waits for the worker's frame, uploads it, turns quad diagonals and
+    // decides the frame's draws.
     void WaitForWorker(ICamera& camera) override;
     // Called back for each queued draw with the bound effect: constants and
     // the draw call.
@@ -242,6 +259,11 @@ private:
     void ResetFrame();
 
     CWaterObject& m_owner;
+    std::unique_ptr<Worker> m_pWorker;
+    FrameCamera m_frameCamera;
+    // The height sequence and its blend at the frame's game time.
+    const HeightSequence* m_pFrameSequence = nullptr;
+    HeightBlend m_frameBlend;
     float m_fCellSize = 0.25f;
     bool m_bLoaded = false;
     bool m_bVertexLimitLogged = false;

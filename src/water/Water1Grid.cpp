@@ -515,7 +515,10 @@ void CWater1::AddFarRingSide(uint32_t dwSide, const FarRingTemplate& tmpl)
             AppendIndex(RingVertex(last, row, col));
         }
     }
-    m_dwVertexCount = std::max(m_dwVertexCount, base);
+    // Room left over by boundary points that already existed: clear it, so
+    // a frame's records depend on that frame alone.
+    for (; m_dwVertexCount < base; ++m_dwVertexCount)
+        m_aVertices[m_dwVertexCount] = GridVertex{};
     for (const TemplateVertex& t : tmpl.vertices) {
         int32_t col = 0, row = 0;
         water1grid::TurnToSide(dwSide, t.x, t.z, col, row);

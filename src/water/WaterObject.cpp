@@ -7,6 +7,7 @@
 #include "config/StartParameters.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
+#include "core/SystemUtils.h"
 #include "core/XmlDocument.h"
 #include "edax/EdaxEditor.h"
 #include "edax/FieldName.h"
@@ -58,9 +59,13 @@ bool EqualNoCase(const StringA& a, const StringA& b)
 
 } // namespace waterobject
 
+const char CWaterObject::TYPEID[] = "CWaterObject::TYPEID";
+
 CWaterObject::CWaterObject()
-    : m_pWater1(std::make_unique<CWater1>(*this)), m_mainThread(std::this_thread::get_id())
+    : m_dwProcessorCount(uint32_t(std::max(GetProcessorCount(), 1))), m_pWater1(std::make_unique<CWater1>(*this)),
+      m_mainThread(std::this_thread::get_id())
 {
+    m_pTypeId = TYPEID;
 }
 
 CWaterObject::~CWaterObject()
@@ -149,7 +154,7 @@ void CWaterObject::Transfer(EdaxArchive& ar)
 
 void CWaterObject::ReadFromEditor(uint32_t dwFieldId, void* pControl)
 {
-    EdaxStruct::ReadFromEditor(dwFieldId, pControl);
+    CAbstract3DObject::ReadFromEditor(dwFieldId, pControl);
     if (dwFieldId == EdaxFieldId(FieldNameToCaption("m_dwWaterMode").c_str()) ||
         dwFieldId == EdaxFieldId(FieldNameToCaption("m_sEffectScheme").c_str()))
         Init();
@@ -157,14 +162,14 @@ void CWaterObject::ReadFromEditor(uint32_t dwFieldId, void* pControl)
 
 void CWaterObject::BuildContextMenu(uint32_t dwItem, void* pMenu)
 {
-    EdaxStruct::BuildContextMenu(dwItem, pMenu);
+    CAbstract3DObject::BuildContextMenu(dwItem, pMenu);
     if (IEdaxEditor* pEditor = EdaxEditor::Get())
         pEditor->AppendMenuEntry(pMenu, "Reinitialize", kCommandReinitialize);
 }
 
 void CWaterObject::OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* pTree)
 {
-    EdaxStruct::OnContextCommand(dwItem, nCommand, pTree);
+    CAbstract3DObject::OnContextCommand(dwItem, nCommand, pTree);
     if (nCommand == kCommandReinitialize)
         Init();
 }
@@ -172,8 +177,11 @@ void CWaterObject::OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* pT
 StringA CWaterObject::GetEditorCaption() const
 {
     StringA sCaption;
-    sCaption.Format("Environment [CWaterObject] (0x%llx)",
-                    static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
+    const auto address = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this));
+    if (m_sName.IsEmpty())
+        sCaption.Format("Environment [CWaterObject] (0x%llx)", address);
+    else
+        sCaption.Format("Environment %s [CWaterObject] (0x%llx)", m_sName.c_str(), address);
     return sCaption;
 }
 
@@ -301,18 +309,57 @@ void CWaterObject::Update()
     m_physicsView.CopyFrom(m_view);
 }
 
-void CWaterObject::AddToRenderCycle(ICamera& camera)
+bool CWaterObject::Update(const float4x3& mParentWorld)
+{
+    (void)mParentWorld;
+    Update();
+    return true;
+}
+
+int32_t CWaterObject::AddToRenderCycle(ICamera& camera, int32_t a, int32_t b)
 {
     const bool bCurrent = &camera == CurrentFrame().pCamera;
-    AddToRenderCycle(camera.GetEyePosition(), camera.GetPassFlags(), bCurrent);
-    if (!m_bInitialized || !bCurrent || (camera.GetPassFlags() & 0xF) == 0)
-        return;
-    // The current camera's frame goes to the surface before its pass is
-    // collected; the geometry is waited for right before the camera draws.
-    if (IWaterSurface* pSurface = GetSurface(m_dwWaterMode)) {
+    IWaterSurface* pSurface = m_bInitialized ? GetSurface(m_dwWaterMode) : nullptr;
+    // The current camera's frame goes to the first surface's worker before
+    // the pass is collected; it is waited for right before the camera draws.
+    if (bCurrent && pSurface && m_dwWaterMode == 1) {
+        UpdateEffects();
         pSurface->StartFrame(camera);
-        pSurface->AddToRenderCycle(camera, 0, 0);
+        AddToRenderCycle(camera.GetEyePosition(), camera.GetPassFlags(), false);
+    } else {
+        AddToRenderCycle(camera.GetEyePosition(), camera.GetPassFlags(), bCurrent);
     }
+    if (pSurface && (camera.GetPassFlags() & 0xF) != 0)
+        return pSurface->AddToRenderCycle(camera, a, b);
+    return 0;
+}
+
+void CWaterObject::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwKind, uint32_t dwIndex)
+{
+    if (!m_bInitialized)
+        return;
+    if (IWaterSurface* pSurface = GetSurface(m_dwWaterMode))
+        pSurface->DrawQueuedItem(camera, pEffect, dwKind, dwIndex);
+}
+
+float CWaterObject::GetDistanceToCamera(ICamera& camera)
+{
+    const float3 eye = camera.GetEyePosition();
+    const float h = eye.y - m_fAmplitude;
+    float best = h >= 0.0f ? h : 0.0f;
+    // The view's lower corners on the far plane, as directions from the eye.
+    const float fFov = camera.GetFieldOfView(), fAspect = camera.GetAspect();
+    const float ty = std::tan(fFov * 0.5f), tx = ty * fAspect;
+    const float4x3 toWorld = InverseAdjugate(BuildLookAtMatrix(camera.GetTargetPosition(), eye, camera.GetUpVector()));
+    const float shrink = std::cos(fFov * fAspect * 0.5f) * std::cos(fFov * 0.5f);
+    for (float sx : {-1.0f, 1.0f}) {
+        const float3 ray = Normalize(TransformDirection(float3(sx * tx, -ty, -1.0f), toWorld));
+        if (!(ray.y < -1e-6f))
+            continue;
+        const float t = std::max((m_fAmplitude - eye.y) / ray.y, 0.0f) * shrink;
+        best = std::min(best, t);
+    }
+    return best;
 }
 
 void CWaterObject::WaitForSurface(ICamera& camera)

@@ -17,6 +17,7 @@
 #include "water/WaterHeightView.h"
 #include "water/WaterRenderItem.h"
 #include "water/WaveTrail.h"
+#include "world/CAbstract3DObject.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,8 +30,9 @@ class XmlDocument;
 // every water-height query from an animated height-map sequence, plays water
 // effects from its library and keeps the pools of wake trails. Its owner
 // (the environment object) publishes it as the current water object.
-class CWaterObject : public EdaxStruct, public WaterSeam {
+class CWaterObject : public CAbstract3DObject, public WaterSeam {
 public:
+    static const char TYPEID[];
     static constexpr uint32_t kDefaultWaterMode = 3;
     static constexpr uint32_t kCommandReinitialize = 100;
     // Capability bits of the graphics API that let the projected-grid sea
@@ -70,10 +72,19 @@ public:
     void ReleaseResources();
     // Once a frame on the main thread.
     void Update();
+    bool Update(const float4x3& mParentWorld) override;
     // One camera pass: the current camera updates the effects; a camera that
     // draws the main layers moves the height-mapped square to its eye.
-    // The current camera also hands its frame to the surface.
-    void AddToRenderCycle(ICamera& camera);
+    // The current camera updates the effects and (mode 1) hands its frame
+    // to the surface; a camera that draws the main layers moves the
+    // height-mapped square and passes a and b on to the surface.
+    void AddToRenderCycle(ICamera& camera) { AddToRenderCycle(camera, 0, 0); }
+    int32_t AddToRenderCycle(ICamera& camera, int32_t a, int32_t b) override;
+    // The active surface's draw, once the water has started.
+    void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwKind, uint32_t dwIndex) override;
+    // How far the camera is from the highest wave crest: its height above it,
+    // or less where the lower corners of its view reach the water sooner.
+    float GetDistanceToCamera(ICamera& camera) override;
     // Right before the scene root's main camera draws: the surface's frame
     // is finished and queued on the camera.
     void WaitForSurface(ICamera& camera);
@@ -139,6 +150,8 @@ public:
 
     // Run time.
     uint32_t m_dwWaterMode = kDefaultWaterMode;
+    // The process's processor count at construction (at least 1).
+    uint32_t m_dwProcessorCount = 1;
     uint32_t m_dwInitGeneration = 0;
     uint32_t m_bInitialized = 0;
     LIST<EffectScheme> m_lstSchemes;

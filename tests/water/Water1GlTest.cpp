@@ -76,7 +76,8 @@ protected:
         sea.WaitForWorker(camera);
         DrawQueued(sea, camera);
     }
-    void DrawQueued(CWater1& sea, TestCamera& camera)
+    // pOwner: the object the list calls back (the surface itself when null).
+    void DrawQueued(CWater1& sea, TestCamera& camera, CAbstract3DObject* pOwner = nullptr)
     {
         float4x4 viewProj;
         camera.GetViewProjection(viewProj);
@@ -95,7 +96,8 @@ protected:
             m_pApi->SetVertexDeclaration(pEffect->m_pDecl);
             m_pApi->SetVertexBuffer(sea.GetVertexBuffer(), 0, 0, sizeof(CWater1::GridVertex));
             m_pApi->SetIndexBuffer(sea.GetIndexBuffer());
-            sea.DrawQueuedItem(camera, pEffect.Get(), draw.dwKind, 0);
+            (pOwner ? *pOwner : static_cast<CAbstract3DObject&>(sea))
+                .DrawQueuedItem(camera, pEffect.Get(), draw.dwKind, 0);
             pEffect->EndPass();
             pEffect->End();
         }
@@ -225,7 +227,7 @@ TEST_F(Water1Gl, ShippedSeaIsDrawnToTheHorizon)
     ASSERT_TRUE(target);
     m_device->SetRenderTarget(0, target.get());
     m_device->Clear(gpu::CLEAR_TARGET | gpu::CLEAR_ZBUFFER, 0xFFFF00FF, 1.0f, 0);
-    ASSERT_NO_FATAL_FAILURE(DrawQueued(sea, camera));
+    ASSERT_NO_FATAL_FAILURE(DrawQueued(sea, camera, m_pWater.get()));
     ASSERT_GT(sea.GetGridIndexCount(), 0u);
     ASSERT_GT(sea.GetFarIndexCount(), 0u);
     std::vector<uint8_t> pixels;
@@ -241,8 +243,9 @@ TEST_F(Water1Gl, ShippedSeaIsDrawnToTheHorizon)
     int water = 0;
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
-            if (y + 2 < h / 2)
+            if (y + 2 < h / 2) {
                 EXPECT_TRUE(isClear(x, y)) << "sky at " << x << "," << y;
+            }
             if (y > h / 2 + 1) {
                 EXPECT_FALSE(isClear(x, y)) << "no water at " << x << "," << y;
                 const uint8_t* p = &pixels[(size_t(y) * w + x) * 4];
