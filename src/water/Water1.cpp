@@ -309,6 +309,10 @@ void CWater1::StartFrame(ICamera& camera)
 {
     if (!m_bLoaded)
         return;
+    // A frame nobody waited for is finished before the next one starts:
+    // the main thread is about to write what the worker reads.
+    if (m_pWorker)
+        m_pWorker->WaitForFrame();
     // Everything the workers read of the main thread's state is copied now.
     ResetFrame();
     m_frameCamera = ReadFrameCamera(camera);
