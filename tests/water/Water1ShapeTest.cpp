@@ -190,6 +190,8 @@ TEST_F(Water1Shape, UnloadMidFrameThenReloadThread)
             ASSERT_TRUE(sea.Load());
             ASSERT_NE(sea.GetWorker(), nullptr);
             sea.SetWorkerCount(workers);
+            // A frame that nobody waits for is finished when the next starts.
+            sea.StartFrame(camera);
             Frame(camera);
             EXPECT_GT(sea.GetGridIndexCount(), 0u);
             bool bShaped = false;
