@@ -1,0 +1,140 @@
+#include "springs/CSpringObject.h"
+
+#include "config/FrameValues.h"
+#include "config/ICamera.h"
+#include "config/ISceneRoot.h"
+#include "core/Logger.h"
+#include "edax/EdaxArchive.h"
+#include "edax/FieldName.h"
+#include "edax/RecordField.h"
+
+#include <cmath>
+
+namespace {
+constexpr const char* kSpringObjectLog = "SPRINGS\\SpringObject";
+} // namespace
+
+CSpringObject::CSpringObject() = default;
+
+CSpringObject::~CSpringObject() { m_owner.Reset(); }
+
+void CSpringObject::Transfer(EdaxArchive& ar)
+{
+    CAbstract3DObject::Transfer(ar);
+    // Element names are the edax conversions of the member names.
+    static const StringA sRelaxPasses = FieldNameToCaption("m_relaxPasses");
+    static const StringA sVerletFade = FieldNameToCaption("m_verletFade");
+    static const StringA sTimeQuantum = FieldNameToCaption("m_timeQuantum");
+    RecordField(ar, m_relaxPasses, sRelaxPasses.c_str());
+    RecordField(ar, m_verletFade, sVerletFade.c_str());
+    RecordField(ar, m_timeQuantum, sTimeQuantum.c_str());
+    if (ar.IsData() && ar.Has(EDAX_READ) && !(m_timeQuantum >= kMinTimeQuantum)) {
+        // A quantum of 0 or less would never end the sub-steps.
+        Logger::Instance().Log(Logger::Warning, kSpringObjectLog, __LINE__,
+                               "Spring object \"%s\": time quantum %g raised to %g", GetName().c_str(),
+                               double(m_timeQuantum), double(kMinTimeQuantum));
+        m_timeQuantum = kMinTimeQuantum;
+    }
+}
+
+float CSpringObject::GateStep() const
+{
+    if (!m_bVisible)
+        return -1.0f;
+    const FrameValues& frame = CurrentFrame();
+    if (frame.pRoot && frame.pRoot->Clock().bPaused)
+        return -1.0f;
+    const float dt = std::fabs(frame.fStep);
+    if (!(dt >= kMinStep) || !(dt <= kMaxStep))
+        return -1.0f;
+    return dt;
+}
+
+bool CSpringObject::Update(const float4x3& mParentWorld)
+{
+    m_mxWorld = m_mxLocal * mParentWorld;
+    const float dt = GateStep();
+    if (dt < 0.0f)
+        return true;
+    EstimateMotion(dt);
+    Simulate(dt);
+    return true;
+}
+
+void CSpringObject::EstimateMotion(float fStep)
+{
+    const float3 p = GetPosition();
+    const float4x3 inverse = InverseAdjugate(m_mxWorld);
+    float3 n = (m_vcPrevPos - p) / fStep;
+    if (LengthSq(n) > kMaxSquaredSpeed)
+        n = float3{};
+    m_vcPrevPos = p;
+    m_vcAcceleration = (m_vcNegVelocity - n) / fStep;
+    m_vcNegVelocity = n;
+    m_vcLocalUp = TransformDirection(float3{0.0f, 1.0f, 0.0f}, inverse);
+    // The environment's wind is not reachable yet: the air flow is the
+    // object's own motion against still air.
+    const float2 wind{};
+    m_vcAirFlow = float3{n.x - wind.x, n.y, n.z - wind.y};
+    m_vcLocalAirFlow = TransformDirection(m_vcAirFlow, inverse);
+}
+
+void CSpringObject::Simulate(float fStep)
+{
+    float remaining = fStep;
+    do {
+        const float h = std::fmin(m_timeQuantum, remaining);
+        if (!ApplyForces())
+            return;
+        VerletStep(h);
+        for (uint32_t pass = 0; pass < m_relaxPasses; ++pass)
+            Relax();
+        remaining -= m_timeQuantum;
+    } while (remaining > kMinStep && std::fabs(remaining - kMinStep) >= kMinStep);
+}
+
+void CSpringObject::VerletStep(float fH)
+{
+    const float h2 = fH * fH;
+    for (SpringParticle& particle : m_particles) {
+        if (!particle.nMovable)
+            continue;
+        const float3 old = particle.vcPosition;
+        particle.vcPosition = old + (old - particle.vcPrevious) * m_verletFade + particle.vcForce * h2;
+        particle.vcPrevious = old;
+        particle.vcForce = float3{};
+    }
+}
+
+void CSpringObject::Relax()
+{
+    for (SpringConstraint& constraint : m_constraints) {
+        const float3 d = constraint.pA->vcPosition - constraint.pB->vcPosition;
+        const float len = Length(d);
+        // Coinciding particles give no direction to correct along.
+        if (!(len > 0.0f))
+            continue;
+        const float3 c = d * (0.5f * (len - constraint.fRestLength) / len);
+        if (constraint.pA->nMovable)
+            constraint.pA->vcPosition = constraint.pA->vcPosition - c;
+        if (constraint.pB->nMovable)
+            constraint.pB->vcPosition = constraint.pB->vcPosition + c;
+    }
+}
+
+int32_t CSpringObject::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t)
+{
+    m_bVisible = true;
+    if (nVisibility == 1)
+        return 1;
+    // The camera interface tests spheres: the box's bounding sphere under
+    // the world matrix stands for it.
+    const float3 half = (m_boxLocal.m_vcMax - m_boxLocal.m_vcMin) * 0.5f;
+    const float3 centre = TransformPoint((m_boxLocal.m_vcMax + m_boxLocal.m_vcMin) * 0.5f, m_mxWorld);
+    const float radius = std::fabs(half.x) * Length(m_mxWorld.Row(0)) + std::fabs(half.y) * Length(m_mxWorld.Row(1)) +
+                         std::fabs(half.z) * Length(m_mxWorld.Row(2));
+    const int32_t answer = camera.IsSphereVisibleRelative(centre, radius);
+    if (answer == -1)
+        m_bVisible = false;
+    return answer;
+}
