@@ -1,9 +1,12 @@
 #include "DataFolderFixture.h"
 #include "PvqTestData.h"
 
+#include "../edax/FieldEditor.h"
+#include "edax/FieldName.h"
 #include "physics/BuoyancyMesh.h"
 #include "physics/D6Joint.h"
 #include "physics/PVQRecords.h"
+#include "physics/PhysConvert.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "physics/PhysModelManager.h"
@@ -15,6 +18,7 @@
 #include "platform/rigid/ConvexMesh.h"
 #include "platform/rigid/Joint.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +178,43 @@ TEST_F(PhysModelTest, ModelBuildsBodiesShapesAndJointsFromItsFile)
     model.Release();
     EXPECT_NE(again.GetContainer(), nullptr);
     EXPECT_EQ(again.GetActorCount(), 3u);
+}
+
+TEST_F(PhysModelTest, AxisRotateTurnsTheJointAxisFiveDegreesAPass)
+{
+    CPhysModel& model = Model();
+    CPhysActor* pA = model.AddActor(false);
+    CPhysActor* pB = model.AddActor(false);
+    CD6Joint joint;
+    joint.Create(JointDesc(0x4A80), pA, pB);
+    ASSERT_NE(joint.GetSDKJoint(), nullptr);
+    edaxtest::FieldEditor editor;
+    editor.sEdited = "axis_rotate";
+    EdaxEditor::Register(&editor);
+    auto turn = [&](float fValue, int nPasses) {
+        editor.fEdited = fValue;
+        for (int i = 0; i < nPasses; ++i)
+            joint.ReadFromEditor(EdaxFieldId("axis_rotate"), nullptr);
+        const rigid::JointDesc& d = joint.GetSDKJoint()->getDesc();
+        return std::pair{FromNxVec3(d.localAxis[0]), FromNxVec3(d.localNormal[0])};
+    };
+    const float kFifteen = 15.0f * 3.14159265f / 180.0f;
+    struct Case {
+        float fValue;
+        int nPasses;
+        float fCosFromStart;
+    };
+    // Any positive value is one turn of +5 degrees about the normal; 0 none.
+    const Case cases[] = {{1.0f, 3, std::cos(kFifteen)}, {0.0f, 2, std::cos(kFifteen)}, {-7.0f, 3, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fValue);
+        const auto [vAxis, vNormal] = turn(c.fValue, c.nPasses);
+        EXPECT_NEAR(Dot(vAxis, float3{0, 0, 1}), c.fCosFromStart, 1e-4f);
+        EXPECT_NEAR(vAxis.x, 0.0f, 1e-5f) << "the turn is about the normal (x)";
+        EXPECT_NEAR(Dot(vNormal, float3{1, 0, 0}), 1.0f, 1e-6f) << "the normal stays";
+        EXPECT_NEAR(Length(vAxis), 1.0f, 1e-4f);
+    }
+    EdaxEditor::Register(nullptr);
 }
 
 TEST_F(PhysModelTest, LockedJointHoldsTheArmUnderItsLoad)
