@@ -82,6 +82,7 @@ CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
     m_pGameSettings->Load();
     ReloadInputSettings(false);
     ClientSeams::Physics().Create(*m_pGameSettings);
+    ClientSeams::Particles().Configure(*m_pGameSettings);
     ClientSeams::Sound().ResumeThread();
     ClientSeams::Missions().Create();
     os::Random::Seed(static_cast<uint32_t>(std::time(nullptr)));

@@ -8,6 +8,7 @@
 #include "app/IntroVideo.h"
 #include "app/MissionHost.h"
 #include "app/MissionManagerScript.h"
+#include "app/ParticleSystemSeam.h"
 #include "app/PhysicsSystemSeam.h"
 #include "physics/HullMeshSource.h"
 #include "app/SoundEngineSeam.h"
@@ -33,6 +34,7 @@
 #include "render/dx9/CAPID3Ddx9c.h"
 #include "script/PythonInterpreter.h"
 #include "view/CParticleEmitter.h"
+#include "view/ParticleSystem.h"
 #include "view/ParticleWorldBridge.h"
 
 #include <cstdio>
@@ -103,6 +105,8 @@ public:
     RootSceneGraph m_sceneGraph;
     ClientWorldServices m_worldServices;
     ParticleWorldBridge m_particleBridge;
+    ParticleSystem m_particleSystem;
+    ParticleSystemSeam m_particleSeam{m_particleSystem};
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
     bool m_bPythonStarted = false;
@@ -143,6 +147,8 @@ void GameSession::ShutDown() {
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
     WorldParticles::Set(nullptr);
+    ClientSeams::SetParticles(nullptr);
+    ParticleServices::Set(nullptr);
     m_context.m_pStartupSettings = nullptr;
     m_pSettings.reset();
     ResetStartParameters();
@@ -197,6 +203,8 @@ void CreateGameServices(GameSession& session) {
     SetMissionSceneGraph(&session.m_sceneGraph);
     WorldServices::Set(&session.m_worldServices);
     WorldParticles::Set(&session.m_particleBridge);
+    ParticleServices::Set(&session.m_particleSystem);
+    ClientSeams::SetParticles(&session.m_particleSeam);
     CParticleEmitter::SetQuality(static_cast<int32_t>(session.m_pSettings->image_quality));
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_pClient->SetConstantFrameTime(dxut::GetCommandLine().constantFrameTime);

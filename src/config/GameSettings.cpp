@@ -8,6 +8,7 @@
 void GameSettings::sGraphic::Transfer(EdaxArchive& ar) {
     EdaxStruct::Transfer(ar);
     RecordField(ar, Particles_DistortionMaxDistance, "Particles_DistortionMaxDistance");
+    RecordField(ar, Particles_Lighting, "Particles_Lighting");
 }
 
 void GameSettings::sSound::Transfer(EdaxArchive& ar) {

@@ -12,6 +12,8 @@ class GameSettings : public EdaxStruct {
 public:
     struct sGraphic : EdaxStruct {
         float Particles_DistortionMaxDistance = 0.0f;
+        // Particles take the lights around them (where the environment allows).
+        bool Particles_Lighting = false;
         void Transfer(EdaxArchive& ar) override;
     };
 

@@ -15,6 +15,19 @@ public:
         (void)vcPoint;
         return false;
     }
+    // Whether the environment lets particles be lit (its lighting flag).
+    virtual bool IsParticleLightingAllowed() const { return false; }
+    // The height band around the water surface particles keep clear of.
+    virtual float GetWaterClearance() const { return 0.0f; }
+    // The lights around a point for particles: seven values of the light set;
+    // false when none reach it.
+    virtual bool QueryLights(const float3& vcCentre, float fRadius, float (&afValues)[7]) const
+    {
+        (void)vcCentre;
+        (void)fRadius;
+        (void)afValues;
+        return false;
+    }
     // Counts one report of a low frame rate.
     virtual void CountLowFrameRate() {}
     // The fog's extent (the first component of its size): objects nearer to

@@ -50,13 +50,22 @@ double EmittedUpTo(const KeyCurve& number, double fMultiplier, float fTime, floa
 
 CParticleEmitter::CParticleEmitter(ParticleEffectInstance* pBinding) : m_pBinding(pBinding) {
     m_pTypeId = TYPEID;
-    if (m_pBinding)
+    if (m_pBinding) {
         m_pBinding->m_bAlive = 1;
+        m_pBinding->m_pEmitter = this;
+    }
 }
 
 CParticleEmitter::~CParticleEmitter() {
-    if (m_pBinding)
-        m_pBinding->m_bAlive = 0;
+    DropBinding();
+}
+
+void CParticleEmitter::DropBinding() noexcept {
+    if (!m_pBinding)
+        return;
+    m_pBinding->m_bAlive = 0;
+    m_pBinding->m_pEmitter = nullptr;
+    m_pBinding = nullptr;
 }
 
 void CParticleEmitter::SetQuality(int32_t nQuality) noexcept {

@@ -68,6 +68,8 @@ public:
     void Render(ICamera& camera, int32_t nVisibility, int32_t nLod, bool bCollect) override;
 
     ParticleEffectInstance* GetBinding() const noexcept { return m_pBinding; }
+    // The particle system let the instance go: the emitter emits nothing more.
+    void DropBinding() noexcept;
     const ParticleEffectDesc* GetEffect() const noexcept;
     bool IsActive() const noexcept { return m_bActive; }
     bool IsSuspended() const noexcept { return m_bSuspended; }

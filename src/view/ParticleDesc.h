@@ -128,6 +128,8 @@ struct ParticleDesc {
     int32_t max_global = kDefaultMaxGlobal;
     // Changed by particles while the layer is otherwise read-only.
     mutable ParticleLiveCount live_count;
+    // Batches of the layer that hold a reference (changed by the particle system).
+    mutable ParticleLiveCount live_batches;
     StringA trail_effect;  // "PartEmi2"
     StringA death_effect;  // "PartEmi3"
 

@@ -1,8 +1,11 @@
 #pragma once
+#include "core/List.h"
 #include "core/Vector.h"
+#include "view/ParticleStream.h"
 
 #include <cstdint>
 
+class CParticleEmitter;
 class CRootObject;
 class IEnvironment;
 struct ParticleEffectDesc;
@@ -21,4 +24,8 @@ struct ParticleEffectInstance {
     float3 m_vcPosition;
     // The emitter's smoothed velocity of its last update.
     float3 m_vcDirection;
+    // One stream per layer, then the streams split off.
+    LIST<ParticleStream> m_streams;
+    // The emitter holding the instance (null once it is gone).
+    CParticleEmitter* m_pEmitter = nullptr;
 };

@@ -221,7 +221,8 @@ TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:6"), 0);
-    ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", "Loading menu or automission \"selfquit\"",
+    ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", "Particle effects loaded: ",
+                                 "Loading menu or automission \"selfquit\"",
                                  "Physics initialized", "selfquit loaded", "selfquit thinks RootObject", "Client destroyed",
                                  kDestroyedBanner});
 }

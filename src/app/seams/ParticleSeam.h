@@ -1,6 +1,7 @@
 #pragma once
 #include "core/List.h"
 
+class GameSettings;
 class ICamera;
 
 // The client's particle system.
@@ -10,6 +11,8 @@ public:
 
     virtual ~ParticleSeam() = default;
     virtual bool IsEnabled() const { return false; }
+    // Takes the engine settings' particle options (once they are read).
+    virtual void Configure(const GameSettings& settings) { (void)settings; }
     // Reads every effect description (first frame).
     virtual void Load() {}
     // May run on a worker thread (multicore scheduler).

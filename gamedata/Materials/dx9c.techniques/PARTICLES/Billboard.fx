@@ -1,0 +1,39 @@
+// Particle material "Billboard". Sprites facing the camera: one vertex per particle with its size and angle
+// (POSITION), centre and intensity (NORMAL), colour and shadow colour.
+// NUM_PARTICLE_VERTICES and NUM_PARTICLE_INDICES give the layers' common mesh
+// size when every layer of the kind has the same one (-1 otherwise).
+// VDADD(0, POSITION4)
+// VDADD(0, NORMAL4)
+// VDADD(0, DIFFUSE)
+// VDADD(0, SPECULAR)
+#include "include/common.fxh"
+
+float fRenderPriority = 200;
+
+technique Default < string Mode = "transparent"; > {
+    pass P0 {
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+        vertex {
+            in vec4 POSITION;
+            in vec4 NORMAL;
+            in vec4 COLOR0;
+            out vec4 vColour;
+            void main() {
+                vColour = COLOR0 * vec4(vec3(NORMAL.w), 1.0);
+                gl_Position = ToClip(NORMAL.xyz);
+            }
+        }
+        fragment {
+            in vec4 vColour;
+            out vec4 oColour;
+            void main() {
+                oColour = vColour;
+            }
+        }
+    }
+}
