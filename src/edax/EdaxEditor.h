@@ -56,6 +56,34 @@ public:
         (void)sChoice;
         return false;
     }
+    // A modal dialog with one combo box and a file chooser; false when
+    // cancelled.
+    virtual bool ChooseFromListAndFile(const char* pszPrompt, const std::vector<StringA>& choices,
+                                       const char* pszFileTitle, const char* pszFilter, StringA& sChoice,
+                                       StringA& sPath)
+    {
+        (void)pszPrompt;
+        (void)choices;
+        (void)pszFileTitle;
+        (void)pszFilter;
+        (void)sChoice;
+        (void)sPath;
+        return false;
+    }
+    // A modal dialog with two combo boxes; false when cancelled.
+    virtual bool ChooseFromTwoLists(const char* pszTitle, const char* pszPromptA, const std::vector<StringA>& choicesA,
+                                    const char* pszPromptB, const std::vector<StringA>& choicesB, StringA& sChoiceA,
+                                    StringA& sChoiceB)
+    {
+        (void)pszTitle;
+        (void)pszPromptA;
+        (void)choicesA;
+        (void)pszPromptB;
+        (void)choicesB;
+        (void)sChoiceA;
+        (void)sChoiceB;
+        return false;
+    }
 
 protected:
     ~IEdaxEditor() = default;

@@ -59,12 +59,6 @@ void AppendSceneNodeMapCode(const CSceneObject& object, const CSceneObject::HIER
         AppendSceneNodeMapCode(object, child, sCode);
 }
 
-float4x3 SceneMatrixFrom4x4(const float4x4& m)
-{
-    return {{m.m[0][0], m.m[0][1], m.m[0][2]}, {m.m[1][0], m.m[1][1], m.m[1][2]},
-            {m.m[2][0], m.m[2][1], m.m[2][2]}, {m.m[3][0], m.m[3][1], m.m[3][2]}};
-}
-
 } // namespace
 
 void CSceneObject::HIERARCHYNODE::ComputeWorldTransforms(const float4x3* pLocals, uint32_t nLocals, float4x3* pWorlds,
@@ -126,22 +120,17 @@ void CSceneObject::ImportHierarchy(const XHierarchy& source, HIERARCHYNODE& targ
     }
 }
 
-void CSceneObject::BuildBindPoseWorlds(const XMesh& mesh, ARRAY<float4x3>& worlds) const
+void CSceneObject::BuildBindPoseWorlds(ARRAY<float4x3>& worlds)
 {
-    worlds.SetSize(m_nNodeCount, false);
-    for (uint32_t i = 0; i < m_nNodeCount; ++i)
-        worlds[i] = i < m_aBindPose.GetSize() ? m_aBindPose[i] : float4x3::Identity();
-    for (const XAnimation& anim : mesh.m_aAnimations) {
-        if (anim.m_sName.CompareNoCase("Default") != 0)
-            continue;
-        if (!anim.m_aKeys.IsEmpty())
-            for (const XTransform& pose : anim.m_aKeys[0].m_aTransforms) {
-                const int n = FindNode(pose.m_sName);
-                if (n >= 0 && uint32_t(n) < m_nNodeCount)
-                    worlds[n] = SceneMatrixFrom4x4(pose.m_mxTransform);
-            }
-        break;
-    }
+    m_aBindPose.SetSize(0);
+    worlds.SetSize(0);
+    const int nDefault = FindAnimation("Default");
+    if (nDefault >= 0)
+        SampleAnimation(nDefault, worlds, 0.0f, nullptr);
+    while (worlds.GetSize() < m_nNodeCount)
+        worlds.Add(float4x3::Identity());
+    if (nDefault >= 0)
+        m_aBindPose = worlds;
     ComputeWorldTransforms(worlds, worlds);
 }
 
@@ -153,8 +142,9 @@ CSceneObject* CSceneObject::Create(XMesh& mesh, SceneObjectBuildInfo* pInfo, boo
     ScopedSearchPath searchNextToMesh(pObject->m_sName);
     pObject->m_Root.m_sName = mesh.m_Hierarchy.m_sName;
     pObject->ImportHierarchy(mesh.m_Hierarchy, pObject->m_Root);
+    pObject->ImportAnimations(mesh);
     ARRAY<float4x3> worlds;
-    pObject->BuildBindPoseWorlds(mesh, worlds);
+    pObject->BuildBindPoseWorlds(worlds);
     pObject->m_Bounds = mesh.m_Bounds;
     for (XLevel& level : mesh.m_aLevels) {
         StringA sUpper = level.m_sName;
@@ -167,6 +157,7 @@ CSceneObject* CSceneObject::Create(XMesh& mesh, SceneObjectBuildInfo* pInfo, boo
             continue;
         pObject->ImportLevel(mesh, level, sUpper, worlds, pInfo);
     }
+    pObject->ImportBlendShapeAnimations(mesh);
     pObject->BuildLodTable();
     return pObject;
 }

@@ -4,6 +4,7 @@
 // for a projected size. Built once by Create and shared through the scene
 // object registry; every world object keeps its own pose.
 
+#include "scene/SceneObjectAnimation.h"
 #include "scene/SceneObjectLevel.h"
 #include "scene/SceneObjectSubset.h"
 
@@ -52,6 +53,7 @@ public:
     ARRAY<SceneObjectSubset> m_aSubsets;
     ARRAY<SceneObjectLevel> m_aLevels;
     ARRAY<LodGroup> m_aLodGroups;
+    ARRAY<SceneObjectAnimation> m_aAnimations;
     std::unique_ptr<CCollisionSurface> m_pCollision;   // from a "COLL" level, or null
     int m_iMainDetailLevel = 0;
     HIERARCHYNODE m_Root;
@@ -90,13 +92,62 @@ public:
     bool IntersectRay(const float3& start, const float3& dir, RayHit& hit) const;
     uint32_t GetNodeCount() const noexcept { return m_nNodeCount; }
 
+    // ---- animations ----
+    // Node animations by name ("__" parts read as parametric or additive),
+    // keyed at normalised times; additive ones baked against their base.
+    void ImportAnimations(const XMesh& mesh);
+    // Blend-shape animations: per key the weights of the target subsets.
+    void ImportBlendShapeAnimations(const XMesh& mesh);
+    // The first animation named so, case ignored; -1 when none.
+    int FindAnimation(const StringA& sName) const;
+    uint32_t GetAnimationCount() const noexcept { return m_aAnimations.GetSize(); }
+
+    // The samplers below take a normalised time (clamped to 0..1) and write
+    // node-local results by node index, growing the outputs with the bind
+    // pose (then the identity) and the touched bytes with zeros; they set
+    // the touched byte of every node they pose. An index outside the
+    // animations changes nothing and gives false.
+    bool SampleAnimation(int nAnimation, ARRAY<float4x3>& out, float fTime, ARRAY<uint8_t>* pTouched) const;
+    // New entries are the identity transform, not the bind pose.
+    bool SampleAnimationDecomposed(int nAnimation, ARRAY<DecomposedTransform>& out, float fTime,
+                                   ARRAY<uint8_t>* pTouched) const;
+    // The sampled pose of a node replaces given[node] blended towards it by
+    // the weight; nodes beyond the given pose are left as they are.
+    bool SampleAnimationOver(int nAnimation, ARRAY<float4x3>& out, float fTime, ARRAY<uint8_t>* pTouched,
+                             const ARRAY<DecomposedTransform>& given, float fWeight) const;
+    // One track: the node of each pose position into nodes, the blended
+    // matrices by node into out. Before the first key the start key (when
+    // given) is the lower key, else the last key.
+    void SampleTrack(const ARRAY<KeyFrame>& keys, const KeyFrame* pStartKey, ARRAY<int>& nodes,
+                     ARRAY<float4x3>& out, float fTime) const;
+    // The cursor's two tracks blended by its fraction.
+    bool BlendTracks(int nAnimation, const AnimationCursor& cursor, float fTime, ARRAY<float4x3>& out,
+                     ARRAY<float4x3>& scratch, ARRAY<uint8_t>* pTouched) const;
+    bool BlendTracksOver(int nAnimation, const AnimationCursor& cursor, float fTime, ARRAY<float4x3>& out,
+                         ARRAY<float4x3>& scratch, ARRAY<uint8_t>* pTouched, const ARRAY<DecomposedTransform>& given,
+                         float fWeight) const;
+    // The additive change on top of what this pass posed already; an
+    // untouched node starts from animation 0's first key.
+    bool SampleAdditive(int nAnimation, ARRAY<float4x3>& out, float fTime, ARRAY<uint8_t>& touched) const;
+
     void Transfer(EdaxArchive& ar) override;
     StringA GetEditorCaption() const override;
 
 private:
     void ImportHierarchy(const XHierarchy& source, HIERARCHYNODE& target);
-    // The "Default" animation's first key as local matrices, made world.
-    void BuildBindPoseWorlds(const XMesh& mesh, ARRAY<float4x3>& worlds) const;
+    // The "Default" animation's first key becomes the bind pose; its
+    // world matrices are what the subsets are built in.
+    void BuildBindPoseWorlds(ARRAY<float4x3>& worlds);
+    bool IsAnimationIndex(int nAnimation) const noexcept
+    {
+        return nAnimation >= 0 && uint32_t(nAnimation) < m_aAnimations.GetSize();
+    }
+    // Grows a sampler's outputs so that node n has an entry.
+    void GrowPose(ARRAY<float4x3>& out, ARRAY<uint8_t>* pTouched, int nNode) const;
+    void BlendCursorTracks(int nAnimation, const AnimationCursor& cursor, float fTime, ARRAY<float4x3>& out,
+                           ARRAY<float4x3>& scratch, ARRAY<uint8_t>* pTouched, const ARRAY<DecomposedTransform>* pGiven,
+                           float fWeight) const;
+    void BakeAdditive(SceneObjectAnimation& additive);
     // The collision surface of a "COLL" level: from its stored record, else
     // from its geometry, stored back into the level.
     void ImportCollisionLevel(XMesh& mesh, XLevel& level);

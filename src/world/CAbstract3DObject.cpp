@@ -6,6 +6,7 @@
 #include "core/State.h"
 #include "edax/EdaxEditor.h"
 #include "edax/RecordField.h"
+#include "world/CGameObject.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr const char* kAbstract3DObjectLogSource = "3DENGINE\\Abstract3DObject";
 constexpr const char* kMeshFileFilter = "Tarnwick mesh (*.vq)|*.vq|All Files (*.*)|*.*||";
 
-CAbstract3DObject::MeshObjectFactory s_pfnAbstract3DMeshFactory = nullptr;
+CAbstract3DObject::MeshObjectFactory s_pfnAbstract3DMeshFactory = &CGameObject::CreateForMeshFile;
 
 } // namespace
 
@@ -202,6 +203,7 @@ void CAbstract3DObject::AttachChildNow(CAbstract3DObject* pChild)
     }
     m_children.Add(pChild);
     pChild->m_pParent = this;
+    OnChildAppended(m_children.GetSize() - 1);
     pChild->OnAttached(this);
 }
 
@@ -216,6 +218,7 @@ CAbstract3DObject* CAbstract3DObject::DetachChildNow(CAbstract3DObject* pChild)
         if (m_children[i] != pChild)
             continue;
         m_children.RemoveAt(i);
+        OnChildRemoved(i);
         pChild->OnDetached(this);
         pChild->m_pParent = nullptr;
         return pChild;
@@ -228,6 +231,7 @@ void CAbstract3DObject::DropChild(CAbstract3DObject* pChild) noexcept
     for (uint32_t i = 0; i < m_children.GetSize(); ++i) {
         if (m_children[i] == pChild) {
             m_children.RemoveAt(i);
+            OnChildRemoved(i);
             pChild->m_pParent = nullptr;
             return;
         }

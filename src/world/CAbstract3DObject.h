@@ -42,8 +42,8 @@ public:
     // parent's bounds: a half-diagonal of about 316 units.
     static constexpr float kMaxUsableBoxSize = 100000.0f;
 
-    // Builds the mesh-backed object for a mesh file (the editor's "Attach
-    // game object..." command); the mesh-backed object registers it.
+    // Builds the object for a mesh file (the editor's "Attach game
+    // object..." command); a CGameObject unless replaced.
     using MeshObjectFactory = CAbstract3DObject* (*)(const StringA& sMeshFile);
     static void SetMeshObjectFactory(MeshObjectFactory pfnFactory) noexcept;
     static MeshObjectFactory GetMeshObjectFactory() noexcept;
@@ -155,6 +155,10 @@ protected:
     void DropChild(CAbstract3DObject* pChild) noexcept;
     // The children's update pass under this object's world matrix.
     void UpdateChildren();
+    // Told whenever a child enters or leaves the children array, so that
+    // arrays kept parallel to it stay in step.
+    virtual void OnChildAppended(uint32_t dwIndex) { (void)dwIndex; }
+    virtual void OnChildRemoved(uint32_t dwIndex) { (void)dwIndex; }
 
     TypeId m_pTypeId = kNoTypeId;
     StringA m_sName;

@@ -1,8 +1,9 @@
 // Writes the generated meshes of the game data with the engine's own mesh
 // writer: the torpedo boat's hull and the target transport's hull, each a
 // "MAIN" level of simple solids, a node tree with its locators and a
-// "Default" animation holding the nodes' bind pose; and the particle meshes
-// and sprite textures.
+// "Default" animation holding the nodes' bind pose; the particle meshes and
+// sprite textures; and the animated samples: a torpedo tube that fires, a
+// turret that elevates and leans, and a flag that waves by blend shapes.
 #include "SubsetBuilder.h"
 
 #include "scene/CCollisionSurface.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -84,13 +86,9 @@ void AddCollisionLevel(XMesh& mesh)
     mesh.m_aLevels.Add(coll);
 }
 
-void FinishMesh(XMesh& mesh, const Locator* pLocators, size_t nLocators)
+// The box around every vertex of every level.
+void SetBounds(XMesh& mesh)
 {
-    AddCollisionLevel(mesh);
-    XHierarchy& hull = AddNode(mesh.m_Hierarchy, "hull");
-    for (size_t i = 0; i < nLocators; ++i)
-        AddNode(hull, pLocators[i].name);
-    AddBindPose(mesh, pLocators, nLocators);
     AABB bounds = AABB::Empty();
     for (const XLevel& level : mesh.m_aLevels)
         for (const XSubset& subset : level.m_aSubsets) {
@@ -102,6 +100,16 @@ void FinishMesh(XMesh& mesh, const Locator* pLocators, size_t nLocators)
             }
         }
     mesh.m_Bounds = bounds;
+}
+
+void FinishMesh(XMesh& mesh, const Locator* pLocators, size_t nLocators)
+{
+    AddCollisionLevel(mesh);
+    XHierarchy& hull = AddNode(mesh.m_Hierarchy, "hull");
+    for (size_t i = 0; i < nLocators; ++i)
+        AddNode(hull, pLocators[i].name);
+    AddBindPose(mesh, pLocators, nLocators);
+    SetBounds(mesh);
 }
 
 // An 80-foot torpedo boat: a V-section hull 24 m long and 6 m wide with its
@@ -238,6 +246,127 @@ bool WriteSpriteTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b
     return false;
 }
 
+// One key of a node animation: each named node at its local matrix.
+XKey& AddAnimationKey(XAnimation& anim, float fTime, std::initializer_list<std::pair<const char*, float4x3>> poses)
+{
+    XKey& key = *anim.m_aKeys.AddNew();
+    key.m_fTime = fTime;
+    for (const auto& [pszNode, m] : poses) {
+        XTransform& pose = *key.m_aTransforms.AddNew();
+        pose.m_sName = pszNode;
+        pose.m_mxTransform = float4x4(m);
+    }
+    return key;
+}
+
+XAnimation& AddAnimation(XMesh& mesh, const char* pszName)
+{
+    XAnimation& anim = *mesh.m_aAnimations.AddNew();
+    anim.m_sName = pszName;
+    return anim;
+}
+
+float4x3 Placed(const float3& position, float fPitchDegrees = 0.0f)
+{
+    return float4x3(MatrixRotationX3x3(fPitchDegrees * 3.14159265f / 180.0f), position);
+}
+
+
+// A torpedo tube 6 m long along z on its cradle; "fire" pushes the torpedo
+// locator out of the muzzle in one second, once.
+XMesh MakeTorpedoTube()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder tube(*level.m_aSubsets.AddNew(), "tube", "tube", "lit", "tube.dds");
+    tube.AddBox({-0.3f, -0.3f, -3.0f}, {0.3f, 0.3f, 3.0f});
+    tube.AddBox({-0.5f, -0.6f, -1.0f}, {0.5f, -0.3f, 1.0f});
+    XHierarchy& node = AddNode(mesh.m_Hierarchy, "tube");
+    AddNode(node, "torpedo");
+    XAnimation& bind = AddAnimation(mesh, "Default");
+    AddAnimationKey(bind, 0.0f, {{"tube", float4x3::Identity()}, {"torpedo", Placed({0, 0, 0})}});
+    XAnimation& fire = AddAnimation(mesh, "fire");
+    AddAnimationKey(fire, 0.0f, {{"torpedo", Placed({0, 0, 0})}});
+    AddAnimationKey(fire, 0.5f, {{"torpedo", Placed({0, 0, 3.0f})}});
+    AddAnimationKey(fire, 1.0f, {{"torpedo", Placed({0, 0, 8.0f})}});
+    SetBounds(mesh);
+    return mesh;
+}
+
+// A deck gun: the base turns, the gun raises. "elevation" is parametric
+// (0, 45 and 90 degrees at parameters 0, 0.5 and 1); "lean" leans the base
+// forward over "idle", which rocks it, from frame 15 of idle.
+XMesh MakeTurret()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder base(*level.m_aSubsets.AddNew(), "base", "base", "lit", "turret.dds");
+    base.AddBox({-1.0f, 0.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
+    SubsetBuilder gun(*level.m_aSubsets.AddNew(), "gun", "gun", "lit", "turret.dds");
+    gun.AddBox({-0.15f, -0.15f, 0.0f}, {0.15f, 0.15f, 3.0f});
+    XHierarchy& baseNode = AddNode(mesh.m_Hierarchy, "base");
+    XHierarchy& gunNode = AddNode(baseNode, "gun");
+    AddNode(gunNode, "muzzle");
+    const float3 vcGun{0.0f, 1.2f, 0.0f};
+    const float3 vcMuzzle{0.0f, 0.0f, 3.0f};
+    XAnimation& bind = AddAnimation(mesh, "Default");
+    AddAnimationKey(bind, 0.0f, {{"base", float4x3::Identity()}, {"gun", Placed(vcGun)}, {"muzzle", Placed(vcMuzzle)}});
+    const float kPitch[] = {0.0f, -45.0f, -90.0f};
+    const char* const kNames[] = {"elevation__0", "elevation__5", "elevation__10"};
+    for (int i = 0; i < 3; ++i) {
+        XAnimation& variant = AddAnimation(mesh, kNames[i]);
+        AddAnimationKey(variant, 0.0f, {{"gun", Placed(vcGun, kPitch[i])}});
+        AddAnimationKey(variant, 1.0f, {{"gun", Placed(vcGun, kPitch[i])}});
+    }
+    XAnimation& idle = AddAnimation(mesh, "idle");
+    AddAnimationKey(idle, 0.0f, {{"base", Placed({0, 0, 0})}});
+    AddAnimationKey(idle, 1.0f, {{"base", Placed({0, 0, 0}, 4.0f)}});
+    AddAnimationKey(idle, 2.0f, {{"base", Placed({0, 0, 0})}});
+    XAnimation& lean = AddAnimation(mesh, "lean__idle__15");
+    AddAnimationKey(lean, 0.0f, {{"base", Placed({0, 0, 0}, 2.0f)}});
+    AddAnimationKey(lean, 1.0f, {{"base", Placed({0, 0, 0}, 12.0f)}});
+    SetBounds(mesh);
+    return mesh;
+}
+
+// A flag on its pole: the cloth carries a blend-shape stream (a position and
+// normal change per vertex) and "wave" moves its weight from 0 to 1 and back.
+XMesh MakeFlag()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder pole(*level.m_aSubsets.AddNew(), "pole", "flag", "lit", "flag.dds");
+    pole.AddBox({-0.05f, 0.0f, -0.05f}, {0.05f, 4.0f, 0.05f});
+    XSubset& cloth = *level.m_aSubsets.AddNew();
+    SubsetBuilder clothBuilder(cloth, "cloth", "flag", "lit", "flag.dds");
+    clothBuilder.AddQuad({0.05f, 4.0f, 0.0f}, {1.55f, 4.0f, 0.0f}, {1.55f, 3.0f, 0.0f}, {0.05f, 3.0f, 0.0f});
+    XVertexStream& shape = *cloth.m_aStreams.AddNew();
+    shape.m_sName = "cloth_bs";
+    shape.AddElement(XVertexStream::Position, 0, XVertexStream::Float3, 12);
+    shape.AddElement(XVertexStream::Normal, 0, XVertexStream::Float3, 12);
+    for (uint32_t i = 0; i < cloth.m_nVertexCount; ++i) {
+        float3 p;
+        std::memcpy(&p, cloth.m_aStreams[0].m_aData.GetData() + i * cloth.m_aStreams[0].m_wStride, sizeof p);
+        const float fields[6] = {0.0f, 0.0f, 0.3f * (p.x - 0.05f), 0.0f, 0.0f, 0.0f};
+        const uint32_t dwAt = shape.m_aData.GetSize();
+        shape.m_aData.SetSize(dwAt + 24, true);
+        std::memcpy(shape.m_aData.GetData() + dwAt, fields, 24);
+    }
+    AddNode(mesh.m_Hierarchy, "flag");
+    XAnimation& bind = AddAnimation(mesh, "Default");
+    AddAnimationKey(bind, 0.0f, {{"flag", float4x3::Identity()}});
+    XAnimation& wave = AddAnimation(mesh, "wave");
+    for (const float fTime : {0.0f, 1.0f, 2.0f}) {
+        XBSKey& key = *wave.m_aBlendShapeKeys.AddNew();
+        key.m_fTime = fTime;
+        XBShapeNode& target = *key.m_aTargets.AddNew();
+        target.m_sName = "cloth";
+        target.m_fWeight = fTime == 1.0f ? 1.0f : 0.0f;
+    }
+    SetBounds(mesh);
+    return mesh;
+}
+
 bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
 {
     const std::string path = folder + "/" + pszRelative;
@@ -272,5 +401,14 @@ int main(int argc, char** argv)
                            WriteSpriteTexture(folder + "/PARTICLES/smoke.dds", 110, 108, 104, 0.6f) &&
                            WriteSpriteTexture(folder + "/PARTICLES/fire.dds", 255, 170, 60, 1.5f) &&
                            WriteSpriteTexture(folder + "/PARTICLES/spray.dds", 235, 242, 250, 0.8f);
-    return ok && particles ? 0 : 1;
+    XMesh tube = MakeTorpedoTube();
+    XMesh turret = MakeTurret();
+    XMesh flag = MakeFlag();
+    const bool samples = Save(tube, folder, "WEAPONS/TorpedoTube/tube.vq") &&
+                         WriteHullTexture(folder + "/WEAPONS/TorpedoTube/tube.dds", 80, 84, 80) &&
+                         Save(turret, folder, "WEAPONS/Turret/turret.vq") &&
+                         WriteHullTexture(folder + "/WEAPONS/Turret/turret.dds", 90, 96, 100) &&
+                         Save(flag, folder, "ENVIRONMENT/Flag/flag.vq") &&
+                         WriteHullTexture(folder + "/ENVIRONMENT/Flag/flag.dds", 200, 40, 40);
+    return ok && particles && samples ? 0 : 1;
 }

@@ -1,0 +1,161 @@
+#pragma once
+#include "world/CAbstract3DObject.h"
+
+#include "scene/DecomposedTransform.h"
+#include "scene/SceneObjectAnimation.h"
+
+#include "core/AABB.h"
+#include "core/Array.h"
+#include "core/List.h"
+#include "core/Matrix.h"
+
+#include <cstdint>
+
+class CSceneObject;
+class DecalSet;
+
+// What PlayAnimation starts: a start time below 0 means now, a duration of 0
+// or less the animation's own; the animation by name, or by index when the
+// name is null.
+struct PlayAnimationDesc {
+    float fStart = -1.0f;
+    float fDuration = 0.0f;
+    int32_t nLoop = 0;
+    int32_t nReverse = 0;
+    const char* pszName = nullptr;
+    int32_t nIndex = -1;
+};
+
+// One animation playing on a game object.
+struct PlayingAnimation {
+    int32_t nAnimation = -1;
+    int32_t nLoop = 0;
+    int32_t nReverse = 0;
+    float fStart = 0.0f;
+    float fDuration = 0.0f;
+    float fWeight = 1.0f;
+    uint32_t dwFirstBlendSlot = 0;
+    AnimationCursor cursor;    // parametric tracks only
+};
+
+// A world object showing a shared mesh: it keeps its own copy of the mesh's
+// node pose, plays the mesh's animations on it every frame and lets children
+// ride on the mesh's nodes (locators). It holds one use of its mesh in the
+// scene-object registry.
+class CGameObject : public CAbstract3DObject {
+public:
+    static const char TYPEID[];
+    static constexpr const char* kLogSource = "3DENGINE/GameObject";
+
+    // Editor commands of the object's own tree item.
+    static constexpr uint32_t kCmdAttachGameObject = 0xFC00;
+    static constexpr uint32_t kCmdRelease = 0xFC01;
+    static constexpr uint32_t kCmdAttachEmitter = 0xFC02;
+    static constexpr uint32_t kCmdSetCamera = 0xFC03;
+    static constexpr uint32_t kCmdPlayAnimation = 0xFC04;
+
+    // Takes over one registry use of the mesh (as GetSceneObject gives it).
+    explicit CGameObject(CSceneObject* pMesh = nullptr);
+    ~CGameObject() override;
+
+    // A game object on the mesh of a file; null when the file gives none.
+    static CAbstract3DObject* CreateForMeshFile(const StringA& sMeshFile);
+
+    // Takes over one registry use of the new mesh and gives the old one back;
+    // the same mesh again changes nothing. The pose starts at the mesh's "Default" animation, when it has one.
+    void SetMesh(CSceneObject* pMesh);
+    CSceneObject* GetMesh() const noexcept { return m_pMesh; }
+
+    void Transfer(EdaxArchive& ar) override;
+    void BuildContextMenu(uint32_t dwItem, void* pMenu) override;
+    void OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* pTree) override;
+    // Steps the tracks (parametric, plain, additive, blend shape), poses the
+    // nodes and updates the children, those on a node under its matrix.
+    bool Update(const float4x3& mParentWorld) override;
+    float GetDistanceToCamera(ICamera& camera) override;
+    void AttachChild(CAbstract3DObject* pChild) override;
+    CAbstract3DObject* DetachChild(CAbstract3DObject* pChild) override;
+    void GetLocalBounds(AABB& out) const override;
+    void GetBounds(AABB& out) override;
+
+    // A child riding on a mesh node. On a mesh with fewer than two
+    // animations the node cannot move, so the child takes the node's matrix
+    // once and is updated as a plain child.
+    virtual void AttachChildToLocatorId(CAbstract3DObject* pChild, int nNode);
+    // By node name; an empty or unknown name attaches a plain child.
+    virtual void AttachChildToLocator(CAbstract3DObject* pChild, const StringA& sNode);
+    // The render records of the mesh's subsets.
+    virtual void BuildRenderSubsets() {}
+
+    // ---- animation ----
+    // Restarts the animation when it plays already: one track per animation.
+    void PlayAnimation(const PlayAnimationDesc& desc);
+    // A parametric animation, not looping, with its tracks chosen at the
+    // cursor time.
+    void PlayAnimationAt(float fCursorTime, float fStart, float fDuration, const char* pszName, int nIndex);
+    void StopAnimation(const char* pszName, int nIndex);
+    // Poses the nodes at a normalised position without a track.
+    void SetAnimationPosition(float fPosition, const char* pszName, int nIndex);
+    // Keeps the current node pose for the blends below.
+    void StoreNodePose();
+    // The animation at the time blended over the stored pose (not additive).
+    void BlendAnimationPose(float fTime, float fWeight, const char* pszName, int nIndex);
+    // A parametric animation's tracks at the cursor time, sampled at the position.
+    void SampleAtCursor(float fCursorTime, float fPosition, const char* pszName, int nIndex);
+    // The same at position fPosition, blended over the stored pose by fWeight.
+    void BlendAtCursor(float fCursorTime, float fPosition, float fWeight, const char* pszName, int nIndex);
+    const LIST<PlayingAnimation>& GetPlayingAnimations() const noexcept { return m_lstAnimations; }
+
+    // ---- node matrices ----
+    // Node n in world space relative to the origin; -1 is the object.
+    float4x3 GetNodeMatrix(int nNode);
+    // The same in game coordinates (the world-origin offset added).
+    float4x3 GetNodeMatrixShifted(int nNode) const;
+    float4x3 GetLocatorMatrix(const StringA& sNode);
+    float4x3 GetLocatorMatrixShifted(const StringA& sNode) const;
+    // Node n at a pose of an animation, in the parent's space; the current
+    // pose stays as it is.
+    float4x3 GetNodeMatrixAtPose(int nNode, float fPosition, const char* pszName, int nIndex);
+    float4x3 GetLocatorMatrixAtPose(const StringA& sNode, float fPosition, const char* pszName, int nIndex);
+
+    const ARRAY<float4x3>& GetNodeLocals() const noexcept { return m_aNodeLocal; }
+    const ARRAY<float4x3>& GetNodeObjects() const noexcept { return m_aNodeObject; }
+    const ARRAY<int32_t>& GetChildLocators() const noexcept { return m_aChildLocators; }
+    const ARRAY<int32_t>& GetBjNodes() const noexcept { return m_aBjNodes; }
+    const AABB& GetMeshBox() const noexcept { return m_bbMesh; }
+
+protected:
+    void OnChildAppended(uint32_t dwIndex) override;
+    void OnChildRemoved(uint32_t dwIndex) override;
+
+    // The animation a name (when given) or an index names; -1 when none.
+    int ResolveAnimation(const char* pszName, int nIndex) const;
+    // Steps one track of the kind; true when a non-looping track finished.
+    bool StepPlayingAnimation(PlayingAnimation& track, int nKind);
+    // m_aNodeObject from m_aNodeLocal, from the mesh's root.
+    void ComputeNodeObjects();
+    // Node n's object-space matrix, the array extended from the bind pose
+    // when it is short; null for a node the mesh does not have.
+    const float4x3* NodeObjectMatrix(int nNode);
+    void CollectBjNodes();
+
+    CSceneObject* m_pMesh = nullptr;
+    DecalSet* m_pDecalSet = nullptr;
+    LIST<PlayingAnimation> m_lstAnimations;
+    ARRAY<uint8_t> m_aNodeTouched;
+    ARRAY<float4x3> m_aNodeWork;
+    ARRAY<float4x3> m_aNodeLocal;
+    ARRAY<DecomposedTransform> m_aDecomposedPose;
+    ARRAY<int32_t> m_aChildLocators;
+    ARRAY<int32_t> m_aBjNodes;
+    ARRAY<float4x3> m_aNodeObject;
+    AABB m_bbMesh = AABB::Empty();
+
+private:
+    void AttachGameObjectFromEditor(void* pTree);
+    void AttachEmitterFromEditor(void* pTree);
+    void PlayAnimationFromEditor();
+    // The editor's locator list and the node each entry names.
+    void BuildLocatorChoices(std::vector<StringA>& names, std::vector<int>& nodes) const;
+    void AttachAtChosenLocator(CAbstract3DObject* pChild, const StringA& sChoice);
+};
