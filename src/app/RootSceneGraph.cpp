@@ -99,6 +99,13 @@ void ClientWorldServices::MakeCurrent(CRootObject& root) {
         WorldServices::MakeCurrent(root);
 }
 
+void ClientWorldServices::MakeCurrentForDraw(CRootObject& root) {
+    if (CClient* pClient = CClient::Current())
+        pClient->MakeCurrent(&root, false);
+    else
+        WorldServices::MakeCurrentForDraw(root);
+}
+
 bool ClientWorldServices::IsNetworkGame() const { return ClientSeams::Network().IsNetworkGame(); }
 
 void ClientWorldServices::SetSoundTimeScale(float fScale) { ClientSeams::Sound().SetGameSoundScale(fScale); }

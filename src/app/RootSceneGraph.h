@@ -23,6 +23,8 @@ public:
 class ClientWorldServices final : public WorldServices {
 public:
     void MakeCurrent(CRootObject& root) override;
+    // Binds for the queued draws: the camera keeps its origin.
+    void MakeCurrentForDraw(CRootObject& root) override;
     bool IsNetworkGame() const override;
     void SetSoundTimeScale(float fScale) override;
     void PlayInterfaceSound(CMission* pMission, const char* pszPath) override;

@@ -1,10 +1,13 @@
 #pragma once
+#include "core/AABB.h"
 #include "core/Matrix.h"
 #include "core/Vector.h"
 
 #include <cstdint>
 
 class ISceneRoot;
+class RenderList;
+struct ShadowPassRecord;
 
 // What the client needs of a camera. The camera subsystem implements it; the
 // client keeps the cameras in its list, sorts them by their orders and owns
@@ -72,6 +75,30 @@ public:
         (void)pPoints;
         return 0;
     }
+    // 1 when the box under the matrix (relative to the world origin) lies
+    // wholly inside the view, 0 when partly, -1 when outside.
+    virtual int32_t IsBoxVisibleRelative(const AABB& box, const float4x3& mWorld) const
+    {
+        (void)box;
+        (void)mWorld;
+        return 1;
+    }
+    // Whether a sphere swept along the direction for the length can be
+    // seen: 0 when it can, -1 when not.
+    virtual int32_t IsSegmentVisible(const float3& vcCentre, float fRadius, const float3& vcDirection,
+                                     float fLength) const
+    {
+        (void)vcCentre;
+        (void)fRadius;
+        (void)vcDirection;
+        (void)fLength;
+        return 0;
+    }
+    // The list the objects queue their draws into this frame; null for a
+    // camera that draws no objects.
+    virtual RenderList* GetRenderList() { return nullptr; }
+    // The shadow map's pass of this frame; null without a shadow map.
+    virtual ShadowPassRecord* GetShadowPass() { return nullptr; }
     // Whether the eye is below the water surface (the environment sets it).
     virtual bool IsUnderWater() const { return false; }
 

@@ -33,6 +33,9 @@ public:
     // The fog's extent (the first component of its size): objects nearer to
     // the camera than this count as near.
     virtual float GetFogSize() const { return 0.0f; }
+    // Before a camera draws its scene passes: the environment's own
+    // render-to-texture pass, then those of the objects that asked for one.
+    virtual void RunPrePasses(ICamera& camera) { (void)camera; }
     // The reverb environment of the camera's medium (preset index and room
     // level in millibels); false when the environment sets none.
     virtual bool GetSoundEnvironment(int32_t& nIndex, int32_t& lRoom) const

@@ -56,6 +56,8 @@ void CGameObject::SetMesh(CSceneObject* pMesh)
         m_aNodeWork.SetSize(0);
         m_aDecomposedPose.SetSize(0);
         m_aBjNodes.SetSize(0);
+        m_aSubsets.SetSize(0);
+        m_aPrtRecords.SetSize(0);
         m_lstAnimations.Clear();
         // Children stay where they are; the nodes they rode on are gone.
         for (int32_t& nLocator : m_aChildLocators)
@@ -233,6 +235,9 @@ bool CGameObject::StepPlayingAnimation(PlayingAnimation& track, int nKind)
     case SceneObjectAnimation::kAdditive:
         m_pMesh->SampleAdditive(nAnimation, m_aNodeLocal, f, m_aNodeTouched);
         break;
+    case SceneObjectAnimation::kBlendShape:
+        SampleBlendShapeAnimation(nAnimation, f, track.dwFirstBlendSlot, track.fWeight);
+        break;
     default:
         break;
     }
@@ -304,9 +309,12 @@ void CGameObject::StopAnimation(const char* pszName, int nIndex)
 void CGameObject::SetAnimationPosition(float fPosition, const char* pszName, int nIndex)
 {
     const int n = ResolveAnimation(pszName, nIndex);
-    if (n < 0 || m_pMesh->m_aAnimations[uint32_t(n)].nKind == SceneObjectAnimation::kBlendShape)
+    if (n < 0)
         return;
-    m_pMesh->SampleAnimation(n, m_aNodeLocal, fPosition, &m_aNodeTouched);
+    if (m_pMesh->m_aAnimations[uint32_t(n)].nKind == SceneObjectAnimation::kBlendShape)
+        SampleBlendShapeAnimation(n, fPosition, 0, 1.0f);
+    else
+        m_pMesh->SampleAnimation(n, m_aNodeLocal, fPosition, &m_aNodeTouched);
 }
 
 void CGameObject::StoreNodePose()

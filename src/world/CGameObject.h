@@ -1,6 +1,9 @@
 #pragma once
 #include "world/CAbstract3DObject.h"
 
+#include "world/RenderList.h"
+
+#include "render/SemanticValues.h"
 #include "scene/DecomposedTransform.h"
 #include "scene/SceneObjectAnimation.h"
 
@@ -36,6 +39,30 @@ struct PlayingAnimation {
     float fWeight = 1.0f;
     uint32_t dwFirstBlendSlot = 0;
     AnimationCursor cursor;    // parametric tracks only
+};
+
+// What a game object draws one mesh subset with: its material, textures and
+// stream slots (its own only when its effect takes blend shapes), the lights
+// that reach it and its float channels ("BS_PARAM": the blend-shape weights).
+struct GameObjectSubset {
+    StringA m_sName;
+    RefPtr<API3DMaterial> m_pMaterial;
+    TextureRefArray m_aTextures;
+    StreamSlotArray m_aStreams;
+    int32_t m_nPrtRecord = -1;
+    int32_t m_nSecondIndex = -1;
+    ARRAY<API3DPOINTLIGHT> m_aPointLights;
+    ARRAY<API3DSPOTLIGHT> m_aSpotLights;
+    ARRAY<NamedFloatArray> m_aChannels;
+    // The effect feature mask: 0x80000000 always, 1 point lights, 2 spot
+    // lights, 64 the subset's node below the sea level.
+    uint32_t m_dwFlags = 0;
+};
+
+// The radiance-transfer values of one subset.
+struct GameObjectPrtRecord {
+    float afValues[108] = {};
+    float fEnd = -1.0f;
 };
 
 // A world object showing a shared mesh: it keeps its own copy of the mesh's
@@ -85,7 +112,29 @@ public:
     // By node name; an empty or unknown name attaches a plain child.
     virtual void AttachChildToLocator(CAbstract3DObject* pChild, const StringA& sNode);
     // The render records of the mesh's subsets.
-    virtual void BuildRenderSubsets() {}
+    virtual void BuildRenderSubsets();
+
+    // ---- drawing ----
+    // Keeps the lights that reach the mesh box for the subsets and hands
+    // them on to the children.
+    void ApplyLights(const LightList& lights) override;
+    // Queues the subsets of the level the camera's view asks for.
+    int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
+    // Queues the subsets that cast shadows into the camera's shadow map.
+    void Render(ICamera& camera, int32_t nVisibility, int32_t nLod, bool bCollect) override;
+    void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwParam1, uint32_t dwSubset) override;
+    int32_t SelectLod(ICamera& camera) override;
+    // The two blend-shape keys around the time into slots s and s + 1.
+    void SampleBlendShapeAnimation(int nAnimation, float fTime, uint32_t dwSlot, float fWeight);
+    void ApplyBlendShapeKey(const BlendShapeKey& key, float fWeight, uint32_t dwSlot);
+    // Skins: each texture replaced by prefix + name + suffix (".dds", then
+    // ".tga") when that file exists.
+    void ApplyTextureFolder(const StringA& sPrefix, const StringA& sSuffix);
+    bool ReplaceTexture(const StringA& sFrom, const StringA& sTo);
+    bool ReplaceTextureRef(const RefPtr<API3DBaseTexture>& pFrom, const RefPtr<API3DBaseTexture>& pTo);
+    int32_t GetDecalLod() const;
+    const ARRAY<GameObjectSubset>& GetRenderSubsets() const noexcept { return m_aSubsets; }
+    const ARRAY<GameObjectPrtRecord>& GetPrtRecords() const noexcept { return m_aPrtRecords; }
 
     // ---- animation ----
     // Restarts the animation when it plays already: one track per animation.
@@ -138,6 +187,8 @@ protected:
     // when it is short; null for a node the mesh does not have.
     const float4x3* NodeObjectMatrix(int nNode);
     void CollectBjNodes();
+    bool IsLevel(int32_t nLod) const;
+    void SubmitLevel(RenderList& list, int32_t nLod, bool bCasters);
 
     CSceneObject* m_pMesh = nullptr;
     DecalSet* m_pDecalSet = nullptr;
@@ -150,6 +201,11 @@ protected:
     ARRAY<int32_t> m_aBjNodes;
     ARRAY<float4x3> m_aNodeObject;
     AABB m_bbMesh = AABB::Empty();
+    ARRAY<GameObjectSubset> m_aSubsets;
+    ARRAY<GameObjectPrtRecord> m_aPrtRecords;
+    float4 m_avShaderParams[8] = {};
+    LightList m_retainedLights;
+    uint32_t m_nSubmitted = 0;
 
 private:
     void AttachGameObjectFromEditor(void* pTree);

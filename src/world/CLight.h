@@ -4,12 +4,15 @@
 #include "world/ObjectPtr.h"
 
 #include <cstdint>
+#include <cstring>
 
 // A dynamic light in the scene: while enabled and attached it enrols itself
 // every frame in the current scene root's light list, which the drawn objects
 // read for the lights that touch their bounds.
 class CLight : public CAbstract3DObject {
 public:
+    static constexpr const char* kPointLightTypeId = "CPointLight::TYPEID";
+
     CLight() = default;
     // An enabled light leaves the list it is in first.
     ~CLight() override;
@@ -25,6 +28,12 @@ public:
     // Disabled, and out of the list it enrolled in at once.
     virtual void RemoveFromScene();
     virtual bool IsEnabled() const { return m_bEnabled != 0; }
+    // A point light by its type id (compared as text: ids are per class).
+    bool IsPointLight() const
+    {
+        const TypeId pId = GetTypeId();
+        return pId != kNoTypeId && pId && std::strcmp(pId, kPointLightTypeId) == 0;
+    }
 
 protected:
     // Enrols the light in the current root's list when it is enabled and

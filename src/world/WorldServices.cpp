@@ -9,10 +9,17 @@ WorldServices s_defaultWorldServices;
 WorldServices* s_pWorldServices = &s_defaultWorldServices;
 WorldParticles s_defaultWorldParticles;
 WorldParticles* s_pWorldParticles = &s_defaultWorldParticles;
+WorldWater s_defaultWorldWater;
+WorldWater* s_pWorldWater = &s_defaultWorldWater;
 
 } // namespace
 
 void WorldServices::MakeCurrent(CRootObject& root)
+{
+    CurrentFrame().Bind(root);
+}
+
+void WorldServices::MakeCurrentForDraw(CRootObject& root)
 {
     CurrentFrame().Bind(root);
 }
@@ -30,6 +37,16 @@ WorldServices& WorldServices::Get() noexcept
 void WorldServices::Set(WorldServices* pServices) noexcept
 {
     s_pWorldServices = pServices ? pServices : &s_defaultWorldServices;
+}
+
+WorldWater& WorldWater::Get() noexcept
+{
+    return *s_pWorldWater;
+}
+
+void WorldWater::Set(WorldWater* pWater) noexcept
+{
+    s_pWorldWater = pWater ? pWater : &s_defaultWorldWater;
 }
 
 WorldParticles& WorldParticles::Get() noexcept

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/AABB.h"
+#include "core/Matrix.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
 
@@ -21,6 +23,9 @@ public:
     // Binds the root as the current values of the frame (the client also
     // marks the root's camera current and tells its listeners).
     virtual void MakeCurrent(CRootObject& root);
+    // Binds the root for the draws queued under it, as MakeCurrent does but
+    // leaving the camera where it is.
+    virtual void MakeCurrentForDraw(CRootObject& root);
     // Whether a network game runs: its clock is never cut to the physics limit.
     virtual bool IsNetworkGame() const { return false; }
     // The sound system's game time scale (0 paused, 1 running), marked changed.
@@ -52,6 +57,26 @@ public:
     static WorldServices& Get() noexcept;
     // Null goes back to the defaults. Registration does not pass ownership.
     static void Set(WorldServices* pServices) noexcept;
+};
+
+// The sea as the drawing of objects asks for it (the water object answers
+// once it exists); without one nothing is under water.
+class WorldWater {
+public:
+    virtual ~WorldWater() = default;
+
+    // The sea level the objects' nodes are compared with.
+    virtual float GetWaterLevel() const { return -3.402823466e38f; }
+    // Whether the whole box under the matrix lies below the surface.
+    virtual bool IsBoxUnderWater(const float4x3& mWorld, const AABB& box) const
+    {
+        (void)mWorld;
+        (void)box;
+        return false;
+    }
+
+    static WorldWater& Get() noexcept;
+    static void Set(WorldWater* pWater) noexcept;
 };
 
 // The particle system as the object model reaches it (the cameras' share of

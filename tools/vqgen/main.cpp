@@ -338,7 +338,7 @@ XMesh MakeFlag()
     SubsetBuilder pole(*level.m_aSubsets.AddNew(), "pole", "flag", "lit", "flag.dds");
     pole.AddBox({-0.05f, 0.0f, -0.05f}, {0.05f, 4.0f, 0.05f});
     XSubset& cloth = *level.m_aSubsets.AddNew();
-    SubsetBuilder clothBuilder(cloth, "cloth", "flag", "lit", "flag.dds");
+    SubsetBuilder clothBuilder(cloth, "cloth", "flag", "lit_bshape", "flag.dds");
     clothBuilder.AddQuad({0.05f, 4.0f, 0.0f}, {1.55f, 4.0f, 0.0f}, {1.55f, 3.0f, 0.0f}, {0.05f, 3.0f, 0.0f});
     XVertexStream& shape = *cloth.m_aStreams.AddNew();
     shape.m_sName = "cloth_bs";
