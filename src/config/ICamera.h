@@ -83,16 +83,15 @@ public:
         (void)mWorld;
         return 1;
     }
-    // Whether a sphere swept along the direction for the length can be
-    // seen: 0 when it can, -1 when not.
-    virtual int32_t IsSegmentVisible(const float3& vcCentre, float fRadius, const float3& vcDirection,
-                                     float fLength) const
+    // Whether a sphere swept along the direction for the length can be seen.
+    virtual bool IsSegmentVisible(const float3& vcCentre, float fRadius, const float3& vcDirection,
+                                  float fLength) const
     {
         (void)vcCentre;
         (void)fRadius;
         (void)vcDirection;
         (void)fLength;
-        return 0;
+        return true;
     }
     // The list the objects queue their draws into this frame; null for a
     // camera that draws no objects.

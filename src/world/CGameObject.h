@@ -13,6 +13,7 @@
 #include "core/Matrix.h"
 
 #include <cstdint>
+#include <vector>
 
 class CSceneObject;
 class DecalSet;

@@ -267,7 +267,7 @@ void CGameObject::Render(ICamera& camera, int32_t nVisibility, int32_t nLod, boo
         const float fRadius = GameObjectHalfDiagonal(m_bbMesh);
         if (vcCentre.y + fRadius < 0.0f)
             return;  // wholly under the sea plane
-        if (camera.IsSegmentVisible(vcCentre, fRadius, pPass->vcLightDirection, 50.0f) == -1)
+        if (!camera.IsSegmentVisible(vcCentre, fRadius, pPass->vcLightDirection, 50.0f))
             return;
     }
     if (!IsLevel(nLod))
