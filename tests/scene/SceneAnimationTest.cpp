@@ -26,20 +26,20 @@ XMesh MakeAnimatedMesh()
     return mesh;
 }
 
-struct KeySpec {
+struct KeyDef {
     float fTime;
     std::initializer_list<std::pair<const char*, float>> poses;  // node, translation x
 };
 
 // An animation whose keys move nodes along x.
-XAnimation& AddAnimation(XMesh& mesh, const char* pszName, std::initializer_list<KeySpec> keys)
+XAnimation& AddAnimation(XMesh& mesh, const char* pszName, std::initializer_list<KeyDef> keys)
 {
     XAnimation& anim = *mesh.m_aAnimations.AddNew();
     anim.m_sName = pszName;
-    for (const KeySpec& spec : keys) {
+    for (const KeyDef& keyDef : keys) {
         XKey& key = *anim.m_aKeys.AddNew();
-        key.m_fTime = spec.fTime;
-        for (const auto& [pszNode, fX] : spec.poses) {
+        key.m_fTime = keyDef.fTime;
+        for (const auto& [pszNode, fX] : keyDef.poses) {
             XTransform& pose = *key.m_aTransforms.AddNew();
             pose.m_sName = pszNode;
             pose.m_mxTransform = float4x4::Identity();
