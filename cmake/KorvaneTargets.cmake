@@ -102,9 +102,12 @@ function(korvane_tests)
   if(sources)
     set(target test_${label})
     # The test main puts KORVANE_TEST_DATA and KORVANE_BIN into the environment.
-    add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
-    target_compile_definitions(${target} PRIVATE
-      KORVANE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data" KORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    # Only the main carries the checkout's absolute folders, so every other test
+    # object compiles the same in any checkout and is shared through ccache.
+    set(main ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+    add_executable(${target} ${sources} ${main})
+    set_source_files_properties(${main} PROPERTIES COMPILE_DEFINITIONS
+      "KORVANE_TEST_DATA_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/data\";KORVANE_BIN_DIR=\"${CMAKE_BINARY_DIR}/bin\"")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} korvane_testsupport GTest::gtest GTest::gmock)
     korvane_pch(${target} korvane_testsupport)
     set(env ${ARG_ENV})

@@ -2,6 +2,7 @@
 #include "config/InputCodes.h"
 #include "config/InputNames.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -104,7 +105,7 @@ TEST(InputNames, DisplayNamesAreTranslatedOnlyWhereFlagged) {
 // The shipped bindings name only known commands, keys and behaviours, and
 // bind the boat's steering, engine and torpedo launch.
 TEST(InputNames, DefaultBindingsFileUsesOnlyKnownNames) {
-    std::string root = KORVANE_TEST_DATA_DIR;
+    std::string root = std::getenv("KORVANE_TEST_DATA");
     root.erase(root.rfind("/tests/"));
     std::ifstream file(root + "/gamedata/settings_input.xml");
     ASSERT_TRUE(file) << "gamedata/settings_input.xml";

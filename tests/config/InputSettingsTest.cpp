@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "StartupFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,7 +20,7 @@ namespace {
 constexpr uint32_t kTorpedo = 12004, kTurning = 12025, kFire = 12000;
 
 std::string ShippedBindings() {
-    std::string root = KORVANE_TEST_DATA_DIR;
+    std::string root = std::getenv("KORVANE_TEST_DATA");
     root.erase(root.rfind("/tests/"));
     std::ifstream file(root + "/gamedata/settings_input.xml");
     std::stringstream text;

@@ -11,6 +11,7 @@
 #include "GameDataFolder.h"
 #include "LogCapture.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +23,7 @@ class NavalFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::copy(std::filesystem::path(KORVANE_BIN_DIR) / "gamedata" / "NAVALS",
+        std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "NAVALS",
                               m_data.GameData() / "NAVALS", std::filesystem::copy_options::recursive);
         m_pRoot = new CRootObject();
         m_pRoot->Resume();

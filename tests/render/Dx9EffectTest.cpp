@@ -17,6 +17,7 @@
 #include "render/dx9/EffectBackEnd_dx9c.h"
 #include "render/dx9/VERTEXDECLARATIONDX9c.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ namespace {
 std::string GameEffects()
 {
     // The test data folder is tests/render/data of the source tree.
-    std::string root = KORVANE_TEST_DATA_DIR;
+    std::string root = std::getenv("KORVANE_TEST_DATA");
     root = root.substr(0, root.rfind("/tests/"));
     return root + "/gamedata/Materials/dx9c.techniques/";
 }

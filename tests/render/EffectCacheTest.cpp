@@ -7,6 +7,7 @@
 #include "core/FileSystem.h"
 #include "platform/os/Files.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -261,7 +262,7 @@ TEST_F(EffectCacheTest, RedirectsReplaceMaterialsByNormalisedName)
 
 TEST_F(EffectCacheTest, RedirectTableOfTheGameData)
 {
-    std::string root = KORVANE_TEST_DATA_DIR;
+    std::string root = std::getenv("KORVANE_TEST_DATA");
     root = root.substr(0, root.rfind("/tests/"));
     const std::string table = root + "/gamedata/Materials/RedirectTables/Default.xml";
     ASSERT_TRUE(std::filesystem::exists(table));

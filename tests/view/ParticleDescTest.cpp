@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "ParticleTestData.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,9 +70,9 @@ protected:
 TEST(ShippedParticleEffects, LoadSaveAndLoadAgainEqual)
 {
     const StringA sOldProgramFolder = ProgramFolder;
-    ProgramFolder = (std::string(KORVANE_BIN_DIR) + "/").c_str();
+    ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
     CFileSystem::DestroyInstance();
-    const std::filesystem::path folder = std::filesystem::path(KORVANE_BIN_DIR) / "gamedata" / "PARTICLES";
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "PARTICLES";
     int nFiles = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".xml")
@@ -209,7 +210,7 @@ TEST_F(ParticleDescTest, HasRandomOffsetFollowsItsCurve)
 TEST_F(ParticleDescTest, MissingMeshSwitchesTheLayerOffAndAMeshScalesItsRadius)
 {
     const StringA sOldProgramFolder = ProgramFolder;
-    ProgramFolder = (std::string(KORVANE_BIN_DIR) + "/").c_str();
+    ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
     CFileSystem::DestroyInstance();
     const std::string sEnabled = "<behaviour val=\"" + std::to_string(ParticleDesc::ENABLED) + "\"/>";
     struct Case {

@@ -16,6 +16,7 @@
 #include "WaterGlFixture.h"
 #include "WaterTestCamera.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WaterGlFixture::SetUp());
-        const std::filesystem::path built = std::filesystem::path(KORVANE_BIN_DIR) / "gamedata";
+        const std::filesystem::path built = std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata";
         std::filesystem::copy(built / "ENVIRONMENTS", m_dir.path() / "prog" / "gamedata" / "ENVIRONMENTS",
                               std::filesystem::copy_options::recursive);
         EffectCache& cache = m_pApi->GetEffectCache();

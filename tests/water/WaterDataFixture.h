@@ -7,6 +7,7 @@
 #include "../core/LogCapture.h"
 #include "TempDir.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +18,7 @@ namespace watertest {
 // The repository's own game-data file of that path.
 inline std::string ShippedFile(const std::string& relative)
 {
-    std::string root = KORVANE_TEST_DATA_DIR;
+    std::string root = std::getenv("KORVANE_TEST_DATA");
     root.erase(root.rfind("/tests/"));
     return testsupport::readFile(std::filesystem::path(root) / "gamedata" / relative);
 }

@@ -8,6 +8,7 @@
 #include "../core/LogCapture.h"
 #include "WaterGlFixture.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,7 +221,7 @@ TEST_F(WaterObjectGl, CurrentWaterReachesThePhysics)
 // The game's own sea: the generated frames, the shipped effects and scheme.
 TEST_F(WaterObjectGl, ShippedSeaLoadsWithItsEffects)
 {
-    const std::filesystem::path built = std::filesystem::path(KORVANE_BIN_DIR) / "gamedata" / "ENVIRONMENTS";
+    const std::filesystem::path built = std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "ENVIRONMENTS";
     ASSERT_TRUE(std::filesystem::exists(built / "2" / "Sea_HeightMap.15.dds"));
     std::filesystem::copy(built, m_dir.path() / "prog" / "gamedata" / "ENVIRONMENTS",
                           std::filesystem::copy_options::recursive);
