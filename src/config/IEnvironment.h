@@ -28,6 +28,24 @@ public:
         (void)afValues;
         return false;
     }
+    // Height of the land surface at (x, z); far below any eye where there is
+    // no land.
+    virtual float GetLandHeight(float x, float z) const
+    {
+        (void)x;
+        (void)z;
+        return -1.0e9f;
+    }
+    // Height of the sea floor; far below any eye where the sea has none.
+    virtual float GetSeaFloorHeight() const { return -1.0e9f; }
+    // The water object's distance to the camera, when the environment has
+    // water; false otherwise.
+    virtual bool GetWaterDistanceToCamera(const ICamera& camera, float& fDistance) const
+    {
+        (void)camera;
+        (void)fDistance;
+        return false;
+    }
     // Counts one report of a low frame rate.
     virtual void CountLowFrameRate() {}
     // The fog's extent (the first component of its size): objects nearer to

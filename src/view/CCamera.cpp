@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "render/CAPID3D.h"
 #include "view/CCameraDynamicObject.h"
+#include "view/PolicyTracker.h"
 #include "view/ViewMatrix.h"
 #include "world/CAbstract3DObject.h"
 
@@ -297,61 +298,6 @@ bool CCamera::Update() {
     m_velocityFilter.AddSample((m_vcEye - m_vcPrevEye) * SafeReciprocal(frame.fRealStep));
     m_vcVelocity = m_velocityFilter.GetAverage();
     return false;
-}
-
-bool CCamera::UpdatePolicies() {
-    // The stack's blending and the policies' own steps run here once the
-    // policy kinds exist; an empty stack leaves the view as it is.
-    return false;
-}
-
-void CCamera::PushPolicy(CCameraPolicy* pPolicy, float fBlendTime) {
-    if (!pPolicy)
-        return;
-    POLICY_ENTRY entry;
-    entry.pPolicy = pPolicy;
-    entry.fStartTime = pPolicy->m_root ? pPolicy->m_root->Clock().fTime : CurrentFrame().fRealTime;
-    entry.fBlendTime = fBlendTime;
-    m_policies.Add(entry);
-    m_bLookFromOnTop = pPolicy->GetTypeId() == CCameraPolicy::TYPEID_FREE_LOOK_FROM;
-}
-
-void CCamera::ClearPolicies() {
-    for (uint32_t i = 0; i < m_policies.GetSize(); ++i)
-        delete m_policies[i].pPolicy;
-    m_policies.SetSize(0);
-}
-
-CCameraPolicy* CCamera::GetTopPolicy() const {
-    const uint32_t n = m_policies.GetSize();
-    return n ? m_policies[n - 1].pPolicy : nullptr;
-}
-
-void CCamera::ResetPolicyDirections() {
-    const float3 vcLevel = Normalize(float3(m_vcDirection.x, 0.0f, m_vcDirection.z));
-    for (uint32_t i = 0; i < m_policies.GetSize(); ++i) {
-        CCameraPolicy* pPolicy = m_policies[i].pPolicy;
-        if (!pPolicy)
-            continue;
-        pPolicy->vcDirection = vcLevel;
-        pPolicy->m_vcBaseDirection =
-            Normalize(float3(pPolicy->m_vcBaseDirection.x, 0.0f, pPolicy->m_vcBaseDirection.z));
-        if (pPolicy->GetTypeId() == CCameraPolicy::TYPEID_FREE_LOOK_FROM)
-            pPolicy->SetWorldTurning();
-    }
-    SetDirection(vcLevel);
-}
-
-ObjectPtr CCamera::GetLockOnTarget() const {
-    for (uint32_t i = 0; i < m_policies.GetSize(); ++i) {
-        const CCameraPolicy* pPolicy = m_policies[i].pPolicy;
-        if (!pPolicy || pPolicy->GetTypeId() != CCameraPolicy::TYPEID_FREE_LOCK_ON)
-            continue;
-        ObjectPtr target = pPolicy->GetLockTarget();
-        if (target)
-            return target;
-    }
-    return ObjectPtr();
 }
 
 void CCamera::ForgetSightWeapon(const void* pWeapon) {

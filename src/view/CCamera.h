@@ -22,6 +22,8 @@
 class CAbstract3DObject;
 class CCameraDynamicObject;
 class ISceneRoot;
+class ISightWeapon;
+struct PolicyTracker;
 
 // The view through which a scene is drawn: eye, target and up, a perspective
 // projection, the matrices and frustum planes derived from them, and the
@@ -89,12 +91,36 @@ public:
     void ResetPolicyDirections();
     // The followed object of the first free lock-on policy from the bottom.
     ObjectPtr GetLockOnTarget() const;
-    // Runs the policy stack; true when entries left it (the view jumped).
+    // Runs the policy stack: blends the policies, zooms, follows the ground
+    // and avoids collisions (with a tracker), shakes, places the view and
+    // picks the near plane. True when entries left the stack (the view jumped).
     bool UpdatePolicies();
-    // The policy stack; the stack owns its policies unless an entry keeps it.
+    // The stack takes the policy (owning it unless an entry keeps it); it
+    // fades in over fBlendTime seconds from the next update on.
     void PushPolicy(CCameraPolicy* pPolicy, float fBlendTime);
+    // Destroys every stacked policy, kept ones too.
     void ClearPolicies();
     CCameraPolicy* GetTopPolicy() const;
+    CCameraPolicy* FindFreeLockOnPolicy() const;
+    // The policy survives its removal from the stack; its owner holds it.
+    void KeepPolicy(CCameraPolicy* pPolicy);
+    void SuspendPolicyInput();
+    void ResumePolicyInput();
+    // Ground following and collision avoidance on or off.
+    void TogglePolicyTracker();
+    bool HasPolicyTracker() const { return m_pPolicyTracker != nullptr; }
+    // Zoom requests; with a sight weapon they depend on its state and on pause.
+    void ZoomIn();
+    void ZoomOut();
+    // Orbits the object: offset (normalised) gives the direction, a blend of
+    // 0 or more replaces the default. Non-finite input is refused (logged).
+    void SetFreeLockOnPolicy(CAbstract3DObject* pTarget, const float3& vcOffset, float fBlendTime);
+
+    // The view as scripts read it.
+    const float3& GetEye() const { return m_vcEye; }
+    const float3& GetTarget() const { return m_vcTarget; }
+    const float3& GetUp() const { return m_vcUp; }
+    const float& GetFov() const { return m_fFov; }
 
     // Camera shake.
     void EnableShake();
@@ -165,7 +191,7 @@ public:
     float4x4 m_mxRelViewProj = float4x4::Identity();
     float4x4 m_mxRelInvViewProj = float4x4::Identity();
 
-    const void* m_pSightWeapon = nullptr;
+    ISightWeapon* m_pSightWeapon = nullptr;
     const void* m_pSecondWeapon = nullptr;
     float m_fSectorCentre = 0.0f;
     float m_fSectorHalfWidth = 0.0f;
@@ -189,6 +215,7 @@ public:
     bool m_bZoom = false;
     float m_fZoom = 0.0f;
     bool m_bLookFromOnTop = false;
+    std::unique_ptr<PolicyTracker> m_pPolicyTracker;
 
     FrustumPlane m_planes[PlaneCount];
     FrustumPlane m_relPlanes[PlaneCount];
@@ -219,6 +246,15 @@ protected:
     float GetTargetWidth() const;
 
 private:
+    // Steps of UpdatePolicies on the blended frame.
+    void UpdateZoom(const CCameraPolicy& acc);
+    // True when a tactical policy followed the ground (the collision test widens).
+    bool FollowTacticalGround(CCameraPolicy& acc);
+    void TrackPolicies(CCameraPolicy& acc, const float3& vcPreviousEye);
+    void ApplyPolicyShake(CCameraPolicy& acc);
+    // The near distance of this frame: the smallest of the last five.
+    float NextNearDistance();
+
     static bool LogIfNotFinite(const char* pszWhat, const float3& a, const float3& b, const float3& c);
 
     const GameSettings::ShakeConfig* m_pShakeConfig;

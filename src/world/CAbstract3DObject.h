@@ -11,6 +11,7 @@
 #include <sigc++/trackable.h>
 
 #include <cstdint>
+#include <set>
 
 class API3DEffect;
 class CLight;
@@ -122,6 +123,17 @@ public:
     // The emitter of a named effect or scheme under the parent, not started;
     // null when the name is unknown or no particle system is there.
     static CAbstract3DObject* CreateEmitterByName(const StringA& sName, CAbstract3DObject* pParent, uint32_t dwFlags);
+
+    // Text commands ("hull/translate 0, 2.5, 0"): the property names this
+    // object takes, its named children, one property line, and a whole line
+    // whose path is walked from this object. Subclasses add properties by
+    // extending both GetPropertyNames and SetProperty.
+    virtual std::set<StringA>& GetPropertyNames(std::set<StringA>& names) const;
+    virtual std::set<StringA>& GetChildNames(std::set<StringA>& names) const;
+    // True when the first word is one of this object's properties, whatever
+    // the arguments; the world matrix follows at the next update.
+    virtual bool SetProperty(const StringA& sLine);
+    virtual void ExecuteCommand(const StringA& sLine);
 
     // Whether pObject is this object or one of its ancestors.
     bool IsSelfOrAncestor(const CAbstract3DObject* pObject) const noexcept;

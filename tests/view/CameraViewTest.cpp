@@ -1,6 +1,7 @@
 // The camera's view and projection, its two frustum sets, the visibility
 // tests and the detail measure.
 #include "CameraFixture.h"
+#include "FakeSightWeapon.h"
 
 #include "config/IEnvironment.h"
 #include "world/CRootObject.h"
@@ -352,7 +353,8 @@ TEST_F(CameraViewTest, PoliciesFollowThePlacedEyeTurnLevelAndGiveTheLockOnTarget
 
 TEST_F(CameraViewTest, WeaponsAreForgottenOnlyWhenTheyAreTheOnesHeld) {
     CCamera camera(1);
-    int sight = 0, second = 0, other = 0;
+    FakeSightWeapon sight;
+    int second = 0, other = 0;
     camera.m_pSightWeapon = &sight;
     camera.m_pSecondWeapon = &second;
     camera.ForgetSightWeapon(&other);
