@@ -35,6 +35,39 @@ float typedModifier<float>::Integrate(float fTime) const {
     return p.area + (fTime - p.time) * (p.value + Evaluate(fTime)) * 0.5f;
 }
 
+bool typedModifier<float>::FindTimeOfValue(float fFrom, float fValue, bool bForward, float& fOut) const {
+    const int n = GetCount();
+    if (n == 0)
+        return false;
+    float fTimeA = fFrom;
+    float fValueA = Evaluate(fFrom);
+    if (fValueA == fValue) {
+        fOut = fFrom;
+        return true;
+    }
+    // Walk the corners on the searched side; between two corners the curve is
+    // a straight line, so a change of side of the value is a crossing.
+    const int nFirst = FindKey(fFrom);
+    for (int k = 0; k < n; ++k) {
+        const int i = bForward ? nFirst + k : nFirst - 1 - k;
+        if (i < 0 || i >= n)
+            break;
+        const Key& corner = m_keys[i];
+        if (corner.time == fTimeA)
+            continue;
+        const float fBelowA = fValueA - fValue;
+        const float fBelowB = corner.value - fValue;
+        if ((fBelowA < 0.0f) != (fBelowB < 0.0f) || fBelowB == 0.0f) {
+            const float fShare = fBelowA / (fBelowA - fBelowB);
+            fOut = fTimeA + (corner.time - fTimeA) * fShare;
+            return true;
+        }
+        fTimeA = corner.time;
+        fValueA = corner.value;
+    }
+    return false;
+}
+
 int typedModifier<float>::FindKey(float fTime) const {
     const Key* pEnd = m_keys + GetCount();
     const Key* pFound =

@@ -34,6 +34,10 @@ struct typedModifier<float> {
     // The area under the curve from time 0 to fTime (negative below 0), with
     // the end values held outside the keys' range; 0 without keys.
     float Integrate(float fTime) const;
+    // The time nearest fFrom at which the curve takes the value, searching
+    // later times (bForward) or earlier ones, no further than the keys
+    // reach; false when the curve never takes it on that side.
+    bool FindTimeOfValue(float fFrom, float fValue, bool bForward, float& fOut) const;
     // The first key whose time is greater (the count when none is).
     int FindKey(float fTime) const;
     // Clamps the time to 0..1, appends the key and prepares the curve. A full

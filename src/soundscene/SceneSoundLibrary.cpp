@@ -2,6 +2,7 @@
 
 #include "sound/SoundEngine.h"
 #include "soundscene/C3DSound.h"
+#include "soundscene/ObjectSoundBridge.h"
 #include "world/CRootObject.h"
 
 SceneSoundLibrary& SceneSoundLibrary::Instance() noexcept
@@ -10,12 +11,18 @@ SceneSoundLibrary& SceneSoundLibrary::Instance() noexcept
     return library;
 }
 
-void SceneSoundLibrary::Register() noexcept { SetSceneSoundServices(&Instance()); }
+void SceneSoundLibrary::Register() noexcept
+{
+    SetSceneSoundServices(&Instance());
+    WorldSounds::Set(&ObjectSoundBridge::Instance());
+}
 
 void SceneSoundLibrary::Unregister() noexcept
 {
     if (GetSceneSoundServices() == &Instance())
         SetSceneSoundServices(nullptr);
+    if (&WorldSounds::Get() == &ObjectSoundBridge::Instance())
+        WorldSounds::Set(nullptr);
 }
 
 ISceneSound* SceneSoundLibrary::CreateSceneSound(bool bGlobalVoice) { return C3DSound::CreateSound(bGlobalVoice); }

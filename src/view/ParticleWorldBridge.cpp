@@ -22,6 +22,26 @@ void ParticleWorldBridge::StartEmitter(CAbstract3DObject* pEmitter, float fStart
     pParticleEmitter->Start(fStartTime, nPeriods, true);
 }
 
+void ParticleWorldBridge::StartEmitterEndless(CAbstract3DObject* pEmitter, float fStartTime) {
+    if (auto* pParticleEmitter = dynamic_cast<CParticleEmitter*>(pEmitter))
+        pParticleEmitter->Start(fStartTime, CParticleEmitter::kEndless, false);
+}
+
+void ParticleWorldBridge::StopEmitter(CAbstract3DObject* pEmitter) {
+    if (auto* pParticleEmitter = dynamic_cast<CParticleEmitter*>(pEmitter))
+        pParticleEmitter->Stop();
+}
+
+bool ParticleWorldBridge::IsEmitterActive(const CAbstract3DObject* pEmitter) const {
+    const auto* pParticleEmitter = dynamic_cast<const CParticleEmitter*>(pEmitter);
+    return pParticleEmitter && pParticleEmitter->IsActive();
+}
+
+void ParticleWorldBridge::SetEmitterWaterPlaneOffset(CAbstract3DObject* pEmitter, float fOffset) {
+    if (auto* pParticleEmitter = dynamic_cast<CParticleEmitter*>(pEmitter))
+        pParticleEmitter->m_fWaterPlaneOffset = fOffset;
+}
+
 void ParticleWorldBridge::GetEffectNames(std::vector<StringA>& names) {
     ParticleServices::Get().GetEffectNames(names);
 }

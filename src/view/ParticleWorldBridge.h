@@ -12,6 +12,10 @@ public:
     // Starts a particle emitter for its effect's periods (one period when the
     // effect names none), removing itself when they are over.
     void StartEmitter(CAbstract3DObject* pEmitter, float fStartTime) override;
+    void StartEmitterEndless(CAbstract3DObject* pEmitter, float fStartTime) override;
+    void StopEmitter(CAbstract3DObject* pEmitter) override;
+    bool IsEmitterActive(const CAbstract3DObject* pEmitter) const override;
+    void SetEmitterWaterPlaneOffset(CAbstract3DObject* pEmitter, float fOffset) override;
     void GetEffectNames(std::vector<StringA>& names) override;
     void OnRootDestroyed(CRootObject& root) override;
 };

@@ -64,7 +64,11 @@ public:
     virtual void OnBulletHit(IBulletHit* pBullet, const float3& vcPoint);
     virtual void OnCollision(IWeaponHit* pOther, const float3& vcPoint);
     virtual void Repair(float fRate);
-    virtual void TakeDamageFraction() {}
+    // A share of the hit points lost at once (a fire's damage); components
+    // override it.
+    virtual void TakeDamageFraction(float fFraction) { (void)fFraction; }
+    // A fire on the object changed; a vessel's component tells its vessel.
+    virtual void MarkFireChanged() {}
     virtual void SetFocus(bool bOn);
     virtual bool CanGrabFocus() const { return true; }
     virtual void SetSubfocusedObject(CAbstractInteractiveObject* pObject);

@@ -45,6 +45,9 @@ public:
     virtual float3 GetVelocity() const = 0;
     virtual void SetArmorFactor(float fFactor) = 0;
     virtual float GetArmorFactor() const = 0;
+    // The projectile's size: the box in which it hits a weapon of an armed
+    // object grows with it.
+    virtual float GetSizeValue() const { return 0.0f; }
 
 protected:
     ~IWeaponHit() = default;

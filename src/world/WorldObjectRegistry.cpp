@@ -14,6 +14,11 @@ const char kAirPlane[] = "CAirPlane::TYPEID";
 const char kIsland[] = "CIslandObject::TYPEID";
 const char kBase[] = "CBase::TYPEID";
 const char kIceberg[] = "CIceberg::TYPEID";
+const char kLightGun[] = "CWeaponObject::TYPEID_LIGHT_GUN";
+const char kFlakGun[] = "CWeaponObject::TYPEID_FLAK_GUN";
+const char kHeavyGun[] = "CWeaponObject::TYPEID_HEAVY_GUN";
+const char kRocketLauncher[] = "CWeaponObject::TYPEID_ROCKET_LAUNCHER";
+const char kSearchlight[] = "CSearchlightObject::TYPEID";
 } // namespace WorldTypeIds
 
 namespace {

@@ -18,6 +18,12 @@ extern const char kAirPlane[];
 extern const char kIsland[];
 extern const char kBase[];
 extern const char kIceberg[];
+// Guns, launchers and searchlights that sockets of armed objects hold.
+extern const char kLightGun[];
+extern const char kFlakGun[];
+extern const char kHeavyGun[];
+extern const char kRocketLauncher[];
+extern const char kSearchlight[];
 } // namespace WorldTypeIds
 
 // The kind of an interactive object, as descriptions and scripts name it.

@@ -9,6 +9,8 @@ WorldServices s_defaultWorldServices;
 WorldServices* s_pWorldServices = &s_defaultWorldServices;
 WorldParticles s_defaultWorldParticles;
 WorldParticles* s_pWorldParticles = &s_defaultWorldParticles;
+WorldSounds s_defaultWorldSounds;
+WorldSounds* s_pWorldSounds = &s_defaultWorldSounds;
 WorldWater s_defaultWorldWater;
 WorldWater* s_pWorldWater = &s_defaultWorldWater;
 
@@ -57,4 +59,14 @@ WorldParticles& WorldParticles::Get() noexcept
 void WorldParticles::Set(WorldParticles* pParticles) noexcept
 {
     s_pWorldParticles = pParticles ? pParticles : &s_defaultWorldParticles;
+}
+
+WorldSounds& WorldSounds::Get() noexcept
+{
+    return *s_pWorldSounds;
+}
+
+void WorldSounds::Set(WorldSounds* pSounds) noexcept
+{
+    s_pWorldSounds = pSounds ? pSounds : &s_defaultWorldSounds;
 }

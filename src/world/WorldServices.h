@@ -5,6 +5,7 @@
 #include "core/Vector.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CAbstract3DObject;
@@ -102,6 +103,20 @@ public:
         (void)pEmitter;
         (void)fStartTime;
     }
+    // Starts an emitter made by CreateEmitter that runs until it is stopped.
+    virtual void StartEmitterEndless(CAbstract3DObject* pEmitter, float fStartTime)
+    {
+        (void)pEmitter;
+        (void)fStartTime;
+    }
+    virtual void StopEmitter(CAbstract3DObject* pEmitter) { (void)pEmitter; }
+    virtual bool IsEmitterActive(const CAbstract3DObject* pEmitter) const { (void)pEmitter; return false; }
+    // Added to every layer's water-plane offset of the emitter.
+    virtual void SetEmitterWaterPlaneOffset(CAbstract3DObject* pEmitter, float fOffset)
+    {
+        (void)pEmitter;
+        (void)fOffset;
+    }
     // The names of the loaded effects, for the editor.
     virtual void GetEffectNames(std::vector<StringA>& names) { (void)names; }
     // The root is going: its emitters must not outlive it.
@@ -109,4 +124,36 @@ public:
 
     static WorldParticles& Get() noexcept;
     static void Set(WorldParticles* pParticles) noexcept;
+};
+
+// A scene sound as the objects below the sound scene hold it: a record
+// loaded with its owner's description that rides on an object as a child.
+class IObjectSound {
+public:
+    virtual ~IObjectSound() = default;
+    // The sound as a scene object (to attach it, and to read its fields).
+    virtual CAbstract3DObject& Object() = 0;
+    virtual bool IsReady() const = 0;
+    // A start below 0 means now.
+    virtual void Play(bool bLooped, float fStart) = 0;
+    virtual void Stop() = 0;
+    virtual bool IsPlaying() const = 0;
+    virtual void SetPitch(float fPitch) = 0;
+};
+
+// The scene-sound library as the object model reaches it; without it no
+// sound can be made and the objects stay silent.
+class WorldSounds {
+public:
+    virtual ~WorldSounds() = default;
+
+    // A new sound: a single sample, or one picked from a list.
+    virtual std::unique_ptr<IObjectSound> CreateSound(bool bRandom)
+    {
+        (void)bRandom;
+        return nullptr;
+    }
+
+    static WorldSounds& Get() noexcept;
+    static void Set(WorldSounds* pSounds) noexcept;
 };

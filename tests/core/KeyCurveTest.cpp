@@ -227,3 +227,32 @@ TEST(KeyCurveTest, IntegerCurvesTruncateTheirAreas) {
 }
 
 } // namespace
+
+TEST(KeyCurveTest, SearchForAValueGoesOneWayFromTheStartAndStopsAtTheKeys) {
+    // A ridge: 0 at 0.2, 10 at 0.5, 0 at 0.8.
+    const KeyCurve ridge = MakeCurve({{0.2f, 0.0f}, {0.5f, 10.0f}, {0.8f, 0.0f}});
+    struct Case {
+        float fFrom, fValue;
+        bool bForward, bFound;
+        float fTime;
+    };
+    const Case cases[] = {
+        {0.3f, 5.0f, true, true, 0.35f},   // on the way up
+        {0.55f, 5.0f, true, true, 0.65f},  // past the peak on the way down
+        {0.3f, 5.0f, false, false, 0.0f},  // below it all the way back
+        {0.4f, 5.0f, false, true, 0.35f},  // back down the slope
+        {0.6f, 5.0f, false, true, 0.35f},  // back over the peak
+        {0.1f, 2.5f, true, true, 0.275f},  // from the flat start
+        {0.6f, 12.0f, true, false, 0.0f},  // never that high
+        {0.9f, 5.0f, true, false, 0.0f},   // nothing beyond the last key
+        {0.7f, 0.0f, true, true, 0.8f},    // reaches the value at a key
+    };
+    for (const Case& c : cases) {
+        float fTime = -1.0f;
+        EXPECT_EQ(ridge.FindTimeOfValue(c.fFrom, c.fValue, c.bForward, fTime), c.bFound) << c.fFrom << " " << c.fValue;
+        if (c.bFound)
+            EXPECT_NEAR(fTime, c.fTime, 1e-5f) << c.fFrom << " " << c.fValue;
+    }
+    float fTime = 0.0f;
+    EXPECT_FALSE(KeyCurve{}.FindTimeOfValue(0.5f, 0.0f, true, fTime));
+}

@@ -4,10 +4,13 @@
 #include "soundscene/C3DSoundRnd.h"
 #include "soundscene/CEngineSound.h"
 #include "soundscene/CSpeechSound.h"
+#include "soundscene/SceneSoundLibrary.h"
+#include "world/WorldServices.h"
 
 #include "platform/os/Random.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -180,6 +183,39 @@ TEST_F(SceneSoundTest, SpeechIsCountedWhileItLives)
         EXPECT_EQ(CSpeechSound::LiveCount(), before + 2);
     }
     EXPECT_EQ(CSpeechSound::LiveCount(), before);
+}
+
+} // namespace
+
+namespace {
+
+// Objects below the sound scene get their sounds through the library's
+// registration: held, read with their owner's description, and only let go
+// by the tree they hang in.
+TEST_F(SceneSoundTest, TheLibraryLendsHeldSoundsToTheObjectModel)
+{
+    SceneSoundLibrary::Register();
+    std::unique_ptr<IObjectSound> pRandom = WorldSounds::Get().CreateSound(true);
+    std::unique_ptr<IObjectSound> pSingle = WorldSounds::Get().CreateSound(false);
+    SceneSoundLibrary::Unregister();
+    EXPECT_EQ(WorldSounds::Get().CreateSound(false), nullptr);
+    ASSERT_NE(pRandom, nullptr);
+    ASSERT_NE(pSingle, nullptr);
+    EXPECT_NE(dynamic_cast<C3DSoundRnd*>(&pRandom->Object()), nullptr);
+    EXPECT_EQ(dynamic_cast<C3DSoundRnd*>(&pSingle->Object()), nullptr);
+
+    pSingle->Object().LoadFromString(Xml("<name>half.wav</name>").c_str());
+    m_pParent->AttachChild(&pSingle->Object());
+    pSingle->SetPitch(2.0f);
+    pSingle->Play(true, -1.0f);
+    EXPECT_TRUE(pSingle->IsPlaying());
+    pSingle->Stop();
+    EXPECT_FALSE(pSingle->IsPlaying());
+    // The parent's release leaves the sound to its holder.
+    CAbstract3DObject* pParent = m_pParent;
+    m_pParent = new CAbstract3DObject();
+    pParent->Release();
+    EXPECT_EQ(pSingle->Object().GetParent(), nullptr);
 }
 
 } // namespace

@@ -498,4 +498,16 @@ TEST_F(ParticleEmitterTest, TheWorldBridgeStartsParticleEmitters)
     EXPECT_EQ(pParticleEmitter->GetStartTime(), 2.5f);
     CAbstract3DObject plain;
     bridge.StartEmitter(&plain, -1.0f);
+
+    // A fire's emitter: endless until stopped, with its water-plane offset.
+    bridge.SetEmitterWaterPlaneOffset(pEmitter.get(), -3.0f);
+    EXPECT_EQ(pParticleEmitter->m_fWaterPlaneOffset, -3.0f);
+    bridge.StopEmitter(pEmitter.get());
+    EXPECT_FALSE(bridge.IsEmitterActive(pEmitter.get()));
+    bridge.StartEmitterEndless(pEmitter.get(), 3.0f);
+    EXPECT_TRUE(bridge.IsEmitterActive(pEmitter.get()));
+    EXPECT_FALSE(pParticleEmitter->IsOneShot());
+    EXPECT_EQ(pParticleEmitter->GetCount(), CParticleEmitter::kEndless);
+    EXPECT_EQ(pParticleEmitter->GetStartTime(), 3.0f);
+    EXPECT_FALSE(bridge.IsEmitterActive(&plain));
 }

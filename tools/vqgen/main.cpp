@@ -271,6 +271,12 @@ float4x3 Placed(const float3& position, float fPitchDegrees = 0.0f)
     return float4x3(MatrixRotationX3x3(fPitchDegrees * 3.14159265f / 180.0f), position);
 }
 
+// Turned about the vertical: 90 degrees takes +z to +x.
+float4x3 Turned(const float3& position, float fYawDegrees)
+{
+    return float4x3(MatrixRotationY3x3(fYawDegrees * 3.14159265f / 180.0f), position);
+}
+
 
 // A torpedo tube 6 m long along z on its cradle; "fire" pushes the torpedo
 // locator out of the muzzle in one second, once.
@@ -293,7 +299,7 @@ XMesh MakeTorpedoTube()
     return mesh;
 }
 
-// A deck gun: the base turns, the gun raises. "elevation" is parametric
+// A deck gun: the base turns, the gun raises about its "pivot". "elevation" is parametric
 // (0, 45 and 90 degrees at parameters 0, 0.5 and 1); "lean" leans the base
 // forward over "idle", which rocks it, from frame 15 of idle.
 XMesh MakeTurret()
@@ -307,10 +313,34 @@ XMesh MakeTurret()
     XHierarchy& baseNode = AddNode(mesh.m_Hierarchy, "base");
     XHierarchy& gunNode = AddNode(baseNode, "gun");
     AddNode(gunNode, "muzzle");
+    AddNode(gunNode, "pivot");
+    AddNode(baseNode, "yaw_wheel");
+    AddNode(baseNode, "pitch_wheel");
     const float3 vcGun{0.0f, 1.2f, 0.0f};
     const float3 vcMuzzle{0.0f, 0.0f, 3.0f};
+    const float3 vcYawWheel{0.8f, 0.6f, 0.0f};
+    const float3 vcPitchWheel{-0.8f, 0.6f, 0.0f};
     XAnimation& bind = AddAnimation(mesh, "Default");
-    AddAnimationKey(bind, 0.0f, {{"base", float4x3::Identity()}, {"gun", Placed(vcGun)}, {"muzzle", Placed(vcMuzzle)}});
+    AddAnimationKey(bind, 0.0f,
+                    {{"base", float4x3::Identity()}, {"gun", Placed(vcGun)}, {"muzzle", Placed(vcMuzzle)},
+                     {"pivot", float4x3::Identity()}, {"yaw_wheel", Placed(vcYawWheel)},
+                     {"pitch_wheel", Placed(vcPitchWheel)}});
+    // The turret's own poses: the base turns a full circle over "rotate",
+    // the gun rises from 0 to 80 degrees over "raise", and the handwheels
+    // spin one way or the other with the turning speeds.
+    XAnimation& rotate = AddAnimation(mesh, "rotate");
+    for (int i = 0; i <= 4; ++i)
+        AddAnimationKey(rotate, float(i), {{"base", Turned({0, 0, 0}, 90.0f * float(i))}});
+    XAnimation& raise = AddAnimation(mesh, "raise");
+    AddAnimationKey(raise, 0.0f, {{"gun", Placed(vcGun)}});
+    AddAnimationKey(raise, 1.0f, {{"gun", Placed(vcGun, -80.0f)}});
+    const std::pair<const char*, float3> kWheels[] = {{"yaw_wheel", vcYawWheel}, {"pitch_wheel", vcPitchWheel}};
+    for (const auto& [pszWheel, vcWheel] : kWheels) {
+        XAnimation& spin = AddAnimation(mesh, (std::string(pszWheel) + "_speed").c_str());
+        AddAnimationKey(spin, 0.0f, {{pszWheel, Placed(vcWheel, -90.0f)}});
+        AddAnimationKey(spin, 1.0f, {{pszWheel, Placed(vcWheel)}});
+        AddAnimationKey(spin, 2.0f, {{pszWheel, Placed(vcWheel, 90.0f)}});
+    }
     const float kPitch[] = {0.0f, -45.0f, -90.0f};
     const char* const kNames[] = {"elevation__0", "elevation__5", "elevation__10"};
     for (int i = 0; i < 3; ++i) {
