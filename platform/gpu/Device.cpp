@@ -363,6 +363,23 @@ void Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, con
     MarkTargetsWritten();
 }
 
+void Device::ClearTargetFloat(uint32_t slot, const float rgba[4])
+{
+    if (slot >= kMaxRenderTargets || !m_targets[slot])
+        return;
+    BindFramebuffer();
+    GLboolean colourMask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glClearBufferfv(GL_COLOR, GLint(slot), rgba);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    m_targets[slot]->MarkGpuWritten();
+}
+
 void Device::Present()
 {
     // Our targets are top row first; the window's first row is its bottom.

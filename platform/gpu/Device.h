@@ -62,6 +62,9 @@ public:
     // Colour as Direct3D packs it (0xAARRGGBB).
     void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, const Rect* pRects = nullptr,
                uint32_t rectCount = 0);
+    // Colour target `slot` to exact floats (float targets keep values outside
+    // 0..1); nothing when the slot is empty.
+    void ClearTargetFloat(uint32_t slot, const float rgba[4]);
     void Present();
 
     void SetStreamSource(uint32_t stream, Buffer* pBuffer, uint32_t offset, uint32_t stride);

@@ -7,6 +7,7 @@
 #include "render/API3DEffect.h"
 #include "render/CAPID3D.h"
 #include "render/ScreenshotFile.h"
+#include "view/CCamera.h"
 
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,19 @@ void ApiGraphicsSeam::SetFrameConstants(const FrameConstants& constants) {
     pShared->SetValueByName("fSysTime", &constants.fSysTime, 1);
     pShared->SetValueByName("fSysTimeDiff", &constants.fSysTimeDiff, 1);
     pShared->SetValueByName("vcPivot", &constants.vcPivot, 3);
+}
+
+void ApiGraphicsSeam::CopyCameraToBackBuffer(ICamera& camera) {
+    auto* pCamera = dynamic_cast<CCamera*>(&camera);
+    if (!pCamera)
+        return;
+    const RenderTargetSet& targets = pCamera->GetSceneTargets();
+    // A camera without targets of its own has drawn into the back buffer.
+    if (targets.GetTargetCount() == 0 || !targets.GetTarget(0))
+        return;
+    const RefPtr<API3DBaseTexture> pPicture = m_api.ResolveTarget(targets.GetTarget(0));
+    m_api.SetRenderTarget(m_api.m_DefaultTargets, true);
+    m_api.DrawTextureFullScreen(pPicture.Get());
 }
 
 void ApiGraphicsSeam::RestoreDefaultTargets(bool bCopy) {

@@ -22,6 +22,8 @@ public:
     bool SaveBackBuffer(const StringA& sPath) override;
     // Into the shared effect, whose pool hands them to every effect.
     void SetFrameConstants(const FrameConstants& constants) override;
+    // The camera's scene picture (its first scene target) over the back buffer.
+    void CopyCameraToBackBuffer(ICamera& camera) override;
     // Binds the back buffer and its depth buffer again after drawing into
     // other targets (the camera's picture is already copied).
     void RestoreDefaultTargets(bool bCopy) override;

@@ -316,7 +316,8 @@ void CGameClient::StepGui() {
     GraphicsSeam& graphics = ClientSeams::Graphics();
     if (!m_bNotDrawn) {
         bool bCopy = false;
-        if (gui.IsSceneVisible() || m_nGuiMode == GuiHidden) {
+        // Without a GUI nothing covers the scene.
+        if (gui.IsSceneVisible() || !ClientSeams::HasGui() || m_nGuiMode == GuiHidden) {
             if (ICamera* pCamera = CurrentFrame().pCamera) {
                 graphics.CopyCameraToBackBuffer(*pCamera);
                 bCopy = true;

@@ -31,8 +31,10 @@
 #include "platform/os/Folders.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/window/Dxut.h"
+#include "render/ShaderConstantProviders.h"
 #include "render/dx9/CAPID3Ddx9c.h"
 #include "script/PythonInterpreter.h"
+#include "view/CCamera.h"
 #include "view/CParticleEmitter.h"
 #include "view/ParticleSystem.h"
 #include "view/ParticleWorldBridge.h"
@@ -148,6 +150,7 @@ void GameSession::ShutDown() {
     WorldServices::Set(nullptr);
     WorldParticles::Set(nullptr);
     ClientSeams::SetParticles(nullptr);
+    API3DSemanticBackBufTexture::SetTextureSource(nullptr);
     ParticleServices::Set(nullptr);
     m_context.m_pStartupSettings = nullptr;
     m_pSettings.reset();
@@ -205,6 +208,7 @@ void CreateGameServices(GameSession& session) {
     WorldParticles::Set(&session.m_particleBridge);
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
+    API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);
     CParticleEmitter::SetQuality(static_cast<int32_t>(session.m_pSettings->image_quality));
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_pClient->SetConstantFrameTime(dxut::GetCommandLine().constantFrameTime);

@@ -62,6 +62,15 @@ public:
         (void)lRoom;
         return false;
     }
+    // The fog record the cameras hand to the shaders: fog start, fog end,
+    // word 2, the colour (red, green, blue) in words 3 to 5 and words 6 to
+    // 8; the under-water record when asked for it. False without fog.
+    virtual bool GetFog(bool bUnderWater, float (&afFog)[9]) const
+    {
+        (void)bUnderWater;
+        (void)afFog;
+        return false;
+    }
     // Whether the camera's eye is under the water surface; the environment
     // may also give a detail byte that the camera keeps for it.
     virtual bool TestCameraUnderWater(const ICamera& camera, uint8_t& detail)

@@ -60,6 +60,17 @@ public:
     virtual void DrawAuto() = 0;
     virtual void Clear(uint32_t dwFlags, const float4* pColor, float fDepth, uint32_t dwStencil, uint32_t nRects,
                        const API3DRect* pRects) = 0;
+    // Clears the bound targets, target i to colour i as exact floats (a
+    // float target keeps values outside 0..1); depth and stencil as Clear.
+    virtual void ClearTargets(uint32_t dwFlags, const float4* pColours, uint32_t nColours, float fDepth,
+                              uint32_t dwStencil)
+    {
+        Clear(dwFlags, pColours, fDepth, dwStencil, 0, nullptr);
+        (void)nColours;
+    }
+    // The single-sampled picture of a multisampled target, resolved now;
+    // a target that is not multisampled is its own picture.
+    virtual RefPtr<API3DBaseTexture> ResolveTarget(const RefPtr<API3DBaseTexture>& pTarget) { return pTarget; }
     virtual void Present() = 0;
     virtual void PresentSwapChain() = 0;
     virtual void SetRenderState(uint32_t nState, uint32_t dwValue) = 0;

@@ -5,8 +5,12 @@
 #include "config/ISceneRoot.h"
 #include "core/Logger.h"
 #include "render/CAPID3D.h"
+#include "scene/CSceneObject.h"
 #include "view/CCameraDynamicObject.h"
 #include "view/PolicyTracker.h"
+#include "view/CameraIds.h"
+#include "view/CameraPostEffects.h"
+#include "view/CameraShadowMap.h"
 #include "view/ViewMatrix.h"
 #include "world/CAbstract3DObject.h"
 
@@ -30,6 +34,7 @@ const char CCamera::TYPEID_CAMERA[] = "CCamera::TYPEID_CAMERA";
 
 CCamera::CCamera(uint32_t dwId, const GameSettings::ShakeConfig* pShakeConfig)
     : m_dwId(dwId), m_pShakeConfig(pShakeConfig ? pShakeConfig : &DefaultShakeConfig()) {
+    CameraIds::Enrol(*this);
     m_velocityFilter.SetSize(kVelocityWindow);
     m_pDynamicObject = std::make_unique<CCameraDynamicObject>();
     m_vcOrigin = kUnsetOrigin;
@@ -38,6 +43,7 @@ CCamera::CCamera(uint32_t dwId, const GameSettings::ShakeConfig* pShakeConfig)
     SetLookAt({0.0f, 1.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
     m_fUpdateOrder = m_fRenderOrder = 1.0f;
     m_pDynamicObject->SetTypeId(TYPEID_CAMERA);
+    m_pDynamicObject->SetMesh(new CSceneObject());
     m_fShakeMaxDist = 0.0f;
     EnableShake();
     m_nearHistory.SetSize(kNearHistorySize, false);
@@ -47,8 +53,13 @@ CCamera::CCamera(uint32_t dwId, const GameSettings::ShakeConfig* pShakeConfig)
 }
 
 CCamera::~CCamera() {
+    m_sigDestroyed.emit(this);
+    CameraIds::Leave(*this);
     m_explosionConnection.disconnect();
+    DisableDynamicGeometry();
     ClearPolicies();
+    m_pShadow.reset();
+    m_pPostEffects.reset();
     m_pDynamicObject.reset();
 }
 
@@ -268,7 +279,7 @@ float CCamera::GetProjectedSize(const float3& vcPoint, float fSize) const {
     return fSize * m_fProjScale / fDistance * GetTargetWidth();
 }
 
-ISceneRoot* CCamera::GetSceneRoot() const { return dynamic_cast<ISceneRoot*>(m_pObserved); }
+ISceneRoot* CCamera::GetSceneRoot() const { return m_pObservedRoot; }
 
 bool CCamera::GetViewProjection(float4x4& out) const {
     out = m_mxRelViewProj;

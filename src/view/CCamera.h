@@ -12,18 +12,25 @@
 #include "view/CCameraPolicy.h"
 #include "view/FrustumPlane.h"
 #include "view/ShakeOscillator.h"
+#include "render/API3DFontTypes.h"
 #include "world/ObjectPtr.h"
+#include "world/RenderList.h"
 
 #include <sigc++/connection.h>
+#include <sigc++/signal.h>
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class CAbstract3DObject;
 class CCameraDynamicObject;
+class CameraPostEffects;
+class CameraShadowMap;
 class ISceneRoot;
 class ISightWeapon;
 struct PolicyTracker;
+struct DynamicMeshChunk;
 
 // The view through which a scene is drawn: eye, target and up, a perspective
 // projection, the matrices and frustum planes derived from them, and the
@@ -150,13 +157,102 @@ public:
     bool GetInverseViewProjection(float4x4& out) const override;
     uint32_t GetPassFlags() const override { return m_dwId; }
     bool IsUnderWater() const override { return m_bUnderWater; }
+    bool GetProjection(float4x4& out) const override;
+    float3 GetTargetPosition() const override { return m_vcTarget; }
+    float GetFarDistance() const override { return m_fFar; }
+    float GetFieldOfView() const override { return m_fFov; }
+    float GetAspect() const override { return m_fAspect; }
+    uint32_t GetCameraId() const override { return m_dwId; }
+    int32_t IsPolygonVisible(const float3* pPoints) const override;
     bool HasRelativeSet() const { return !IsUnsetOrigin(m_vcOrigin); }
     static bool IsUnsetOrigin(const float3& vcOrigin);
 
-    void SetObserved(CAbstract3DObject* pObserved) { m_pObserved = pObserved; }
+    // The root among them is kept as taken here, so that the camera can
+    // still be matched to its root after the root is gone.
+    void SetObserved(CAbstract3DObject* pObserved);
     CAbstract3DObject* GetObserved() const { return m_pObserved; }
     CCameraDynamicObject* GetDynamicObject() const { return m_pDynamicObject.get(); }
     const GameSettings::ShakeConfig& GetShakeConfig() const { return *m_pShakeConfig; }
+
+    // ---- the camera's frame (CameraFrame.cpp) ----
+    using TargetsChangedSignal = sigc::signal<void(CCamera*, const RenderTargetSet&, const RenderTargetSet&)>;
+    // The clear colours of the first and second target: black, and -far
+    // (not below the most negative half float) for the view-depth target.
+    static constexpr float kMostNegativeHalf = -65504.0f;
+
+    // Makes the post-effect queue on the first call, then enables it or not.
+    virtual void EnablePostEffects(bool bEnable);
+    bool ArePostEffectsEnabled() const;
+    // The queue's own targets while it runs an effect, else the camera's.
+    const RenderTargetSet& GetSceneTargets() const;
+    // Uploads the immediate geometry, sorts the list, sets the constants
+    // (around the shadow pass), binds and clears the targets, begins the scene.
+    void Render() override;
+    virtual void DrawRenderList();
+    // Ends the scene, runs the post effects, forgets the frame's list and
+    // geometry and keeps this frame's view for the next.
+    virtual void EndFrame();
+    // The client's turn: the list is drawn after Render only while m_bDrawList.
+    bool WantsLateCollect() const override { return m_bDrawList; }
+    void CollectRenderList() override { DrawRenderList(); }
+    void ResetRenderList() override { EndFrame(); }
+    RenderList* GetRenderList() override { return &m_renderList; }
+    ShadowPassRecord* GetShadowPass() override;
+    // The shadow map's size follows "image_quality" (0: none).
+    void EnableShadows(bool bEnable);
+    // The very same set changes nothing; otherwise the aspect follows the
+    // first target and the targets-changed signal is emitted.
+    void SetRenderTargets(const RenderTargetSet& targets);
+    // Every target again at the new size; the same size or 0 x 0 (a
+    // minimised window) keeps the targets.
+    void Resize(uint32_t nWidth, uint32_t nHeight);
+    // The first target's picture as drawn so far; null without targets.
+    RefPtr<API3DBaseTexture> GetBackBufferCopy();
+    // The back-buffer copy of the frame's current camera (the shaders'
+    // back-buffer texture); null when that is no camera of this kind.
+    static API3DBaseTexture* CurrentBackBufferCopy();
+    // The camera's view into the shared effect (CameraShaderConstants.cpp).
+    void SetShaderConstants();
+    // The fixed-function fog colour: 0x00RRGGBB of channels clamped to 0..1.
+    static uint32_t PackFogColour(float fRed, float fGreen, float fBlue);
+    // The process-wide clear colours, entry 1 refreshed from the far distance.
+    static const float4* ClearColours(float fFar);
+    // 1, 3 or 7 by the depth surface (none, 16-bit depth, any other).
+    static uint32_t ClearFlagsFor(const RenderTargetSet& targets);
+    const RenderTargetSet& GetTargets() const { return m_targets; }
+    CameraShadowMap* GetShadowMap() const { return m_pShadow.get(); }
+    CameraPostEffects* GetPostEffects() const { return m_pPostEffects.get(); }
+
+    // ---- immediate geometry (CameraDynamicGeometry.cpp) ----
+    // Releases the buffers, keeps the capacities and makes the buffers when
+    // both are non-zero.
+    void SetDynamicCapacity(uint32_t nIndexBytes, uint32_t nVertexBytes);
+    void DisableDynamicGeometry();
+    // n bytes at the end of the vertex staging, valid until the staging next
+    // grows; null when they would pass the capacity.
+    uint8_t* ReserveDynamicVertices(uint32_t nBytes);
+    // Copies the frame's chunks into the device buffers and queues them.
+    void UploadDynamicGeometry();
+    // Queues one chunk; false when it does not fit.
+    bool AddDynamicChunk(const DynamicMeshChunk& chunk);
+    // Forgets the frame's chunks; staging and device buffers stay.
+    void ResetDynamicGeometry();
+    // Line-list vertices (16 bytes each) in world coordinates, or under the
+    // origin-relative transform when one is given.
+    void DrawLineList(const void* pVertices, const float4x3* pTransform, uint16_t nCount);
+    // The three axes of a transform (origin-relative), with an optional label.
+    void DrawAxes(const float4x3& mxTransform, const StringA& sLabel);
+    // A text at an anchor in normalised device coordinates; a text longer
+    // than the capacity could ever hold is refused.
+    virtual void DrawText3D(const float3& vcAnchor, const char* pszText, const API3DFontStyle& style);
+    virtual void DrawText3DColored(const float3& vcAnchor, const StringA& sText, const API3DFontStyle& style);
+    virtual void DrawText3DDefault(const float3& vcAnchor, const StringA& sText);
+    static API3DFontStyle DefaultTextStyle();
+    uint32_t GetIndexCapacity() const { return m_nIndexCapacity; }
+    uint32_t GetVertexCapacity() const { return m_nVertexCapacity; }
+    uint32_t GetIndicesUsed() const { return m_nIndicesUsed; }
+    uint32_t GetVertexBytesUsed() const { return m_nVertexBytesUsed; }
+    uint32_t GetVertexStagingSize() const { return m_nVertexStagingSize; }
 
     uint32_t m_dwId;
     StringA m_sName{"NONE"};
@@ -231,6 +327,32 @@ public:
     float m_fShakeLevel = 0.0f;
     sigc::connection m_explosionConnection;
 
+    // The frame's state.
+    RenderList m_renderList;
+    std::unique_ptr<CameraShadowMap> m_pShadow;
+    bool m_bShadows = false;
+    std::unique_ptr<CameraPostEffects> m_pPostEffects;
+    TargetsChangedSignal m_sigTargetsChanged;
+    // Emitted first thing by the destructor: followers let go of the camera.
+    sigc::signal<void(CCamera*)> m_sigDestroyed;
+    // Clears the follower's pointer when the camera it names is destroyed.
+    static sigc::connection ForgetOnDestruction(CCamera*& rpFollowed);
+    RefPtr<API3DBaseTexture> m_pBackBufferCopy;
+
+    // Immediate geometry: capacities in bytes, the staging copies of the
+    // frame (grown to exactly what is needed) and what is queued.
+    uint32_t m_nIndexCapacity = 0;
+    uint32_t m_nVertexCapacity = 0;
+    std::unique_ptr<uint16_t[]> m_pIndexStaging;
+    uint32_t m_nIndexStagingSize = 0;
+    uint32_t m_nIndicesUsed = 0;
+    std::unique_ptr<uint8_t[]> m_pVertexStaging;
+    uint32_t m_nVertexStagingSize = 0;
+    uint32_t m_nVertexBytesUsed = 0;
+    // Between Render's BeginScene and EndFrame's EndScene.
+    bool m_bSceneBegun = false;
+    ISceneRoot* m_pObservedRoot = nullptr;
+
 protected:
     // Steps 2 to 5 of the look-at: frame, view, view-projection, planes and
     // the relative set, from the stored eye, target and up.
@@ -259,4 +381,13 @@ private:
 
     const GameSettings::ShakeConfig* m_pShakeConfig;
     std::unique_ptr<CCameraDynamicObject> m_pDynamicObject;
+    // Text layout scratch, sized with the capacities: a text never takes
+    // its glyphs' room from the stack.
+    std::unique_ptr<API3DFontVertex[]> m_pTextVertices;
+    std::unique_ptr<uint16_t[]> m_pTextIndices;
+    uint32_t m_nTextCharacters = 0;
+
+    bool GrowIndexStaging(uint32_t nIndices);
+    bool GrowVertexStaging(uint32_t nBytes, std::unique_ptr<uint8_t[]>* pKeepOld = nullptr);
+    void DrawTextChars(const float3& vcAnchor, std::string_view text, const API3DFontStyle& style);
 };

@@ -6,6 +6,7 @@
 
 class API3DBaseTexture;
 class CCamera;
+struct ShadowPassRecord;
 
 // A camera's shadow-map object as the camera drives it: made by
 // EnableShadows, its pass run by Render, its values read by the shader
@@ -29,6 +30,8 @@ public:
     virtual API3DBaseTexture* GetCurrentTexture() const = 0;
     virtual float GetFadeStart() const = 0;
     virtual float GetFadeEnd() const = 0;
+    // What the casters and the list sweep share with the shadow pass.
+    virtual ShadowPassRecord* GetPassRecord() { return nullptr; }
 
     static void SetMaker(Maker pfnMaker);
     // Null while no maker is registered.

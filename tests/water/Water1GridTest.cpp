@@ -4,6 +4,7 @@
 #include "water/SeaMath.h"
 #include "water/Water1.h"
 #include "water/WaterObject.h"
+#include "view/CCamera.h"
 
 #include "../core/LogCapture.h"
 #include "WaterTestCamera.h"
@@ -45,7 +46,7 @@ protected:
         sea.PrepareGrid();
         return sea;
     }
-    void Build(CWater1& sea, const TestCamera& camera) { sea.BuildSurfaceGeometry(CWater1::ReadFrameCamera(camera)); }
+    void Build(CWater1& sea, const ICamera& camera) { sea.BuildSurfaceGeometry(CWater1::ReadFrameCamera(camera)); }
 
     // Position of a vertex in finest cells.
     static std::pair<int32_t, int32_t> Position(const CWater1::GridVertex& v)
@@ -409,6 +410,30 @@ TEST_F(Water1Grid, IndexArrayGrowsByHalfWhenAFrameNeedsMore)
     ASSERT_GT(sea.GetGridIndexCount(), capacity);
     EXPECT_GE(sea.GetIndexCapacity(), sea.GetGridIndexCount() + sea.GetFarIndexCount());
     EXPECT_GE(sea.GetIndexCapacity(), capacity * 3 / 2);
+}
+
+// The sea reads a real camera as it reads the test camera of the same view:
+// the same rings, the same far ring and the same visible region.
+TEST_F(Water1Grid, ARealCameraGetsTheGridOfItsView)
+{
+    CWater1& sea = Sea();
+    const struct {
+        float3 eye, target;
+    } views[] = {{{3, 40, 5}, {30, 0, 40}}, {{3, 10, 5}, {3, 0, 5.001f}}, {{-20, 120, 0}, {0, 60, 300}}};
+    for (const auto& v : views) {
+        CCamera camera(1);
+        camera.SetProjection(0.6283185f, 1.0f, 1.0f, 5000.0f);
+        camera.SetLookAt(v.eye, v.target, TestCamera(v.eye, v.target).GetUpVector());
+        EXPECT_EQ(camera.GetCameraId(), 1u);
+        EXPECT_EQ(camera.GetFarDistance(), 5000.0f);
+        Build(sea, TestCamera(v.eye, v.target));
+        const uint32_t nGrid = sea.GetGridIndexCount(), nFar = sea.GetFarIndexCount(), nFirst = sea.GetFirstRing();
+        Build(sea, camera);
+        EXPECT_GT(sea.GetGridIndexCount() + sea.GetFarIndexCount(), 0u) << v.eye.y;
+        EXPECT_EQ(sea.GetGridIndexCount(), nGrid) << v.eye.y;
+        EXPECT_EQ(sea.GetFarIndexCount(), nFar) << v.eye.y;
+        EXPECT_EQ(sea.GetFirstRing(), nFirst) << v.eye.y;
+    }
 }
 
 } // namespace

@@ -236,6 +236,26 @@ void CAPID3Ddx9c::Clear(uint32_t dwFlags, const float4* pColor, float fDepth, ui
     }
 }
 
+void CAPID3Ddx9c::ClearTargets(uint32_t dwFlags, const float4* pColours, uint32_t nColours, float fDepth,
+                               uint32_t dwStencil)
+{
+    SpinLockGuard guard(m_Lock, LockActive());
+    if (!m_pDevice)
+        return;
+    if (!pColours || nColours == 0 || !(dwFlags & CLEAR_TARGET)) {
+        Clear(dwFlags, pColours, fDepth, dwStencil, 0, nullptr);
+        return;
+    }
+    if (dwFlags & ~uint32_t(CLEAR_TARGET))
+        m_pDevice->Clear(dwFlags & ~uint32_t(CLEAR_TARGET), 0, fDepth, dwStencil);
+    // Bound targets past the colours given take the last one.
+    for (uint32_t i = 0; i < uint32_t(gpu::kMaxRenderTargets); ++i) {
+        const float4& c = pColours[std::min(i, nColours - 1)];
+        const float rgba[4] = {c.x, c.y, c.z, c.w};
+        m_pDevice->ClearTargetFloat(i, rgba);
+    }
+}
+
 void CAPID3Ddx9c::Present()
 {
     SpinLockGuard guard(m_Lock, LockActive());

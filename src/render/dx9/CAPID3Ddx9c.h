@@ -36,6 +36,8 @@ public:
     void DrawAuto() override {}
     void Clear(uint32_t dwFlags, const float4* pColor, float fDepth, uint32_t dwStencil, uint32_t nRects,
                const API3DRect* pRects) override;
+    void ClearTargets(uint32_t dwFlags, const float4* pColours, uint32_t nColours, float fDepth,
+                      uint32_t dwStencil) override;
     void Present() override;
     void PresentSwapChain() override;
     void SetRenderState(uint32_t nState, uint32_t dwValue) override;

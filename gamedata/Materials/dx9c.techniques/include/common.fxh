@@ -11,6 +11,17 @@ shared float fTime;
 shared float fSysTime;
 shared float fSysTimeDiff;
 shared float3 vcPivot;
+// The drawing camera's view, set by the camera before it draws: eye and
+// direction, view, projection and their inverses (origin-relative), whether
+// the frame's camera is under water, and the fog (start, end, colour, ...).
+shared float3 vcCamPos;
+shared float3 vcCamDir;
+shared float4x3 mxView;
+shared float4x4 mxProj;
+shared float4x3 mxInvView;
+shared float4x4 mxInvProj;
+shared int isUnderWater;
+shared float UnifiedFog[9];
 
 glsl {
     // A row vector times a row-major matrix, as the engine's matrices are.
