@@ -42,6 +42,8 @@ const std::array kFormats = {
     FormatInfo{FMT_R32F, GL_R32F, GL_RED, GL_FLOAT, 4, false, false, false, {kR, kOne, kOne, kOne}},
     FormatInfo{FMT_G32R32F, GL_RG32F, GL_RG, GL_FLOAT, 8, false, false, false, {0, 0, kOne, kOne}},
     FormatInfo{FMT_A32B32G32R32F, GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false, false, false, {}},
+    FormatInfo{FMT_R11G11B10F, GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, 4, false, false, false,
+               {0, 0, 0, kOne}},
     FormatInfo{FMT_DXT1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, 8, true, false, false, {}},
     FormatInfo{FMT_DXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, 16, true, false, false, {}},
     FormatInfo{FMT_DXT5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, 16, true, false, false, {}},

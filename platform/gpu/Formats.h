@@ -50,6 +50,9 @@ enum Format : uint32_t {
     FMT_DXT5 = MakeFourCC('D', 'X', 'T', '5'),
     FMT_DF24 = MakeFourCC('D', 'F', '2', '4'),
     FMT_DF16 = MakeFourCC('D', 'F', '1', '6'),
+    // Three packed floats (11, 11 and 10 bits): the main camera's colour
+    // target and the sea's reflection cube on the higher shader level.
+    FMT_R11G11B10F = 0x0A424752,
 };
 
 struct FormatInfo {

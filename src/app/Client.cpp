@@ -259,17 +259,15 @@ ICamera* CClient::AddCamera(ICamera* pCamera) {
 
 ICamera* CClient::CreateMainCamera() { return AddCamera(ClientSeams::Cameras().CreateMainCamera()); }
 
-ICamera* CClient::CreateCubeReflectCamera() { return AddCamera(ClientSeams::Cameras().CreateCubeReflectCamera()); }
+ICamera* CClient::CreateCubeReflectCamera(const RenderTargetSet* pTargets, ICamera* pSource) {
+    return AddCamera(ClientSeams::Cameras().CreateCubeReflectCamera(FirstFreeType(kCubeReflectTypes), pTargets, pSource));
+}
 
-ICamera* CClient::CreateReflectCamera() {
-    int32_t nType = -1;
-    for (int32_t nCandidate : kReflectTypes) {
-        if (!FindCamera(nCandidate)) {
-            nType = nCandidate;
-            break;
-        }
-    }
-    return AddCamera(ClientSeams::Cameras().CreateReflectCamera(nType));
+ICamera* CClient::CreateReflectCamera(uint32_t dwGroup, const RenderTargetSet* pTargets, ICamera* pSource) {
+    const int32_t nType = dwGroup == kWaterReflectGroup ? FirstFreeType(kWaterReflectTypes)
+                          : dwGroup == kFlareGroup      ? FirstFreeType(kReflectTypes)
+                                                        : -1;
+    return AddCamera(ClientSeams::Cameras().CreateReflectCamera(nType, pTargets, pSource));
 }
 
 ICamera* CClient::FindCamera(int32_t nType) const {

@@ -8,6 +8,7 @@
 
 #include <sigc++/signal.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,6 +17,7 @@ class Forum;
 class ICamera;
 class ISceneRoot;
 class InputSystem;
+class RenderTargetSet;
 
 // The engine's frame owner: the real-time clock, the frame statistics, the
 // cameras and the scene roots; it publishes the current values of a frame
@@ -25,8 +27,14 @@ public:
     using CameraList = LIST<ICamera*>;
     using RootList = LIST<ISceneRoot*>;
 
-    // Reflection cameras take the first free type word of these.
+    // Flare cameras take the first free type word of these, the water's
+    // reflection cameras of the second group, cube-reflection cameras of the
+    // third.
     static constexpr int32_t kReflectTypes[4] = {0x100, 0x200, 0x400, 0x800};
+    static constexpr int32_t kWaterReflectTypes[4] = {0x10, 0x20, 0x40, 0x80};
+    static constexpr int32_t kCubeReflectTypes[6] = {0x10, 0x20, 0x40, 0x80, 0x1010, 0x2010};
+    static constexpr uint32_t kFlareGroup = 0xF00;
+    static constexpr uint32_t kWaterReflectGroup = 0xF0;
     static constexpr float3 kParkedOrigin{0.0f, -1e13f, 0.0f};
 
     CClient();
@@ -54,8 +62,12 @@ public:
     void ResetCurrent();
 
     ICamera* CreateMainCamera();
-    ICamera* CreateCubeReflectCamera();
-    ICamera* CreateReflectCamera();
+    // Cameras that draw into the targets (none when null) following the
+    // source; the type word is the first free one of their kind (-1: none).
+    ICamera* CreateCubeReflectCamera(const RenderTargetSet* pTargets = nullptr, ICamera* pSource = nullptr);
+    // The flare group (0xF00) or the reflection group (0xF0).
+    ICamera* CreateReflectCamera(uint32_t dwGroup = kFlareGroup, const RenderTargetSet* pTargets = nullptr,
+                                 ICamera* pSource = nullptr);
     ICamera* FindCamera(int32_t nType) const;
     // Takes over a camera made elsewhere (appended, creation signalled).
     ICamera* AddCamera(ICamera* pCamera);
@@ -92,6 +104,15 @@ public:
 
 protected:
     void SortCameras(bool bByRenderOrder);
+    // The first type word of the list that no camera of the client carries.
+    template <size_t N>
+    int32_t FirstFreeType(const int32_t (&types)[N]) const
+    {
+        for (int32_t nCandidate : types)
+            if (!FindCamera(nCandidate))
+                return nCandidate;
+        return -1;
+    }
     bool AnyRootRenderSkipping() const;
     void ApplyPauseRequest();
     void SetFrameConstants();

@@ -2,6 +2,7 @@
 
 #include "app/Client.h"
 #include "app/seams/ClientSeams.h"
+#include "view/CCamera.h"
 #include "world/CRootObject.h"
 
 namespace {
@@ -28,7 +29,11 @@ ISceneRoot* RootSceneGraph::CreateRoot(const char* pszName) {
     // A mission scene is seen by every camera pass.
     pRoot->SetLayerMask(0xFFFFFFFFu);
     if (CClient* pClient = CClient::Current()) {
-        pRoot->SetCamera(pClient->CreateMainCamera());
+        ICamera* pCamera = pClient->CreateMainCamera();
+        // The camera shows this root.
+        if (auto* pView = dynamic_cast<CCamera*>(pCamera))
+            pView->SetObserved(pRoot);
+        pRoot->SetCamera(pCamera);
         pClient->AddSceneRoot(pRoot);
         pClient->MakeCurrent(pRoot, true);
     }

@@ -15,6 +15,7 @@
 #include "app/RootSceneGraph.h"
 #include "app/StartupContext.h"
 #include "app/StartupDialog.h"
+#include "app/ViewCameraSeam.h"
 #include "app/seams/ClientSeams.h"
 #include "app/seams/SoundSeam.h"
 #include "app/seams/StartupSeams.h"
@@ -109,6 +110,7 @@ public:
     ParticleWorldBridge m_particleBridge;
     ParticleSystem m_particleSystem;
     ParticleSystemSeam m_particleSeam{m_particleSystem};
+    ViewCameraSeam m_cameraSeam;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
     bool m_bPythonStarted = false;
@@ -151,6 +153,7 @@ void GameSession::ShutDown() {
     WorldParticles::Set(nullptr);
     ClientSeams::SetParticles(nullptr);
     API3DSemanticBackBufTexture::SetTextureSource(nullptr);
+    ClientSeams::SetCameras(nullptr);
     ParticleServices::Set(nullptr);
     m_context.m_pStartupSettings = nullptr;
     m_pSettings.reset();
@@ -209,6 +212,7 @@ void CreateGameServices(GameSession& session) {
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);
+    ClientSeams::SetCameras(&session.m_cameraSeam);
     CParticleEmitter::SetQuality(static_cast<int32_t>(session.m_pSettings->image_quality));
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_pClient->SetConstantFrameTime(dxut::GetCommandLine().constantFrameTime);

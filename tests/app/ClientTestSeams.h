@@ -347,7 +347,9 @@ struct RecordingServices : GameServicesSeam {
 struct RecordingCameras : CameraSeam {
     explicit RecordingCameras(CallLog& log) : m_log(log) {}
     ICamera* CreateMainCamera() override { return new TestCamera(m_log, 0x1); }
-    ICamera* CreateReflectCamera(int32_t nType) override { return new TestCamera(m_log, nType); }
+    ICamera* CreateReflectCamera(int32_t nType, const RenderTargetSet*, ICamera*) override {
+        return new TestCamera(m_log, nType);
+    }
     void OnDestroyed(ICamera&) override { ++m_nDestroyed; }
     CallLog& m_log;
     int m_nDestroyed = 0;

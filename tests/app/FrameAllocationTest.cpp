@@ -275,7 +275,7 @@ struct QuietParticles : ParticleSeam {
 
 struct QuietCameras : CameraSeam {
     ICamera* CreateMainCamera() override { return new QuietCamera(); }
-    ICamera* CreateReflectCamera(int32_t) override { return new QuietCamera(); }
+    ICamera* CreateReflectCamera(int32_t, const RenderTargetSet*, ICamera*) override { return new QuietCamera(); }
 };
 
 class FrameAllocations : public ::testing::Test {

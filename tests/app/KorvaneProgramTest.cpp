@@ -145,7 +145,7 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& texts
     }
 }
 
-TEST(KorvaneProgram, DrawsTheClearColourAndQuitsAfterFrames) {
+TEST(KorvaneProgram, DrawsTheMainCamerasClearedFrameAndQuitsAfterFrames) {
     Player player;
     player.UseDefaults();
     testsupport::TempDir dir;
@@ -155,8 +155,34 @@ TEST(KorvaneProgram, DrawsTheClearColourAndQuitsAfterFrames) {
     ASSERT_TRUE(dxut::LoadBmp(shot, image));
     EXPECT_EQ(image.width, 320);
     EXPECT_EQ(image.height, 240);
+    // The menu mission's scene is empty: its main camera's frame, cleared to
+    // black, is the picture.
     for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {160, 120}, {0, 239}, {319, 239}})
-        EXPECT_EQ(image.PixelRgb(x, y), 0x1E508Cu) << x << "," << y;
+        EXPECT_EQ(image.PixelRgb(x, y), 0x000000u) << x << "," << y;
+}
+
+TEST(KorvaneProgram, AMissionsBoatIsSeenThroughTheMainCamera) {
+    // The main camera looks from (0, 1, -10) toward the origin; the hull
+    // placed 30 ahead shows a little above the middle of the picture.
+    const std::string script = "import _common\nplaced = False\n\n\ndef think():\n"
+                               "    global placed\n    if not placed:\n        placed = True\n"
+                               "        _common.getRoot().attachMesh('NAVALS/Elco/hull.vq', _common.float3(0, 0, 30))\n";
+    ProgramFolder folder(StartIni("boatview"), {}, {{"boatview.py", script}, {"boatview.xml", "<root/>\n"}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/shot.bmp";
+    ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -quitafterframe:6", shot), 0);
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    int nHull = 0;
+    for (int y = 60; y < 120; ++y)
+        for (int x = 110; x < 210; ++x)
+            nHull += image.PixelRgb(x, y) != 0x000000u;
+    EXPECT_GT(nHull, 300) << "the hull covers the middle";
+    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {160, 200}, {0, 239}, {319, 239}})
+        EXPECT_EQ(image.PixelRgb(x, y), 0x000000u) << x << "," << y;
 }
 
 TEST(KorvaneProgram, LauncherChoicesTheProgramCannotHonourFallBack) {
@@ -180,7 +206,7 @@ TEST(KorvaneProgram, LauncherChoicesTheProgramCannotHonourFallBack) {
         ASSERT_TRUE(dxut::LoadBmp(shot, image));
         EXPECT_EQ(image.width, 1024);
         EXPECT_EQ(image.height, 768);
-        EXPECT_EQ(image.PixelRgb(512, 384), 0x1E508Cu);
+        EXPECT_EQ(image.PixelRgb(512, 384), 0x000000u);
         ExpectInOrder(player.Log(), {kStartedBanner, c.logged, kDestroyedBanner});
     }
 }

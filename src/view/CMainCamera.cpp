@@ -1,0 +1,89 @@
+#include "view/CMainCamera.h"
+
+#include "config/StartupSettings.h"
+#include "render/CAPID3D.h"
+#include "view/TargetParams.h"
+
+namespace {
+
+constexpr uint32_t kMainColourFormat = 22;         // X8R8G8B8
+constexpr uint32_t kMainColourFormatDx10 = 0x0A424752;
+constexpr uint32_t kMainDepthFormat = 114;         // R32F
+constexpr uint32_t kMainDepthFormatHalf = 111;     // R16F
+constexpr int32_t kMainDx10Level = 9;
+constexpr uint32_t kCapsNoDepthCopy = 1u << 4;     // the device samples the depth target itself
+constexpr uint32_t kCapsHalfDepth = 1u << 5;
+
+bool MainCameraOnDx10() { return g_pAPI3D && g_pAPI3D->m_nShaderLevel == kMainDx10Level; }
+
+} // namespace
+
+CMainCamera::CMainCamera(uint32_t dwId, const GameSettings::ShakeConfig* pShakeConfig) : CCamera(dwId, pShakeConfig)
+{
+    m_fUpdateOrder = 1.0f;
+    m_fRenderOrder = 2.0f;
+    m_sName = "MAIN";
+    m_sigTargetsChanged.connect(sigc::mem_fun(*this, &CMainCamera::OnTargetsChanged));
+    SetDynamicCapacity(kIndexCapacity, kVertexCapacity);
+    // Shadows come only through EnableShadows.
+    EnableShadows(false);
+}
+
+CMainCamera::~CMainCamera()
+{
+    m_pDepthCopy.Reset();
+    m_pDepthTarget.Reset();
+}
+
+void CMainCamera::EnablePostEffects(bool bEnable)
+{
+    if (!g_pAPI3D || g_pAPI3D->m_nBackBufferWidth <= 0 || g_pAPI3D->m_nBackBufferHeight <= 0) {
+        CCamera::EnablePostEffects(bEnable);
+        return;
+    }
+    const bool bDx10 = MainCameraOnDx10();
+    const uint32_t nMode = g_pAPI3D->m_pStartupSettings ? g_pAPI3D->m_pStartupSettings->antialiasing : 0;
+    const uint32_t nSamples = StartupSettings::GetMultisampleCount(nMode);
+    const uint32_t nQuality = StartupSettings::GetMultisampleQuality(nMode, bDx10);
+    const uint32_t nWidth = uint32_t(g_pAPI3D->m_nBackBufferWidth), nHeight = uint32_t(g_pAPI3D->m_nBackBufferHeight);
+    RefPtr<API3DBaseTexture> pColour;
+    g_pAPI3D->CreateTextureDesc(
+        pColour, MakeTargetParams(nWidth, nHeight, bDx10 ? kMainColourFormatDx10 : kMainColourFormat, nSamples, nQuality));
+    RenderTargetSet targets(pColour, true, -1);
+    if (bDx10) {
+        const uint32_t dwDepthFormat = (g_pAPI3D->m_dwCaps & kCapsHalfDepth) ? kMainDepthFormatHalf : kMainDepthFormat;
+        const TextureLoadParams depth = MakeTargetParams(nWidth, nHeight, dwDepthFormat, nSamples, nQuality);
+        g_pAPI3D->CreateTextureDesc(m_pDepthTarget, depth);
+        targets.AddTarget(m_pDepthTarget, -1);
+        if (!(g_pAPI3D->m_dwCaps & kCapsNoDepthCopy))
+            g_pAPI3D->CreateTextureDesc(m_pDepthCopy, depth);
+    }
+    CCamera::EnablePostEffects(bEnable);
+    if (pColour)
+        SetRenderTargets(targets);
+}
+
+void CMainCamera::OnTargetsChanged(CCamera* pCamera, const RenderTargetSet& newTargets,
+                                   const RenderTargetSet& oldTargets)
+{
+    (void)pCamera;
+    (void)oldTargets;
+    m_pDepthCopy.Reset();
+    if (!MainCameraOnDx10())
+        return;
+    m_pDepthTarget = newTargets.GetTargetCount() > 1 ? newTargets.GetTarget(1) : RefPtr<API3DBaseTexture>();
+    if (!m_pDepthTarget || (g_pAPI3D->m_dwCaps & kCapsNoDepthCopy))
+        return;
+    const API3DLevelDesc& desc = newTargets.GetTargetDesc(1);
+    g_pAPI3D->CreateTextureDesc(m_pDepthCopy, MakeTargetParams(desc.Width, desc.Height, desc.Format,
+                                                               desc.MultiSampleType, desc.MultiSampleQuality));
+}
+
+RefPtr<API3DBaseTexture> CMainCamera::GetDepthTarget()
+{
+    if (m_pDepthCopy && g_pAPI3D) {
+        g_pAPI3D->CopySurface(m_pDepthCopy.Get(), m_pDepthTarget.Get());
+        return m_pDepthCopy;
+    }
+    return m_pDepthTarget;
+}
