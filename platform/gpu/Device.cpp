@@ -477,7 +477,14 @@ void Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t, u
     const GLenum indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const void* first = reinterpret_cast<const void*>(uintptr_t(startIndex) * (wide ? 4 : 2));
     const GLsizei count = GLsizei(VertexCount(type, primitiveCount));
-    const uint32_t freq = m_streams[0].frequency;
+    // The geometry stream carries the instance count; it need not be stream
+    // 0 (the per-instance data may come first).
+    uint32_t freq = 0;
+    for (const Stream& s : m_streams)
+        if (s.frequency & STREAMSOURCE_INDEXEDDATA) {
+            freq = s.frequency;
+            break;
+        }
     if (freq & STREAMSOURCE_INDEXEDDATA)
         glDrawElementsInstancedBaseVertex(PrimitiveMode(type), count, indexType, first,
                                           GLsizei(freq & ~STREAMSOURCE_INDEXEDDATA), baseVertex);

@@ -9,6 +9,7 @@ bool ParticleSystemSeam::IsEnabled() const {
 
 void ParticleSystemSeam::Configure(const GameSettings& settings) {
     m_system.SetLightingOption(settings.graphic_setting.Particles_Lighting);
+    m_system.SetDistortionDistance(settings.graphic_setting.Particles_DistortionMaxDistance);
 }
 
 void ParticleSystemSeam::Load() {

@@ -18,3 +18,16 @@ void AlphaModifier::Prepare() {
         k.area = TruncToInt(static_cast<float>(p.area) + fSum * (k.span * 0.5f));
     }
 }
+
+int32_t AlphaModifier::Evaluate(float fTime) const {
+    const int n = GetCount();
+    if (n == 0)
+        return 0;
+    const int i = FindKeyAfter(m_keys, n, fTime);
+    if (i == 0)
+        return m_keys[0].value;
+    if (i == n)
+        return m_keys[n - 1].value;
+    const Key& p = m_keys[i - 1];
+    return p.value + TruncToInt((fTime - p.time) * m_keys[i].slope);
+}

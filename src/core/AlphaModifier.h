@@ -24,4 +24,6 @@ struct AlphaModifier {
     // areas (areas truncated toward zero, saturating at the int range).
     void Prepare();
     int GetCount() const noexcept { return modifierkeys::ClampCount(m_nCount); }
+    // The value at a time, as the scalar curve evaluates; 0 without keys.
+    int32_t Evaluate(float fTime) const;
 };

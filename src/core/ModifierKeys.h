@@ -37,6 +37,15 @@ void SortByTime(Key* pKeys, int nCount) {
     std::sort(pKeys, pKeys + nCount, [](const Key& a, const Key& b) { return a.time < b.time; });
 }
 
+// The index of the first key whose time is greater than fTime (nCount when
+// none is); the keys are sorted.
+template <class Key>
+int FindKeyAfter(const Key* pKeys, int nCount, float fTime) {
+    const Key* pFound = std::upper_bound(pKeys, pKeys + ClampCount(nCount), fTime,
+                                         [](float t, const Key& k) { return t < k.time; });
+    return static_cast<int>(pFound - pKeys);
+}
+
 // Truncation toward zero that saturates instead of overflowing (NaN gives 0).
 inline int32_t TruncToInt(float f) {
     if (std::isnan(f))

@@ -36,3 +36,25 @@ void RGBModifier::Prepare() {
         k.blueArea = WrapAdd(p.blueArea, AreaIncrement(p.blue, k.blue, k.span));
     }
 }
+
+void RGBModifier::Evaluate(float fTime, int32_t& nRed, int32_t& nGreen, int32_t& nBlue) const {
+    const int n = GetCount();
+    if (n == 0) {
+        nRed = nGreen = nBlue = 0;
+        return;
+    }
+    const int i = FindKeyAfter(m_keys, n, fTime);
+    if (i == 0 || i == n) {
+        const Key& k = m_keys[i == 0 ? 0 : n - 1];
+        nRed = k.red;
+        nGreen = k.green;
+        nBlue = k.blue;
+        return;
+    }
+    const Key& p = m_keys[i - 1];
+    const Key& k = m_keys[i];
+    const float f = (fTime - p.time) * k.invSpan;
+    nRed = p.red + TruncToInt(static_cast<float>(k.redChange) * f);
+    nGreen = p.green + TruncToInt(static_cast<float>(k.greenChange) * f);
+    nBlue = p.blue + TruncToInt(static_cast<float>(k.blueChange) * f);
+}

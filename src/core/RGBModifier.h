@@ -34,4 +34,7 @@ struct RGBModifier {
     // and areas (each increment truncated toward zero).
     void Prepare();
     int GetCount() const noexcept { return modifierkeys::ClampCount(m_nCount); }
+    // The colour at a time: straight lines between keys, the end keys held
+    // outside their range; black without keys.
+    void Evaluate(float fTime, int32_t& nRed, int32_t& nGreen, int32_t& nBlue) const;
 };

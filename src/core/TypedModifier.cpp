@@ -3,7 +3,10 @@
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
 
+#include "platform/os/Random.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr const char* kTypedModifierLog = "edax\\modifiers";
@@ -87,6 +90,37 @@ void typedModifier<float>::AddKey(float fTime, float fValue) {
     m_keys[n] = Key{t, fValue};
     m_nCount = n + 1;
     Prepare();
+}
+
+bool typedModifier<float>::MakeRandomSum(const typedModifier& base, const typedModifier& spread,
+                                         typedModifier& result) {
+    typedModifier copy = spread;
+    for (int i = 0; i < copy.GetCount(); ++i)
+        copy.m_keys[i].value *= 1.0f - 2.0f * static_cast<float>(os::Random::Next()) * (1.0f / 32767.0f);
+    copy.Prepare();
+    // Both sets in one array, the spread's keys first so that they win at
+    // equal times (the sums agree there anyway).
+    Key merged[2 * kMaxKeys];
+    int n = 0;
+    for (int i = 0; i < copy.GetCount(); ++i)
+        merged[n++] = Key{copy.m_keys[i].time, copy.m_keys[i].value + base.Evaluate(copy.m_keys[i].time)};
+    for (int i = 0; i < base.GetCount(); ++i)
+        merged[n++] = Key{base.m_keys[i].time, base.m_keys[i].value + copy.Evaluate(base.m_keys[i].time)};
+    std::stable_sort(merged, merged + n, [](const Key& a, const Key& b) { return a.time < b.time; });
+    // Equal and NaN times go; the merged set may exceed one curve's keys.
+    Key* pEnd = std::remove_if(merged, merged + n, [](const Key& k) { return std::isnan(k.time); });
+    pEnd = std::unique(merged, pEnd, [](const Key& a, const Key& b) { return a.time == b.time; });
+    n = static_cast<int>(pEnd - merged);
+    const bool bFits = n <= kMaxKeys;
+    if (!bFits) {
+        // The first 63 and the last: the curve keeps its whole time range.
+        merged[kMaxKeys - 1] = merged[n - 1];
+        n = kMaxKeys;
+    }
+    std::copy(merged, merged + n, result.m_keys);
+    result.m_nCount = n;
+    result.Prepare();
+    return bFits;
 }
 
 void typedModifier<float>::Prepare() {

@@ -44,6 +44,11 @@ struct typedModifier<float> {
     // curve keeps its 64 keys and logs the key it drops.
     void AddKey(float fTime, float fValue);
     void Prepare();
+    // result := base plus the spread with every key value scaled by its own
+    // random factor (1 - 2r), defined at the keys of both curves. Both key
+    // sets are merged at once; beyond 64 distinct times the inner ones are
+    // dropped and false is returned (nothing is logged here).
+    static bool MakeRandomSum(const typedModifier& base, const typedModifier& spread, typedModifier& result);
     void Clear() noexcept { m_nCount = 0; }
     int GetCount() const noexcept { return modifierkeys::ClampCount(m_nCount); }
 

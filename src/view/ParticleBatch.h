@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct ParticleBlock;
+
 // One slot of a particle stream: the particles of one burst.
 struct ParticleBatch {
     uint32_t dwInUse = 0;
@@ -14,4 +16,6 @@ struct ParticleBatch {
     // update.
     int32_t nLive = 0;
     AABB box = AABB::Empty();
+    // The batch's particles (null for a batch that holds none).
+    ParticleBlock* pBlock = nullptr;
 };

@@ -81,3 +81,11 @@ bool ParticleColorModifier::IsInUse() const {
     const RGBModifier::Key& k = rgb.m_keys[0];
     return rgb.GetCount() == 1 && (k.red != 0 || k.green != 0 || k.blue != 0);
 }
+
+void ParticleColorModifier::Evaluate(float fTime, int32_t (&anOut)[4]) const {
+    if (rgb.GetCount() > 0)
+        rgb.Evaluate(fTime, anOut[0], anOut[1], anOut[2]);
+    else
+        anOut[0] = anOut[1] = anOut[2] = 255;
+    anOut[3] = alpha.GetCount() > 0 ? alpha.Evaluate(fTime) : 255;
+}

@@ -2,6 +2,8 @@
 #include "core/AlphaModifier.h"
 #include "core/RGBModifier.h"
 
+#include <cstdint>
+
 class XmlDocument;
 
 // A particle layer's colour curve: 0..255 colour keys and 0..255 alpha keys,
@@ -19,4 +21,7 @@ struct ParticleColorModifier {
     void SaveXml(XmlDocument& doc, const char* pszName) const;
     // Two or more keys, or one key that is not all zero, in either curve.
     bool IsInUse() const;
+    // Red, green, blue and alpha at a time (0..255); a part without keys
+    // reads 255, so a curve of colours alone is opaque.
+    void Evaluate(float fTime, int32_t (&anOut)[4]) const;
 };

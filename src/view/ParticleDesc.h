@@ -130,6 +130,8 @@ struct ParticleDesc {
     mutable ParticleLiveCount live_count;
     // Batches of the layer that hold a reference (changed by the particle system).
     mutable ParticleLiveCount live_batches;
+    // The layer's random gravity did not fit one curve and that was logged.
+    mutable bool gravity_keys_logged = false;
     StringA trail_effect;  // "PartEmi2"
     StringA death_effect;  // "PartEmi3"
 

@@ -8,6 +8,7 @@
 class CParticleEmitter;
 class CRootObject;
 class IEnvironment;
+class ParticlePools;
 struct ParticleEffectDesc;
 
 // The record through which the particle system ties one emitter to its
@@ -24,6 +25,10 @@ struct ParticleEffectInstance {
     float3 m_vcPosition;
     // The emitter's smoothed velocity of its last update.
     float3 m_vcDirection;
+    // The environment's wind (x and z act), taken every post-step.
+    float3 m_vcWind;
+    // Where the instance's particle records come from.
+    ParticlePools* m_pPools = nullptr;
     // One stream per layer, then the streams split off.
     LIST<ParticleStream> m_streams;
     // The emitter holding the instance (null once it is gone).

@@ -27,9 +27,15 @@ struct ParticleStream {
     // The passes of the cameras that see the stream this frame.
     uint32_t dwCameraMask = 0;
     float3 vcEmitterPosition;
+    // The emitter's motion of its last update (local-space resistance).
+    float3 vcEmitterMotion;
+    // Drawn in the order of the distance to the emitter ("sort_from_origin").
+    uint8_t bSortFromOrigin = 0;
     int32_t nLiveBatches = 0;
     ARRAY<ParticleBatch> batches;
     uint32_t dwNextSlot = 0;
+    // The slot new particles go to while its block has room (-1: none).
+    int32_t nOpenSlot = -1;
     float3 vcSortOrigin;
     ParticleStreamLights lights;
     CParticleManager* pManager = nullptr;

@@ -210,6 +210,7 @@ CParticleEmitter* ParticleSystem::CreateEmitter(CAbstract3DObject* pParent, cons
     }
     pInstance->m_pRoot = pParent ? dynamic_cast<CRootObject*>(pParent->GetRoot()) : nullptr;
     pInstance->m_pEnvironment = pInstance->m_pRoot ? pInstance->m_pRoot->GetEnvironment() : nullptr;
+    pInstance->m_pPools = &m_pools;
     const ParticleEffectDesc& effect = *pInstance->m_pEffect;
     for (uint32_t i = 0; i < effect.particles.GetSize(); ++i) {
         ParticleStream& stream = pInstance->m_streams.AddTail(ParticleStream())->value;
@@ -217,6 +218,7 @@ CParticleEmitter* ParticleSystem::CreateEmitter(CAbstract3DObject* pParent, cons
         stream.dwIndex = i;
         stream.batches.Reserve(ParticleStream::kInitialSlots);
         stream.pManager = GetManager(effect.particles[i].type);
+        stream.bSortFromOrigin = effect.sort_from_origin != 0 ? 1 : 0;
     }
     m_instances.Add(pInstance);
     return new CParticleEmitter(pInstance);
@@ -313,6 +315,16 @@ void ParticleSystem::PostStep(const CameraList& cameras) {
         if (!UpdateInstance(*pInstance, cameras, frame, bLighting))
             m_dying.push_back(pInstance);
     }
+    TakeStepValues(frame.fTime);
+}
+
+void ParticleSystem::TakeStepValues(float fTime) {
+    const FrameValues& values = CurrentFrame();
+    m_water.Take(fTime);
+    m_stepValues.fTime = fTime;
+    m_stepValues.vcOrigin = values.vcOrigin;
+    m_stepValues.pWater = &m_water;
+    m_stepValues.bViewProj = values.pCamera && values.pCamera->GetViewProjection(m_stepValues.mxViewProj);
 }
 
 bool ParticleSystem::UpdateInstance(ParticleEffectInstance& instance, const CameraList& cameras,
@@ -326,6 +338,7 @@ bool ParticleSystem::UpdateInstance(ParticleEffectInstance& instance, const Came
         stream.dwCameraMask = 0;
         stream.lights = ParticleStreamLights{};
         stream.vcEmitterPosition = instance.m_vcPosition;
+        stream.vcEmitterMotion = instance.m_vcDirection;
         UpdateStreamBatches(stream, frame);
         if (stream.nLiveBatches == 0)
             continue;
@@ -340,6 +353,9 @@ bool ParticleSystem::UpdateInstance(ParticleEffectInstance& instance, const Came
         CullStream(stream, cameras);
     }
     SplitStreams(instance);
+    for (ParticleStream& stream : instance.m_streams)
+        if (stream.nLiveBatches > 0)
+            stream.pManager->AddLiveStream(&stream);
     return bAnyLive || instance.m_bAlive != 0;
 }
 
@@ -395,8 +411,10 @@ void ParticleSystem::SplitStreams(ParticleEffectInstance& instance) {
         LIST<ParticleStream>::Node* pPrev = pNode->pPrev;
         ParticleStream& stream = pNode->value;
         if (stream.dwIndex >= dwLayers) {
-            if (stream.nLiveBatches == 0)
+            if (stream.nLiveBatches == 0) {
+                ForgetStream(stream);
                 instance.m_streams.Erase(pNode);
+            }
             pNode = pPrev;
             continue;
         }
@@ -417,11 +435,24 @@ void ParticleSystem::SplitStreams(ParticleEffectInstance& instance) {
                 if (batch.dwInUse == 0 || ParticleAxisValue(batch.box.Center(), nAxis) < fMiddle)
                     continue;
                 *split.batches.AddNew() = batch;
+                split.box.Union(batch.box);
+                ++split.nLiveBatches;
                 batch = ParticleBatch{};
             }
             stream.TrimSlots();
-            if (!split.batches.IsEmpty())
-                instance.m_streams.InsertBefore(pNode->pNext, split);
+            stream.nLiveBatches -= split.nLiveBatches;
+            // The split keeps being drawn by the cameras that saw the stream.
+            split.vcEmitterPosition = stream.vcEmitterPosition;
+            split.vcEmitterMotion = stream.vcEmitterMotion;
+            split.bSortFromOrigin = stream.bSortFromOrigin;
+            split.vcSortOrigin = split.box.Center();
+            split.dwCameraMask = stream.dwCameraMask;
+            split.lights = stream.lights;
+            if (!split.batches.IsEmpty()) {
+                ParticleStream& inserted = instance.m_streams.InsertBefore(pNode->pNext, split)->value;
+                if (inserted.dwCameraMask != 0)
+                    inserted.pManager->QueueStream(&inserted);
+            }
         }
         pNode = pPrev;
     }
@@ -439,10 +470,59 @@ void ParticleSystem::ReleaseInstance(ParticleEffectInstance* pInstance) {
                 stream.pDesc->live_batches.Decrement();
             batch = ParticleBatch{};
         }
+    for (const ParticleStream& stream : pInstance->m_streams)
+        ForgetStream(stream);
     pInstance->m_streams.Clear();
     if (pInstance->m_bPrivateCopy)
         delete pInstance->m_pEffect;
     delete pInstance;
+}
+
+void ParticleSystem::ForgetStream(const ParticleStream& stream) {
+    if (stream.pManager)
+        stream.pManager->ForgetStream(&stream);
+}
+
+ParticleBatch& ParticleSystem::OpenBatch(ParticleStream& stream) {
+    const int32_t nSlot = stream.nOpenSlot;
+    if (nSlot >= 0 && static_cast<uint32_t>(nSlot) < stream.batches.GetSize()) {
+        ParticleBatch& open = stream.batches[static_cast<uint32_t>(nSlot)];
+        if (open.dwInUse != 0 && open.pBlock && !open.pBlock->IsFull())
+            return open;
+    }
+    ParticleBatch& batch = stream.AllocateBatch();
+    batch.pBlock = m_pools.AcquireBlock();
+    batch.bHoldsReference = 1;
+    stream.pDesc->live_batches.Increment();
+    stream.nOpenSlot = static_cast<int32_t>(&batch - stream.batches.GetData());
+    return batch;
+}
+
+void ParticleSystem::Spawn(CParticleEmitter& emitter, const ParticleSpawn& spawn) {
+    ParticleEffectInstance* pInstance = emitter.GetBinding();
+    if (!pInstance || !pInstance->m_pEffect || spawn.layer < 0 ||
+        static_cast<uint32_t>(spawn.layer) >= pInstance->m_pEffect->particles.GetSize())
+        return;
+    ParticleStream* pStream = nullptr;
+    for (ParticleStream& stream : pInstance->m_streams)
+        if (stream.dwIndex == static_cast<uint32_t>(spawn.layer)) {
+            pStream = &stream;
+            break;
+        }
+    if (!pStream)
+        return;
+    const ParticleDesc& layer = *pStream->pDesc;
+    ParticleInit init;
+    if (!ComputeParticleSpawn(emitter, layer, spawn, *m_pRandom, init))
+        return;
+    ParticleBatch& batch = OpenBatch(*pStream);
+    ParticleGravity* pGravity = layer.Has(ParticleDesc::USES_RANDOM_GRAVITY) ? m_pools.AcquireGravity() : nullptr;
+    Particle& particle = batch.pBlock->particles[batch.pBlock->nUsed++];
+    particle.Init(init, pGravity);
+    if (layer.Has(ParticleDesc::LOCAL_SPACE))
+        particle.vcDrawnPosition += pInstance->m_vcPosition;
+    ++batch.nLive;
+    batch.box.Union(AABB{particle.vcDrawnPosition, particle.vcDrawnPosition});
 }
 
 void ParticleSystem::RestartAll() {

@@ -10,7 +10,10 @@
 #include "view/ParticleDesc.h"
 #include "view/ParticleEffectDesc.h"
 #include "view/ParticleEffectInstance.h"
+#include "view/ParticlePools.h"
 #include "view/ParticleServices.h"
+#include "view/ParticleSpawner.h"
+#include "view/ParticleWater.h"
 
 #include <cstdint>
 #include <list>
@@ -64,6 +67,8 @@ public:
     void GetEffectNames(std::vector<StringA>& names) override;
     void OnRootDestroyed(CRootObject& root) override;
     float GetStartTime() const override { return m_fStartTime; }
+    // The queued spawn becomes a particle in the open batch of its layer's stream.
+    void Spawn(CParticleEmitter& emitter, const ParticleSpawn& spawn) override;
 
     // The entry a draw r in 0..1 gives (each weight taken off in turn until r
     // is used up); null when the weights never use it up.
@@ -92,6 +97,14 @@ public:
     void SetStartTime(float fTime) noexcept { m_fStartTime = fTime; }
     // The graphics settings' particle-lighting option.
     void SetLightingOption(bool bOn) noexcept { m_bLightingOption = bOn; }
+    // Distortion layers farther from the camera are not drawn.
+    void SetDistortionDistance(float fDistance) noexcept { m_fDistortionDistance = fDistance; }
+    float GetDistortionDistance() const noexcept { return m_fDistortionDistance; }
+    // What the next pre-step moves and draws with, taken at the post-step.
+    const ParticleStepValues& GetStepValues() const noexcept { return m_stepValues; }
+    ParticlePools& GetPools() noexcept { return m_pools; }
+    // The spawns' random numbers (tests give their own; null: rand()).
+    void SetRandom(ParticleRandom* pRandom) noexcept { m_pRandom = pRandom ? pRandom : &m_defaultRandom; }
 
     const std::list<ParticleEffectDesc>& GetEffects() const noexcept { return m_effects; }
     const LIST<EffectScheme>& GetSchemes() const noexcept { return m_schemes; }
@@ -120,6 +133,11 @@ private:
     void CullStream(ParticleStream& stream, const CameraList& cameras);
     void SplitStreams(ParticleEffectInstance& instance);
     void ReleaseInstance(ParticleEffectInstance* pInstance);
+    // The batch new particles of the stream go to, opened when full or missing.
+    ParticleBatch& OpenBatch(ParticleStream& stream);
+    // Takes the frame's values for the next pre-step (main thread).
+    void TakeStepValues(float fTime);
+    void ForgetStream(const ParticleStream& stream);
 
     LIST<EffectScheme> m_schemes;
     std::list<ParticleEffectDesc> m_effects;
@@ -130,4 +148,10 @@ private:
     bool m_bUniformMesh[ParticleDesc::KIND_COUNT] = {};
     float m_fStartTime = 0.0f;
     bool m_bLightingOption = false;
+    float m_fDistortionDistance = 0.0f;
+    ParticlePools m_pools;
+    ParticleWater m_water;
+    ParticleStepValues m_stepValues;
+    ParticleRandom m_defaultRandom;
+    ParticleRandom* m_pRandom = &m_defaultRandom;
 };

@@ -53,6 +53,9 @@ public:
     virtual float GetVelocityLength() const { return std::sqrt(LengthSq(GetVelocity())); }
     virtual float3 GetAvgVelocity() const { return m_velocityHistory.GetAverage(); }
     virtual float3 GetDirection() const { return m_direction; }
+    // How hard the object turns (vessels; 0 for the rest): particle effects
+    // of an owner that turns shorten the particles of one side.
+    virtual float GetTurnValue() const { return 0.0f; }
     virtual float3 PrecedPosition(float t) const { return GetPosition() + GetVelocity() * t; }
     virtual AABB GetPhysicsBounds() const { return m_vcPhysBounds; }
     virtual void UpdatePhysicsBounds();

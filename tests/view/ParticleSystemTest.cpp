@@ -38,6 +38,22 @@ struct PassCamera : ICamera {
     bool bUnderWater = false;
 };
 
+// The batches these tests script hold no particles: their live counts are
+// the tests' own.
+class ScriptedManager : public CParticleManager {
+public:
+    using CParticleManager::CParticleManager;
+    bool UpdateBatch(ParticleStream&, ParticleBatch& batch, const ParticleFrame&) override { return batch.nLive > 0; }
+};
+
+class ScriptedSystem : public ParticleSystem {
+protected:
+    std::unique_ptr<CParticleManager> MakeManager(int32_t nKind) override
+    {
+        return std::make_unique<ScriptedManager>(this, nKind, nullptr, false);
+    }
+};
+
 class ParticleSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,7 +90,7 @@ protected:
 
     testsupport::GameDataFolder m_data;
     testsupport::LogCapture m_log;
-    ParticleSystem m_system;
+    ScriptedSystem m_system;
     ParticleSystem::CameraList m_cameras;
 };
 
