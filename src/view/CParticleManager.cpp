@@ -480,9 +480,10 @@ void CParticleManager::Draw(ICamera& camera, API3DEffect* pEffect, uint32_t dwPa
     const bool bMainCamera = (dwCamera & kMainCameras) != 0;
     const bool bHardAvailable = !bMainCamera && HasTechnique(effect, "hard");
     const bool bDistorter = bMainCamera && HasTechnique(effect, "distorter");
-    // Cameras keep no copy of their back buffer yet: distortion layers wait
-    // for it and are not drawn.
-    const RefPtr<API3DBaseTexture> pBackBuffer;
+    // The camera's picture so far, copied once before the first distortion
+    // layer; without one distortion layers are not drawn.
+    RefPtr<API3DBaseTexture> pBackBuffer;
+    bool bBackBufferTaken = false;
     int nState = 0;
     m_pLastLayer = nullptr;
     for (const ParticleRenderRecord& record : m_drawRecords) {
@@ -490,8 +491,17 @@ void CParticleManager::Draw(ICamera& camera, API3DEffect* pEffect, uint32_t dwPa
             continue;
         const ParticleDesc& layer = *record.pStream->pDesc;
         const bool bDistortion = layer.Has(ParticleDesc::DISTORTION);
-        if (bDistortion && (!bDistorter || !pBackBuffer || !(record.fDistance <= GetDistortionDistance())))
-            continue;
+        if (bDistortion) {
+            if (!bDistorter || !(record.fDistance <= GetDistortionDistance()))
+                continue;
+            if (!bBackBufferTaken) {
+                bBackBufferTaken = true;
+                if (auto* pCamera = dynamic_cast<CCamera*>(&camera))
+                    pBackBuffer = pCamera->GetBackBufferCopy();
+            }
+            if (!pBackBuffer)
+                continue;
+        }
         const int nWanted = bDistortion ? 2 : (bHardAvailable ? 1 : 0);
         if (nWanted != nState) {
             SwitchTechnique(effect, nWanted);
