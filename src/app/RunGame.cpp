@@ -39,6 +39,7 @@
 #include "view/CParticleEmitter.h"
 #include "view/ParticleSystem.h"
 #include "view/ParticleWorldBridge.h"
+#include "view/PostEffectQueue.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,7 @@ void GameSession::ShutDown() {
     WorldParticles::Set(nullptr);
     ClientSeams::SetParticles(nullptr);
     API3DSemanticBackBufTexture::SetTextureSource(nullptr);
+    CameraPostEffects::SetMaker(nullptr);
     ClientSeams::SetCameras(nullptr);
     ParticleServices::Set(nullptr);
     m_context.m_pStartupSettings = nullptr;
@@ -212,6 +214,7 @@ void CreateGameServices(GameSession& session) {
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);
+    PostEffectQueue::Register();
     ClientSeams::SetCameras(&session.m_cameraSeam);
     CParticleEmitter::SetQuality(static_cast<int32_t>(session.m_pSettings->image_quality));
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);

@@ -71,6 +71,16 @@ public:
         (void)afFog;
         return false;
     }
+    // The water running down the lens after the camera surfaced: its start
+    // (real time), duration, displacement and speed; false when none runs.
+    virtual bool GetTrickle(float& fStart, float& fDuration, float& fDisplacement, float& fSpeed) const
+    {
+        (void)fStart;
+        (void)fDuration;
+        (void)fDisplacement;
+        (void)fSpeed;
+        return false;
+    }
     // Whether the camera's eye is under the water surface; the environment
     // may also give a detail byte that the camera keeps for it.
     virtual bool TestCameraUnderWater(const ICamera& camera, uint8_t& detail)
