@@ -1,5 +1,5 @@
 // The particle system's post-step over 500 effect instances of four streams
-// with two live batches each, against a flat std::vector walk over the same
+// with two live batches each (40 particles a stream), against a flat std::vector walk over the same
 // batches; the post-step's steady frames are counted for allocations.
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
@@ -40,6 +40,8 @@ namespace {
 
 constexpr int kInstances = 500;
 constexpr int kLayers = 4;
+// One full batch block and a second one started.
+constexpr int kParticlesPerStream = 40;
 
 struct MainCamera : ICamera {
     int32_t GetType() const override { return 0; }
@@ -54,16 +56,15 @@ struct PostStepScene {
             ParticleDesc& layer = *effect.particles.AddNew();
             layer.camera_mask = 1;
             layer.mesh_radius = 0.5f;
+            layer.life_time.AddKey(0.0f, 1.0e6f);
         }
         cameras.AddTail(&camera);
         for (int n = 0; n < kInstances; ++n) {
             emitters.emplace_back(system.CreateEmitter(nullptr, &effect, 0));
-            for (ParticleStream& stream : emitters.back()->GetBinding()->m_streams)
-                for (int b = 0; b < 2; ++b) {
-                    ParticleBatch& batch = stream.AllocateBatch();
-                    batch.nLive = 10;
-                    const float x = float(n) * 10.0f + float(b);
-                    batch.box = AABB{float3{x, 0, 0}, float3{x + 1, 1, 1}};
+            for (int32_t nLayer = 0; nLayer < kLayers; ++nLayer)
+                for (int i = 0; i < kParticlesPerStream; ++i) {
+                    const float x = float(n) * 10.0f + float(i) / float(kParticlesPerStream);
+                    system.Spawn(*emitters.back(), ParticleSpawn{nLayer, 0.0f, float3{x, 0.5f, 0.5f}});
                 }
         }
     }
@@ -94,7 +95,8 @@ void BM_ParticlePostStep(benchmark::State& state)
 }
 BENCHMARK(BM_ParticlePostStep);
 
-// The same batches in one flat array: box reset, live test and box growth.
+// The same batches in one flat array: box reset, live test and box growth
+// from the batches' boxes (the particles' own are not walked).
 void BM_FlatBatchWalk(benchmark::State& state)
 {
     struct FlatBatch {
