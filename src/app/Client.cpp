@@ -4,6 +4,7 @@
 #include "app/seams/ClientSeams.h"
 #include "config/ICamera.h"
 #include "config/IEnvironment.h"
+#include "environment/EnvironmentObject.h"
 #include "config/ISceneRoot.h"
 #include "config/Forum.h"
 #include "config/InputSystem.h"
@@ -101,6 +102,8 @@ void CClient::Tick() {
 
 void CClient::FrameUpdate() {
     const FrameValues& v = CurrentFrame();
+    if (v.pRoot && v.pEnvironment)
+        v.pEnvironment->CountClientFrame();
     if (m_fps.CountFrame(v.fRealTime) && m_fps.GetAverage() < kLowFrameRate && v.pRoot && v.pEnvironment) {
         const SceneClock& clock = v.pRoot->Clock();
         if (clock.fTime - clock.fOffset > kLowFrameRateAfter)
@@ -229,6 +232,8 @@ void CClient::MakeCurrent(ISceneRoot* pRoot, bool bMoveCamera) {
     FrameValues& v = CurrentFrame();
     ICamera* pPrevCamera = v.pCamera;
     v.Bind(*pRoot);
+    // The bound root's sea answers every water-height query.
+    CEnvironmentObject::PublishFor(pRoot);
     if (pPrevCamera && pPrevCamera != v.pCamera)
         pPrevCamera->SetCurrent(false);
     if (v.pCamera) {

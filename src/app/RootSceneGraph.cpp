@@ -119,3 +119,5 @@ void ClientWorldServices::PlayInterfaceSound(CMission* pMission, const char* psz
     if (pMission)
         ClientSeams::Sound().PlaySound2D(pszPath);
 }
+
+void ClientEnvironmentServices::ShowLoadingStage(const StringA& sText) { ClientSeams::Gui().ShowLoadingStage(sText); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/MissionSceneGraph.h"
+#include "environment/EnvironmentServices.h"
 #include "world/WorldServices.h"
 
 // The scene roots and world objects as missions reach them, over the game
@@ -30,4 +31,10 @@ public:
     void PlayInterfaceSound(CMission* pMission, const char* pszPath) override;
     // A mission owns its own timers.
     void* GetTimerOwner(CMission* pMission) override { return pMission; }
+};
+
+// What the environment needs of the client: the loading screen's stage text.
+class ClientEnvironmentServices final : public EnvironmentServices {
+public:
+    void ShowLoadingStage(const StringA& sText) override;
 };

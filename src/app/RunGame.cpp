@@ -108,6 +108,7 @@ public:
     PhysicsSystemSeam m_physics;
     RootSceneGraph m_sceneGraph;
     ClientWorldServices m_worldServices;
+    ClientEnvironmentServices m_environmentServices;
     ParticleWorldBridge m_particleBridge;
     ParticleSystem m_particleSystem;
     ParticleSystemSeam m_particleSeam{m_particleSystem};
@@ -151,6 +152,7 @@ void GameSession::ShutDown() {
     StartupSeams::SetSoundFactory(nullptr);
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
+    EnvironmentServices::Set(nullptr);
     WorldParticles::Set(nullptr);
     ClientSeams::SetParticles(nullptr);
     API3DSemanticBackBufTexture::SetTextureSource(nullptr);
@@ -210,6 +212,7 @@ void CreateGameServices(GameSession& session) {
     SetMissionAssetLoader(session.m_pAssetLoader.get());
     SetMissionSceneGraph(&session.m_sceneGraph);
     WorldServices::Set(&session.m_worldServices);
+    EnvironmentServices::Set(&session.m_environmentServices);
     WorldParticles::Set(&session.m_particleBridge);
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);

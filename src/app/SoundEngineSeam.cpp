@@ -3,6 +3,7 @@
 #include "app/seams/ClientSeams.h"
 #include "config/ICamera.h"
 #include "config/IEnvironment.h"
+#include "environment/EnvironmentObject.h"
 #include "config/ISceneRoot.h"
 #include "sound/SoundEngine.h"
 #include "soundscene/CNavalSoundsPresetManager.h"
@@ -100,7 +101,13 @@ void SoundEngineSeam::UpdateListener(ISceneRoot* pRoot)
     }
     IEnvironment* pEnvironment = pRoot ? pRoot->GetEnvironment() : nullptr;
     int32_t index = -1, room = -1000;
-    if (pEnvironment && pEnvironment->GetSoundEnvironment(index, room)) {
+    auto* pWorld = dynamic_cast<CEnvironmentObject*>(pEnvironment);
+    ICamera* pListenerCamera = pRoot ? pRoot->GetCamera() : nullptr;
+    if (pWorld && pListenerCamera) {
+        // The environment sends its reverb only when the camera's medium changes.
+        pWorld->SelectReverbPreset(params, *pListenerCamera);
+        m_bEnvironmentSent = true;
+    } else if (pEnvironment && pEnvironment->GetSoundEnvironment(index, room)) {
         params.nMask |= LISTENER_PARAMS::Environment;
         params.nEnvironment = index;
         params.lRoom = room;

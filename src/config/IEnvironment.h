@@ -1,4 +1,5 @@
 #pragma once
+#include "config/UnifiedFogParams.h"
 #include "core/Vector.h"
 
 #include <cstdint>
@@ -88,5 +89,20 @@ public:
         (void)camera;
         (void)detail;
         return false;
+    }
+    // The wind (x and z), read by the weather, the land and the flags.
+    virtual float2 GetWind() const { return {}; }
+    // The direction the sun's light travels along.
+    virtual float3 GetSunDirection() const { return float3{0.0f, -1.0f, 0.0f}; }
+    // The sea floor's height under the water.
+    virtual float GetFloorHeight() const { return 0.0f; }
+    // Counts one client frame while the environment's root is in the client.
+    virtual void CountClientFrame() {}
+    // The fog record for a camera above or under the water.
+    virtual const UnifiedFogParams& GetFog(bool bUnderWater) const
+    {
+        (void)bUnderWater;
+        static const UnifiedFogParams s_noFog;
+        return s_noFog;
     }
 };

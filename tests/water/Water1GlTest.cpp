@@ -208,6 +208,8 @@ TEST_F(Water1Gl, ShippedSeaIsDrawnToTheHorizon)
     const std::filesystem::path ocean = m_dir.path() / "prog" / "gamedata" / "ENVIRONMENTS" / "Ocean.xml";
     ASSERT_TRUE(std::filesystem::exists(ocean));
     XmlDocument doc(StringA(ocean.string().c_str()), false);
+    // The sea of the renderer this device runs.
+    ASSERT_TRUE(doc.EnterChild("dx9c"));
     ASSERT_TRUE(doc.EnterChild("sea"));
     m_pWater->LoadXml(doc);
     m_pWater->m_dwWaterMode = 1;

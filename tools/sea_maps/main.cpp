@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -94,13 +95,15 @@ bool WriteRingDrop(const std::string& path)
 }
 
 // A sky for the water to reflect: bright overhead, pale at the horizon,
-// dark below it. Faces in the Direct3D order +x, -x, +y, -y, +z, -z.
-bool WriteSkyCube(const std::string& path)
+// dark below it. Faces in the Direct3D order +x, -x, +y, -y, +z, -z. The HDR
+// copy (float red, green, blue) is what the environment's lighting is
+// projected from.
+bool WriteSkyCube(const std::string& path, bool bHdr = false)
 {
     constexpr uint32_t kFace = 64;
     gpu::Image image;
     image.info.width = image.info.height = kFace;
-    image.info.format = gpu::FMT_A8R8G8B8;
+    image.info.format = bHdr ? gpu::FMT_A32B32G32R32F : gpu::FMT_A8R8G8B8;
     image.info.type = gpu::RT_CUBE;
     image.faces = 6;
     if (!image.Allocate())
@@ -113,12 +116,18 @@ bool WriteSkyCube(const std::string& path)
                 const double v = 1.0 - 2.0 * (y + 0.5) / kFace;
                 const double up = face == 2 ? 1.0 : face == 3 ? -1.0 : v;
                 const double t = std::clamp(up, -1.0, 1.0);
-                uint8_t* p = image.Level(face, 0) + (size_t(y) * kFace + x) * 4;
                 const double sky = t >= 0.0 ? t : 0.0;
-                p[0] = uint8_t(std::lround(t >= 0.0 ? 200 + 40 * sky : 90 + 60 * (1.0 + t)));
-                p[1] = uint8_t(std::lround(t >= 0.0 ? 190 - 40 * sky : 80 + 60 * (1.0 + t)));
-                p[2] = uint8_t(std::lround(t >= 0.0 ? 180 - 80 * sky : 70 + 50 * (1.0 + t)));
-                p[3] = 255;
+                const uint8_t bgr[3] = {uint8_t(std::lround(t >= 0.0 ? 200 + 40 * sky : 90 + 60 * (1.0 + t))),
+                                        uint8_t(std::lround(t >= 0.0 ? 190 - 40 * sky : 80 + 60 * (1.0 + t))),
+                                        uint8_t(std::lround(t >= 0.0 ? 180 - 80 * sky : 70 + 50 * (1.0 + t)))};
+                const size_t texel = size_t(y) * kFace + x;
+                if (bHdr) {
+                    const float rgba[4] = {bgr[2] / 255.0f, bgr[1] / 255.0f, bgr[0] / 255.0f, 1.0f};
+                    std::memcpy(image.Level(face, 0) + texel * sizeof(rgba), rgba, sizeof(rgba));
+                    continue;
+                }
+                uint8_t* p = image.Level(face, 0) + texel * 4;
+                p[0] = bgr[0], p[1] = bgr[1], p[2] = bgr[2], p[3] = 255;
             }
     return gpu::WriteDds(path, image);
 }
@@ -176,6 +185,25 @@ bool WriteSunFlare(const std::string& path)
     return gpu::WriteDds(path, image);
 }
 
+// A facture's bump: a flat normal map with a faint weave, so lit surfaces
+// keep their shading.
+bool WriteFactureBump(const std::string& path, uint32_t period)
+{
+    constexpr uint32_t kBump = 64;
+    gpu::Image image = NewImage(kBump, kBump);
+    for (uint32_t y = 0; y < kBump; ++y)
+        for (uint32_t x = 0; x < kBump; ++x) {
+            const double a = std::sin(2.0 * kPi * double(x % period) / period);
+            const double b = std::sin(2.0 * kPi * double(y % period) / period);
+            uint8_t* p = image.Level(0, 0) + (size_t(y) * kBump + x) * 4;
+            p[0] = 255;
+            p[1] = Biased(b * 12.0);
+            p[2] = Biased(a * 12.0);
+            p[3] = 255;
+        }
+    return gpu::WriteDds(path, image);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -199,6 +227,15 @@ int main(int argc, char** argv)
     ok = ok && WriteSkyCube((root / "cubemap" / "sky_Cube1g.dds").string());
     ok = ok && WriteFoam((root / "Pena.dds").string());
     ok = ok && WriteSunFlare((root / "WaterFlare_Sun.dds").string());
+    // The environment's sky cube and the source its lighting is projected from.
+    std::filesystem::create_directories(root / "SKY", error);
+    ok = ok && WriteSkyCube((root / "SKY" / "SkyAll.dds").string());
+    ok = ok && WriteSkyCube((root / "SKY" / "SkyAllorig.dds").string(), true);
+    const std::filesystem::path factures = root.parent_path() / "Materials" / "Factures";
+    std::filesystem::create_directories(factures, error);
+    ok = ok && WriteFactureBump((factures / "Metal.dds").string(), 16);
+    ok = ok && WriteFactureBump((factures / "Wood.dds").string(), 8);
+    ok = ok && WriteFactureBump((factures / "Paint.dds").string(), 32);
     for (uint32_t f = 0; ok && f < kBumpFrames; ++f) {
         char name[32];
         std::snprintf(name, sizeof(name), "Ocean2.%02u.dds", f);

@@ -7,6 +7,19 @@
 
 float fRenderPriority = 100;
 
+// The current environment's values, written whenever it initialises: the
+// sun (direction, diffuse and specular colours), the ambient colour, the
+// scattering power, the sky cube's HDR decompression, the lighting cube and
+// the factures' bump maps.
+float DirLight[9];
+float4 EnvironmentAmbient;
+float ENV_SCATTERING_POWER;
+float2 ENV_HDR_DECOMPRESS;
+textureCUBE ENVIRONMENT_CUBEMAP;
+texture2D METAL_FACTURE_BUMP;
+texture2D WOOD_FACTURE_BUMP;
+texture2D PAINT_FACTURE_BUMP;
+
 technique Default < string Mode = "opaque"; > {
     pass P0 {
         CullMode = CCW;

@@ -1,0 +1,244 @@
+#pragma once
+#include "config/IEnvironment.h"
+#include "core/RefPtr.h"
+#include "core/StringA.h"
+#include "core/Vector.h"
+#include "edax/EdaxStruct.h"
+#include "config/UnifiedFogParams.h"
+#include "render/API3DLight.h"
+#include "render/API3DResource.h"
+#include "world/CAbstract3DObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CGameObject;
+class CRootObject;
+class CWaterObject;
+class ISceneRoot;
+class ICamera;
+class XmlDocument;
+struct LISTENER_PARAMS;
+
+// The world around the battle of one scene root: the sun, the ambient and
+// fog colours and the parts that surround the fight. It owns its parts as
+// members (not as children) and updates, lights and queues them itself.
+// While its root is bound it is the current environment, and its sea is the
+// current water object.
+class CEnvironmentObject : public CAbstract3DObject, public IEnvironment {
+public:
+    static const char TYPEID[];
+    static constexpr const char* kLogSource = "OBJECTS/ENVIRONMENT/EnvironmentObject";
+    static constexpr const char* kFolder = "/ENVIRONMENTS/";
+    static constexpr uint32_t kCommandReload = 100;
+    static constexpr uint32_t kCommandReinitialize = 200;
+    // The name until a file is loaded.
+    static constexpr const char* kUnloadedName = "NONE";
+    static constexpr const char* kBehaviourFlags =
+        "Fog clouds:2;Sea:4;Sky:8;Sky light dir:16;Weather:32;Lens effect flare:128;LandObjects:1;Land:256;"
+        "UnderWater:512;Clouds:1024;Shadows:64;Sound:2048;Glibal Illumination:4096;PostProcessing:8192";
+
+    // Behaviour bits: which parts are built.
+    enum Behaviour : uint32_t {
+        LandObjects = 0x1,
+        FogClouds = 0x2,
+        Sea = 0x4,
+        Sky = 0x8,
+        SkyLightDir = 0x10,
+        Weather = 0x20,
+        Shadows = 0x40,
+        LensFlare = 0x80,
+        Land = 0x100,
+        UnderWater = 0x200,
+        Clouds = 0x400,
+        Sound = 0x800,
+        GlobalIllumination = 0x1000,
+        PostProcessing = 0x2000,
+    };
+
+    // The fog mesh that follows the camera ("Fog").
+    class FOG : public EdaxStruct {
+    public:
+        FOG();
+        ~FOG() override;
+        void Transfer(EdaxArchive& ar) override;
+        // The mesh from the scene-object registry; false without it.
+        bool Init();
+        void AddToRenderCycle(ICamera& camera, const CEnvironmentObject& environment);
+        void ReleaseObject();
+        CGameObject* GetObject() const noexcept { return m_pObject; }
+
+        StringA m_sMesh{"Fog.vq"};
+        float m_fTransparency = 1.0f;
+
+    private:
+        CGameObject* m_pObject = nullptr;
+    };
+
+    // Global illumination: the sky cube projected on spherical harmonics
+    // ("GlobIllum").
+    class GI : public EdaxStruct {
+    public:
+        static constexpr uint32_t kCoefficients = 36;
+
+        void Transfer(EdaxArchive& ar) override;
+        void ReadFromEditor(uint32_t dwFieldId, void* pControl) override;
+        // Loads the cube and its source, projects and scales; false when the
+        // cube itself does not load.
+        bool Project();
+        void Release();
+        // The working arrays from the projected ones by the two intensities;
+        // a factor of 0 leaves its values.
+        void Rescale();
+
+        StringA sHDRTexName{"SKY/SkyAll.dds"};
+        float fAmbientIntensity = 1.0f;
+        float fDiffuseIntensity = 1.0f;
+
+        float2 m_vcHDRCoeffs;
+        RefPtr<API3DBaseTexture> m_pCubeMap;
+        bool m_bProjected = false;
+        float m_afProjected[3][kCoefficients] = {};
+        float m_afWorking[3][kCoefficients] = {};
+    };
+
+    // The underwater view; of it only the floor height is read so far
+    // ("UnderWater").
+    class UNDERWATER : public EdaxStruct {
+    public:
+        void Transfer(EdaxArchive& ar) override;
+        float fHeight = -100.0f;
+    };
+
+    CEnvironmentObject();
+    ~CEnvironmentObject() override;
+
+    // The environment being initialised while it runs, otherwise the bound
+    // root's; null without either.
+    static CEnvironmentObject* GetCurrent() noexcept;
+    // Makes the root's environment's sea (or none) the current water.
+    static void PublishFor(ISceneRoot* pRoot) noexcept;
+
+    // ---- the description ----
+    void Transfer(EdaxArchive& ar) override;
+    // Releases, takes the document's path as its name, reads the renderer's
+    // child (or the root, with a warning) and initialises.
+    void LoadXml(XmlDocument& doc) override;
+    void SaveDefault() override;
+    // Writes the fields into the renderer's child of the existing file; the
+    // other child and the elements of parts not built here stay as they are.
+    void SaveToFile(const StringA& sPath) override;
+    void ReadFromEditor(uint32_t dwFieldId, void* pControl) override;
+    void BuildContextMenu(uint32_t dwItem, void* pMenu) override;
+    void OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* pTree) override;
+    StringA GetDefaultFileName() const override { return m_sName; }
+    // The renderer's child element: "dx10" on a shader model 4.0 device.
+    static const char* RendererElement();
+
+    // ---- building ----
+    void Initialize();
+    void ReleaseResources();
+
+    // ---- the frame ----
+    bool Update(const float4x3& mParentWorld) override;
+    void ApplyLights(const LightList& lights) override;
+    int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
+    float GetDistanceToCamera(ICamera& camera) override;
+    void CountFrame() noexcept { ++m_dwFrameCount; }
+    uint32_t GetFrameCount() const noexcept { return m_dwFrameCount; }
+
+    // ---- queries ----
+    // Main-pass cameras only; the near plane's centre against the sea.
+    bool IsCameraUnderWater(const ICamera& camera, bool* pNearSurface = nullptr) const;
+    bool IsPointUnderWater(const float3& vcPoint) const override;
+    // The sea height at (x, z); 0 without the Sea bit.
+    float GetWaterHeight(float x, float z) const;
+    // Chooses the air or water reverb for the camera's medium.
+    void SelectReverbPreset(LISTENER_PARAMS& listener, const ICamera& camera);
+    // The ids registered at the first construction (-1: none).
+    static int32_t GetAirReverbId() noexcept;
+    static int32_t GetWaterReverbId() noexcept;
+    static void SetReverbPresetIds(int32_t nAir, int32_t nWater) noexcept;
+
+    // ---- IEnvironment ----
+    bool IsParticleLightingAllowed() const override { return (m_eBehaviour & Shadows) != 0; }
+    float GetWaterClearance() const override;
+    void CountLowFrameRate() override { ++m_dwLowFrameRateCount; }
+    float GetFogSize() const override { return m_vcFogSize.x; }
+    bool TestCameraUnderWater(const ICamera& camera, uint8_t& detail) override;
+    float2 GetWind() const override { return m_vcWind; }
+    float3 GetSunDirection() const override { return m_DirLight.Direction; }
+    float GetFloorHeight() const override { return m_underWater.fHeight; }
+    void CountClientFrame() override { CountFrame(); }
+    const UnifiedFogParams& GetFog(bool bUnderWater) const override;
+
+    // ---- neighbours ----
+    void RegisterIsland(CAbstract3DObject* pIsland, CAbstract3DObject* pIslandMesh);
+    uint32_t GetIslandCount() const noexcept { return uint32_t(m_islands.size()); }
+    CAbstract3DObject* GetIsland(uint32_t nIndex) const noexcept;
+    CAbstract3DObject* GetIslandMesh(uint32_t nIndex) const noexcept;
+    bool HasIslands() const noexcept { return !m_islands.empty(); }
+    void AddTreeLayer(void* pLayer);
+    void RemoveTreeLayer(void* pLayer);
+    uint32_t GetTreeLayerCount() const noexcept { return uint32_t(m_treeLayers.size()); }
+    void* GetTreeLayer(uint32_t nIndex) const noexcept;
+
+    CRootObject* GetRootObject() const noexcept { return m_pRootObject; }
+    void SetRootObject(CRootObject* pRoot) noexcept { m_pRootObject = pRoot; }
+    CWaterObject* GetSea() const noexcept { return m_pSea.get(); }
+    const UnifiedFogParams& GetAboveWaterFog() const noexcept { return m_fog; }
+    uint32_t GetLowFrameRateCount() const noexcept { return m_dwLowFrameRateCount; }
+    int32_t GetLastListenerState() const noexcept { return m_nLastUnderWater; }
+
+    // ---- the description's fields ----
+    uint32_t m_eBehaviour = 0;
+    uint32_t m_dwPhysTimeStep = 10;
+    float m_fGravity = -9.8f;
+    float m_fTemperature = 15.0f;
+    API3DDIRECTIONLIGHT m_DirLight;
+    float4 m_vcAmbient{0.4f, 0.4f, 0.4f, 0.0f};
+    float4 m_vcPointLightsAmbient{1.0f, 1.0f, 1.0f, 1.0f};
+    float4 m_scatteringColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float m_scatteringPower = 0.0f;
+    float3 m_vcFogSize{40001.0f, 0.0f, 40000.0f};
+    float4 m_vcFogColor{0.7f, 0.7f, 0.7f, 0.0f};
+    float2 m_vcWind{3.0f, 1.0f};
+    float4 m_vcParticleAmbient{1.0f, 1.0f, 1.0f, 1.0f};
+    StringA m_sParticleScheme{"default"};
+
+    FOG m_fogMesh;
+    GI m_gi;
+
+private:
+    // Refreshes the above-water record from the fog size and colour.
+    void RefreshFog();
+    void ApplyParticleValues() const;
+    void InitSea();
+    void RebuildGroundPlane() const;
+    // Shows a translated stage text and empties it after the step.
+    template <class Step>
+    void RunStage(const char* pszStage, Step&& step);
+    void LogStep(int nLine, const char* pszText) const;
+    // The root bound: the sea is the current water.
+    void PublishIfBound();
+
+    std::unique_ptr<CWaterObject> m_pSea;
+    UNDERWATER m_underWater;
+    UnifiedFogParams m_fog;
+    UnifiedFogParams m_underWaterFog;
+    std::vector<CAbstract3DObject*> m_islands;
+    std::vector<CAbstract3DObject*> m_islandMeshes;
+    std::vector<void*> m_treeLayers;
+    uint32_t m_dwFrameCount = 0;
+    uint32_t m_dwLowFrameRateCount = 0;
+    int32_t m_nLastUnderWater = -1;
+    CRootObject* m_pRootObject = nullptr;
+};
+
+// The environment's shared constants: the cube, the facture bumps, the
+// scattering power, the sun and the ambient, into the device's shared effect.
+// Reads the current environment (the one initialising first).
+void SetEnvironmentShaderConstants();
+// Copies the coefficients multiplied by one factor.
+void ScaleSHCoefficients(float* pOut, const float* pIn, uint32_t nCount, float fFactor);

@@ -1,0 +1,35 @@
+// Reads arbitrary text as an environment file and initialises what it asks
+// for without a device: whatever the text, the fog record follows the fog
+// size, the sun is a unit vector or none, and the fields write back out.
+#include "core/Logger.h"
+#include "core/XmlDocument.h"
+#include "environment/EnvironmentObject.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool s_bQuiet = [] {
+        Logger::Instance().SetThreshold(Logger::Critical);
+        return true;
+    }();
+    (void)s_bQuiet;
+    const std::string sText(reinterpret_cast<const char*>(data), size);
+    XmlDocument doc;
+    doc.ParseText(sText.c_str());
+    CEnvironmentObject environment;
+    environment.LoadXml(doc);
+    const UnifiedFogParams& fog = environment.GetFog(false);
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    if (!same(fog.fEnd, environment.m_vcFogSize.x) || !same(fog.fStart, environment.m_vcFogSize.z))
+        std::abort();
+    const float fSun = Length(environment.GetSunDirection());
+    if (fSun != 0.0f && !(std::fabs(fSun - 1.0f) < 1e-3f))
+        std::abort();
+    (void)environment.SaveToString();
+    return 0;
+}
