@@ -2,6 +2,7 @@
 
 #include "app/MissionManager.h"
 #include "app/MissionServices.h"
+#include "script/EnvironmentModule.h"
 #include "script/PythonWrapperMap.h"
 #include "script/SignalBridge.h"
 
@@ -18,6 +19,15 @@ struct MissionManagerScriptFunctions {
         const RefPtr<CMission> pMission = pManager ? pManager->GetMission() : RefPtr<CMission>();
         return pMission ? pMission->CreateReleasedObjectWarner() : nullptr;
     }
+    // The current mission owns what scripts create by name.
+    static bool TrackScriptObject(CAbstract3DObject* pObject) {
+        CMissionManager* pManager = CMissionManager::PeekInstance();
+        const RefPtr<CMission> pMission = pManager ? pManager->GetMission() : RefPtr<CMission>();
+        if (!pMission)
+            return false;
+        pMission->GetObjectHandle(pObject);
+        return true;
+    }
 };
 
 void ConnectMissionScriptServices() {
@@ -29,6 +39,7 @@ void ConnectMissionScriptServices() {
     services.pfnCreateReleasedObjectWarner = &CreateReleasedObjectClass;
     services.signalClearScriptConnections.connect(&ClearStaticScriptConnections);
     SetReleasedObjectClassKeeper(&MissionManagerScriptFunctions::KeepReleasedObjectClass);
+    SetScriptObjectTracker(&MissionManagerScriptFunctions::TrackScriptObject);
 }
 
 void RegisterMissionManagerScript() {

@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "platform/os/PathResolver.h"
 #include "script/CommonModule.h"
+#include "script/EnvironmentModule.h"
 #include "script/InteractiveModule.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bp = boost::python;
@@ -62,6 +64,8 @@ public:
                 RunBody(pszName, &RegisterCommonModule);
             if (i == 1)
                 RunBody(pszName, &RegisterInteractiveModule);
+            if (std::string_view(pszName) == "_environment")
+                RunBody(pszName, &RegisterEnvironmentModule);
             // Copied: a body may add further bodies.
             const std::vector<PythonModuleBody> aBodies = m_aBodies[i];
             for (PythonModuleBody pfnBody : aBodies)

@@ -253,6 +253,18 @@ TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
                                  kDestroyedBanner});
 }
 
+TEST(KorvaneProgram, TheFirstPatrolLoadsTheOpenSea) {
+    ProgramFolder folder(StartIni("training/patrol"), {});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:3"), 0);
+    ExpectInOrder(player.Log(), {"Loading menu or automission \"training/patrol\"", "Environment : loading started...",
+                                 "Environment : sea initialized", "Environment : loading complete",
+                                 "Client destroyed"});
+    EXPECT_EQ(player.Log().find("doesn't adapted for double renderers"), std::string::npos);
+}
+
 TEST(KorvaneProgram, StartsTheMenuMissionHolderWithoutAnAutoMission) {
     Player player;
     player.UseDefaults();

@@ -3,12 +3,11 @@
 #include "config/FrameValues.h"
 #include "config/StartupSettings.h"
 #include "core/FileSystem.h"
-#include "core/ILogListener.h"
-#include "core/Logger.h"
 #include "environment/EnvironmentObject.h"
 #include "render/dx9/CAPID3Ddx9c.h"
 #include "water/WaterObject.h"
 
+#include "LevelLog.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,55 +20,7 @@
 
 namespace environmenttest {
 
-// Every log entry with its level, for the life of the object.
-class LevelLog {
-public:
-    LevelLog()
-    {
-        Logger::DestroyInstance();
-        ResetFixedFolders();
-        auto pListener = std::make_unique<Listener>();
-        m_pEntries = &pListener->entries;
-        Logger::Instance().AddListener(std::move(pListener));
-        Logger::Instance().SetThreshold(0);
-    }
-    ~LevelLog()
-    {
-        Logger::DestroyInstance();
-        ResetFixedFolders();
-    }
-    LevelLog(const LevelLog&) = delete;
-    LevelLog& operator=(const LevelLog&) = delete;
-
-    // The level of the first entry holding the text; -1 when none does.
-    int LevelOf(const std::string& text) const
-    {
-        for (const auto& [level, line] : *m_pEntries)
-            if (line.find(text) != std::string::npos)
-                return level;
-        return -1;
-    }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const auto& entry : *m_pEntries)
-            n += entry.second.find(text) != std::string::npos;
-        return n;
-    }
-
-private:
-    struct Listener : ILogListener {
-        void Write(int level, const char*, const char*, int, const StringA& sText, int) override
-        {
-            entries.emplace_back(level, sText.c_str());
-        }
-        std::vector<std::pair<int, std::string>> entries;
-    };
-
-    testsupport::TempDir m_userDir;
-    testsupport::ScopedEnv m_env{"XDG_DATA_HOME", m_userDir.str()};
-    std::vector<std::pair<int, std::string>>* m_pEntries = nullptr;
-};
+using testsupport::LevelLog;
 
 // A program folder holding a copy of the built game data's environments,
 // materials and default textures, and the graphics API over the Direct3D 9

@@ -1,5 +1,12 @@
-# Training, first patrol. The scene is built by the mission functions of the
-# script bridge; until they exist the mission only counts its frames.
+# Training, first patrol: the open sea around the boat. The rest of the scene
+# is built by the mission functions of the script bridge as they come.
+import _common
+import _environment
+
+# The sea belongs to the mission's scene; a check of the script without one
+# loads nothing.
+if _common.getRoot() is not None:
+    _environment.set('Ocean.xml')
 
 frames = 0
 

@@ -90,7 +90,8 @@ def _samples():
     f2, f3, f4 = _common.float2(1, -2), _common.float3(0, 0.5, 1e30), _common.float4(1, 2, 3, 4)
     signal, connection = _signal()
     return [None, 0, -1, 1, True, 2 ** 31, 2 ** 32 - 1, 2 ** 32, 2 ** 64, -2 ** 63, float('nan'), float('inf'),
-            -0.0, 1e-30, 1e-50, '', 'a\x00b', '\u043f\u4e2d', 'x' * 300, b'bytes', [], [1, 2], [1.5], ['x', 'y'],
+            -0.0, 1e-30, 1e-50, '', 'a\x00b', '\u043f\u4e2d', 'x' * 300, '..\\..\\x.xml', '/tmp/x.xml',
+            '%n%s%n', b'bytes', [], [1, 2], [1.5], ['x', 'y'],
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
