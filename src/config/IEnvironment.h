@@ -10,6 +10,10 @@ class ICamera;
 class IEnvironment {
 public:
     virtual ~IEnvironment() = default;
+    // The sea bottom's height; vessels sinking to 15 above it are removed.
+    virtual float GetBottomLevel() const { return -100000.0f; }
+    // How far vessels' info bars show at least.
+    virtual float GetInfoBarDistance() const { return 0.0f; }
     // Whether a point (game coordinates) lies below the water surface.
     virtual bool IsPointUnderWater(const float3& vcPoint) const
     {

@@ -6,6 +6,9 @@
 #include "naval/CNavalObject.h"
 #include "naval/NavalServices.h"
 #include "platform/os/Random.h"
+#include "view/CParticleEmitter.h"
+#include "view/ParticleServices.h"
+#include "world/CGameObject.h"
 #include "world/HitSources.h"
 
 #include <algorithm>
@@ -55,7 +58,30 @@ bool CNavalFormalComponent::Update(const float4x3& mParentWorld)
         return true;
     }
     UpdateFire(frame.fStep);
+    UpdateFireDisplay();
     return true;
+}
+
+void CNavalFormalComponent::UpdateFireDisplay()
+{
+    const bool bBurning = IsBurning();
+    if (bBurning && !m_pFireEmitter && m_pOwner) {
+        auto* pPart = dynamic_cast<CGameObject*>(m_pOwner->GetHullPartObject(m_dwHullPart));
+        ParticleServices& particles = ParticleServices::Get();
+        const ParticleEffectDesc* pEffect = pPart ? particles.FindEffect(m_sBurningParticleName) : nullptr;
+        m_pFireEmitter = pEffect ? particles.CreateEmitter(pPart->GetRoot(), pEffect, 0) : nullptr;
+        if (m_pFireEmitter)
+            pPart->AttachChildToLocator(m_pFireEmitter, m_sLocator);
+    }
+    if (!m_pFireEmitter)
+        return;
+    if (bBurning) {
+        if (!m_pFireEmitter->IsActive())
+            m_pFireEmitter->Start(-1.0f, CParticleEmitter::kEndless, false);
+        m_pFireEmitter->m_fNumberMultiplier = m_fFireIntensity / kMaxFireIntensity;
+    } else if (m_pFireEmitter->IsActive()) {
+        m_pFireEmitter->Stop();
+    }
 }
 
 void CNavalFormalComponent::BindFire()

@@ -6,6 +6,8 @@
 // compartment and its vessel, and is fought by the vessel's repair. The fire
 // shows at the compartment's locator of its hull part once it is bound
 // there; unbound, an intensity neither grows nor hurts.
+class CParticleEmitter;
+
 class CNavalFormalComponent : public CNavalComponent {
 public:
     static constexpr float kMaxFireIntensity = 100.0f;
@@ -40,10 +42,17 @@ protected:
     void BindFire();
     // The fire's step: growth and the damage it does, or its end.
     void UpdateFire(float fStep);
+    // The flames at the locator follow the fire: lit while it burns, as
+    // strong as it is, stopped once it is out.
+    void UpdateFireDisplay();
 
     StringA m_sBurningParticleName{"Burning"};
     float m_fFireIntensity = 0.0f;
     bool m_bFireBound = false;
     bool m_bBurnOutReported = false;
     bool m_bFireAble = false;
+    CParticleEmitter* m_pFireEmitter = nullptr;
+
+public:
+    CParticleEmitter* GetFireEmitter() const noexcept { return m_pFireEmitter; }
 };

@@ -19,8 +19,10 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "water/WaterObject.h"
+#include "world/CGameObject.h"
 #include "platform/os/Random.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -99,10 +101,22 @@ sigc::signal<void(CNavalObject*)>& CNavalObject::NavalSignal()
     return s_signal;
 }
 
+sigc::signal<void(CAbstract3DObject*)>& CNavalObject::ReleaseNavalSignal()
+{
+    static sigc::signal<void(CAbstract3DObject*)> s_signal;
+    return s_signal;
+}
+
 CNavalObject::CNavalObject() : CAbstractInteractiveObject(3)
 {
     m_pTypeId = WorldTypeIds::kNaval;
     m_fExplosionModifier = 0.05f;
+    // The engine is heard above the water, its underwater voice below.
+    sound_engine.AddFlags(C3DSound::NotUnderWater);
+    sound_engine_underwater.AddFlags(C3DSound::NotAboveWater);
+    for (C3DSound* pSound : {static_cast<C3DSound*>(&sound_engine), static_cast<C3DSound*>(&sound_engine_damaged),
+                             static_cast<C3DSound*>(&sound_engine_underwater), static_cast<C3DSound*>(&sound_crash)})
+        AttachChild(pSound);
     INavalServices& services = NavalServices::Get();
     m_pSyncObject = services.CreateSyncObject(*this);
     m_pNavalAI.reset(services.CreateAI(*this));
@@ -228,6 +242,11 @@ void CNavalObject::Transfer(EdaxArchive& ar)
     RecordField(ar, max_mass_offset, "max_mass_offset");
     RecordField(ar, flood_mass_koeff, "flood_mass_koeff");
     RecordField(ar, flood_focus_koeff, "flood_focus_koeff");
+    RecordField(ar, static_cast<EdaxStruct&>(sound_engine), "sound_engine");
+    RecordField(ar, static_cast<EdaxStruct&>(sound_engine_damaged), "sound_engine_damaged");
+    RecordField(ar, static_cast<EdaxStruct&>(sound_engine_underwater), "sound_engine_underwater");
+    RecordField(ar, static_cast<EdaxStruct&>(sound_crash), "sound_crash");
+    RecordField(ar, static_cast<EdaxStruct&>(sound_hull_creak), "sound_hull_creak");
     RecordField(ar, other_sounds_preset, "other_sounds_preset");
     RecordField(ar, foam_spot, "foam_spot");
     RecordField(ar, bubble_emy, "bubble_emy");
@@ -253,9 +272,9 @@ void CNavalObject::Transfer(EdaxArchive& ar)
         if (pOldCrew && pOldCrew != m_pCrewManager && !pOldCrew->GetParent())
             pOldCrew->Release();
         m_ammoStock.clear();
-        m_ammoStock[StringA("default")] = 666;
+        m_ammoStock[StringA("default")] = AmmoStock{666, false};
         for (const AmmoSource& source : ammo_source)
-            m_ammoStock[source.type] = source.count;
+            m_ammoStock[source.type] = AmmoStock{source.count, false};
     }
     ResetMaxSpeed();
     CollectSubObjects();
@@ -265,17 +284,28 @@ void CNavalObject::Transfer(EdaxArchive& ar)
 
 void CNavalObject::LoadXml(XmlDocument& doc)
 {
+    // Vessels of the other sides are drawn with less detail at low quality.
+    m_bLowDetail = m_relation != 0 && NavalQuality::Image() < 1;
     CAbstractInteractiveObject::LoadXml(doc);
     m_sSkinFolder = GetGameDataPath() + "navals\\" + m_sName + "\\";
     m_sSkinFolder.MakeLower();
     if (m_pCrewManager && m_pCrewManager->GetParent() != this)
         AttachChild(m_pCrewManager);
+    AttachHullParts();
     PrepareHullUnions();
     AttachComponents();
-    ResolveExhaustSections();
+    BindExhaustEmitters();
+    BindFoamLocators();
+    BindFoamSounds();
+    BindFoamEmitters();
+    BindScaledFoamEmitters();
+    AttachSprings();
     ResetVelocityHistory();
     PrepareHullBody();
     CreateCameraActor();
+    ComputeHullBox();
+    if (m_bInfoBarShown)
+        NavalServices::Get().ShowInfoBar(*this, true);
 }
 
 void CNavalObject::PrepareHullBody()
@@ -413,6 +443,7 @@ void CNavalObject::OnAttached(CAbstract3DObject* pParent)
 void CNavalObject::OnDetached(CAbstract3DObject* pParent)
 {
     CAbstractInteractiveObject::OnDetached(pParent);
+    StopSounds();
     m_connContact.disconnect();
     m_connSecondContact.disconnect();
     m_connStep.disconnect();
@@ -497,10 +528,20 @@ void CNavalObject::SetHP(float fValue)
     OnDamageChanged();
 }
 
+float CNavalObject::PrepareToAlarm(bool bOpen)
+{
+    float fLongest = 0.0f;
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (auto* pHatch = dynamic_cast<INavalHatch*>(pComponent))
+            fLongest = std::max(fLongest, pHatch->StartToward(bOpen));
+    return fLongest;
+}
+
 void CNavalObject::ForceToAlarm(bool bOpen)
 {
-    // Cannon hatches are the only kind that answers; none is built here yet.
-    (void)bOpen;
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (auto* pHatch = dynamic_cast<INavalHatch*>(pComponent))
+            pHatch->ForceState(bOpen);
 }
 
 int CNavalObject::GetCrewCount() const
@@ -530,11 +571,29 @@ void CNavalObject::QueueChangedComponent(int32_t nIndex)
 
 void CNavalObject::setSkin(const StringA& sSkin)
 {
-    if (m_bSkinApplied || sSkin.IsEmpty())
+    if (m_bSkinApplied)
         return;
-    m_sSkinFolder = GetGameDataPath() + "navals\\" + m_sName + "\\";
-    m_sSkinFolder.MakeLower();
     m_bSkinApplied = true;
+    for (HullPart& part : hull_part)
+        if (auto* pGame = dynamic_cast<CGameObject*>(part.m_pObject))
+            pGame->ApplyTextureFolder(m_sSkinFolder, sSkin);
+    // The interactive components' own meshes (screws, rudders, sockets).
+    for (CNavalComponent* pComponent : m_vecComponent) {
+        if (!pComponent || pComponent->IsFormal())
+            continue;
+        for (uint32_t i = 0; i < pComponent->GetChildCount(); ++i)
+            if (auto* pGame = dynamic_cast<CGameObject*>(pComponent->GetChild(i)))
+                pGame->ApplyTextureFolder(m_sSkinFolder, sSkin);
+    }
+}
+
+bool CNavalObject::ReplaceHullTexture(const StringA& sFrom, const StringA& sTo)
+{
+    bool bAny = false;
+    for (HullPart& part : hull_part)
+        if (auto* pGame = dynamic_cast<CGameObject*>(part.m_pObject))
+            bAny = pGame->ReplaceTexture(sFrom, sTo) || bAny;
+    return bAny;
 }
 
 void CNavalObject::toggleInfoBar(bool bOn)
@@ -580,4 +639,84 @@ void CNavalObject::dropCharge()
     }
     if (pChosen)
         pChosen->DropCharge();
+}
+
+void CNavalObject::Explode()
+{
+    if (IsDamageLocked())
+        return;
+    m_fHP = 0.0f;
+    if (IsDead())
+        return;
+    m_bNowExplode = 1;
+    Sink(0.0f);
+    SetDead(true);
+    OnDamageChanged();
+}
+
+void CNavalObject::DivideAtRandomWeld()
+{
+    const uint32_t dwWelds = weld.GetSize();
+    m_dwShouldDivide = dwWelds > 0 ? static_cast<uint32_t>(os::Random::Next()) % dwWelds : 0xFFFFFFFFu;
+    if (IsDamageLocked())
+        return;
+    m_fHP = 0.0f;
+    if (IsDead())
+        return;
+    if (m_fDestroyExplosionPower > 100.0f)
+        m_bNowExplode = 1;
+    if (GetNavalType() == NAVAL_TYPE_CUTTER) {
+        Sink(0.0f);
+    } else {
+        m_bNowDivide = 1;
+        m_vcDividePoint = float3{};
+    }
+    SetDead(true);
+    OnDamageChanged();
+}
+
+bool CNavalObject::IsReadyToAlarm() const
+{
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (const auto* pHatch = dynamic_cast<const INavalHatch*>(pComponent); pHatch && !pHatch->IsOpened())
+            return false;
+    return true;
+}
+
+void CNavalObject::FakeBuoyancy(bool bOn)
+{
+    CPhysActor* pHull = GetHullActor();
+    if (!pHull || (pHull->GetBuoyancySolveFlags() & CPhysActor::Hull))
+        return;
+    pHull->SetBuoyancySolveFlags(bOn ? CPhysActor::LevelKeeping : CPhysActor::PerShape);
+}
+
+uint32_t CNavalObject::GetAmmoCount(const StringA& sType) const
+{
+    const auto it = m_ammoStock.find(sType);
+    if (it == m_ammoStock.end())
+        return 0;
+    return it->second.bInfinite ? kInfiniteAmmo : it->second.count;
+}
+
+uint32_t CNavalObject::GetTotalAmmoCount() const
+{
+    uint32_t dwTotal = 0;
+    for (const auto& [sType, stock] : m_ammoStock)
+        dwTotal += stock.bInfinite ? kInfiniteAmmo : stock.count;
+    return dwTotal;
+}
+
+void CNavalObject::SetAmmoInfinite(const StringA& sType, bool bInfinite)
+{
+    const auto it = m_ammoStock.find(sType);
+    if (it != m_ammoStock.end())
+        it->second.bInfinite = bInfinite;
+}
+
+int CNavalObject::GetNavalBinocularType() const
+{
+    if (navalcabin_binoculartype != 0xFFFFFFFFu)
+        return static_cast<int>(navalcabin_binoculartype);
+    return static_cast<int>(GetNavalType());
 }

@@ -8,8 +8,12 @@
 #include "naval/NavalHullRecords.h"
 #include "naval/NavalKinds.h"
 #include "naval/NavalStockRecords.h"
+#include "soundscene/C3DSoundRnd.h"
+#include "soundscene/C3DSoundSingle.h"
+#include "soundscene/CEngineSound.h"
 #include "water/WaterTrack.h"
 #include "world/CAbstractInteractiveObject.h"
+#include "world/ObjectPtr.h"
 
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
@@ -21,10 +25,12 @@
 class CNavalComponent;
 class CNavalMachineSection;
 class CNavalRoolSection;
+class CParticleEmitter;
 class CPhysActor;
 class INavalAI;
 class INavalChargeLauncher;
 class INavalSyncObject;
+class NAVAL_SOUNDS;
 
 // Every ship and boat in the world. Built from its description (def.xml in a
 // folder per vessel type under NAVALS): construct, name, read the
@@ -113,6 +119,9 @@ public:
     virtual NavalType GetNavalType() const;
     using CAbstractInteractiveObject::SetHP;
     virtual void SetHP(float fValue);
+    // Every cannon hatch starts toward open or closed; the longest time
+    // one still needs.
+    virtual float PrepareToAlarm(bool bOpen);
     virtual void ForceToAlarm(bool bOpen);
     virtual void ResetMaxSpeed() { m_fCurrentMaxPhysicalSpeed = maximum_speed; }
 
@@ -179,7 +188,6 @@ public:
     float GetRequestedSpeed() const noexcept { return m_fRequestedSpeed; }
     float GetRudderRequest() const noexcept { return m_fRudderRequest; }
     float GetCommandTimer() const noexcept { return m_fCommandTimer; }
-    void ResolveExhaustSections();
     void ReleaseSwarms(const float3& vcPosition, bool bSinking);
     // Arms the swarms (death); ReleaseSwarms spends it.
     void ArmSwarms() noexcept { m_fSwarmTrigger = 1.0f; }
@@ -189,10 +197,20 @@ public:
     // A locator of a hull part's mesh in game coordinates; false when the
     // part or the locator is missing.
     bool GetLocatorPosition(uint32_t dwHullPart, const StringA& sLocator, float3& vcOut) const;
+    // The machine section or fuel tank (by its "lb_" locator box) that a
+    // shot at the point along the direction strikes; its entry point when
+    // asked. Null when none is struck.
+    CAbstractInteractiveObject* PickHitComponent(const float3& vcPoint, const float3& vcDirection,
+                                                 float3* pHitPoint = nullptr) const;
     // Drops one depth charge at the nearest fully visible enemy submarine,
     // or at the vessel's own position.
     void dropCharge();
+    // Re-skins the hull parts and the interactive components' meshes from
+    // the skin folder, once.
     void setSkin(const StringA& sSkin);
+    bool IsSkinApplied() const noexcept { return m_bSkinApplied; }
+    // Replaces a texture by another on every hull part.
+    bool ReplaceHullTexture(const StringA& sFrom, const StringA& sTo);
     void toggleInfoBar(bool bOn);
     bool IsInfoBarShown() const noexcept { return m_bInfoBarShown; }
 
@@ -203,6 +221,19 @@ public:
     uint32_t GetNetworkDirty() const noexcept { return m_dwNetDirtyFlags; }
     void QueueChangedComponent(int32_t nIndex);
     const ARRAY<int32_t>& GetChangedComponents() const noexcept { return m_changedComponents; }
+
+    // The vessel's entry of the naval sound presets ("DEFAULT" when the
+    // description names none); null when the presets have no such entry.
+    const NAVAL_SOUNDS* GetOtherSoundsPreset();
+    // Where and how loud (0..1) the hull crash sound plays next frame.
+    void QueueCrashSound(const float3& vcWorld, float fVolume) noexcept
+    {
+        m_vcCrashWorldPositionAndVolume = float4{vcWorld.x, vcWorld.y, vcWorld.z, fVolume};
+    }
+    // The union of the hull parts' bounds (empty without hull parts).
+    const AABB& GetHullBox() const noexcept { return m_hullBox; }
+    bool IsLowDetail() const noexcept { return m_bLowDetail; }
+    float GetDeathTime() const noexcept { return m_fDeathTime; }
 
     INavalAI* GetAI() const noexcept { return m_pNavalAI.get(); }
     CPhysActor* GetCameraActor() const noexcept { return m_pCameraActor; }
@@ -226,13 +257,83 @@ public:
 
     // The process-wide vessel signal (explosion or shell hit of any vessel).
     static sigc::signal<void(CNavalObject*)>& NavalSignal();
+    // Announced for scripts when a vessel is released; nothing emits it yet.
+    static sigc::signal<void(CAbstract3DObject*)>& ReleaseNavalSignal();
+
+    // ---- for scripts and the HUD ----
+    // The script's explosion: the vessel dies and explodes (nothing on a
+    // damage-locked vessel).
+    void Explode();
+    // The script's division at a weld drawn at random (-1 without welds);
+    // a cutter sinks instead.
+    void DivideAtRandomWeld();
+    // Every cannon hatch is open (also without hatches).
+    bool IsReadyToAlarm() const;
+    // Buoyancy mode 4 (on) or 2 (off) for the hull body, unless it floats as
+    // a hull (0x20).
+    void FakeBuoyancy(bool bOn);
+    // The ammunition table: 0 for a type it does not hold (nothing is
+    // added); 99999 for an infinite entry.
+    static constexpr uint32_t kInfiniteAmmo = 99999;
+    uint32_t GetAmmoCount(const StringA& sType) const;
+    uint32_t GetTotalAmmoCount() const;
+    void SetAmmoInfinite(const StringA& sType, bool bInfinite);
+    // The vessel and then its first cabin take the focus (the vessel alone
+    // without a cabin).
+    void SetFocusOnCabin() { SetFocus(true); }
+    void SetRepairEnabled(bool b) noexcept { m_bRepairEnabled = b; }
+    bool IsRepairEnabled() const noexcept { return m_bRepairEnabled; }
+    void DisableCollisionDamage() noexcept { m_bNavalCollisionDamage = m_bLandCollisionDamage = false; }
+    bool HasNavalCollisionDamage() const noexcept { return m_bNavalCollisionDamage; }
+    bool HasLandCollisionDamage() const noexcept { return m_bLandCollisionDamage; }
+    float GetDestroyExplosionPower() const noexcept { return m_fDestroyExplosionPower; }
+    void SetGodMode(uint32_t dw) noexcept { m_bGodMode = dw; }
+    uint32_t GetGodMode() const noexcept { return m_bGodMode; }
+    void SetTorpedoHomingMode(bool b) noexcept { m_bTorpedoHomingMode = b; }
+    bool IsTorpedoHomingMode() const noexcept { return m_bTorpedoHomingMode; }
+    void SetBinocularLookDistanceFactor(float f) noexcept { m_fBinocularLookDistanceFactor = f; }
+    float GetBinocularLookDistanceFactor() const noexcept { return m_fBinocularLookDistanceFactor; }
+    void EnableRadar(bool b) noexcept { m_bRadarEnabled = b; }
+    void EnableRadio(bool b) noexcept { m_bRadioEnabled = b; }
+    void SetFlagship(bool b) noexcept { mIsFlagship = b; }
+    bool IsFlagship() const noexcept { return mIsFlagship; }
+    bool IsSmoking() const noexcept { return m_bSmoking; }
+    void SetLogicalName(const StringA& s) { m_sLogicalName = s; }
+    const StringA& GetLogicalName() const noexcept { return m_sLogicalName; }
+    void TrackTarget(CAbstract3DObject* pTarget) { m_trackedTarget.Reset(pTarget); }
+    CAbstract3DObject* GetTrackedTarget() const noexcept { return m_trackedTarget.Get(); }
+    float GetMassOffset() const noexcept { return m_massOffset; }
+    void SetMassOffset(float f) noexcept { m_massOffset = f; }
+    void SetMassOffsetSpeed(float f) noexcept { m_massOffsetSpeed = f; }
+    float3 GetFocusOffset() const noexcept { return m_focusOffset; }
+    void SetFocusOffset(const float3& v) noexcept { m_focusOffset = v; }
+    void SetFocusOffsetSpeed(const float3& v) noexcept { m_focusOffsetSpeed = v; }
+    float GetInitialMass() const noexcept { return initial_mass; }
+    float3 GetInitialFocus() const noexcept { return m_vcInitialCOM; }
+    uint32_t GetShouldDivide() const noexcept { return m_dwShouldDivide; }
+    // The cabin's binocular type, or one by naval kind when the description
+    // gives none.
+    int GetNavalBinocularType() const;
 
     sigc::signal<void()> signalDestroyed;
     sigc::signal<void()> signalRadioDestroyed;
     sigc::signal<void()> signalRadarDestroyed;
     sigc::signal<void()> signalRadioLost;
     sigc::signal<void(CNavalObject*)> signalNaval;
-    sigc::signal<void(CNavalObject*, CNavalObject*)> signalDivided;
+    sigc::signal<void(CAbstract3DObject*, CAbstract3DObject*)> signalDivided;
+    // Passed on from the vessel's AI.
+    sigc::signal<void()> signalOrderComplete;
+    sigc::signal<void()> signalEnemyDetect;
+    sigc::signal<void()> signalNoEnemies;
+    sigc::signal<void()> signalTypedEnemyDetect;
+    sigc::signal<void()> signalObjectRecognize;
+    sigc::signal<void()> signalEnemyAttack;
+    sigc::signal<void()> signalDamage;
+    sigc::signal<void()> signalEnemyTimeAlarmMessage;
+    sigc::signal<void()> signalEnemyCountAlarmMessage;
+    sigc::signal<void()> siganlEndAttack;
+    sigc::signal<void()> signalRereat;
+    sigc::signal<void()> signalFire;
 
     // Description keys, in file order.
     float water_displacement = 0.0f;
@@ -278,8 +379,52 @@ public:
     StringA bubble_emy;
     StringA autoexplosion;
     uint32_t navalcabin_binoculartype = 0xFFFFFFFFu;
+    CEngineSound sound_engine;
+    CEngineSound sound_engine_damaged;
+    CEngineSound sound_engine_underwater;
+    C3DSoundSingle sound_crash;
+    C3DSoundRnd sound_hull_creak;
 
 protected:
+    // ---- loading: effects, sounds and springs bound to their locators ----
+    // Hull parts become children, their locations children of the parts,
+    // pumps start at their locators.
+    void AttachHullParts();
+    void BindExhaustEmitters();
+    void BindFoamLocators();
+    void BindFoamSounds();
+    void BindFoamEmitters();
+    void BindScaledFoamEmitters();
+    void AttachSprings();
+    // The hull box and the local bounds from the hull parts' bounds.
+    void ComputeHullBox();
+    // A new emitter of an effect in the current scene root; null when the
+    // effect does not exist.
+    static CParticleEmitter* MakeEmitter(const StringA& sEffect);
+    // Hangs a child on a hull part at a locator of its mesh (or on the part
+    // itself without one); false when the part is missing.
+    bool AttachToHullPartObject(CAbstract3DObject* pPart, CAbstract3DObject& child, const StringA& sLocator) const;
+
+    // ---- per frame ----
+    void UpdateExhaust();
+    void SetExhaustRunning(ExhaustEmitter& e);
+    void SetExhaustNeutral(ExhaustEmitter& e);
+    void UpdateExhaustDensity(ExhaustEmitter& e);
+    void UpdateFoamLocator(FoamLocator& loc);
+    void UpdateFoamEmitter(FoamEmitter& e);
+    void UpdateFoamSounds();
+    void UpdateScaledFoamEmitter(ScaledFoamEmitter& record, const float2& vcHeading, const float2& vcVelocity);
+    void UpdateFoam();
+    void UpdateHullCreak();
+    void UpdateEngineSounds();
+    void UpdateCrashSound();
+    // Stops every built-in and foam sound at once.
+    void StopSounds();
+    // Sunk within 15 of the sea bottom (a living submarine never is).
+    bool IsBelowBottom() const;
+    void UpdateSinkingSwarms();
+    void UpdateInfoBar();
+
     // Releases the components (and the crew) the vessel holds.
     void ReleaseComponents();
     void CollectSubObjects();
@@ -338,7 +483,13 @@ protected:
     float m_fRepairFactor = 1.0f;
     bool m_bNavalCollisionDamage = true;
     bool m_bLandCollisionDamage = true;
-    std::map<StringA, uint32_t> m_ammoStock;
+    struct AmmoStock {
+        uint32_t count = 0;
+        bool bInfinite = false;
+    };
+    std::map<StringA, AmmoStock> m_ammoStock;
+    StringA m_sLogicalName;
+    ObjectPtr m_trackedTarget;
     INavalSyncObject* m_pSyncObject = nullptr;
     bool m_bNetworkCopy = false;
     float m_fLastSpeedSent = 3.402823466e38f;
@@ -382,4 +533,8 @@ protected:
     float m_fSwarmTrigger = 0.0f;
     float m_fCheckTimer = 0.0f;
     bool m_bSightReported = false;
+    AABB m_hullBox = AABB::Empty();
+    const NAVAL_SOUNDS* m_pOtherSoundsPreset = nullptr;
+    bool m_bOtherSoundsResolved = false;
+    bool m_bDeathTimeTaken = false;
 };

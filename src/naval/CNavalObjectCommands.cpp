@@ -10,6 +10,9 @@
 #include "naval/NavalServices.h"
 #include "physics/PhysModelManager.h"
 #include "physics/PhysicsAPI.h"
+#include "platform/os/Random.h"
+#include "scene/CSceneObject.h"
+#include "world/CGameObject.h"
 
 #include <algorithm>
 #include <vector>
@@ -38,7 +41,88 @@ bool ClampRequest(float& x, const char* pszWhat)
     return true;
 }
 
+// The entry point of the segment a..b into the box (the start when it
+// begins inside); false when the segment misses it.
+bool ClipSegment(const float3& a, const float3& b, const AABB& box, float3& vcEntry)
+{
+    const float af[3] = {a.x, a.y, a.z};
+    const float ad[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const float aMin[3] = {box.m_vcMin.x, box.m_vcMin.y, box.m_vcMin.z};
+    const float aMax[3] = {box.m_vcMax.x, box.m_vcMax.y, box.m_vcMax.z};
+    float t0 = 0.0f;
+    float t1 = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(ad[i]) < 1e-12f) {
+            if (af[i] < aMin[i] || af[i] > aMax[i])
+                return false;
+            continue;
+        }
+        float tNear = (aMin[i] - af[i]) / ad[i];
+        float tFar = (aMax[i] - af[i]) / ad[i];
+        if (tNear > tFar)
+            std::swap(tNear, tFar);
+        t0 = std::max(t0, tNear);
+        t1 = std::min(t1, tFar);
+        if (t0 > t1)
+            return false;
+    }
+    vcEntry = a + (b - a) * t0;
+    return true;
+}
+
+bool IsFinite3(const float3& v) noexcept
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 } // namespace navalcommands
+
+CAbstractInteractiveObject* CNavalObject::PickHitComponent(const float3& vcPoint, const float3& vcDirection,
+                                                           float3* pHitPoint) const
+{
+    if (!navalcommands::IsFinite3(vcPoint) || !navalcommands::IsFinite3(vcDirection))
+        return nullptr;
+    const float R = m_fBoundingRadius;
+    const float3 a = PointToLocal(vcPoint - vcDirection * R);
+    const float3 b = PointToLocal(vcPoint + vcDirection * R);
+    float fBest = 1000000.0f;
+    CAbstractInteractiveObject* pChosen = nullptr;
+    const TypeId machineKind = NavalKind::FromCode(NavalKind::kMachineSection);
+    const TypeId tankKind = NavalKind::FromCode(NavalKind::kFuelTank);
+    for (CNavalComponent* pComponent : m_vecComponent) {
+        if (!pComponent || !pComponent->IsFormal() || pComponent->GetLocator().IsEmpty())
+            continue;
+        const TypeId kind = pComponent->GetTypeId();
+        if (kind != machineKind && kind != tankKind)
+            continue;
+        auto* pPart = dynamic_cast<CGameObject*>(GetHullPartObject(pComponent->GetHullPart()));
+        const CSceneObject* pMesh = pPart ? pPart->GetMesh() : nullptr;
+        const StringA& sLocator = pComponent->GetLocator();
+        if (!pMesh || pMesh->FindNode(sLocator) < 0 || sLocator.GetLength() < 3 ||
+            sLocator.Left(3).CompareNoCase("lb_") != 0)
+            continue;
+        const float4x3 mxNode = pPart->GetNodeMatrixAtPose(pMesh->FindNode(sLocator), 0.0f, nullptr, -1);
+        const float3 r0 = mxNode.Row(0);
+        const float3 r1 = mxNode.Row(1);
+        const float3 r2 = mxNode.Row(2);
+        const float3 vcHalf{1.5f * (std::fabs(r0.x) + std::fabs(r1.x) + std::fabs(r2.x)),
+                            1.5f * (std::fabs(r0.y) + std::fabs(r1.y) + std::fabs(r2.y)),
+                            1.5f * (std::fabs(r0.z) + std::fabs(r1.z) + std::fabs(r2.z))};
+        const float3 vcCentre = mxNode.Translation();
+        float3 vcEntry{};
+        if (!navalcommands::ClipSegment(a, b, AABB{vcCentre - vcHalf, vcCentre + vcHalf}, vcEntry))
+            continue;
+        const float3 vcHit = PointToWorld(vcEntry);
+        const float d = std::sqrt(LengthSq(vcHit - vcPoint));
+        if (d < fBest || static_cast<float>(os::Random::Next()) / 32767.0f > 0.5f) {
+            fBest = d;
+            pChosen = pComponent;
+            if (pHitPoint)
+                *pHitPoint = vcHit;
+        }
+    }
+    return pChosen;
+}
 
 // --- Lookups -----------------------------------------------------------
 
@@ -138,24 +222,23 @@ CAbstract3DObject* CNavalObject::GetHullPartLocations(uint32_t dwIndex) const
 
 float4x3 CNavalObject::GetOwnerSpaceTransform(const CNavalComponent& component) const
 {
-    CAbstract3DObject* pPart = GetHullPartObject(component.GetHullPart());
-    CAbstract3DObject* pLocator =
-        pPart && !component.GetLocator().IsEmpty() ? pPart->FindChild(component.GetLocator()) : nullptr;
-    if (pLocator)
+    // The locator's node in the part's mesh, in the vessel's frame: the hull
+    // body's frame is the vessel's.
+    auto* pPart = dynamic_cast<CGameObject*>(GetHullPartObject(component.GetHullPart()));
+    const CSceneObject* pMesh = pPart ? pPart->GetMesh() : nullptr;
+    const int nNode = pMesh && !component.GetLocator().IsEmpty() ? pMesh->FindNode(component.GetLocator()) : -1;
+    if (nNode >= 0)
+        return pPart->GetNodeMatrixAtPose(nNode, 0.0f, nullptr, -1);
+    CAbstract3DObject* pPlain = pPart ? nullptr : GetHullPartObject(component.GetHullPart());
+    if (CAbstract3DObject* pLocator =
+            pPlain && !component.GetLocator().IsEmpty() ? pPlain->FindChild(component.GetLocator()) : nullptr)
         return pLocator->GetLocalMatrix();
     return const_cast<CNavalComponent&>(component).GetLocalMatrix();
 }
 
 bool CNavalObject::AttachToHullPart(CNavalComponent& component, uint32_t dwHullPart, const StringA& sLocator)
 {
-    CAbstract3DObject* pPart = GetHullPartObject(dwHullPart);
-    if (!pPart)
-        return false;
-    // A named locator is a node of the part's mesh; the component hangs
-    // there through the part's game object, else on the part itself.
-    CAbstract3DObject* pLocator = sLocator.IsEmpty() ? nullptr : pPart->FindChild(sLocator);
-    (pLocator ? pLocator : pPart)->AttachChild(&component);
-    return true;
+    return AttachToHullPartObject(GetHullPartObject(dwHullPart), component, sLocator);
 }
 
 void CNavalObject::AttachComponents()
@@ -181,11 +264,18 @@ void CNavalObject::ExplodeAt(const float3& vcPoint, float fRadius)
 
 bool CNavalObject::GetLocatorPosition(uint32_t dwHullPart, const StringA& sLocator, float3& vcOut) const
 {
-    CAbstract3DObject* pPart = GetHullPartObject(dwHullPart);
-    CAbstract3DObject* pLocator = pPart ? pPart->FindChild(sLocator) : nullptr;
-    if (!pLocator)
+    CAbstract3DObject* pObject = GetHullPartObject(dwHullPart);
+    auto* pPart = dynamic_cast<CGameObject*>(pObject);
+    if (!pPart) {
+        CAbstract3DObject* pLocator = pObject && !sLocator.IsEmpty() ? pObject->FindChild(sLocator) : nullptr;
+        if (pLocator)
+            vcOut = pLocator->GetPosition();
+        return pLocator != nullptr;
+    }
+    const CSceneObject* pMesh = pPart->GetMesh();
+    if (!pMesh || sLocator.IsEmpty() || pMesh->FindNode(sLocator) < 0)
         return false;
-    vcOut = pLocator->GetPosition();
+    vcOut = pPart->GetLocatorMatrixShifted(sLocator).Translation();
     return true;
 }
 
@@ -525,12 +615,6 @@ void CNavalObject::RepairMachines(float fRate)
     }
     if (pWorst && fWorst < 0.9999f)
         pWorst->Repair(fRate);
-}
-
-void CNavalObject::ResolveExhaustSections()
-{
-    for (ExhaustEmitter& emitter : exhaust_emitter)
-        emitter.m_pMachineSection = FindMachineSection(emitter.machine_section);
 }
 
 void CNavalObject::ReleaseSwarms(const float3& vcPosition, bool bSinking)

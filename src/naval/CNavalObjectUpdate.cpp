@@ -1,6 +1,7 @@
 #include "naval/CNavalObject.h"
 
 #include "config/FrameValues.h"
+#include "config/IEnvironment.h"
 #include "config/IMissionStatsSink.h"
 #include "naval/CNavalComponent.h"
 #include "naval/NavalServices.h"
@@ -43,13 +44,48 @@ void CNavalObject::SampleTurnRate()
     m_fNextTurnSample = fTime + 1.0f;
 }
 
+bool CNavalObject::IsBelowBottom() const
+{
+    const IEnvironment* pEnvironment = CurrentFrame().pEnvironment;
+    if (!pEnvironment)
+        return false;
+    const bool bLivingSubmarine = GetNavalType() == NAVAL_TYPE_SUBMARINE && m_fHP > 0.0f;
+    return !bLivingSubmarine && GetPosition().y < pEnvironment->GetBottomLevel() + 15.0f;
+}
+
+void CNavalObject::UpdateSinkingSwarms()
+{
+    if (!IsDead() || !(m_fSwarmDelay > 0.01f) || !(GetPosition().y < -5.0f) ||
+        !(CurrentFrame().fGameTime > m_fDeathTime + m_fSwarmDelay))
+        return;
+    ArmSwarms();
+    ReleaseSwarms(GetPosition() - float3{0.0f, 2.0f, 0.0f}, true);
+    m_fSwarmDelay = 0.0f;
+}
+
+void CNavalObject::UpdateInfoBar()
+{
+    if (IsDead())
+        return;
+    const float fHealth = GetDamage() * 100.0f;
+    NavalServices::Get().UpdateInfoBar(*this, std::isfinite(fHealth) ? static_cast<int>(std::lround(fHealth)) : 0,
+                                       IsShown());
+}
+
 bool CNavalObject::Update(const float4x3& mParentWorld)
 {
     UpdateSearchLightExposure();
     if (m_fHP <= 0.0f && !m_bNetworkCopy && !IsDead())
         Divide(false, false);
+    if (IsDead() && !m_bDeathTimeTaken) {
+        m_bDeathTimeTaken = true;
+        m_fDeathTime = CurrentFrame().fGameTime;
+        signalDestroyed.emit();
+    }
     if (IsDead())
         SetSpeed(0.0f);
+    if (IsBelowBottom())
+        return false;
     // The pose the physics holds at this frame's game time.
     if (CPhysActor* pHull = GetHullActor(); pHull && m_bAttached) {
         const float4x3 mxPose = pHull->GetGlobalPose();
@@ -62,7 +98,16 @@ bool CNavalObject::Update(const float4x3& mParentWorld)
     if (m_pCameraActor)
         m_pCameraActor->SetGlobalPose(GetWorldMatrix());
     m_fCommandTimer += CurrentFrame().fStep;
-    return CAbstractInteractiveObject::Update(mParentWorld);
+    UpdateExhaust();
+    UpdateSinkingSwarms();
+    UpdateHullCreak();
+    UpdateEngineSounds();
+    UpdateCrashSound();
+    if (!CAbstractInteractiveObject::Update(mParentWorld))
+        return false;
+    UpdateFoam();
+    UpdateInfoBar();
+    return true;
 }
 
 void CNavalObject::OnHullStep(CPhysActor* pActor, float fStep)

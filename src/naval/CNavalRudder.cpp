@@ -7,11 +7,18 @@
 #include "physics/BuoyancySolver.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysicsAPI.h"
+#include "scene/CSceneObject.h"
+#include "world/CGameObject.h"
 
 #include <algorithm>
 #include <cmath>
 
 CNavalRudder::CNavalRudder(CNavalObject* pOwner) : CNavalInteractiveComponent(pOwner) {}
+
+CNavalRudder::~CNavalRudder()
+{
+    m_connForce.disconnect();
+}
 
 CAbstract3DObject::TypeId CNavalRudder::GetTypeId() const
 {
@@ -60,7 +67,14 @@ void CNavalRudder::LoadXml(XmlDocument& doc)
             *p = 0.0f;
     m_Length = std::sqrt(m_square);
     m_Height = 2.0f * std::sqrt(m_square);
-    m_nLastNode = -1;
+    if (m_pMesh && !m_pMesh->GetParent())
+        m_pMesh->Release();
+    m_pMesh = m_sMesh.IsEmpty() ? nullptr : dynamic_cast<CGameObject*>(CGameObject::CreateForMeshFile(m_sMesh));
+    if (m_pMesh)
+        AttachChild(m_pMesh);
+    const CSceneObject* pBlade = m_pMesh ? m_pMesh->GetMesh() : nullptr;
+    m_nAnimation = pBlade && !m_sAni.IsEmpty() ? pBlade->FindAnimation(m_sAni) : -1;
+    m_nLastNode = pBlade && pBlade->GetNodeCount() > 0 ? static_cast<int>(pBlade->GetNodeCount()) - 1 : -1;
 }
 
 void CNavalRudder::AttachToOwner()
@@ -89,8 +103,14 @@ float CNavalRudder::GetBladePosition() const
 
 void CNavalRudder::UpdateRudderTransform(const float4x3& mxActorPose)
 {
-    // The blade mesh's last node, posed by the steering angle, joins this
-    // product once the blade mesh is built.
+    if (m_pMesh && m_nAnimation >= 0)
+        m_pMesh->SetAnimationPosition(GetBladePosition(), nullptr, m_nAnimation);
+    if (m_pMesh && m_nLastNode >= 0) {
+        // The blade's last node as posed, in the blade mesh's own frame.
+        const float4x3 mxNode = m_pMesh->GetNodeMatrixAtPose(m_nLastNode, GetBladePosition(), nullptr, m_nAnimation);
+        m_rudderTransform = mxNode * m_ownerSpaceTransform * mxActorPose;
+        return;
+    }
     m_rudderTransform = m_ownerSpaceTransform * mxActorPose;
 }
 

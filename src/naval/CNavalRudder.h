@@ -3,6 +3,7 @@
 
 #include <sigc++/connection.h>
 
+class CGameObject;
 class CNavalRoolSection;
 class CPhysActor;
 
@@ -11,6 +12,7 @@ class CPhysActor;
 class CNavalRudder : public CNavalInteractiveComponent {
 public:
     explicit CNavalRudder(CNavalObject* pOwner);
+    ~CNavalRudder() override;
 
     TypeId GetTypeId() const override;
     void Transfer(EdaxArchive& ar) override;
@@ -31,6 +33,8 @@ public:
 
     const float4x3& GetRudderTransform() const noexcept { return m_rudderTransform; }
     CNavalRoolSection* GetRoolSection() const noexcept { return m_pRoolSection; }
+    CGameObject* GetMeshObject() const noexcept { return m_pMesh; }
+    int GetAnimationIndex() const noexcept { return m_nAnimation; }
 
 protected:
     float m_square = 0.0f;
@@ -39,6 +43,7 @@ protected:
     int m_nAnimation = -1;
     int m_nLastNode = -1;
     StringA m_sMesh;
+    CGameObject* m_pMesh = nullptr;
     StringA m_sRoolSection;
     CNavalRoolSection* m_pRoolSection = nullptr;
     float4x3 m_ownerSpaceTransform = float4x3::Identity();

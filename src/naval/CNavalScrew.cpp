@@ -12,6 +12,11 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysicsAPI.h"
 #include "physics/WaterSeam.h"
+#include "config/ICamera.h"
+#include "scene/CSceneObject.h"
+#include "view/CParticleEmitter.h"
+#include "view/ParticleServices.h"
+#include "world/CGameObject.h"
 
 #include <cmath>
 
@@ -49,7 +54,71 @@ void CNavalScrew::SBubbleEmy::LoadXml(XmlDocument& doc)
     m_fSpeedRange = m_fMaxSpeed - m_fMinSpeed;
 }
 
-CNavalScrew::CNavalScrew(CNavalObject* pOwner) : CNavalInteractiveComponent(pOwner) {}
+void CNavalScrew::SBubbleEmy::Bind(CNavalScrew& screw, CAbstract3DObject* pHullPart)
+{
+    m_pScrew = &screw;
+    auto* pPart = dynamic_cast<CGameObject*>(pHullPart);
+    m_nNode = pPart && pPart->GetMesh() && !m_sLocator.IsEmpty() ? pPart->GetMesh()->FindNode(m_sLocator) : -1;
+    if (m_pEmitter || m_nNode < 0 || m_sEmitter.IsEmpty())
+        return;
+    ParticleServices& particles = ParticleServices::Get();
+    const ParticleEffectDesc* pEffect = particles.FindEffect(m_sEmitter);
+    m_pEmitter = pEffect ? particles.CreateEmitter(pPart->GetRoot(), pEffect, 0) : nullptr;
+    if (!m_pEmitter)
+        return;
+    pPart->AttachChildToLocatorId(m_pEmitter, m_nNode);
+    m_pEmitter->m_vcWaterTestOffset = float3{0.0f, 0.5f, 0.0f};
+}
+
+float CNavalScrew::SBubbleEmy::GetIntensity(float s) const noexcept
+{
+    if (!(m_fMinSpeed < s && s < m_fMaxSpeed))
+        return -1.0f;
+    return std::fabs(m_fSpeedRange) > 1e-6f ? (s - m_fMinSpeed) / m_fSpeedRange * m_fSpeedCoefficient : 0.0f;
+}
+
+void CNavalScrew::SBubbleEmy::Update()
+{
+    if (!m_pEmitter || !m_pScrew)
+        return;
+    const CNavalMachineSection* pSection = m_pScrew->GetDriveSection();
+    const float s = pSection ? std::fabs(pSection->GetEngineSetting() / 60.0f) : 0.0f;
+    const float fIntensity = GetIntensity(s);
+    if (fIntensity < 0.0f) {
+        if (m_pEmitter->IsActive())
+            m_pEmitter->Stop();
+        return;
+    }
+    const FrameValues& frame = CurrentFrame();
+    const float3 vcPos = m_pEmitter->GetPosition();
+    bool bNear = true;
+    if (const ICamera* pCamera = frame.pCamera) {
+        const float3 d = pCamera->GetEyePosition() - vcPos;
+        bNear = d.x * d.x + d.z * d.z <= 40000.0f && pCamera->IsSphereVisibleRelative(vcPos - frame.vcOrigin, 5.0f) != 0;
+    }
+    if (m_pEmitter->IsActive() && !bNear)
+        m_pEmitter->Stop();
+    else if (!m_pEmitter->IsActive() && bNear)
+        m_pEmitter->Start(-1.0f, CParticleEmitter::kEndless, false);
+    m_pEmitter->m_fNumberMultiplier = fIntensity;
+}
+
+void CNavalScrew::CScrewSound::Transfer(EdaxArchive& ar)
+{
+    C3DSound::Transfer(ar);
+    RecordField(ar, m_fMinPitch, "min_pitch");
+    RecordField(ar, m_fMaxPitch, "max_pitch");
+}
+
+CNavalScrew::CNavalScrew(CNavalObject* pOwner)
+    : CNavalInteractiveComponent(pOwner), m_pScrewSound(std::make_unique<CScrewSound>())
+{
+}
+
+CNavalScrew::~CNavalScrew()
+{
+    m_connForce.disconnect();
+}
 
 CAbstract3DObject::TypeId CNavalScrew::GetTypeId() const
 {
@@ -69,6 +138,7 @@ void CNavalScrew::Transfer(EdaxArchive& ar)
     RecordField(ar, m_horizAngle, "horiz_angle");
     RecordField(ar, m_horizTurnAngle, "horiz_turn_angle");
     RecordField(ar, static_cast<EdaxStruct&>(m_bubbleEmy), "bubble_emitter");
+    RecordField(ar, static_cast<EdaxStruct&>(*m_pScrewSound), "screw_sound");
 }
 
 bool CNavalScrew::TransferState(SaveLoadSystem::State* pState)
@@ -98,6 +168,16 @@ void CNavalScrew::LoadXml(XmlDocument& doc)
     m_angle -= std::trunc(m_angle / 360.0f) * 360.0f;
     if (m_horizTurnAngle == 0.0f)
         m_horizTurnAngle = m_horizAngle;
+    for (float* p : {&m_pScrewSound->m_fMinPitch, &m_pScrewSound->m_fMaxPitch})
+        *p = navalscrew::FiniteOrZero(*p);
+    if (m_pMesh && !m_pMesh->GetParent())
+        m_pMesh->Release();
+    m_pMesh = m_sMesh.IsEmpty() ? nullptr : dynamic_cast<CGameObject*>(CGameObject::CreateForMeshFile(m_sMesh));
+    if (m_pMesh)
+        AttachChild(m_pMesh);
+    m_pScrewSound->SetFlags(C3DSound::NotAboveWater);
+    if (m_pScrewSound->GetParent() != this)
+        AttachChild(m_pScrewSound.get());
 }
 
 void CNavalScrew::AttachToOwner()
@@ -113,6 +193,7 @@ void CNavalScrew::AttachToOwner()
     m_ownerSpaceTransform = m_pOwner->GetOwnerSpaceTransform(*this);
     if (CPhysActor* pHull = m_pOwner->GetHullActor())
         m_connForce = pHull->m_sigPreStep.connect(sigc::mem_fun(*this, &CNavalScrew::OnPhysicsStep));
+    m_bubbleEmy.Bind(*this, m_pOwner->GetHullPartObject(m_dwHullPart));
 }
 
 bool CNavalScrew::ComputeThrust(const float4x3& mxActorPose, float fWaterHeight, float3& vForce, float3& vPoint) const
@@ -170,13 +251,41 @@ void CNavalScrew::OnPhysicsStep(CPhysActor* pActor, float fStep)
         pActor->AddForceAtPos(vForce, vPoint);
 }
 
+float CNavalScrew::ComputeSoundPitch() const
+{
+    const CScrewSound& sound = *m_pScrewSound;
+    if (!m_pMachineSection)
+        return sound.m_fMinPitch;
+    const float fDenominator = m_pMachineSection->GetMaxSpeed() * m_pMachineSection->GetDamageFactor();
+    // A section without a speed range keeps the lowest pitch.
+    if (!(std::fabs(fDenominator) > 1e-6f))
+        return sound.m_fMinPitch;
+    const float fPitch = sound.m_fMinPitch + (sound.m_fMaxPitch - sound.m_fMinPitch) *
+                                                 m_pMachineSection->GetEngineSetting() / fDenominator;
+    return std::isfinite(fPitch) ? fPitch : sound.m_fMinPitch;
+}
+
 bool CNavalScrew::Update(const float4x3& mParentWorld)
 {
+    m_bubbleEmy.Update();
     if (m_pMachineSection) {
         float v = m_pMachineSection->GetEngineSetting() / 60.0f;
         v = std::fmax(-kMaxVisualTurn, std::fmin(kMaxVisualTurn, navalscrew::FiniteOrZero(v)));
         const int nTurn = static_cast<int>(CurrentFrame().fStep * v * 180.0f);
         m_nVisualAngle = (m_nVisualAngle + nTurn) % 360;
     }
-    return CNavalInteractiveComponent::Update(mParentWorld);
+    if (m_pMesh) {
+        const float fDegrees = static_cast<float>(m_bInverseRotation ? -m_nVisualAngle : m_nVisualAngle);
+        m_pMesh->SetLocalMatrix(float4x3(MatrixRotationZ3x3(fDegrees * navalscrew::kDegToRad), float3{}));
+    }
+    if (!CNavalInteractiveComponent::Update(mParentWorld))
+        return false;
+    if (m_pMachineSection) {
+        m_pScrewSound->SetPitch(ComputeSoundPitch());
+        if (m_pMachineSection->GetMode() != 0 && !m_pScrewSound->IsPlaying())
+            m_pScrewSound->Play(true);
+        else if (m_pMachineSection->GetMode() == 0 && m_pScrewSound->IsPlaying())
+            m_pScrewSound->Stop();
+    }
+    return true;
 }

@@ -1,11 +1,16 @@
 #pragma once
 #include "naval/CNavalInteractiveComponent.h"
 #include "naval/NavalServices.h"
+#include "soundscene/C3DSound.h"
 
 #include <sigc++/connection.h>
 
+#include <memory>
+
+class CGameObject;
 class CNavalMachineSection;
 class CNavalRoolSection;
+class CParticleEmitter;
 class CPhysActor;
 
 // A screw: pushes the hull along its shaft with the revolutions of its
@@ -21,15 +26,34 @@ public:
         float m_fSpeedCoefficient = 0.0f;
         StringA m_sEmitter;
         float m_fSpeedRange = 0.0f;
+        // Run time: the locator's node in the hull part's mesh, the emitter
+        // (a child of the hull part) and the screw.
+        int m_nNode = -1;
+        CParticleEmitter* m_pEmitter = nullptr;
+        CNavalScrew* m_pScrew = nullptr;
 
         void Transfer(EdaxArchive& ar) override;
         void LoadXml(XmlDocument& doc) override;
+        void Bind(CNavalScrew& screw, CAbstract3DObject* pHullPart);
+        void Update();
+        // The intensity inside the speed window; below 0 outside it.
+        float GetIntensity(float s) const noexcept;
+    };
+
+    // The screw's engine sound: its pitch follows the machine section's
+    // revolutions between "min_pitch" and "max_pitch".
+    class CScrewSound : public C3DSound {
+    public:
+        void Transfer(EdaxArchive& ar) override;
+        float m_fMinPitch = 0.0f;
+        float m_fMaxPitch = 0.0f;
     };
 
     static constexpr float kThrustFactor = 1800.0f;
     static constexpr float kMaxVisualTurn = 4.1f;
 
     explicit CNavalScrew(CNavalObject* pOwner);
+    ~CNavalScrew() override;
 
     TypeId GetTypeId() const override;
     void Transfer(EdaxArchive& ar) override;
@@ -44,6 +68,13 @@ public:
     // The force and its point for the actor's pose and a water height;
     // false when the screw gives none.
     bool ComputeThrust(const float4x3& mxActorPose, float fWaterHeight, float3& vForce, float3& vPoint) const;
+
+    // The sound's pitch for the machine section's setting (min_pitch without
+    // a speed range to divide by).
+    float ComputeSoundPitch() const;
+    CScrewSound& GetScrewSound() const noexcept { return *m_pScrewSound; }
+    CGameObject* GetMeshObject() const noexcept { return m_pMesh; }
+    const SBubbleEmy& GetBubbleEmitter() const noexcept { return m_bubbleEmy; }
 
     CNavalRoolSection* GetRoolSection() const noexcept { return m_pRoolSection; }
     float GetBladeAngle() const noexcept { return m_angle; }
@@ -66,5 +97,7 @@ protected:
     StringA m_sMesh;
     float4x3 m_ownerSpaceTransform = float4x3::Identity();
     SBubbleEmy m_bubbleEmy;
+    std::unique_ptr<CScrewSound> m_pScrewSound;
+    CGameObject* m_pMesh = nullptr;
     sigc::connection m_connForce;
 };

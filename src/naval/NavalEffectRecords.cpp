@@ -2,6 +2,9 @@
 
 #include "edax/FieldName.h"
 #include "edax/RecordField.h"
+#include "naval/NavalServices.h"
+#include "platform/os/Random.h"
+#include "soundscene/C3DSound.h"
 
 void NavalExhaustEmitter::Transfer(EdaxArchive& ar)
 {
@@ -12,6 +15,27 @@ void NavalExhaustEmitter::Transfer(EdaxArchive& ar)
     RecordField(ar, density, "density");
     RecordField(ar, neutral_emitter, "neutral_emitter");
     RecordField(ar, neutral_density, "neutral_density");
+}
+
+bool NavalExhaustEmitter::QualityFactors(uint32_t dwImageQuality, float (&afOut)[3]) noexcept
+{
+    static constexpr float kFactors[3][3] = {{0.75f, 1.25f, 0.5f}, {0.875f, 1.125f, 0.75f}, {1.0f, 1.0f, 1.0f}};
+    if (dwImageQuality > 2)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        afOut[i] = kFactors[dwImageQuality][i];
+    return true;
+}
+
+void NavalExhaustEmitter::LoadXml(XmlDocument& doc)
+{
+    EdaxStruct::LoadXml(doc);
+    if (neutral_density == 0.0f)
+        neutral_density = density;
+    m_fFarFactor = 0.3f;
+    m_fFadeRange = 1800.0f;
+    QualityFactors(NavalQuality::Image(), m_afQuality);
+    m_fDelay = static_cast<float>(os::Random::Next()) / 32767.0f;
 }
 
 void NavalFoamLocator::Transfer(EdaxArchive& ar)
@@ -91,8 +115,39 @@ void NavalScaledFoamEmitter::Transfer(EdaxArchive& ar)
     RecordField(ar, affectedby_engine, "affectedby_engine");
 }
 
+CFoamSound::CFoamSound() : m_pSound(std::make_unique<C3DSound>()) {}
+
+CFoamSound::CFoamSound(const CFoamSound& other)
+    : EdaxStruct(other), locator(other.locator), m_pSound(std::make_unique<C3DSound>()),
+      m_lFileVolume(other.m_lFileVolume)
+{
+    m_pSound->Assign(*other.m_pSound);
+}
+
+CFoamSound::CFoamSound(CFoamSound&&) noexcept = default;
+CFoamSound& CFoamSound::operator=(CFoamSound&&) noexcept = default;
+CFoamSound::~CFoamSound() = default;
+
+CFoamSound& CFoamSound::operator=(const CFoamSound& other)
+{
+    if (this != &other) {
+        locator = other.locator;
+        m_pSound->Assign(*other.m_pSound);
+        m_lFileVolume = other.m_lFileVolume;
+    }
+    return *this;
+}
+
+void CFoamSound::LoadXml(XmlDocument& doc)
+{
+    EdaxStruct::LoadXml(doc);
+    m_pSound->SetSampleName(m_pSound->GetName());
+    m_lFileVolume = m_pSound->GetVolume();
+}
+
 void CFoamSound::Transfer(EdaxArchive& ar)
 {
+    m_pSound->Transfer(ar);
     RecordField(ar, locator, "locator");
 }
 

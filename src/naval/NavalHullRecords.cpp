@@ -1,6 +1,20 @@
 #include "naval/NavalHullRecords.h"
 
 #include "edax/RecordField.h"
+#include "world/CGameObject.h"
+
+namespace navalhull {
+
+// A game object on a mesh file, or null for an empty name; an object a
+// previous read made and nobody took is let go first.
+CAbstract3DObject* RemakeMeshObject(CAbstract3DObject* pOld, const StringA& sMesh)
+{
+    if (pOld && !pOld->GetParent())
+        pOld->Release();
+    return sMesh.IsEmpty() ? nullptr : CGameObject::CreateForMeshFile(sMesh);
+}
+
+} // namespace navalhull
 
 void NavalHullPart::Transfer(EdaxArchive& ar)
 {
@@ -10,6 +24,15 @@ void NavalHullPart::Transfer(EdaxArchive& ar)
     RecordField(ar, pomp_locator, "pomp_locator");
     RecordField(ar, bubble_particle_effect, "bubble_particle_effect");
     RecordField(ar, bubble_locator, "bubble_locator");
+}
+
+void NavalHullPart::LoadXml(XmlDocument& doc)
+{
+    EdaxStruct::LoadXml(doc);
+    m_pObject = navalhull::RemakeMeshObject(m_pObject, mesh);
+    m_pLocations = navalhull::RemakeMeshObject(m_pLocations, locations);
+    m_pompEmitters.SetSize(0);
+    m_bBubblesStarted = false;
 }
 
 void NavalWeld::BreakAni::Transfer(EdaxArchive& ar)
@@ -31,6 +54,12 @@ void NavalWeld::Gag::Transfer(EdaxArchive& ar)
     RecordField(ar, mesh, "mesh");
     RecordField(ar, locator, "locator");
     RecordField(ar, part, "part");
+}
+
+void NavalWeld::Gag::LoadXml(XmlDocument& doc)
+{
+    EdaxStruct::LoadXml(doc);
+    m_pObject = navalhull::RemakeMeshObject(m_pObject, mesh);
 }
 
 void NavalWeld::Transfer(EdaxArchive& ar)

@@ -23,8 +23,13 @@ struct NavalHullPart : EdaxStruct {
     // they are children of the vessel).
     CAbstract3DObject* m_pObject = nullptr;
     CAbstract3DObject* m_pLocations = nullptr;
+    // The pump emitters started at load (children of the locations object).
+    ARRAY<CAbstract3DObject*> m_pompEmitters;
+    bool m_bBubblesStarted = false;
 
     void Transfer(EdaxArchive& ar) override;
+    // Reads the record, then makes the game objects of the part's meshes.
+    void LoadXml(XmlDocument& doc) override;
 };
 
 // A seam between hull parts; breaking weld k separates parts 0..k from the
@@ -49,6 +54,7 @@ struct NavalWeld : EdaxStruct {
         // The object put over the break, once made; released with the vessel.
         CAbstract3DObject* m_pObject = nullptr;
         void Transfer(EdaxArchive& ar) override;
+        void LoadXml(XmlDocument& doc) override;
     };
 
     LIST<BreakAni> break_ani;

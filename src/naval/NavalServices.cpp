@@ -14,3 +14,24 @@ INavalServices& NavalServices::Get() noexcept
 {
     return navalservices::g_pServices ? *navalservices::g_pServices : navalservices::g_defaultServices;
 }
+
+namespace navalquality {
+uint32_t g_dwImage = 2;
+uint32_t g_dwWater = 2;
+} // namespace navalquality
+
+void NavalQuality::Set(uint32_t dwImage, uint32_t dwWater) noexcept
+{
+    navalquality::g_dwImage = dwImage;
+    navalquality::g_dwWater = dwWater;
+}
+
+uint32_t NavalQuality::Image() noexcept
+{
+    return navalquality::g_dwImage;
+}
+
+uint32_t NavalQuality::Water() noexcept
+{
+    return navalquality::g_dwWater;
+}

@@ -25,6 +25,9 @@ public:
     virtual void SetRepairSpread(bool bSpread) { (void)bSpread; }
     // Moves the AI from its first state (1) to its second (2).
     virtual void Wake() {}
+    // Its behaviour is not the first or its control mode not single-ship:
+    // the engines never fall to idle.
+    virtual bool KeepsEnginesRunning() const { return false; }
 };
 
 // The vessel's copy in a network game.
@@ -60,6 +63,21 @@ protected:
     ~INavalChargeLauncher() = default;
 };
 
+// A cannon hatch over a gun (the hatch kind implements it).
+class INavalHatch {
+public:
+    // At once fully open (state 2, animation position 1) or closed (state 3,
+    // position 0).
+    virtual void ForceState(bool bOpen) = 0;
+    // Starts moving toward open or closed; the time it still needs.
+    virtual float StartToward(bool bOpen) = 0;
+    // Fully open (state 2).
+    virtual bool IsOpened() const = 0;
+
+protected:
+    ~INavalHatch() = default;
+};
+
 // A component driven by a machine section of its vessel (the screw).
 class INavalDriveLink {
 public:
@@ -84,6 +102,14 @@ public:
     // The current camera's policy is the free look.
     virtual bool IsFreeLookCamera() const { return false; }
     virtual void ShowInfoBar(CNavalObject& vessel, bool bShow) { (void)vessel; (void)bShow; }
+    // Each frame of a living vessel: its bar's place, health in percent and
+    // whether the vessel is shown.
+    virtual void UpdateInfoBar(CNavalObject& vessel, int nHealthPercent, bool bShown)
+    {
+        (void)vessel;
+        (void)nHealthPercent;
+        (void)bShown;
+    }
     // The swarm registry: creates a swarm of a kind under an instance name
     // at a position and enables it.
     virtual void SpawnSwarm(const StringA& sKind, const StringA& sInstance, const float3& vcPosition)
@@ -99,4 +125,13 @@ class NavalServices {
 public:
     static void Register(INavalServices* pServices) noexcept;
     static INavalServices& Get() noexcept;
+};
+
+// The launcher's image and water quality (0 low .. 2 high) that vessels
+// scale their effects by; the program sets them from its start-up settings.
+class NavalQuality {
+public:
+    static void Set(uint32_t dwImage, uint32_t dwWater) noexcept;
+    static uint32_t Image() noexcept;
+    static uint32_t Water() noexcept;
 };

@@ -6,6 +6,7 @@
 #include "naval/CNavalObject.h"
 #include "naval/NavalServices.h"
 #include "physics/PhysicsAPI.h"
+#include "scene/SceneObjectRegistry.h"
 #include "world/CRootObject.h"
 
 #include "GameDataFolder.h"
@@ -43,6 +44,8 @@ protected:
         v.bInLogic = false;
         v.fRealTime = FrameValues::kUnboundTime;
         PhysicsAPI::DestroyInstance();
+        // The hull parts' meshes stay registered after their objects end.
+        ClearSceneObjectRegistry();
     }
 
     // A vessel read from a description below the game-data folder (not in

@@ -29,7 +29,9 @@ TEST(GeneratedMeshTest, HullsReadBackWithTheirNodesAndLevels)
         std::vector<std::string> nodes;
     };
     const Case cases[] = {
-        {"NAVALS/Elco/hull.vq", {"root", "hull", "camera", "torpedo_tube_1", "torpedo_tube_2", "foam"}},
+        {"NAVALS/Elco/hull.vq",
+         {"root", "hull", "camera", "torpedo_tube_1", "torpedo_tube_2", "foam", "exhaust", "bubbles", "lb_fuel",
+          "lb_engine", "lb_steer"}},
         {"NAVALS/Transport/hull.vq", {"root", "hull", "camera", "foam"}},
     };
     for (const Case& c : cases) {
@@ -54,7 +56,7 @@ TEST(GeneratedMeshTest, HullsReadBackWithTheirNodesAndLevels)
         EXPECT_EQ(mesh.m_aLevels[1].m_CollisionSurface.m_aCorners.GetSize(), main.m_aSubsets[0].m_aIndices.GetSize() +
                                                                                main.m_aSubsets[1].m_aIndices.GetSize());
         EXPECT_FALSE(mesh.m_aLevels[1].m_CollisionSurface.m_aTree.IsEmpty());
-        ASSERT_EQ(mesh.m_aAnimations.GetSize(), 1u);
+        ASSERT_GE(mesh.m_aAnimations.GetSize(), 1u);
         EXPECT_EQ(mesh.m_aAnimations[0].m_sName, "Default");
         EXPECT_EQ(mesh.m_aAnimations[0].m_aKeys[0].m_aTransforms.GetSize(), c.nodes.size() - 1);
         EXPECT_LT(mesh.m_Bounds.m_vcMin.z, -10.0f);

@@ -47,6 +47,16 @@ const SampleRow kSampleRows[] = {
     {"Sounds/Menu/Button_Click_13.wav", Wave::Sweep, 1200.0f, 0.05f, 0.3f, Storage::Pcm},
     {"SOUNDS/Elements/Switch_On.wav", Wave::Sweep, 500.0f, 0.08f, 0.3f, Storage::ImaAdpcm},
     {"SOUNDS/Elements/Switch_Off.wav", Wave::Sweep, 250.0f, 0.08f, 0.3f, Storage::ImaAdpcm},
+    // Vessels: engines running and idling, the screw, the water along the
+    // hull, hull creaks and crashes, and a ship blowing up.
+    {"SOUNDS/Navals/Engine_Run.wav", Wave::Tone, 95.0f, 1.0f, 0.3f, Storage::Pcm},
+    {"SOUNDS/Navals/Engine_Idle.wav", Wave::Tone, 55.0f, 1.0f, 0.3f, Storage::Pcm},
+    {"SOUNDS/Navals/Engine_Damaged.wav", Wave::Sweep, 70.0f, 1.0f, 0.25f, Storage::Pcm},
+    {"SOUNDS/Navals/Screw.wav", Wave::Tone, 40.0f, 1.0f, 0.2f, Storage::Pcm},
+    {"SOUNDS/Navals/Foam.wav", Wave::Noise, 0.0f, 1.0f, 0.15f, Storage::ImaAdpcm},
+    {"SOUNDS/Navals/Hull_Creak.wav", Wave::Sweep, 180.0f, 0.6f, 0.2f, Storage::Pcm},
+    {"SOUNDS/Navals/Hull_Crash.wav", Wave::Noise, 0.0f, 0.5f, 0.4f, Storage::Pcm},
+    {"SOUNDS/Navals/Explosion.wav", Wave::Noise, 0.0f, 1.5f, 0.5f, Storage::Pcm},
     // Music themes, streamed from disk.
     {"SOUNDS/MUSIC/Victory_Theme.ogm", Wave::Sweep, 220.0f, 4.0f, 0.2f, Storage::Vorbis},
     {"SOUNDS/MUSIC/Defeat_Theme.ogm", Wave::Sweep, 110.0f, 4.0f, 0.2f, Storage::Vorbis},

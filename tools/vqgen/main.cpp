@@ -130,6 +130,11 @@ XMesh MakeTorpedoBoat()
         {"torpedo_tube_1", {-2.3f, 1.25f, 0.5f}},
         {"torpedo_tube_2", {2.3f, 1.25f, 0.5f}},
         {"foam", {0.0f, 0.0f, 11.5f}},
+        {"exhaust", {0.0f, 0.6f, -12.0f}},
+        {"bubbles", {0.0f, -1.3f, -11.2f}},
+        {"lb_fuel", {0.0f, 0.0f, -3.0f}},
+        {"lb_engine", {0.0f, 0.0f, -6.5f}},
+        {"lb_steer", {0.0f, 0.3f, -10.0f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
     return mesh;
@@ -151,6 +156,42 @@ XMesh MakeTransport()
         {"foam", {0.0f, 0.0f, 44.0f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
+    return mesh;
+}
+
+// The transport in two hull parts cut at z = -5, where it breaks: the bow
+// with the bridge house and funnel, the stern with the engine room and the
+// steering gear. Each carries its foam, pump, bubble and compartment
+// locators.
+XMesh MakeTransportPart(bool bBow)
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder hull(*level.m_aSubsets.AddNew(), "hull", "hull", "lit", "hull.dds");
+    SubsetBuilder house(*level.m_aSubsets.AddNew(), "superstructure", "hull", "lit", "deck.dds");
+    if (bBow) {
+        hull.AddBox({-7.0f, -5.0f, -5.0f}, {7.0f, 4.0f, 33.0f});
+        hull.AddBow({-7.0f, -5.0f, 33.0f}, {7.0f, 4.0f, 45.0f});
+        house.AddBox({-5.0f, 4.0f, -4.5f}, {5.0f, 10.0f, 4.0f});
+        house.AddBox({-1.5f, 10.0f, -4.5f}, {1.5f, 17.0f, -1.0f});
+    } else {
+        hull.AddBox({-7.0f, -5.0f, -45.0f}, {7.0f, 4.0f, -5.0f});
+        house.AddBox({-4.0f, 4.0f, -42.0f}, {4.0f, 6.5f, -34.0f});
+    }
+    static const Locator kBow[] = {
+        {"foam", {0.0f, 0.0f, 44.0f}},          {"exhaust", {0.0f, 17.5f, -2.75f}},
+        {"pomp_bow", {7.2f, 1.0f, 10.0f}},      {"bubble_bow", {0.0f, -4.5f, 20.0f}},
+        {"lb_fuel", {0.0f, -3.0f, 8.0f}},
+    };
+    static const Locator kStern[] = {
+        {"pomp_stern", {7.2f, 1.0f, -25.0f}},   {"bubble_stern", {0.0f, -4.5f, -25.0f}},
+        {"lb_engine", {0.0f, -3.0f, -25.0f}},   {"lb_steer", {0.0f, 0.0f, -42.0f}},
+        {"bubbles", {0.0f, -4.5f, -55.0f}},
+    };
+    if (bBow)
+        FinishMesh(mesh, kBow, std::size(kBow));
+    else
+        FinishMesh(mesh, kStern, std::size(kStern));
     return mesh;
 }
 
@@ -299,6 +340,56 @@ XMesh MakeTorpedoTube()
     return mesh;
 }
 
+// The bow's foam point slides down the stem from the deck edge to the keel
+// along "foam_slide"; the vessel finds the water line on that path.
+void AddFoamSlide(XMesh& boat)
+{
+    XAnimation& slide = AddAnimation(boat, "foam_slide");
+    AddAnimationKey(slide, 0.0f, {{"foam", Placed({0.0f, 1.0f, 12.0f})}});
+    AddAnimationKey(slide, 1.0f, {{"foam", Placed({0.0f, -1.2f, 6.5f})}});
+}
+
+// A three-bladed screw 1 m across, turning about its z axis.
+XMesh MakeScrew()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder screw(*level.m_aSubsets.AddNew(), "screw", "screw", "lit", "hull.dds");
+    screw.AddBox({-0.08f, -0.08f, -0.25f}, {0.08f, 0.08f, 0.1f});
+    screw.AddBox({-0.06f, 0.05f, -0.03f}, {0.06f, 0.5f, 0.03f});
+    screw.AddBox({0.05f, -0.35f, -0.03f}, {0.45f, -0.25f, 0.03f});
+    screw.AddBox({-0.45f, -0.35f, -0.03f}, {-0.05f, -0.25f, 0.03f});
+    AddNode(mesh.m_Hierarchy, "screw");
+    XAnimation& bind = AddAnimation(mesh, "Default");
+    AddAnimationKey(bind, 0.0f, {{"screw", float4x3::Identity()}});
+    SetBounds(mesh);
+    return mesh;
+}
+
+// A rudder blade hanging from its stock: "ani" turns the stock from hard to
+// port (position 0) through amidships (0.5) to hard to starboard (1). The
+// blade node is the last one, where the blade's force acts.
+XMesh MakeRudderBlade()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder blade(*level.m_aSubsets.AddNew(), "blade", "blade", "lit", "hull.dds");
+    blade.AddBox({-0.04f, -1.0f, -1.4f}, {0.04f, 0.0f, 0.0f});
+    XHierarchy& stock = AddNode(mesh.m_Hierarchy, "stock");
+    AddNode(stock, "blade");
+    auto turned = [](float fDegrees) {
+        return float4x3(MatrixRotationY3x3(fDegrees * 3.14159265f / 180.0f), float3{});
+    };
+    XAnimation& bind = AddAnimation(mesh, "Default");
+    AddAnimationKey(bind, 0.0f, {{"stock", float4x3::Identity()}, {"blade", float4x3::Identity()}});
+    XAnimation& turn = AddAnimation(mesh, "ani");
+    AddAnimationKey(turn, 0.0f, {{"stock", turned(-35.0f)}});
+    AddAnimationKey(turn, 0.5f, {{"stock", turned(0.0f)}});
+    AddAnimationKey(turn, 1.0f, {{"stock", turned(35.0f)}});
+    SetBounds(mesh);
+    return mesh;
+}
+
 // A deck gun: the base turns, the gun raises about its "pivot". "elevation" is parametric
 // (0, 45 and 90 degrees at parameters 0, 0.5 and 1); "lean" leans the base
 // forward over "idle", which rocks it, from frame 15 of idle.
@@ -417,14 +508,23 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     XMesh boat = MakeTorpedoBoat();
+    AddFoamSlide(boat);
     XMesh transport = MakeTransport();
     XMesh boatHull = MakeTorpedoBoatBuoyancyHull();
+    XMesh bow = MakeTransportPart(true);
+    XMesh stern = MakeTransportPart(false);
     const bool ok = Save(boat, folder, "NAVALS/Elco/hull.vq") && Save(transport, folder, "NAVALS/Transport/hull.vq") &&
                     WriteHullTexture(folder + "/NAVALS/Elco/hull.dds", 96, 104, 92) &&
                     WriteHullTexture(folder + "/NAVALS/Elco/deck.dds", 150, 130, 100) &&
                     WriteHullTexture(folder + "/NAVALS/Transport/hull.dds", 70, 70, 76) &&
                     WriteHullTexture(folder + "/NAVALS/Transport/deck.dds", 200, 200, 190) &&
                     Save(boatHull, folder, "NAVALS/Elco/buoyancy.vq");
+    XMesh screw = MakeScrew();
+    XMesh rudder = MakeRudderBlade();
+    const bool gear = Save(screw, folder, "NAVALS/Elco/screw.vq") && Save(rudder, folder, "NAVALS/Elco/rudder.vq") &&
+                      Save(screw, folder, "NAVALS/Transport/screw.vq") &&
+                      Save(rudder, folder, "NAVALS/Transport/rudder.vq") &&
+                      Save(bow, folder, "NAVALS/Transport/bow.vq") && Save(stern, folder, "NAVALS/Transport/stern.vq");
     XMesh sprite = MakeParticleMesh(false);
     XMesh debris = MakeParticleMesh(true);
     const bool particles = Save(sprite, folder, "PARTICLES/particle.vq") && Save(debris, folder, "PARTICLES/debris.vq") &&
@@ -440,5 +540,5 @@ int main(int argc, char** argv)
                          WriteHullTexture(folder + "/WEAPONS/Turret/turret.dds", 90, 96, 100) &&
                          Save(flag, folder, "ENVIRONMENT/Flag/flag.vq") &&
                          WriteHullTexture(folder + "/ENVIRONMENT/Flag/flag.dds", 200, 40, 40);
-    return ok && particles && samples ? 0 : 1;
+    return ok && gear && particles && samples ? 0 : 1;
 }

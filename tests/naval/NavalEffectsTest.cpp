@@ -1,0 +1,212 @@
+#include "NavalFixture.h"
+
+#include "config/IEnvironment.h"
+#include "core/Logger.h"
+#include "naval/CNavalMachineSection.h"
+#include "naval/CNavalRoolSection.h"
+#include "naval/CNavalRudder.h"
+#include "naval/CNavalScrew.h"
+#include "naval/NavalKinds.h"
+#include "scene/CSceneObject.h"
+#include "soundscene/CNavalSoundsPresetManager.h"
+#include "world/CGameObject.h"
+
+#include <cmath>
+#include <string>
+
+using navaltest::NavalFixture;
+
+namespace {
+
+class NavalEffectsTest : public NavalFixture {
+protected:
+    template <class T>
+    static T* First(const CNavalObject& vessel, uintptr_t code)
+    {
+        return dynamic_cast<T*>(vessel.GetComponent(NavalKind::FromCode(code), 0));
+    }
+    static void Frames(CNavalObject& vessel, int nFrames)
+    {
+        for (int i = 0; i < nFrames; ++i) {
+            CurrentFrame().fGameTime += CurrentFrame().fStep;
+            vessel.Update(float4x3::Identity());
+        }
+    }
+};
+
+class SeaBottom : public IEnvironment {
+public:
+    float GetBottomLevel() const override { return -100.0f; }
+};
+
+} // namespace
+
+TEST_F(NavalEffectsTest, LoadingHangsHullPartsGearFoamAndSoundsOnTheMeshes)
+{
+    CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
+    auto* pHull = dynamic_cast<CGameObject*>(pVessel->GetHullPartObject(0));
+    ASSERT_NE(pHull, nullptr);
+    ASSERT_NE(pHull->GetMesh(), nullptr);
+    EXPECT_EQ(pHull->GetParent(), pVessel);
+    EXPECT_TRUE(pVessel->GetHullBox().IsValid());
+    EXPECT_LT(pVessel->GetHullBox().m_vcMin.z, -10.0f);
+
+    auto* pScrew = First<CNavalScrew>(*pVessel, NavalKind::kScrew);
+    ASSERT_NE(pScrew, nullptr);
+    ASSERT_NE(pScrew->GetMeshObject(), nullptr);
+    EXPECT_EQ(pScrew->GetMeshObject()->GetParent(), pScrew);
+    EXPECT_EQ(pScrew->GetScrewSound().GetParent(), pScrew);
+    EXPECT_EQ(pScrew->GetScrewSound().GetFlags(), static_cast<uint32_t>(C3DSound::NotAboveWater));
+    EXPECT_FLOAT_EQ(pScrew->GetScrewSound().m_fMaxPitch, 1.2f);
+    EXPECT_GE(pScrew->GetBubbleEmitter().m_nNode, 0);
+    auto* pRudder = First<CNavalRudder>(*pVessel, NavalKind::kRudder);
+    ASSERT_NE(pRudder, nullptr);
+    ASSERT_NE(pRudder->GetMeshObject(), nullptr);
+    EXPECT_GE(pRudder->GetAnimationIndex(), 0);
+
+    ASSERT_EQ(pVessel->foam_locator.GetSize(), 1u);
+    const CNavalObject::FoamLocator& bow = pVessel->foam_locator.GetHead()->value;
+    EXPECT_EQ(bow.m_pObject, pHull);
+    EXPECT_GE(bow.m_nAnimation, 0);
+    EXPECT_GE(bow.m_nNode, 0);
+    EXPECT_FALSE(bow.m_bLongSearch);
+    ASSERT_EQ(pVessel->foam_sound.GetSize(), 1u);
+    EXPECT_EQ(pVessel->foam_sound.GetHead()->value.Sound().GetParent(), pHull);
+    EXPECT_EQ(pVessel->foam_sound.GetHead()->value.m_lFileVolume, -1500);
+    ASSERT_EQ(pVessel->exhaust_emitter.GetSize(), 1u);
+    EXPECT_EQ(pVessel->exhaust_emitter.GetHead()->value.m_pMachineSection,
+              First<CNavalMachineSection>(*pVessel, NavalKind::kMachineSection));
+    EXPECT_FLOAT_EQ(pVessel->exhaust_emitter.GetHead()->value.neutral_density, 0.4f);
+
+    EXPECT_EQ(pVessel->sound_engine.GetParent(), pVessel);
+    EXPECT_EQ(pVessel->sound_engine.GetFlags() & C3DSound::NotUnderWater, static_cast<uint32_t>(C3DSound::NotUnderWater));
+    EXPECT_EQ(pVessel->sound_engine_underwater.GetFlags() & C3DSound::NotAboveWater,
+              static_cast<uint32_t>(C3DSound::NotAboveWater));
+    EXPECT_EQ(pVessel->sound_engine.GetNominalVolume(), -1000);
+    EXPECT_EQ(pVessel->sound_engine.m_sIdleName, "SOUNDS/Navals/Engine_Idle.wav");
+    ASSERT_NE(pVessel->GetOtherSoundsPreset(), nullptr);
+    EXPECT_EQ(pVessel->GetOtherSoundsPreset()->preset_name, "DEFAULT");
+
+    // The transport's two parts carry its compartments' locators.
+    CNavalObject* pTransport = Load("NAVALS/Transport/def.xml");
+    float3 vcEngine{};
+    EXPECT_TRUE(pTransport->GetLocatorPosition(1, "lb_engine", vcEngine));
+    EXPECT_FALSE(pTransport->GetLocatorPosition(0, "lb_engine", vcEngine));
+    EXPECT_NE(pTransport->GetHullPartObject(1), nullptr);
+    EXPECT_EQ(First<CNavalScrew>(*pTransport, NavalKind::kScrew)->GetParent(), pTransport->GetHullPartObject(1));
+    pTransport->Release();
+    pVessel->Release();
+    EXPECT_TRUE(m_log.Lines().empty()) << m_log.Lines().front();
+}
+
+TEST_F(NavalEffectsTest, FoamSoundWithoutItsLocatorLogsOnceAndEmptyPresetIsDefault)
+{
+    Logger::Instance().SetThreshold(Logger::Info);
+    m_data.Write("NAVALS/Stray/def.xml", R"(<?xml version="1.0"?>
+<root>
+	<name>Stray</name>
+	<hull_part><mesh>../Elco/hull.vq</mesh></hull_part>
+	<foam_locator><name>one</name><mesh_locator>foam</mesh_locator></foam_locator>
+	<foam_locator><name>one</name><mesh_locator>camera</mesh_locator></foam_locator>
+	<foam_emitter><foam_locator>one</foam_locator></foam_emitter>
+	<foam_sound><name>x.wav</name><locator>nowhere</locator></foam_sound>
+</root>)");
+    CNavalObject* pVessel = Load("NAVALS/Stray/def.xml");
+    int nLines = 0;
+    for (const std::string& line : m_log.Lines())
+        nLines += line.find("Locator 'nowhere' for foam sound not found in 'Stray' naval") != std::string::npos;
+    EXPECT_EQ(nLines, 1);
+    EXPECT_EQ(pVessel->foam_sound.GetHead()->value.Sound().GetParent(), nullptr);
+    // Of two locators of one name the first binds.
+    EXPECT_EQ(pVessel->foam_emitter.GetHead()->value.m_pLocator, &pVessel->foam_locator.GetHead()->value);
+    ASSERT_NE(pVessel->GetOtherSoundsPreset(), nullptr);
+    EXPECT_EQ(pVessel->other_sounds_preset, "DEFAULT");
+    pVessel->Release();
+}
+
+TEST_F(NavalEffectsTest, TurnRateBottomAndEngineSounds)
+{
+    CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
+    CurrentFrame().fGameTime = 10.0f;
+    Frames(*pVessel, 30);
+    EXPECT_EQ(pVessel->GetTurnRate(), 0.0f);
+
+    // Engines ordered ahead: the pitch climbs from its minimum with the load.
+    auto* pSection = First<CNavalMachineSection>(*pVessel, NavalKind::kMachineSection);
+    pVessel->SetSpeed(1.0f);
+    for (int i = 0; i < 100; ++i) {
+        pSection->OnPhysicsStep(0.1f);
+        Frames(*pVessel, 1);
+    }
+    EXPECT_GT(pSection->GetEngineSetting(), 0.0f);
+    EXPECT_FALSE(pVessel->sound_engine.IsIdle());
+    EXPECT_TRUE(pVessel->sound_engine.IsPlaying());
+    EXPECT_TRUE(pVessel->sound_engine_underwater.IsPlaying());
+    auto* pScrew = First<CNavalScrew>(*pVessel, NavalKind::kScrew);
+    EXPECT_GT(pScrew->ComputeSoundPitch(), 0.5f);
+    EXPECT_TRUE(std::isfinite(pScrew->ComputeSoundPitch()));
+
+    // The sea bottom takes a sunken surface vessel; a dead one stops its engines.
+    SeaBottom bottom;
+    CurrentFrame().pEnvironment = &bottom;
+    pVessel->SetPosition(float3{0.0f, -90.0f, 0.0f});
+    EXPECT_FALSE(pVessel->Update(float4x3::Identity()));
+    pVessel->SetPosition(float3{0.0f, -10.0f, 0.0f});
+    EXPECT_TRUE(pVessel->Update(float4x3::Identity()));
+    CurrentFrame().pEnvironment = nullptr;
+    pVessel->Divide(false, false);
+    Frames(*pVessel, 2);
+    EXPECT_FALSE(pVessel->sound_engine.IsPlaying());
+    EXPECT_FALSE(pVessel->sound_engine_underwater.IsPlaying());
+    pVessel->Release();
+}
+
+TEST_F(NavalEffectsTest, RudderBladeFollowsItsSectionAndTheScrewSoundItsMode)
+{
+    CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
+    auto* pRudder = First<CNavalRudder>(*pVessel, NavalKind::kRudder);
+    auto* pSection = First<CNavalRoolSection>(*pVessel, NavalKind::kRoolSection);
+    pRudder->UpdateRudderTransform(float4x3::Identity());
+    const float3 vcAhead = pRudder->GetRudderTransform().Row(2);
+    pSection->SetTargetAngle(pSection->GetMaxAngle());
+    for (int i = 0; i < 40; ++i)
+        pSection->OnPhysicsStep(0.1f);
+    EXPECT_FLOAT_EQ(pRudder->GetBladePosition(), 1.0f);
+    pRudder->UpdateRudderTransform(float4x3::Identity());
+    const float3 vcTurned = pRudder->GetRudderTransform().Row(2);
+    // Hard over the blade stands 35 degrees off its line.
+    EXPECT_NEAR(vcAhead.x * vcTurned.x + vcAhead.y * vcTurned.y + vcAhead.z * vcTurned.z, std::cos(35.0f * 0.0174533f),
+                1e-3f);
+
+    auto* pScrew = First<CNavalScrew>(*pVessel, NavalKind::kScrew);
+    auto* pEngine = First<CNavalMachineSection>(*pVessel, NavalKind::kMachineSection);
+    struct Case {
+        int nMode;
+        bool bPlaying;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}, Case{2, true}, Case{0, false}}) {
+        pEngine->SetOrderImmediate(c.nMode, 0.0f);
+        Frames(*pVessel, 1);
+        EXPECT_EQ(pScrew->GetScrewSound().IsPlaying(), c.bPlaying) << c.nMode;
+    }
+    pVessel->Release();
+}
+
+TEST_F(NavalEffectsTest, PickHitFindsTheCompartmentOnTheShotsLine)
+{
+    CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
+    pVessel->Update(float4x3::Identity());
+    float3 vcEngine{};
+    ASSERT_TRUE(pVessel->GetLocatorPosition(0, "lb_engine", vcEngine));
+    float3 vcHit{};
+    CAbstractInteractiveObject* pHit =
+        pVessel->PickHitComponent(vcEngine + float3{5.0f, 0.0f, 0.0f}, float3{-1.0f, 0.0f, 0.0f}, &vcHit);
+    EXPECT_EQ(pHit, pVessel->GetComponent(NavalKind::FromCode(NavalKind::kMachineSection), 0));
+    EXPECT_NEAR(vcHit.x, vcEngine.x + 1.5f, 1e-3f);
+    EXPECT_EQ(pVessel->PickHitComponent(vcEngine + float3{0.0f, 50.0f, 0.0f}, float3{1.0f, 0.0f, 0.0f}), nullptr);
+    EXPECT_EQ(pVessel->PickHitComponent(float3{NAN, 0.0f, 0.0f}, float3{1.0f, 0.0f, 0.0f}), nullptr);
+
+    pVessel->setSkin("_winter");
+    EXPECT_TRUE(pVessel->IsSkinApplied());
+    pVessel->Release();
+}
