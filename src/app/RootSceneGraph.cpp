@@ -1,6 +1,9 @@
 #include "app/RootSceneGraph.h"
 
 #include "app/Client.h"
+#include "app/Mission.h"
+#include "app/MissionManager.h"
+#include "app/MissionScript.h"
 #include "app/seams/ClientSeams.h"
 #include "view/CCamera.h"
 #include "world/CRootObject.h"
@@ -121,3 +124,17 @@ void ClientWorldServices::PlayInterfaceSound(CMission* pMission, const char* psz
 }
 
 void ClientEnvironmentServices::ShowLoadingStage(const StringA& sText) { ClientSeams::Gui().ShowLoadingStage(sText); }
+
+void ClientWorldServices::ShowLoadingStage(const StringA& sText) { ClientSeams::Gui().ShowLoadingStage(sText); }
+
+void ClientWorldServices::TrackMissionObject(CAbstract3DObject* pObject) {
+    if (CMissionManager* pManager = CMissionManager::PeekInstance())
+        if (RefPtr<CMission> pMission = pManager->GetMission())
+            pMission->GetObjectHandle(pObject);
+}
+
+void ClientWorldServices::RunMissionScriptLine(const char* pszLine) {
+    if (CMissionManager* pManager = CMissionManager::PeekInstance())
+        if (RefPtr<CMission> pMission = pManager->GetMission())
+            CCommonScript::RunString(StringA(pszLine), pMission->GetScript());
+}

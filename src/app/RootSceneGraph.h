@@ -31,6 +31,9 @@ public:
     void PlayInterfaceSound(CMission* pMission, const char* pszPath) override;
     // A mission owns its own timers.
     void* GetTimerOwner(CMission* pMission) override { return pMission; }
+    void ShowLoadingStage(const StringA& sText) override;
+    void TrackMissionObject(CAbstract3DObject* pObject) override;
+    void RunMissionScriptLine(const char* pszLine) override;
 };
 
 // What the environment needs of the client: the loading screen's stage text.

@@ -9,6 +9,7 @@
 #include "script/CommonModule.h"
 #include "script/EnvironmentModule.h"
 #include "script/InteractiveModule.h"
+#include "script/NavalModule.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
 
@@ -64,6 +65,8 @@ public:
                 RunBody(pszName, &RegisterCommonModule);
             if (i == 1)
                 RunBody(pszName, &RegisterInteractiveModule);
+            if (i == 2)
+                RunBody(pszName, &RegisterNavalModule);
             if (std::string_view(pszName) == "_environment")
                 RunBody(pszName, &RegisterEnvironmentModule);
             // Copied: a body may add further bodies.

@@ -54,6 +54,12 @@ public:
     virtual CAbstractInteractiveObject* GetPlayerUnit() const { return nullptr; }
     // The mission manager's scene root ("CURRENT_SCENE"); the current root by default.
     virtual CRootObject* GetMissionRoot() const;
+    // The loading screen's stage text, when it shows (empty clears it).
+    virtual void ShowLoadingStage(const StringA& sText) { (void)sText; }
+    // The current mission keeps the object and releases it when it ends.
+    virtual void TrackMissionObject(CAbstract3DObject* pObject) { (void)pObject; }
+    // One line of script in the current mission's namespace.
+    virtual void RunMissionScriptLine(const char* pszLine) { (void)pszLine; }
 
     static WorldServices& Get() noexcept;
     // Null goes back to the defaults. Registration does not pass ownership.

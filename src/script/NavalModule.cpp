@@ -1,0 +1,444 @@
+#include "script/NavalModule.h"
+
+#include "config/Dictionary.h"
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/XmlDocument.h"
+#include "naval/CNavalDepthRoolSection.h"
+#include "naval/CNavalFuelTank.h"
+#include "naval/CNavalMachineSection.h"
+#include "naval/CNavalObject.h"
+#include "naval/CNavalRoolSection.h"
+#include "naval/CNavalRudder.h"
+#include "naval/CNavalScrew.h"
+#include "naval/NavalKinds.h"
+#include "script/PythonWrapperMap.h"
+#include "script/ScriptArguments.h"
+#include "script/ScriptEnums.h"
+#include "script/SignalBridge.h"
+#include "world/WorldServices.h"
+
+#include <boost/python.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace bp = boost::python;
+
+namespace navalscript {
+
+constexpr const char* kNavalWrapLog = "Python/NavalWrap";
+constexpr char kSpeed[] = "speed";
+constexpr char kRudder[] = "rudder";
+constexpr char kTime[] = "time";
+constexpr char kPower[] = "power";
+constexpr char kFactor[] = "factor";
+constexpr char kMass[] = "mass";
+constexpr float kTelegraph[] = {1.0f, 0.75f, 0.5f, 0.25f, 0.0f, -0.33f, -0.66f, -1.0f};
+
+// Whether a format holds exactly one "%s" and no other conversion ("%%"
+// is a plain percent sign).
+bool HasOnlyOneStringConversion(const StringA& sFormat)
+{
+    int nStrings = 0;
+    const char* p = sFormat.c_str();
+    for (; *p; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        if (*p != 's')
+            return false;
+        ++nStrings;
+    }
+    return nStrings == 1;
+}
+
+// The vessel's description: the program folder keeps its case, the rest is
+// lower-cased and resolved case-blind by the path lookup.
+StringA DescriptionPath(const StringA& sName)
+{
+    StringA sRelative = StringA("gamedata\\navals\\") + sName;
+    sRelative.MakeLower();
+    return ProgramFolder + sRelative;
+}
+
+// The death of a vessel a script made: the mission's script gives the free
+// look back (the camera's lock-on policy is the game mode's).
+void OnScriptVesselDead(CNavalObject* pVessel)
+{
+    if (!pVessel || !pVessel->IsInFocus())
+        return;
+    WorldServices::Get().RunMissionScriptLine("interactive.think.permitFreeLook(True)");
+}
+
+} // namespace navalscript
+
+float NavalTelegraphFraction(int nOrder) noexcept
+{
+    return nOrder >= 0 && nOrder < 8 ? navalscript::kTelegraph[nOrder] : 0.0f;
+}
+
+StringA NavalLoadingLine(const StringA& sTranslated, const StringA& sName)
+{
+    static const StringA kKey("Loading naval: %s...");
+    StringA sFolder = sName;
+    sFolder.ReplaceChar('\\', '/');
+    int nSlash = -1;
+    for (int k = sFolder.Find('/'); k >= 0; k = sFolder.Find('/', k + 1))
+        nSlash = k;
+    if (nSlash >= 0)
+        sFolder = sFolder.Left(static_cast<uint32_t>(nSlash));
+    const StringA& sFormat = navalscript::HasOnlyOneStringConversion(sTranslated) ? sTranslated : kKey;
+    // The format was checked to take exactly one string.
+    const int nAt = sFormat.Find(StringA("%s"));
+    StringA sLine = sFormat.Left(static_cast<uint32_t>(nAt)) + sFolder + sFormat.Substr(static_cast<uint32_t>(nAt) + 2);
+    for (int k = sLine.Find(StringA("%%")); k >= 0; k = sLine.Find(StringA("%%"), k + 1))
+        sLine = sLine.Left(static_cast<uint32_t>(k)) + sLine.Substr(static_cast<uint32_t>(k) + 1);
+    return sLine;
+}
+
+struct NavalModuleFunctions {
+    // A vessel read from its description under the vessel folder, of a
+    // side, in the current mission; the torpedo boat when the name gives no
+    // readable description; None when that fails too.
+    static bp::object Create(const StringA& sName, RELATION_TYPE eRelation)
+    {
+        WorldServices& services = WorldServices::Get();
+        services.ShowLoadingStage(
+            NavalLoadingLine(Gui::Dictionary::Instance().Translate(StringA("Loading naval: %s...")), sName));
+        auto pDoc = std::make_unique<XmlDocument>(navalscript::DescriptionPath(sName), false);
+        if (!pDoc->IsOpen()) {
+            Logger::Instance().Log(Logger::Error, navalscript::kNavalWrapLog, 49,
+                                   "Trying to create bad naval '%s'. Elco will spawned", sName.c_str());
+            pDoc.reset();
+            pDoc = std::make_unique<XmlDocument>(navalscript::DescriptionPath(StringA("elco\\def.xml")), false);
+        }
+        if (!pDoc->IsOpen()) {
+            Logger::Instance().Log(Logger::Error, navalscript::kNavalWrapLog, __LINE__,
+                                   "No naval '%s' and no torpedo boat to stand in for it", sName.c_str());
+            services.ShowLoadingStage(StringA());
+            return bp::object();
+        }
+        auto* pVessel = new CNavalObject();
+        pVessel->SetRelation(eRelation);
+        pVessel->LoadXml(*pDoc);
+        if (!services.IsNetworkGame())
+            pVessel->signalDestroyed.connect(sigc::bind(&navalscript::OnScriptVesselDead, pVessel));
+        services.TrackMissionObject(pVessel);
+        services.ShowLoadingStage(StringA());
+        Logger::Instance().Log(Logger::Notice, navalscript::kNavalWrapLog, 72, "Naval created in script - '%s'",
+                               sName.c_str());
+        return PythonWrapperMap::Instance().Get(pVessel);
+    }
+};
+
+// "NavalObject"'s members that are more than the engine call.
+struct NavalObjectFunctions {
+    using V = CNavalObject;
+
+    static void SetSpeed(V& v, CNavalObject::NAVAL_SPEED eOrder)
+    {
+        if (!v.IsDead())
+            v.SetSpeed(NavalTelegraphFraction(static_cast<int>(eOrder)));
+    }
+    // A member that takes one number, refused when it is not finite.
+    template <auto pfnSet, const char* pszWhat>
+    static void Finite(V& v, float x)
+    {
+        RequireFiniteArgument(x, pszWhat);
+        (v.*pfnSet)(x);
+    }
+    // No smoke tender is built yet: nothing to switch.
+    static bool SwitchSmokeTender(V&) { return false; }
+    static float RemainSmokeTender(const V&) { return 0.0f; }
+
+    static float HP(const V& v) { return v.IsDead() ? 0.0f : v.GetHP(); }
+    static void SetHP(V& v, int nHP)
+    {
+        if (!v.IsDead())
+            v.SetHP(static_cast<float>(nHP));
+    }
+    static float HullHP(const V& v)
+    {
+        if (v.IsDead() || !(v.GetInitialHP() > 0.0f))
+            return 0.0f;
+        return v.GetHP() / v.GetInitialHP();
+    }
+    // Without components of the kind the quotient has no denominator: 1.0.
+    static float KindHP(const V& v, uintptr_t code)
+    {
+        if (v.IsDead())
+            return 0.0f;
+        const CAbstract3DObject::TypeId kind = NavalKind::FromCode(code);
+        const float fAverage = v.GetComponentsAverageMaxHP(kind);
+        return fAverage > 0.0f ? v.GetComponentsMinHP(kind) / fAverage : 1.0f;
+    }
+    static float FuelTankHP(const V& v) { return KindHP(v, NavalKind::kFuelTank); }
+    static float MachineSectionHP(const V& v) { return KindHP(v, NavalKind::kMachineSection); }
+    static bool IsBurning(const V& v)
+    {
+        return !v.IsDead() && (v.IsComponentBurning(NavalKind::FromCode(NavalKind::kFuelTank)) ||
+                               v.IsComponentBurning(NavalKind::FromCode(NavalKind::kMachineSection)));
+    }
+    static void Explode(V& v) { v.Explode(); }
+    static void ExplodeAt(V& v, const float3&) { v.Explode(); }
+    static void Divide(V& v) { v.DivideAtRandomWeld(); }
+    static void Destroy(V& v, bool bExplode, bool bDivide) { v.Divide(bExplode, bDivide); }
+    static void EnableGodMode(V& v, int n) { v.SetGodMode(static_cast<uint32_t>(n)); }
+    static int IsGodMode(const V& v) { return static_cast<int>(v.GetGodMode()); }
+    static float PrepareToAlarm(V& v, int nOpen) { return v.PrepareToAlarm(nOpen != 0); }
+    static void ForceToAlarm(V& v, int nOpen) { v.ForceToAlarm(nOpen != 0); }
+    static int IsReadyToAlarm(const V& v) { return v.IsReadyToAlarm() ? 1 : 0; }
+    static int AmmoCount(const V& v, const StringA& sType) { return static_cast<int>(v.GetAmmoCount(sType)); }
+    static int TotalAmmoCount(const V& v) { return static_cast<int>(v.GetTotalAmmoCount()); }
+    static void TrackTarget(V& v, CAbstractInteractiveObject* pTarget) { v.TrackTarget(pTarget); }
+    static bool IsObjectVisible(const V& v, const CAbstractInteractiveObject* pOther)
+    {
+        return pOther && v.IsObjectVisible(pOther);
+    }
+    // The vessel's searchlights are none until searchlight sockets exist.
+    static void EnableSearchLight(V&, bool) {}
+    static bool IsSearchLight(const V&) { return false; }
+    static bp::list SearchLights(const V&) { return bp::list(); }
+    static void SetPlayerControl(V& v, bool b)
+    {
+        if (!v.IsDead())
+            v.SetPlayerControllable(b);
+    }
+    static StringA LogicalName(const V& v) { return v.GetLogicalName(); }
+    static void SetSkin(V& v, const StringA& sSkin) { v.setSkin(sSkin); }
+    static void ReplaceTexture(V& v, const StringA& sFrom, const StringA& sTo) { v.ReplaceHullTexture(sFrom, sTo); }
+    static void SetHighDetailCabinMode(V& v, bool) { v.SetSubfocusedObject(nullptr); }
+    static void Nothing(V&) {}
+    static bp::list Components(const V& v)
+    {
+        bp::list result;
+        for (CNavalComponent* pComponent : v.GetComponentList())
+            if (pComponent)
+                result.append(PythonWrapperMap::Instance().Get(pComponent));
+        return result;
+    }
+    // The crew classes come with "_human".
+    static bp::object Crew(const V&) { return bp::object(); }
+    static void SetFocusOffset(V& v, const float3& vc)
+    {
+        RequireFiniteArgument(vc, "offset");
+        v.SetFocusOffset(vc);
+    }
+    static void SetFocusOffsetSpeed(V& v, const float3& vc)
+    {
+        RequireFiniteArgument(vc, "speed");
+        v.SetFocusOffsetSpeed(vc);
+    }
+
+    using VoidSignal = sigc::signal<void()>;
+    template <VoidSignal V::*pSignal>
+    static VoidSignal& Signal(V& v)
+    {
+        return v.*pSignal;
+    }
+    static VoidSignal& DeadSignal(V& v) { return v.signalDestroyed; }
+    static VoidSignal& RadioSignal(V& v) { return v.signalRadioDestroyed; }
+    static VoidSignal& RadarSignal(V& v) { return v.signalRadarDestroyed; }
+    static sigc::signal<void(int)>& ReceiveDamageSignal(V& v) { return v.signalReceiveDamage; }
+    static EngineObjectSignal2& DivideSignal(V& v) { return v.signalDivided; }
+    static EngineObjectSignal& ReleaseNavalSignal() { return CNavalObject::ReleaseNavalSignal(); }
+};
+
+// The members of the component classes.
+struct NavalComponentFunctions {
+    static float HP(const CNavalMachineSection& s) { return s.GetHP(); }
+    static void SetHP(CNavalMachineSection& s, float f)
+    {
+        RequireFiniteArgument(f, "hit points");
+        s.SetHP(f, s.GetInitialHP());
+    }
+    static void StartBurn(CNavalFormalComponent& c, float fIntensity)
+    {
+        c.SetFireAble();
+        c.StartBurn(fIntensity);
+    }
+    static void MachineStartBurn(CNavalMachineSection& s) { StartBurn(s, 60.0f); }
+    static void TankStartBurn(CNavalFuelTank& t) { StartBurn(t, 80.0f); }
+    static sigc::signal<void()>& MachineDamage(CNavalMachineSection& s) { return s.signalDamage; }
+    static sigc::signal<void()>& TankDamage(CNavalFuelTank& t) { return t.signalDamage; }
+};
+
+namespace navalscript {
+
+template <class E>
+void ValueList(bp::enum_<E>& e, std::initializer_list<std::pair<const char*, int>> values)
+{
+    for (const auto& [pszName, nValue] : values)
+        e.value(pszName, static_cast<E>(nValue));
+    GuardScriptEnum(e);
+}
+
+enum NavalStatus : int {};
+enum BattleBehavior : int {};
+enum AttackType : int {};
+enum NavalSearchLightBehavior : int {};
+
+void RegisterNavalObject()
+{
+    using F = NavalObjectFunctions;
+    using V = CNavalObject;
+    auto internal = [](auto pfn) { return bp::make_function(pfn, bp::return_internal_reference<>()); };
+    bp::class_<V, PythonPtr<V>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>("NavalObject", bp::no_init)
+        .def("setSpeed", &F::SetSpeed)
+        .def("setSpeedEx", &F::Finite<&V::SetSpeed, navalscript::kSpeed>)
+        .def("setNavalSpeed", &F::Finite<&V::SetNavalSpeed, navalscript::kSpeed>)
+        .def("setRudders", &F::Finite<&V::SetRudder, navalscript::kRudder>)
+        .def("getSpeed", &V::GetSpeed)
+        .def("getMaxPhysicalSpeed", &V::GetMaxPhysicalSpeed)
+        .def("setMaxPhysicalSpeed", &F::Finite<&V::SetMaxPhysicalSpeed, navalscript::kSpeed>)
+        .def("switchSmokeTender", &F::SwitchSmokeTender)
+        .def("getRemainSmokeTender", &F::RemainSmokeTender)
+        .def("getHP", &F::HP)
+        .def("setHP", &F::SetHP)
+        .def("getHullHP", &F::HullHP)
+        .def("getFuelTankHP", &F::FuelTankHP)
+        .def("getMachineSectionHP", &F::MachineSectionHP)
+        .def("isBurning", &F::IsBurning)
+        .def("sink", &F::Finite<&V::Sink, navalscript::kTime>)
+        .def("explode", &F::Explode)
+        .def("explode", &F::ExplodeAt)
+        .def("divide", &F::Divide)
+        .def("destroy", &F::Destroy)
+        .def("enableRepair", &V::SetRepairEnabled)
+        .def("disableCollisionDamage", &V::DisableCollisionDamage)
+        .def("setDestroyExplosionPower", &F::Finite<&V::SetDestroyExplosionPower, navalscript::kPower>)
+        .def("enableGodMode", &F::EnableGodMode)
+        .def("isGodMode", &F::IsGodMode)
+        .def("prepareToAlarm", &F::PrepareToAlarm)
+        .def("forceToAlarm", &F::ForceToAlarm)
+        .def("isReadyToAlarm", &F::IsReadyToAlarm)
+        .def("getAmmoCount", &F::AmmoCount)
+        .def("getTotalAmmoCount", &F::TotalAmmoCount)
+        .def("setTorpedoHomingMode", &V::SetTorpedoHomingMode)
+        .def("trackTarget", &F::TrackTarget)
+        .def("dropCharge", &V::dropCharge)
+        .def("isObjectVisible", &F::IsObjectVisible)
+        .def("setBinocularLookDistanceFactor",
+             &F::Finite<&V::SetBinocularLookDistanceFactor, navalscript::kFactor>)
+        .def("getNavalBinocularType", &V::GetNavalBinocularType)
+        .def("enableRadar", &V::EnableRadar)
+        .def("isRadarEnabled", &V::IsRadarEnabled)
+        .def("enableRadio", &V::EnableRadio)
+        .def("isRadioEnabled", &V::IsRadioEnabled)
+        .def("enableSearchLight", &F::EnableSearchLight)
+        .def("isSearchLight", &F::IsSearchLight)
+        .def("setPlayerControl", &F::SetPlayerControl)
+        .def("getPlayerControllable", &V::IsPlayerControllable)
+        .def("isControlledByTeam", &V::IsControlledByTeam)
+        .def("setFlagship", &V::SetFlagship)
+        .def("isFlagship", &V::IsFlagship)
+        .def("setLogicalName", &V::SetLogicalName)
+        .def("getLogicalName", &F::LogicalName)
+        .def("toggleInfoBar", &V::toggleInfoBar)
+        .def("setSkin", &F::SetSkin)
+        .def("replaceTexture", &F::ReplaceTexture)
+        .def("setFocusOnCabin", &V::SetFocusOnCabin)
+        .def("setHighDetailCabinMode", &F::SetHighDetailCabinMode)
+        .def("netCreate", &F::Nothing)
+        .def("attachToStatManager", &F::Nothing)
+        .def("getComponents", &F::Components)
+        .def("getSearchLights", &F::SearchLights)
+        .def("getCrew", &F::Crew)
+        .def("getMassOffset", &V::GetMassOffset)
+        .def("setMassOffset", &F::Finite<&V::SetMassOffset, navalscript::kMass>)
+        .def("getMassOffsetSpeed", &V::GetMassOffsetSpeed)
+        .def("setMassOffsetSpeed", &F::Finite<&V::SetMassOffsetSpeed, navalscript::kSpeed>)
+        .def("getFocusOffset", &V::GetFocusOffset)
+        .def("setFocusOffset", &F::SetFocusOffset)
+        .def("getFocusOffsetSpeed", &V::GetFocusOffsetSpeed)
+        .def("setFocusOffsetSpeed", &F::SetFocusOffsetSpeed)
+        .def("getInitialMass", &V::GetInitialMass)
+        .def("getInitialFocus", &V::GetInitialFocus)
+        .def("fakeBuoyancy", &V::FakeBuoyancy)
+        .add_property("signalOrderComplete", internal(&F::Signal<&V::signalOrderComplete>))
+        .add_property("signalEnemyDetect", internal(&F::Signal<&V::signalEnemyDetect>))
+        .add_property("signalNoEnemies", internal(&F::Signal<&V::signalNoEnemies>))
+        .add_property("signalTypedEnemyDetect", internal(&F::Signal<&V::signalTypedEnemyDetect>))
+        .add_property("signalObjectRecognize", internal(&F::Signal<&V::signalObjectRecognize>))
+        .add_property("signalEnemyAttack", internal(&F::Signal<&V::signalEnemyAttack>))
+        .add_property("signalDamage", internal(&F::Signal<&V::signalDamage>))
+        .add_property("signalEnemyTimeAlarmMessage", internal(&F::Signal<&V::signalEnemyTimeAlarmMessage>))
+        .add_property("signalEnemyCountAlarmMessage", internal(&F::Signal<&V::signalEnemyCountAlarmMessage>))
+        .add_property("signalDead", internal(&F::DeadSignal))
+        .add_property("siganlEndAttack", internal(&F::Signal<&V::siganlEndAttack>))
+        .add_property("signalRadioDestroy", internal(&F::RadioSignal))
+        .add_property("signalRadarDestroy", internal(&F::RadarSignal))
+        .add_property("signalRereat", internal(&F::Signal<&V::signalRereat>))
+        .add_property("signalFire", internal(&F::Signal<&V::signalFire>))
+        .add_property("signalReceiveDamage", internal(&F::ReceiveDamageSignal))
+        .add_property("signalDivide", internal(&F::DivideSignal))
+        .add_static_property("signalReleaseNaval",
+                             bp::make_function(&F::ReleaseNavalSignal,
+                                               bp::return_value_policy<bp::reference_existing_object>()));
+    MarkStaticScriptSignal(&CNavalObject::ReleaseNavalSignal());
+}
+
+void RegisterNavalEnums()
+{
+    bp::enum_<NavalType> types("NavalType");
+    ValueList(types, {{"All", 0}, {"Cruiser", 1}, {"Destroyer", 2}, {"Cutter", 4}, {"Trawler", 3}, {"Transport", 5},
+                      {"Submarine", 6}});
+    bp::enum_<NavalStatus> status("NavalStatus");
+    ValueList(status, {{"Common", 0}, {"Child", 1}, {"Leader", 2}});
+    bp::enum_<BattleBehavior> behavior("BattleBehavior");
+    ValueList(behavior, {{"None", 0}, {"Sleep", 1}, {"AttackEnemy", 2}, {"AttackTarget", 3}, {"DefendNaval", 4},
+                         {"ReturnAttack", 5}});
+    bp::enum_<AttackType> attack("AttackType");
+    ValueList(attack, {{"None", 0}, {"LightGun", 1}, {"FlakGun", 2}, {"HeavyGun", 3}, {"Rocket", 4}, {"Torpedo", 5},
+                       {"Bomb", 6}, {"All", 7}});
+    bp::enum_<NavalSearchLightBehavior> lights("NavalSearchLightBehavior");
+    ValueList(lights, {{"None", 0}, {"Sleep", 1}, {"Standart", 2}});
+}
+
+template <class T>
+void PlainComponent(const char* pszName)
+{
+    bp::class_<T, PythonPtr<T>, bp::bases<CNavalComponent>, boost::noncopyable>(pszName, bp::no_init);
+}
+
+// The component kinds built so far, in the module's order. The one
+// declaration of "MachineSection" and "FuelTank" carries their members.
+void RegisterNavalComponents()
+{
+    using F = NavalComponentFunctions;
+    auto internal = [](auto pfn) { return bp::make_function(pfn, bp::return_internal_reference<>()); };
+    bp::class_<CNavalComponent, PythonPtr<CNavalComponent>, bp::bases<CAbstractInteractiveObject>,
+               boost::noncopyable>("Component", bp::no_init);
+    PlainComponent<CNavalDepthRoolSection>("DepthRoolSection");
+    PlainComponent<CNavalRoolSection>("RoolSection");
+    PlainComponent<CNavalRudder>("Rudder");
+    PlainComponent<CNavalScrew>("Screw");
+    bp::class_<CNavalMachineSection, PythonPtr<CNavalMachineSection>, bp::bases<CNavalComponent>,
+               boost::noncopyable>("MachineSection", bp::no_init)
+        .def("getHP", &F::HP)
+        .def("setHP", &F::SetHP)
+        .def("startBurn", &F::MachineStartBurn)
+        .add_property("signalDamage", internal(&F::MachineDamage));
+    bp::class_<CNavalFuelTank, PythonPtr<CNavalFuelTank>, bp::bases<CNavalComponent>, boost::noncopyable>(
+        "FuelTank", bp::no_init)
+        .def("startBurn", &F::TankStartBurn)
+        .add_property("signalDamage", internal(&F::TankDamage));
+}
+
+} // namespace navalscript
+
+void RegisterNavalModule()
+{
+    bp::def("create", &NavalModuleFunctions::Create);
+    navalscript::RegisterNavalObject();
+    navalscript::RegisterNavalEnums();
+    navalscript::RegisterNavalComponents();
+    bp::enum_<CNavalObject::NAVAL_SPEED> speed("NavalSpeed");
+    navalscript::ValueList(speed, {{"FullForward", 0}, {"TwoThirdsForward", 1}, {"OneHalfForward", 2},
+                                   {"OneThirdsForward", 3}, {"Stop", 4}, {"OneThirdsBack", 5}, {"OneHalfBack", 6},
+                                   {"FullBack", 7}});
+}

@@ -1,0 +1,196 @@
+// Vessels as scripts see them: "_naval.create" on the shipped torpedo boat
+// and transport, the telegraph, helm and damage members of "NavalObject",
+// the component classes, and bad names and numbers.
+#include "../naval/NavalFixture.h"
+
+#include "naval/CNavalFuelTank.h"
+#include "naval/CNavalMachineSection.h"
+#include "naval/CNavalRoolSection.h"
+#include "script/NavalModule.h"
+#include "script/PythonWrapperMap.h"
+
+#include "PythonTestSupport.h"
+
+#include <boost/python.hpp>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace bp = boost::python;
+
+class NavalScriptTest : public navaltest::NavalFixture {
+protected:
+    void SetUp() override
+    {
+        NavalFixture::SetUp();
+        scripttest::StartPython();
+        m_pFolder = std::make_unique<scripttest::ScopedProgramFolder>(m_data.GameData().parent_path().string() + "/");
+        m_ns = bp::dict();
+        m_ns["__builtins__"] = bp::handle<>(bp::borrowed(PyEval_GetBuiltins()));
+        bp::exec("import _common, _interactive, _naval\n"
+                 "from _common import float3\n"
+                 "from _interactive import RelationType\n"
+                 "from _naval import NavalSpeed\n"
+                 "def raises(kind, call):\n"
+                 "    try:\n"
+                 "        call()\n"
+                 "    except kind:\n"
+                 "        return True\n"
+                 "    return False\n",
+                 m_ns, m_ns);
+    }
+    void TearDown() override
+    {
+        m_ns.attr("clear")();
+        for (CNavalObject* p : m_vessels)
+            p->Release();
+        m_pFolder.reset();
+        NavalFixture::TearDown();
+    }
+    // Runs the code; the vessels it left in "made" end with the test.
+    void Run(const std::string& code)
+    {
+        try {
+            bp::exec(code.c_str(), m_ns, m_ns);
+        } catch (const bp::error_already_set&) {
+            ADD_FAILURE() << FetchPythonErrorText().c_str() << "\n" << code;
+        }
+    }
+    CNavalObject* Made(const char* pszName)
+    {
+        bp::object o = m_ns[pszName];
+        if (o.is_none())
+            return nullptr;
+        CNavalObject* p = bp::extract<CNavalObject*>(o);
+        m_vessels.push_back(p);
+        return p;
+    }
+
+    scripttest::LevelLog m_levels;
+    std::unique_ptr<scripttest::ScopedProgramFolder> m_pFolder;
+    bp::object m_ns;
+    std::vector<CNavalObject*> m_vessels;
+};
+
+} // namespace
+
+TEST(NavalScriptFunctionsTest, TelegraphAndLoadingLine)
+{
+    const float kTable[] = {1.0f, 0.75f, 0.5f, 0.25f, 0.0f, -0.33f, -0.66f, -1.0f};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(NavalTelegraphFraction(i), kTable[i]) << i;
+    for (int n : {-1, 8, 99})
+        EXPECT_EQ(NavalTelegraphFraction(n), 0.0f) << n;
+
+    struct Case {
+        const char* pszTranslated;
+        const char* pszName;
+        const char* pszLine;
+    };
+    const Case cases[] = {
+        {"Loading naval: %s...", "elco\\def.xml", "Loading naval: elco..."},
+        {"Chargement %s", "Transport/def.xml", "Chargement Transport"},
+        {"100%% %s", "elco\\def.xml", "100% elco"},
+        {"%s%n", "elco\\def.xml", "Loading naval: elco..."},
+        {"%d %s", "elco\\def.xml", "Loading naval: elco..."},
+        {"%s %s", "elco\\def.xml", "Loading naval: elco..."},
+        {"no conversion", "def.xml", "Loading naval: def.xml..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NavalLoadingLine(StringA(c.pszTranslated), StringA(c.pszName)), StringA(c.pszLine)) << c.pszTranslated;
+}
+
+TEST_F(NavalScriptTest, CreateLoadsByNameCaseBlindAndFallsBackToTheTorpedoBoat)
+{
+    Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "upper = _naval.create('ELCO\\\\DEF.XML', RelationType.Friend)\n"
+        "stray = _naval.create('..\\\\nowhere\\\\def.xml', RelationType.Enemy)\n"
+        "assert type(boat).__name__ == 'NavalObject' and isinstance(boat, _interactive.InteractiveObject)\n"
+        "assert boat.getName() == 'Elco' and upper.getName() == 'Elco'\n"
+        "assert stray.getName() == 'Elco' and stray.getRelation() == RelationType.Enemy\n");
+    ASSERT_NE(Made("boat"), nullptr);
+    ASSERT_NE(Made("upper"), nullptr);
+    ASSERT_NE(Made("stray"), nullptr);
+    EXPECT_EQ(m_levels.LevelOf("Naval created in script - 'elco\\def.xml'"), 2);
+    EXPECT_EQ(m_levels.LevelOf("Trying to create bad naval '..\\nowhere\\def.xml'. Elco will spawned"), 4);
+
+    // Without the torpedo boat to stand in, nothing is made.
+    scripttest::ScopedProgramFolder empty(m_data.GameData().string() + "/nothing/");
+    Run("none = _naval.create('gone\\\\def.xml', RelationType.Enemy)\n"
+        "assert none is None\n");
+    EXPECT_EQ(m_levels.Count("Trying to create bad naval 'gone\\def.xml'"), 1);
+    EXPECT_EQ(m_levels.Count("No naval 'gone\\def.xml'"), 1);
+}
+
+TEST_F(NavalScriptTest, HelmDamageAndAmmunition)
+{
+    Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "boat.setSpeed(NavalSpeed.TwoThirdsForward)\n");
+    CNavalObject* pBoat = Made("boat");
+    ASSERT_NE(pBoat, nullptr);
+    EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), 0.75f);
+    Run("boat.setSpeed(NavalSpeed.OneHalfBack)\n"
+        "boat.setRudders(1)\n"
+        "for bad in (float('nan'), float('inf')):\n"
+        "    assert raises(ValueError, lambda: boat.setSpeedEx(bad))\n"
+        "    assert raises(ValueError, lambda: boat.setRudders(bad))\n"
+        "    assert raises(ValueError, lambda: boat.setNavalSpeed(bad))\n"
+        "assert boat.getHullHP() == 1.0 and boat.getFuelTankHP() == 1.0\n"
+        "assert boat.getHP() == 400.0 and not boat.isBurning()\n"
+        "assert boat.isReadyToAlarm() == 1 and boat.prepareToAlarm(1) == 0.0\n"
+        "assert boat.getAmmoCount('Elco_Torpedo') == 4 and boat.getAmmoCount('none') == 0\n"
+        "assert boat.getTotalAmmoCount() == 4 + 666\n");
+    EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), -0.66f);
+    EXPECT_FLOAT_EQ(pBoat->GetRudderRequest(), 1.0f);
+    EXPECT_EQ(pBoat->GetAmmoCount(StringA("none")), 0u);
+    pBoat->SetAmmoInfinite(StringA("Elco_Torpedo"), true);
+    Run("assert boat.getAmmoCount('Elco_Torpedo') == 99999\n"
+        "assert boat.getTotalAmmoCount() == 99999 + 666\n"
+        "boat.setSkin('_winter')\n");
+    EXPECT_TRUE(pBoat->IsSkinApplied());
+
+    // A torpedo boat does not break in two: it sinks; a dead vessel keeps
+    // its telegraph but takes a direct request.
+    Run("boat.divide()\n"
+        "assert boat.isDead() and boat.getHP() == 0.0\n"
+        "boat.setSpeed(NavalSpeed.FullForward)\n");
+    EXPECT_FALSE(pBoat->IsDividePending());
+    EXPECT_EQ(pBoat->GetShouldDivide(), 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), -0.66f);
+    Run("boat.setSpeedEx(0.005)\n");
+    EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), 0.005f);
+
+    Run("ship = _naval.create('transport\\\\def.xml', RelationType.Enemy)\n"
+        "ship.divide()\n");
+    CNavalObject* pShip = Made("ship");
+    ASSERT_NE(pShip, nullptr);
+    EXPECT_TRUE(pShip->IsDividePending());
+    EXPECT_EQ(pShip->GetShouldDivide(), 0u);
+}
+
+TEST_F(NavalScriptTest, ComponentsCrossAsTheirKinds)
+{
+    Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "kinds = [type(c).__name__ for c in boat.getComponents()]\n"
+        "assert kinds == ['FuelTank', 'MachineSection', 'RoolSection', 'Screw', 'Rudder'], kinds\n"
+        "tank, engine = boat.getComponents()[0], boat.getComponents()[1]\n"
+        "assert isinstance(tank, _naval.Component) and isinstance(engine, _interactive.InteractiveObject)\n"
+        "burn = tank.startBurn\n"
+        "assert not boat.isBurning(), 'reading the member lights nothing'\n"
+        "engine.setHP(50.0)\n"
+        "assert engine.getHP() == 50.0\n"
+        "hits = []\n"
+        "connection = engine.signalDamage.connect(lambda: hits.append(1))\n"
+        "tank.startBurn()\n"
+        "assert boat.isBurning()\n");
+    CNavalObject* pBoat = Made("boat");
+    ASSERT_NE(pBoat, nullptr);
+    auto* pTank = dynamic_cast<CNavalFuelTank*>(pBoat->GetComponent(NavalKind::FromCode(NavalKind::kFuelTank), 0));
+    ASSERT_NE(pTank, nullptr);
+    EXPECT_FLOAT_EQ(pTank->GetFireIntensity(), 80.0f);
+    Run("assert _naval.NavalObject.signalReleaseNaval is not None\n"
+        "assert int(_naval.NavalType.Cutter) == 4 and int(NavalSpeed.FullBack) == 7\n"
+        "assert int(_naval.AttackType.Torpedo) == 5\n");
+}
