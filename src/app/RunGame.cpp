@@ -23,6 +23,7 @@
 #include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
+#include "naval/NavalPolicySeam.h"
 #include "naval/NavalServices.h"
 #include "config/UserFolder.h"
 #include "core/Logger.h"
@@ -154,6 +155,7 @@ void GameSession::ShutDown() {
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
     EnvironmentServices::Set(nullptr);
+    PolicyVesselSeam::Unregister(&NavalPolicySeam::Instance());
     WorldParticles::Set(nullptr);
     ClientSeams::SetParticles(nullptr);
     API3DSemanticBackBufTexture::SetTextureSource(nullptr);
@@ -222,6 +224,7 @@ void CreateGameServices(GameSession& session) {
     ClientSeams::SetCameras(&session.m_cameraSeam);
     CParticleEmitter::SetQuality(static_cast<int32_t>(session.m_pSettings->image_quality));
     NavalQuality::Set(session.m_pSettings->image_quality, session.m_pSettings->water_quality);
+    PolicyVesselSeam::Register(&NavalPolicySeam::Instance());
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_pClient->SetConstantFrameTime(dxut::GetCommandLine().constantFrameTime);
     session.m_context.m_pGameClient = session.m_pClient.get();

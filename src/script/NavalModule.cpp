@@ -1,6 +1,7 @@
 #include "script/NavalModule.h"
 
 #include "config/Dictionary.h"
+#include "config/FrameValues.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
@@ -16,6 +17,7 @@
 #include "script/ScriptArguments.h"
 #include "script/ScriptEnums.h"
 #include "script/SignalBridge.h"
+#include "view/CCamera.h"
 #include "world/WorldServices.h"
 
 #include <boost/python.hpp>
@@ -65,13 +67,15 @@ StringA DescriptionPath(const StringA& sName)
     return ProgramFolder + sRelative;
 }
 
-// The death of a vessel a script made: the mission's script gives the free
-// look back (the camera's lock-on policy is the game mode's).
+// The death of the vessel the player watches: the mission's script gives
+// the free look back and the camera orbits the wreck.
 void OnScriptVesselDead(CNavalObject* pVessel)
 {
     if (!pVessel || !pVessel->IsInFocus())
         return;
     WorldServices::Get().RunMissionScriptLine("interactive.think.permitFreeLook(True)");
+    if (auto* pCamera = dynamic_cast<CCamera*>(CurrentFrame().pCamera))
+        pCamera->SetFreeLockOnPolicy(pVessel, float3{}, 2.0f);
 }
 
 } // namespace navalscript

@@ -7,6 +7,7 @@
 #include "naval/CNavalRudder.h"
 #include "naval/CNavalScrew.h"
 #include "naval/NavalKinds.h"
+#include "naval/NavalPolicySeam.h"
 #include "scene/CSceneObject.h"
 #include "soundscene/CNavalSoundsPresetManager.h"
 #include "world/CGameObject.h"
@@ -208,5 +209,20 @@ TEST_F(NavalEffectsTest, PickHitFindsTheCompartmentOnTheShotsLine)
 
     pVessel->setSkin("_winter");
     EXPECT_TRUE(pVessel->IsSkinApplied());
+    pVessel->Release();
+}
+
+TEST_F(NavalEffectsTest, CameraPoliciesAskVesselsThroughTheirSeam)
+{
+    PolicyVesselSeam::Register(&NavalPolicySeam::Instance());
+    CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
+    EXPECT_EQ(GetPolicyNavalType(pVessel), PolicyVesselSeam::kNavalTypeCutter);
+    EXPECT_EQ(NavalPolicySeam::Instance().GetFocusComponent(*pVessel), nullptr);
+    auto* pScrew = First<CNavalScrew>(*pVessel, NavalKind::kScrew);
+    pVessel->SetSubfocusedObject(pScrew);
+    EXPECT_EQ(NavalPolicySeam::Instance().GetFocusComponent(*pVessel), pScrew);
+    CAbstractInteractiveObject plain;
+    EXPECT_EQ(NavalPolicySeam::Instance().GetNavalType(plain), -1);
+    PolicyVesselSeam::Unregister(&NavalPolicySeam::Instance());
     pVessel->Release();
 }

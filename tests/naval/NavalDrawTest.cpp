@@ -1,0 +1,127 @@
+// The vessel on the real drawing path: its hull parts are queued through the
+// scene graph and drawn where the boat lies.
+#include "Dx9ApiFixture.h"
+#include "LogCapture.h"
+
+#include "config/FrameValues.h"
+#include "config/ICamera.h"
+#include "core/XmlDocument.h"
+#include "naval/CNavalObject.h"
+#include "physics/PhysicsAPI.h"
+#include "platform/window/Dxut.h"
+#include "render/CAPID3D.h"
+#include "scene/LevelKinds.h"
+#include "scene/SceneObjectRegistry.h"
+#include "view/RenderListDraw.h"
+#include "world/CRootObject.h"
+#include "world/RenderList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Looks along +x at the origin: screen x is world z / 16, screen y world
+// y / 16, and everything lies inside its view.
+class BroadsideCamera : public ICamera {
+public:
+    int32_t GetType() const override { return 0; }
+    void SetOrigin(const float3&) override {}
+    uint32_t GetPassFlags() const override { return 1; }
+    float GetProjectedSize(const float3&, float fSize) const override { return fSize * 100.0f; }
+    int32_t IsBoxVisibleRelative(const AABB&, const float4x3&) const override { return 1; }
+    int32_t IsSphereVisibleRelative(const float3&, float) const override { return 1; }
+    RenderList* GetRenderList() override { return &list; }
+
+    static float4x4 ViewProjection()
+    {
+        float4x4 m;
+        m.m[0][2] = 1.0f / 40.0f;
+        m.m[1][1] = 1.0f / 16.0f;
+        m.m[2][0] = 1.0f / 16.0f;
+        m.m[3][2] = 0.5f;
+        m.m[3][3] = 1.0f;
+        return m;
+    }
+
+    RenderList list;
+};
+
+class NavalDrawTest : public testsupport::Dx9ApiFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
+        ClearLevelKinds();
+        RegisterLevelKind("MAIN", 0x0F);
+        m_pRoot = new CRootObject();
+        m_pRoot->SetLayerMask(0x0F);
+        m_pRoot->Resume();
+        FrameValues& v = CurrentFrame();
+        v.bInLogic = true;
+        v.Bind(*m_pRoot);
+        v.fStep = 0.1f;
+    }
+    void TearDown() override
+    {
+        m_pRoot->Release();
+        PhysicsAPI::DestroyInstance();
+        ClearSceneObjectRegistry();
+        ClearLevelKinds();
+        CurrentFrame().Unbind();
+        CurrentFrame().bInLogic = false;
+        Dx9ApiFixture::TearDown();
+    }
+    // One frame drawn by the camera, read back.
+    dxut::BmpImage Draw()
+    {
+        BroadsideCamera camera;
+        RefPtr<API3DEffect> pShared = m_pApi->GetSharedEffect();
+        const float4x4 viewProj = BroadsideCamera::ViewProjection();
+        pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
+        m_pRoot->UpdateScene();
+        m_pRoot->ApplyLights();
+        m_pRoot->AddToRenderCycle(camera);
+        camera.list.Sort();
+        m_pApi->BeginScene();
+        const float4 clear(0.0f, 0.0f, 1.0f, 1.0f);
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
+        DrawRenderList(camera.list, camera);
+        m_pApi->EndScene();
+        m_pApi->Present();
+        dxut::BmpImage shown;
+        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
+        return shown;
+    }
+
+    // The torpedo boat of the built game data in the scene, z metres ahead.
+    CNavalObject* Launch(float z)
+    {
+        const std::string sPath = std::string(std::getenv("KORVANE_BIN")) + "/gamedata/NAVALS/Elco/def.xml";
+        auto* pBoat = new CNavalObject();
+        XmlDocument doc(StringA(sPath.c_str()), false);
+        pBoat->LoadXml(doc);
+        pBoat->SetLocalMatrix(float4x3(float3x3::Identity(), float3{0.0f, 0.0f, z}));
+        m_pRoot->AttachChild(pBoat);
+        return pBoat;
+    }
+
+    testsupport::LogCapture m_log;
+    CRootObject* m_pRoot = nullptr;
+};
+
+} // namespace
+
+TEST_F(NavalDrawTest, TheBoatsHullIsDrawnThroughTheSceneGraph)
+{
+    Launch(0.0f);
+
+    // The hull spans z -12..12 and y -1.2..2.4: screen x 8..56 around row 30.
+    const dxut::BmpImage first = Draw();
+    EXPECT_NE(first.PixelRgb(32, 30), 0x0000FFu) << "the hull covers the middle";
+    EXPECT_NE(first.PixelRgb(20, 30), 0x0000FFu) << "the stern";
+    EXPECT_EQ(first.PixelRgb(60, 30), 0x0000FFu) << "ahead of the bow";
+    EXPECT_EQ(first.PixelRgb(32, 4), 0x0000FFu) << "above the boat";
+}
