@@ -7,6 +7,7 @@
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
 #include "app/MissionHost.h"
+#include "app/MissionManager.h"
 #include "app/MissionManagerScript.h"
 #include "app/ParticleSystemSeam.h"
 #include "app/PhysicsSystemSeam.h"
@@ -36,6 +37,7 @@
 #include "platform/window/Dxut.h"
 #include "render/ShaderConstantProviders.h"
 #include "render/dx9/CAPID3Ddx9c.h"
+#include "script/CameraModule.h"
 #include "script/PythonInterpreter.h"
 #include "view/CCamera.h"
 #include "view/CParticleEmitter.h"
@@ -265,6 +267,12 @@ bool CheckSingleInstanceAndPrerequisites(os::SingleInstance& instanceGuard) {
     return true;
 }
 
+// The scene root whose camera the missions' "getCamera" hands out.
+static ISceneRoot* MissionSceneRootForCamera() {
+    CMissionManager* pManager = CMissionManager::PeekInstance();
+    return pManager ? pManager->GetSceneRoot() : nullptr;
+}
+
 bool StartPython() {
     if (!InitPythonInterpreter()) {
         LogCritical("Can't initialize Python interpreter");
@@ -272,6 +280,7 @@ bool StartPython() {
         return false;
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
+    SetCameraModuleRootSource(&MissionSceneRootForCamera);
     ConnectMissionScriptServices();
     RegisterPythonModules();
     RunStartupScript();

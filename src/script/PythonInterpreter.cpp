@@ -6,6 +6,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "platform/os/PathResolver.h"
+#include "script/CameraModule.h"
 #include "script/CommonModule.h"
 #include "script/EnvironmentModule.h"
 #include "script/InteractiveModule.h"
@@ -69,6 +70,8 @@ public:
                 RunBody(pszName, &RegisterNavalModule);
             if (std::string_view(pszName) == "_environment")
                 RunBody(pszName, &RegisterEnvironmentModule);
+            if (i == 9)
+                RunBody(pszName, &RegisterCameraModule);
             // Copied: a body may add further bodies.
             const std::vector<PythonModuleBody> aBodies = m_aBodies[i];
             for (PythonModuleBody pfnBody : aBodies)

@@ -1,0 +1,12 @@
+#pragma once
+
+class ISceneRoot;
+
+// The own body of "_camera": "getCamera" and the class "Camera" with its
+// getters, zoom, shake, detail switch, projection and the policy setters.
+void RegisterCameraModule();
+
+// Where "getCamera" finds its scene root (the mission manager's, handed over
+// by the program); without a source it takes the root bound for the frame.
+using CameraModuleRootSource = ISceneRoot* (*)();
+void SetCameraModuleRootSource(CameraModuleRootSource pfnSource);
