@@ -21,6 +21,7 @@
 #include "app/seams/SoundSeam.h"
 #include "app/seams/StartupSeams.h"
 #include "config/CrashGuardSetup.h"
+#include "config/InputSystem.h"
 #include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
@@ -273,6 +274,18 @@ static ISceneRoot* MissionSceneRootForCamera() {
     return pManager ? pManager->GetSceneRoot() : nullptr;
 }
 
+// A lock-on kept near land lost its object: the mission moves on to the next
+// actor, unless scripts or dialogs may not take input now.
+static void QueueNextActorLine() {
+    if (const InputSystem* pInput = InputSystem::Instance())
+        if (pInput->IsScriptInputDisabled() || pInput->IsDialogInputDisabled())
+            return;
+    CMissionManager* pManager = CMissionManager::PeekInstance();
+    const RefPtr<CMission> pMission = pManager ? pManager->GetMission() : RefPtr<CMission>();
+    if (pMission)
+        pMission->GetScript().AddPendingCode("common.input.processInput(InputCmd.NextActor, 1, 0)");
+}
+
 bool StartPython() {
     if (!InitPythonInterpreter()) {
         LogCritical("Can't initialize Python interpreter");
@@ -281,6 +294,7 @@ bool StartPython() {
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
     SetCameraModuleRootSource(&MissionSceneRootForCamera);
+    SetCameraNextActorAction(&QueueNextActorLine);
     ConnectMissionScriptServices();
     RegisterPythonModules();
     RunStartupScript();

@@ -7,10 +7,15 @@
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
 #include "view/CCamera.h"
+#include "view/CCameraPolicy_CurveFly.h"
+#include "view/CCameraPolicy_CurveLockOn.h"
+#include "view/CCameraPolicy_CurveLookFrom.h"
 #include "view/CCameraPolicy_FixedLook.h"
 #include "view/CCameraPolicy_FreeLockOn.h"
 #include "view/CCameraPolicy_FreeLook.h"
 #include "view/CCameraPolicy_FreeLookFrom.h"
+#include "view/CameraCollisionQueries.h"
+#include "view/PolicyTracker.h"
 #include "view/PolicyVesselSeam.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/CGameObject.h"
@@ -21,18 +26,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace bp = boost::python;
 
 namespace {
 
 CameraModuleRootSource g_pfnCameraRootSource = nullptr;
+CameraNextActorAction g_pfnCameraNextActor = nullptr;
+
+// The scripts' limiter presets (rise, rotate): A and C allow no look-around.
+const CCameraDirectionLimiter kLimiterPresetA({0.0f, 0.0f}, {0.0f, 0.0f});
+const CCameraDirectionLimiter kLimiterPresetC({0.0f, 0.0f}, {0.0f, 0.0f});
+
+// Where a curve item stands: a point or an object.
+struct ScriptCurveTarget {
+    float3 vcPoint;
+    CAbstract3DObject* pObject = nullptr;
+};
+
+void RunCameraNextActor()
+{
+    if (g_pfnCameraNextActor)
+        g_pfnCameraNextActor();
+}
 
 constexpr float kScriptDegrees = 0.0174533f;
 
 } // namespace
 
 void SetCameraModuleRootSource(CameraModuleRootSource pfnSource) { g_pfnCameraRootSource = pfnSource; }
+void SetCameraNextActorAction(CameraNextActorAction pfnAction) { g_pfnCameraNextActor = pfnAction; }
 
 struct CameraScriptFunctions {
     static bp::object GetCamera() {
@@ -224,6 +248,168 @@ struct CameraScriptFunctions {
     static void SetFreeLookFromPolicy3(CCamera& c, CAbstractInteractiveObject& o, float fRate, float fFactor) {
         SetFreeLookFromPolicy(c, o, fRate, fFactor, float3());
     }
+
+    // ---- curves: every item is checked before anything is built ----
+    static float CurveNumber(const bp::object& item, const char* pszWhat) {
+        bp::extract<float> number(item);
+        if (!number.check()) {
+            PyErr_SetString(PyExc_TypeError, "a curve item holds something that is no number");
+            bp::throw_error_already_set();
+        }
+        const float f = number();
+        RequireFiniteArgument(f, pszWhat);
+        return f;
+    }
+    static bp::object CurveItem(const bp::object& curve, long i, long nSize) {
+        const bp::object item = curve[i];
+        if (!PyTuple_Check(item.ptr()) || bp::len(item) != nSize) {
+            PyErr_SetString(PyExc_TypeError, "a curve item is not a tuple of the expected length");
+            bp::throw_error_already_set();
+        }
+        return item;
+    }
+    static ScriptCurveTarget CurveTarget(const bp::object& value) {
+        ScriptCurveTarget target;
+        bp::extract<float3> point(value);
+        if (point.check()) {
+            target.vcPoint = point();
+            RequireFiniteArgument(target.vcPoint, "curve point");
+            return target;
+        }
+        bp::extract<CAbstract3DObject*> object(value);
+        if (!object.check() || !object()) {
+            PyErr_SetString(PyExc_TypeError, "a curve target is neither a point nor an object");
+            bp::throw_error_already_set();
+        }
+        target.pObject = object();
+        return target;
+    }
+    static void SetCurveTarget(CPolicyTarget& out, const ScriptCurveTarget& target) {
+        if (target.pObject)
+            out.SetObject(target.pObject, CRootObject::Current());
+        else {
+            out.SetPoint(target.vcPoint);
+            out.m_root.Reset(CRootObject::Current());
+        }
+    }
+
+    // Near land or static geometry a curve would fly through it: while the
+    // camera locks on an object, it keeps looking at that object instead.
+    static bool SubstituteLockOn(CCamera& c, const ScriptCurveTarget& target) {
+        const float3 vcAt = target.pObject ? target.pObject->GetPosition() : target.vcPoint;
+        auto* pLockOn = static_cast<CCameraPolicy_FreeLockOn*>(c.FindFreeLockOnPolicy());
+        CAbstract3DObject* pFollowed = pLockOn ? pLockOn->m_target.m_object.Get() : nullptr;
+        if (!pFollowed || !CameraCollisionQueries::Current().OverlapsSphere(vcAt, 50.0f, kCameraGroundMask))
+            return false;
+        CCameraPolicy_FreeLockOn* pPolicy = NewLockOn(c, pFollowed);
+        const auto* pInteractive = dynamic_cast<const CAbstractInteractiveObject*>(pFollowed);
+        const float fDistance = pInteractive ? pInteractive->GetCameraDistance() : 5.0f;
+        pPolicy->m_fViewDistance = 2.0f * fDistance;
+        pPolicy->m_fMinDistance = fDistance;
+        pPolicy->m_fMaxDistance = 4.0f * fDistance;
+        if (GetPolicyNavalType(pFollowed) == PolicyVesselSeam::kNavalTypeCutter)
+            pPolicy->m_nLiftMode = 1;
+        pPolicy->m_releaseAction = pFollowed->signalRelease.connect(&RunCameraNextActor);
+        c.PushPolicy(pPolicy, 0.3f);
+        if (!c.HasPolicyTracker())
+            c.TogglePolicyTracker();
+        return true;
+    }
+
+    static void SetCurveLockOn(CCamera& c, const bp::object& targetValue, const bp::object& curve, float fDuration,
+                               bool bLocalSpace, float fBlend, bool bSixth, const float3& vcSpeed, bool bLoop) {
+        RequireFiniteArgument(fDuration, "duration");
+        RequireFiniteArgument(fBlend, "interpolationTime");
+        RequireFiniteArgument(vcSpeed, "speed");
+        const long n = bp::len(curve);
+        std::vector<CCameraPolicy_CurveLockOn::CURVE_KEY> keys;
+        for (long i = 0; i < n; ++i) {
+            const bp::object item = CurveItem(curve, i, 4);
+            keys.push_back({CurveNumber(item[0], "curve key"), CurveNumber(item[1], "curve x"),
+                            CurveNumber(item[2], "curve y"), CurveNumber(item[3], "curve z")});
+        }
+        if (keys.empty())
+            return;
+        const ScriptCurveTarget target = CurveTarget(targetValue);
+        if (SubstituteLockOn(c, target))
+            return;
+        auto* pPolicy = new CCameraPolicy_CurveLockOn(GameTime(), bLoop);
+        pPolicy->m_root.Reset(CRootObject::Current());
+        SetCurveTarget(pPolicy->m_target, target);
+        pPolicy->m_fDuration = fDuration;
+        pPolicy->m_bLocalSpaceRotate = bLocalSpace;
+        pPolicy->m_limiter = bSixth ? kLimiterPresetA : kLimiterPresetC;
+        pPolicy->m_vcMouseSpeed = {vcSpeed.x * 3.14159265f, vcSpeed.y * 3.14159265f};
+        for (const auto& key : keys)
+            *pPolicy->m_aKeys.AddNew() = key;
+        Push(c, pPolicy, fBlend);
+    }
+
+    static void SetCurveLookFrom(CCamera& c, CAbstract3DObject* pEye, const bp::object& curve, float fDuration,
+                                 float fRate, const float3& vcOffset) {
+        RequireFiniteArgument(fDuration, "duration");
+        RequireFiniteArgument(fRate, "turning rate");
+        RequireFiniteArgument(vcOffset, "offset");
+        const long n = bp::len(curve);
+        std::vector<std::pair<float, ScriptCurveTarget>> nodes;
+        for (long i = 0; i < n; ++i) {
+            const bp::object item = CurveItem(curve, i, 2);
+            nodes.emplace_back(CurveNumber(item[0], "curve time"), CurveTarget(item[1]));
+        }
+        auto* pPolicy = new CCameraPolicy_CurveLookFrom(GameTime());
+        pPolicy->m_root.Reset(CRootObject::Current());
+        pPolicy->m_eye.SetObject(pEye, CRootObject::Current());
+        pPolicy->m_eye.mxLocal.SetTranslation(vcOffset);
+        pPolicy->m_fDuration = fDuration;
+        pPolicy->m_vcMouseSpeed = {fRate * kScriptDegrees, fRate * kScriptDegrees};
+        for (const auto& [t, target] : nodes) {
+            CurveLookFromNode node;
+            node.t = t;
+            SetCurveTarget(node.target, target);
+            pPolicy->m_vecNodes.AddTail(node);
+        }
+        Push(c, pPolicy, 0.0f);
+    }
+
+    static void SetCurveFly(CCamera& c, const bp::object& curve, float fDuration, float fBlend, bool bOffsets,
+                            bool bFifth) {
+        RequireFiniteArgument(fDuration, "duration");
+        RequireFiniteArgument(fBlend, "interpolationTime");
+        const long n = bp::len(curve);
+        std::vector<CurveFlyNode> nodes;
+        for (long i = 0; i < n; ++i) {
+            const bp::object item = CurveItem(curve, i, 3);
+            CurveFlyNode node;
+            node.t = CurveNumber(item[0], "curve time");
+            SetCurveTarget(node.eye, CurveTarget(item[1]));
+            SetCurveTarget(node.target, CurveTarget(item[2]));
+            nodes.push_back(node);
+        }
+        auto* pPolicy = new CCameraPolicy_CurveFly(GameTime());
+        pPolicy->m_root.Reset(CRootObject::Current());
+        pPolicy->m_fDuration = fDuration;
+        pPolicy->m_limiter = bFifth ? kLimiterPresetA : kLimiterPresetC;
+        pPolicy->m_bEyeOffsets = bOffsets;
+        for (const CurveFlyNode& node : nodes)
+            pPolicy->m_vecNodes.AddTail(node);
+        Push(c, pPolicy, fBlend);
+    }
+    static void SetCurveLookFrom3(CCamera& c, CAbstract3DObject* pEye, const bp::object& curve, float fDuration) {
+        SetCurveLookFrom(c, pEye, curve, fDuration, 45.0f, float3());
+    }
+    static void SetCurveLookFrom4(CCamera& c, CAbstract3DObject* pEye, const bp::object& curve, float fDuration,
+                                  float fRate) {
+        SetCurveLookFrom(c, pEye, curve, fDuration, fRate, float3());
+    }
+    static void SetCurveFly2(CCamera& c, const bp::object& curve, float fDuration) {
+        SetCurveFly(c, curve, fDuration, 0.0f, false, false);
+    }
+    static void SetCurveFly3(CCamera& c, const bp::object& curve, float fDuration, float fBlend) {
+        SetCurveFly(c, curve, fDuration, fBlend, false, false);
+    }
+    static void SetCurveFly4(CCamera& c, const bp::object& curve, float fDuration, float fBlend, bool bOffsets) {
+        SetCurveFly(c, curve, fDuration, fBlend, bOffsets, false);
+    }
 };
 
 void RegisterCameraModule() {
@@ -259,5 +445,16 @@ void RegisterCameraModule() {
         .def("setFreeLookFromPolicy", &F::SetFreeLookFromPolicy2)
         .def("setFreeLookFromPolicy", &F::SetFreeLookFromPolicy3)
         .def("setFreeLookFromPolicy", &F::SetFreeLookFromPolicy)
-        .def("renewFreeLookFromPolicy", &F::SetFreeLookFromPolicy3);
+        .def("renewFreeLookFromPolicy", &F::SetFreeLookFromPolicy3)
+        .def("setCurveLockOnPolicy", &F::SetCurveLockOn,
+             (bp::arg("self"), bp::arg("target"), bp::arg("curve"), bp::arg("duration"), bp::arg("localSpace") = false,
+              bp::arg("interpolationTime") = 0.0f, bp::arg("sixth") = false,
+              bp::arg("mouseSpeed") = float3(0.25f, 0.25f, 0.5f), bp::arg("loop") = false))
+        .def("setCurveLookFromPolicy", &F::SetCurveLookFrom3)
+        .def("setCurveLookFromPolicy", &F::SetCurveLookFrom4)
+        .def("setCurveLookFromPolicy", &F::SetCurveLookFrom)
+        .def("setCurveFlyPolicy", &F::SetCurveFly2)
+        .def("setCurveFlyPolicy", &F::SetCurveFly3)
+        .def("setCurveFlyPolicy", &F::SetCurveFly4)
+        .def("setCurveFlyPolicy", &F::SetCurveFly);
 }

@@ -10,3 +10,8 @@ void RegisterCameraModule();
 // by the program); without a source it takes the root bound for the frame.
 using CameraModuleRootSource = ISceneRoot* (*)();
 void SetCameraModuleRootSource(CameraModuleRootSource pfnSource);
+
+// What runs when the object a substituted lock-on follows is released (the
+// program's next-actor line in the current mission); nothing without one.
+using CameraNextActorAction = void (*)();
+void SetCameraNextActorAction(CameraNextActorAction pfnAction);

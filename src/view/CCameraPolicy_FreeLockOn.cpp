@@ -6,6 +6,7 @@
 #include "core/State.h"
 #include "view/CameraCollisionQueries.h"
 #include "view/CameraPolicyInput.h"
+#include "view/CameraPolicyNodes.h"
 #include "view/PolicySurroundings.h"
 #include "view/PolicyTracker.h"
 
@@ -30,10 +31,7 @@ bool CCameraPolicy_FreeLockOn::TransferState(SaveLoadSystem::State* pState)
     pState->TransferFloat("m_fViewDistance", &m_fViewDistance);
     pState->TransferFloat("m_fMinDistance", &m_fMinDistance);
     pState->TransferFloat("m_fMaxDistance", &m_fMaxDistance);
-    if (pState->GetDirection() == SaveLoadSystem::State::Save)
-        pState->StoreChild("m_target", &m_target);
-    else
-        pState->RestoreChild("m_target", &m_target);
+    TransferPolicyChild(pState, "m_target", m_target);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "view/CCameraPolicy.h"
 #include "view/CPolicyTarget.h"
 
+#include <sigc++/connection.h>
+
 #include <cstdint>
 
 // Orbits a target at a distance the player zooms (X and Z, the wheel),
@@ -15,6 +17,7 @@ public:
     static constexpr int32_t kLiftRunning = 999;
 
     explicit CCameraPolicy_FreeLockOn(float fStartTime);
+    ~CCameraPolicy_FreeLockOn() override { m_releaseAction.disconnect(); }
     TypeId GetTypeId() const override { return TYPEID; }
     void Update(CCamera& camera) override;
     // The eye follows the target: a placed eye is ignored.
@@ -37,6 +40,8 @@ public:
     float m_fWaterSide = 0.0f;
     INPUT_BLOCK m_input;
     float m_fZoomVelocity = 0.0f;
+    // A script's action on the followed object's release; it ends with the policy.
+    sigc::connection m_releaseAction;
 
 private:
     void ReadZoomInput();

@@ -3,6 +3,7 @@
 #include "core/State.h"
 #include "view/CCamera.h"
 #include "view/CameraPolicyInput.h"
+#include "view/CameraPolicyNodes.h"
 #include "view/ISightWeapon.h"
 
 #include <cmath>
@@ -45,13 +46,8 @@ bool CCameraPolicy_FreeLookFrom::TransferState(SaveLoadSystem::State* pState)
 {
     if (!CCameraPolicy::TransferState(pState))
         return false;
-    if (pState->GetDirection() == SaveLoadSystem::State::Save) {
-        pState->StoreChild("m_target", &m_target);
-        pState->StoreChild("m_limiter", &m_limiter);
-    } else {
-        pState->RestoreChild("m_target", &m_target);
-        pState->RestoreChild("m_limiter", &m_limiter);
-    }
+    TransferPolicyChild(pState, "m_target", m_target);
+    TransferPolicyChild(pState, "m_limiter", m_limiter);
     pState->TransferFloat2("m_vcMouseSpeed", &m_vcMouseSpeed);
     return true;
 }

@@ -29,3 +29,9 @@ float3x3 OrientationFromDirection(const float3& vcUp, const float3& vcDirection)
     const float3 y = yRaw * SafeReciprocal(Length(yRaw));
     return float3x3(x, y, z);
 }
+
+float3 DirectionInLookAround(const float3& d, const float3& vcLookAround)
+{
+    const float3x3 f = OrientationFromDirection({0.0f, 1.0f, 0.0f}, -vcLookAround);
+    return f.Row(0) * d.x + f.Row(1) * d.y + f.Row(2) * d.z;
+}

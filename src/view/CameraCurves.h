@@ -13,3 +13,6 @@ float3 Lerp3(const float3& a, const float3& b, float s);
 // Lengths below 1e-20 are not divided by, so a direction along the up
 // vector gives zero X and Y rows instead of NaN.
 float3x3 OrientationFromDirection(const float3& vcUp, const float3& vcDirection);
+// The direction d turned by a look-around direction: d expressed in the frame
+// built from -vcLookAround and the world up, so that (0, 0, 1) keeps d.
+float3 DirectionInLookAround(const float3& d, const float3& vcLookAround);

@@ -5,10 +5,7 @@ bool CurveLookFromNode::TransferState(SaveLoadSystem::State* pState)
     if (!pState)
         return true;
     pState->TransferFloat("t", &t);
-    if (pState->GetDirection() == SaveLoadSystem::State::Save)
-        pState->StoreChild("target", &target);
-    else if (pState->GetDirection() == SaveLoadSystem::State::Load)
-        pState->RestoreChild("target", &target);
+    TransferPolicyChild(pState, "target", target);
     return true;
 }
 
@@ -17,12 +14,24 @@ bool CurveFlyNode::TransferState(SaveLoadSystem::State* pState)
     if (!pState)
         return true;
     pState->TransferFloat("t", &t);
-    if (pState->GetDirection() == SaveLoadSystem::State::Save) {
-        pState->StoreChild("eye", &eye);
-        pState->StoreChild("target", &target);
-    } else if (pState->GetDirection() == SaveLoadSystem::State::Load) {
-        pState->RestoreChild("eye", &eye);
-        pState->RestoreChild("target", &target);
-    }
+    TransferPolicyChild(pState, "eye", eye);
+    TransferPolicyChild(pState, "target", target);
     return true;
+}
+
+void TransferPolicyChild(SaveLoadSystem::State* pState, const char* pszKey, SaveLoadSystem::Saveable& object)
+{
+    if (!pState)
+        return;
+    if (pState->GetDirection() == SaveLoadSystem::State::Save)
+        pState->StoreChild(pszKey, &object);
+    else if (pState->GetDirection() == SaveLoadSystem::State::Load)
+        pState->RestoreChild(pszKey, &object);
+}
+
+float3 CurveTargetPoint(CPolicyTarget& target, const float4x3& M)
+{
+    if (target.IsEmpty())
+        return TransformPoint(target.mxLocal.Translation(), M);
+    return target.GetWorldMatrix().Translation();
 }

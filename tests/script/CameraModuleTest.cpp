@@ -1,79 +1,15 @@
 // "_camera" over a real camera on a test root: getCamera, the getters,
 // shake, projection and the policy setters with their blend times and fields.
-#include "config/FrameValues.h"
-#include "script/CameraModule.h"
-#include "script/PythonWrapperMap.h"
-#include "view/CCamera.h"
+#include "CameraScriptFixture.h"
+
 #include "view/CCameraPolicy_FreeLockOn.h"
 #include "view/CCameraPolicy_FreeLookFrom.h"
-#include "world/CAbstractInteractiveObject.h"
-#include "world/CRootObject.h"
-
-#include "PythonTestSupport.h"
-
-#include <boost/python.hpp>
-#include <gtest/gtest.h>
-
-#include <string>
 
 namespace {
 
 namespace bp = boost::python;
 
-ISceneRoot* g_pCameraTestRoot = nullptr;
-ISceneRoot* CameraTestRoot() { return g_pCameraTestRoot; }
-
-// An interactive object with a camera distance of its own.
-class CameraProbeObject : public CAbstractInteractiveObject {
-public:
-    float GetCameraDistance() const override { return 25.0f; }
-};
-
-class CameraModuleTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        scripttest::StartPython();
-        CurrentFrame().Unbind();
-        m_pRoot = new CRootObject();
-        g_pCameraTestRoot = m_pRoot;
-        SetCameraModuleRootSource(&CameraTestRoot);
-        m_pBoat = new CameraProbeObject();
-        m_pRoot->AttachChild(m_pBoat);
-        m_ns = bp::dict();
-        m_ns["__builtins__"] = bp::handle<>(bp::borrowed(PyEval_GetBuiltins()));
-        m_ns["boat"] = GetPythonWrapper(static_cast<CAbstractInteractiveObject*>(m_pBoat));
-        bp::exec("import math, _camera\n"
-                 "from _common import float3\n"
-                 "def raises(kind, call):\n"
-                 "    try:\n"
-                 "        call()\n"
-                 "    except kind:\n"
-                 "        return True\n"
-                 "    return False\n",
-                 m_ns, m_ns);
-    }
-    void TearDown() override {
-        m_ns.attr("clear")();
-        m_pRoot->SetCamera(nullptr);
-        m_camera.ClearPolicies();
-        m_pRoot->Release();
-        g_pCameraTestRoot = nullptr;
-        SetCameraModuleRootSource(nullptr);
-        CurrentFrame().Unbind();
-    }
-    void Run(const std::string& code) {
-        try {
-            bp::exec(code.c_str(), m_ns, m_ns);
-        } catch (const bp::error_already_set&) {
-            ADD_FAILURE() << FetchPythonErrorText().c_str() << "\n" << code;
-        }
-    }
-
-    CCamera m_camera{1};
-    CRootObject* m_pRoot = nullptr;
-    CameraProbeObject* m_pBoat = nullptr;
-    bp::object m_ns;
-};
+using CameraModuleTest = scripttest::CameraScriptFixture;
 
 TEST_F(CameraModuleTest, GetCameraIsNoneWithoutOneAndReadsTheView) {
     Run("assert _camera.getCamera() is None\n");
