@@ -1,4 +1,5 @@
 #include "app/GameClient.h"
+#include "view/CameraPolicyInput.h"
 
 #include "config/FrameValues.h"
 #include "app/MissionInput.h"
@@ -47,6 +48,11 @@ StringA FormatTime(const char* pszFormat, const struct tm& local) {
 // The loaded input settings, for the mission code's block lookup.
 InputSettings* s_pInputSettings = nullptr;
 
+// The camera policies scroll by the player's camera keys.
+std::pair<int32_t, int32_t> CameraPolicyCommandKeys(uint32_t dwCommand) {
+    return s_pInputSettings ? s_pInputSettings->GetCommandKeys(dwCommand) : std::pair<int32_t, int32_t>{-1, -1};
+}
+
 INPUT_BLOCK* FindLoadedInputBlock(const StringA& sName) {
     return s_pInputSettings ? s_pInputSettings->FindBlock(sName) : nullptr;
 }
@@ -76,6 +82,7 @@ void ReadKeyMessages(uint32_t dwChannel, OnKey onKey) {
 CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
     CurrentFrame().bMissionLoading = true;
     GameServicesSeam& services = ClientSeams::Services();
+    PolicyCommandKeys::SetSource(&CameraPolicyCommandKeys);
     services.RegisterLayerMask("MAIN", 0x0F);
     services.RegisterLayerMask("REFLECT", 0xF0);
     m_pGameSettings = std::make_unique<GameSettings>();
@@ -94,6 +101,7 @@ CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
 }
 
 CGameClient::~CGameClient() {
+    PolicyCommandKeys::SetSource(nullptr);
     ClientSeams::Sound().ClientDestroying();
     SetInLogic(true);
     m_bQuit = true;

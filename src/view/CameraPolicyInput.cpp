@@ -11,6 +11,7 @@
 namespace {
 
 bool g_bMapHoldsMouse = false;
+PolicyCommandKeys::Source g_pfnPolicyCommandKeys = nullptr;
 bool g_bMapHoldsKeyboard = false;
 
 constexpr float kTurnPi = 3.14159265f;
@@ -89,4 +90,11 @@ void BuildPolicyInputBlock(INPUT_BLOCK& block, const char* pszName, std::initial
         *block.m_aDeflection.AddNew() = deflection;
     if (InputSystem* pInput = InputSystem::Instance())
         pInput->AddBlock(&block);
+}
+
+void PolicyCommandKeys::SetSource(Source pfnSource) { g_pfnPolicyCommandKeys = pfnSource; }
+
+PolicyCommandKeys::KeyPair PolicyCommandKeys::Get(uint32_t dwCommand)
+{
+    return g_pfnPolicyCommandKeys ? g_pfnPolicyCommandKeys(dwCommand) : KeyPair{INPUT_NONE, INPUT_NONE};
 }

@@ -2,7 +2,9 @@
 #include "config/InputBlock.h"
 #include "core/Vector.h"
 
+#include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 // Input shared by the camera policies: the tactical map's capture flags,
 // the turning of a view direction by the mouse, and the binding blocks the
@@ -36,3 +38,12 @@ constexpr int32_t kRightCtrl = 157;
 // Either key of the pair is down (false without an input system).
 bool IsDown(int32_t nFirst, int32_t nSecond);
 } // namespace PolicyKeys
+
+// The keys bound to a command (the player's key settings, which the program
+// owns); {-1, -1} until it registers its source.
+namespace PolicyCommandKeys {
+using KeyPair = std::pair<int32_t, int32_t>;
+using Source = KeyPair (*)(uint32_t dwCommand);
+void SetSource(Source pfnSource);
+KeyPair Get(uint32_t dwCommand);
+} // namespace PolicyCommandKeys
