@@ -2,6 +2,7 @@
 
 #include "scene/LevelKinds.h"
 #include "scene/SceneObjectRegistry.h"
+#include "weapons/CAmmoTypeManager.h"
 
 void GameServices::RegisterLayerMask(const char* pszName, uint32_t dwMask)
 {
@@ -16,4 +17,17 @@ void GameServices::ReleaseIdleSceneObjects()
 void GameServices::ReleaseAllSceneObjects()
 {
     ClearSceneObjectRegistry();
+}
+
+void GameServices::LoadAmmoTypes()
+{
+    CAmmoTypeManager* pManager = CAmmoTypeManager::GetInstance();
+    if (!pManager->IsLoaded())
+        pManager->Load();
+    pManager->PreloadSounds();
+}
+
+void GameServices::ReleaseAmmoTypes()
+{
+    CAmmoTypeManager::Unload();
 }

@@ -2,10 +2,13 @@
 #include "app/seams/GameServicesSeam.h"
 
 // The client's services as the libraries below it provide them: level kinds
-// and the shared scene objects of the scene library.
+// and the shared scene objects of the scene library, the ammunition types.
 class GameServices final : public GameServicesSeam {
 public:
     void RegisterLayerMask(const char* pszName, uint32_t dwMask) override;
     void ReleaseIdleSceneObjects() override;
     void ReleaseAllSceneObjects() override;
+    // The ammunition types once, and their impact samples at every mission switch.
+    void LoadAmmoTypes() override;
+    void ReleaseAmmoTypes() override;
 };

@@ -45,6 +45,7 @@
 #include "view/ParticleSystem.h"
 #include "view/ParticleWorldBridge.h"
 #include "view/PostEffectQueue.h"
+#include "weapons/CWeaponObject.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +221,7 @@ void CreateGameServices(GameSession& session) {
     WorldServices::Set(&session.m_worldServices);
     EnvironmentServices::Set(&session.m_environmentServices);
     WorldParticles::Set(&session.m_particleBridge);
+    CWeaponObject::RegisterCarrierKinds();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

@@ -3,6 +3,10 @@
 #include "scene/LevelKinds.h"
 #include "scene/SceneObjectRegistry.h"
 #include "scene/XMesh.h"
+#include "weapons/CAmmoTypeManager.h"
+
+#include "../support/GameDataFolder.h"
+#include "../support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,27 @@ TEST(GameServicesTest, ClientServicesReachTheSceneLibrary)
     services.ReleaseAllSceneObjects();
     EXPECT_EQ(GetRegisteredSceneObjectCount(), 0u);
     ClearLevelKinds();
+}
+
+// The first frame loads the ammunition types, a mission switch preloads
+// their samples again, and the client's end unloads them.
+TEST(GameServicesTest, AmmunitionTypesLoadOnceAndGoWithTheClient)
+{
+    testsupport::LogCapture log;
+    testsupport::GameDataFolder data;
+    data.Write("WEAPONS/_AMMO_TYPES/AmmoTypeManager.xml",
+               "<root><ammo_ttx><name>Shell</name><mass val=\"2\"/></ammo_ttx></root>");
+    GameServices services;
+    services.LoadAmmoTypes();
+    CAmmoTypeManager* pManager = CAmmoTypeManager::GetInstance();
+    EXPECT_TRUE(pManager->IsLoaded());
+    EXPECT_EQ(pManager->GetAmmoType("Shell").mass, 2.0f);
+    services.LoadAmmoTypes();
+    EXPECT_EQ(CAmmoTypeManager::GetInstance(), pManager);
+    services.ReleaseAmmoTypes();
+    EXPECT_FALSE(CAmmoTypeManager::GetInstance()->IsLoaded());
+    CAmmoTypeManager::GetInstance()->Load();
+    CAmmoTypeManager::Unload();
 }
 
 } // namespace

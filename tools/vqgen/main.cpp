@@ -405,6 +405,7 @@ XMesh MakeTurret()
     XHierarchy& gunNode = AddNode(baseNode, "gun");
     AddNode(gunNode, "muzzle");
     AddNode(gunNode, "pivot");
+    AddNode(gunNode, "ln_camera");
     AddNode(baseNode, "yaw_wheel");
     AddNode(baseNode, "pitch_wheel");
     const float3 vcGun{0.0f, 1.2f, 0.0f};
@@ -414,7 +415,8 @@ XMesh MakeTurret()
     XAnimation& bind = AddAnimation(mesh, "Default");
     AddAnimationKey(bind, 0.0f,
                     {{"base", float4x3::Identity()}, {"gun", Placed(vcGun)}, {"muzzle", Placed(vcMuzzle)},
-                     {"pivot", float4x3::Identity()}, {"yaw_wheel", Placed(vcYawWheel)},
+                     {"pivot", float4x3::Identity()}, {"ln_camera", Placed({0.0f, 0.4f, -1.0f})},
+                     {"yaw_wheel", Placed(vcYawWheel)},
                      {"pitch_wheel", Placed(vcPitchWheel)}});
     // The turret's own poses: the base turns a full circle over "rotate",
     // the gun rises from 0 to 80 degrees over "raise", and the handwheels
@@ -446,6 +448,35 @@ XMesh MakeTurret()
     XAnimation& lean = AddAnimation(mesh, "lean__idle__15");
     AddAnimationKey(lean, 0.0f, {{"base", Placed({0, 0, 0}, 2.0f)}});
     AddAnimationKey(lean, 1.0f, {{"base", Placed({0, 0, 0}, 12.0f)}});
+    SetBounds(mesh);
+    return mesh;
+}
+
+// A projectile along +z: a body box of the given half sizes. The torpedo
+// also runs its screw ("Torp_Run" turns the "screw" node) and carries the
+// "bubbles" locator at its tail.
+XMesh MakeProjectile(const char* pszTexture, const float3& vcHalf, bool bTorpedo)
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder body(*level.m_aSubsets.AddNew(), "body", "body", "lit", pszTexture);
+    body.AddBox(-vcHalf, vcHalf);
+    XHierarchy& bodyNode = AddNode(mesh.m_Hierarchy, "body");
+    XAnimation& bind = AddAnimation(mesh, "Default");
+    if (!bTorpedo) {
+        AddAnimationKey(bind, 0.0f, {{"body", float4x3::Identity()}});
+        SetBounds(mesh);
+        return mesh;
+    }
+    const float3 vcTail{0.0f, 0.0f, -vcHalf.z};
+    AddNode(bodyNode, "screw");
+    AddNode(bodyNode, "bubbles");
+    AddAnimationKey(bind, 0.0f, {{"body", float4x3::Identity()}, {"screw", Placed(vcTail)}, {"bubbles", Placed(vcTail)}});
+    XAnimation& run = AddAnimation(mesh, "Torp_Run");
+    for (int i = 0; i <= 4; ++i) {
+        const float4x3 mSpin(MatrixRotationZ3x3(1.5707964f * float(i)), vcTail);
+        AddAnimationKey(run, 0.1f * float(i), {{"screw", mSpin}});
+    }
     SetBounds(mesh);
     return mesh;
 }
@@ -540,5 +571,20 @@ int main(int argc, char** argv)
                          WriteHullTexture(folder + "/WEAPONS/Turret/turret.dds", 90, 96, 100) &&
                          Save(flag, folder, "ENVIRONMENT/Flag/flag.vq") &&
                          WriteHullTexture(folder + "/ENVIRONMENT/Flag/flag.dds", 200, 40, 40);
-    return ok && gear && particles && samples ? 0 : 1;
+    struct AmmoMesh {
+        const char* pszFile;
+        float3 vcHalf;
+        bool bTorpedo;
+    };
+    const AmmoMesh kAmmo[] = {
+        {"torpedo", {0.27f, 0.27f, 3.5f}, true},  {"shell", {0.05f, 0.05f, 0.2f}, false},
+        {"rocket", {0.1f, 0.1f, 0.9f}, false},     {"depth_charge", {0.3f, 0.4f, 0.3f}, false},
+        {"mine", {0.5f, 0.5f, 0.5f}, false},       {"bomb", {0.2f, 0.2f, 0.8f}, false},
+    };
+    bool ammo = WriteHullTexture(folder + "/WEAPONS/_AMMO_TYPES/ammo.dds", 70, 72, 64);
+    for (const AmmoMesh& a : kAmmo) {
+        XMesh projectile = MakeProjectile("ammo.dds", a.vcHalf, a.bTorpedo);
+        ammo = ammo && Save(projectile, folder, (std::string("WEAPONS/_AMMO_TYPES/") + a.pszFile + ".vq").c_str());
+    }
+    return ok && gear && particles && samples && ammo ? 0 : 1;
 }

@@ -1,0 +1,225 @@
+#pragma once
+#include "core/Array.h"
+#include "core/StringA.h"
+#include "core/Vector.h"
+#include "weapons/CAmmoTypeManager.h"
+#include "world/CAbstractInteractiveObject.h"
+#include "world/CTurettObject.h"
+#include "world/ISocketHeld.h"
+#include "world/ItemFactoryTable.h"
+
+#include <sigc++/signal.h>
+
+#include <cstdint>
+
+class CGameObject;
+class CWeaponAmmoClip;
+class CWeaponDevice;
+class CWeaponTeam;
+
+// Every gun and launcher: light, flak and heavy guns, rocket, torpedo,
+// depth-charge and air-bomb launchers. The kind is the type id. A weapon is
+// a child of the socket that carries it; it turns its mesh with its turret,
+// fires through its devices and barrels from its clips, and copies its
+// launch record into every shot.
+class CWeaponObject : public CAbstractInteractiveObject, public IHeldWeapon {
+public:
+    static const char* const TYPEID_LIGHT_GUN;
+    static const char* const TYPEID_FLAK_GUN;
+    static const char* const TYPEID_HEAVY_GUN;
+    static const char TYPEID_TORPEDO_LAUNCHER[];
+    static const char TYPEID_DEPTH_CHARGE_LAUNCHER[];
+    static const char* const TYPEID_ROCKET_LAUNCHER;
+    static const char TYPEID_AIRBOMB_LAUNCHER[];
+
+    static constexpr int32_t kObjectTypes = 26;
+    static constexpr int32_t kCollisionGroupWeapon = 11;
+    static constexpr float kDeadlyMass = 5.0f;
+    static constexpr float kCrewReach = 3.0f;
+    static constexpr uint32_t kCmdSaveTemplate = 100;
+    static constexpr const char* kCameraNode = "ln_camera";
+
+    enum AimingMode : int32_t { kAimNone = 0, kAimTarget = 1, kAimFixed = 2, kAimPlayer = 3, kAimScan = 4, kAimRemote = 5 };
+
+    // The kind a carrier's element class names ("machine_gun" is a light
+    // gun); null for a word that names no weapon.
+    static TypeId KindFromCarrierWord(const StringA& sWord);
+    // Registers every carrier word with the armed objects' weapon sockets.
+    static void RegisterCarrierKinds();
+    // The gun-team kinds the crews register ("machinegun_team").
+    static ItemFactoryTable& TeamKinds();
+
+    explicit CWeaponObject(TypeId pKind);
+    ~CWeaponObject() override;
+
+    void Release() override;
+    void Transfer(EdaxArchive& ar) override;
+    EdaxStruct* CreateItem(const StringA& sClassId) override;
+    // Meshes from the description, the low-poly one current, the turret bound.
+    void LoadXml(XmlDocument& doc) override;
+    void BuildContextMenu(uint32_t dwItem, void* pMenu) override;
+    void OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* pTree) override;
+    void GetPositionTo(float3& vcOut) const override;
+    float3 GetPosition() const override;
+    void OnLodChanged(uint32_t dwOld, uint32_t dwNew) override;
+    void OnCollision(IWeaponHit* pOther, const float3& vcPoint) override;
+    void SetFocus(bool bOn) override;
+    bool CanGrabFocus() const override;
+    CAbstract3DObject* GetCameraObject() const override;
+    StringA GetCameraLocator() const override;
+    void SetDead(bool bDead) override;
+    virtual int32_t OnPhysicsContact(CAbstractInteractiveObject* pOther, uint32_t dwWord1, uint32_t dwWord2);
+
+    // ---- what sockets need (IHeldWeapon) ----
+    CTurettObject* GetTurret() override { return &m_turret; }
+    void UseHiPolyMesh() override;
+    void UseLoPolyMesh() override;
+    float3 GetMeshPosition() const override;
+    void SetParkingYaw(float fYaw) override { m_fParkingYaw = fYaw; }
+    void SetAmmoSources(AmmoSourceMap* pStocks) override { m_pAmmoStocks = pStocks; }
+    void SetCrew(CAbstract3DObject* pCrew) override { m_pCrew = pCrew; }
+    void RegisterTeam(CArmedInteractiveObject& owner) override;
+    bool HasTeam() const override { return m_pTeam != nullptr; }
+    void ResetTeamWord() override;
+    bool IsHeavyOrRocket() const override { return isHeavyGun() || isRocketLauncher(); }
+
+    // The crew's registration of the gun team, for any carrier.
+    void RegisterTeam();
+    // A weapon of a shore base enters the coast-artillery list once.
+    void EnterCoastArtilleryList();
+
+    // ---- accessors ----
+    bool isLightGun() const { return GetTypeId() == TYPEID_LIGHT_GUN; }
+    bool isFlakGun() const { return GetTypeId() == TYPEID_FLAK_GUN; }
+    bool isHeavyGun() const { return GetTypeId() == TYPEID_HEAVY_GUN; }
+    bool isTorpedoLauncher() const { return GetTypeId() == TYPEID_TORPEDO_LAUNCHER; }
+    bool isRocketLauncher() const { return GetTypeId() == TYPEID_ROCKET_LAUNCHER; }
+    bool isDepthChargeLauncher() const { return GetTypeId() == TYPEID_DEPTH_CHARGE_LAUNCHER; }
+    bool isAirBombLauncher() const { return GetTypeId() == TYPEID_AIRBOMB_LAUNCHER; }
+    CAbstract3DObject* GetOwnerObject() const;
+    CGameObject* GetCurrentMesh() const noexcept { return m_pCurrentMesh; }
+    CGameObject* GetOtherMesh() const noexcept { return m_pCurrentMesh == m_pLoPoly ? m_pHiPoly : m_pLoPoly; }
+    CGameObject* GetHiPolyMesh() const noexcept { return m_pHiPoly; }
+    CGameObject* GetLoPolyMesh() const noexcept { return m_pLoPoly; }
+    const ARRAY<CGameObject*>& GetRuinousMeshes() const noexcept { return m_ruinous; }
+    const float3& GetOwnVelocity() const noexcept { return m_vcOwnVelocity; }
+    float GetAccuracyFactor(int32_t nObjectType) const;
+    void SetAccuracyFactor(float fFactor);
+    float GetAirFireAccuracy() const noexcept { return m_fAirFireAccuracyFactor; }
+    AmmoSourceMap* GetAmmoStockMap() const noexcept { return m_pAmmoStocks; }
+    void SetAmmoStockMap(AmmoSourceMap* pStocks) noexcept { m_pAmmoStocks = pStocks; }
+    uint32_t GetDeviceCount() const noexcept { return m_devices.GetSize(); }
+    CWeaponDevice* GetDevice(uint32_t n) const { return n < m_devices.GetSize() ? m_devices[n] : nullptr; }
+    uint32_t GetClipCount() const noexcept { return m_clips.GetSize(); }
+    CWeaponAmmoClip* GetClip(uint32_t n) const { return n < m_clips.GetSize() ? m_clips[n] : nullptr; }
+    float getZoomFOV() const noexcept { return m_zoomFOV; }
+    float getEffectiveDistance() const noexcept
+    {
+        return m_fEffectiveDistance * m_fEffectiveDistanceScript * m_fEffectiveDistanceReset;
+    }
+    void setEffectiveDistance(float f) noexcept { m_fEffectiveDistanceScript = f; }
+    void ResetEffectiveDistance() noexcept { m_fEffectiveDistanceReset = 1.0f; }
+    float GetFiringMultiplier() const noexcept { return m_fEffectiveDistanceScript; }
+    void enableFire() noexcept { m_bFireEnabled = true; }
+    void disableFire() noexcept { m_bFireEnabled = false; }
+    bool IsFireEnabled() const noexcept { return m_bFireEnabled; }
+    void enableFireAdvance() noexcept { m_bFireAdvance = true; }
+    void disableFireAdvance() noexcept { m_bFireAdvance = false; }
+    void EnableRangingSignal() noexcept { m_bRangingSignal = true; }
+    void enableRanging() noexcept { m_bRangingRecord = true; }
+    void AddRangingRow(float fSine, float fDistance) { m_rangingTable.Add(float2{fSine, fDistance}); }
+    void setLastShootTime(float fTime) noexcept { m_fLastShootTime = fTime; }
+    float GetProjectileSpeed() const noexcept { return m_fProjectileSpeed; }
+    bool IsOverheated();
+    float getHeating() const;
+    CWeaponTeam* GetTeam() const noexcept { return m_pTeam; }
+    CAbstract3DObject* GetCrew() const noexcept { return m_pCrew; }
+    float GetParkingYaw() const noexcept { return m_fParkingYaw; }
+    int32_t GetAimingMode() const noexcept { return m_nAimingMode; }
+    bool IsAutoAttack() const noexcept { return m_bAutoAttack; }
+    int32_t GetHitPoints() const noexcept { return m_iHitPoints; }
+    int32_t GetMaxHitPoints() const noexcept { return m_iMaxHitPoints; }
+    float GetFiringDuration() const noexcept { return m_fFiringDuration; }
+    const ARRAY<float2>& GetRangingTable() const noexcept { return m_rangingTable; }
+    CAmmoTypeManager::AMMO_PARAMS& GetLaunchRecord() noexcept { return m_launch; }
+    const StringA& GetHiPolyMeshName() const noexcept { return m_sHiPolyMesh; }
+    const StringA& GetLoPolyMeshName() const noexcept { return m_sLoPolyMesh; }
+
+    sigc::signal<void(CWeaponObject*)> signalTargetLost;
+    sigc::signal<void()> signalShotOff;
+    sigc::signal<void()> signalShotOffToPython;
+    sigc::signal<void()> signalRecoveringBegin;
+    sigc::signal<void()> signalRanging;
+
+protected:
+    // Switches the current mesh: effects leave, the mesh becomes a child, the
+    // turret and the team are bound to it.
+    void MakeCurrent(CGameObject* pMesh, bool bHiPoly);
+    // Stops every fire request (fire control).
+    void StopAllFire();
+    // The script refresh of the launchers that make new projectiles.
+    void RefreshWorldObjects();
+
+    float m_afAccuracyFactors[kObjectTypes];
+    float m_fAirFireAccuracyFactor = 1.0f;
+    float3 m_vcOwnVelocity{};
+    StringA m_sHiPolyMesh;
+    StringA m_sLoPolyMesh;
+    ARRAY<StringA> m_ruinousNames;
+    float3 m_vFireDirection{0.0f, 0.0f, 1.0f};
+    CGameObject* m_pHiPoly = nullptr;
+    CGameObject* m_pLoPoly = nullptr;
+    ARRAY<CGameObject*> m_ruinous;
+    CGameObject* m_pCurrentMesh = nullptr;
+    CAbstract3DObject* m_pCrew = nullptr;
+    CWeaponTeam* m_pTeam = nullptr;
+    float m_fRandomScanFreq = 10.0f;
+    float m_fNextScanTime = 1e36f;
+    StringA m_sCameraLocator;
+    int32_t m_nCameraNode = -1;
+    bool m_bFireAdvance = true;
+    bool m_bFireEnabled = true;
+    float m_zoomFOV = 0.0f;
+    bool m_bCanZoom = false;
+    bool m_bNoParkingInFocus = false;
+    int32_t m_iMaxHitPoints = 100;
+    float m_fOneShotHeating = 0.01f;
+    float m_fCoolingSpeed = 0.1f;
+    float m_fHeatSeal = 0.99f;
+    bool m_bMayJam = true;
+    bool m_bManualReloading = false;
+    bool m_bFreeLookBlend = false;
+    float m_fFreeLookElapsed = 0.0f;
+    float3 m_vcFreeLookDirection{};
+    int32_t m_iHitPoints = 100;
+    float m_fHeat = 0.0f;
+    bool m_bOverheat = false;
+    AmmoSourceMap* m_pAmmoStocks = nullptr;
+    CTurettObject m_turret;
+    ARRAY<CWeaponDevice*> m_devices;
+    ARRAY<CWeaponAmmoClip*> m_clips;
+    uint32_t m_dwViligance = 0;
+    int32_t m_nTorpedoReliabilityMode = 0;
+    int32_t m_nAimingMode = kAimNone;
+    bool m_bAutoAttack = false;
+    float3 m_vcAimPoint{};
+    float3 m_vcAimOffset{};
+    float3 m_vcFinalAimPoint{};
+    CAmmoTypeManager::AMMO_PARAMS m_launch;
+    float m_fEffectiveDistance = 0.0f;
+    float m_fEffectiveDistanceScript = 1.0f;
+    float m_fEffectiveDistanceReset = 1.0f;
+    float m_fAimingOffset = 0.0f;
+    bool m_bRangingSignal = false;
+    ARRAY<float2> m_rangingTable;
+    bool m_bRangingRecord = false;
+    float m_fPitchOffset = 0.0f;
+    bool m_bOwnerChecked = false;
+    float m_fFiringDuration = 0.0f;
+    int32_t m_nBinocularGui = 0;
+    float m_fProjectileSpeed = 0.0f;
+    bool m_bProjectileSpeedValid = false;
+    float m_fLastShootTime = -1.0f;
+    float m_fParkingYaw = 0.0f;
+    bool m_bInCoastList = false;
+};

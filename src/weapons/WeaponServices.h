@@ -1,0 +1,28 @@
+#pragma once
+#include "core/Vector.h"
+
+class CWeaponObject;
+
+// What weapons need of the libraries above them: the camera and the in-game
+// screen (the weapon in the player's hands), and the scripts (which learn of
+// new projectiles). Registered at start-up; until then nothing happens.
+class WeaponServices {
+public:
+    virtual ~WeaponServices() = default;
+
+    // The current camera looks along the direction.
+    virtual void TurnCameraTo(const float3& vcDirection) { (void)vcDirection; }
+    // The client's flag that the player's weapon lost its focus.
+    virtual void SetWeaponOutOfFocus(bool bOut) { (void)bOut; }
+    virtual void SetFocusedWeapon(CWeaponObject* pWeapon) { (void)pWeapon; }
+    // Clears the camera's focused weapon when it is this one.
+    virtual void ClearFocusedWeapon(CWeaponObject* pWeapon) { (void)pWeapon; }
+    // A weapon is going: nothing may keep it.
+    virtual void OnWeaponDestroyed(CWeaponObject& weapon) { (void)weapon; }
+    // Scripts see the new projectiles ("interactive.populateWorldObjects()").
+    virtual void RefreshWorldObjects() {}
+
+    static WeaponServices& Get() noexcept;
+    // Null goes back to the defaults; registration does not pass ownership.
+    static void Set(WeaponServices* pServices) noexcept;
+};
