@@ -8,6 +8,9 @@
 #include "platform/os/Random.h"
 #include "scene/CSceneObject.h"
 #include "scene/SceneObjectRegistry.h"
+#include "weapons/CWeaponAmmoClip.h"
+#include "weapons/CWeaponBarrel.h"
+#include "weapons/CWeaponDevice.h"
 #include "weapons/CWeaponTeam.h"
 #include "weapons/WeaponServices.h"
 #include "world/CArmedObjectWeaponSocket.h"
@@ -98,6 +101,8 @@ CWeaponObject::~CWeaponObject()
     if (m_bInCoastList)
         WorldObjectRegistry::Unregister(WorldObjectRegistry::kCoastArtillery, this);
     WeaponServices::Get().OnWeaponDestroyed(*this);
+    m_targetConnection.disconnect();
+    DeleteDevicesAndClips();
     delete m_pTeam;
     m_pTeam = nullptr;
     // Meshes a Release did not let go of (a weapon deleted outright).
@@ -122,7 +127,7 @@ void CWeaponObject::Release()
     if (m_pLoPoly)
         m_pLoPoly->Release();
     m_pLoPoly = nullptr;
-    // Devices and clips come with fire control; nothing to end here yet.
+    DeleteDevicesAndClips();
     for (uint32_t i = m_ruinous.GetSize(); i-- > 0;) {
         CGameObject* pMesh = m_ruinous[i];
         m_ruinous.RemoveAt(i);
@@ -141,9 +146,51 @@ void CWeaponObject::RefreshWorldObjects()
     WeaponServices::Get().RefreshWorldObjects();
 }
 
-void CWeaponObject::StopAllFire()
+void CWeaponObject::DeleteDevicesAndClips()
 {
-    // Fire requests live in the devices (fire control).
+    for (uint32_t i = m_devices.GetSize(); i-- > 0;)
+        delete m_devices[i];
+    m_devices.SetSize(0);
+    for (uint32_t i = m_clips.GetSize(); i-- > 0;)
+        delete m_clips[i];
+    m_clips.SetSize(0);
+}
+
+CWeaponAmmoClip* CWeaponObject::AddClip()
+{
+    auto* pClip = new CWeaponAmmoClip(this);
+    pClip->m_nIndex = static_cast<int32_t>(m_clips.GetSize());
+    m_clips.Add(pClip);
+    return pClip;
+}
+
+CWeaponDevice* CWeaponObject::AddDevice()
+{
+    auto* pDevice = new CWeaponDevice(this);
+    pDevice->SetIndex(static_cast<int32_t>(m_devices.GetSize()));
+    m_devices.Add(pDevice);
+    return pDevice;
+}
+
+void CWeaponObject::SetTeam(CWeaponTeam* pTeam)
+{
+    if (pTeam != m_pTeam)
+        delete m_pTeam;
+    m_pTeam = pTeam;
+}
+
+void CWeaponObject::DetachBarrelEffects()
+{
+    for (uint32_t i = m_devices.GetSize(); i-- > 0;)
+        m_devices[i]->DetachBarrelEffects();
+}
+
+void CWeaponObject::RebindToCurrentMesh()
+{
+    for (uint32_t i = m_devices.GetSize(); i-- > 0;)
+        m_devices[i]->ReBindBarrels();
+    for (uint32_t i = m_clips.GetSize(); i-- > 0;)
+        m_clips[i]->RebuildLocators();
 }
 
 // ---- description ------------------------------------------------------------------
@@ -162,6 +209,8 @@ void CWeaponObject::Transfer(EdaxArchive& ar)
     RecordField(ar, m_fAirFireAccuracyFactor, "air_fire_accuracy_factor", EDAX_F_KEEP);
     RecordField(ar, m_nBinocularGui, "binocular_gui");
     RecordField(ar, static_cast<EdaxStruct&>(m_turret), "turett");
+    RecordField(ar, m_clips, "ammo_clip");
+    RecordField(ar, m_devices, "device");
     RecordField(ar, m_dwViligance, "viligance");
     RecordField(ar, m_pTeam, "team");
     RecordField(ar, m_fAimingOffset, "aiming_offset");
@@ -180,6 +229,12 @@ void CWeaponObject::Transfer(EdaxArchive& ar)
 
 EdaxStruct* CWeaponObject::CreateItem(const StringA& sClassId)
 {
+    StringA sKey = sClassId;
+    sKey.MakeLower();
+    if (sKey == "ammo_clip")
+        return new CWeaponAmmoClip(this);
+    if (sKey == "device")
+        return new CWeaponDevice(this);
     return TeamKinds().Create(sClassId, *this);
 }
 
@@ -200,6 +255,27 @@ void CWeaponObject::LoadXml(XmlDocument& doc)
         m_ruinous.Add(weapondetail::MakeMeshObject(m_ruinousNames[i]));
     m_pCurrentMesh = m_pLoPoly;
     AttachChild(m_pLoPoly);
+    // A class without a kind ends its list with an empty place.
+    for (uint32_t i = m_clips.GetSize(); i-- > 0;)
+        if (!m_clips[i])
+            m_clips.RemoveAt(i);
+    for (uint32_t i = m_devices.GetSize(); i-- > 0;)
+        if (!m_devices[i])
+            m_devices.RemoveAt(i);
+    StringA sTip;
+    for (uint32_t i = m_devices.GetSize(); i-- > 0;) {
+        CWeaponDevice* pDevice = m_devices[i];
+        pDevice->SetIndex(static_cast<int32_t>(i));
+        pDevice->Bind();
+        pDevice->ReBindBarrels();
+        for (uint32_t b = 0; b < pDevice->GetBarrelCount() && sTip.IsEmpty(); ++b)
+            sTip = pDevice->GetBarrel(b)->GetTipLocator();
+    }
+    for (uint32_t i = m_clips.GetSize(); i-- > 0;) {
+        m_clips[i]->m_nIndex = static_cast<int32_t>(i);
+        m_clips[i]->RebuildShells();
+        m_clips[i]->RebuildLocators();
+    }
     if (m_zoomFOV == 0.0f)
         m_zoomFOV = 45.0f;
     if (m_fFiringDuration == 0.0f)
@@ -207,6 +283,7 @@ void CWeaponObject::LoadXml(XmlDocument& doc)
     if (!m_sCameraLocator.IsEmpty() && m_pHiPoly && m_pHiPoly->GetMesh())
         m_nCameraNode = m_pHiPoly->GetMesh()->FindNode(m_sCameraLocator);
     m_turret.SetMeshObjects(m_pHiPoly, m_pLoPoly);
+    m_turret.SetLocator(sTip);
     if (!isTorpedoLauncher() && !isDepthChargeLauncher()) {
         m_turret.PrepareRaiseAnimation(m_pLoPoly);
         m_turret.PrepareRaiseAnimation(m_pHiPoly);
@@ -238,6 +315,7 @@ void CWeaponObject::OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* p
 
 void CWeaponObject::MakeCurrent(CGameObject* pMesh, bool bHiPoly)
 {
+    DetachBarrelEffects();
     if (m_pCurrentMesh && m_pCurrentMesh != pMesh)
         m_pCurrentMesh->DetachFromParent();
     m_pCurrentMesh = pMesh;
@@ -248,6 +326,7 @@ void CWeaponObject::MakeCurrent(CGameObject* pMesh, bool bHiPoly)
     m_turret.BindMesh(bHiPoly);
     m_turret.Update();
     pMesh->Update(m_mxWorld);
+    RebindToCurrentMesh();
     if (m_pTeam)
         m_pTeam->BindMesh(pMesh);
 }
@@ -361,6 +440,7 @@ void CWeaponObject::OnCollision(IWeaponHit* pOther, const float3& vcPoint)
     }
     if (m_ruinous.GetSize() == 0)
         return;
+    DetachBarrelEffects();
     if (m_pCurrentMesh)
         m_pCurrentMesh->DetachFromParent();
     CGameObject* pRuin = m_ruinous[uint32_t(os::Random::Next()) % m_ruinous.GetSize()];
@@ -368,6 +448,7 @@ void CWeaponObject::OnCollision(IWeaponHit* pOther, const float3& vcPoint)
     AttachChild(pRuin);
     m_turret.SetMeshObjects(pRuin, pRuin);
     m_turret.BindMesh(m_turret.IsFocused());
+    RebindToCurrentMesh();
 }
 
 int32_t CWeaponObject::OnPhysicsContact(CAbstractInteractiveObject* pOther, uint32_t dwWord1, uint32_t dwWord2)

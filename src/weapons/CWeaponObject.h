@@ -8,6 +8,7 @@
 #include "world/ISocketHeld.h"
 #include "world/ItemFactoryTable.h"
 
+#include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
 #include <cstdint>
@@ -85,6 +86,55 @@ public:
 
     // The crew's registration of the gun team, for any carrier.
     void RegisterTeam();
+    // Takes the team over (a description gives it otherwise).
+    void SetTeam(CWeaponTeam* pTeam);
+    // A new clip or device of the weapon, appended to its list.
+    CWeaponAmmoClip* AddClip();
+    CWeaponDevice* AddDevice();
+
+    // ---- fire control ----
+    // The owner object that shots are recorded for.
+    CAbstractInteractiveObject* GetShooter() const;
+    void SetTarget(CAbstractInteractiveObject* pTarget, const float3& vcOffset);
+    void SetAimPoint(const float3& vcPoint);
+    void SetFixedAimPoint(const float3& vcPoint);
+    void ClearTarget();
+    void UnsetTarget();
+    int32_t EnableRandomScan();
+    void EnableAutoAttack() noexcept { m_bAutoAttack = true; }
+    void DisableAutoAttack();
+    float3 GetAimPoint() const;
+    CAbstractInteractiveObject* GetTarget() const noexcept { return m_pTarget; }
+    bool IsFixedAim() const noexcept { return m_nAimingMode == kAimFixed; }
+    const float3& GetFinalAimPoint() const noexcept { return m_vcFinalAimPoint; }
+    float3 GetFireDirection() const;
+    // A device index, or -1 for all.
+    void StartFire(int32_t nDevice);
+    bool MakeShot(int32_t nDevice);
+    void RequestShots(int32_t nShots);
+    void StopFire(int32_t nDevice);
+    void EmitRangingSignal();
+    bool IsManned() const;
+    bool IsTargetLocked() const;
+    // The chance that a shot hits the target (the current one for null).
+    float GetHitChance(CAbstractInteractiveObject* pTarget) const;
+    int32_t GetAmmoCount() const;
+    int32_t GetShotsFired() const;
+    bool HasLoadedAmmo() const;
+    bool HasAmmo() const;
+    int32_t GetReadyAmmoCount() const;
+    int32_t GetAmmoReserve() const;
+    void SetUnlimitedAmmo(bool bUnlimited);
+    void SetAmmoCount(int32_t n);
+    void EmptyAmmo();
+    void ReloadAmmo();
+    float GetLoadingProgress() const;
+    bool IsReadyForFire() const;
+    float GetMisfire() const;
+    void SetMisfire(float fValue);
+    float GetFireInterval() const;
+    void SetBaseEffectiveDistance(float f) noexcept { m_fEffectiveDistance = f; }
+    bool IsManualReloading() const noexcept { return m_bManualReloading; }
     // A weapon of a shore base enters the coast-artillery list once.
     void EnterCoastArtilleryList();
 
@@ -157,6 +207,13 @@ protected:
     void MakeCurrent(CGameObject* pMesh, bool bHiPoly);
     // Stops every fire request (fire control).
     void StopAllFire();
+    void OnTargetReleased();
+    // The launch record takes the target, the shooter and the player flag.
+    void FillLaunchRecord(bool bPlayerShot);
+    // Devices, barrels and clips follow a change of the current mesh.
+    void DetachBarrelEffects();
+    void RebindToCurrentMesh();
+    void DeleteDevicesAndClips();
     // The script refresh of the launchers that make new projectiles.
     void RefreshWorldObjects();
 
@@ -201,6 +258,8 @@ protected:
     uint32_t m_dwViligance = 0;
     int32_t m_nTorpedoReliabilityMode = 0;
     int32_t m_nAimingMode = kAimNone;
+    CAbstractInteractiveObject* m_pTarget = nullptr;
+    sigc::connection m_targetConnection;
     bool m_bAutoAttack = false;
     float3 m_vcAimPoint{};
     float3 m_vcAimOffset{};

@@ -19,6 +19,14 @@ public:
     virtual void ClearFocusedWeapon(CWeaponObject* pWeapon) { (void)pWeapon; }
     // A weapon is going: nothing may keep it.
     virtual void OnWeaponDestroyed(CWeaponObject& weapon) { (void)weapon; }
+    // The in-game screen's active weapon selection: false without one, else
+    // whether the selected weapon is this one.
+    virtual bool GetSelectedWeapon(bool& bIsThis, const CWeaponObject* pWeapon) const
+    {
+        (void)bIsThis;
+        (void)pWeapon;
+        return false;
+    }
     // Scripts see the new projectiles ("interactive.populateWorldObjects()").
     virtual void RefreshWorldObjects() {}
 

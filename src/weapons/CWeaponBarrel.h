@@ -1,0 +1,102 @@
+#pragma once
+#include "core/Array.h"
+#include "core/List.h"
+#include "core/StringA.h"
+#include "core/Vector.h"
+#include "edax/EdaxStruct.h"
+#include "world/SCALED_ANI.h"
+#include "world/WorldServices.h"
+
+#include <cstdint>
+#include <memory>
+
+class CWeaponAmmoClip;
+class CWeaponDevice;
+class CWeaponObject;
+
+// One muzzle of a weapon device: a gun barrel, a torpedo tube, a rocket
+// rail, a thrower or a bomb rack. It is fed by one clip of the weapon and
+// carries a shot through its states (shot animation, shell acceleration,
+// fired, jammed, unjamming) at its own rate of fire.
+class CWeaponBarrel : public EdaxStruct {
+public:
+    enum State : uint32_t { kIdle = 0, kShotAnimation = 1, kAccelerating = 2, kFired = 3, kJammed = 4, kUnjamming = 5 };
+
+    explicit CWeaponBarrel(CWeaponDevice* pDevice);
+    ~CWeaponBarrel() override;
+
+    void Transfer(EdaxArchive& ar) override;
+    // The description; the state always starts idle.
+    void LoadXml(XmlDocument& doc) override;
+    // Finds its clip among the weapon's (name without case, the earliest),
+    // enters it in the device's list and copies its ammunition's figures.
+    virtual void BindClip();
+    // The per-frame step at the time given.
+    virtual void Update(float fNow);
+    // The device's shot at a time: a refused shot leaves the barrel idle.
+    virtual void TryFire(float fTime);
+    // A jammed barrel plays its recovery and is idle after it.
+    virtual void StartRecovery(float fTime);
+    virtual void DetachEffects() {}
+    virtual void ResolveLocators() {}
+    // The forward axis of the muzzle frame in world space.
+    virtual float3 GetMuzzleForward() const;
+
+    CWeaponDevice* GetDevice() const noexcept { return m_pDevice; }
+    CWeaponObject* GetWeapon() const;
+    CWeaponAmmoClip* GetClip() const noexcept { return m_pClip; }
+    void SetClip(CWeaponAmmoClip* pClip) noexcept { m_pClip = pClip; }
+    uint32_t GetState() const noexcept { return state; }
+    void SetState(uint32_t dwState) noexcept { state = dwState; }
+    bool IsIdle() const noexcept { return state == kIdle; }
+    bool IsJammed() const noexcept { return state == kJammed; }
+    float GetFiringRate() const noexcept { return firing_rate; }
+    float GetMuzzleSpeed() const noexcept { return ammo_speed; }
+    float GetMissfire() const noexcept { return missfire; }
+    void SetMissfire(float f) noexcept { missfire = f; }
+    int32_t GetIndex() const noexcept { return m_nIndex; }
+    void SetIndex(int32_t n) noexcept { m_nIndex = n; }
+    const StringA& GetClipName() const noexcept { return ammo_clip; }
+    const StringA& GetTipLocator() const noexcept { return tip_locator; }
+    float GetNextShotTime() const noexcept { return m_fNextShotTime; }
+    float GetAmmoMass() const noexcept { return m_fMass; }
+    float GetAmmoExplosion() const noexcept { return m_fExplosion; }
+    uint32_t GetAmmoClass() const noexcept { return m_dwClass; }
+
+    StringA name;
+    StringA fire_emitter;
+    StringA fire_locator;
+    StringA smoke_emitter;
+    StringA smoke_locator;
+    StringA tip_locator;
+    ARRAY<StringA> shell_acceleration_ani;
+    float shell_acceleration_time = 0.0f;
+    ARRAY<SCALED_ANI> prefire_ani;
+    SCALED_ANI issued_fire_ani;
+    SCALED_ANI unjam_ani;
+    float firing_rate = 0.0f;
+    StringA ammo_clip;
+    float ammo_speed = 0.0f;
+    float missfire = 0.0f;
+    float temp_missfire_deviation = 0.0f;
+    float flash_duration = 0.0f;
+    float4 flash_color{1.0f, 0.863f, 0.392f, 3.0f};
+    StringA flash_emitter;
+    float flash_range_near = 0.0f;
+    float flash_range_far = 0.0f;
+    uint32_t state = kIdle;
+    float torpedo_engine_delay = 0.0f;
+
+protected:
+    CWeaponDevice* m_pDevice;
+    CWeaponAmmoClip* m_pClip = nullptr;
+    std::unique_ptr<IObjectSound> m_pUnderwaterSound;
+    float m_fMass = 0.0f;
+    float m_fExplosion = 0.0f;
+    uint32_t m_dwClass = 0;
+    float m_fLastUpdateTime = -1.0f;
+    float m_fLastShotTime = 0.0f;
+    float m_fNextShotTime = 0.0f;
+    int32_t m_nTipNode = -1;
+    int32_t m_nIndex = 0;
+};
