@@ -8,6 +8,8 @@
 #include "weapons/CWeaponObject.h"
 #include "weapons/CWeaponTeam.h"
 
+#include "TestTeam.h"
+
 #include "../support/LogCapture.h"
 
 #include "config/FrameValues.h"
@@ -23,36 +25,14 @@
 
 namespace {
 
+using weaponstest::TestTeam;
+
 // A barrel that notes the times it was asked to fire and fires at once.
 class ScriptedBarrel : public CWeaponBarrel {
 public:
     using CWeaponBarrel::CWeaponBarrel;
     void TryFire(float fTime) override { fired.push_back(fTime); }
     std::vector<float> fired;
-};
-
-// A team whose device slots can be taken away.
-class SlotTeam : public CWeaponTeam {
-public:
-    void SetOwnerCrew(CAbstract3DObject*) override {}
-    void SetTeamName(const StringA&) override {}
-    void BindMesh(CGameObject*) override {}
-    void RegisterWithCrew() override {}
-    uint32_t GetSlotCount() const override { return 1; }
-    int32_t GetSlotState(uint32_t) const override { return kSlotReady; }
-    void OnFocusChanged(bool) override {}
-    void ResetWord() override {}
-    bool AreDeviceSlotsReady(int32_t, int32_t) const override { return bReady; }
-    bool AreClipSlotsReady(int32_t) const override { return true; }
-    bool CanRefillClip(int32_t) const override { return true; }
-    void OnTriggerPulled(int32_t, float, float) override {}
-    void OnTriggerReleased(int32_t, float, float) override {}
-    void OnClipReload(int32_t, float, float) override {}
-    bool IsTurnReady(int32_t) const override { return true; }
-    bool IsRaiseReady(int32_t) const override { return true; }
-    void SetYawInput(float, int32_t) override {}
-    void SetRaiseInput(float, int32_t) override {}
-    bool bReady = true;
 };
 
 class FireControlTest : public ::testing::Test {
@@ -194,11 +174,11 @@ TEST_F(FireControlTest, AContinuousRequestRunsThroughTheStatesOnTheGameClockFrom
 TEST_F(FireControlTest, AnUnreadyTeamClearsAContinuousRequestEveryFrame)
 {
     CWeaponObject* pGun = Make(CWeaponObject::TYPEID_LIGHT_GUN, 1, 1, 10);
-    auto* pTeam = new SlotTeam();
+    auto* pTeam = new TestTeam();
     pGun->SetTeam(pTeam);
     pGun->StartFire(-1);
     EXPECT_EQ(pGun->GetDevice(0)->GetRequest(), CWeaponDevice::kContinuous);
-    pTeam->bReady = false;
+    pTeam->bDeviceSlotsReady = false;
     pGun->GetDevice(0)->Update(0.0f);
     EXPECT_EQ(pGun->GetDevice(0)->GetRequest(), 0);
     EXPECT_FALSE(pGun->IsManned());
