@@ -7,7 +7,12 @@
 #include "weapons/CWeaponAmmoClip.h"
 #include "weapons/CWeaponDevice.h"
 #include "weapons/CWeaponObject.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
+#include "platform/os/Random.h"
+#include "weapons/ProjectileLaunch.h"
 #include "world/CGameObject.h"
+#include "world/WorldObjectRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +24,16 @@ constexpr float kEpsilon = 0.000001f;
 bool IsDue(float fDue, float fNow)
 {
     return fNow > fDue || std::fabs(fNow - fDue) < kEpsilon;
+}
+
+float3 Unit(const float3& v)
+{
+    return v * (1.0f / std::max(std::sqrt(LengthSq(v)), 1e-20f));
+}
+
+float Uniform()
+{
+    return static_cast<float>(os::Random::Next()) / 32767.0f;
 }
 
 } // namespace barreldetail
@@ -109,24 +124,55 @@ float3 CWeaponBarrel::GetMuzzleForward() const
     return pMesh->GetNodeMatrixShifted(m_nTipNode).Row(2);
 }
 
-void CWeaponBarrel::TryFire(float fTime)
+CAbstractInteractiveObject* CWeaponBarrel::GetShooter() const
 {
     CWeaponObject* pWeapon = GetWeapon();
-    auto* pShooter = pWeapon ? dynamic_cast<CAbstractInteractiveObject*>(pWeapon->GetOwnerObject()) : nullptr;
-    if (pShooter && pShooter->IsDead())
+    return pWeapon ? pWeapon->GetShooter() : nullptr;
+}
+
+bool CWeaponBarrel::HasAmmo() const
+{
+    return !IsJammed() && m_pClip && m_pClip->HasShot();
+}
+
+bool CWeaponBarrel::IsReady() const
+{
+    return IsIdle() && m_pClip && m_pClip->IsIdle() && m_pClip->HasShot();
+}
+
+int32_t CWeaponBarrel::GetShotAnimIndex(int32_t n) const
+{
+    const int32_t nShots = m_pClip ? static_cast<int32_t>(m_pClip->capacity) - m_pClip->ammo_count : 0;
+    return std::max(std::min(n - 1, nShots), 0);
+}
+
+void CWeaponBarrel::TryFire(float fTime)
+{
+    // Single play: the shot starts here when the barrel is ready.
+    CAbstractInteractiveObject* pShooter = GetShooter();
+    if (!pShooter || pShooter->IsDead())
         return;
-    if (!IsIdle() || !m_pClip || !m_pClip->IsIdle() || !m_pClip->HasShot())
-        return;
-    // The shot animation of the clip's n-th shot.
-    const int32_t nShots = static_cast<int32_t>(m_pClip->capacity) - m_pClip->ammo_count;
-    const int32_t k = std::clamp<int32_t>(std::min<int32_t>(static_cast<int32_t>(prefire_ani.GetSize()) - 1, nShots),
-                                          0, static_cast<int32_t>(prefire_ani.GetSize()) - 1);
-    const SCALED_ANI& anim = prefire_ani[uint32_t(k)];
+    if (IsReady())
+        StartShot(fTime);
+}
+
+void CWeaponBarrel::StartShot(float fTime)
+{
+    const SCALED_ANI& anim = prefire_ani[uint32_t(GetShotAnimIndex(static_cast<int32_t>(prefire_ani.GetSize())))];
+    CWeaponObject* pWeapon = GetWeapon();
     if (CGameObject* pMesh = pWeapon ? pWeapon->GetCurrentMesh() : nullptr; pMesh && !anim.ani.IsEmpty())
         pMesh->PlayAnimation(PlayAnimationDesc{fTime, anim.duration, 0, 0, anim.ani.c_str(), -1});
     state = kShotAnimation;
     m_fLastShotTime = fTime;
     m_fNextShotTime = fTime + anim.duration;
+}
+
+void CWeaponBarrel::ComputeRecoilAngles(float fTime)
+{
+    state = kAccelerating;
+    m_fLastShotTime = fTime;
+    // Without a measured travel the shell leaves at once.
+    m_fNextShotTime = fTime + shell_acceleration_time;
 }
 
 void CWeaponBarrel::StartRecovery(float fTime)
@@ -145,22 +191,267 @@ void CWeaponBarrel::Update(float fNow)
 {
     while (state != kIdle && state != kJammed && barreldetail::IsDue(m_fNextShotTime, fNow)) {
         const float t = m_fNextShotTime;
-        if (state == kShotAnimation) {
-            state = kAccelerating;
-            m_fLastShotTime = t;
-            m_fNextShotTime = t + shell_acceleration_time;
-        } else if (state == kAccelerating) {
-            // The shell leaves: one round from the clip, then the firing interval.
-            if (!m_pClip || !m_pClip->ConsumeShot()) {
-                state = kIdle;
-                break;
-            }
-            state = kFired;
-            m_fLastShotTime = t;
-            m_fNextShotTime = t + (firing_rate > 0.0f ? 60.0f / firing_rate : 0.0f) - barreldetail::kEpsilon;
-        } else {
+        if (state == kShotAnimation)
+            ComputeRecoilAngles(t);
+        else if (state == kAccelerating)
+            Fire(t);
+        else
             state = kIdle;
-        }
     }
     m_fLastUpdateTime = fNow;
+}
+
+// ---- geometry ----------------------------------------------------------------------
+
+float4x3 CWeaponBarrel::GetMuzzleMatrix() const
+{
+    CWeaponObject* pWeapon = GetWeapon();
+    CGameObject* pMesh = pWeapon ? pWeapon->GetCurrentMesh() : nullptr;
+    if (!pMesh)
+        return pWeapon ? pWeapon->GetWorldMatrix() : float4x3::Identity();
+    return pMesh->GetNodeMatrixShifted(m_nTipNode);
+}
+
+float3 CWeaponBarrel::GetAimDirection() const
+{
+    CWeaponObject* pWeapon = GetWeapon();
+    if (!pWeapon)
+        return {};
+    const float3 d = pWeapon->GetFinalAimPoint() - GetMuzzleMatrix().Translation();
+    const float fLength = std::sqrt(LengthSq(d));
+    return fLength > 0.0f ? d * (1.0f / fLength) : float3{};
+}
+
+float3 CWeaponBarrel::GetShotDirection() const
+{
+    CWeaponObject* pWeapon = GetWeapon();
+    if (!pWeapon)
+        return {};
+    const float4x3 m = GetMuzzleMatrix();
+    const float3 f = m.Row(2);
+    if (pWeapon->isTorpedoLauncher() || pWeapon->isDepthChargeLauncher() || pWeapon->isAirBombLauncher())
+        return barreldetail::Unit(f);
+    const float3 d = GetAimDirection();
+    const bool bSmall = pWeapon->isLightGun() || pWeapon->isFlakGun() || pWeapon->isRocketLauncher();
+    if (!pWeapon->IsInFocus() && Dot(d, f) > std::cos(0.05f)) {
+        float fYaw = std::atan2(-d.x, -d.z) + 3.14159265f;
+        float fPitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z));
+        if (bSmall) {
+            const CAbstractInteractiveObject* pShooter = GetShooter();
+            const float fScale = pShooter && pShooter->GetTypeId() == WorldTypeIds::kAirPlane ? 10.0f : 1.0f;
+            fYaw += (2.0f * barreldetail::Uniform() - 1.0f) * 0.0005f * fScale;
+            fPitch += (2.0f * barreldetail::Uniform() - 1.0f) * 0.001f * fScale;
+        }
+        return RotationMatrixFromAngles(fYaw, fPitch, 0.0f).Row(2);
+    }
+    float r = 0.0f;
+    if (bSmall)
+        r = 0.5f * barreldetail::Uniform() * (pWeapon->getHeating() * temp_missfire_deviation * 0.01f + missfire);
+    const float a = barreldetail::Uniform() * 6.2831853f;
+    const float b = barreldetail::Uniform() * 6.2831853f;
+    return barreldetail::Unit(f + m.Row(0) * (r * std::sin(a)) + m.Row(1) * (r * std::cos(b)));
+}
+
+bool CWeaponBarrel::HasShellCurve() const
+{
+    return shell_acceleration_ani.GetSize() > 0 && !shell_acceleration_ani[0].IsEmpty();
+}
+
+float3 CWeaponBarrel::GetRecoilOffset() const
+{
+    if (!HasShellCurve() || m_velocitySamples.GetSize() <= 3)
+        return {};
+    return projectiles::TrimmedMean(m_velocitySamples);
+}
+
+float3 CWeaponBarrel::GetLaunchVelocity() const
+{
+    CWeaponObject* pWeapon = GetWeapon();
+    if (!pWeapon)
+        return {};
+    const bool bGunLike = pWeapon->isLightGun() || pWeapon->isFlakGun() || pWeapon->isHeavyGun() ||
+                          pWeapon->isRocketLauncher();
+    const float3 vcBase = bGunLike && !pWeapon->IsInFocus() ? pWeapon->GetOwnVelocity() : pWeapon->GetAvgVelocity();
+    const float3 vcDir = HasShellCurve() ? m_vcStoredShotDirection : GetShotDirection();
+    const float3 v = vcBase + vcDir * ammo_speed;
+    if (HasShellCurve() && m_velocitySamples.GetSize() > 3 && ammo_speed != 0.0f) {
+        const float3 m = projectiles::TrimmedMean(m_velocitySamples);
+        if (std::sqrt(LengthSq(v - m)) / ammo_speed >= 0.25f)
+            return m;
+    }
+    return v;
+}
+
+float CWeaponBarrel::GetRocketRange() const
+{
+    CWeaponObject* pWeapon = GetWeapon();
+    if (!pWeapon || !pWeapon->isRocketLauncher())
+        return 0.0f;
+    const float4x3 m = GetMuzzleMatrix();
+    const float3 vcStart = m.Translation();
+    float3 p = vcStart;
+    float3 dir = barreldetail::Unit(m.Row(2));
+    float fStep = std::sqrt(LengthSq(GetLaunchVelocity())) * 0.1f;
+    const float fGrowth =
+        m_pClip ? CAmmoTypeManager::GetInstance()->GetAmmoType(m_pClip->ammo_type).acceleration * 0.01f : 0.0f;
+    // A flight that never comes down ends somewhere all the same.
+    for (int i = 0; i < 100000 && fStep > 0.0f; ++i) {
+        const float3 vcPrev = p;
+        p = p + dir * fStep;
+        p.y -= 0.098f;
+        dir = barreldetail::Unit(p - vcPrev);
+        if (p.y <= 0.0f)
+            break;
+        fStep = std::min(fStep < kRocketStep ? fStep + fGrowth : fStep, kRocketStep);
+    }
+    return std::sqrt(LengthSq(p - vcStart));
+}
+
+// ---- the shot leaves ---------------------------------------------------------------
+
+void CWeaponBarrel::Fire(float fTime)
+{
+    CWeaponObject* pWeapon = GetWeapon();
+    const float4x3 mMuzzle = GetMuzzleMatrix();
+    const bool bAlwaysMay = pWeapon && (pWeapon->isTorpedoLauncher() || pWeapon->isDepthChargeLauncher());
+    if (!pWeapon || !m_pClip || !(bAlwaysMay || pWeapon->GetTurret()->CanFireAt(mMuzzle.Row(2)))) {
+        state = kIdle;
+        return;
+    }
+    const float fInterval = (firing_rate > 0.0f ? 60.0f / firing_rate : 0.0f) - barreldetail::kEpsilon;
+    if (pWeapon->IsOverheated()) {
+        // The trigger is held but nothing leaves: the interval passes all the same.
+        m_fLastShotTime = fTime;
+        m_fNextShotTime = fTime + fInterval;
+        return;
+    }
+    if (!m_pClip->ConsumeShot()) {
+        state = kIdle;
+        return;
+    }
+    state = kFired;
+    m_fLastShotTime = fTime;
+    m_fNextShotTime = fTime + fInterval;
+    CAbstractInteractiveObject* pShooter = GetShooter();
+    if (pShooter && !pShooter->IsDead())
+        Launch(fTime, mMuzzle, *pShooter);
+    m_velocitySamples.SetSize(0);
+    m_angleSamples.SetSize(0);
+    pWeapon->setLastShootTime(CurrentFrame().fGameTime);
+}
+
+void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractInteractiveObject& shooter)
+{
+    CWeaponObject& weapon = *GetWeapon();
+    const CAmmoTypeManager::AMMO_TTX& ammo = CAmmoTypeManager::GetInstance()->GetAmmoType(m_pClip->ammo_type);
+    weapon.GetLaunchRecord().SetShooter(&shooter);
+    const float3 vcForward = mMuzzle.Row(2);
+    const float3 vcPosition = mMuzzle.Translation();
+    float3 v = GetLaunchVelocity();
+    const bool bFromAircraft = shooter.GetObjectType() == 11;
+    if (weapon.isTorpedoLauncher() && !bFromAircraft) {
+        const float fSpeed = std::sqrt(LengthSq(v));
+        if (fSpeed > kTorpedoLaunchSpeed)
+            v = v * (kTorpedoLaunchSpeed / fSpeed);
+    }
+    ApplyRecoil(shooter, vcPosition, v, ammo.mass * (weapon.isRocketLauncher() ? 0.3f : 1.0f));
+    const bool bPlayerShot = weapon.IsInFocus();
+    if (bPlayerShot)
+        shooter.WakeAI();
+
+    ProjectileLaunch launch;
+    launch.pAmmo = &ammo;
+    launch.vcPosition = vcPosition;
+    launch.vcFacing = vcForward;
+    launch.vcVelocity = v;
+    launch.fTime = fTime;
+    launch.fMass = m_fMass;
+    launch.fExplosion = m_fExplosion;
+    launch.params = weapon.GetLaunchRecord();
+    launch.pShooter = &shooter;
+    launch.pTarget = weapon.GetTarget();
+    const uint32_t dwClass = ammo.ammo_class;
+    switch (dwClass) {
+    case CAmmoTypeManager::kShell:
+    case CAmmoTypeManager::kAirBurst:
+        if (bPlayerShot)
+            launch.vcVelocity = vcForward * ammo_speed;
+        if (weapon.GetPitchOffset() != 0.0f)
+            launch.vcVelocity = projectiles::RotateAboutHorizontal(launch.vcVelocity, weapon.GetPitchOffset());
+        launch.bTracer = m_pClip->IsTracerDue();
+        launch.fTracerStart = fTime + ammo.tracers[0].creationTimeOffset;
+        if (dwClass == CAmmoTypeManager::kShell && !bPlayerShot && (weapon.isHeavyGun() || weapon.isRocketLauncher()))
+            launch.bTargetFilter = barreldetail::Uniform() > 0.1f;
+        else
+            launch.pTarget = nullptr;
+        ++m_wShotCounter;
+        break;
+    case CAmmoTypeManager::kTorpedo:
+        FillTorpedoCourse(launch, shooter);
+        break;
+    case CAmmoTypeManager::kDepthCharge:
+        launch.vcVelocity = vcForward * ammo_speed;
+        if (shooter.GetTypeId() == WorldTypeIds::kNaval || shooter.GetTypeId() == WorldTypeIds::kSubmarine)
+            launch.vcVelocity = launch.vcVelocity + shooter.GetVelocity();
+        launch.vcCourse = GetRecoilOffset();
+        weapon.EmitRangingSignal();
+        break;
+    case CAmmoTypeManager::kRocket:
+        launch.vcVelocity = vcForward * std::sqrt(LengthSq(v));
+        weapon.EmitRangingSignal();
+        break;
+    case CAmmoTypeManager::kAirBomb:
+        launch.vcVelocity = weapon.GetLaunchRecord().vcInitialVelocity;
+        break;
+    default:
+        break;
+    }
+    CAbstractInteractiveObject* pProjectile =
+        dwClass <= CAmmoTypeManager::kAirBomb ? ProjectileLaunchers::Get().Launch(dwClass, launch) : nullptr;
+    if (pProjectile)
+        pProjectile->SetRelation(shooter.GetRelation());
+    if (dwClass == CAmmoTypeManager::kTorpedo || dwClass == CAmmoTypeManager::kDepthCharge ||
+        dwClass == CAmmoTypeManager::kAirBomb)
+        weapon.signalShotOff.emit();
+    if (dwClass != CAmmoTypeManager::kShell && dwClass != CAmmoTypeManager::kAirBurst && dwClass <= kLastClass)
+        weapon.signalShotOffToPython.emit();
+}
+
+void CWeaponBarrel::FillTorpedoCourse(ProjectileLaunch& launch, CAbstractInteractiveObject& shooter) const
+{
+    CWeaponObject& weapon = *GetWeapon();
+    const float3 f = launch.vcFacing;
+    launch.vcCourse = f;
+    launch.fRunTime = kEndlessRun;
+    const float3 vcCourse = weapon.GetLaunchRecord().vcCourse;
+    if (LengthSq(vcCourse) > 0.0f) {
+        const float fLength = std::max(std::sqrt(vcCourse.x * vcCourse.x + vcCourse.z * vcCourse.z), 1e-20f);
+        const float3 vcFlat{vcCourse.x / fLength, 0.0f, vcCourse.z / fLength};
+        if (vcFlat.x * f.x + vcFlat.z * f.z > 0.5f) {
+            launch.vcCourse = vcFlat;
+            launch.fRunTime = vcCourse.y;
+        }
+    }
+    launch.vcGuidancePoint = weapon.GetLaunchRecord().vcGuidancePoint;
+    launch.fGuidanceTime = weapon.GetLaunchRecord().fGuidanceTime;
+    const bool bVessel = shooter.GetTypeId() == WorldTypeIds::kNaval || shooter.GetTypeId() == WorldTypeIds::kSubmarine;
+    if (bVessel && weapon.GetAimingMode() == CWeaponObject::kAimFixed) {
+        launch.vcGuidancePoint = weapon.GetAimPoint();
+        const float fSpeed = std::max(std::sqrt(LengthSq(launch.vcVelocity)), weapon.GetProjectileSpeed());
+        const float fDistance = std::sqrt(LengthSq(launch.vcGuidancePoint - launch.vcPosition));
+        launch.fGuidanceTime = 0.8f * fDistance / std::max(fSpeed, 1e-20f);
+    }
+    launch.fEngineDelay = torpedo_engine_delay;
+    launch.bReliable = weapon.GetTorpedoReliabilityMode() == 1;
+}
+
+void CWeaponBarrel::ApplyRecoil(CAbstractInteractiveObject& shooter, const float3& vcAt, const float3& v, float fMass) const
+{
+    if (shooter.GetTypeId() == WorldTypeIds::kBase)
+        return;
+    CPhysModel* pModel = shooter.GetPhysModel();
+    CPhysActor* pActor = pModel ? pModel->GetActor(0) : nullptr;
+    if (!pActor || pActor->IsImmovable() || pActor->IsKinematic())
+        return;
+    pActor->AddForceAtPos(v * -fMass, vcAt, rigid::ForceMode::SmoothImpulse);
 }

@@ -2,12 +2,15 @@
 #include "core/Array.h"
 #include "core/List.h"
 #include "core/StringA.h"
+#include "core/Matrix.h"
 #include "core/Vector.h"
 #include "edax/EdaxStruct.h"
 #include "world/SCALED_ANI.h"
 #include "world/WorldServices.h"
 
 #include <cstdint>
+
+class CAbstractInteractiveObject;
 #include <memory>
 
 class CWeaponAmmoClip;
@@ -20,6 +23,11 @@ class CWeaponObject;
 // fired, jammed, unjamming) at its own rate of fire.
 class CWeaponBarrel : public EdaxStruct {
 public:
+    static constexpr float kTorpedoLaunchSpeed = 60.0f;
+    static constexpr float kEndlessRun = 1000000.0f;
+    static constexpr float kRocketStep = 34.0f;
+    static constexpr uint32_t kLastClass = 5;
+
     enum State : uint32_t { kIdle = 0, kShotAnimation = 1, kAccelerating = 2, kFired = 3, kJammed = 4, kUnjamming = 5 };
 
     explicit CWeaponBarrel(CWeaponDevice* pDevice);
@@ -41,6 +49,28 @@ public:
     virtual void ResolveLocators() {}
     // The forward axis of the muzzle frame in world space.
     virtual float3 GetMuzzleForward() const;
+
+    // ---- the shot ----
+    // The owner object that carries the weapon; null when a link is missing.
+    CAbstractInteractiveObject* GetShooter() const;
+    bool HasAmmo() const;
+    bool IsReady() const;
+    // The n-th shot animation of a clip's n-th shot (the last one after).
+    int32_t GetShotAnimIndex(int32_t n) const;
+    void StartShot(float fTime);
+    // The shell starts to accelerate: state 2 until the shell leaves.
+    void ComputeRecoilAngles(float fTime);
+    // The shell leaves: one round, the recoil, and the projectile of its class.
+    void Fire(float fTime);
+    // The muzzle in game coordinates: the tip locator on the current mesh, or the mesh.
+    float4x3 GetMuzzleMatrix() const;
+    float3 GetAimDirection() const;
+    float3 GetShotDirection() const;
+    float3 GetLaunchVelocity() const;
+    float3 GetRecoilOffset() const;
+    // How far a rocket fired now flies; 0 for any other weapon.
+    float GetRocketRange() const;
+    bool HasShellCurve() const;
 
     CWeaponDevice* GetDevice() const noexcept { return m_pDevice; }
     CWeaponObject* GetWeapon() const;
@@ -88,6 +118,11 @@ public:
     float torpedo_engine_delay = 0.0f;
 
 protected:
+    // The projectile of the ammunition's class, the recoil and the signals.
+    void Launch(float fTime, const float4x3& mMuzzle, CAbstractInteractiveObject& shooter);
+    void FillTorpedoCourse(struct ProjectileLaunch& launch, CAbstractInteractiveObject& shooter) const;
+    void ApplyRecoil(CAbstractInteractiveObject& shooter, const float3& vcAt, const float3& v, float fMass) const;
+
     CWeaponDevice* m_pDevice;
     CWeaponAmmoClip* m_pClip = nullptr;
     std::unique_ptr<IObjectSound> m_pUnderwaterSound;
@@ -95,6 +130,10 @@ protected:
     float m_fExplosion = 0.0f;
     uint32_t m_dwClass = 0;
     float m_fLastUpdateTime = -1.0f;
+    ARRAY<float3> m_velocitySamples;
+    ARRAY<float3> m_angleSamples;
+    float3 m_vcStoredShotDirection{0.0f, 0.0f, 1.0f};
+    uint16_t m_wShotCounter = 0;
     float m_fLastShotTime = 0.0f;
     float m_fNextShotTime = 0.0f;
     int32_t m_nTipNode = -1;

@@ -135,6 +135,9 @@ public:
     float GetFireInterval() const;
     void SetBaseEffectiveDistance(float f) noexcept { m_fEffectiveDistance = f; }
     bool IsManualReloading() const noexcept { return m_bManualReloading; }
+    float GetPitchOffset() const noexcept { return m_fPitchOffset; }
+    int32_t GetTorpedoReliabilityMode() const noexcept { return m_nTorpedoReliabilityMode; }
+    void SetTorpedoReliabilityMode(int32_t n) noexcept { m_nTorpedoReliabilityMode = n; }
     // A weapon of a shore base enters the coast-artillery list once.
     void EnterCoastArtilleryList();
 
