@@ -2,6 +2,8 @@
 // the staggered twin barrels, one torpedo per request, the unready team,
 // the target connection, the hit chance and the clip's refill, tracer
 // countdown and shells.
+#include "scene/SceneObjectRegistry.h"
+#include "weapons/CAmmoTypeManager.h"
 #include "weapons/CWeaponAmmoClip.h"
 #include "weapons/CWeaponBarrel.h"
 #include "weapons/CWeaponDevice.h"
@@ -47,6 +49,9 @@ protected:
     {
         for (CWeaponObject* pWeapon : m_weapons)
             pWeapon->Release();
+        // Binding a clip loads the shipped ammunition types with their meshes.
+        CAmmoTypeManager::Unload();
+        PurgeUnusedSceneObjects();
         CurrentFrame().Unbind();
     }
     // A weapon of the kind with n devices of b scripted barrels each, all fed
