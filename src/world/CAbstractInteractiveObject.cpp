@@ -252,7 +252,7 @@ void CAbstractInteractiveObject::OnExplosion(IExplosionHit* pExplosion, const fl
 {
     if (!pExplosion || m_bDamageLocked)
         return;
-    CAbstractInteractiveObject* pOwner = AsLivingWorldObject(pExplosion->GetOwner());
+    CAbstractInteractiveObject* pOwner = pExplosion->GetAttacker();
     const int32_t nKind = pExplosion->GetKind();
     if ((nKind == 3 || nKind == 4) && !pExplosion->IsCounted()) {
         if (pOwner && pOwner->CountHitInMissionStats()) {
@@ -265,7 +265,7 @@ void CAbstractInteractiveObject::OnExplosion(IExplosionHit* pExplosion, const fl
     }
     m_armor.ApplyToExplosion(pExplosion);
     const float fDamage =
-        nKind == CArmor::kDirectHit ? pExplosion->GetDirectHitDamage() : pExplosion->GetDamageAt(vcPoint);
+        nKind == CArmor::kDirectHit ? pExplosion->GetDirectHitDamage(vcPoint) : pExplosion->GetDamageAt(vcPoint);
     TakeDamage(fDamage, vcPoint);
 }
 

@@ -4,19 +4,37 @@
 #include <cstdint>
 
 class CAbstract3DObject;
+class CAbstractInteractiveObject;
 
-// What the damage formulas read of an explosion (the weapons implement it).
+// What the objects an explosion reaches read of it (the weapons implement
+// it): its kind and form, where it is, how hard it is, who caused it, and
+// the hit list that keeps one explosion from reaching an object twice.
 class IExplosionHit {
 public:
     virtual int32_t GetKind() const = 0;
-    // The owner that set it off; may be gone, the caller checks it is alive.
-    virtual CAbstract3DObject* GetOwner() const = 0;
+    // The attacker while it is still a living registered object, else null
+    // (a released attacker is forgotten).
+    virtual CAbstractInteractiveObject* GetAttacker() = 0;
+    // The target of the launch that made it while that is still alive, else
+    // null (forgotten once it is gone).
+    virtual CAbstractInteractiveObject* GetTarget() = 0;
+    // The side it was set off for.
+    virtual int32_t GetRelation() const = 0;
+    virtual bool IsUnderwater() const = 0;
+    // The shot came from the player's weapon.
+    virtual bool IsPlayerShot() const = 0;
+    virtual float3 GetCentre() const = 0;
+    // The power it was created with (a fixed-damage explosion has a token one).
+    virtual float GetPower() const = 0;
+    virtual float GetMaxRadius() const = 0;
+    virtual bool WasObjectHit(const CAbstractInteractiveObject* pObject) const = 0;
+    virtual void AddHitObject(CAbstractInteractiveObject* pObject) = 0;
     virtual bool IsCounted() const = 0;
     virtual void SetCounted() = 0;
     // Counts the hit in the explosion's own statistics record.
     virtual void CountHit() = 0;
     virtual void SetArmorFactor(float fFactor) = 0;
-    virtual float GetDirectHitDamage() const = 0;
+    virtual float GetDirectHitDamage(const float3& vcPoint) const = 0;
     virtual float GetDamageAt(const float3& vcPoint) const = 0;
 
 protected:

@@ -35,12 +35,21 @@ public:
 
 struct Explosion : IExplosionHit {
     int32_t GetKind() const override { return nKind; }
-    CAbstract3DObject* GetOwner() const override { return nullptr; }
+    CAbstractInteractiveObject* GetAttacker() override { return nullptr; }
+    CAbstractInteractiveObject* GetTarget() override { return nullptr; }
+    int32_t GetRelation() const override { return 0; }
+    bool IsUnderwater() const override { return false; }
+    bool IsPlayerShot() const override { return false; }
+    float3 GetCentre() const override { return {}; }
+    float GetPower() const override { return 1.0f; }
+    float GetMaxRadius() const override { return 1.0f; }
+    bool WasObjectHit(const CAbstractInteractiveObject*) const override { return false; }
+    void AddHitObject(CAbstractInteractiveObject*) override {}
     bool IsCounted() const override { return bCounted; }
     void SetCounted() override { bCounted = true; }
     void CountHit() override { ++nOwnCounts; }
     void SetArmorFactor(float f) override { fFactor = f; }
-    float GetDirectHitDamage() const override { return 40.0f * fFactor; }
+    float GetDirectHitDamage(const float3&) const override { return 40.0f * fFactor; }
     float GetDamageAt(const float3&) const override { return 20.0f * fFactor; }
     int32_t nKind = 3;
     bool bCounted = false;
