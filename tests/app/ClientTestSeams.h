@@ -163,6 +163,8 @@ public:
         m_log.Add(std::string("host.mission:") + sName.c_str());
         if (m_bRefuse)
             return {};
+        if (m_makeMission)
+            return m_makeMission(sName);
         RefPtr<IMission> pMission(new TestMission(m_log, sName));
         m_created.push_back(pMission);
         return pMission;
@@ -179,7 +181,8 @@ public:
     void SetMission(const RefPtr<IMission>& pMission) override {
         m_log.Add("host.set");
         m_pCurrent = pMission;
-        static_cast<TestMission*>(pMission.Get())->m_pRoot = m_pRoot.get();
+        if (auto* pTest = dynamic_cast<TestMission*>(pMission.Get()))
+            pTest->m_pRoot = m_pRoot.get();
     }
     ISceneRoot* GetSceneRoot() const override { return m_pRoot.get(); }
     void FlagRootCamera() override { m_log.Add("host.flagcamera"); }
@@ -201,6 +204,8 @@ public:
     int m_nRoots = 0;
     bool m_bRefuse = false;
     bool m_bWithCamera = true;
+    // Makes the missions in place of test missions when set.
+    std::function<RefPtr<IMission>(const StringA&)> m_makeMission;
 
 private:
     void MakeRoot() {

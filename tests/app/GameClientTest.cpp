@@ -6,7 +6,9 @@
 
 #include "app/Multithreading/SingleThreadedFrameScheduler.h"
 #include "config/FrameValues.h"
+#include "app/Mission.h"
 #include "config/FMIKey.h"
+#include "config/Forum.h"
 #include "config/ITrigger.h"
 #include "config/InputSystem.h"
 #include "core/State.h"
@@ -16,15 +18,18 @@
 #include "script/SignalBridge.h"
 
 #include "../script/PythonTestSupport.h"
+#include "GameDataFolder.h"
 
 #include <boost/python.hpp>
 
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 namespace clienttest {
 namespace {
 
+namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
 using GameClientTest = ClientFixture;
 
@@ -65,6 +70,39 @@ TEST_F(GameClientTest, InputReachesTheMissionOnceTheGuiIsReadyOrWhenThereIsNone)
         ClientSeams::SetGui(&m_seams.gui);
         m_pClient.reset();
     }
+}
+
+TEST_F(GameClientTest, AKeyOnTheMissionsBindingsReachesItsScriptWithNoGuiRegistered) {
+    scripttest::StartPython();
+    testsupport::GameDataFolder data;
+    fs::copy_file(fs::path(std::getenv("KORVANE_BIN")) / "gamedata" / "settings_input.xml",
+                  data.GameData() / "settings_input.xml");
+    data.Write("MISSIONS/keys.py", "seen = []\ndef processInput(cmd, val, delta):\n    seen.append((cmd, val, delta))\n");
+    RefPtr<CMission> pMission;
+    m_seams.host.m_makeMission = [&pMission](const StringA& sName) {
+        pMission = CMission::Create(sName);
+        return RefPtr<IMission>(pMission);
+    };
+    INITIAL_PARAMS params = TestParams();
+    params.auto_mission = "keys";
+    Start(params);
+    m_pClient->SetFrameScheduler(
+        std::make_unique<MultithreadingFramework::SingleThreadedFrameScheduler>(m_pClient.get()));
+    RunFrames(1);
+    ASSERT_TRUE(pMission);
+    ClientSeams::SetGui(nullptr);
+    const INPUT_BLOCK* pNaval = m_pClient->GetInputSettings().FindBlock("naval");
+    ASSERT_NE(pNaval, nullptr);
+    Forum::Instance()->Post(pNaval->m_dwChannel, FCOM_INPUT_KEY,
+                            new CFMIKey(InputSettings::IUK_WEAPON_LAUNCH_TORPEDO, 1, 0.0f));
+    RunFrames(1);
+    ClientSeams::SetGui(&m_seams.gui);
+    PyObject* pSeen = PyDict_GetItemString(pMission->GetScript().GetNamespace(), "seen");
+    ASSERT_NE(pSeen, nullptr);
+    PythonRef text = PythonRef::Steal(PyObject_Repr(pSeen));
+    EXPECT_STREQ(PyUnicode_AsUTF8(text.Get()), "[(12004, 1, 1)]");
+    m_pClient.reset();
+    pMission.Reset();
 }
 
 TEST_F(GameClientTest, TriggersReadTheBoundRootsGameTimeWhileTheClientRuns) {

@@ -120,6 +120,9 @@ private:
     testsupport::TempDir m_dir;
 };
 
+// The shipped start.ini plays the torpedo run; cases about the menu mission
+// holder's empty scene and about the program itself start it through a
+// start.ini without an automatic mission: StartIni("").
 std::string StartIni(const std::string& autoMission, const std::string& otherKeys = "") {
     return "<?xml version=\"1.0\"?>\n<root>\n\t<locale>en</locale>\n\t<auto_mission>" + autoMission +
            "</auto_mission>\n\t<menu_mission_holder>menu</menu_mission_holder>\n"
@@ -148,6 +151,8 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& texts
 TEST(KorvaneProgram, DrawsTheMainCamerasClearedFrameAndQuitsAfterFrames) {
     Player player;
     player.UseDefaults();
+    ProgramFolder menu(StartIni(""), {});
+    player.SetProgram(menu.Program().string());
     testsupport::TempDir dir;
     const std::string shot = dir.str() + "/shot.bmp";
     ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -quitafterframe:3", shot), 0);
@@ -199,6 +204,8 @@ TEST(KorvaneProgram, LauncherChoicesTheProgramCannotHonourFallBack) {
         SCOPED_TRACE(c.settings);
         Player player;
         player.UseDefaults(c.settings);
+        ProgramFolder menu(StartIni(""), {});
+        player.SetProgram(menu.Program().string());
         testsupport::TempDir dir;
         const std::string shot = dir.str() + "/shot.bmp";
         ASSERT_EQ(player.Run("-windowed -quitafterframe:2", shot), 0);
@@ -216,8 +223,12 @@ TEST(KorvaneProgram, RecordsItsRunThroughTheWaveWriter) {
     testsupport::WaveCapture capture;
     Player player;
     player.UseDefaults();
+    ProgramFolder menu(StartIni(""), {});
+    player.SetProgram(menu.Program().string());
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:20"), 0);
-    ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", "Sound device created", "Client destroyed"});
+    ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", "Client destroyed"});
+    // The device is opened before the client is created.
+    ExpectInOrder(player.Log(), {kStartedBanner, "Sound device created", "Client destroyed"});
     ASSERT_TRUE(capture.read());
     EXPECT_EQ(capture.channels(), 2);
     EXPECT_GT(capture.rate(), 0u);
@@ -268,6 +279,8 @@ TEST(KorvaneProgram, TheFirstPatrolLoadsTheOpenSea) {
 TEST(KorvaneProgram, StartsTheMenuMissionHolderWithoutAnAutoMission) {
     Player player;
     player.UseDefaults();
+    ProgramFolder menu(StartIni(""), {});
+    player.SetProgram(menu.Program().string());
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 0);
     ExpectInOrder(player.Log(), {kStartedBanner, "Loading menu or automission \"menu\"", kDestroyedBanner});
 }
@@ -298,6 +311,8 @@ TEST(KorvaneProgram, ConstantFrameTimeMakesTheGameClockRepeatable) {
     for (int run = 0; run < 2; ++run) {
         Player player;
         player.UseDefaults();
+        ProgramFolder menu(StartIni(""), {});
+        player.SetProgram(menu.Program().string());
         ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.125 -quitafterframe:40"), 0);
         const std::string log = player.Log();
         const size_t at = log.find("average FPS = ");
@@ -326,6 +341,8 @@ TEST(KorvaneProgram, LauncherAnswersDecideWhetherTheGameStarts) {
         SCOPED_TRACE(c.answer);
         Player player; // no useDefaults: the launcher is shown
         player.AddEnv(std::string("KORVANE_LAUNCHER_ANSWER=") + c.answer);
+        ProgramFolder menu(StartIni(""), {});
+        player.SetProgram(menu.Program().string());
         testsupport::TempDir dir;
         const std::string shot = dir.str() + "/shot.bmp";
         ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2", shot), 0);
@@ -400,6 +417,8 @@ TEST(KorvaneProgram, UnwritableUserFolderOrFullDiskIsSaidAndTheGamePlays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Player player;
+        ProgramFolder menu(StartIni(""), {});
+        player.SetProgram(menu.Program().string());
         testsupport::ScopedSmallDisk disk(player.Home(), "size=256k");
         if (!disk.Active()) {
             std::cout << "[ SKIPPED  ] " << c.name << ": this process may not mount a file system\n";
@@ -427,6 +446,8 @@ TEST(KorvaneProgram, UnwritableUserFolderOrFullDiskIsSaidAndTheGamePlays) {
 TEST(KorvaneProgram, RunningCopyRaisesItsWindowWhenStartedAgain) {
     Player player;
     player.UseDefaults();
+    ProgramFolder menu(StartIni(""), {});
+    player.SetProgram(menu.Program().string());
     auto first = std::async(std::launch::async,
                             [&] { return player.Run("-windowed -width:160 -height:120 -quitafterframe:4000"); });
     // The log is begun only once the running copy holds the user folder;
@@ -441,3 +462,40 @@ TEST(KorvaneProgram, RunningCopyRaisesItsWindowWhenStartedAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// The screenshot of the road's last frame: the sea fills the lower half, and
+// the boat the lock-on keeps in the middle stands out from the sea beside it.
+void ExpectTheRoadsPicture(const std::string& shot) {
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 240);
+    int nClear = 0;
+    for (int y = 120; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            nClear += image.PixelRgb(x, y) == 0x1E508Cu;
+    EXPECT_EQ(nClear, 0) << "the sea covers the lower half";
+    int nDiffer = 0;
+    for (int y = 100; y < 160; ++y)
+        for (int x = 130; x < 190; ++x)
+            nDiffer += image.PixelRgb(x, y) != image.PixelRgb(x + 100, y);
+    EXPECT_GT(nDiffer, 300) << "the boat shows in the middle";
+}
+
+} // namespace
+
+TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
+    Player player;
+    player.UseDefaults();
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/shot.bmp";
+    ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300", shot), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"Loading menu or automission \"training/torpedo_run\"", "Environment : loading complete",
+                        "Naval created in script - 'elco\\def.xml'", "Naval created in script - 'transport\\def.xml'",
+                        "torpedo_run: no torpedo launcher on the boat at 10.0 s", kDestroyedBanner});
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    ExpectTheRoadsPicture(shot);
+}

@@ -1,0 +1,148 @@
+# Training, torpedo run: the player's torpedo boat lies stopped on the open
+# sea while an enemy transport crosses 300 m ahead. The telegraph keys step
+# the speed a notch, the turning keys put the rudder over, the torpedo key
+# launches at the transport. Left alone, the mission launches a torpedo
+# itself after 10 s, so an unattended run ends the same way.
+import _common
+import _environment
+import _naval
+import _camera
+import common.input
+from _common import InputCmd, float3
+from _interactive import RelationType
+from _naval import NavalSpeed
+
+BOAT = 'elco\\def.xml'
+TARGET = 'transport\\def.xml'
+# Where the transport starts: ahead of the boat, a little to port, steaming
+# across the boat's bow.
+TARGET_START = float3(-60.0, 0.0, 300.0)
+TARGET_HEADING = float3(1.0, 0.0, 0.0)
+AUTO_LAUNCH_AFTER = 10.0
+
+# The telegraph's notches from full astern to full ahead.
+TELEGRAPH = [NavalSpeed.FullBack, NavalSpeed.OneHalfBack, NavalSpeed.OneThirdsBack, NavalSpeed.Stop,
+             NavalSpeed.OneThirdsForward, NavalSpeed.OneHalfForward, NavalSpeed.TwoThirdsForward,
+             NavalSpeed.FullForward]
+
+boat = None
+target = None
+notch = TELEGRAPH.index(NavalSpeed.Stop)
+startTime = 0.0
+torpedoesAway = 0
+autoLaunchTried = False
+# None while the run lasts; 'target sunk' once the transport has gone down.
+result = None
+
+
+def now():
+    root = _common.getRoot()
+    return root.time - startTime if root is not None else 0.0
+
+
+def say(text):
+    print('torpedo_run: ' + text, flush=True)
+
+
+def torpedoLaunchers(vessel):
+    # The weapons of the vessel's weapon sockets that launch torpedoes.
+    launchers = []
+    if vessel is None:
+        return launchers
+    for component in vessel.getComponents():
+        getWeapon = getattr(component, 'getWeapon', None)
+        if getWeapon is None:
+            continue
+        weapon = getWeapon()
+        if weapon is not None and weapon.isTorpedoLauncher():
+            launchers.append(weapon)
+    return launchers
+
+
+def onTorpedoAway(torpedo):
+    global torpedoesAway
+    torpedoesAway += 1
+    say('torpedo away at %.1f s' % now())
+
+
+def onTargetDead():
+    global result
+    if result is None:
+        result = 'target sunk'
+        say('target sunk at %.1f s' % now())
+
+
+def launchTorpedo():
+    # One torpedo at the transport; the launcher fires its last loaded tube.
+    launchers = torpedoLaunchers(boat)
+    if not launchers:
+        say('no torpedo launcher on the boat at %.1f s; nothing is launched' % now())
+        return False
+    for launcher in launchers:
+        if launcher.hasAmmo():
+            launcher.setTarget(target)
+            launcher.makeShot()
+            return True
+    say('every torpedo tube is empty at %.1f s' % now())
+    return False
+
+
+def setTelegraph(step):
+    global notch
+    notch = max(0, min(len(TELEGRAPH) - 1, notch + step))
+    if boat is not None:
+        boat.setSpeed(TELEGRAPH[notch])
+
+
+def setUp():
+    global boat, target, startTime
+    root = _common.getRoot()
+    if root is None:
+        return
+    startTime = root.time
+    _environment.set('Ocean.xml')
+    boat = _naval.create(BOAT, RelationType.Friend)
+    target = _naval.create(TARGET, RelationType.Enemy)
+    if boat is not None:
+        root.attach(boat)
+        boat.setSpeed(NavalSpeed.Stop)
+        for launcher in torpedoLaunchers(boat):
+            launcher.signalShotOffToPython.connect(onTorpedoAway)
+        camera = _camera.getCamera()
+        if camera is not None:
+            camera.setFreeLockOnPolicy(boat)
+    if target is not None:
+        root.attach(target)
+        target.setPosition(TARGET_START)
+        target.setDirection(TARGET_HEADING)
+        target.setSpeed(NavalSpeed.OneThirdsForward)
+        target.signalDead.connect(onTargetDead)
+
+
+setUp()
+
+
+def think():
+    global autoLaunchTried
+    if boat is None or autoLaunchTried or torpedoesAway > 0:
+        return
+    if now() >= AUTO_LAUNCH_AFTER:
+        autoLaunchTried = True
+        launchTorpedo()
+
+
+def processInput(cmd, val, delta):
+    if cmd == InputCmd.UpMovingSlider:
+        if delta > 0:
+            setTelegraph(1)
+    elif cmd == InputCmd.DownMovingSlider:
+        if delta > 0:
+            setTelegraph(-1)
+    elif cmd == InputCmd.Turning:
+        if boat is not None:
+            boat.setRudders(val)
+    elif cmd == InputCmd.LaunchTorpedo:
+        if delta > 0:
+            launchTorpedo()
+    else:
+        common.input.processInput(cmd, val, delta)

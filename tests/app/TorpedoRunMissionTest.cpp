@@ -1,0 +1,149 @@
+// The shipped torpedo run played in process: its script on a sea scene, its
+// keys through processInput, its automatic launch, and copies of it with
+// faults in them.
+#include "app/MissionScript.h"
+
+#include "../naval/SeaSceneFixture.h"
+#include "../script/PythonTestSupport.h"
+
+#include <boost/python.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace bp = boost::python;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kUpMovingSlider = 12029;
+constexpr uint32_t kTurning = 12025;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class TorpedoRunMissionTest : public navaltest::SeaSceneFixture {
+protected:
+    void SetUp() override {
+        SeaSceneFixture::SetUp();
+        const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
+        for (const char* folder : {"MISSIONS", "ENVIRONMENTS"})
+            fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
+        scripttest::StartPython();
+    }
+    void TearDown() override {
+        m_pScript.reset();
+        SeaSceneFixture::TearDown();
+    }
+
+    // Runs a mission of the game data on the scene; a copy of the shipped
+    // one with a text replaced when asked.
+    void StartMission(const std::string& sFrom = "", const std::string& sTo = "") {
+        std::string name = "training/torpedo_run";
+        if (!sFrom.empty()) {
+            std::string text = ReadText(m_data.GameData() / "MISSIONS/training/torpedo_run.py");
+            const size_t at = text.find(sFrom);
+            ASSERT_NE(at, std::string::npos) << sFrom;
+            text.replace(at, sFrom.size(), sTo);
+            m_data.Write("MISSIONS/training/torpedo_run_copy.py", text);
+            name = "training/torpedo_run_copy";
+        }
+        m_pScript = std::make_unique<CMissionScript>();
+        ASSERT_TRUE(m_pScript->Load(name.c_str()));
+        m_pScript->Run();
+    }
+    // The scene's frames with the mission's think in each.
+    void Play(float fSeconds) {
+        for (int i = 0; i < FramesFor(fSeconds); ++i) {
+            Frames(1);
+            m_pScript->Think();
+        }
+    }
+    bp::object Global(const char* pszName) const {
+        bp::dict ns{bp::handle<>(bp::borrowed(m_pScript->GetNamespace()))};
+        return ns.get(pszName);
+    }
+    CNavalObject* Vessel(const char* pszName) const {
+        const bp::object o = Global(pszName);
+        return o.is_none() ? nullptr : bp::extract<CNavalObject*>(o)();
+    }
+
+    scripttest::LevelLog m_levels;
+    std::unique_ptr<CMissionScript> m_pScript;
+};
+
+TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
+    StartMission();
+    CNavalObject* pBoat = Vessel("boat");
+    CNavalObject* pTarget = Vessel("target");
+    ASSERT_NE(pBoat, nullptr);
+    ASSERT_NE(pTarget, nullptr);
+    EXPECT_EQ(pBoat->GetRelation(), RELATION_FRIEND);
+    EXPECT_EQ(pTarget->GetRelation(), RELATION_ENEMY);
+    EXPECT_EQ(m_levels.LevelOf("Environment : loading complete"), Logger::Notice);
+    EXPECT_EQ(pBoat->GetRequestedSpeed(), 0.0f) << "the boat lies stopped";
+    EXPECT_FLOAT_EQ(pTarget->GetRequestedSpeed(), 0.25f) << "the transport steams at one third";
+    const float3 ahead = pTarget->GetPosition() - pBoat->GetPosition();
+    EXPECT_NEAR(ahead.z, 300.0f, 1.0f) << "the transport crosses 300 m ahead";
+    Play(11.0f);
+    EXPECT_GT(pTarget->GetPosition().x, -60.0f) << "the transport crosses the boat's bow";
+    EXPECT_NEAR(pBoat->GetPosition().y, 0.0f, 2.0f) << "the boat floats";
+    // Without a launcher on the boat the launch at 10 s only says so.
+    EXPECT_EQ(m_levels.Count("torpedo_run: no torpedo launcher on the boat at 10.0 s"), 1);
+    for (const scripttest::LogEntry& entry : m_levels.Entries())
+        EXPECT_LT(entry.level, Logger::Error) << entry.text;
+}
+
+TEST_F(TorpedoRunMissionTest, TelegraphKeysStepANotchAndTheTurningAxisPutsTheRudderOver) {
+    StartMission();
+    CNavalObject* pBoat = Vessel("boat");
+    ASSERT_NE(pBoat, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        m_pScript->ProcessKey(kUpMovingSlider, 1);
+        m_pScript->ProcessKey(kUpMovingSlider, 0);
+    }
+    EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), 0.5f) << "two notches up from stop: one half ahead";
+    Play(10.0f);
+    const float fHeading = Heading(*pBoat);
+    m_pScript->ProcessDeflection(kTurning, 1.0f, 1.0f);
+    EXPECT_EQ(pBoat->GetRudderRequest(), 1.0f);
+    Play(5.0f);
+    EXPECT_GT(std::fabs(Heading(*pBoat) - fHeading), 0.1f) << "the heading turns";
+    for (const scripttest::LogEntry& entry : m_levels.Entries())
+        EXPECT_LT(entry.level, Logger::Error) << entry.text;
+}
+
+TEST_F(TorpedoRunMissionTest, ARaisingThinkIsReportedEveryFrameWhileTheBoatsFloatOn) {
+    StartMission("def think():\n", "def think():\n    raise RuntimeError('broken think')\n");
+    CNavalObject* pBoat = Vessel("boat");
+    CNavalObject* pTarget = Vessel("target");
+    ASSERT_NE(pBoat, nullptr);
+    ASSERT_NE(pTarget, nullptr);
+    Play(1.0f);
+    const float fBoat = pBoat->GetPosition().y, fTarget = pTarget->GetPosition().y;
+    Play(2.0f);
+    EXPECT_EQ(m_levels.Count("RuntimeError: broken think"), FramesFor(1.0f) + FramesFor(2.0f));
+    EXPECT_EQ(m_levels.LevelOf("RuntimeError: broken think"), Logger::Error);
+    EXPECT_NEAR(pBoat->GetPosition().y, fBoat, 0.5f) << "the boat floats on";
+    EXPECT_NEAR(pTarget->GetPosition().y, fTarget, 0.5f) << "the transport floats on";
+    EXPECT_GT(pTarget->GetPosition().x, -60.0f) << "and steams on";
+}
+
+TEST_F(TorpedoRunMissionTest, AMisspeltTargetSpawnsTheTorpedoBoatInItsPlace) {
+    StartMission("TARGET = 'transport\\\\def.xml'", "TARGET = 'transprot\\\\def.xml'");
+    EXPECT_EQ(m_levels.LevelOf("Trying to create bad naval 'transprot\\def.xml'. Elco will spawned"), Logger::Error);
+    CNavalObject* pTarget = Vessel("target");
+    ASSERT_NE(pTarget, nullptr);
+    EXPECT_EQ(pTarget->GetName(), StringA("Elco"));
+    EXPECT_EQ(pTarget->GetRelation(), RELATION_ENEMY);
+    Play(1.0f);
+    EXPECT_EQ(m_levels.Count("Traceback"), 0);
+}
+
+} // namespace
