@@ -13,6 +13,7 @@
 #include "script/NavalModule.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
+#include "script/WeaponModule.h"
 
 #include <boost/python.hpp>
 
@@ -68,6 +69,8 @@ public:
                 RunBody(pszName, &RegisterInteractiveModule);
             if (i == 2)
                 RunBody(pszName, &RegisterNavalModule);
+            if (i == 4)
+                RunBody(pszName, &RegisterWeaponModule);
             if (std::string_view(pszName) == "_environment")
                 RunBody(pszName, &RegisterEnvironmentModule);
             if (i == 9)

@@ -414,7 +414,7 @@ void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractIntera
         dwClass == CAmmoTypeManager::kAirBomb)
         weapon.signalShotOff.emit();
     if (dwClass != CAmmoTypeManager::kShell && dwClass != CAmmoTypeManager::kAirBurst && dwClass <= kLastClass)
-        weapon.signalShotOffToPython.emit();
+        weapon.signalShotOffToPython.emit(pProjectile);
 }
 
 void CWeaponBarrel::FillTorpedoCourse(ProjectileLaunch& launch, CAbstractInteractiveObject& shooter) const

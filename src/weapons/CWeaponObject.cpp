@@ -1,5 +1,6 @@
 #include "weapons/CWeaponObject.h"
 
+#include "config/CommonScript.h"
 #include "core/FileSystem.h"
 #include "core/XmlDocument.h"
 #include "edax/EdaxEditor.h"
@@ -143,7 +144,12 @@ void CWeaponObject::Release()
 void CWeaponObject::RefreshWorldObjects()
 {
     StopAllFire();
-    WeaponServices::Get().RefreshWorldObjects();
+    ExecPythonString(StringA("import interactive\ninteractive.populateWorldObjects()"));
+}
+
+CAbstractInteractiveObject* CWeaponObject::GetPriorityTarget() const
+{
+    return dynamic_cast<CAbstractInteractiveObject*>(m_priorityTarget.Get());
 }
 
 void CWeaponObject::DeleteDevicesAndClips()

@@ -7,6 +7,7 @@
 #include "world/CTurettObject.h"
 #include "world/ISocketHeld.h"
 #include "world/ItemFactoryTable.h"
+#include "world/ObjectPtr.h"
 
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
@@ -182,6 +183,13 @@ public:
     void enableRanging() noexcept { m_bRangingRecord = true; }
     void AddRangingRow(float fSine, float fDistance) { m_rangingTable.Add(float2{fSine, fDistance}); }
     void setLastShootTime(float fTime) noexcept { m_fLastShootTime = fTime; }
+    float GetLastShootTime() const noexcept { return m_fLastShootTime; }
+    void ResetShootTime() noexcept { m_fLastShootTime = -1.0f; }
+    bool WasAShoot() const noexcept { return m_fLastShootTime != -1.0f; }
+    bool CanZoom() const noexcept { return m_bCanZoom; }
+    // The target the AI is to prefer; null when none or once it is gone.
+    void SetPriorityTarget(CAbstractInteractiveObject* pTarget) { m_priorityTarget = pTarget; }
+    CAbstractInteractiveObject* GetPriorityTarget() const;
     float GetProjectileSpeed() const noexcept { return m_fProjectileSpeed; }
     bool IsOverheated();
     float getHeating() const;
@@ -200,7 +208,8 @@ public:
 
     sigc::signal<void(CWeaponObject*)> signalTargetLost;
     sigc::signal<void()> signalShotOff;
-    sigc::signal<void()> signalShotOffToPython;
+    // The new projectile (null when its class is not made).
+    sigc::signal<void(CAbstract3DObject*)> signalShotOffToPython;
     sigc::signal<void()> signalRecoveringBegin;
     sigc::signal<void()> signalRanging;
 
@@ -282,6 +291,7 @@ protected:
     float m_fProjectileSpeed = 0.0f;
     bool m_bProjectileSpeedValid = false;
     float m_fLastShootTime = -1.0f;
+    ObjectPtr m_priorityTarget;
     float m_fParkingYaw = 0.0f;
     bool m_bInCoastList = false;
 };

@@ -7,6 +7,7 @@
 #include "config/GameOptions.h"
 #include "config/Profile.h"
 #include "config/ProfileManager.h"
+#include "naval/NavalServices.h"
 #include "weapons/CWeaponAmmoClip.h"
 #include "weapons/CWeaponBarrel.h"
 #include "weapons/CWeaponDevice.h"
@@ -383,6 +384,10 @@ void CWeaponObject::EmptyAmmo()
 
 void CWeaponObject::ReloadAmmo()
 {
+    // A client's request belongs to the server, through the weapon's network
+    // copy; the client's own flag stays.
+    if (NavalServices::Get().IsNetworkClient())
+        return;
     m_bManualReloading = true;
 }
 

@@ -4,8 +4,8 @@
 class CWeaponObject;
 
 // What weapons need of the libraries above them: the camera and the in-game
-// screen (the weapon in the player's hands), and the scripts (which learn of
-// new projectiles). Registered at start-up; until then nothing happens.
+// screen (the weapon in the player's hands). Registered at start-up; until
+// then nothing happens.
 class WeaponServices {
 public:
     virtual ~WeaponServices() = default;
@@ -27,8 +27,6 @@ public:
         (void)pWeapon;
         return false;
     }
-    // Scripts see the new projectiles ("interactive.populateWorldObjects()").
-    virtual void RefreshWorldObjects() {}
 
     static WeaponServices& Get() noexcept;
     // Null goes back to the defaults; registration does not pass ownership.

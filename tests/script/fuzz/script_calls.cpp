@@ -3,11 +3,17 @@
 // negative and oversized integers, NaN, text with NUL, generators, sized
 // iterators, self-changing lists, signals whose handlers raise, connect and
 // disconnect, world objects live and released (released in handlers too),
-// the scene root with its chronometers. Every call must return or raise.
+// weapons of several kinds with and without their owner's stocks, the scene
+// root with its chronometers. Every call must return or raise.
 #include "config/FrameValues.h"
 #include "core/Logger.h"
 #include "script/PythonInterpreter.h"
 #include "script/PythonWrapperMap.h"
+#include "weapons/CWeaponAmmoClip.h"
+#include "weapons/CWeaponBarrel.h"
+#include "weapons/CWeaponDevice.h"
+#include "weapons/CWeaponObject.h"
+#include "world/AmmoSourceMap.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/CRootObject.h"
 #include "world/ObjectPtr.h"
@@ -29,6 +35,7 @@ constexpr const char* kScriptCallsHarness = R"(
 import sys
 import _common
 import _interactive
+import _weapon
 import _fuzz_world
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
@@ -74,7 +81,7 @@ def _signal():
     return signal, ending[0]
 
 def _world():
-    live, gone = _fuzz_world.fresh()
+    live, gone, weapons = _fuzz_world.fresh()
     releasing = _common.Signalvoid()
     releasing.connect(lambda *args: live[0].release())
     releasing.connect(lambda *args: releasing.emit(1, 2, 3) if live[0] else None)
@@ -83,7 +90,11 @@ def _world():
     due = _common.createChronometer()
     due.signalCutoff.connect(lambda: live[1].release())
     due.run(0)
-    return live + [gone, releasing, ended, due, _common.getRoot(), [_common.float2(5, 1), _common.float2(-1, 2)],
+    for weapon in weapons:
+        if weapon:
+            weapon.signalShotOffToPython.connect(_raising)
+            weapon.signalShotOff.connect(lambda: live[0].release())
+    return live + weapons + [gone, releasing, ended, due, _common.getRoot(), [_common.float2(5, 1), _common.float2(-1, 2)],
                    _interactive.RelationType.Enemy, _interactive.ObjectType.Cruiser, _interactive.CollisionGroup.Naval]
 
 def _samples():
@@ -106,7 +117,7 @@ def _targets(samples):
             if not attr.startswith('__') and callable(value):
                 found.append(value)
     for sample in samples:
-        if type(sample).__module__ not in ('_common', '_interactive'):
+        if type(sample).__module__ not in ('_common', '_interactive', '_weapon'):
             continue
         for attr in sorted(dir(type(sample))):
             if attr in OPERATORS or not attr.startswith('_'):
@@ -161,7 +172,35 @@ struct FuzzWorld {
         auto* pGone = new CAbstractInteractiveObject();
         boost::python::object gone = GetPythonWrapper(pGone);
         pGone->Release();
-        return boost::python::make_tuple(live, gone);
+        return boost::python::make_tuple(live, gone, world.Weapons());
+    }
+    // A launcher and a gun of one loaded barrel each, the gun drawing on the
+    // owner's stocks, and a weapon already released.
+    boost::python::list Weapons() {
+        boost::python::list weapons;
+        for (auto pKind : {CWeaponObject::TYPEID_TORPEDO_LAUNCHER, CWeaponObject::TYPEID_ROCKET_LAUNCHER}) {
+            auto* pWeapon = new CWeaponObject(pKind);
+            CWeaponAmmoClip* pClip = pWeapon->AddClip();
+            pClip->name = "c";
+            pClip->ammo_type = AmmoSourceMap::kDefaultType;
+            pClip->capacity = 2;
+            pClip->ammo_count = 2;
+            CWeaponDevice* pDevice = pWeapon->AddDevice();
+            auto* pBarrel = new CWeaponBarrel(pDevice);
+            pBarrel->ammo_clip = "c";
+            pBarrel->firing_rate = 60.0f;
+            pDevice->AddBarrel(pBarrel);
+            pDevice->Bind();
+            if (pKind == CWeaponObject::TYPEID_ROCKET_LAUNCHER)
+                pWeapon->SetAmmoStockMap(&stocks);
+            pRoot->AttachChild(pWeapon);
+            objects.push_back(std::make_unique<ObjectPtr>(pWeapon));
+            weapons.append(GetPythonWrapper(pWeapon));
+        }
+        auto* pGone = new CWeaponObject(CWeaponObject::TYPEID_LIGHT_GUN);
+        weapons.append(GetPythonWrapper(pGone));
+        pGone->Release();
+        return weapons;
     }
     static void Clear() {
         FuzzWorld& world = Instance();
@@ -178,6 +217,7 @@ struct FuzzWorld {
     }
     CRootObject* pRoot = nullptr;
     std::vector<std::unique_ptr<ObjectPtr>> objects;
+    AmmoSourceMap stocks;
 };
 
 void MakeFuzzWorldModule() {
