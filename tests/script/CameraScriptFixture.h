@@ -32,17 +32,10 @@ protected:
         SetCameraModuleRootSource(&TestRoot);
         m_pBoat = new CameraProbeObject();
         m_pRoot->AttachChild(m_pBoat);
-        m_ns = boost::python::dict();
-        m_ns["__builtins__"] = boost::python::handle<>(boost::python::borrowed(PyEval_GetBuiltins()));
+        m_ns = ScriptNamespace();
         m_ns["boat"] = GetPythonWrapper(static_cast<CAbstractInteractiveObject*>(m_pBoat));
         Run("import math, _camera\n"
-            "from _common import float3\n"
-            "def raises(kind, call):\n"
-            "    try:\n"
-            "        call()\n"
-            "    except kind:\n"
-            "        return True\n"
-            "    return False\n");
+            "from _common import float3\n");
     }
     void TearDown() override {
         m_ns.attr("clear")();
@@ -53,13 +46,7 @@ protected:
         SetCameraModuleRootSource(nullptr);
         CurrentFrame().Unbind();
     }
-    void Run(const std::string& code) {
-        try {
-            boost::python::exec(code.c_str(), m_ns, m_ns);
-        } catch (const boost::python::error_already_set&) {
-            ADD_FAILURE() << FetchPythonErrorText().c_str() << "\n" << code;
-        }
-    }
+    void Run(const std::string& code) { RunIn(m_ns, code); }
     static ISceneRoot* TestRoot() { return s_pRoot; }
 
     static inline ISceneRoot* s_pRoot = nullptr;

@@ -34,18 +34,10 @@ class InteractiveObjectScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scripttest::StartPython();
-        m_ns = bp::dict();
-        m_ns["__builtins__"] = bp::handle<>(bp::borrowed(PyEval_GetBuiltins()));
-        bp::exec("import sys, math, _common, _interactive\n"
-                 "from _common import float3\n"
-                 "from _interactive import RelationType, ObjectType, CollisionGroup\n"
-                 "def raises(kind, call):\n"
-                 "    try:\n"
-                 "        call()\n"
-                 "    except kind:\n"
-                 "        return True\n"
-                 "    return False\n",
-                 m_ns, m_ns);
+        m_ns = scripttest::ScriptNamespace();
+        Run("import sys, math, _common, _interactive\n"
+            "from _common import float3\n"
+            "from _interactive import RelationType, ObjectType, CollisionGroup\n");
     }
     void TearDown() override {
         m_ns.attr("clear")();
@@ -61,13 +53,7 @@ protected:
     }
     // The object ends in the test: TearDown leaves it.
     void Forget(CAbstract3DObject* p) { std::erase(m_objects, p); }
-    void Run(const std::string& code) {
-        try {
-            bp::exec(code.c_str(), m_ns, m_ns);
-        } catch (const bp::error_already_set&) {
-            ADD_FAILURE() << FetchPythonErrorText().c_str() << "\n" << code;
-        }
-    }
+    void Run(const std::string& code) { scripttest::RunIn(m_ns, code); }
 
     bp::object m_ns;
     std::vector<CAbstract3DObject*> m_objects;

@@ -27,19 +27,11 @@ protected:
         NavalFixture::SetUp();
         scripttest::StartPython();
         m_pFolder = std::make_unique<scripttest::ScopedProgramFolder>(m_data.GameData().parent_path().string() + "/");
-        m_ns = bp::dict();
-        m_ns["__builtins__"] = bp::handle<>(bp::borrowed(PyEval_GetBuiltins()));
-        bp::exec("import _common, _interactive, _naval\n"
-                 "from _common import float3\n"
-                 "from _interactive import RelationType\n"
-                 "from _naval import NavalSpeed\n"
-                 "def raises(kind, call):\n"
-                 "    try:\n"
-                 "        call()\n"
-                 "    except kind:\n"
-                 "        return True\n"
-                 "    return False\n",
-                 m_ns, m_ns);
+        m_ns = scripttest::ScriptNamespace();
+        Run("import _common, _interactive, _naval\n"
+            "from _common import float3\n"
+            "from _interactive import RelationType\n"
+            "from _naval import NavalSpeed\n");
     }
     void TearDown() override
     {
@@ -50,14 +42,7 @@ protected:
         NavalFixture::TearDown();
     }
     // Runs the code; the vessels it left in "made" end with the test.
-    void Run(const std::string& code)
-    {
-        try {
-            bp::exec(code.c_str(), m_ns, m_ns);
-        } catch (const bp::error_already_set&) {
-            ADD_FAILURE() << FetchPythonErrorText().c_str() << "\n" << code;
-        }
-    }
+    void Run(const std::string& code) { scripttest::RunIn(m_ns, code); }
     CNavalObject* Made(const char* pszName)
     {
         bp::object o = m_ns[pszName];

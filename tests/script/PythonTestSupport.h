@@ -12,6 +12,7 @@
 #include "TempDir.h"
 
 #include <Python.h>
+#include <boost/python.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,6 +71,31 @@ inline std::string RunScript(const std::string& text) {
 
 inline void ExpectScript(const std::string& text) {
     EXPECT_EQ(RunScript(text), "") << text;
+}
+
+// A fresh namespace with the built-ins and the helper raises(kind, call),
+// true when the call raised that kind.
+inline boost::python::object ScriptNamespace() {
+    namespace bp = boost::python;
+    bp::dict ns;
+    ns["__builtins__"] = bp::handle<>(bp::borrowed(PyEval_GetBuiltins()));
+    bp::exec("def raises(kind, call):\n"
+             "    try:\n"
+             "        call()\n"
+             "    except kind:\n"
+             "        return True\n"
+             "    return False\n",
+             ns, ns);
+    return ns;
+}
+
+// Runs code in the namespace; a script error fails the test with its text.
+inline void RunIn(const boost::python::object& ns, const std::string& code) {
+    try {
+        boost::python::exec(code.c_str(), ns, ns);
+    } catch (const boost::python::error_already_set&) {
+        ADD_FAILURE() << FetchPythonErrorText().c_str() << "\n" << code;
+    }
 }
 
 using testsupport::LevelLog;

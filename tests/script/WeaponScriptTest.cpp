@@ -77,16 +77,9 @@ protected:
         CAmmoTypeManager::GetInstance()->Load();
         CurrentFrame().fGameTime = 0.0f;
         CurrentFrame().fStep = 0.05f;
-        m_ns = bp::dict();
-        m_ns["__builtins__"] = bp::handle<>(bp::borrowed(PyEval_GetBuiltins()));
+        m_ns = scripttest::ScriptNamespace();
         Run("import _common, _interactive, _weapon\n"
-            "from _common import float3\n"
-            "def raises(kind, call):\n"
-            "    try:\n"
-            "        call()\n"
-            "    except kind:\n"
-            "        return True\n"
-            "    return False\n");
+            "from _common import float3\n");
     }
     void TearDown() override
     {
@@ -97,14 +90,7 @@ protected:
         PurgeUnusedSceneObjects();
         CurrentFrame().Unbind();
     }
-    void Run(const std::string& code)
-    {
-        try {
-            bp::exec(code.c_str(), m_ns, m_ns);
-        } catch (const bp::error_already_set&) {
-            ADD_FAILURE() << FetchPythonErrorText().c_str() << "\n" << code;
-        }
-    }
+    void Run(const std::string& code) { scripttest::RunIn(m_ns, code); }
     // A weapon of the kind under an enemy owner (reloads take their time),
     // with n devices of one barrel each, every barrel fed by its own clip of
     // the ammunition; the script sees it as "name".
