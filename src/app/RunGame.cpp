@@ -45,6 +45,7 @@
 #include "view/ParticleSystem.h"
 #include "view/ParticleWorldBridge.h"
 #include "view/PostEffectQueue.h"
+#include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CWeaponObject.h"
 
 #include <cstdio>
@@ -222,6 +223,7 @@ void CreateGameServices(GameSession& session) {
     EnvironmentServices::Set(&session.m_environmentServices);
     WorldParticles::Set(&session.m_particleBridge);
     CWeaponObject::RegisterCarrierKinds();
+    CNavalWeaponSocket::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

@@ -271,10 +271,11 @@ void CNavalObject::Transfer(EdaxArchive& ar)
         }
         if (pOldCrew && pOldCrew != m_pCrewManager && !pOldCrew->GetParent())
             pOldCrew->Release();
-        m_ammoStock.clear();
-        m_ammoStock[StringA("default")] = AmmoStock{666, false};
-        for (const AmmoSource& source : ammo_source)
-            m_ammoStock[source.type] = AmmoStock{source.count, false};
+        m_ammoSources = AmmoSourceMap();
+        for (const AmmoSource& source : ammo_source) {
+            const auto nCount = static_cast<int32_t>(std::min<uint32_t>(source.count, INT32_MAX));
+            m_ammoSources.Set(source.type, AmmoStock{nCount, false});
+        }
     }
     ResetMaxSpeed();
     CollectSubObjects();
@@ -693,25 +694,18 @@ void CNavalObject::FakeBuoyancy(bool bOn)
 
 uint32_t CNavalObject::GetAmmoCount(const StringA& sType) const
 {
-    const auto it = m_ammoStock.find(sType);
-    if (it == m_ammoStock.end())
-        return 0;
-    return it->second.bInfinite ? kInfiniteAmmo : it->second.count;
+    return static_cast<uint32_t>(std::max(m_ammoSources.GetCount(sType), 0));
 }
 
 uint32_t CNavalObject::GetTotalAmmoCount() const
 {
-    uint32_t dwTotal = 0;
-    for (const auto& [sType, stock] : m_ammoStock)
-        dwTotal += stock.bInfinite ? kInfiniteAmmo : stock.count;
-    return dwTotal;
+    return static_cast<uint32_t>(std::max(m_ammoSources.GetTotal(), 0));
 }
 
 void CNavalObject::SetAmmoInfinite(const StringA& sType, bool bInfinite)
 {
-    const auto it = m_ammoStock.find(sType);
-    if (it != m_ammoStock.end())
-        it->second.bInfinite = bInfinite;
+    if (AmmoStock* pStock = m_ammoSources.Find(sType))
+        pStock->bUnlimited = bInfinite;
 }
 
 int CNavalObject::GetNavalBinocularType() const

@@ -12,6 +12,7 @@
 #include "soundscene/C3DSoundSingle.h"
 #include "soundscene/CEngineSound.h"
 #include "water/WaterTrack.h"
+#include "world/AmmoSourceMap.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/ObjectPtr.h"
 
@@ -216,6 +217,8 @@ public:
 
     // Network.
     bool IsNetworkCopy() const noexcept { return m_bNetworkCopy; }
+    // Null outside a network game.
+    INavalSyncObject* GetSyncObject() const noexcept { return m_pSyncObject; }
     void SetNetworkCopy(bool bCopy) noexcept { m_bNetworkCopy = bCopy; }
     void MarkNetworkDirty(uint32_t dwBits) noexcept { m_dwNetDirtyFlags |= dwBits; }
     uint32_t GetNetworkDirty() const noexcept { return m_dwNetDirtyFlags; }
@@ -278,6 +281,8 @@ public:
     uint32_t GetAmmoCount(const StringA& sType) const;
     uint32_t GetTotalAmmoCount() const;
     void SetAmmoInfinite(const StringA& sType, bool bInfinite);
+    // The stocks the weapons of its sockets draw their rounds from.
+    AmmoSourceMap& GetAmmoSources() noexcept { return m_ammoSources; }
     // The vessel and then its first cabin take the focus (the vessel alone
     // without a cabin).
     void SetFocusOnCabin() { SetFocus(true); }
@@ -483,11 +488,7 @@ protected:
     float m_fRepairFactor = 1.0f;
     bool m_bNavalCollisionDamage = true;
     bool m_bLandCollisionDamage = true;
-    struct AmmoStock {
-        uint32_t count = 0;
-        bool bInfinite = false;
-    };
-    std::map<StringA, AmmoStock> m_ammoStock;
+    AmmoSourceMap m_ammoSources;
     StringA m_sLogicalName;
     ObjectPtr m_trackedTarget;
     INavalSyncObject* m_pSyncObject = nullptr;

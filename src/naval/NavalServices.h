@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CAbstract3DObject;
+class CAbstractInteractiveObject;
 class CNavalMachineSection;
 class CNavalObject;
 
@@ -38,6 +39,9 @@ public:
     virtual void SendRudder(float fRudder) = 0;
     virtual void SendRepairChoice(int nChoice) = 0;
     virtual void SendFocus(bool bFocus) = 0;
+    // A weapon of one of the vessel's sockets joins the replica as a
+    // component of its own.
+    virtual void AddWeaponReplica(CAbstractInteractiveObject& weapon) { (void)weapon; }
 };
 
 // A crew manager's counts (the crew classes implement it).

@@ -6,6 +6,7 @@
 #include "edax/EdaxEditor.h"
 #include "edax/EdaxObjectRef.h"
 #include "edax/RecordField.h"
+#include "naval/NavalKinds.h"
 #include "platform/os/Random.h"
 #include "scene/CSceneObject.h"
 #include "scene/SceneObjectRegistry.h"
@@ -26,7 +27,8 @@ const char* const CWeaponObject::TYPEID_LIGHT_GUN = WorldTypeIds::kLightGun;
 const char* const CWeaponObject::TYPEID_FLAK_GUN = WorldTypeIds::kFlakGun;
 const char* const CWeaponObject::TYPEID_HEAVY_GUN = WorldTypeIds::kHeavyGun;
 const char CWeaponObject::TYPEID_TORPEDO_LAUNCHER[] = "CWeaponObject::TYPEID_TORPEDO_LAUNCHER";
-const char CWeaponObject::TYPEID_DEPTH_CHARGE_LAUNCHER[] = "CWeaponObject::TYPEID_DEPTH_CHARGE_LAUNCHER";
+// The vessel looks its depth-charge launchers up by this very address.
+const char* const CWeaponObject::TYPEID_DEPTH_CHARGE_LAUNCHER = NavalKind::kDepthChargeLauncherTypeId;
 const char* const CWeaponObject::TYPEID_ROCKET_LAUNCHER = WorldTypeIds::kRocketLauncher;
 const char CWeaponObject::TYPEID_AIRBOMB_LAUNCHER[] = "CWeaponObject::TYPEID_AIRBOMB_LAUNCHER";
 

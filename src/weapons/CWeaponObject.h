@@ -30,7 +30,7 @@ public:
     static const char* const TYPEID_FLAK_GUN;
     static const char* const TYPEID_HEAVY_GUN;
     static const char TYPEID_TORPEDO_LAUNCHER[];
-    static const char TYPEID_DEPTH_CHARGE_LAUNCHER[];
+    static const char* const TYPEID_DEPTH_CHARGE_LAUNCHER;
     static const char* const TYPEID_ROCKET_LAUNCHER;
     static const char TYPEID_AIRBOMB_LAUNCHER[];
 

@@ -25,6 +25,8 @@ public:
     virtual void OnFocusChanged(bool bFocus) = 0;
     // The word an armed object's socket clears once the team is registered.
     virtual void ResetWord() = 0;
+    // The hull part of the vessel whose weapon socket carries the gun.
+    virtual void SetHullPart(uint32_t dwHullPart) { (void)dwHullPart; }
     // Whether the members at the device's posts are ready (the first
     // argument is passed through as the device asks).
     virtual bool AreDeviceSlotsReady(int32_t nArg, int32_t nDevice) const = 0;

@@ -2,6 +2,7 @@
 
 #include "config/IEnvironment.h"
 #include "core/Logger.h"
+#include "naval/CNavalInteractiveComponent.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalRoolSection.h"
 #include "naval/CNavalRudder.h"
@@ -35,6 +36,14 @@ protected:
     }
 };
 
+// The boat's weapon sockets come from a library above; a plain hung
+// component stands in for them, so the boat loads without a complaint.
+class SocketStandIn : public CNavalInteractiveComponent {
+public:
+    using CNavalInteractiveComponent::CNavalInteractiveComponent;
+    static EdaxStruct* Create(CNavalObject& owner) { return new SocketStandIn(&owner); }
+};
+
 class SeaBottom : public IEnvironment {
 public:
     float GetBottomLevel() const override { return -100.0f; }
@@ -44,7 +53,9 @@ public:
 
 TEST_F(NavalEffectsTest, LoadingHangsHullPartsGearFoamAndSoundsOnTheMeshes)
 {
+    CNavalObject::RegisterItem("weapon_socket", &SocketStandIn::Create);
     CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
+    CNavalObject::RegisterItem("weapon_socket", nullptr);
     auto* pHull = dynamic_cast<CGameObject*>(pVessel->GetHullPartObject(0));
     ASSERT_NE(pHull, nullptr);
     ASSERT_NE(pHull->GetMesh(), nullptr);

@@ -266,8 +266,9 @@ TEST_F(NavalObjectTest, ShownByDeathOptionsFlagsFreeLookOrSidesSight)
 
 TEST_F(NavalObjectTest, DropChargeFiresTheReadyLauncherNearestTheTarget)
 {
-    CNavalObject::RegisterItem("weapon_socket", &CreateTestSocket);
+    // The boat's own sockets stay unbuilt: the kind registers after loading.
     CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
+    CNavalObject::RegisterItem("weapon_socket", &CreateTestSocket);
     auto* pNear = static_cast<TestSocket*>(pVessel->CreateItem("weapon_socket"));
     auto* pFar = static_cast<TestSocket*>(pVessel->CreateItem("weapon_socket"));
     auto* pGun = static_cast<TestSocket*>(pVessel->CreateItem("weapon_socket"));
