@@ -2,6 +2,7 @@
 // keys through processInput, its automatic launch, and copies of it with
 // faults in them.
 #include "app/MissionScript.h"
+#include "weapons/CNavalWeaponSocket.h"
 
 #include "../naval/SeaSceneFixture.h"
 #include "../script/PythonTestSupport.h"
@@ -33,13 +34,16 @@ protected:
     void SetUp() override {
         SeaSceneFixture::SetUp();
         const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
-        for (const char* folder : {"MISSIONS", "ENVIRONMENTS"})
+        for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS"})
             fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
+        // The program registers the boat's weapon sockets at start-up.
+        CNavalWeaponSocket::RegisterKind();
         scripttest::StartPython();
     }
     void TearDown() override {
         m_pScript.reset();
         SeaSceneFixture::TearDown();
+        CNavalObject::RegisterItem("weapon_socket", nullptr);
     }
 
     // Runs a mission of the game data on the scene; a copy of the shipped
