@@ -155,6 +155,7 @@ CEnvironmentObject::CEnvironmentObject() : m_pSea(std::make_unique<CWaterObject>
 
 CEnvironmentObject::~CEnvironmentObject()
 {
+    m_rootRender.disconnect();
     ReleaseResources();
     m_islands.clear();
     m_islandMeshes.clear();
@@ -181,6 +182,23 @@ void CEnvironmentObject::PublishFor(ISceneRoot* pRoot) noexcept
     auto* pEnvironment = pRoot ? dynamic_cast<CEnvironmentObject*>(pRoot->GetEnvironment()) : nullptr;
     const bool bSea = pEnvironment && (pEnvironment->m_eBehaviour & Sea) != 0;
     CWaterObject::SetCurrent(bSea ? pEnvironment->GetSea() : nullptr);
+}
+
+void CEnvironmentObject::SetRootObject(CRootObject* pRoot)
+{
+    m_rootRender.disconnect();
+    m_pRootObject = pRoot;
+    if (pRoot)
+        m_rootRender = pRoot->signalRender.connect(sigc::mem_fun(*this, &CEnvironmentObject::OnRootRender));
+}
+
+void CEnvironmentObject::OnRootRender(CRootObject* pRoot, ICamera* pCamera, const API3DDIRECTIONLIGHT& light)
+{
+    (void)pRoot;
+    (void)light;
+    // The sea started its frame when it was collected for the current camera.
+    if (pCamera && pCamera == CurrentFrame().pCamera && m_pSea)
+        m_pSea->WaitForSurface(*pCamera);
 }
 
 void CEnvironmentObject::PublishIfBound()

@@ -9,6 +9,8 @@
 #include "render/API3DResource.h"
 #include "world/CAbstract3DObject.h"
 
+#include <sigc++/connection.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -185,7 +187,9 @@ public:
     void* GetTreeLayer(uint32_t nIndex) const noexcept;
 
     CRootObject* GetRootObject() const noexcept { return m_pRootObject; }
-    void SetRootObject(CRootObject* pRoot) noexcept { m_pRootObject = pRoot; }
+    // The root the environment belongs to; right before that root's current
+    // camera draws, the sea's frame is finished and queued on the camera.
+    void SetRootObject(CRootObject* pRoot);
     CWaterObject* GetSea() const noexcept { return m_pSea.get(); }
     const UnifiedFogParams& GetAboveWaterFog() const noexcept { return m_fog; }
     uint32_t GetLowFrameRateCount() const noexcept { return m_dwLowFrameRateCount; }
@@ -222,6 +226,7 @@ private:
     void LogStep(int nLine, const char* pszText) const;
     // The root bound: the sea is the current water.
     void PublishIfBound();
+    void OnRootRender(CRootObject* pRoot, ICamera* pCamera, const API3DDIRECTIONLIGHT& light);
 
     std::unique_ptr<CWaterObject> m_pSea;
     UNDERWATER m_underWater;
@@ -234,6 +239,7 @@ private:
     uint32_t m_dwLowFrameRateCount = 0;
     int32_t m_nLastUnderWater = -1;
     CRootObject* m_pRootObject = nullptr;
+    sigc::connection m_rootRender;
 };
 
 // The environment's shared constants: the cube, the facture bumps, the

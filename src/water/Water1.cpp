@@ -15,6 +15,7 @@
 #include "water/NormalMap.h"
 #include "water/WaterObject.h"
 #include "world/CRootObject.h"
+#include "world/RenderList.h"
 #include "world/WorldServices.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 namespace water1 {
 
 constexpr uint32_t kMainCameras = 0x0F;
+// The feature mask of the queued water draws: they receive shadows.
+constexpr uint32_t kReceivesShadows = 0x80000000u;
 constexpr uint32_t kTriangleList = 4;
 // Written whole every frame by the main thread.
 constexpr uint32_t kDynamicBufferAccess = 0x08800000;
@@ -340,6 +343,20 @@ void CWater1::WaitForWorker(ICamera& camera)
         m_pWorker->WaitForFrame();
     UploadFrame();
     ChooseWaterDraws();
+    QueueWaterDraws(camera);
+}
+
+void CWater1::QueueWaterDraws(ICamera& camera)
+{
+    RenderList* pList = camera.GetRenderList();
+    if (!pList || !m_pVertexBuffer || !m_pIndexBuffer)
+        return;
+    VertexStreamSlot slot;
+    slot.pBuffer = m_pVertexBuffer;
+    slot.dwStride = sizeof(GridVertex);
+    for (const WaterDraw& draw : m_aWaterDraws)
+        SubmitDrawStream(*pList, draw.pMaterial, m_aTextures, m_pIndexBuffer, this, CRootObject::Current(), draw.dwKind,
+                         0, water1::kReceivesShadows, slot);
 }
 
 void CWater1::UploadFrame()

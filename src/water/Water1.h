@@ -141,7 +141,7 @@ public:
     // Hands the frame to the worker (computed here when there is none).
     void StartFrame(ICamera& camera) override;
     // Waits for the worker's frame, uploads it, turns quad diagonals and
-    // decides the frame's draws.
+    // queues the frame's draws on the camera's render list.
     void WaitForWorker(ICamera& camera) override;
     // Called back for each queued draw with the bound effect: constants and
     // the draw call.
@@ -255,6 +255,8 @@ private:
     void LoadBumpFrames();
     void LoadMaterials();
     void ChooseWaterDraws();
+    // The frame's water draws on the camera's render list.
+    void QueueWaterDraws(ICamera& camera);
     void UploadFrame();
     void ResetFrame();
 

@@ -465,23 +465,32 @@ TEST(KorvaneProgram, RunningCopyRaisesItsWindowWhenStartedAgain) {
 
 namespace {
 
-// The screenshot of the road's last frame: the sea fills the lower half, and
-// the boat the lock-on keeps in the middle stands out from the sea beside it.
+// The screenshot of the road's last frame: the sea covers the lower half
+// (neither the back buffer's clear colour nor the camera's black shows
+// there), and the grey hull the lock-on keeps in the middle stands out from
+// the bluish sea beside it.
 void ExpectTheRoadsPicture(const std::string& shot) {
     dxut::BmpImage image;
     ASSERT_TRUE(dxut::LoadBmp(shot, image));
     ASSERT_EQ(image.width, 320);
     ASSERT_EQ(image.height, 240);
-    int nClear = 0;
+    int nUncovered = 0;
     for (int y = 120; y < 240; ++y)
         for (int x = 0; x < 320; ++x)
-            nClear += image.PixelRgb(x, y) == 0x1E508Cu;
-    EXPECT_EQ(nClear, 0) << "the sea covers the lower half";
-    int nDiffer = 0;
-    for (int y = 100; y < 160; ++y)
-        for (int x = 130; x < 190; ++x)
-            nDiffer += image.PixelRgb(x, y) != image.PixelRgb(x + 100, y);
-    EXPECT_GT(nDiffer, 300) << "the boat shows in the middle";
+            nUncovered += image.PixelRgb(x, y) == 0x1E508Cu || image.PixelRgb(x, y) == 0x000000u;
+    EXPECT_EQ(nUncovered, 0) << "the sea covers the lower half";
+    const auto hullPixels = [&image](int x0, int y0) {
+        int n = 0;
+        for (int y = y0; y < y0 + 40; ++y)
+            for (int x = x0; x < x0 + 80; ++x) {
+                const uint32_t c = image.PixelRgb(x, y);
+                const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+                n += std::abs(r - g) <= 2 && std::abs(g - b) <= 2 && g > 0x10 && g < 0x80;
+            }
+        return n;
+    };
+    EXPECT_GT(hullPixels(120, 105), 100) << "the boat in the middle";
+    EXPECT_LT(hullPixels(0, 180), 10) << "the sea beside it";
 }
 
 } // namespace
