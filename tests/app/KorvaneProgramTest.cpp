@@ -495,7 +495,20 @@ void ExpectTheRoadsPicture(const std::string& shot) {
 
 } // namespace
 
+// The shipped start.ini with one key's value changed.
+std::string ShippedStartIni(const std::string& key, const std::string& value) {
+    std::string text = testsupport::readFile(fs::path(BuiltFolder()) / "start.ini");
+    const std::string element = "<" + key + " val=\"";
+    const size_t at = text.find(element);
+    EXPECT_NE(at, std::string::npos) << key;
+    if (at != std::string::npos)
+        text.replace(at + element.size(), text.find('"', at + element.size()) - at - element.size(), value);
+    return text;
+}
+
 TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
+    // Set in this process, inherited by the program it starts.
+    testsupport::WaveCapture capture;
     Player player;
     player.UseDefaults();
     testsupport::TempDir dir;
@@ -507,4 +520,22 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
                         "torpedo_run: no torpedo launcher on the boat at 10.0 s", kDestroyedBanner});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     ExpectTheRoadsPicture(shot);
+    // The vessels are heard to the end of the run.
+    ASSERT_TRUE(capture.read());
+    const size_t nFrames = capture.samples().size() / capture.channels();
+    ASSERT_GT(nFrames, 0u);
+    EXPECT_GT(capture.rms(0, nFrames * 3 / 4, nFrames / 4), 20.0) << "the last quarter of the run is not silent";
+}
+
+TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {
+    ProgramFolder folder(ShippedStartIni("single_thread", "0"), {});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:600"), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"Starting multithreaded client", "Loading menu or automission \"training/torpedo_run\"",
+                        "Naval created in script - 'transport\\def.xml'",
+                        "torpedo_run: no torpedo launcher on the boat at 10.0 s", kDestroyedBanner});
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
 }
