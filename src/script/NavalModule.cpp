@@ -18,6 +18,8 @@
 #include "script/ScriptEnums.h"
 #include "script/SignalBridge.h"
 #include "view/CCamera.h"
+#include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CWeaponObject.h"
 #include "world/WorldServices.h"
 
 #include <boost/python.hpp>
@@ -267,6 +269,7 @@ struct NavalComponentFunctions {
     }
     static void MachineStartBurn(CNavalMachineSection& s) { StartBurn(s, 60.0f); }
     static void TankStartBurn(CNavalFuelTank& t) { StartBurn(t, 80.0f); }
+    static bp::object Weapon(const CNavalWeaponSocket& s) { return GetPythonWrapper(s.GetWeapon()); }
     static sigc::signal<void()>& MachineDamage(CNavalMachineSection& s) { return s.signalDamage; }
     static sigc::signal<void()>& TankDamage(CNavalFuelTank& t) { return t.signalDamage; }
 };
@@ -421,6 +424,9 @@ void RegisterNavalComponents()
     PlainComponent<CNavalRoolSection>("RoolSection");
     PlainComponent<CNavalRudder>("Rudder");
     PlainComponent<CNavalScrew>("Screw");
+    bp::class_<CNavalWeaponSocket, PythonPtr<CNavalWeaponSocket>, bp::bases<CNavalComponent>, boost::noncopyable>(
+        "WeaponSocket", bp::no_init)
+        .def("getWeapon", &F::Weapon);
     bp::class_<CNavalMachineSection, PythonPtr<CNavalMachineSection>, bp::bases<CNavalComponent>,
                boost::noncopyable>("MachineSection", bp::no_init)
         .def("getHP", &F::HP)

@@ -8,12 +8,15 @@
 #include "naval/CNavalRoolSection.h"
 #include "script/NavalModule.h"
 #include "script/PythonWrapperMap.h"
+#include "weapons/CNavalWeaponSocket.h"
 
 #include "PythonTestSupport.h"
 
 #include <boost/python.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -178,4 +181,19 @@ TEST_F(NavalScriptTest, ComponentsCrossAsTheirKinds)
     Run("assert _naval.NavalObject.signalReleaseNaval is not None\n"
         "assert int(_naval.NavalType.Cutter) == 4 and int(NavalSpeed.FullBack) == 7\n"
         "assert int(_naval.AttackType.Torpedo) == 5\n");
+}
+
+TEST_F(NavalScriptTest, WeaponSocketsHandOutTheirWeapons)
+{
+    std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "WEAPONS",
+                          m_data.GameData() / "WEAPONS", std::filesystem::copy_options::recursive);
+    CNavalWeaponSocket::RegisterKind();
+    Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "sockets = [c for c in boat.getComponents() if isinstance(c, _naval.WeaponSocket)]\n"
+        "assert sockets and all(isinstance(s, _naval.Component) for s in sockets)\n"
+        "tubes = [s.getWeapon() for s in sockets]\n"
+        "assert all(type(t).__name__ == 'WeaponObject' and t.isTorpedoLauncher() for t in tubes), tubes\n"
+        "assert sockets[0].getWeapon() is tubes[0]\n");
+    CNavalObject::RegisterItem("weapon_socket", nullptr);
+    ASSERT_NE(Made("boat"), nullptr);
 }
