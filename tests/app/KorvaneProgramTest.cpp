@@ -517,7 +517,8 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     const std::string log = player.Log();
     ExpectInOrder(log, {"Loading menu or automission \"training/torpedo_run\"", "Environment : loading complete",
                         "Naval created in script - 'elco\\def.xml'", "Naval created in script - 'transport\\def.xml'",
-                        "torpedo_run: no torpedo launcher on the boat at 10.0 s", kDestroyedBanner});
+                        kDestroyedBanner});
+    EXPECT_EQ(log.find("torpedo_run: no torpedo launcher"), std::string::npos) << log;
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     ExpectTheRoadsPicture(shot);
     // The vessels are heard to the end of the run.

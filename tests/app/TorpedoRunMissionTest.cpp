@@ -98,8 +98,9 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
     Play(11.0f);
     EXPECT_GT(pTarget->GetPosition().x, -60.0f) << "the transport crosses the boat's bow";
     EXPECT_NEAR(pBoat->GetPosition().y, 0.0f, 2.0f) << "the boat floats";
-    // Without a launcher on the boat the launch at 10 s only says so.
-    EXPECT_EQ(m_levels.Count("torpedo_run: no torpedo launcher on the boat at 10.0 s"), 1);
+    // The launch at 10 s finds the boat's loaded tubes.
+    EXPECT_EQ(m_levels.Count("torpedo_run: no torpedo launcher on the boat at 10.0 s"), 0);
+    EXPECT_EQ(m_levels.Count("torpedo_run: every torpedo tube is empty at 10.0 s"), 0);
     for (const scripttest::LogEntry& entry : m_levels.Entries())
         EXPECT_LT(entry.level, Logger::Error) << entry.text;
 }
