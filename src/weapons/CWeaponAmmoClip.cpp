@@ -22,14 +22,6 @@ namespace clipdetail {
 
 float Now() { return CurrentFrame().fGameTime; }
 
-uint32_t ProfileComplexity()
-{
-    if (!CProfileManager::HasInstance())
-        return CGameOptions{}.dwComplexity;
-    RefPtr<CProfile> pProfile = CProfileManager::Instance()->GetCurrentProfile();
-    return pProfile ? pProfile->GetData().userOptions.dwComplexity : CGameOptions{}.dwComplexity;
-}
-
 } // namespace clipdetail
 
 CWeaponAmmoClip::CWeaponAmmoClip(CWeaponObject* pWeapon)
@@ -108,12 +100,7 @@ AmmoStock* CWeaponAmmoClip::FindStock() const
 
 uint32_t CWeaponAmmoClip::GetComplexity() const
 {
-    uint32_t dw = clipdetail::ProfileComplexity();
-    const auto* pOwner = m_pWeapon ? dynamic_cast<const CAbstractInteractiveObject*>(m_pWeapon->GetOwnerObject())
-                                   : nullptr;
-    if (pOwner && pOwner->GetRelation() == RELATION_ENEMY)
-        dw = (dw & ~(kUnlimitedAmmo | kUnlimitedTorpedoes)) | kRealisticWeapons;
-    return dw;
+    return m_pWeapon ? m_pWeapon->GetComplexity() : CWeaponObject::CurrentOptions().dwComplexity;
 }
 
 bool CWeaponAmmoClip::IsInstantReload() const

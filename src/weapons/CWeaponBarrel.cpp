@@ -113,6 +113,100 @@ void CWeaponBarrel::BindClip()
     }
     CGameObject* pMesh = pWeapon ? pWeapon->GetCurrentMesh() : nullptr;
     m_nTipNode = pMesh && pMesh->GetMesh() && !tip_locator.IsEmpty() ? pMesh->GetMesh()->FindNode(tip_locator) : -1;
+    BindShellAnimations();
+}
+
+void CWeaponBarrel::BindShellAnimations()
+{
+    m_fTravelLength = 0.0f;
+    m_vcStoredShotDirection = float3{0.0f, 0.0f, 1.0f};
+    m_shellAnims.SetSize(shell_acceleration_ani.GetSize());
+    CWeaponObject* pWeapon = GetWeapon();
+    CGameObject* pFirst = pWeapon ? (pWeapon->GetHiPolyMesh() ? pWeapon->GetHiPolyMesh() : pWeapon->GetLoPolyMesh())
+                                  : nullptr;
+    const CSceneObject* pScene = pFirst ? pFirst->GetMesh() : nullptr;
+    const int nTip = pScene && !tip_locator.IsEmpty() ? pScene->FindNode(tip_locator) : -1;
+    for (uint32_t i = 0; i < shell_acceleration_ani.GetSize(); ++i) {
+        m_shellAnims[i] = -1;
+        if (shell_acceleration_ani[i].IsEmpty() || !pScene)
+            continue;
+        m_shellAnims[i] = pScene->FindAnimation(shell_acceleration_ani[i]);
+        if (m_fTravelLength != 0.0f || m_shellAnims[i] < 0 || nTip < 0)
+            continue;
+        // Sampled once here: firing reads only the tip's current matrix.
+        float3 vcPrev = pFirst->GetNodeMatrixAtPose(nTip, 0.0f, nullptr, m_shellAnims[i]).Translation();
+        for (int k = 1; k <= 10; ++k) {
+            const float3 vc = pFirst->GetNodeMatrixAtPose(nTip, 0.1f * float(k), nullptr, m_shellAnims[i]).Translation();
+            m_fTravelLength += Length(vc - vcPrev);
+            vcPrev = vc;
+        }
+    }
+    if (!pFirst)
+        return;
+    const float4x3& m = pFirst->GetWorldMatrixRelative();
+    bool bIdentity = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            bIdentity = bIdentity && std::fabs(m.m[r][c] - (r == c ? 1.0f : 0.0f)) <= 1e-20f;
+    if (!bIdentity)
+        m_vcStoredShotDirection = TransformDirection(m_vcStoredShotDirection, m);
+}
+
+float3 CWeaponBarrel::MuzzleAngles(const float4x3& m)
+{
+    const float3 r0 = m.Row(0), r1 = m.Row(1), r2 = m.Row(2);
+    const float c = std::cos(std::asin(std::clamp(r0.z, -1.0f, 1.0f)));
+    if (std::fabs(c) > 0.005f)
+        return float3{std::atan2(r1.z, r2.z), 0.0f, std::atan2(r0.y, r0.x)};
+    return float3{0.0f, 0.0f, std::atan2(r1.x, r1.y)};
+}
+
+void CWeaponBarrel::RecordMuzzle(const float4x3& mTip)
+{
+    m_vcRecordedPosition = mTip.Translation();
+    m_vcRecordedAngles = MuzzleAngles(mTip);
+}
+
+float4x3 CWeaponBarrel::GetTipAtPose(int32_t nAnimation, float fPosition) const
+{
+    CWeaponObject* pWeapon = GetWeapon();
+    CGameObject* pMesh = pWeapon ? pWeapon->GetCurrentMesh() : nullptr;
+    if (!pMesh || m_nTipNode < 0 || nAnimation < 0)
+        return GetMuzzleMatrix();
+    return pMesh->GetNodeMatrixAtPose(m_nTipNode, fPosition, nullptr, nAnimation) * pWeapon->GetWorldMatrix();
+}
+
+bool CWeaponBarrel::StepShell(float fNow)
+{
+    CWeaponObject* pWeapon = GetWeapon();
+    CGameObject* pMesh = pWeapon ? pWeapon->GetCurrentMesh() : nullptr;
+    const int32_t nShell = GetShotAnimIndex(static_cast<int32_t>(m_shellAnims.GetSize()));
+    const int32_t nAnim = uint32_t(nShell) < m_shellAnims.GetSize() ? m_shellAnims[uint32_t(nShell)] : -1;
+    if (fNow - m_fNextShotTime >= barreldetail::kEpsilon) {
+        if (pMesh && nAnim >= 0)
+            pMesh->SetAnimationPosition(1.0f, nullptr, nAnim);
+        RecordMuzzle(GetTipAtPose(nAnim, 1.0f));
+        const float3 vcFrom = GetTipAtPose(nAnim, 0.8f).Translation();
+        const float3 vcTo = GetTipAtPose(nAnim, 0.9f).Translation();
+        if (LengthSq(vcTo - vcFrom) > 0.0f)
+            m_vcStoredShotDirection = barreldetail::Unit(vcTo - vcFrom);
+        return true;
+    }
+    if (m_fLastUpdateTime > 0.0f && std::fabs(fNow - m_fLastUpdateTime) >= barreldetail::kEpsilon && pMesh) {
+        const float fStep = fNow - m_fLastUpdateTime;
+        const float4x3 mTip = pMesh->GetNodeMatrixShifted(m_nTipNode);
+        if (m_velocitySamples.GetSize() >= kShellSamples) {
+            m_velocitySamples.RemoveAt(0);
+            m_angleSamples.RemoveAt(0);
+        }
+        m_velocitySamples.Add((mTip.Translation() - m_vcRecordedPosition) * (1.0f / fStep));
+        m_angleSamples.Add((MuzzleAngles(mTip) - m_vcRecordedAngles) * (1.0f / fStep));
+        RecordMuzzle(mTip);
+    }
+    const float fSpan = m_fNextShotTime - m_fLastShotTime;
+    if (pMesh && nAnim >= 0 && fSpan > 0.0f)
+        pMesh->SetAnimationPosition(1.0f - (m_fNextShotTime - fNow) / fSpan, nullptr, nAnim);
+    return false;
 }
 
 float3 CWeaponBarrel::GetMuzzleForward() const
@@ -171,8 +265,13 @@ void CWeaponBarrel::ComputeRecoilAngles(float fTime)
 {
     state = kAccelerating;
     m_fLastShotTime = fTime;
-    // Without a measured travel the shell leaves at once.
-    m_fNextShotTime = fTime + shell_acceleration_time;
+    float fDuration = shell_acceleration_time;
+    if (fDuration == 0.0f && ammo_speed != 0.0f)
+        fDuration = std::fabs(m_fTravelLength / ammo_speed);
+    m_fNextShotTime = fTime + fDuration;
+    CWeaponObject* pWeapon = GetWeapon();
+    if (CGameObject* pMesh = pWeapon ? pWeapon->GetCurrentMesh() : nullptr)
+        RecordMuzzle(pMesh->GetNodeMatrixShifted(m_nTipNode));
 }
 
 void CWeaponBarrel::StartRecovery(float fTime)
@@ -189,14 +288,19 @@ void CWeaponBarrel::StartRecovery(float fTime)
 
 void CWeaponBarrel::Update(float fNow)
 {
+    const bool bShellReady = state != kAccelerating || !HasShellCurve() || StepShell(fNow);
     while (state != kIdle && state != kJammed && barreldetail::IsDue(m_fNextShotTime, fNow)) {
         const float t = m_fNextShotTime;
-        if (state == kShotAnimation)
+        if (state == kShotAnimation) {
             ComputeRecoilAngles(t);
-        else if (state == kAccelerating)
+        } else if (state == kAccelerating) {
+            // A shell still on its way leaves in a later frame.
+            if (!bShellReady && HasShellCurve())
+                break;
             Fire(t);
-        else
+        } else {
             state = kIdle;
+        }
     }
     m_fLastUpdateTime = fNow;
 }
@@ -318,7 +422,7 @@ void CWeaponBarrel::Fire(float fTime)
         state = kIdle;
         return;
     }
-    const float fInterval = (firing_rate > 0.0f ? 60.0f / firing_rate : 0.0f) - barreldetail::kEpsilon;
+    const float fInterval = GetShotInterval() - barreldetail::kEpsilon;
     if (pWeapon->IsOverheated()) {
         // The trigger is held but nothing leaves: the interval passes all the same.
         m_fLastShotTime = fTime;
@@ -338,6 +442,13 @@ void CWeaponBarrel::Fire(float fTime)
     m_velocitySamples.SetSize(0);
     m_angleSamples.SetSize(0);
     pWeapon->setLastShootTime(CurrentFrame().fGameTime);
+    pWeapon->AccumulateHeat();
+}
+
+float CWeaponBarrel::GetShotInterval() const
+{
+    // Without a rate (absent from the file) the next shot would never be due.
+    return firing_rate < kMinFiringRate ? kFallbackInterval : 60.0f / firing_rate;
 }
 
 void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractInteractiveObject& shooter)

@@ -27,6 +27,9 @@ public:
     static constexpr float kEndlessRun = 1000000.0f;
     static constexpr float kRocketStep = 34.0f;
     static constexpr uint32_t kLastClass = 5;
+    static constexpr float kMinFiringRate = 0.1f;
+    static constexpr float kFallbackInterval = 0.1f;
+    static constexpr uint32_t kShellSamples = 6;
 
     enum State : uint32_t { kIdle = 0, kShotAnimation = 1, kAccelerating = 2, kFired = 3, kJammed = 4, kUnjamming = 5 };
 
@@ -81,6 +84,8 @@ public:
     bool IsIdle() const noexcept { return state == kIdle; }
     bool IsJammed() const noexcept { return state == kJammed; }
     float GetFiringRate() const noexcept { return firing_rate; }
+    // Seconds between shots; the fallback interval below the least rate.
+    float GetShotInterval() const;
     float GetMuzzleSpeed() const noexcept { return ammo_speed; }
     float GetMissfire() const noexcept { return missfire; }
     void SetMissfire(float f) noexcept { missfire = f; }
@@ -92,6 +97,11 @@ public:
     float GetAmmoMass() const noexcept { return m_fMass; }
     float GetAmmoExplosion() const noexcept { return m_fExplosion; }
     uint32_t GetAmmoClass() const noexcept { return m_dwClass; }
+    float GetTravelLength() const noexcept { return m_fTravelLength; }
+    const float3& GetShellDirection() const noexcept { return m_vcStoredShotDirection; }
+    uint32_t GetVelocitySampleCount() const noexcept { return m_velocitySamples.GetSize(); }
+    // The muzzle angles of a tip frame: (pitch side, 0, roll side).
+    static float3 MuzzleAngles(const float4x3& m);
 
     StringA name;
     StringA fire_emitter;
@@ -122,6 +132,14 @@ protected:
     void Launch(float fTime, const float4x3& mMuzzle, CAbstractInteractiveObject& shooter);
     void FillTorpedoCourse(struct ProjectileLaunch& launch, CAbstractInteractiveObject& shooter) const;
     void ApplyRecoil(CAbstractInteractiveObject& shooter, const float3& vcAt, const float3& v, float fMass) const;
+    // The shell-acceleration animations: indices on the first mesh, the
+    // travel of the tip along the first one, and the shell's direction.
+    void BindShellAnimations();
+    // One step of the accelerating shell; true once it is at its end.
+    bool StepShell(float fNow);
+    // The tip locator on the current mesh at a pose of a shell animation.
+    float4x3 GetTipAtPose(int32_t nAnimation, float fPosition) const;
+    void RecordMuzzle(const float4x3& mTip);
 
     CWeaponDevice* m_pDevice;
     CWeaponAmmoClip* m_pClip = nullptr;
@@ -133,6 +151,10 @@ protected:
     ARRAY<float3> m_velocitySamples;
     ARRAY<float3> m_angleSamples;
     float3 m_vcStoredShotDirection{0.0f, 0.0f, 1.0f};
+    ARRAY<int32_t> m_shellAnims;
+    float m_fTravelLength = 0.0f;
+    float3 m_vcRecordedPosition{};
+    float3 m_vcRecordedAngles{};
     uint16_t m_wShotCounter = 0;
     float m_fLastShotTime = 0.0f;
     float m_fNextShotTime = 0.0f;

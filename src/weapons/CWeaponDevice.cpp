@@ -239,8 +239,7 @@ void CWeaponDevice::FireDueBarrels(float t)
             order.fNextFireTime = devicedetail::Now() + devicedetail::kDueEpsilon;
         } else {
             pBarrel->TryFire(t);
-            const float fRate = pBarrel->GetFiringRate();
-            order.fNextFireTime = t + (fRate > 0.0f ? 60.0f / fRate : 0.0f);
+            order.fNextFireTime = t + pBarrel->GetShotInterval();
             if (bTorpedo) {
                 if (m_nRequest > 0)
                     --m_nRequest;

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class CGameObject;
+struct CGameOptions;
 class CWeaponAmmoClip;
 class CWeaponDevice;
 class CWeaponTeam;
@@ -70,6 +71,9 @@ public:
     CAbstract3DObject* GetCameraObject() const override;
     StringA GetCameraLocator() const override;
     void SetDead(bool bDead) override;
+    // The frame's step: matrices, cooling, turret, aiming and automatic
+    // fire, reload decisions, then clips, devices and children.
+    bool Update(const float4x3& mParentWorld) override;
     virtual int32_t OnPhysicsContact(CAbstractInteractiveObject* pOther, uint32_t dwWord1, uint32_t dwWord2);
 
     // ---- what sockets need (IHeldWeapon) ----
@@ -141,6 +145,31 @@ public:
     void SetTorpedoReliabilityMode(int32_t n) noexcept { m_nTorpedoReliabilityMode = n; }
     // A weapon of a shore base enters the coast-artillery list once.
     void EnterCoastArtilleryList();
+
+    // ---- the frame's step ----
+    // Lead, ranging, random scan and automatic fire by the aiming mode.
+    void UpdateAiming();
+    // Once attached under its owner: a shore base makes it coast artillery.
+    void CheckShoreOwner();
+    void UpdateProjectileSpeed();
+    // One shot's heat, when the options or an Enemy owner ask for heating.
+    void AccumulateHeat();
+    // The ammunition of the first clip over the devices in order.
+    const CAmmoTypeManager::AMMO_TTX& GetAmmoTTX() const;
+    // The free-look camera's blend between the desired direction and the
+    // turret's; false while the scene is paused.
+    bool BlendCameraAim(bool bFreeLook, const float3& vcDesired, float3& vcOut);
+    // The options as they hold for this weapon: an Enemy owner never has
+    // unlimited ammunition and always realistic weapons.
+    uint32_t GetComplexity() const;
+    static const CGameOptions& CurrentOptions();
+    // The rocket launchers' shared smoothed range, in indicator units.
+    static float GetSmoothedRocketRange() noexcept;
+    static void ResetSmoothedRocketRange() noexcept;
+    float GetNextScanTime() const noexcept { return m_fNextScanTime; }
+    void SetRandomScanFrequency(float f) noexcept { m_fRandomScanFreq = f; }
+    float GetHeat() const noexcept { return m_fHeat; }
+    void SetHeat(float f) noexcept { m_fHeat = f; }
 
     // ---- accessors ----
     bool isLightGun() const { return GetTypeId() == TYPEID_LIGHT_GUN; }
@@ -228,6 +257,14 @@ protected:
     void DeleteDevicesAndClips();
     // The script refresh of the launchers that make new projectiles.
     void RefreshWorldObjects();
+    // The frame's step in parts.
+    void UpdateRocketRange();
+    float3 ComputeLeadPoint(const float3& a, const float3& p) const;
+    float ComputeRangingLift(float d) const;
+    void UpdateRandomScan(const float3& p);
+    void DecideReloads();
+    void FreeTurretWhenLoaded(bool bTroubled);
+    void HideEmptyLocators();
 
     float m_afAccuracyFactors[kObjectTypes];
     float m_fAirFireAccuracyFactor = 1.0f;

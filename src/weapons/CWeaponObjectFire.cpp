@@ -24,7 +24,18 @@ namespace firedetail {
 
 constexpr float kDegreesPerRadian = 57.295826f;
 
-const CGameOptions& CurrentOptions()
+// The AI accuracy multiplier of the options for an owner of a relation.
+float AiAccuracy(int32_t nRelation)
+{
+    const uint32_t dwLevel = CWeaponObject::CurrentOptions().dwAiComplexity;
+    if (nRelation == RELATION_ENEMY)
+        return dwLevel == 0 ? 0.8f : (dwLevel == 2 ? 1.2f : 1.0f);
+    return dwLevel == 0 ? 1.2f : 1.0f;
+}
+
+} // namespace firedetail
+
+const CGameOptions& CWeaponObject::CurrentOptions()
 {
     static const CGameOptions s_defaults;
     if (!CProfileManager::HasInstance())
@@ -33,16 +44,15 @@ const CGameOptions& CurrentOptions()
     return pProfile ? pProfile->GetData().userOptions : s_defaults;
 }
 
-// The AI accuracy multiplier of the options for an owner of a relation.
-float AiAccuracy(int32_t nRelation)
+uint32_t CWeaponObject::GetComplexity() const
 {
-    const uint32_t dwLevel = CurrentOptions().dwAiComplexity;
-    if (nRelation == RELATION_ENEMY)
-        return dwLevel == 0 ? 0.8f : (dwLevel == 2 ? 1.2f : 1.0f);
-    return dwLevel == 0 ? 1.2f : 1.0f;
+    uint32_t dw = CurrentOptions().dwComplexity;
+    const auto* pOwner = dynamic_cast<const CAbstractInteractiveObject*>(GetOwnerObject());
+    if (pOwner && pOwner->GetRelation() == RELATION_ENEMY)
+        dw = (dw & ~(CWeaponAmmoClip::kUnlimitedAmmo | CWeaponAmmoClip::kUnlimitedTorpedoes)) |
+             CWeaponAmmoClip::kRealisticWeapons;
+    return dw;
 }
-
-} // namespace firedetail
 
 // ---- target and aim ------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/StringA.h"
 #include "core/Vector.h"
 
 class CWeaponObject;
@@ -26,6 +27,20 @@ public:
         (void)bIsThis;
         (void)pWeapon;
         return false;
+    }
+    // The player's weapon steers the current camera (radians).
+    virtual void SteerCamera(float fYaw, float fPitch)
+    {
+        (void)fYaw;
+        (void)fPitch;
+    }
+    // The in-game screen's rocket-range marker: shown when hidden, placed,
+    // and labelled.
+    virtual void ShowRocketRange(float fX, float fY, const StringA& sLabel)
+    {
+        (void)fX;
+        (void)fY;
+        (void)sLabel;
     }
 
     static WeaponServices& Get() noexcept;

@@ -149,6 +149,8 @@ public:
         return dwIndex < m_children.GetSize() ? m_children[dwIndex] : nullptr;
     }
     const float4x3& GetWorldMatrixRelative() const noexcept { return m_mxWorld; }
+    // For a parent that places a child before the child's own update.
+    void SetWorldMatrixRelative(const float4x3& m) noexcept { m_mxWorld = m; }
     void SetLocalMatrix(const float4x3& m) noexcept { m_mxLocal = m; }
     const AABB& GetOwnBox() const noexcept { return m_bbox; }
     void SetOwnBox(const AABB& box) noexcept { m_bbox = box; }

@@ -592,3 +592,11 @@ void CGameObject::PlayAnimationFromEditor()
         if (animations[i] == sAnimation)
             PlayAnimation(PlayAnimationDesc{-1.0f, 0.0f, sMode == "Loop" ? 1 : 0, 0, nullptr, int(i)});
 }
+
+bool CGameObject::SetNodeObjectMatrix(int nNode, const float4x3& m)
+{
+    if (nNode < 0 || uint32_t(nNode) >= m_aNodeObject.GetSize())
+        return false;
+    m_aNodeObject[uint32_t(nNode)] = m;
+    return true;
+}

@@ -170,6 +170,9 @@ public:
 
     const ARRAY<float4x3>& GetNodeLocals() const noexcept { return m_aNodeLocal; }
     const ARRAY<float4x3>& GetNodeObjects() const noexcept { return m_aNodeObject; }
+    // Overrides node n's pose until the next update; false for a node the
+    // current pose does not hold.
+    bool SetNodeObjectMatrix(int nNode, const float4x3& m);
     const ARRAY<int32_t>& GetChildLocators() const noexcept { return m_aChildLocators; }
     const ARRAY<int32_t>& GetBjNodes() const noexcept { return m_aBjNodes; }
     const AABB& GetMeshBox() const noexcept { return m_bbMesh; }

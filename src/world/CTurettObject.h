@@ -111,6 +111,7 @@ public:
     float2 GetTargetRate() const { return m_targetRate.GetAverage(); }
     float GetYawTarget() const noexcept { return m_fYawTarget; }
     void SetYawTarget(float fYaw) noexcept { m_fYawTarget = fYaw; }
+    float GetPitchTarget() const noexcept { return m_fPitchTarget; }
     bool IsYawTargetClamped() const noexcept { return m_bYawTargetClamped; }
     bool IsStuckToBorder() const noexcept { return m_bStickToBorder; }
     bool IsFocused() const noexcept { return m_bFocus; }
