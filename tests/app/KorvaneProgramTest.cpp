@@ -540,7 +540,7 @@ TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:600"), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"Starting multithreaded client", "Loading menu or automission \"training/torpedo_run\"",
-                        "Naval created in script - 'transport\\def.xml'",
-                        "torpedo_run: no torpedo launcher on the boat at 10.0 s", kDestroyedBanner});
+                        "Naval created in script - 'transport\\def.xml'", kDestroyedBanner});
+    EXPECT_EQ(log.find("torpedo_run: no torpedo launcher"), std::string::npos) << log;
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
 }
