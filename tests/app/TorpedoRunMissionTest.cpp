@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kUpMovingSlider = 12029;
 constexpr uint32_t kTurning = 12025;
+constexpr uint32_t kLaunchTorpedo = 12004;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
@@ -73,6 +74,7 @@ protected:
         bp::dict ns{bp::handle<>(bp::borrowed(m_pScript->GetNamespace()))};
         return ns.get(pszName);
     }
+    int TorpedoesAway() const { return bp::extract<int>(Global("torpedoesAway"))(); }
     CNavalObject* Vessel(const char* pszName) const {
         const bp::object o = Global(pszName);
         return o.is_none() ? nullptr : bp::extract<CNavalObject*>(o)();
@@ -95,12 +97,33 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
     EXPECT_FLOAT_EQ(pTarget->GetRequestedSpeed(), 0.25f) << "the transport steams at one third";
     const float3 ahead = pTarget->GetPosition() - pBoat->GetPosition();
     EXPECT_NEAR(ahead.z, 300.0f, 1.0f) << "the transport crosses 300 m ahead";
-    Play(11.0f);
+    Play(9.5f);
     EXPECT_GT(pTarget->GetPosition().x, -60.0f) << "the transport crosses the boat's bow";
     EXPECT_NEAR(pBoat->GetPosition().y, 0.0f, 2.0f) << "the boat floats";
-    // The launch at 10 s finds the boat's loaded tubes.
-    EXPECT_EQ(m_levels.Count("torpedo_run: no torpedo launcher on the boat at 10.0 s"), 0);
-    EXPECT_EQ(m_levels.Count("torpedo_run: every torpedo tube is empty at 10.0 s"), 0);
+    EXPECT_EQ(TorpedoesAway(), 0) << "nothing is launched before 10 s";
+    // Left alone, the mission launches one torpedo itself.
+    Play(2.0f);
+    EXPECT_EQ(TorpedoesAway(), 1);
+    EXPECT_EQ(m_levels.Count("torpedo_run: torpedo away at 10."), 1);
+    Play(2.0f);
+    EXPECT_EQ(TorpedoesAway(), 1) << "and only one";
+    for (const scripttest::LogEntry& entry : m_levels.Entries())
+        EXPECT_LT(entry.level, Logger::Error) << entry.text;
+}
+
+TEST_F(TorpedoRunMissionTest, EachLaunchKeyLaunchesOneTorpedoWhileATubeIsLoaded) {
+    StartMission();
+    Play(1.0f);
+    for (int nExpected : {1, 2, 2}) {
+        m_pScript->ProcessKey(kLaunchTorpedo, 1);
+        m_pScript->ProcessKey(kLaunchTorpedo, 0);
+        Play(1.5f);
+        EXPECT_EQ(TorpedoesAway(), nExpected);
+    }
+    EXPECT_EQ(m_levels.Count("torpedo_run: torpedo away at "), 2);
+    EXPECT_EQ(m_levels.Count("torpedo_run: every torpedo tube is empty"), 1) << "the third press finds none loaded";
+    Play(8.0f);
+    EXPECT_EQ(TorpedoesAway(), 2) << "no launch of the mission's own after the player's";
     for (const scripttest::LogEntry& entry : m_levels.Entries())
         EXPECT_LT(entry.level, Logger::Error) << entry.text;
 }
