@@ -28,4 +28,8 @@ public:
     virtual RefPtr<API3DBaseTexture> GetPublishedTexture() const { return {}; }
     // Inner and outer size of the detailed area around the camera.
     virtual float2 GetDetailDistances() const { return {600.0f, 1000.0f}; }
+    // The projected-grid seas' detail distance (the nearer of their height
+    // fade and far bump ends) that sizes the spot limit of wave crests;
+    // 0 for a surface without one.
+    virtual float GetSeaDetailDistance() const { return 0.0f; }
 };

@@ -17,6 +17,7 @@
 #include "water/DropHeightMap.h"
 #include "water/Water1.h"
 #include "water/WaterTrackPresetManager.h"
+#include "water/WaveProfileMap.h"
 #include "world/CAbstract3DObject.h"
 #include "world/WorldServices.h"
 
@@ -280,6 +281,7 @@ void CWaterObject::ReleaseResources()
     m_lstRunningEffects.Clear();
     m_lstWaveTrails.Clear();
     m_lstFoamTrails.Clear();
+    ClearWaveProfileMaps();
     m_bInitialized = 0;
     // Nothing may point into the sequence or the drop maps once they go.
     m_view.aDrops.SetSize(0);
@@ -324,6 +326,7 @@ int32_t CWaterObject::AddToRenderCycle(ICamera& camera, int32_t a, int32_t b)
     // the pass is collected; it is waited for right before the camera draws.
     if (bCurrent && pSurface && m_dwWaterMode == 1) {
         UpdateEffects();
+        UpdateTrails();
         pSurface->StartFrame(camera);
         AddToRenderCycle(camera.GetEyePosition(), camera.GetPassFlags(), false);
     } else {
@@ -372,8 +375,10 @@ void CWaterObject::WaitForSurface(ICamera& camera)
 
 void CWaterObject::AddToRenderCycle(const float3& vcEye, uint32_t dwRenderFlags, bool bCurrentCamera)
 {
-    if (bCurrentCamera)
+    if (bCurrentCamera) {
         UpdateEffects();
+        UpdateTrails();
+    }
     if (!m_bInitialized || (dwRenderFlags & 0xF) == 0)
         return;
     m_vcCameraPos = vcEye;

@@ -25,6 +25,7 @@
 
 class ICamera;
 class XmlDocument;
+struct WATER_TRACK;
 
 // The sea of a level: it chooses and drives one of its sea surfaces, answers
 // every water-height query from an animated height-map sequence, plays water
@@ -125,6 +126,17 @@ public:
     // Fires the emitters whose start fell between the two times.
     void FireEmitters(float fPrevTime, float fNow);
     void AddRenderItem(const WaterRenderItem& item);
+
+    // Wakes. Copies the parts of the presets of that name (the track's own
+    // preset name when empty) into the track, their speeds fractions of the
+    // owner's maximum speed, and fits the track to the owner's hull box.
+    void ApplyTrackPreset(WATER_TRACK& track, const StringA& sName, const CAbstract3DObject* pOwner, const AABB& box,
+                          float fMaxSpeed);
+    // Ages the trails of both pools once per render cycle of the current
+    // camera; trails nothing feeds any more leave once they are empty.
+    void UpdateTrails();
+    // Deletes a spot trail's expired spots and keeps its newest 41.
+    static void PruneFoamSpots(FOAM_TRAIL& trail, float fNow);
 
     // Whether the water has started, as the caller's view says.
     bool IsInitialized() const override;

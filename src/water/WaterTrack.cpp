@@ -3,6 +3,7 @@
 #include "edax/RecordField.h"
 #include "water/WaterObject.h"
 #include "water/WaterTextures.h"
+#include "water/WaveProfileMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,8 @@ void WATER_TRACK::WAVE::LoadXml(XmlDocument& doc)
     const uint32_t dwMode = CWaterObject::GetCurrentMode();
     if (dwMode == 3 || dwMode == 4)
         ResolveWaterTexturePath(sTextureName);
+    if (!sTextureName.IsEmpty())
+        LoadWaveProfileMap(sTextureName);
 }
 
 WATER_TRACK::FOAM::FOAM()

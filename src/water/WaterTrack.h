@@ -1,14 +1,17 @@
 #pragma once
+#include "core/AABB.h"
 #include "core/Array.h"
 #include "core/RefPtr.h"
 #include "core/RunningAverage.h"
 #include "core/StringA.h"
 #include "edax/EdaxStruct.h"
 #include "render/API3DResource.h"
+#include "water/FoamTrail.h"
 
 #include <cstdint>
 
-struct FOAM_TRAIL;
+class CAbstract3DObject;
+class CWaterObject;
 struct WAVE_TRAIL;
 
 // The wake of one hull: a wave band for moving ahead and one for moving
@@ -28,8 +31,20 @@ struct WATER_TRACK : EdaxStruct {
 
         void Transfer(EdaxArchive& ar) override;
         // In the projected-grid water modes the texture name becomes its
-        // full path.
+        // full path; the profile of the texture is read into its cache.
         void LoadXml(XmlDocument& doc) override;
+        // Fits the band to the hull box for moving ahead or astern.
+        void Setup(bool bAhead, int32_t nNavalType, const AABB& box);
+
+        // Run time, fitted by Setup.
+        bool m_bEnabled = false;
+        float m_fLeadOffset = 0.0f;
+        float m_fSecondOffset = 0.0f;
+        float m_fSpan = 0.0f;
+        float m_fWidth = 0.0f;
+        float m_fHeight = 0.0f;
+        float m_fLifetime = 0.0f;
+        float2 m_vcHeading;
     };
 
     // One foam trail. Fields carry their stored names.
@@ -79,12 +94,61 @@ struct WATER_TRACK : EdaxStruct {
         // Turns the stored speed fractions into speeds for a hull whose
         // reference speed is v.
         void ScaleSpeeds(float v);
+        // Fits the foam to its owner and hull box; nKind 0 astern, 1 ahead,
+        // 2 along the side.
+        void Setup(int32_t nKind, const CAbstract3DObject* pOwner, const AABB& box);
+        bool HasTextures() const noexcept { return m_aRaceTextures.GetSize() != 0; }
+        // The start of a step's sampling: position, line heading, average.
+        void ResetSamples(const float2& vcPos, const float2& vcHeading);
+        // Adds the position to the average every 0.1 / speed seconds.
+        void SamplePosition(const float2& vcPos, float fSpeed, float fNow);
+
+        // Run time, fitted by Setup.
+        int32_t m_nKind = 0;
+        int32_t m_nNavalType = 0;
+        float m_fQuality = 0.0f;
+        // Seconds; a spot's life is this times spot_lifetime.
+        float m_fLifetime = 0.0f;
+        float m_fLeadOffset = 0.0f;
+        float m_fSecondOffset = 0.0f;
+        float m_fSpan = 0.0f;
+        float m_fHullWidth = 0.0f;
+        float m_fHullLength = 0.0f;
+        float m_fMinWidth = 0.0f;
+        float m_fMaxWidth = 0.0f;
+        float m_fSpotSpacing = 0.0f;
+        float m_fFadeIn = 0.0f;
+        // Kept by the foam steps.
+        float2 m_vcLastSample;
+        float m_fSampleTime = 0.0f;
+        float2 m_vcLineHeading;
+        // Distance since the trail was taken; -1 right after.
+        float m_fTravelled = 0.0f;
+        float2 m_vcLastBow;
+        float m_fTurnHoldTime = 0.0f;
 
     private:
         void Normalize();
     };
 
+    WATER_TRACK() = default;
+    WATER_TRACK(const WATER_TRACK&) = default;
+    WATER_TRACK& operator=(const WATER_TRACK&) = default;
+    // Hands the trails it feeds to the current water object, still drawn.
+    ~WATER_TRACK() override;
+
     void Transfer(EdaxArchive& ar) override;
+
+    // Fits every part to the owner's hull box; a track without ahead or side
+    // foams is never ready and leaves no wake.
+    void Setup(const CAbstract3DObject* pOwner, const AABB& box);
+    // The owner's step on the sea plane: heading (unit), position and
+    // velocity; trails are drawn while bDraw is set.
+    void Update(CWaterObject& water, const float2& vcHeading, const float2& vcPos, const float2& vcVelocity,
+                bool bDraw);
+    // Lets every trail go to age out in the pool, drawn while bDraw is set.
+    void DetachTrails(CWaterObject& water, bool bDraw);
+    bool IsReady() const noexcept { return m_bReady; }
 
     StringA sWaterTrackName;
     WAVE waveForward;
@@ -117,4 +181,33 @@ struct WATER_TRACK : EdaxStruct {
     TrailLinks m_trails;
     bool m_bReady = false;
     uint32_t m_dwInitGeneration = 0;
+
+    // A new foam point's random numbers and race texture.
+    static void DrawPointLook(const FOAM& foam, FOAM_TRAIL::SPOT& spot);
+
+    // The owner's motion in one Update.
+    struct Motion {
+        float2 vcHeading;
+        float2 vcPos;
+        float2 vcVelocity;
+        float fSpeed = 0.0f;
+        bool bAhead = true;
+        bool bDraw = false;
+        float fNow = 0.0f;
+    };
+
+private:
+    void ForgetTrails();
+    void ApplyMultipliers(FOAM& foam) const;
+    float HeightMultiplier(const FOAM& foam) const;
+    void WaveStep(CWaterObject& water, const Motion& m);
+    void FlatFoamStep(CWaterObject& water, FOAM& foam, FOAM_TRAIL*& pSlot, const Motion& m);
+    static void SideLineStep(CWaterObject& water, FOAM& foam, FOAM_TRAIL*& pSlot, const Motion& m);
+    static void SpotFoamStep(CWaterObject& water, FOAM& foam, FOAM_TRAIL*& pSlot, const Motion& m);
+    // The newest spot rides on the bow point B until the next is laid.
+    static void PlaceNewestSpot(FOAM& foam, FOAM_TRAIL& trail, const float2& B, bool bTurning, bool bAppended,
+                                float fDev, const Motion& m);
+    // While a turn holds, spots near the bow are drawn toward the straight
+    // line behind it and their drifts toward the spot before each.
+    static void PullSpotsStraight(const FOAM& foam, FOAM_TRAIL& trail, const float2& B, const float2& vcHeading);
 };
