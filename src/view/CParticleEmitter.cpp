@@ -119,6 +119,13 @@ void CParticleEmitter::EmitBurst(float fTime, const float3& vcPosition) {
         m_spawns[m_nPending - 1] = ParticleSpawn{static_cast<int32_t>(i), t, vcPosition};
 }
 
+void CParticleEmitter::EmitTypeBurst(int32_t nLayer, float fTime, const float3& vcPosition) {
+    const ParticleEffectDesc* pEffect = GetEffect();
+    if (!pEffect || nLayer < 0 || uint32_t(nLayer) >= pEffect->particles.GetSize() || ReservePendingSpawns(1) != 1)
+        return;
+    m_spawns[m_nPending - 1] = ParticleSpawn{nLayer, fTime < 0.0f ? CurrentFrame().fGameTime : fTime, vcPosition};
+}
+
 void CParticleEmitter::EmitLayerByName(const StringA& sName, float fTime, const float3& vcPosition) {
     const ParticleEffectDesc* pEffect = GetEffect();
     if (!pEffect)

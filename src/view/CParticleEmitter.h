@@ -55,6 +55,13 @@ public:
     void Stop();
     // One spawn of every layer at a world point, as far as the queue has room.
     void EmitBurst(float fTime, const float3& vcPosition);
+    // One spawn of a layer by its index; nothing for an index it lacks.
+    void EmitTypeBurst(int32_t nLayer, float fTime, const float3& vcPosition);
+    // The number of periods still to emit (a burst source raises it).
+    void SetCount(int32_t nCount) noexcept { m_nCount = nCount; }
+    // A period of its own instead of its effect's; 0 or less takes the effect's.
+    void SetPeriodOverride(float fPeriod) noexcept { m_fPeriodOverride = fPeriod; }
+    float GetPeriodOverride() const noexcept { return m_fPeriodOverride; }
     // One spawn of the first layer of that name (case ignored).
     void EmitLayerByName(const StringA& sName, float fTime, const float3& vcPosition);
     // pending := min(pending + n, 256); the number actually added.

@@ -2,6 +2,7 @@
 #include "core/StringA.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CAbstract3DObject;
@@ -31,6 +32,16 @@ public:
         (void)pParent;
         (void)pEffect;
         (void)dwFlags;
+        return nullptr;
+    }
+    // As CreateEmitter, on a copy of the effect owned by the new instance,
+    // changed by the caller before any stream or particle reads it.
+    virtual CParticleEmitter* CreateEmitterOfCopy(CAbstract3DObject* pParent, const ParticleEffectDesc& effect,
+                                                  const std::function<void(ParticleEffectDesc&)>& change)
+    {
+        (void)pParent;
+        (void)effect;
+        (void)change;
         return nullptr;
     }
     virtual void GetEffectNames(std::vector<StringA>& names) { (void)names; }

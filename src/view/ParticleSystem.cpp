@@ -201,13 +201,24 @@ CParticleEmitter* ParticleSystem::CreateEmitter(CAbstract3DObject* pParent, cons
                                                 uint32_t dwFlags) {
     if (!pEffect)
         return nullptr;
+    if (m_bPrivateCopies && (dwFlags & kPrivateCopy) != 0)
+        return MakeEmitter(pParent, new ParticleEffectDesc(*pEffect), true);
+    return MakeEmitter(pParent, pEffect, false);
+}
+
+CParticleEmitter* ParticleSystem::CreateEmitterOfCopy(CAbstract3DObject* pParent, const ParticleEffectDesc& effect,
+                                                      const std::function<void(ParticleEffectDesc&)>& change) {
+    auto* pCopy = new ParticleEffectDesc(effect);
+    if (change)
+        change(*pCopy);
+    return MakeEmitter(pParent, pCopy, true);
+}
+
+CParticleEmitter* ParticleSystem::MakeEmitter(CAbstract3DObject* pParent, const ParticleEffectDesc* pEffect,
+                                              bool bPrivateCopy) {
     auto* pInstance = new ParticleEffectInstance();
-    if (m_bPrivateCopies && (dwFlags & kPrivateCopy) != 0) {
-        pInstance->m_pEffect = new ParticleEffectDesc(*pEffect);
-        pInstance->m_bPrivateCopy = 1;
-    } else {
-        pInstance->m_pEffect = pEffect;
-    }
+    pInstance->m_pEffect = pEffect;
+    pInstance->m_bPrivateCopy = bPrivateCopy ? 1 : 0;
     pInstance->m_pRoot = pParent ? dynamic_cast<CRootObject*>(pParent->GetRoot()) : nullptr;
     pInstance->m_pEnvironment = pInstance->m_pRoot ? pInstance->m_pRoot->GetEnvironment() : nullptr;
     pInstance->m_pPools = &m_pools;

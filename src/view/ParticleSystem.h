@@ -64,6 +64,8 @@ public:
     const ParticleEffectDesc* FindEffect(const StringA& sName) override;
     CParticleEmitter* CreateEmitter(CAbstract3DObject* pParent, const ParticleEffectDesc* pEffect,
                                     uint32_t dwFlags) override;
+    CParticleEmitter* CreateEmitterOfCopy(CAbstract3DObject* pParent, const ParticleEffectDesc& effect,
+                                          const std::function<void(ParticleEffectDesc&)>& change) override;
     void GetEffectNames(std::vector<StringA>& names) override;
     void OnRootDestroyed(CRootObject& root) override;
     float GetStartTime() const override { return m_fStartTime; }
@@ -123,6 +125,8 @@ protected:
 
 private:
     ParticleEffectDesc* FindLoaded(const StringA& sName);
+    // The instance of an effect (owned by it when it is a private copy) and its emitter.
+    CParticleEmitter* MakeEmitter(CAbstract3DObject* pParent, const ParticleEffectDesc* pEffect, bool bPrivateCopy);
     // The entry a scheme's weighted draw gives, or the name itself.
     StringA ResolveScheme(const StringA& sName) const;
     void LoadMaterials();

@@ -3,6 +3,8 @@
 #include "config/FrameValues.h"
 #include "edax/RecordField.h"
 #include "scene/CSceneObject.h"
+#include "soundscene/C3DSound.h"
+#include "weapons/C3DSoundFire.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CWeaponAmmoClip.h"
 #include "weapons/CWeaponDevice.h"
@@ -31,19 +33,18 @@ float3 Unit(const float3& v)
     return v * (1.0f / std::max(std::sqrt(LengthSq(v)), 1e-20f));
 }
 
-float Uniform()
-{
-    return static_cast<float>(os::Random::Next()) / 32767.0f;
-}
-
 } // namespace barreldetail
 
 CWeaponBarrel::CWeaponBarrel(CWeaponDevice* pDevice)
-    : m_pDevice(pDevice), m_pUnderwaterSound(WorldSounds::Get().CreateSound(false))
+    : m_pDevice(pDevice), m_pFireSound(std::make_unique<C3DSoundFire>()),
+      m_pUnderwaterSound(std::make_unique<C3DSound>()), m_pLoopedSound(std::make_unique<C3DSoundFireLooped>())
 {
 }
 
-CWeaponBarrel::~CWeaponBarrel() = default;
+CWeaponBarrel::~CWeaponBarrel()
+{
+    ReleaseEffects();
+}
 
 CWeaponObject* CWeaponBarrel::GetWeapon() const
 {
@@ -75,9 +76,11 @@ void CWeaponBarrel::Transfer(EdaxArchive& ar)
     RecordField(ar, flash_range_near, "flash_range_near");
     RecordField(ar, flash_range_far, "flash_range_far", EDAX_F_KEEP);
     RecordField(ar, state, "state");
-    if (m_pUnderwaterSound)
-        RecordField(ar, static_cast<EdaxStruct&>(m_pUnderwaterSound->Object()), "sound_fire_underwater");
+    RecordField(ar, static_cast<EdaxStruct&>(*m_pFireSound), "sound_fire");
+    RecordField(ar, static_cast<EdaxStruct&>(*m_pUnderwaterSound), "sound_fire_underwater");
     RecordField(ar, torpedo_engine_delay, "torpedo_engine_delay");
+    if (ar.IsData() && ar.Has(EDAX_READ) && !m_pFireSound->fp_sound_looped.IsEmpty())
+        m_pLoopedSound->BuildFrom(*m_pFireSound);
     if (shell_acceleration_ani.GetSize() == 0)
         shell_acceleration_ani.Add(StringA());
     if (prefire_ani.GetSize() == 0)
@@ -88,6 +91,7 @@ void CWeaponBarrel::LoadXml(XmlDocument& doc)
 {
     EdaxStruct::LoadXml(doc);
     state = kIdle;
+    CreateEffects();
     m_fLastUpdateTime = -1.0f;
 }
 
@@ -288,10 +292,14 @@ void CWeaponBarrel::StartRecovery(float fTime)
 
 void CWeaponBarrel::Update(float fNow)
 {
+    UpdateFlash(fNow);
     const bool bShellReady = state != kAccelerating || !HasShellCurve() || StepShell(fNow);
     while (state != kIdle && state != kJammed && barreldetail::IsDue(m_fNextShotTime, fNow)) {
         const float t = m_fNextShotTime;
         if (state == kShotAnimation) {
+            // A torpedo is heard as it starts to slide out.
+            if (m_dwClass == CAmmoTypeManager::kTorpedo)
+                PlayFireSound();
             ComputeRecoilAngles(t);
         } else if (state == kAccelerating) {
             // A shell still on its way leaves in a later frame.
@@ -343,16 +351,16 @@ float3 CWeaponBarrel::GetShotDirection() const
         if (bSmall) {
             const CAbstractInteractiveObject* pShooter = GetShooter();
             const float fScale = pShooter && pShooter->GetTypeId() == WorldTypeIds::kAirPlane ? 10.0f : 1.0f;
-            fYaw += (2.0f * barreldetail::Uniform() - 1.0f) * 0.0005f * fScale;
-            fPitch += (2.0f * barreldetail::Uniform() - 1.0f) * 0.001f * fScale;
+            fYaw += (2.0f * projectiles::Uniform() - 1.0f) * 0.0005f * fScale;
+            fPitch += (2.0f * projectiles::Uniform() - 1.0f) * 0.001f * fScale;
         }
         return RotationMatrixFromAngles(fYaw, fPitch, 0.0f).Row(2);
     }
     float r = 0.0f;
     if (bSmall)
-        r = 0.5f * barreldetail::Uniform() * (pWeapon->getHeating() * temp_missfire_deviation * 0.01f + missfire);
-    const float a = barreldetail::Uniform() * 6.2831853f;
-    const float b = barreldetail::Uniform() * 6.2831853f;
+        r = 0.5f * projectiles::Uniform() * (pWeapon->getHeating() * temp_missfire_deviation * 0.01f + missfire);
+    const float a = projectiles::Uniform() * 6.2831853f;
+    const float b = projectiles::Uniform() * 6.2831853f;
     return barreldetail::Unit(f + m.Row(0) * (r * std::sin(a)) + m.Row(1) * (r * std::cos(b)));
 }
 
@@ -433,6 +441,9 @@ void CWeaponBarrel::Fire(float fTime)
         state = kIdle;
         return;
     }
+    StartFireEffects(fTime);
+    EmitFlash(fTime);
+    PlayIssuedFireAnimation(fTime);
     state = kFired;
     m_fLastShotTime = fTime;
     m_fNextShotTime = fTime + fInterval;
@@ -492,7 +503,7 @@ void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractIntera
         launch.bTracer = m_pClip->IsTracerDue();
         launch.fTracerStart = fTime + ammo.tracers[0].creationTimeOffset;
         if (dwClass == CAmmoTypeManager::kShell && !bPlayerShot && (weapon.isHeavyGun() || weapon.isRocketLauncher()))
-            launch.bTargetFilter = barreldetail::Uniform() > 0.1f;
+            launch.bTargetFilter = projectiles::Uniform() > 0.1f;
         else
             launch.pTarget = nullptr;
         ++m_wShotCounter;

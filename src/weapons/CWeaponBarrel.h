@@ -6,13 +6,18 @@
 #include "core/Vector.h"
 #include "edax/EdaxStruct.h"
 #include "world/SCALED_ANI.h"
-#include "world/WorldServices.h"
+#include "world/ObjectPtr.h"
 
 #include <cstdint>
-
-class CAbstractInteractiveObject;
 #include <memory>
 
+class C3DSound;
+class C3DSoundFire;
+class C3DSoundFireLooped;
+class CAbstractInteractiveObject;
+class CParticleEmitter;
+class CPointLight;
+struct ParticleDesc;
 class CWeaponAmmoClip;
 class CWeaponDevice;
 class CWeaponObject;
@@ -48,8 +53,10 @@ public:
     virtual void TryFire(float fTime);
     // A jammed barrel plays its recovery and is idle after it.
     virtual void StartRecovery(float fTime);
-    virtual void DetachEffects() {}
-    virtual void ResolveLocators() {}
+    // The muzzle effects leave the mesh (before it changes or goes).
+    virtual void DetachEffects();
+    // Effects at their locators on the current mesh, the locators' nodes found.
+    virtual void ResolveLocators();
     // The forward axis of the muzzle frame in world space.
     virtual float3 GetMuzzleForward() const;
 
@@ -71,6 +78,17 @@ public:
     float3 GetShotDirection() const;
     float3 GetLaunchVelocity() const;
     float3 GetRecoilOffset() const;
+    // The muzzle effects of a shot (a time below 0 is now): the fire sound
+    // (a torpedo's plays as it starts to slide), fire, smoke and flash light.
+    void StartFireEffects(float fTime);
+    // The flash effect's one spawn at its own place.
+    void EmitFlash(float fTime);
+    void PlayIssuedFireAnimation(float fTime);
+    // What the shot sounds like: the underwater sound, the normal sample, or
+    // for the player the first-person sample, loop and shell cases.
+    void PlayFireSound();
+    // The horizontal velocity of a bomb released at a point to fall on the target.
+    float3 ComputeBombVelocity(const CAbstractInteractiveObject& target, const float3& vcRelease) const;
     // How far a rocket fired now flies; 0 for any other weapon.
     float GetRocketRange() const;
     bool HasShellCurve() const;
@@ -98,6 +116,13 @@ public:
     float GetAmmoExplosion() const noexcept { return m_fExplosion; }
     uint32_t GetAmmoClass() const noexcept { return m_dwClass; }
     float GetTravelLength() const noexcept { return m_fTravelLength; }
+    C3DSoundFire* GetFireSound() const noexcept { return m_pFireSound.get(); }
+    C3DSoundFireLooped* GetLoopedFireSound() const noexcept { return m_pLoopedSound.get(); }
+    C3DSound* GetUnderwaterSound() const noexcept { return m_pUnderwaterSound.get(); }
+    CParticleEmitter* GetFireEmitter() const;
+    CParticleEmitter* GetSmokeEmitter() const;
+    CParticleEmitter* GetFlashEmitter() const;
+    CPointLight* GetFlashLight() const;
     const float3& GetShellDirection() const noexcept { return m_vcStoredShotDirection; }
     uint32_t GetVelocitySampleCount() const noexcept { return m_velocitySamples.GetSize(); }
     // The muzzle angles of a tip frame: (pitch side, 0, roll side).
@@ -132,6 +157,12 @@ protected:
     void Launch(float fTime, const float4x3& mMuzzle, CAbstractInteractiveObject& shooter);
     void FillTorpedoCourse(struct ProjectileLaunch& launch, CAbstractInteractiveObject& shooter) const;
     void ApplyRecoil(CAbstractInteractiveObject& shooter, const float3& vcAt, const float3& v, float fMass) const;
+    // The emitters and the flash light of the description, and their end.
+    void CreateEffects();
+    void ReleaseEffects();
+    void ShapeFlash(ParticleDesc& layer) const;
+    // The light of the last shot fades to dark over the flash's duration.
+    void UpdateFlash(float fNow);
     // The shell-acceleration animations: indices on the first mesh, the
     // travel of the tip along the first one, and the shell's direction.
     void BindShellAnimations();
@@ -143,7 +174,16 @@ protected:
 
     CWeaponDevice* m_pDevice;
     CWeaponAmmoClip* m_pClip = nullptr;
-    std::unique_ptr<IObjectSound> m_pUnderwaterSound;
+    std::unique_ptr<C3DSoundFire> m_pFireSound;
+    std::unique_ptr<C3DSound> m_pUnderwaterSound;
+    std::unique_ptr<C3DSoundFireLooped> m_pLoopedSound;
+    ObjectPtr m_pFireEmitter;
+    ObjectPtr m_pSmokeEmitter;
+    ObjectPtr m_pFlashEmitter;
+    ObjectPtr m_pFlashLight;
+    float m_fFlashEnd = -1.0f;
+    int32_t m_nSmokeNode = -1;
+    int32_t m_nFireNode = -1;
     float m_fMass = 0.0f;
     float m_fExplosion = 0.0f;
     uint32_t m_dwClass = 0;

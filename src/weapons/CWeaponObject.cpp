@@ -2,6 +2,7 @@
 
 #include "config/CommonScript.h"
 #include "core/FileSystem.h"
+#include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "edax/EdaxEditor.h"
 #include "edax/EdaxObjectRef.h"
@@ -119,6 +120,10 @@ CWeaponObject::~CWeaponObject()
 
 void CWeaponObject::Release()
 {
+    // The barrels' effects and the clips' shells sit on the meshes that go
+    // below: they go first.
+    DetachBarrelEffects();
+    DeleteDevicesAndClips();
     delete m_pTeam;
     m_pTeam = nullptr;
     if (m_pCurrentMesh)
@@ -130,7 +135,6 @@ void CWeaponObject::Release()
     if (m_pLoPoly)
         m_pLoPoly->Release();
     m_pLoPoly = nullptr;
-    DeleteDevicesAndClips();
     for (uint32_t i = m_ruinous.GetSize(); i-- > 0;) {
         CGameObject* pMesh = m_ruinous[i];
         m_ruinous.RemoveAt(i);
@@ -207,7 +211,10 @@ void CWeaponObject::Transfer(EdaxArchive& ar)
 {
     CAbstractInteractiveObject::Transfer(ar);
     // Keys with a default other than zero keep it when the file has none.
-    RecordField(ar, m_sHiPolyMesh, "hipoly_mesh");
+    // A low-detail document leaves the high-poly mesh out.
+    const XmlDocument* pDoc = ar.GetDocument();
+    if (!pDoc || pDoc->GetTransferArg() != kLowDetailArg)
+        RecordField(ar, m_sHiPolyMesh, "hipoly_mesh");
     RecordField(ar, m_sLoPolyMesh, "lopoly_mesh");
     RecordField(ar, m_ruinousNames, "ruinous_mesh");
     RecordField(ar, m_zoomFOV, "zoom_fov");
@@ -314,9 +321,20 @@ void CWeaponObject::OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* p
         CAbstractInteractiveObject::OnContextCommand(dwItem, nCommand, pTree);
         return;
     }
-    XmlDocument doc(GetGameDataPath() + "WEAPONS\\" + m_sName + "\\def.xml", true);
+    SaveAsTemplate();
+}
+
+bool CWeaponObject::SaveAsTemplate()
+{
+    const StringA sPath = GetGameDataPath() + "WEAPONS\\" + m_sName + "\\def.xml";
+    XmlDocument doc(sPath, true);
     TransferXml(doc, EDAX_MODE_FILES, 0);
-    doc.Save();
+    // Written whole or not at all: a failed save keeps the old file.
+    if (doc.Save())
+        return true;
+    Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Weapon template '%s' could not be saved to '%s'",
+                           m_sName.c_str(), sPath.c_str());
+    return false;
 }
 
 // ---- meshes -----------------------------------------------------------------------

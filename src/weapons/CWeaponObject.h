@@ -41,6 +41,9 @@ public:
     static constexpr float kCrewReach = 3.0f;
     static constexpr uint32_t kCmdSaveTemplate = 100;
     static constexpr const char* kCameraNode = "ln_camera";
+    static constexpr const char* kLogSource = "CWeaponObject.cpp";
+    // The transfer argument of a low-detail document.
+    static constexpr uint32_t kLowDetailArg = 4;
 
     enum AimingMode : int32_t { kAimNone = 0, kAimTarget = 1, kAimFixed = 2, kAimPlayer = 3, kAimScan = 4, kAimRemote = 5 };
 
@@ -62,6 +65,9 @@ public:
     void LoadXml(XmlDocument& doc) override;
     void BuildContextMenu(uint32_t dwItem, void* pMenu) override;
     void OnContextCommand(uint32_t dwItem, uint32_t nCommand, void* pTree) override;
+    // Writes the weapon to WEAPONS/<name>/def.xml in the game data; false,
+    // logged, when the file could not be written (the old one stays).
+    bool SaveAsTemplate();
     void GetPositionTo(float3& vcOut) const override;
     float3 GetPosition() const override;
     void OnLodChanged(uint32_t dwOld, uint32_t dwNew) override;

@@ -11,6 +11,7 @@
 #include "weapons/CWeaponAmmoClip.h"
 #include "weapons/CWeaponBarrel.h"
 #include "weapons/CWeaponDevice.h"
+#include "weapons/ProjectileLaunch.h"
 #include "weapons/WeaponServices.h"
 #include "world/CGameObject.h"
 #include "world/CRootObject.h"
@@ -34,10 +35,6 @@ constexpr float kPi = 3.14159265f;
 
 float s_fSmoothedRocketRange = 0.0f;
 
-float Uniform()
-{
-    return static_cast<float>(os::Random::Next()) / static_cast<float>(os::Random::kMax);
-}
 
 // Every element zero: a node posed with it collapses to a point.
 const float4x3& ZeroMatrix()
@@ -244,9 +241,9 @@ void CWeaponObject::UpdateRandomScan(const float3& p)
     if (!(fNow > m_fNextScanTime))
         return;
     const float f = m_fRandomScanFreq;
-    m_fNextScanTime = fNow + 0.5f * f + updatedetail::Uniform() * (2.0f * f - 0.5f * f);
-    const float h = updatedetail::Uniform() * updatedetail::kScanHeight;
-    const float y = updatedetail::Uniform() * 2.0f * updatedetail::kPi - updatedetail::kPi;
+    m_fNextScanTime = fNow + 0.5f * f + projectiles::Uniform() * (2.0f * f - 0.5f * f);
+    const float h = projectiles::Uniform() * updatedetail::kScanHeight;
+    const float y = projectiles::Uniform() * 2.0f * updatedetail::kPi - updatedetail::kPi;
     m_vcFinalAimPoint = p + float3{updatedetail::kScanReach * std::sin(y), h, updatedetail::kScanReach * std::cos(y)};
     m_turret.AimAt(m_vcFinalAimPoint);
 }
@@ -311,13 +308,18 @@ void CWeaponObject::UpdateRocketRange()
     const float k = std::clamp(4.0f * CurrentFrame().fStep, 0.0f, 1.0f);
     float& S = updatedetail::s_fSmoothedRocketRange;
     S = (1.0f - k) * S + k * r;
-    const StringA& sUnit = Gui::Dictionary::Instance().Translate(bMetric ? "km" : "cab");
+    // The dictionary may answer with the key itself: the keys outlive the call.
+    static const StringA s_sKilometres("km");
+    static const StringA s_sCables("cab");
+    const StringA& sUnit = Gui::Dictionary::Instance().Translate(bMetric ? s_sKilometres : s_sCables);
     char szLabel[64];
     if (bMetric)
         std::snprintf(szLabel, sizeof szLabel, "%.1f%s", S, sUnit.c_str());
     else
         std::snprintf(szLabel, sizeof szLabel, "%d%s", static_cast<int>(S + 0.5f), sUnit.c_str());
-    WeaponServices::Get().ShowRocketRange(92.0f, 76.0f - 52.0f * S / fMax, szLabel);
+    static StringA s_sLabel;
+    s_sLabel = szLabel;
+    WeaponServices::Get().ShowRocketRange(92.0f, 76.0f - 52.0f * S / fMax, s_sLabel);
 }
 
 bool CWeaponObject::BlendCameraAim(bool bFreeLook, const float3& vcDesired, float3& vcOut)

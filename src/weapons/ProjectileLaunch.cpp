@@ -23,6 +23,11 @@ void ProjectileLaunchers::Set(ProjectileLaunchers* pLaunchers) noexcept
 
 namespace projectiles {
 
+float Uniform()
+{
+    return static_cast<float>(os::Random::Next()) / static_cast<float>(os::Random::kMax);
+}
+
 float3 TrimmedMean(const ARRAY<float3>& samples)
 {
     const uint32_t n = samples.GetSize();

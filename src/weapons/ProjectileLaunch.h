@@ -57,6 +57,8 @@ namespace projectiles {
 float3 TrimmedMean(const ARRAY<float3>& samples);
 // An entry chosen by the shared random generator; empty for an empty array.
 StringA PickRandomString(const ARRAY<StringA>& names);
+// A uniform number in 0..1 from the shared random generator.
+float Uniform();
 // v turned by the angle about the horizontal axis across it.
 float3 RotateAboutHorizontal(const float3& v, float fAngle);
 } // namespace projectiles

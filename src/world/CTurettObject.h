@@ -104,6 +104,8 @@ public:
     void SetRange(float fRange) noexcept { m_fRange = fRange; }
     float GetRange() const noexcept { return m_fRange; }
     float GetMinYaw() const noexcept { return m_fMinYaw; }
+    float GetMinPitch() const noexcept { return m_fMinPitch; }
+    float GetMaxPitch() const noexcept { return m_fMaxPitch; }
     float GetMaxYaw() const noexcept { return m_fMaxYaw; }
     float GetParkYaw() const noexcept { return m_fParkYaw; }
     float GetParkPitch() const noexcept { return m_fParkPitch; }

@@ -7,6 +7,7 @@
 #include "weapons/CWeaponDevice.h"
 #include "weapons/CWeaponObject.h"
 #include "weapons/ProjectileLaunch.h"
+#include "weapons/WeaponServices.h"
 
 #include "../support/GameDataFolder.h"
 #include "../support/LogCapture.h"
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -354,6 +357,65 @@ TEST_F(WeaponUpdateTest, WithoutARateOfFireABarrelIsIdleATenthOfASecondAfterItsS
     pBarrel->TryFire(10.1f);
     pBarrel->Update(10.1f);
     EXPECT_EQ(m_launchers.launched.size(), 2u);
+}
+
+TEST_F(WeaponUpdateTest, AMachineGunOnAutoAttackFiresAtATargetInRangeAndNotBeyond)
+{
+    const struct {
+        float fDistance;
+        bool bFires;
+    } cases[] = {{400.0f, true}, {1500.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fDistance);
+        m_launchers.launched.clear();
+        CWeaponObject* pGun = Make(CWeaponObject::TYPEID_LIGHT_GUN, Shipped("MachineGun"));
+        Body* pTarget = MakeBody(WorldTypeIds::kBase, {100.0f, 20.0f, c.fDistance});
+        pGun->SetTarget(pTarget, float3{});
+        pGun->EnableAutoAttack();
+        Run(4.0f);
+        EXPECT_EQ(!m_launchers.launched.empty(), c.bFires);
+        for (const Launched& shot : m_launchers.launched)
+            EXPECT_EQ(shot.dwClass, 2u);
+    }
+}
+
+// The marker's places and labels, noted.
+struct RecordingServices : WeaponServices {
+    RecordingServices() { WeaponServices::Set(this); }
+    ~RecordingServices() override { WeaponServices::Set(nullptr); }
+    void ShowRocketRange(float fX, float fY, const StringA& sLabel) override
+    {
+        vcMarker = float2{fX, fY};
+        sMarkerLabel = sLabel.c_str();
+    }
+    float2 vcMarker{};
+    std::string sMarkerLabel;
+};
+
+TEST_F(WeaponUpdateTest, TheRocketRangeMarkerSmoothsWithoutSwingingPastItsScale)
+{
+    RecordingServices services;
+    CWeaponObject::ResetSmoothedRocketRange();
+    CWeaponObject* pRockets = Make(CWeaponObject::TYPEID_ROCKET_LAUNCHER, Gun(100.0f));
+    // From this height a rocket flies more than half the marker's 8 km: a
+    // long frame must not overshoot the scale.
+    m_pCarrier->GetLocalMatrix().SetTranslation(float3{0.0f, 9000.0f, 0.0f});
+    Run(0.05f);
+    pRockets->SetFocus(true);
+    const float fRange = pRockets->GetDevice(0)->GetBarrel(0)->GetRocketRange() / 1000.0f;
+    ASSERT_GT(fRange, 4.0f);
+    // A frame of half a second takes the range at once, no further.
+    CurrentFrame().fStep = 0.5f;
+    Run(0.5f);
+    const float S = std::min(fRange, 8.0f);
+    EXPECT_NEAR(CWeaponObject::GetSmoothedRocketRange(), S, 1e-3f);
+    EXPECT_FLOAT_EQ(services.vcMarker.x, 92.0f);
+    EXPECT_NEAR(services.vcMarker.y, 76.0f - 52.0f * S / 8.0f, 1e-3f);
+    char szLabel[32];
+    std::snprintf(szLabel, sizeof szLabel, "%.1fkm", S);
+    EXPECT_EQ(services.sMarkerLabel, szLabel);
+    pRockets->SetFocus(false);
+    CWeaponObject::ResetSmoothedRocketRange();
 }
 
 } // namespace

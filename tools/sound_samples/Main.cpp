@@ -57,6 +57,18 @@ const SampleRow kSampleRows[] = {
     {"SOUNDS/Navals/Hull_Creak.wav", Wave::Sweep, 180.0f, 0.6f, 0.2f, Storage::Pcm},
     {"SOUNDS/Navals/Hull_Crash.wav", Wave::Noise, 0.0f, 0.5f, 0.4f, Storage::Pcm},
     {"SOUNDS/Navals/Explosion.wav", Wave::Noise, 0.0f, 1.5f, 0.5f, Storage::Pcm},
+    // Weapons: launches, shots, the machine gun's first-person loop with its
+    // tail and shell cases, and reloads.
+    {"SOUNDS/Weapons/Torpedo_Launch.wav", Wave::Noise, 0.0f, 0.8f, 0.4f, Storage::Pcm},
+    {"SOUNDS/Weapons/Tube_Reload.wav", Wave::Sweep, 120.0f, 0.6f, 0.2f, Storage::ImaAdpcm},
+    {"SOUNDS/Weapons/MachineGun_Fire.wav", Wave::Noise, 0.0f, 0.08f, 0.5f, Storage::Pcm},
+    {"SOUNDS/Weapons/MachineGun_Loop.wav", Wave::Noise, 0.0f, 0.5f, 0.4f, Storage::Pcm},
+    {"SOUNDS/Weapons/MachineGun_Tail.wav", Wave::Sweep, 300.0f, 0.3f, 0.3f, Storage::Pcm},
+    {"SOUNDS/Weapons/Shell_Case_1.wav", Wave::Tone, 3200.0f, 0.05f, 0.2f, Storage::Pcm},
+    {"SOUNDS/Weapons/Shell_Case_2.wav", Wave::Tone, 2900.0f, 0.05f, 0.2f, Storage::Pcm},
+    {"SOUNDS/Weapons/DeckGun_Fire.wav", Wave::Noise, 0.0f, 0.6f, 0.6f, Storage::Pcm},
+    {"SOUNDS/Weapons/Rocket_Launch.wav", Wave::Sweep, 200.0f, 0.7f, 0.4f, Storage::Pcm},
+    {"SOUNDS/Weapons/DepthCharge_Throw.wav", Wave::Sweep, 90.0f, 0.4f, 0.4f, Storage::Pcm},
     // Music themes, streamed from disk.
     {"SOUNDS/MUSIC/Victory_Theme.ogm", Wave::Sweep, 220.0f, 4.0f, 0.2f, Storage::Vorbis},
     {"SOUNDS/MUSIC/Defeat_Theme.ogm", Wave::Sweep, 110.0f, 4.0f, 0.2f, Storage::Vorbis},

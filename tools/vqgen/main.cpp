@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -288,7 +289,8 @@ bool WriteSpriteTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b
 }
 
 // One key of a node animation: each named node at its local matrix.
-XKey& AddAnimationKey(XAnimation& anim, float fTime, std::initializer_list<std::pair<const char*, float4x3>> poses)
+template <class Poses>
+XKey& AddPoseKey(XAnimation& anim, float fTime, const Poses& poses)
 {
     XKey& key = *anim.m_aKeys.AddNew();
     key.m_fTime = fTime;
@@ -298,6 +300,11 @@ XKey& AddAnimationKey(XAnimation& anim, float fTime, std::initializer_list<std::
         pose.m_mxTransform = float4x4(m);
     }
     return key;
+}
+
+XKey& AddAnimationKey(XAnimation& anim, float fTime, std::initializer_list<std::pair<const char*, float4x3>> poses)
+{
+    return AddPoseKey(anim, fTime, poses);
 }
 
 XAnimation& AddAnimation(XMesh& mesh, const char* pszName)
@@ -336,6 +343,53 @@ XMesh MakeTorpedoTube()
     AddAnimationKey(fire, 0.0f, {{"torpedo", Placed({0, 0, 0})}});
     AddAnimationKey(fire, 0.5f, {{"torpedo", Placed({0, 0, 3.0f})}});
     AddAnimationKey(fire, 1.0f, {{"torpedo", Placed({0, 0, 8.0f})}});
+    SetBounds(mesh);
+    return mesh;
+}
+
+// The mount's own poses: "base" turns a full circle over "rotate" and "gun"
+// rises from 0 to 80 degrees over "raise".
+void AddTurnAndRaise(XMesh& mesh, const float3& vcGun)
+{
+    XAnimation& rotate = AddAnimation(mesh, "rotate");
+    for (int i = 0; i <= 4; ++i)
+        AddAnimationKey(rotate, float(i), {{"base", Turned({0, 0, 0}, 90.0f * float(i))}});
+    XAnimation& raise = AddAnimation(mesh, "raise");
+    AddAnimationKey(raise, 0.0f, {{"gun", Placed(vcGun)}});
+    AddAnimationKey(raise, 1.0f, {{"gun", Placed(vcGun, -80.0f)}});
+}
+
+// A small mount turning on "base" with a "gun" that rises: the muzzle at
+// "muzzle", the player's eye at "ln_camera" and, for a belt-fed gun, the
+// belt's rounds at "shell1".."shellN" beside the breech.
+XMesh MakeMount(const float3& vcGunHalf, float fBarrel, int nShells)
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder base(*level.m_aSubsets.AddNew(), "base", "base", "lit", "mount.dds");
+    base.AddBox({-0.4f, 0.0f, -0.4f}, {0.4f, 0.6f, 0.4f});
+    SubsetBuilder gun(*level.m_aSubsets.AddNew(), "gun", "gun", "lit", "mount.dds");
+    gun.AddBox({-vcGunHalf.x, -vcGunHalf.y, -vcGunHalf.z}, {vcGunHalf.x, vcGunHalf.y, fBarrel});
+    XHierarchy& baseNode = AddNode(mesh.m_Hierarchy, "base");
+    XHierarchy& gunNode = AddNode(baseNode, "gun");
+    AddNode(gunNode, "muzzle");
+    AddNode(gunNode, "ln_camera");
+    const float3 vcGun{0.0f, 0.8f, 0.0f};
+    std::vector<std::pair<std::string, float4x3>> pose = {{"base", float4x3::Identity()},
+                                                          {"gun", Placed(vcGun)},
+                                                          {"muzzle", Placed({0.0f, 0.0f, fBarrel})},
+                                                          {"ln_camera", Placed({0.0f, 0.3f, -0.8f})}};
+    for (int i = 1; i <= nShells; ++i) {
+        const std::string sName = "shell" + std::to_string(i);
+        AddNode(gunNode, sName.c_str());
+        pose.push_back({sName, Placed({-vcGunHalf.x - 0.05f * float(i), 0.0f, 0.0f})});
+    }
+    XAnimation& bind = AddAnimation(mesh, "Default");
+    std::vector<std::pair<const char*, float4x3>> keys;
+    for (const auto& [sName, m] : pose)
+        keys.push_back({sName.c_str(), m});
+    AddPoseKey(bind, 0.0f, keys);
+    AddTurnAndRaise(mesh, vcGun);
     SetBounds(mesh);
     return mesh;
 }
@@ -421,12 +475,7 @@ XMesh MakeTurret()
     // The turret's own poses: the base turns a full circle over "rotate",
     // the gun rises from 0 to 80 degrees over "raise", and the handwheels
     // spin one way or the other with the turning speeds.
-    XAnimation& rotate = AddAnimation(mesh, "rotate");
-    for (int i = 0; i <= 4; ++i)
-        AddAnimationKey(rotate, float(i), {{"base", Turned({0, 0, 0}, 90.0f * float(i))}});
-    XAnimation& raise = AddAnimation(mesh, "raise");
-    AddAnimationKey(raise, 0.0f, {{"gun", Placed(vcGun)}});
-    AddAnimationKey(raise, 1.0f, {{"gun", Placed(vcGun, -80.0f)}});
+    AddTurnAndRaise(mesh, vcGun);
     const std::pair<const char*, float3> kWheels[] = {{"yaw_wheel", vcYawWheel}, {"pitch_wheel", vcPitchWheel}};
     for (const auto& [pszWheel, vcWheel] : kWheels) {
         XAnimation& spin = AddAnimation(mesh, (std::string(pszWheel) + "_speed").c_str());
@@ -571,6 +620,21 @@ int main(int argc, char** argv)
                          WriteHullTexture(folder + "/WEAPONS/Turret/turret.dds", 90, 96, 100) &&
                          Save(flag, folder, "ENVIRONMENT/Flag/flag.vq") &&
                          WriteHullTexture(folder + "/ENVIRONMENT/Flag/flag.dds", 200, 40, 40);
+    const struct {
+        const char* pszFolder;
+        float3 vcGunHalf;
+        float fBarrel;
+        int nShells;
+    } kMounts[] = {{"MachineGun", {0.06f, 0.08f, 0.3f}, 1.2f, 5},
+                   {"RocketRail", {0.3f, 0.05f, 0.6f}, 2.0f, 0},
+                   {"DepthChargeThrower", {0.25f, 0.25f, 0.25f}, 0.6f, 0}};
+    bool mounts = true;
+    for (const auto& m : kMounts) {
+        XMesh mount = MakeMount(m.vcGunHalf, m.fBarrel, m.nShells);
+        const std::string sFolder = std::string("WEAPONS/") + m.pszFolder;
+        mounts = mounts && Save(mount, folder, (sFolder + "/mount.vq").c_str()) &&
+                 WriteHullTexture(folder + "/" + sFolder + "/mount.dds", 84, 88, 90);
+    }
     struct AmmoMesh {
         const char* pszFile;
         float3 vcHalf;
@@ -586,5 +650,5 @@ int main(int argc, char** argv)
         XMesh projectile = MakeProjectile("ammo.dds", a.vcHalf, a.bTorpedo);
         ammo = ammo && Save(projectile, folder, (std::string("WEAPONS/_AMMO_TYPES/") + a.pszFile + ".vq").c_str());
     }
-    return ok && gear && particles && samples && ammo ? 0 : 1;
+    return ok && gear && particles && samples && ammo && mounts ? 0 : 1;
 }
