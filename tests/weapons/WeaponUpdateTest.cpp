@@ -15,6 +15,7 @@
 #include "config/FrameValues.h"
 #include "core/XmlDocument.h"
 #include "platform/os/Random.h"
+#include "scene/CSceneObject.h"
 #include "scene/SceneObjectRegistry.h"
 #include "world/CGameObject.h"
 #include "world/WorldObjectRegistry.h"
@@ -416,6 +417,47 @@ TEST_F(WeaponUpdateTest, TheRocketRangeMarkerSmoothsWithoutSwingingPastItsScale)
     EXPECT_EQ(services.sMarkerLabel, szLabel);
     pRockets->SetFocus(false);
     CWeaponObject::ResetSmoothedRocketRange();
+}
+
+TEST_F(WeaponUpdateTest, TheBeltsEmptiedShellLocatorsCollapse)
+{
+    std::string sText = Shipped("MachineGun");
+    const std::string sFull = "<ammo_count val=\"50\"/>";
+    ASSERT_NE(sText.find(sFull), std::string::npos);
+    sText.replace(sText.find(sFull), sFull.size(), "<ammo_count val=\"3\"/>");
+    CWeaponObject* pGun = Make(CWeaponObject::TYPEID_LIGHT_GUN, sText);
+    CGameObject* pMesh = pGun->GetCurrentMesh();
+    ASSERT_NE(pMesh->GetMesh(), nullptr);
+    Run(0.05f);
+    // Three rounds left of five shown: the fourth and fifth places are empty.
+    const ARRAY<float4x3>& nodes = pMesh->GetNodeObjects();
+    for (int n = 1; n <= 5; ++n) {
+        const int nNode = pMesh->GetMesh()->FindNode(StringA(("shell" + std::to_string(n)).c_str()));
+        ASSERT_GE(nNode, 0) << n;
+        EXPECT_EQ(nodes[uint32_t(nNode)].Row(0) == float3{}, n > 3) << n;
+    }
+}
+
+TEST_F(WeaponUpdateTest, TheShotAnimationOfAClipStaysInsideTheListWhateverItsCount)
+{
+    CWeaponObject* pTube = Make(CWeaponObject::TYPEID_TORPEDO_LAUNCHER, Shipped("TorpedoTube"));
+    CWeaponBarrel* pBarrel = pTube->GetDevice(0)->GetBarrel(0);
+    CWeaponAmmoClip* pClip = pTube->GetClip(0);
+    pClip->capacity = 4;
+    const struct {
+        int32_t nCount;
+        int32_t nAnimations;
+        int32_t nExpected;
+    } cases[] = {
+        {4, 4, 0}, {3, 4, 1}, {0, 4, 3}, {0, 2, 1},
+        // A script set more rounds than the clip holds.
+        {9, 4, 0},
+        {2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        pClip->ammo_count = c.nCount;
+        EXPECT_EQ(pBarrel->GetShotAnimIndex(c.nAnimations), c.nExpected) << c.nCount << " " << c.nAnimations;
+    }
 }
 
 } // namespace
