@@ -18,6 +18,7 @@
 #include "scene/CSceneObject.h"
 #include "scene/SceneObjectRegistry.h"
 #include "world/CGameObject.h"
+#include "world/CRootObject.h"
 #include "world/WorldObjectRegistry.h"
 
 #include <gtest/gtest.h>
@@ -458,6 +459,37 @@ TEST_F(WeaponUpdateTest, TheShotAnimationOfAClipStaysInsideTheListWhateverItsCou
         pClip->ammo_count = c.nCount;
         EXPECT_EQ(pBarrel->GetShotAnimIndex(c.nAnimations), c.nExpected) << c.nCount << " " << c.nAnimations;
     }
+}
+
+TEST_F(WeaponUpdateTest, TheFreeLookBlendHandsBackTheLastDirectionAndHoldsWhilePaused)
+{
+    CWeaponObject* pGun = Make(CWeaponObject::TYPEID_LIGHT_GUN, Gun(300.0f));
+    float3 vcOut{};
+    // The first direction is taken as the stored one.
+    EXPECT_TRUE(pGun->BlendCameraAim(false, float3{0.0f, 0.0f, 1.0f}, vcOut));
+    EXPECT_EQ(vcOut, float3(0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(pGun->BlendCameraAim(false, float3{1.0f, 0.0f, 0.0f}, vcOut));
+    EXPECT_EQ(vcOut, float3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(pGun->GetTurret()->GetTargetDirection(), float3(1.0f, 0.0f, 0.0f));
+    // A paused scene keeps the stored direction and says so.
+    auto* pRoot = new CRootObject();
+    pRoot->Pause();
+    CurrentFrame().pRoot = pRoot;
+    EXPECT_FALSE(pGun->BlendCameraAim(false, float3{0.0f, 1.0f, 0.0f}, vcOut));
+    EXPECT_EQ(vcOut, float3(1.0f, 0.0f, 0.0f));
+    CurrentFrame().pRoot = nullptr;
+    pRoot->Release();
+    // Free look eases from the desired direction onto the turret's over a second.
+    CurrentFrame().fStep = 0.25f;
+    float3 vcQuarter{};
+    EXPECT_TRUE(pGun->BlendCameraAim(true, float3{1.0f, 0.0f, 0.0f}, vcQuarter));
+    float3 vcFull{};
+    for (int i = 0; i < 4; ++i)
+        pGun->BlendCameraAim(true, float3{1.0f, 0.0f, 0.0f}, vcFull);
+    const float3 vcExpected = float3{1.0f, 0.0f, 0.0f} * 0.75f + vcFull * 0.25f;
+    EXPECT_NEAR(vcQuarter.x, vcExpected.x, 1e-4f);
+    EXPECT_NEAR(vcQuarter.y, vcExpected.y, 1e-4f);
+    EXPECT_NEAR(vcQuarter.z, vcExpected.z, 1e-4f);
 }
 
 } // namespace
