@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+class CAbstractInteractiveObject;
 class CMission;
 
 // The top of one scene's hierarchy and the owner of its game clock. While a
@@ -69,6 +70,15 @@ public:
     uint32_t GetLayerMask() const noexcept { return m_dwLayerMask; }
     void SetLayerMask(uint32_t dwMask) noexcept { m_dwLayerMask = dwMask; }
     void PlayClickSound() override;
+
+    // Explosions of the scene: the weapons register how one is made at
+    // start-up; until then nothing is made and null comes back.
+    using ExplosionMaker = CAbstractInteractiveObject* (*)(CRootObject& root, const float3& vcPosition, float fPower,
+                                                           int32_t nKind);
+    static void SetExplosionMaker(ExplosionMaker pfnMake) noexcept;
+    static ExplosionMaker GetExplosionMaker() noexcept;
+    // An explosion of a power and kind at a position, attached to this root.
+    CAbstractInteractiveObject* CreateExplosion(const float3& vcPosition, float fPower, int32_t nKind);
 
     API3DDIRECTIONLIGHT& GetSunLight() noexcept { return m_sunLight; }
     // A light attached in the scene joins the frame's list; the root empties

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/StringA.h"
 #include "core/Vector.h"
 
 #include <cstdint>
@@ -36,6 +37,20 @@ public:
     virtual void SetArmorFactor(float fFactor) = 0;
     virtual float GetDirectHitDamage(const float3& vcPoint) const = 0;
     virtual float GetDamageAt(const float3& vcPoint) const = 0;
+    // Set off under water: of the vessels only submarines take it.
+    virtual bool IsUnderwater() const { return false; }
+    virtual float GetPower() const { return 0.0f; }
+    virtual float3 GetCentre() const { return {}; }
+    // The objects it already reached; one explosion reaches each once.
+    virtual bool WasObjectHit(const CAbstract3DObject* pObject) const
+    {
+        (void)pObject;
+        return false;
+    }
+    virtual void AddHitObject(CAbstract3DObject* pObject) { (void)pObject; }
+    // The target of the charge that set it off, when it had one.
+    virtual CAbstract3DObject* GetTarget() const { return nullptr; }
+    virtual void ForgetTarget() {}
 
 protected:
     ~IExplosionHit() = default;
@@ -69,4 +84,21 @@ public:
 
 protected:
     ~IWeaponHit() = default;
+};
+
+// A shell that strikes a hull (the bullets implement it): the projectile
+// damage of IWeaponHit and what the hull needs for its mark and effects.
+class IShellHit : public IWeaponHit {
+public:
+    // Its ammunition type's calibre.
+    virtual float GetCalibre() const = 0;
+    // The hull mark it leaves: the scale and kind of its launch parameters.
+    virtual float GetMarkScale() const = 0;
+    virtual StringA GetMarkKind() const = 0;
+    // Its impact effects where it struck, with the struck material and the
+    // unit normal facing back towards the shooter.
+    virtual void PlayImpactEffects(const float3& vcPoint, const StringA& sMaterial, const float3& vcNormal) = 0;
+
+protected:
+    ~IShellHit() = default;
 };
