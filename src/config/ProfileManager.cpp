@@ -218,3 +218,12 @@ bool CProfileManager::DeleteProfileFiles(const StringA& sName)
     }
     return true;
 }
+
+const CGameOptions& CurrentGameOptions()
+{
+    static const CGameOptions s_defaults;
+    if (!CProfileManager::HasInstance())
+        return s_defaults;
+    RefPtr<CProfile> pProfile = CProfileManager::Instance()->GetCurrentProfile();
+    return pProfile ? pProfile->GetData().userOptions : s_defaults;
+}

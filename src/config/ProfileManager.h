@@ -63,3 +63,7 @@ private:
     bool m_bLoaded = false;
     bool m_bSaveBlocked = false;
 };
+
+// The current profile's game options; the defaults while no profile
+// manager exists.
+const CGameOptions& CurrentGameOptions();

@@ -36,6 +36,12 @@ public:
     virtual bool IsBurning() const { return false; }
     // The share of a fractional hit the component takes on itself.
     virtual float GetDamageFractionFactor() const { return 0.0f; }
+    // Breaks off and is lost when its vessel divides (breakable gadgets and
+    // range finders).
+    virtual bool BreaksOffOnDivision() const { return false; }
+    // A component on a hull part's "lb_" locator that a blast tears off
+    // (life belts), while intact.
+    virtual bool IsTornOffByBlast() const { return false; }
 
     uint32_t GetHullPart() const noexcept { return m_dwHullPart; }
     const StringA& GetLocator() const noexcept { return m_sLocator; }

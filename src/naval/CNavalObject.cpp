@@ -430,6 +430,8 @@ void CNavalObject::OnAttached(CAbstract3DObject* pParent)
     if (CPhysActor* pHull = GetHullActor()) {
         m_connStep.disconnect();
         m_connStep = pHull->m_sigPreStep.connect(sigc::mem_fun(*this, &CNavalObject::OnHullStep));
+        m_connContact.disconnect();
+        m_connContact = pHull->m_sigContact.connect(sigc::mem_fun(*this, &CNavalObject::OnHullContact));
         pHull->SetGlobalPose(GetWorldMatrix());
         pHull->SetCollision(true);
         pHull->WakeUp();
@@ -644,36 +646,18 @@ void CNavalObject::dropCharge()
 
 void CNavalObject::Explode()
 {
-    if (IsDamageLocked())
-        return;
-    m_fHP = 0.0f;
-    if (IsDead())
-        return;
-    m_bNowExplode = 1;
-    Sink(0.0f);
-    SetDead(true);
-    OnDamageChanged();
+    if (!IsDamageLocked())
+        Divide(true, false);
 }
 
 void CNavalObject::DivideAtRandomWeld()
 {
     const uint32_t dwWelds = weld.GetSize();
     m_dwShouldDivide = dwWelds > 0 ? static_cast<uint32_t>(os::Random::Next()) % dwWelds : 0xFFFFFFFFu;
-    if (IsDamageLocked())
+    if (IsDamageLocked() || IsDead())
         return;
-    m_fHP = 0.0f;
-    if (IsDead())
-        return;
-    if (m_fDestroyExplosionPower > 100.0f)
-        m_bNowExplode = 1;
-    if (GetNavalType() == NAVAL_TYPE_CUTTER) {
-        Sink(0.0f);
-    } else {
-        m_bNowDivide = 1;
-        m_vcDividePoint = float3{};
-    }
-    SetDead(true);
-    OnDamageChanged();
+    m_vcDividePoint = float3{};
+    Divide(false, true);
 }
 
 bool CNavalObject::IsReadyToAlarm() const

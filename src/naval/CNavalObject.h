@@ -28,6 +28,8 @@ class CNavalMachineSection;
 class CNavalRoolSection;
 class CParticleEmitter;
 class CPhysActor;
+class IShellHit;
+struct PhysContactInfo;
 class INavalAI;
 class INavalChargeLauncher;
 class INavalSyncObject;
@@ -116,6 +118,80 @@ public:
     float GetMaxPhysicalSpeed() const override { return m_fCurrentMaxPhysicalSpeed; }
     bool ResolveAfterLoad() override;
 
+    // ---- damage, flooding and death ----
+    // Hit points fall by the amount (80..100 % of it); the radio and the
+    // radar may be lost as the health ratio falls through 0.35 and 0.3.
+    void TakeDamage(float fAmount, const float3& vcPoint) override;
+    void OnDamageChanged() override;
+    void OnExplosion(IExplosionHit* pExplosion, const float3& vcPoint) override;
+    using CAbstractInteractiveObject::OnCollision;
+    // A shell's hit at a point (with the hull's normal there); returns 0.
+    int OnCollision(IShellHit* pShell, const float3& vcPoint, const float3& vcNormal);
+    void SetDead(bool bDead) override;
+    // A shell touching the hull body: its damage, its mark, its effects and
+    // the component it strikes.
+    void OnShellContact(IShellHit& shell, const float3& vcPoint, const float3& vcNormal);
+    // An explosion's sphere touching the hull at a point: the component it
+    // strikes, the crew shock, then OnExplosion.
+    void OnExplosionContact(IExplosionHit* pExplosion, const float3& vcPoint);
+    // Another vessel rams this one at a point.
+    void OnRam(CNavalObject* pOther, const float3& vcPoint);
+    // The strength of the collision of the two hulls at a point (0 until
+    // collision damage is built).
+    virtual float GetCollisionStrength(const CNavalObject& other, const float3& vcPoint) const;
+    // Reactions to land or an iceberg, and to an aircraft (none yet).
+    virtual void OnLandCollision() {}
+    virtual void OnAircraftCollision() {}
+    // A mark on the first hull part the ray strikes: the struck material and
+    // the triangle's normal come back; false when no hull part is struck.
+    bool MarkHullHit(float fScale, const float3& vcStart, const float3& vcDirection, StringA* pMaterial,
+                     float3* pNormal, const StringA& sKind);
+    // The radio goes with the crew, once.
+    void DestroyRadio();
+    // One frame of the crew's repairs of the hull, machines and fires.
+    void RepairStep();
+    // One frame of flooding: the mass and centre-of-mass offsets grow at
+    // their rates within their limits and move the hull body.
+    void UpdateFloodOffsets();
+    // The hull body's contacts: shells, explosions, hulls, land and aircraft.
+    void OnHullContact(const PhysContactInfo& info);
+    // The death bubbles at the hull parts' bubble locators, once.
+    void StartDeathBubbles();
+    // A foam spot for every description naming a water effect, last to first.
+    void MakeFoamSpots(const ARRAY<FoamSpot::Description>& descriptions);
+    // The weld nearest a world point; -1 without welds.
+    int32_t FindWeldAtPoint(const float3& vcPoint) const;
+    // Breaks the vessel in two at a weld: two sinking halves take its place
+    // in its parent; false (nothing changed) when it cannot break there.
+    bool DivideAtWeld(uint32_t dwWeld);
+    // The final explosion.
+    void ExplodeNow();
+    // Re-links a division half's components, exhausts and foam.
+    void ResolveHalfLinks();
+    // The preset's explosion sound at a position; life belts within the
+    // radius are torn off.
+    void PlayExplosionAndLifeBelts(const float3& vcPosition, float fRadius);
+    int32_t GetKilledByAttack() const noexcept { return m_eKilledByAttack; }
+    const float3& GetDividePoint() const noexcept { return m_vcDividePoint; }
+    const float3& GetLastHitPoint() const noexcept { return m_vLastHitPoint; }
+    bool IsHitThisFrame() const noexcept { return m_bHitThisFrame; }
+    bool IsWreckHalf() const noexcept { return m_bWreckHalf; }
+    bool IsDividingEnabled() const noexcept { return m_bDividingEnabled; }
+    bool HasDeathBubbles() const noexcept { return m_bDeathBubbles; }
+    bool IsSpotCreated() const noexcept { return m_bSpotCreated; }
+    bool HasPendingCrewShock() const noexcept { return m_bCrewShock; }
+    float GetPendingCrewShock() const noexcept { return m_fCrewShockStrength; }
+    uint32_t GetChangeFlags() const noexcept { return m_dwChangeFlags; }
+    void SetShouldDivide(uint32_t dwWeld) noexcept { m_dwShouldDivide = dwWeld; }
+    void SetMaxMassOffset(float f) noexcept { max_mass_offset = f; }
+    // The two halves of divided vessels, by the vessel they came from
+    // (the key is only the divided vessel's identity, never read through).
+    struct DividedPair {
+        ObjectPtr first;
+        ObjectPtr second;
+    };
+    static std::map<const CAbstract3DObject*, DividedPair>& DividedVessels();
+
     // The vessel's own operations.
     virtual NavalType GetNavalType() const;
     using CAbstractInteractiveObject::SetHP;
@@ -189,9 +265,8 @@ public:
     float GetRequestedSpeed() const noexcept { return m_fRequestedSpeed; }
     float GetRudderRequest() const noexcept { return m_fRudderRequest; }
     float GetCommandTimer() const noexcept { return m_fCommandTimer; }
-    void ReleaseSwarms(const float3& vcPosition, bool bSinking);
-    // Arms the swarms (death); ReleaseSwarms spends it.
-    void ArmSwarms() noexcept { m_fSwarmTrigger = 1.0f; }
+    // The swarms of debris at a position, once (sinking or exploding).
+    void SpawnSwarms(const float3& vcPosition, bool bSinking);
     // A blast inside the hull: fire-capable compartments whose locator lies
     // within the radius start burning at full intensity.
     void ExplodeAt(const float3& vcPoint, float fRadius);
@@ -260,6 +335,8 @@ public:
 
     // The process-wide vessel signal (explosion or shell hit of any vessel).
     static sigc::signal<void(CNavalObject*)>& NavalSignal();
+    // The process-wide signal of a vessel's death.
+    static sigc::signal<void(CNavalObject*)>& NavalDestroyedSignal();
     // Announced for scripts when a vessel is released; nothing emits it yet.
     static sigc::signal<void(CAbstract3DObject*)>& ReleaseNavalSignal();
 
@@ -428,7 +505,21 @@ protected:
     // Sunk within 15 of the sea bottom (a living submarine never is).
     bool IsBelowBottom() const;
     void UpdateSinkingSwarms();
+    // A pending division at its weld; false once the vessel is replaced by
+    // its halves.
+    bool UpdateDivision();
+    // Hands a pending crew shock to the crew outside the physics step.
+    void HandCrewShock();
     void UpdateInfoBar();
+
+    // ---- division ----
+    // The weld's break animations, effects and gags on their hull parts.
+    void BreakWeld(Weld& w);
+    // A buoyancy hull like the vessel's for a half's hull body.
+    void GiveHalfBuoyancy(CPhysActor& halfHull) const;
+    // Bubbles at every locator of every hull part of a half.
+    void StartDivisionBubbles();
+    void PlayExplosionSound(const float3& vcPosition);
 
     // Releases the components (and the crew) the vessel holds.
     void ReleaseComponents();
@@ -486,6 +577,13 @@ protected:
     bool m_bSpotCreated = false;
     int32_t m_eKilledByAttack = 0;
     float m_fRepairFactor = 1.0f;
+    bool m_bHitThisFrame = false;
+    bool m_bWreckHalf = false;
+    bool m_bCrewShock = false;
+    float3 m_vcCrewShockPoint{};
+    float m_fCrewShockStrength = 0.0f;
+    float m_fRepairHealthBefore = 1.0f;
+
     bool m_bNavalCollisionDamage = true;
     bool m_bLandCollisionDamage = true;
     AmmoSourceMap m_ammoSources;
@@ -531,7 +629,6 @@ protected:
     float m_fCommandTimer = 0.0f;
     uint32_t m_dwNetDirtyFlags = 0;
     ARRAY<int32_t> m_changedComponents;
-    float m_fSwarmTrigger = 0.0f;
     float m_fCheckTimer = 0.0f;
     bool m_bSightReported = false;
     AABB m_hullBox = AABB::Empty();

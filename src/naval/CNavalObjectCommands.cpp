@@ -322,8 +322,10 @@ void CNavalObject::PrepareHullUnions()
         for (uint32_t dwPart : parts)
             hullUnion.part.AddTail(dwPart);
         PhysModelManager* pCache = PhysicsAPI::Instance().GetModelCache();
-        if (pCache && !hullUnion.phys_model.IsEmpty())
-            pCache->GetContainer(CFileSystem::Instance().FindFile(hullUnion.phys_model, true));
+        hullUnion.m_sModelPath =
+            hullUnion.phys_model.IsEmpty() ? StringA() : CFileSystem::Instance().FindFile(hullUnion.phys_model, true);
+        if (pCache && !hullUnion.m_sModelPath.IsEmpty())
+            pCache->GetContainer(hullUnion.m_sModelPath);
     }
     for (uint32_t a = 0; a < weld.GetSize(); ++a)
         if (!IsWeldBreakable(a))
@@ -558,12 +560,10 @@ void CNavalObject::Divide(bool bExplode, bool bDivide)
         return;
     if (m_fDestroyExplosionPower > 100.0f || bExplode)
         m_bNowExplode = 1;
-    if (bDivide && GetNavalType() != NAVAL_TYPE_CUTTER) {
+    if (bDivide && GetNavalType() != NAVAL_TYPE_CUTTER)
         m_bNowDivide = 1;
-        m_dwShouldDivide = 0xFFFFFFFFu;
-    } else {
+    else
         Sink(0.0f);
-    }
     SetDead(true);
     OnDamageChanged();
 }
@@ -617,11 +617,11 @@ void CNavalObject::RepairMachines(float fRate)
         pWorst->Repair(fRate);
 }
 
-void CNavalObject::ReleaseSwarms(const float3& vcPosition, bool bSinking)
+void CNavalObject::SpawnSwarms(const float3& vcPosition, bool bSinking)
 {
-    if (m_fSwarmTrigger < 0.001f)
+    if (m_fSwarmDelay < 0.001f)
         return;
-    m_fSwarmTrigger = 0.0f;
+    m_fSwarmDelay = 0.0f;
     for (uint32_t i = swarm.GetSize(); i-- > 0;) {
         const SWARM& record = swarm[i];
         const int nSkip = bSinking ? record.skip_on_sinking : record.skip_on_explosion;

@@ -6,6 +6,7 @@
 #include "naval/CNavalComponent.h"
 #include "naval/NavalServices.h"
 #include "physics/PhysActor.h"
+#include "physics/PhysicsAPI.h"
 #include "world/CRootObject.h"
 
 #include <algorithm>
@@ -58,9 +59,7 @@ void CNavalObject::UpdateSinkingSwarms()
     if (!IsDead() || !(m_fSwarmDelay > 0.01f) || !(GetPosition().y < -5.0f) ||
         !(CurrentFrame().fGameTime > m_fDeathTime + m_fSwarmDelay))
         return;
-    ArmSwarms();
-    ReleaseSwarms(GetPosition() - float3{0.0f, 2.0f, 0.0f}, true);
-    m_fSwarmDelay = 0.0f;
+    SpawnSwarms(GetPosition() - float3{0.0f, 2.0f, 0.0f}, true);
 }
 
 void CNavalObject::UpdateInfoBar()
@@ -106,8 +105,66 @@ bool CNavalObject::Update(const float4x3& mParentWorld)
     if (!CAbstractInteractiveObject::Update(mParentWorld))
         return false;
     UpdateFoam();
+    if (!UpdateDivision())
+        return false;
+    const CRootObject* pRoot = CRootObject::Current();
+    const bool bPaused = pRoot && pRoot->IsPaused();
+    if (!bPaused && !m_bNetworkCopy)
+        UpdateFloodOffsets();
+    if (m_bNowExplode && m_bNetworkCopy) {
+        m_bNowExplode = 0;
+    } else if (m_bNowExplode) {
+        ExplodeNow();
+        if (m_fBoundingRadius < 25.0f)
+            return false;
+    }
     UpdateInfoBar();
+    if (!bPaused && !IsDead() && !m_bNetworkCopy && m_bRepairEnabled)
+        RepairStep();
+    HandCrewShock();
+    m_bHitThisFrame = false;
     return true;
+}
+
+bool CNavalObject::UpdateDivision()
+{
+    if (!m_bNowDivide)
+        return true;
+    if (m_bNetworkCopy) {
+        m_bNowDivide = 0;
+        return true;
+    }
+    if (m_dwShouldDivide == 0xFFFFFFFFu) {
+        const int32_t nWeld = FindWeldAtPoint(m_vcDividePoint);
+        m_dwShouldDivide = nWeld < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(nWeld);
+    }
+    const uint32_t dwWeld = m_dwShouldDivide;
+    if (dwWeld != 0xFFFFFFFFu) {
+        SetSpeed(0.0f);
+        if (m_pSyncObject && NavalServices::Get().IsAuthoritative())
+            m_pSyncObject->SendDivision(dwWeld);
+        if (DivideAtWeld(dwWeld)) {
+            // The explosion that goes with the break is not lost with the vessel.
+            if (m_bNowExplode)
+                ExplodeNow();
+            return false;
+        }
+    }
+    // No weld to break at (or none the unions allow): the vessel sinks whole
+    // and stays.
+    m_bNowDivide = 0;
+    m_dwShouldDivide = 0xFFFFFFFFu;
+    Sink(0.0f);
+    return true;
+}
+
+void CNavalObject::HandCrewShock()
+{
+    if (!m_bCrewShock || PhysicsAPI::Instance().GetCallbackDepth() != 0)
+        return;
+    m_bCrewShock = false;
+    if (auto* pCrew = dynamic_cast<INavalCrewDuties*>(m_pCrewManager))
+        pCrew->Shock(m_vcCrewShockPoint, std::min(m_fCrewShockStrength, 30.0f));
 }
 
 void CNavalObject::OnHullStep(CPhysActor* pActor, float fStep)
@@ -131,10 +188,8 @@ void CNavalObject::OnHullStep(CPhysActor* pActor, float fStep)
     if (HasWorkingCrew()) {
         if (m_pNavalAI)
             m_pNavalAI->Update(m_fCheckTimer);
-    } else if (!m_bRadioLostWithCrew) {
-        m_bRadioLostWithCrew = true;
-        m_bRadioEnabled = false;
-        signalRadioLost.emit();
+    } else {
+        DestroyRadio();
     }
     UpdateRelations();
     m_fCheckTimer = 0.0f;

@@ -78,6 +78,8 @@ struct NavalHullUnion : EdaxStruct {
     float mass_offset_speed = 0.0f;
     float3 COM_offset{};
     ARRAY<NavalFoamSpotDescription> foam_spot;
+    // The physics model's file as found while the vessel's folder was searched.
+    StringA m_sModelPath;
 
     void Transfer(EdaxArchive& ar) override;
 };

@@ -29,6 +29,13 @@ public:
     // Its behaviour is not the first or its control mode not single-ship:
     // the engines never fall to idle.
     virtual bool KeepsEnginesRunning() const { return false; }
+    // A vessel whose AI has no weapons rams as a kamikaze.
+    virtual bool IsUnarmed() const { return false; }
+    // The vessel leaves or rejoins its filter's aggressor list (radio lost
+    // or back).
+    virtual void LeaveAggressorList() {}
+    virtual void JoinAggressorList() {}
+    virtual void OnOwnerDead() {}
 };
 
 // The vessel's copy in a network game.
@@ -42,6 +49,9 @@ public:
     // A weapon of one of the vessel's sockets joins the replica as a
     // component of its own.
     virtual void AddWeaponReplica(CAbstractInteractiveObject& weapon) { (void)weapon; }
+    virtual void SendDeath() {}
+    // A server tells the clients that the vessel breaks at a weld.
+    virtual void SendDivision(uint32_t dwWeld) { (void)dwWeld; }
 };
 
 // A crew manager's counts (the crew classes implement it).
@@ -51,6 +61,25 @@ public:
 
 protected:
     ~INavalCrewCounts() = default;
+};
+
+// What the vessel asks of its crew manager in a fight (the crew classes
+// implement it).
+class INavalCrewDuties {
+public:
+    virtual uint32_t GetPositionCount() const = 0;
+    // Members present over positions.
+    virtual float GetPresentRatio() const = 0;
+    // The crew is free to repair (a small boat's crew repairs five times as fast).
+    virtual bool IsReadyToRepair() const = 0;
+    // A blow to the hull at a world point with a strength.
+    virtual void Shock(const float3& vcPoint, float fStrength) = 0;
+    virtual void OnVesselSinking() = 0;
+    // Shares the crew with the two halves of a divided vessel.
+    virtual void ShareWithHalves(CNavalObject& first, CNavalObject& second) = 0;
+
+protected:
+    ~INavalCrewDuties() = default;
 };
 
 // A depth-charge launcher the vessel's dropCharge may fire (the weapon
@@ -121,6 +150,24 @@ public:
         (void)sKind;
         (void)sInstance;
         (void)vcPosition;
+    }
+    // The in-game screen shows the binocular view; closing it.
+    virtual bool IsBinocularView() const { return false; }
+    virtual void CloseBinocularView() {}
+    // A decal of a mark kind on a hull part's mesh, chosen by the struck
+    // material, at a point with the struck triangle's normal, a size scale
+    // and a rotation in degrees; false when no decal fits.
+    virtual bool MakeHullMark(CAbstract3DObject& part, const StringA& sKind, const StringA& sMaterial,
+                              const float3& vcPoint, const float3& vcNormal, float fScale, float fRotation)
+    {
+        (void)part;
+        (void)sKind;
+        (void)sMaterial;
+        (void)vcPoint;
+        (void)vcNormal;
+        (void)fScale;
+        (void)fRotation;
+        return false;
     }
 };
 

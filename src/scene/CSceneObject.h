@@ -65,6 +65,8 @@ public:
         float3 vPoint;
         float fDistance = 0.0f;
         StringA sSubset;
+        // The struck triangle's unit normal by its winding.
+        float3 vNormal;
     };
 
     // Constructed objects are registered with use count 1; the registry

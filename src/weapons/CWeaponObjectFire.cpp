@@ -37,11 +37,7 @@ float AiAccuracy(int32_t nRelation)
 
 const CGameOptions& CWeaponObject::CurrentOptions()
 {
-    static const CGameOptions s_defaults;
-    if (!CProfileManager::HasInstance())
-        return s_defaults;
-    RefPtr<CProfile> pProfile = CProfileManager::Instance()->GetCurrentProfile();
-    return pProfile ? pProfile->GetData().userOptions : s_defaults;
+    return CurrentGameOptions();
 }
 
 uint32_t CWeaponObject::GetComplexity() const

@@ -340,10 +340,13 @@ TEST_F(NavalCommandsTest, DeadVesselsAndNetworkCopies)
     CNavalMachineSection* pEngine = dead.AddSection("tank", 40.0f, 10.0f, 10.0f);
     dead.AttachComponents();
     dead.SetSpeed(0.3f);
+    EXPECT_FLOAT_EQ(pEngine->GetTargetSpeed(), 120.0f);
+    // Death stops the engines, and a dead vessel's orders move nothing.
     dead.SetDead(true);
+    EXPECT_EQ(pEngine->GetTargetSpeed(), 0.0f);
     dead.SetSpeed(0.5f);
     EXPECT_EQ(dead.GetRequestedSpeed(), 0.5f);
-    EXPECT_FLOAT_EQ(pEngine->GetTargetSpeed(), 120.0f);
+    EXPECT_EQ(pEngine->GetTargetSpeed(), 0.0f);
     dead.SetSpeed(0.0f);
     EXPECT_EQ(pEngine->GetTargetSpeed(), 0.0f);
 
