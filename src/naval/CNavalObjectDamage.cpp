@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 namespace navaldamage {
 
@@ -310,7 +309,8 @@ void CNavalObject::OnRam(CNavalObject* pOther, const float3& vcPoint)
     const float R = pOther->GetBoundingRadius();
     if (z < -R * 0.5f) {
         m_fDestroyExplosionPower *= 0.5f;
-        if (typeid(*pOther) == typeid(CNavalObject))
+        // A surface vessel's engines, not a submarine's.
+        if (pOther->GetTypeId() == WorldTypeIds::kNaval)
             for (CNavalComponent* pComponent : pOther->GetComponentList())
                 if (auto* pSection = dynamic_cast<CNavalMachineSection*>(pComponent))
                     pSection->SetHP(pSection->GetHP() * 0.1f, pSection->GetInitialHP());

@@ -303,6 +303,8 @@ void CNavalObject::GiveHalfBuoyancy(CPhysActor& halfHull) const
 {
     const CPhysActor* pHull = GetHullActor();
     const BuoyancyMesh* pSource = pHull ? pHull->GetBuoyancyMesh() : nullptr;
+    // Without a hull to copy the half floats on its shapes, as the vessel did.
+    halfHull.SetBuoyancySolveFlags(CPhysActor::PerShape);
     if (!pSource)
         return;
     auto* pMesh = new BuoyancyMesh(&halfHull);
