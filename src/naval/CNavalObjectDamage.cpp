@@ -243,8 +243,7 @@ void CNavalObject::OnExplosionContact(IExplosionHit* pExplosion, const float3& v
     using namespace navaldamage;
     if (m_bNetworkCopy || m_bGodMode || !pExplosion)
         return;
-    const auto* pSide = dynamic_cast<const CAbstractInteractiveObject*>(pExplosion);
-    if (!IsPlayerControllable() && pSide && pSide->GetRelation() == m_relation &&
+    if (!IsPlayerControllable() && pExplosion->GetRelation() == m_relation &&
         !(CurrentGameOptions().dwComplexity & kFriendlyFire))
         return;
     const int32_t nKind = pExplosion->GetKind();
@@ -261,10 +260,9 @@ void CNavalObject::OnExplosionContact(IExplosionHit* pExplosion, const float3& v
     } else {
         bShock = nKind != kGenericExplosion && nKind != 1 && nKind != kBulletExplosion;
     }
-    if (nKind == kMineExplosion && pExplosion->GetTarget() &&
-        !IsWorldObjectAlive(dynamic_cast<CAbstractInteractiveObject*>(pExplosion->GetTarget())))
-        pExplosion->ForgetTarget();
-    if (bShock && !(nKind == kMineExplosion && pExplosion->GetTarget() == this)) {
+    // A charge's target is forgotten once it is gone.
+    const CAbstractInteractiveObject* pTarget = nKind == kMineExplosion ? pExplosion->GetTarget() : nullptr;
+    if (bShock && !(nKind == kMineExplosion && pTarget == this)) {
         m_bCrewShock = true;
         m_vcCrewShockPoint = vcPoint;
         m_fCrewShockStrength = pExplosion->GetPower();

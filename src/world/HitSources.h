@@ -37,20 +37,6 @@ public:
     virtual void SetArmorFactor(float fFactor) = 0;
     virtual float GetDirectHitDamage(const float3& vcPoint) const = 0;
     virtual float GetDamageAt(const float3& vcPoint) const = 0;
-    // Set off under water: of the vessels only submarines take it.
-    virtual bool IsUnderwater() const { return false; }
-    virtual float GetPower() const { return 0.0f; }
-    virtual float3 GetCentre() const { return {}; }
-    // The objects it already reached; one explosion reaches each once.
-    virtual bool WasObjectHit(const CAbstract3DObject* pObject) const
-    {
-        (void)pObject;
-        return false;
-    }
-    virtual void AddHitObject(CAbstract3DObject* pObject) { (void)pObject; }
-    // The target of the charge that set it off, when it had one.
-    virtual CAbstract3DObject* GetTarget() const { return nullptr; }
-    virtual void ForgetTarget() {}
 
 protected:
     ~IExplosionHit() = default;

@@ -1,7 +1,12 @@
+#include "FixedExplosion.h"
 #include "NavalFixture.h"
 
 #include "config/ProfileManager.h"
 #include "naval/CNavalMachineSection.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysContactInfo.h"
+#include "platform/rigid/Callbacks.h"
+#include "platform/rigid/Types.h"
 #include "platform/os/Random.h"
 #include "world/HitSources.h"
 
@@ -9,26 +14,10 @@
 #include <string>
 #include <vector>
 
+using navaltest::FixedExplosion;
 using navaltest::NavalFixture;
 
 namespace {
-
-// An explosion whose every query answers a fixed damage.
-struct FixedExplosion : IExplosionHit {
-    int32_t GetKind() const override { return nKind; }
-    CAbstract3DObject* GetOwner() const override { return nullptr; }
-    bool IsCounted() const override { return true; }
-    void SetCounted() override {}
-    void CountHit() override {}
-    void SetArmorFactor(float) override {}
-    float GetDirectHitDamage() const override { return fDamage; }
-    float GetDamageAt(const float3&) const override { return fDamage; }
-    float GetPower() const override { return 300.0f; }
-    float3 GetCentre() const override { return vcCentre; }
-    int32_t nKind = 3;
-    float fDamage = 0.0f;
-    float3 vcCentre{};
-};
 
 // A crew that is always complete and free to repair, and counts its shocks.
 class ReadyCrew : public CAbstract3DObject, public INavalCrewDuties {
@@ -184,6 +173,52 @@ TEST_F(NavalDamageTest, ExplosionToZeroRecordsThePointAndTheAttackOnceAndGodMode
         EXPECT_EQ(p->GetHP(), 1000.0f);
         EXPECT_FALSE(p->IsDead());
     }
+}
+
+// An explosion's sphere as the hull's contacts see it.
+struct ContactExplosion : FixedExplosion, IPhysOwner {
+    float GetBoundingRadius() const override { return 16.0f; }
+};
+
+TEST_F(NavalDamageTest, ExplosionContactsReachAVesselOnceAndUnderwaterOnlySubmarines)
+{
+    CPhysActor sphere(7, false, true);
+    rigid::ContactPoint points[2] = {};
+    points[0].position = rigid::Vec3{0.0f, -2.0f, 10.0f};
+    points[1].position = rigid::Vec3{0.0f, -2.0f, 12.0f};
+    rigid::ContactPair pair;
+    pair.points = points;
+    pair.pointCount = 2;
+    PhysContactInfo info;
+    info.pOther = &sphere;
+    info.pStream = &pair;
+    info.dwEvents = rigid::ContactOnStartTouch;
+    struct Case {
+        bool bUnderwater;
+        int32_t nObjectType;
+        bool bDamaged;
+    };
+    for (const Case& c : {Case{false, 7, true}, Case{true, 7, false}, Case{true, 14, true}}) {
+        ContactExplosion blast;
+        blast.fDamage = 100.0f;
+        blast.bUnderwater = c.bUnderwater;
+        sphere.SetOwner(&blast);
+        DamageVessel vessel;
+        vessel.SetObjectType(c.nObjectType);
+        vessel.OnHullContact(info);
+        const float fAfterFirst = vessel.GetHP();
+        vessel.OnHullContact(info);
+        EXPECT_EQ(vessel.GetHP(), fAfterFirst) << "one explosion reaches a vessel once";
+        EXPECT_EQ(fAfterFirst < 1000.0f, c.bDamaged) << c.bUnderwater << c.nObjectType;
+        ASSERT_EQ(blast.hit.size(), 1u);
+        EXPECT_EQ(blast.hit[0], &vessel);
+        EXPECT_EQ(vessel.HasPendingCrewShock(), c.bDamaged);
+        if (c.bDamaged) {
+            EXPECT_FLOAT_EQ(vessel.GetPendingCrewShock(), 300.0f);
+            EXPECT_EQ(vessel.GetLastHitPoint(), (float3{0.0f, -2.0f, 11.0f}));
+        }
+    }
+    sphere.SetOwner(nullptr);
 }
 
 TEST_F(NavalDamageTest, RadioAndRadarFallOncePerCrossingWithTheirOptionsAndComeBackWithRepair)

@@ -1,26 +1,13 @@
+#include "FixedExplosion.h"
 #include "SeaSceneFixture.h"
 
 #include "config/IEnvironment.h"
-#include "world/HitSources.h"
 #include "world/ObjectPtr.h"
 
+using navaltest::FixedExplosion;
 using navaltest::SeaSceneFixture;
 
 namespace {
-
-// A torpedo's blast as the hull's explosion handler reads it.
-struct TorpedoBlast : IExplosionHit {
-    int32_t GetKind() const override { return 3; }
-    CAbstract3DObject* GetOwner() const override { return nullptr; }
-    bool IsCounted() const override { return true; }
-    void SetCounted() override {}
-    void CountHit() override {}
-    void SetArmorFactor(float) override {}
-    float GetDirectHitDamage() const override { return 20000.0f; }
-    float GetDamageAt(const float3&) const override { return 20000.0f; }
-    float3 GetCentre() const override { return vcCentre; }
-    float3 vcCentre{};
-};
 
 struct SeaFloor : IEnvironment {
     float GetBottomLevel() const override { return -60.0f; }
@@ -68,7 +55,8 @@ TEST_F(NavalSinkingTest, TorpedoedTransportBreaksAtItsWeldAndBothHalvesSinkToThe
         halves[0].Reset(a);
         halves[1].Reset(b);
     });
-    TorpedoBlast blast;
+    FixedExplosion blast;
+    blast.fDamage = 20000.0f;
     const float3 vcHit = pTransport->PointToWorld(float3{7.0f, -3.0f, 10.0f});
     blast.vcCentre = vcHit + float3{2.0f, 0.0f, 0.0f};
     pTransport->OnExplosion(&blast, vcHit);
@@ -103,7 +91,8 @@ TEST_F(NavalSinkingTest, TransportWithoutItsUnionsSinksWholeAndIsRemovedBelowThe
     pTransport->hull_union.Clear();
     Frames(FramesFor(3.0f));
     ObjectPtr transport(pTransport);
-    TorpedoBlast blast;
+    FixedExplosion blast;
+    blast.fDamage = 20000.0f;
     const float3 vcHit = pTransport->PointToWorld(float3{7.0f, -3.0f, -20.0f});
     blast.vcCentre = vcHit;
     // A faster flood than the description's keeps the test short.
