@@ -204,6 +204,8 @@ bool CNavalObject::DivideAtWeld(uint32_t a)
         half.SetObjectType(m_objectType);
         half.SetNoMissionStats();
         half.m_sName = m_sName + (h == 0 ? "-L" : "-R");
+        half.bubble_emy = bubble_emy;
+        half.other_sounds_preset = other_sounds_preset;
         half.m_bWreckHalf = true;
         half.SetBoundingRadius(m_fBoundingRadius);
         half.SetLocalMatrix(m_mxLocal);

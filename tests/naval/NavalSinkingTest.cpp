@@ -55,6 +55,10 @@ TEST_F(NavalSinkingTest, TorpedoedTransportBreaksAtItsWeldAndBothHalvesSinkToThe
         halves[0].Reset(a);
         halves[1].Reset(b);
     });
+    ASSERT_EQ(pTransport->weld.GetSize(), 1u);
+    ASSERT_EQ(pTransport->weld.At(0).gag.GetSize(), 1u);
+    CAbstract3DObject* pGag = pTransport->weld.At(0).gag.At(0).m_pObject;
+    ASSERT_NE(pGag, nullptr);
     FixedExplosion blast;
     blast.fDamage = 20000.0f;
     const float3 vcHit = pTransport->PointToWorld(float3{7.0f, -3.0f, 10.0f});
@@ -76,6 +80,8 @@ TEST_F(NavalSinkingTest, TorpedoedTransportBreaksAtItsWeldAndBothHalvesSinkToThe
     }
     const StringA sFore = halves[0]->GetName();
     EXPECT_EQ(sFore, StringA("Transport-L"));
+    // The torn plates stand over the stern half's break.
+    EXPECT_EQ(pGag->GetParent(), dynamic_cast<CNavalObject*>(halves[1].Get())->GetHullPartObject(0));
 
     // Flooding pulls both halves under; each leaves 15 above the bottom.
     Frames(FramesFor(20.0f));

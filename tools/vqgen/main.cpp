@@ -182,17 +182,31 @@ XMesh MakeTransportPart(bool bBow)
     static const Locator kBow[] = {
         {"foam", {0.0f, 0.0f, 44.0f}},          {"exhaust", {0.0f, 17.5f, -2.75f}},
         {"pomp_bow", {7.2f, 1.0f, 10.0f}},      {"bubble_bow", {0.0f, -4.5f, 20.0f}},
-        {"lb_fuel", {0.0f, -3.0f, 8.0f}},
+        {"lb_fuel", {0.0f, -3.0f, 8.0f}},       {"weld", {0.0f, 4.0f, -5.0f}},
     };
     static const Locator kStern[] = {
         {"pomp_stern", {7.2f, 1.0f, -25.0f}},   {"bubble_stern", {0.0f, -4.5f, -25.0f}},
         {"lb_engine", {0.0f, -3.0f, -25.0f}},   {"lb_steer", {0.0f, 0.0f, -42.0f}},
-        {"bubbles", {0.0f, -4.5f, -55.0f}},
+        {"bubbles", {0.0f, -4.5f, -55.0f}},     {"weld", {0.0f, 4.0f, -5.0f}},
     };
     if (bBow)
         FinishMesh(mesh, kBow, std::size(kBow));
     else
         FinishMesh(mesh, kStern, std::size(kStern));
+    return mesh;
+}
+
+// The jagged plates left standing over the break: a dark, torn bulkhead
+// across the hull at the cut.
+XMesh MakeWeldGag()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder plates(*level.m_aSubsets.AddNew(), "gag", "gag", "lit", "hull.dds");
+    plates.AddBox({-7.0f, -9.0f, -0.3f}, {7.0f, -2.0f, 0.3f});
+    plates.AddBox({-6.0f, -2.0f, -0.3f}, {-1.0f, 0.5f, 0.3f});
+    plates.AddBox({1.5f, -2.0f, -0.3f}, {5.5f, 1.5f, 0.3f});
+    FinishMesh(mesh, nullptr, 0);
     return mesh;
 }
 
@@ -403,6 +417,18 @@ void AddFoamSlide(XMesh& boat)
     AddAnimationKey(slide, 1.0f, {{"foam", Placed({0.0f, -1.2f, 6.5f})}});
 }
 
+// "break": the hull part tips about the cut at z = -5 by a few degrees over
+// three seconds, the broken end going down.
+void AddWeldBreak(XMesh& part, float fDegrees)
+{
+    const float3 vcPivot{0.0f, 4.0f, -5.0f};
+    const float3x3 r = MatrixRotationX3x3(fDegrees * 3.14159265f / 180.0f);
+    const float3 vcTurned = r.Row(0) * vcPivot.x + r.Row(1) * vcPivot.y + r.Row(2) * vcPivot.z;
+    XAnimation& tip = AddAnimation(part, "break");
+    AddAnimationKey(tip, 0.0f, {{"hull", float4x3::Identity()}});
+    AddAnimationKey(tip, 3.0f, {{"hull", float4x3(r, vcPivot - vcTurned)}});
+}
+
 // A three-bladed screw 1 m across, turning about its z axis.
 XMesh MakeScrew()
 {
@@ -593,6 +619,9 @@ int main(int argc, char** argv)
     XMesh boatHull = MakeTorpedoBoatBuoyancyHull();
     XMesh bow = MakeTransportPart(true);
     XMesh stern = MakeTransportPart(false);
+    AddWeldBreak(bow, 7.0f);
+    AddWeldBreak(stern, -7.0f);
+    XMesh gag = MakeWeldGag();
     const bool ok = Save(boat, folder, "NAVALS/Elco/hull.vq") && Save(transport, folder, "NAVALS/Transport/hull.vq") &&
                     WriteHullTexture(folder + "/NAVALS/Elco/hull.dds", 96, 104, 92) &&
                     WriteHullTexture(folder + "/NAVALS/Elco/deck.dds", 150, 130, 100) &&
@@ -604,7 +633,8 @@ int main(int argc, char** argv)
     const bool gear = Save(screw, folder, "NAVALS/Elco/screw.vq") && Save(rudder, folder, "NAVALS/Elco/rudder.vq") &&
                       Save(screw, folder, "NAVALS/Transport/screw.vq") &&
                       Save(rudder, folder, "NAVALS/Transport/rudder.vq") &&
-                      Save(bow, folder, "NAVALS/Transport/bow.vq") && Save(stern, folder, "NAVALS/Transport/stern.vq");
+                      Save(bow, folder, "NAVALS/Transport/bow.vq") && Save(stern, folder, "NAVALS/Transport/stern.vq") &&
+                      Save(gag, folder, "NAVALS/Transport/gag.vq");
     XMesh sprite = MakeParticleMesh(false);
     XMesh debris = MakeParticleMesh(true);
     const bool particles = Save(sprite, folder, "PARTICLES/particle.vq") && Save(debris, folder, "PARTICLES/debris.vq") &&
