@@ -139,14 +139,14 @@ TEST_F(NavalScriptTest, HelmDamageAndAmmunition)
         "boat.setSkin('_winter')\n");
     EXPECT_TRUE(pBoat->IsSkinApplied());
 
-    // A torpedo boat does not break in two: it sinks; a dead vessel keeps
-    // its telegraph but takes a direct request.
+    // A torpedo boat does not break in two: it sinks; death stops its
+    // telegraph, which then takes only a direct request.
     Run("boat.divide()\n"
         "assert boat.isDead() and boat.getHP() == 0.0\n"
         "boat.setSpeed(NavalSpeed.FullForward)\n");
     EXPECT_FALSE(pBoat->IsDividePending());
     EXPECT_EQ(pBoat->GetShouldDivide(), 0xFFFFFFFFu);
-    EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), -0.66f);
+    EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), 0.0f);
     Run("boat.setSpeedEx(0.005)\n");
     EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), 0.005f);
 
