@@ -160,7 +160,7 @@ bool CNavalObject::DivideAtWeld(uint32_t a)
             part.m_pLocations = nullptr;
         }
         half.ammo_source = ammo_source;
-        half.m_ammoStock = m_ammoStock;
+        half.m_ammoSources = m_ammoSources;
     }
     for (const HullUnion& u : hull_union) {
         if (&u == pFirstUnion || &u == pSecondUnion || u.part.IsEmpty())
