@@ -46,7 +46,11 @@
 #include "view/ParticleWorldBridge.h"
 #include "view/PostEffectQueue.h"
 #include "weapons/CNavalWeaponSocket.h"
+#include "weapons/AmmoExplosionMaker.h"
+#include "weapons/CExplosion.h"
 #include "weapons/CWeaponObject.h"
+#include "weapons/WeaponProjectileLaunchers.h"
+#include "world/RootExplosions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +124,8 @@ public:
     ParticleSystem m_particleSystem;
     ParticleSystemSeam m_particleSeam{m_particleSystem};
     ViewCameraSeam m_cameraSeam;
+    WeaponProjectileLaunchers m_projectileLaunchers;
+    AmmoExplosionMaker m_explosionMaker;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
     bool m_bPythonStarted = false;
@@ -128,6 +134,7 @@ public:
 };
 
 void GameSession::ShutDown() {
+    CExplosion::SetGameSettings(nullptr);
     m_context.m_pGameClient = nullptr;
     m_pClient.reset();
     if (CProfileManager::HasInstance())
@@ -159,6 +166,8 @@ void GameSession::ShutDown() {
     StartupSeams::SetSoundFactory(nullptr);
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
+    RootExplosions::Set(nullptr);
+    ProjectileLaunchers::Set(nullptr);
     EnvironmentServices::Set(nullptr);
     PolicyVesselSeam::Unregister(&NavalPolicySeam::Instance());
     WorldParticles::Set(nullptr);
@@ -224,6 +233,8 @@ void CreateGameServices(GameSession& session) {
     WorldParticles::Set(&session.m_particleBridge);
     CWeaponObject::RegisterCarrierKinds();
     CNavalWeaponSocket::RegisterKind();
+    ProjectileLaunchers::Set(&session.m_projectileLaunchers);
+    RootExplosions::Set(&session.m_explosionMaker);
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);
@@ -234,6 +245,7 @@ void CreateGameServices(GameSession& session) {
     PolicyVesselSeam::Register(&NavalPolicySeam::Instance());
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_pClient->SetConstantFrameTime(dxut::GetCommandLine().constantFrameTime);
+    CExplosion::SetGameSettings(&session.m_pClient->GetGameSettings().game_setting);
     session.m_context.m_pGameClient = session.m_pClient.get();
 }
 

@@ -133,10 +133,10 @@ struct CommonRootFunctions {
                 result.append(GetPythonWrapper(pChild));
         return result;
     }
-    static void CreateExplosion(CRootObject&, const StringA& sType, const float3& vcPosition, int, CAbstract3DObject*) {
+    static void CreateExplosion(CRootObject& r, const StringA& sType, const float3& vcPosition, int nKind,
+                                CAbstract3DObject* pSource) {
         RequireFiniteArgument(vcPosition, "position");
-        Logger::Instance().Log(Logger::Error, kCommonRootLog, __LINE__,
-                               "createExplosion: explosions are not available ('%s')", sType.c_str());
+        r.CreateExplosion(sType, vcPosition, nKind, pSource);
     }
     static void PlayEffect(CRootObject& r, const StringA& sName, const float3& vcPosition, uint32_t dwValue,
                            const float3& vcScale) {

@@ -1,4 +1,5 @@
 #include "world/CRootObject.h"
+#include "world/RootExplosions.h"
 
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
@@ -203,6 +204,12 @@ void CRootObject::PlayClickSound()
 {
     if (m_pMission)
         WorldServices::Get().PlayInterfaceSound(m_pMission, kClickSound);
+}
+
+void CRootObject::CreateExplosion(const StringA& sAmmo, const float3& vcPosition, int32_t nKind,
+                                  CAbstract3DObject* pSource)
+{
+    RootExplosions::Get().CreateExplosion(*this, sAmmo, vcPosition, nKind, pSource);
 }
 
 // ---- Lights and camera passes ---------------------------------------------

@@ -70,6 +70,9 @@ public:
     uint32_t GetLayerMask() const noexcept { return m_dwLayerMask; }
     void SetLayerMask(uint32_t dwMask) noexcept { m_dwLayerMask = dwMask; }
     void PlayClickSound() override;
+    // An explosion of the ammunition type's charge here, with its effect and
+    // sound; the kind and the source go to the explosion.
+    void CreateExplosion(const StringA& sAmmo, const float3& vcPosition, int32_t nKind, CAbstract3DObject* pSource);
 
     // Explosions of the scene: the weapons register how one is made at
     // start-up; until then nothing is made and null comes back.

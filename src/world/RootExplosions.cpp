@@ -1,0 +1,33 @@
+#include "world/RootExplosions.h"
+
+#include "core/Logger.h"
+
+namespace {
+
+constexpr const char* kRootExplosionsLog = "ROOT\\RootExplosions";
+
+RootExplosions s_defaultMaker;
+RootExplosions* s_pMaker = &s_defaultMaker;
+
+} // namespace
+
+void RootExplosions::CreateExplosion(CRootObject& root, const StringA& sAmmo, const float3& vcPosition, int32_t nKind,
+                                     CAbstract3DObject* pSource)
+{
+    (void)root;
+    (void)vcPosition;
+    (void)nKind;
+    (void)pSource;
+    Logger::Instance().Log(Logger::Error, kRootExplosionsLog, __LINE__, "Explosions are not available ('%s')",
+                           sAmmo.c_str());
+}
+
+RootExplosions& RootExplosions::Get() noexcept
+{
+    return *s_pMaker;
+}
+
+void RootExplosions::Set(RootExplosions* pMaker) noexcept
+{
+    s_pMaker = pMaker ? pMaker : &s_defaultMaker;
+}
