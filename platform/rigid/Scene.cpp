@@ -372,7 +372,7 @@ uint32_t Scene::getActorGroupPairFlags(int group1, int group2) const
 
 void Scene::setActorPairIgnored(const Actor& a, const Actor& b, bool ignore)
 {
-    const auto key = std::minmax(&a, &b);
+    const std::pair<const Actor*, const Actor*> key = std::minmax(&a, &b);
     if (ignore)
         m_ignoredPairs.insert({key.first, key.second});
     else
@@ -383,7 +383,7 @@ bool Scene::isActorPairIgnored(const Actor& a, const Actor& b) const
 {
     if (m_ignoredPairs.empty())
         return false;
-    const auto key = std::minmax(&a, &b);
+    const std::pair<const Actor*, const Actor*> key = std::minmax(&a, &b);
     return m_ignoredPairs.count({key.first, key.second}) != 0;
 }
 

@@ -265,6 +265,20 @@ TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
                                  kDestroyedBanner});
 }
 
+TEST(KorvaneProgram, MissionScriptsSetOffExplosions) {
+    const std::string script = "import _common\nframes = 0\n\n\ndef think():\n"
+                               "    global frames\n    frames += 1\n    if frames == 2:\n"
+                               "        _common.getRoot().createExplosion('Elco_Torpedo', _common.float3(0, -1, 30), 3, None)\n"
+                               "        print('blast set off', flush=True)\n";
+    ProgramFolder folder(StartIni("blast"), {}, {{"blast.py", script}, {"blast.xml", "<root/>\n"}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:6"), 0);
+    ExpectInOrder(player.Log(), {"blast set off", "Client destroyed"});
+    EXPECT_EQ(player.Log().find("Explosions are not available"), std::string::npos) << player.Log();
+}
+
 TEST(KorvaneProgram, TheFirstPatrolLoadsTheOpenSea) {
     ProgramFolder folder(StartIni("training/patrol"), {});
     Player player;

@@ -76,6 +76,19 @@ TEST_F(PhysicsFixture, GroupTableDecidesRealContacts)
     }
 }
 
+TEST_F(PhysicsFixture, IgnoredPairFallsThroughWhileOthersStillCollide)
+{
+    CPhysActor* pGround = AddBoxActor(3, false, {0.0f, 0.0f, 0.0f}, {5.0f, 0.5f, 5.0f});
+    CPhysActor* pIgnored = AddBoxActor(3, true, {-2.0f, 1.5f, 0.0f});
+    CPhysActor* pKept = AddBoxActor(3, true, {2.0f, 1.5f, 0.0f});
+    Api().IgnorePair(pIgnored, pGround);
+    EXPECT_TRUE(Api().GetScene()->isActorPairIgnored(*pGround->GetSDKActor(), *pIgnored->GetSDKActor()));
+    EXPECT_FALSE(Api().GetScene()->isActorPairIgnored(*pGround->GetSDKActor(), *pKept->GetSDKActor()));
+    RunSteps(90);
+    EXPECT_LT(pIgnored->GetGlobalPoseSDK().Translation().y, -1.0f);
+    EXPECT_NEAR(pKept->GetGlobalPoseSDK().Translation().y, 1.0f, 0.1f);
+}
+
 TEST_F(PhysicsFixture, GroupsOutsideTheTableAreRefusedWithALogLine)
 {
     Api().SetGroupCollision(28, 1, true);

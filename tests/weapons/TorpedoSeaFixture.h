@@ -11,25 +11,30 @@
 #include "weapons/CTorpedo.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace weaponstest {
 
-// Every impact sound the ammunition plays, by kind.
+// Every impact sound the ammunition plays, by sample.
 struct SoundRecorder : AmmoSoundOutput {
     SoundRecorder() { AmmoSoundOutput::Set(this); }
     ~SoundRecorder() override { AmmoSoundOutput::Set(nullptr); }
-    void PlayEffect(int nKind, const StringA&, const SoundPlayParams&, uint32_t) override { kinds.push_back(nKind); }
+    void PlayEffect(int, const StringA& sSample, const SoundPlayParams&, uint32_t) override
+    {
+        samples.emplace_back(sSample.c_str());
+    }
     void Preload(const StringA&) override {}
     bool IsCameraUnderWater() const override { return false; }
-    int Count(int nKind) const
+    // The samples played whose name holds the word.
+    int Count(const char* pszWord) const
     {
         int n = 0;
-        for (int k : kinds)
-            n += k == nKind;
+        for (const std::string& s : samples)
+            n += s.find(pszWord) != std::string::npos;
         return n;
     }
-    std::vector<int> kinds;
+    std::vector<std::string> samples;
 };
 
 class TorpedoSeaFixture : public navaltest::SeaSceneFixture {
