@@ -5,6 +5,7 @@
 #include "weapons/ProjectileLaunch.h"
 
 #include "config/FrameValues.h"
+#include "config/GameOptions.h"
 #include "config/ICamera.h"
 #include "naval/CNavalObject.h"
 #include "platform/os/Random.h"
