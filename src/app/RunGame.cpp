@@ -50,6 +50,7 @@
 #include "weapons/CExplosion.h"
 #include "weapons/CWeaponObject.h"
 #include "weapons/WeaponProjectileLaunchers.h"
+#include "world/CRootObject.h"
 #include "world/RootExplosions.h"
 
 #include <cstdio>
@@ -167,6 +168,7 @@ void GameSession::ShutDown() {
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
     RootExplosions::Set(nullptr);
+    CRootObject::SetExplosionMaker(nullptr);
     ProjectileLaunchers::Set(nullptr);
     EnvironmentServices::Set(nullptr);
     PolicyVesselSeam::Unregister(&NavalPolicySeam::Instance());
@@ -235,6 +237,7 @@ void CreateGameServices(GameSession& session) {
     CNavalWeaponSocket::RegisterKind();
     ProjectileLaunchers::Set(&session.m_projectileLaunchers);
     RootExplosions::Set(&session.m_explosionMaker);
+    CRootObject::SetExplosionMaker(&CExplosion::MakeInRoot);
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

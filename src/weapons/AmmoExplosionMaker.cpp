@@ -29,13 +29,8 @@ void AmmoExplosionMaker::CreateExplosion(CRootObject& root, const StringA& sAmmo
     if (!pManager->IsLoaded())
         pManager->Load();
     const CAmmoTypeManager::AMMO_TTX& ammo = pManager->GetAmmoType(sAmmo);
-    auto* pExplosion =
-        new CExplosion(vcPosition, ammo.mass, nKind, 0, dynamic_cast<CAbstractInteractiveObject*>(pSource));
-    if (pExplosion->GetParent() != &root) {
-        if (CAbstract3DObject* pParent = pExplosion->GetParent())
-            pParent->DetachChild(pExplosion);
-        root.AttachChild(pExplosion);
-    }
+    auto* pExplosion = static_cast<CExplosion*>(CExplosion::MakeInRoot(root, vcPosition, ammo.mass, nKind));
+    pExplosion->SetTarget(dynamic_cast<CAbstractInteractiveObject*>(pSource));
     const bool bInWater = vcPosition.y <= 0.0f;
     StartEffect(root, ammo, bInWater ? ammo.splash_effect : ammo.explosion_effect, vcPosition);
     pManager->PlayClashSound(CAmmoTypeManager::kExplosion, ammo, vcPosition);

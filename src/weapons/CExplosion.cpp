@@ -76,6 +76,18 @@ CExplosion::CExplosion(const float3& vcCentre, float fInnerRadius, float fOuterR
     Construct(vcCentre);
 }
 
+CAbstractInteractiveObject* CExplosion::MakeInRoot(CRootObject& root, const float3& vcCentre, float fPower,
+                                                   int32_t nKind)
+{
+    auto* pExplosion = new CExplosion(vcCentre, fPower, nKind);
+    if (pExplosion->GetParent() != &root) {
+        if (CAbstract3DObject* pParent = pExplosion->GetParent())
+            pParent->DetachChild(pExplosion);
+        root.AttachChild(pExplosion);
+    }
+    return pExplosion;
+}
+
 void CExplosion::Construct(const float3& vcCentre)
 {
     m_pTypeId = TYPEID;

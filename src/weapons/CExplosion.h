@@ -12,6 +12,7 @@
 class CMissionNavalStats;
 class CPhysActor;
 class CPointLight;
+class CRootObject;
 struct API3DPOINTLIGHT;
 struct PhysContactInfo;
 
@@ -51,6 +52,11 @@ public:
                uint32_t dwPlayerShot = 0, CAbstractInteractiveObject* pTarget = nullptr);
     ~CExplosion() override;
 
+    // A power-form explosion in the root (the current root's child unless it
+    // is that root): the scene's explosion maker.
+    static CAbstractInteractiveObject* MakeInRoot(CRootObject& root, const float3& vcCentre, float fPower,
+                                                  int32_t nKind);
+
     // The first call builds the sphere and announces the explosion; false
     // once the sphere reached its greatest radius.
     bool Update(const float4x3& mParentWorld) override;
@@ -83,6 +89,7 @@ public:
     float GetDamageAt(const float3& vcPoint) const override;
 
     void SetAttacker(CAbstractInteractiveObject* pAttacker);
+    void SetTarget(CAbstractInteractiveObject* pTarget) { m_pTarget.Reset(pTarget); }
     void SetStatsRecord(CMissionNavalStats* pRecord) noexcept { m_pStats = pRecord; }
     CMissionNavalStats* GetStatsRecord() const noexcept { return m_pStats; }
     void SetDamageFactor(float fFactor) noexcept { m_fDamageFactor = fFactor; }

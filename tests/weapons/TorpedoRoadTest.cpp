@@ -122,6 +122,14 @@ TEST_F(TorpedoRoadTest, ScenesSetOffExplosionsOfAnAmmunitionType)
 
     m_pRoot->CreateExplosion("Elco_Torpedo", float3{}, 0, nullptr);
     EXPECT_TRUE(m_log.Contains("Explosions are not available")) << "nothing made without a maker";
+
+    // The power form that vessels set off when they blow up.
+    CRootObject::SetExplosionMaker(&CExplosion::MakeInRoot);
+    auto* pBlast = dynamic_cast<CExplosion*>(m_pRoot->CreateExplosion(float3{0.0f, 2.0f, 0.0f}, 250.0f, 0));
+    CRootObject::SetExplosionMaker(nullptr);
+    ASSERT_NE(pBlast, nullptr);
+    EXPECT_FLOAT_EQ(pBlast->GetPower(), 250.0f);
+    EXPECT_EQ(pBlast->GetParent(), m_pRoot);
 }
 
 } // namespace

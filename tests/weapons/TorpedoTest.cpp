@@ -1,6 +1,9 @@
 #include "TorpedoSeaFixture.h"
 
+#include "config/ICamera.h"
 #include "config/MissionNavalStats.h"
+#include "config/Profile.h"
+#include "config/ProfileManager.h"
 #include "physics/PhysContactInfo.h"
 #include "physics/PhysModel.h"
 #include "platform/os/Random.h"
@@ -286,6 +289,43 @@ TEST_F(TorpedoTest, ExpiresWithoutExplodingAfterItsLifetime)
     Frames(FramesFor(pTorpedo->GetLifetime() + 0.5f));
     EXPECT_EQ(nExplosions, 0);
     EXPECT_EQ(WorldObjectRegistry::GetList(WorldObjectRegistry::kSea).GetSize(), nSea - 1);
+}
+
+struct FixedCamera : ICamera {
+    int32_t GetType() const override { return 0; }
+    void SetOrigin(const float3&) override {}
+    float3 GetEyePosition() const override { return {0.0f, 10.0f, 0.0f}; }
+    float3 GetLookVector() const override { return {1.0f, 0.0f, 0.0f}; }
+};
+
+TEST_F(TorpedoTest, ScriptsSpawnAnElcoTorpedoInFrontOfTheCamera)
+{
+    EXPECT_EQ(SpawnTorpedoAtCamera(), nullptr) << "no camera, no torpedo";
+    FixedCamera camera;
+    CurrentFrame().pCamera = &camera;
+    CTorpedo* pTorpedo = SpawnTorpedoAtCamera();
+    CurrentFrame().pCamera = nullptr;
+    ASSERT_NE(pTorpedo, nullptr);
+    EXPECT_EQ(pTorpedo->GetAmmoType(), &Torpedo());
+    const float3 p = pTorpedo->GetActor()->GetGlobalPoseSDK().Translation();
+    EXPECT_NEAR(p.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(pTorpedo->GetActor()->GetLinearVelocitySDK().x, 20.0f, 1e-3f);
+    EXPECT_EQ(pTorpedo->GetCourse().x, 1.0f);
+    EXPECT_EQ(pTorpedo->GetLauncher(), nullptr);
+    EXPECT_LE(pTorpedo->GetTimeBeforeExplosion(), 0.0f);
+    EXPECT_EQ(pTorpedo->GetParent(), m_pRoot);
+}
+
+TEST_F(TorpedoTest, TheProfilesComplexityBitMakesTorpedoesUnreliable)
+{
+    for (const uint32_t dwComplexity : {11u, 11u | CTorpedo::kUnreliableBit}) {
+        CProfileManager::Instance()->GetCurrentProfile()->GetData().userOptions.dwComplexity = dwComplexity;
+        CTorpedo* pTorpedo = Launch(float3{0.0f, -3.0f, 0.0f});
+        EXPECT_FLOAT_EQ(pTorpedo->GetReliability(), (dwComplexity & CTorpedo::kUnreliableBit) ? 0.95f : 1.0f);
+        pTorpedo->Release();
+    }
+    CProfileManager::DestroyInstance();
 }
 
 } // namespace
