@@ -211,7 +211,8 @@ void CExplosion::Expand(float fStep)
         m_nFinished.store(1, std::memory_order_release);
 }
 
-float CExplosion::GetPushMagnitude(const CAbstractInteractiveObject& owner, const CPhysActor& other, float fIntensity) const
+float CExplosion::GetPushMagnitude(const CAbstractInteractiveObject& owner, const CPhysActor& other,
+                                   float fIntensity) const
 {
     const float fMassMul = s_pGameSettings ? s_pGameSettings->ExplosionOnNaval_MassMul : 0.0f;
     float fEffect = fIntensity;
