@@ -4,6 +4,7 @@
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
 #include "script/SignalBridge.h"
+#include "weapons/CTorpedo.h"
 #include "weapons/CWeaponObject.h"
 
 #include <boost/python.hpp>
@@ -13,6 +14,15 @@
 #include <limits>
 
 namespace bp = boost::python;
+
+// "Torpedo"'s members that are more than the engine call.
+struct TorpedoFunctions {
+    // None stands for no launcher.
+    static bool OwnerIs(const CTorpedo& t, const CAbstractInteractiveObject* pObject) { return t.GetShooter() == pObject; }
+    static bp::object Owner(const CTorpedo& t) { return GetPythonWrapper(t.GetOwner()); }
+    // Sets it off at its next update, and ends it there whatever the draw.
+    static void Explode(CTorpedo& t) { t.Detonate(); }
+};
 
 // "WeaponObject"'s members that are more than the engine call.
 struct WeaponObjectFunctions {
@@ -72,6 +82,18 @@ struct WeaponObjectFunctions {
 
 namespace weaponscript {
 
+void RegisterTorpedo()
+{
+    using F = TorpedoFunctions;
+    bp::class_<CTorpedo, PythonPtr<CTorpedo>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>("Torpedo",
+                                                                                                     bp::no_init)
+        .def("ownerIs", &F::OwnerIs)
+        .def("getOwner", &F::Owner)
+        .def("getTimeBeforeExlposion", &CTorpedo::GetTimeBeforeExplosion)
+        .def("getCreationTime", &CTorpedo::GetCreationTime)
+        .def("explode", &F::Explode);
+}
+
 void RegisterWeaponObject()
 {
     using F = WeaponObjectFunctions;
@@ -130,7 +152,9 @@ void RegisterWeaponObject()
 
 } // namespace weaponscript
 
+// No air bomb exists yet: "AirBomb" comes with it, between the two.
 void RegisterWeaponModule()
 {
+    weaponscript::RegisterTorpedo();
     weaponscript::RegisterWeaponObject();
 }
