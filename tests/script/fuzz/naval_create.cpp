@@ -56,8 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t half = size / 2;
     const std::string name(reinterpret_cast<const char*>(data), half);
     const std::string text(reinterpret_cast<const char*>(data) + half, size - half);
-    const StringA sLine = NavalLoadingLine(StringA(text.c_str()), StringA(name.c_str()));
-    if (sLine.IsEmpty())
+    const StringA sText(text.c_str());
+    const StringA sLine = NavalLoadingLine(sText, StringA(name.c_str()));
+    // Only a bare "%s" around a name without a folder leaves nothing.
+    if (sLine.IsEmpty() && sText != StringA("%s"))
         std::abort();
 
     PyObject* pNamespace = PyDict_New();
