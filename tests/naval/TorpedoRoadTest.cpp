@@ -1,0 +1,91 @@
+// The torpedo road's end: the boat's tube fires at the transport lying
+// broadside ahead; the torpedo runs, strikes and explodes at the hull; the
+// transport dies, breaks at its weld and both halves sink to the sea floor
+// and leave the scene.
+#include "../weapons/TorpedoSeaFixture.h"
+
+#include "config/IEnvironment.h"
+#include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CWeaponObject.h"
+#include "weapons/WeaponProjectileLaunchers.h"
+#include "world/ObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SeaFloor : IEnvironment {
+    float GetBottomLevel() const override { return -60.0f; }
+};
+
+class TorpedoRoadTest : public weaponstest::TorpedoSeaFixture {
+protected:
+    void SetUp() override
+    {
+        TorpedoSeaFixture::SetUp();
+        CNavalWeaponSocket::RegisterKind();
+        ProjectileLaunchers::Set(&m_launchers);
+        m_pRoot->SetEnvironment(&m_floor);
+        CurrentFrame().pEnvironment = &m_floor;
+    }
+    void TearDown() override
+    {
+        CurrentFrame().pEnvironment = nullptr;
+        m_pRoot->SetEnvironment(nullptr);
+        ProjectileLaunchers::Set(nullptr);
+        TorpedoSeaFixture::TearDown();
+        CNavalObject::RegisterItem("weapon_socket", nullptr);
+    }
+
+    SeaFloor m_floor;
+    WeaponProjectileLaunchers m_launchers;
+};
+
+TEST_F(TorpedoRoadTest, TheBoatsTorpedoSinksTheTransport)
+{
+    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
+    CNavalObject* pTransport = Spawn("Transport", float3{0.0f, 0.0f, 220.0f}, 1.5707964f);
+    ObjectPtr transport(pTransport);
+    ObjectPtr halves[2];
+    pTransport->signalDivided.connect([&](CAbstract3DObject* a, CAbstract3DObject* b) {
+        halves[0].Reset(a);
+        halves[1].Reset(b);
+    });
+    int nDead = 0;
+    float fHPAtDeath = -1.0f;
+    int32_t nKilledBy = 0;
+    pTransport->signalDestroyed.connect([&] {
+        ++nDead;
+        fHPAtDeath = pTransport->GetHP();
+        nKilledBy = pTransport->GetKilledByAttack();
+    });
+    Frames(FramesFor(2.0f));
+    const float fFloating = pTransport->GetPosition().y;
+
+    auto* pSocket = dynamic_cast<CNavalWeaponSocket*>(pBoat->GetComponent(CWeaponObject::TYPEID_TORPEDO_LAUNCHER, 0));
+    ASSERT_NE(pSocket, nullptr);
+    ASSERT_NE(pSocket->GetWeapon(), nullptr);
+    pSocket->GetWeapon()->MakeShot(-1);
+
+    for (int i = 0; i < FramesFor(40.0f) && nDead == 0; ++i)
+        Frames(1);
+    ASSERT_EQ(nDead, 1) << "the torpedo reached the transport";
+    EXPECT_EQ(fHPAtDeath, 0.0f);
+    EXPECT_EQ(nKilledBy, 5) << "killed by a torpedo";
+    EXPECT_FALSE(pBoat->IsDead());
+
+    Frames(2);
+    EXPECT_EQ(transport.Get(), nullptr) << "the transport broke in two";
+    ASSERT_NE(halves[0].Get(), nullptr);
+    ASSERT_NE(halves[1].Get(), nullptr);
+    for (int i = 0; i < FramesFor(240.0f) && (halves[0].Get() || halves[1].Get()); ++i) {
+        Frames(1);
+        for (const ObjectPtr& half : halves)
+            if (half.Get())
+                EXPECT_LT(half->GetPosition().y, fFloating + 5.0f);
+    }
+    EXPECT_EQ(halves[0].Get(), nullptr) << "the fore half sank to the floor and left";
+    EXPECT_EQ(halves[1].Get(), nullptr) << "the aft half sank to the floor and left";
+}
+
+} // namespace
