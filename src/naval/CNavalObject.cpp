@@ -305,6 +305,8 @@ void CNavalObject::LoadXml(XmlDocument& doc)
     PrepareHullBody();
     CreateCameraActor();
     ComputeHullBox();
+    if (!water_track_preset.IsEmpty() || !water_track.water_track_preset.IsEmpty())
+        CWaterObject::ApplyTrackPreset(water_track, water_track_preset, this, m_hullBox, GetMaxPhysicalSpeed());
     if (m_bInfoBarShown)
         NavalServices::Get().ShowInfoBar(*this, true);
 }

@@ -497,6 +497,8 @@ protected:
     void UpdateFoamSounds();
     void UpdateScaledFoamEmitter(ScaledFoamEmitter& record, const float2& vcHeading, const float2& vcVelocity);
     void UpdateFoam();
+    // The wake follows the hull while it swims at the sea level.
+    void UpdateWake();
     void UpdateHullCreak();
     void UpdateEngineSounds();
     void UpdateCrashSound();

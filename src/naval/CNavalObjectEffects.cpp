@@ -462,6 +462,21 @@ void CNavalObject::UpdateFoam()
     }
 }
 
+void CNavalObject::UpdateWake()
+{
+    CWaterObject* pWater = CWaterObject::GetCurrent();
+    if (!pWater)
+        return;
+    const float3 vcPos = GetPosition();
+    if (!(std::fabs(vcPos.y) <= 2.0f)) {
+        water_track.DetachTrails(*pWater, true);
+        return;
+    }
+    const float2 vcHeading = navaleffects::NormalizedOrZero(navaleffects::Horizontal(GetWorldMatrix().Row(2)));
+    water_track.Update(*pWater, vcHeading, navaleffects::Horizontal(vcPos), navaleffects::Horizontal(GetAvgVelocity()),
+                       IsShown());
+}
+
 // --- Sounds --------------------------------------------------------------
 
 void CNavalObject::UpdateHullCreak()

@@ -104,6 +104,8 @@ bool CNavalObject::Update(const float4x3& mParentWorld)
     UpdateCrashSound();
     if (!CAbstractInteractiveObject::Update(mParentWorld))
         return false;
+    // The wake reads this frame's matrix and motion history.
+    UpdateWake();
     UpdateFoam();
     if (!UpdateDivision())
         return false;

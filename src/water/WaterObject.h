@@ -130,8 +130,8 @@ public:
     // Wakes. Copies the parts of the presets of that name (the track's own
     // preset name when empty) into the track, their speeds fractions of the
     // owner's maximum speed, and fits the track to the owner's hull box.
-    void ApplyTrackPreset(WATER_TRACK& track, const StringA& sName, const CAbstract3DObject* pOwner, const AABB& box,
-                          float fMaxSpeed);
+    static void ApplyTrackPreset(WATER_TRACK& track, const StringA& sName, const CAbstract3DObject* pOwner,
+                                 const AABB& box, float fMaxSpeed);
     // Ages the trails of both pools once per render cycle of the current
     // camera; trails nothing feeds any more leave once they are empty.
     void UpdateTrails();

@@ -192,7 +192,11 @@ void WATER_TRACK::Setup(const CAbstract3DObject* pOwner, const AABB& boxIn)
         return;
     const CWaterObject* pWater = CWaterObject::GetCurrent();
     m_dwInitGeneration = pWater ? pWater->m_dwInitGeneration : 0;
-    AABB box = boxIn;
+    // A hull without parts has no box: its wake is fitted to a point.
+    const bool bValid = boxIn.m_vcMin.x <= boxIn.m_vcMax.x && boxIn.m_vcMin.y <= boxIn.m_vcMax.y &&
+                        boxIn.m_vcMin.z <= boxIn.m_vcMax.z && IsValidFloat3(boxIn.m_vcMin) &&
+                        IsValidFloat3(boxIn.m_vcMax);
+    AABB box = bValid ? boxIn : AABB(float3(), float3());
     if (tracksetup::IsSet(mod_bbox_mul) && std::isfinite(mod_bbox_mul)) {
         const float3 centre = box.Center(), half = box.Size() * (0.5f * mod_bbox_mul);
         box = AABB(centre - half, centre + half);

@@ -4,12 +4,15 @@
 #include "water/WaterEffect.h"
 #include "water/WaterObject.h"
 #include "water/WaterTrack.h"
+#include "water/WaveProfileMap.h"
 
 #include "WaterGlFixture.h"
 
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -109,4 +112,30 @@ TEST_F(WaterTexturesGl, WaveNamesResolveOnlyInTheProjectedGridModes)
         LoadRecord(wave, "<root><texture_name>SEA/FOAM/race.tga</texture_name></root>");
         EXPECT_EQ(EndsWith(wave.sTextureName, "gamedata/SEA/FOAM/race.dds"), dwMode != 1) << dwMode;
     }
+}
+
+TEST_F(WaterTexturesGl, ShippedWakeProfileReadsAsAWedgeCrest)
+{
+    const std::filesystem::path shipped =
+        std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "SEA" / "WAKES" / "wake_wave.dds";
+    ASSERT_TRUE(std::filesystem::exists(shipped));
+    std::filesystem::create_directories(m_dir.path() / "prog" / "gamedata" / "SEA" / "WAKES");
+    std::filesystem::copy_file(shipped, m_dir.path() / "prog" / "gamedata" / "SEA" / "WAKES" / "wake_wave.dds");
+    m_water.m_dwWaterMode = 3;
+    WATER_TRACK::WAVE wave;
+    LoadRecord(wave, "<root><texture_name>SEA/WAKES/wake_wave.dds</texture_name></root>");
+    const WaveProfileMap* pMap = LoadWaveProfileMap(wave.sTextureName);
+    ASSERT_NE(pMap, nullptr);
+    EXPECT_EQ(pMap->dwWidth, 64u);
+    EXPECT_EQ(pMap->dwRows, 63u);
+    // Near the hull the crest lies about 0.15 across and stands highest.
+    const WaveProfileSample crest = SampleWaveProfileMap(*pMap, 0.17f, 0.02f);
+    const WaveProfileSample mirrored = SampleWaveProfileMap(*pMap, -0.17f, 0.02f);
+    EXPECT_GT(crest.fHeight, 60.0f);
+    EXPECT_GT(crest.fShade, 0.5f);
+    EXPECT_FLOAT_EQ(mirrored.fHeight, crest.fHeight);
+    EXPECT_FLOAT_EQ(mirrored.fSide, -crest.fSide);
+    // Far along, the wave has died away.
+    EXPECT_LT(std::fabs(SampleWaveProfileMap(*pMap, 0.8f, 0.95f).fHeight), 3.0f);
+    EXPECT_EQ(LoadWaveProfileMap("SEA/WAKES/missing.dds"), nullptr);
 }

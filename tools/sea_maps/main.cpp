@@ -4,9 +4,9 @@
 // slopes along x and z, each biased by 128), and SEA/DROPS/ring_drop.dds, the
 // profile of a spreading ring wave (columns: distance from the centre,
 // rows: time of life). The first water surface's textures come along: the sky
-// cube, the foam, the sun's glint and the bump frames Bump5_1/Ocean2.NN.dds.
-#include "platform/gpu/DdsFile.h"
-#include "platform/gpu/Formats.h"
+// cube, the foam, the sun's glint and the bump frames Bump5_1/Ocean2.NN.dds;
+// the wakes' wave profile and foam races go to SEA/ beside it.
+#include "SeaImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,9 @@
 #include <string>
 
 namespace {
+
+using seamaps::Biased;
+using seamaps::NewImage;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kSize = 256;
@@ -32,21 +35,6 @@ struct Wave {
 constexpr Wave kWaves[] = {
     {3, 1, 1, 0.45, 0.0}, {-2, 4, 2, 0.25, 1.3}, {5, -3, 3, 0.15, 2.1}, {1, 7, 2, 0.1, 0.4}, {-9, -4, 4, 0.05, 2.9},
 };
-
-uint8_t Biased(double v)
-{
-    return uint8_t(std::clamp(std::lround(v) + 128, 0L, 255L));
-}
-
-gpu::Image NewImage(uint32_t width, uint32_t height)
-{
-    gpu::Image image;
-    image.info.width = width;
-    image.info.height = height;
-    image.info.format = gpu::FMT_A8R8G8B8;
-    image.Allocate();
-    return image;
-}
 
 bool WriteHeightFrame(const std::string& path, uint32_t frame)
 {
@@ -241,6 +229,9 @@ int main(int argc, char** argv)
         std::snprintf(name, sizeof(name), "Ocean2.%02u.dds", f);
         ok = WriteBumpFrame((root / "Bump5_1" / name).string(), f, kBumpFrames);
     }
+    // The wakes' textures lie beside the environments folder: vessels name
+    // them from anywhere in the game data.
+    ok = ok && seamaps::WriteWakeTextures(root.parent_path());
     if (!ok)
         std::fprintf(stderr, "sea_maps: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;
