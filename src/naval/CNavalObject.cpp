@@ -305,8 +305,9 @@ void CNavalObject::LoadXml(XmlDocument& doc)
     PrepareHullBody();
     CreateCameraActor();
     ComputeHullBox();
+    m_wake = water_track;
     if (!water_track_preset.IsEmpty() || !water_track.water_track_preset.IsEmpty())
-        CWaterObject::ApplyTrackPreset(water_track, water_track_preset, this, m_hullBox, GetMaxPhysicalSpeed());
+        CWaterObject::ApplyTrackPreset(m_wake, water_track_preset, this, m_hullBox, GetMaxPhysicalSpeed());
     if (m_bInfoBarShown)
         NavalServices::Get().ShowInfoBar(*this, true);
 }

@@ -310,6 +310,7 @@ public:
     }
     // The union of the hull parts' bounds (empty without hull parts).
     const AABB& GetHullBox() const noexcept { return m_hullBox; }
+    const WATER_TRACK& GetWake() const noexcept { return m_wake; }
     bool IsLowDetail() const noexcept { return m_bLowDetail; }
     float GetDeathTime() const noexcept { return m_fDeathTime; }
 
@@ -634,6 +635,10 @@ protected:
     float m_fCheckTimer = 0.0f;
     bool m_bSightReported = false;
     AABB m_hullBox = AABB::Empty();
+    // The wake as fitted to the hull: the description's track merged with
+    // its preset. The description keeps the track as it was read, so a save
+    // does not write the preset's parts into it.
+    WATER_TRACK m_wake;
     const NAVAL_SOUNDS* m_pOtherSoundsPreset = nullptr;
     bool m_bOtherSoundsResolved = false;
     bool m_bDeathTimeTaken = false;

@@ -469,11 +469,11 @@ void CNavalObject::UpdateWake()
         return;
     const float3 vcPos = GetPosition();
     if (!(std::fabs(vcPos.y) <= 2.0f)) {
-        water_track.DetachTrails(*pWater, true);
+        m_wake.DetachTrails(*pWater, true);
         return;
     }
     const float2 vcHeading = navaleffects::NormalizedOrZero(navaleffects::Horizontal(GetWorldMatrix().Row(2)));
-    water_track.Update(*pWater, vcHeading, navaleffects::Horizontal(vcPos), navaleffects::Horizontal(GetAvgVelocity()),
+    m_wake.Update(*pWater, vcHeading, navaleffects::Horizontal(vcPos), navaleffects::Horizontal(GetAvgVelocity()),
                        IsShown());
 }
 

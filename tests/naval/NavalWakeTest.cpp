@@ -13,7 +13,7 @@ class NavalWakeTest : public SeaSceneFixture {};
 TEST_F(NavalWakeTest, TheTorpedoBoatLaysItsPresetsWakeUnderWay)
 {
     CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
-    const WATER_TRACK& track = pBoat->water_track;
+    const WATER_TRACK& track = pBoat->GetWake();
     ASSERT_TRUE(track.IsReady());
     // The "boat" preset's speeds are fractions of the boat's 20 m/s.
     EXPECT_FLOAT_EQ(track.waveForward.fNormalSpeed, 16.0f);
@@ -21,6 +21,9 @@ TEST_F(NavalWakeTest, TheTorpedoBoatLaysItsPresetsWakeUnderWay)
     ASSERT_EQ(track.foamForward.GetSize(), 1u);
     ASSERT_EQ(track.foamSideward.GetSize(), 1u);
     EXPECT_EQ(track.foamSideward[0].track_type, 2);
+    // The description keeps the track as written, without the preset's parts.
+    EXPECT_TRUE(pBoat->water_track.foamForward.IsEmpty());
+    EXPECT_FALSE(pBoat->water_track.IsReady());
     Frames(FramesFor(5.0f));
     EXPECT_TRUE(m_pWater->m_lstWaveTrails.IsEmpty());
     pBoat->SetSpeedOrder(CNavalObject::FullForward);
