@@ -3,12 +3,16 @@
 // negative and oversized integers, NaN, text with NUL, generators, sized
 // iterators, self-changing lists, signals whose handlers raise, connect and
 // disconnect, world objects live and released (released in handlers too),
-// weapons of several kinds with and without their owner's stocks, the scene
+// weapons of several kinds with and without their owner's stocks, a torpedo
+// launched by a live object and one by a released one, the scene
 // root with its chronometers. Every call must return or raise.
 #include "config/FrameValues.h"
 #include "core/Logger.h"
 #include "script/PythonInterpreter.h"
 #include "script/PythonWrapperMap.h"
+#include "physics/PhysicsAPI.h"
+#include "weapons/CAmmoTypeManager.h"
+#include "weapons/CTorpedo.h"
 #include "weapons/CWeaponAmmoClip.h"
 #include "weapons/CWeaponBarrel.h"
 #include "weapons/CWeaponDevice.h"
@@ -91,7 +95,7 @@ def _world():
     due.signalCutoff.connect(lambda: live[1].release())
     due.run(0)
     for weapon in weapons:
-        if weapon:
+        if isinstance(weapon, _weapon.WeaponObject):
             weapon.signalShotOffToPython.connect(_raising)
             weapon.signalShotOff.connect(lambda: live[0].release())
     return live + weapons + [gone, releasing, ended, due, _common.getRoot(), [_common.float2(5, 1), _common.float2(-1, 2)],
@@ -154,6 +158,7 @@ struct FuzzWorld {
         return *s_pWorld;
     }
     FuzzWorld() {
+        PhysicsAPI::Instance().Init();
         CurrentFrame().fRealTime = 100.0f;
         CurrentFrame().bInLogic = true;
         pRoot = new CRootObject();
@@ -200,7 +205,27 @@ struct FuzzWorld {
         auto* pGone = new CWeaponObject(CWeaponObject::TYPEID_LIGHT_GUN);
         weapons.append(GetPythonWrapper(pGone));
         pGone->Release();
+        for (bool bOwnerGoes : {false, true})
+            weapons.append(GetPythonWrapper(Torpedo(bOwnerGoes)));
         return weapons;
+    }
+    // A torpedo of the fallback ammunition type in the world, its launcher
+    // one of this run's objects or one released at once.
+    CTorpedo* Torpedo(bool bOwnerGoes) {
+        auto* pOwner = new CAbstractInteractiveObject();
+        pRoot->AttachChild(pOwner);
+        CAmmoTypeManager::AMMO_PARAMS params;
+        params.SetShooter(pOwner);
+        const float3 z{0.0f, 0.0f, 1.0f};
+        auto* pTorpedo = new CTorpedo(params, CAmmoTypeManager::GetInstance()->GetAmmoType(StringA("none")),
+                                      float3{0.0f, -5.0f, 0.0f}, z, float3{}, z, CurrentFrame().fGameTime, 30.0f, 0.0f);
+        pRoot->AttachChild(pTorpedo);
+        objects.push_back(std::make_unique<ObjectPtr>(pTorpedo));
+        if (bOwnerGoes)
+            pOwner->Release();
+        else
+            objects.push_back(std::make_unique<ObjectPtr>(pOwner));
+        return pTorpedo;
     }
     static void Clear() {
         FuzzWorld& world = Instance();
