@@ -532,9 +532,14 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     const std::string log = player.Log();
     ExpectInOrder(log, {"Loading menu or automission \"training/torpedo_run\"", "Environment : loading complete",
                         "Naval created in script - 'elco\\def.xml'", "Naval created in script - 'transport\\def.xml'",
-                        kDestroyedBanner});
-    EXPECT_EQ(log.find("torpedo_run: no torpedo launcher"), std::string::npos) << log;
+                        "torpedo_run: torpedo away at 10.", "torpedo_run: target sunk at ", kDestroyedBanner});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    const std::string sunk = "torpedo_run: target sunk at ";
+    const size_t at = log.find(sunk);
+    ASSERT_NE(at, std::string::npos);
+    const double fSunk = std::atof(log.c_str() + at + sunk.size());
+    EXPECT_GT(fSunk, 10.0);
+    EXPECT_LE(fSunk, 60.0) << "the transport goes down within a minute of game time";
     ExpectTheRoadsPicture(shot);
     // The vessels' engines are heard (the menu's recording is silent). The
     // recording runs in real time and a machine busy with other work starves
@@ -554,7 +559,7 @@ TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:600"), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"Starting multithreaded client", "Loading menu or automission \"training/torpedo_run\"",
-                        "Naval created in script - 'transport\\def.xml'", kDestroyedBanner});
-    EXPECT_EQ(log.find("torpedo_run: no torpedo launcher"), std::string::npos) << log;
+                        "Naval created in script - 'transport\\def.xml'", "torpedo_run: torpedo away at 10.",
+                        "torpedo_run: target sunk at ", kDestroyedBanner});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
 }

@@ -2,7 +2,13 @@
 // keys through processInput, its automatic launch, and copies of it with
 // faults in them.
 #include "app/MissionScript.h"
+#include "config/ExplosionSignal.h"
+#include "config/GameSettings.h"
+#include "weapons/AmmoExplosionMaker.h"
+#include "weapons/CAmmoTypeManager.h"
+#include "weapons/CExplosion.h"
 #include "weapons/CNavalWeaponSocket.h"
+#include "weapons/WeaponProjectileLaunchers.h"
 
 #include "../naval/SeaSceneFixture.h"
 #include "../script/PythonTestSupport.h"
@@ -37,13 +43,28 @@ protected:
         const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
         for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS"})
             fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
-        // The program registers the boat's weapon sockets at start-up.
+        fs::copy_file(built / "settings.xml", m_data.GameData() / "settings.xml");
+        // What the program registers at start-up for weapons: the boat's
+        // sockets, the projectiles, the explosions and their pushes.
         CNavalWeaponSocket::RegisterKind();
+        CAmmoTypeManager::Unload();
+        CAmmoTypeManager::GetInstance()->Load();
+        ProjectileLaunchers::Set(&m_launchers);
+        RootExplosions::Set(&m_explosions);
+        CRootObject::SetExplosionMaker(&CExplosion::MakeInRoot);
+        m_settings.Load();
+        CExplosion::SetGameSettings(&m_settings.game_setting);
         scripttest::StartPython();
     }
     void TearDown() override {
         m_pScript.reset();
         SeaSceneFixture::TearDown();
+        CExplosion::SetGameSettings(nullptr);
+        CRootObject::SetExplosionMaker(nullptr);
+        RootExplosions::Set(nullptr);
+        ProjectileLaunchers::Set(nullptr);
+        DisconnectExplosionSlots();
+        CAmmoTypeManager::Unload();
         CNavalObject::RegisterItem("weapon_socket", nullptr);
     }
 
@@ -81,6 +102,9 @@ protected:
     }
 
     scripttest::LevelLog m_levels;
+    WeaponProjectileLaunchers m_launchers;
+    AmmoExplosionMaker m_explosions;
+    GameSettings m_settings;
     std::unique_ptr<CMissionScript> m_pScript;
 };
 
@@ -107,6 +131,12 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
     EXPECT_EQ(m_levels.Count("torpedo_run: torpedo away at 10."), 1);
     Play(2.0f);
     EXPECT_EQ(TorpedoesAway(), 1) << "and only one";
+    EXPECT_TRUE(Global("result").is_none()) << "the run goes on while the transport floats";
+    // The torpedo sinks the transport, which ends the run.
+    Play(40.0f);
+    EXPECT_EQ(bp::extract<std::string>(Global("result"))(), "target sunk");
+    EXPECT_EQ(m_levels.Count("torpedo_run: target sunk at "), 1);
+    EXPECT_EQ(TorpedoesAway(), 1);
     for (const scripttest::LogEntry& entry : m_levels.Entries())
         EXPECT_LT(entry.level, Logger::Error) << entry.text;
 }
