@@ -197,3 +197,57 @@ TEST_F(WakeFoamStepTest, TwentyBoatsCirclingForTenMinutesStayBounded)
     EXPECT_LE(dwMaxTrails, 20u * 8u);
     EXPECT_LE(m_water.m_lstWaveTrails.GetSize() + m_water.m_lstFoamTrails.GetSize(), dwTrailsAtHalf + 20u);
 }
+
+TEST_F(WakeFoamStepTest, SecondModeKeepsOneRenewedSpotWhoseIntensityFallsWithSpeed)
+{
+    WriteData("NAVALS/NavalsTrackPresets.xml",
+              R"(<root><track_preset><water_track_name>s</water_track_name>
+<foam_forward><race_textures>a.dds</race_textures><normal_speed val="0.5"/><zero_speed val="0.1"/>
+<ssmode_speed val="0.25"/><spot_height val="2"/></foam_forward></track_preset></root>)");
+    WATER_TRACK track;
+    m_water.ApplyTrackPreset(track, "s", nullptr, kHullBox, 20.0f);
+    ASSERT_TRUE(track.foamForward[0].m_bSecondSpeedMode);
+    float2 pos;
+    for (int i = 0; i < 40; ++i) {
+        At(0.05f * float(i + 1));
+        Drive(track, 7.5f, pos);
+        pos += kNorth * 0.375f;
+    }
+    const FOAM_TRAIL* pTrail = track.m_trails.aForwardTrails[0];
+    ASSERT_NE(pTrail, nullptr);
+    EXPECT_EQ(pTrail->nSecondMode, 0);
+    ASSERT_EQ(pTrail->lstSpots.GetSize(), 1u);
+    // Speeds 5 (second mode) and 10 (normal): half-way, half the height.
+    EXPECT_FLOAT_EQ(pTrail->fSpotHeight, 1.0f);
+    const FOAM_TRAIL::SPOT& spot = pTrail->lstSpots.GetHead()->value;
+    EXPECT_NEAR(spot.fLife, 2.0f + (2.0f - spot.fTime), 1e-4f);
+    EXPECT_NEAR(spot.vcPos.y, pos.y - 0.375f, 1e-3f);
+}
+
+TEST_F(WakeFoamStepTest, SpotsLaidInATurnAreMarked)
+{
+    WATER_TRACK track;
+    track.foamForward.Add(Foam(1, 2.0f, 10.0f));
+    track.Setup(nullptr, kHullBox);
+    float2 pos;
+    float fAngle = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+        At(0.05f * float(i + 1));
+        const float2 heading(std::sin(fAngle), std::cos(fAngle));
+        Drive(track, 8.0f, pos, heading);
+        pos += heading * 0.4f;
+        if (i > 100)
+            fAngle += 0.05f;
+    }
+    const FOAM_TRAIL* pTrail = track.m_trails.aForwardTrails[0];
+    ASSERT_NE(pTrail, nullptr);
+    int nStraight = 0, nTurn = 0;
+    for (const FOAM_TRAIL::SPOT& spot : pTrail->lstSpots)
+        (spot.nKind == 2 ? nTurn : nStraight) += 1;
+    EXPECT_GT(nStraight, 0);
+    EXPECT_GT(nTurn, 0);
+    for (const FOAM_TRAIL::SPOT& spot : pTrail->lstSpots) {
+        EXPECT_TRUE(std::isfinite(spot.vcPos.x) && std::isfinite(spot.vcDrift.y));
+        EXPECT_EQ(spot.vcDirection, float2());
+    }
+}
