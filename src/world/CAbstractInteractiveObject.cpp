@@ -255,14 +255,14 @@ void CAbstractInteractiveObject::OnExplosion(IExplosionHit* pExplosion, const fl
     CAbstractInteractiveObject* pOwner = pExplosion->GetAttacker();
     const int32_t nKind = pExplosion->GetKind();
     if ((nKind == 3 || nKind == 4) && !pExplosion->IsCounted()) {
-        if (pOwner && pOwner->CountHitInMissionStats()) {
-            pExplosion->SetCounted();
-            SetLastAttacker(pOwner);
-        } else if (!pOwner) {
+        // In the attacker's record, else in the explosion's own (a torpedo
+        // carries its launcher's).
+        if (!(pOwner && pOwner->CountHitInMissionStats()))
             pExplosion->CountHit();
-            pExplosion->SetCounted();
-        }
+        pExplosion->SetCounted();
     }
+    if (pOwner)
+        SetLastAttacker(pOwner);
     m_armor.ApplyToExplosion(pExplosion);
     const float fDamage =
         nKind == CArmor::kDirectHit ? pExplosion->GetDirectHitDamage(vcPoint) : pExplosion->GetDamageAt(vcPoint);

@@ -114,6 +114,16 @@ TEST_F(ExplosionTest, HitListAttackerAndOneStatisticsHitPerExplosion)
     EXPECT_EQ(pStats->bulletsHit[WEAPON_CATEGORY_TORPEDOES], 1u);
     EXPECT_EQ(pStats->bulletsHit[WEAPON_CATEGORY_MINES], 0u);
 
+    // A launcher's torpedo counts in the launcher's record and makes it the
+    // last attacker of what it hits.
+    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 300.0f});
+    auto* pLaunched = new CExplosion(float3{}, 300.0f, CExplosion::kTorpedo);
+    pLaunched->SetAttacker(pBoat);
+    pLaunched->SetStatsRecord(pStats);
+    pA->OnExplosion(pLaunched, float3{});
+    EXPECT_EQ(pStats->bulletsHit[WEAPON_CATEGORY_TORPEDOES], 2u);
+    EXPECT_EQ(pA->GetLastAttacker(), pBoat);
+
     // The attacker is forgotten once it is gone.
     pExplosion->SetAttacker(pB);
     EXPECT_EQ(pExplosion->GetAttacker(), pB);
