@@ -10,9 +10,12 @@
 #include "config/FMIKey.h"
 #include "config/Forum.h"
 #include "config/ITrigger.h"
+#include "config/InputNames.h"
 #include "config/InputSystem.h"
 #include "core/State.h"
 #include "platform/window/Messages.h"
+#include "view/CCameraPolicy_Tactic.h"
+#include "view/CameraPolicyInput.h"
 #include "water/WaterTrackPresetManager.h"
 
 #include "script/SignalBridge.h"
@@ -103,6 +106,39 @@ TEST_F(GameClientTest, AKeyOnTheMissionsBindingsReachesItsScriptWithNoGuiRegiste
     EXPECT_STREQ(PyUnicode_AsUTF8(text.Get()), "[(12004, 1, 1)]");
     m_pClient.reset();
     pMission.Reset();
+}
+
+// The shipped camera keys reach the tactical view through the client's
+// bindings, each key bound to that command alone.
+TEST_F(GameClientTest, ShippedCameraKeysReachThePolicies) {
+    testsupport::GameDataFolder data;
+    fs::copy_file(fs::path(std::getenv("KORVANE_BIN")) / "gamedata" / "settings_input.xml",
+                  data.GameData() / "settings_input.xml");
+    EXPECT_EQ(PolicyCommandKeys::Get(CCameraPolicy_Tactic::kCmdForward), std::make_pair(-1, -1));
+    Start();
+    const INPUT_BLOCK* pCamera = m_pClient->GetInputSettings().FindBlock("camera");
+    ASSERT_NE(pCamera, nullptr);
+    const std::pair<uint32_t, std::pair<const char*, const char*>> expected[] = {
+        {CCameraPolicy_Tactic::kCmdForward, {"IK_I", "IK_NUMPAD8"}},
+        {CCameraPolicy_Tactic::kCmdBack, {"IK_K", "IK_NUMPAD2"}},
+        {CCameraPolicy_Tactic::kCmdLeft, {"IK_J", "IK_NUMPAD4"}},
+        {CCameraPolicy_Tactic::kCmdRight, {"IK_L", "IK_NUMPAD6"}},
+        {CCameraPolicy_Tactic::kCmdFast, {"IK_LSHIFT", nullptr}},
+        {CCameraPolicy_Tactic::kCmdSlow, {"IK_LCONTROL", nullptr}}};
+    for (const auto& [dwCommand, names] : expected) {
+        const auto keys = PolicyCommandKeys::Get(dwCommand);
+        EXPECT_EQ(keys.first, InputKeyCode(names.first)) << dwCommand;
+        EXPECT_EQ(keys.second, names.second ? InputKeyCode(names.second) : -1) << dwCommand;
+        for (const INPUT_BLOCK& block : m_pClient->GetInputSettings().input_setting.input_block) {
+            for (const INPUT_KEY& key : block.m_aKey) {
+                if (key.m_dwCommand != dwCommand) {
+                    EXPECT_TRUE(key.m_nKey1 != keys.first && key.m_nKey2 != keys.first) << key.m_dwCommand;
+                }
+            }
+        }
+    }
+    m_pClient.reset();
+    EXPECT_EQ(PolicyCommandKeys::Get(CCameraPolicy_Tactic::kCmdForward), std::make_pair(-1, -1));
 }
 
 TEST_F(GameClientTest, TriggersReadTheBoundRootsGameTimeWhileTheClientRuns) {
