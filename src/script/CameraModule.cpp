@@ -14,8 +14,10 @@
 #include "view/CCameraPolicy_FreeLockOn.h"
 #include "view/CCameraPolicy_FreeLook.h"
 #include "view/CCameraPolicy_FreeLookFrom.h"
+#include "view/CCameraPolicy_Tactic.h"
 #include "view/CameraCollisionQueries.h"
 #include "view/PolicyTracker.h"
+#include "view/PostEffectQueue.h"
 #include "view/PolicyVesselSeam.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/CGameObject.h"
@@ -26,6 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace bp = boost::python;
@@ -151,6 +155,7 @@ struct CameraScriptFunctions {
             pPolicy->m_root = pTop->m_root;
             pPolicy->vcEye = pTop->vcEye;
             pPolicy->vcUp = pTop->vcUp;
+            pPolicy->vcFOV = pTop->vcFOV;
         } else {
             const CCamera& current = Current(c);
             pPolicy->vcDirection = current.m_vcDirection;
@@ -217,6 +222,81 @@ struct CameraScriptFunctions {
     static void SetHighFreeLockOnPolicy1(CCamera& c, CAbstractInteractiveObject& o) {
         SetHighFreeLockOnPolicy(c, o, float3());
     }
+    // The node named by the object's camera locator in its mount's mesh; -1 when none.
+    static int32_t MountNode(const CAbstractInteractiveObject& o, const CAbstract3DObject* pMount) {
+        const auto* pGameObject = dynamic_cast<const CGameObject*>(pMount);
+        const CSceneObject* pMesh = pGameObject ? pGameObject->GetMesh() : nullptr;
+        return pMesh ? pMesh->FindNode(o.GetCameraLocator()) : -1;
+    }
+    // A view from the object's camera mount that the player may turn within
+    // no limits; nothing for an object without a mount.
+    static void SetFixedPolicy(CCamera& c, CAbstractInteractiveObject& o, float, float, float fRate) {
+        RequireFiniteArgument(fRate, "turning rate");
+        CAbstract3DObject* pMount = o.GetCameraObject();
+        if (!pMount)
+            return;
+        auto* pPolicy = new CCameraPolicy_CurveLookFrom(GameTime());
+        pPolicy->m_limiter = kLimiterPresetA;
+        pPolicy->m_root.Reset(CRootObject::Current());
+        pPolicy->m_eye.SetObject(pMount, CRootObject::Current());
+        pPolicy->m_eye.m_nLocator = MountNode(o, pMount);
+        pPolicy->m_fDuration = 1.0f;
+        pPolicy->m_vcMouseSpeed = {fRate * kScriptDegrees, fRate * kScriptDegrees};
+        Push(c, pPolicy, 0.0f);
+    }
+
+    // ---- tactical view ----
+    static const CCameraPolicy_Tactic* TopTactic(const CCamera& c) {
+        const CCameraPolicy* pTop = c.GetTopPolicy();
+        return pTop && pTop->IsKindOf(CCameraPolicy::TYPEID_TACTIC) ? static_cast<const CCameraPolicy_Tactic*>(pTop)
+                                                                      : nullptr;
+    }
+    static void SetTacticCentre(CCameraPolicy_Tactic& policy, const float3& vcAt) {
+        float3 F = policy.m_target.mxLocal.Translation();
+        F.x = vcAt.x;
+        F.z = vcAt.z;
+        policy.m_target.mxLocal.SetTranslation(F);
+    }
+    static void FocusOn(CCamera& c, CAbstractInteractiveObject& o) {
+        auto* pPolicy = new CCameraPolicy_Tactic(GameTime());
+        const CCamera& current = Current(c);
+        pPolicy->vcDirection = current.m_vcDirection;
+        SetTacticCentre(*pPolicy, o.GetLocalPosition());
+        if (const CCameraPolicy_Tactic* pPrevious = TopTactic(current))
+            pPolicy->m_fViewDistance = pPolicy->m_fZoomTarget = pPrevious->m_fViewDistance;
+        Push(c, pPolicy, 0.2f);
+    }
+    // Over the object, or without one where the previous tactical view
+    // stood (over the camera's target when there was none); the view keeps
+    // being tracked.
+    static void SetTacticPolicy(CCamera& c, CAbstractInteractiveObject* pObject) {
+        auto* pPolicy = new CCameraPolicy_Tactic(GameTime());
+        pPolicy->vcDirection = Current(c).m_vcDirection;
+        if (pObject) {
+            pPolicy->m_target.SetObject(pObject, CRootObject::Current());
+        } else {
+            if (const CCameraPolicy_Tactic* pPrevious = TopTactic(c)) {
+                pPolicy->vcEye = pPrevious->vcEye;
+                pPolicy->m_fViewDistance = pPrevious->m_fViewDistance;
+                if (pPrevious->m_target.m_object)
+                    pPolicy->m_target.mxLocal = pPrevious->m_target.mxWorld;
+                else
+                    SetTacticCentre(*pPolicy, pPrevious->m_target.mxLocal.Translation());
+                pPolicy->vcFOV = pPrevious->vcFOV;
+                pPolicy->vcUp = pPrevious->vcUp;
+            } else {
+                SetTacticCentre(*pPolicy, Current(c).GetTarget());
+                pPolicy->m_fViewDistance = pPolicy->m_fMinDistance;
+            }
+            pPolicy->m_target.mxWorld = CPolicyTarget().mxWorld;
+            pPolicy->m_fZoomTarget = pPolicy->m_fZoomFrom = pPolicy->m_fViewDistance;
+        }
+        c.PushPolicy(pPolicy, 0.5f);
+        if (!c.HasPolicyTracker())
+            c.TogglePolicyTracker();
+    }
+    static void SetTacticPolicy0(CCamera& c) { SetTacticPolicy(c, nullptr); }
+
     static void SetFreeLookFromPolicy(CCamera& c, CAbstractInteractiveObject& o, float fRate, float fFactor,
                                       const float3& vcOffset) {
         RequireFiniteArgument(fRate, "turning rate");
@@ -229,9 +309,7 @@ struct CameraScriptFunctions {
         pPolicy->m_target.mxLocal.SetTranslation(vcOffset);
         pPolicy->m_vcMouseSpeed.y = fRate * kScriptDegrees;
         if (pMount) {
-            const auto* pGameObject = dynamic_cast<const CGameObject*>(pMount);
-            const CSceneObject* pMesh = pGameObject ? pGameObject->GetMesh() : nullptr;
-            pPolicy->m_target.m_nLocator = pMesh ? pMesh->FindNode(o.GetCameraLocator()) : -1;
+            pPolicy->m_target.m_nLocator = MountNode(o, pMount);
             pPolicy->m_limiter.m_vcRiseLimit =
                 float2(o.GetCameraBottomConstraint(), o.GetCameraTopConstraint()) * kScriptDegrees;
             const float fYaw = 0.5f * o.GetCameraYawRange() * kScriptDegrees;
@@ -314,6 +392,26 @@ struct CameraScriptFunctions {
         if (!c.HasPolicyTracker())
             c.TogglePolicyTracker();
         return true;
+    }
+
+    // Starts a named effect over the duration with an intensity curve of
+    // (fraction of the duration, value) keys; a running effect is left alone.
+    static void PlayPostEffect(CCamera& c, const std::string& sName, const bp::object& keys, float fDuration) {
+        RequireFiniteArgument(fDuration, "duration");
+        typedModifier<float> curve;
+        const long n = bp::len(keys);
+        std::vector<std::pair<float, float>> points;
+        for (long i = 0; i < n; ++i) {
+            const bp::object item = CurveItem(keys, i, 2);
+            points.emplace_back(CurveNumber(item[0], "key time"), CurveNumber(item[1], "key value"));
+        }
+        auto* pQueue = dynamic_cast<PostEffectQueue*>(c.GetPostEffects());
+        const StringA sEffect(sName.c_str());
+        if (!pQueue || !pQueue->IsEnabled() || pQueue->HasEffect(sEffect))
+            return;
+        for (const auto& [t, v] : points)
+            curve.AddKey(t, v);
+        pQueue->AddEffectWithCurve(sEffect, curve, fDuration);
     }
 
     static void SetCurveLockOn(CCamera& c, const bp::object& targetValue, const bp::object& curve, float fDuration,
@@ -446,6 +544,11 @@ void RegisterCameraModule() {
         .def("setFreeLookFromPolicy", &F::SetFreeLookFromPolicy3)
         .def("setFreeLookFromPolicy", &F::SetFreeLookFromPolicy)
         .def("renewFreeLookFromPolicy", &F::SetFreeLookFromPolicy3)
+        .def("setFixedPolicy", &F::SetFixedPolicy)
+        .def("setTacticPolicy", &F::SetTacticPolicy0)
+        .def("setTacticPolicy", &F::SetTacticPolicy)
+        .def("focusOn", &F::FocusOn)
+        .def("playPostEffect", &F::PlayPostEffect)
         .def("setCurveLockOnPolicy", &F::SetCurveLockOn,
              (bp::arg("self"), bp::arg("target"), bp::arg("curve"), bp::arg("duration"), bp::arg("localSpace") = false,
               bp::arg("interpolationTime") = 0.0f, bp::arg("sixth") = false,

@@ -2,14 +2,26 @@
 // shake, projection and the policy setters with their blend times and fields.
 #include "CameraScriptFixture.h"
 
+#include "view/CCameraPolicy_CurveLookFrom.h"
 #include "view/CCameraPolicy_FreeLockOn.h"
 #include "view/CCameraPolicy_FreeLookFrom.h"
+#include "view/CCameraPolicy_Tactic.h"
+#include "view/PostEffectQueue.h"
+
+#include "GameDataFolder.h"
 
 namespace {
 
 namespace bp = boost::python;
 
 using CameraModuleTest = scripttest::CameraScriptFixture;
+
+// A vessel whose view is mounted on a second object.
+class MountedProbe : public scripttest::CameraProbeObject {
+public:
+    CAbstract3DObject* GetCameraObject() const override { return pMount; }
+    CAbstract3DObject* pMount = nullptr;
+};
 
 TEST_F(CameraModuleTest, GetCameraIsNoneWithoutOneAndReadsTheView) {
     Run("assert _camera.getCamera() is None\n");
@@ -108,6 +120,117 @@ TEST_F(CameraModuleTest, LookSettersPushTheirKinds) {
     EXPECT_NEAR(pLookFrom->m_vcMouseSpeed.y, 1.5708f, 1e-3f);
     EXPECT_EQ(pLookFrom->vcEye, float3(1, 6, 0)) << "setEye moves the top policy";
     EXPECT_TRUE(m_camera.m_bLookFromOnTop);
+}
+
+TEST_F(CameraModuleTest, TacticalSettersCarryTheViewOverAndTrackIt) {
+    m_pRoot->SetCamera(&m_camera);
+    m_camera.SetLookAt({0, 50, 0}, {30, 0, 40}, {0, 1, 0});
+    Run("cam = _camera.getCamera()\n"
+        "cam.setTacticPolicy()\n");
+    ASSERT_EQ(m_camera.m_policies.GetSize(), 1u);
+    auto* pFirst = static_cast<CCameraPolicy_Tactic*>(m_camera.GetTopPolicy());
+    ASSERT_TRUE(pFirst->IsKindOf(CCameraPolicy::TYPEID_TACTIC));
+    EXPECT_EQ(m_camera.m_policies[0].fBlendTime, 0.5f);
+    EXPECT_TRUE(m_camera.HasPolicyTracker());
+    EXPECT_EQ(pFirst->m_target.mxLocal.Translation().x, 30.0f) << "over the camera's target";
+    EXPECT_EQ(pFirst->m_target.mxLocal.Translation().z, 40.0f);
+    EXPECT_EQ(pFirst->m_fViewDistance, pFirst->m_fMinDistance);
+    pFirst->m_fViewDistance = 120.0f;
+    pFirst->MoveFocus({5.0f, -5.0f});
+
+    Run("cam.setTacticPolicy()\n");
+    ASSERT_EQ(m_camera.m_policies.GetSize(), 2u);
+    auto* pSecond = static_cast<CCameraPolicy_Tactic*>(m_camera.GetTopPolicy());
+    EXPECT_EQ(pSecond->m_fViewDistance, 120.0f) << "the second takes the first's distance";
+    EXPECT_EQ(pSecond->m_fZoomTarget, 120.0f);
+    EXPECT_EQ(pSecond->m_fZoomFrom, 120.0f);
+    EXPECT_EQ(pSecond->m_target.mxLocal.Translation().x, 35.0f);
+    EXPECT_EQ(pSecond->m_target.mxLocal.Translation().z, 35.0f);
+    EXPECT_EQ(pSecond->vcEye, pFirst->vcEye);
+    EXPECT_TRUE(m_camera.HasPolicyTracker()) << "the tactical view keeps its tracker";
+
+    Run("cam.setTacticPolicy(boat)\n"
+        "cam.setTacticPolicy(None)\n");
+    ASSERT_EQ(m_camera.m_policies.GetSize(), 4u);
+    auto* pOver = static_cast<CCameraPolicy_Tactic*>(m_camera.m_policies[2].pPolicy);
+    EXPECT_EQ(pOver->m_target.m_object.Get(), m_pBoat);
+    auto* pLeft = static_cast<CCameraPolicy_Tactic*>(m_camera.GetTopPolicy());
+    EXPECT_EQ(pLeft->m_target.m_object.Get(), nullptr);
+    EXPECT_EQ(pLeft->m_target.mxLocal.Translation(), pOver->m_target.mxWorld.Translation())
+        << "without an object, from where the followed view last stood";
+
+    pLeft->m_fViewDistance = 90.0f;
+    m_pBoat->GetLocalPosition() = float3(7, 3, -9);
+    Run("cam.focusOn(boat)\n"
+        "assert raises(TypeError, lambda: cam.focusOn(None))\n");
+    ASSERT_EQ(m_camera.m_policies.GetSize(), 5u);
+    auto* pFocus = static_cast<CCameraPolicy_Tactic*>(m_camera.GetTopPolicy());
+    EXPECT_EQ(m_camera.m_policies[4].fBlendTime, 0.2f);
+    EXPECT_EQ(pFocus->m_target.m_object.Get(), nullptr) << "a centre, not a target";
+    EXPECT_EQ(pFocus->m_target.mxLocal.Translation().x, 7.0f);
+    EXPECT_EQ(pFocus->m_target.mxLocal.Translation().z, -9.0f);
+    EXPECT_EQ(pFocus->m_fViewDistance, 90.0f);
+    EXPECT_FALSE(m_camera.HasPolicyTracker());
+}
+
+TEST_F(CameraModuleTest, FixedPolicyLooksFromTheMountOrDoesNothing) {
+    m_pRoot->SetCamera(&m_camera);
+    auto* pMount = new CAbstractInteractiveObject();
+    m_pRoot->AttachChild(pMount);
+    auto* pMounted = new MountedProbe();
+    pMounted->pMount = pMount;
+    m_pRoot->AttachChild(pMounted);
+    m_ns["mounted"] = GetPythonWrapper(static_cast<CAbstractInteractiveObject*>(pMounted));
+    Run("cam = _camera.getCamera()\n"
+        "cam.setFixedPolicy(boat, 1.0, 2.0, 90.0)\n");
+    EXPECT_EQ(m_camera.m_policies.GetSize(), 0u) << "no mount, no policy";
+    Run("cam.setFixedPolicy(mounted, 1.0, 2.0, 90.0)\n"
+        "assert raises(ValueError, lambda: cam.setFixedPolicy(mounted, 0.0, 0.0, float('nan')))\n");
+    ASSERT_EQ(m_camera.m_policies.GetSize(), 1u);
+    auto* pFixed = static_cast<CCameraPolicy_CurveLookFrom*>(m_camera.GetTopPolicy());
+    ASSERT_TRUE(pFixed->IsKindOf(CCameraPolicy::TYPEID_CURVE_LOOK_FROM));
+    EXPECT_EQ(m_camera.m_policies[0].fBlendTime, 0.0f);
+    EXPECT_EQ(pFixed->m_eye.m_object.Get(), pMount);
+    EXPECT_EQ(pFixed->m_eye.m_nLocator, -1);
+    EXPECT_EQ(pFixed->m_fDuration, 1.0f);
+    EXPECT_EQ(pFixed->m_vecNodes.GetSize(), 0u);
+    EXPECT_NEAR(pFixed->m_vcMouseSpeed.x, 1.5708f, 1e-3f);
+    EXPECT_NEAR(pFixed->m_vcMouseSpeed.y, 1.5708f, 1e-3f);
+    EXPECT_EQ(pFixed->m_limiter.m_vcRotateLimit, float2(0.0f, 0.0f));
+    EXPECT_EQ(pFixed->m_root.Get(), CRootObject::Current());
+}
+
+TEST_F(CameraModuleTest, PlayPostEffectStartsANamedEffectOnce) {
+    testsupport::GameDataFolder data;
+    data.Write("ENVIRONMENTS/PostEffects/flash.xml", "<?xml version=\"1.0\"?>\n<root><type>TIMED</type></root>\n");
+    PostEffectQueue::Register();
+    m_pRoot->SetCamera(&m_camera);
+    Run("cam = _camera.getCamera()\n"
+        "cam.playPostEffect('flash', [(0.0, 0.0), (0.5, 1.0)], 2.0)\n");
+    EXPECT_EQ(m_camera.GetPostEffects(), nullptr) << "no queue: nothing";
+    m_camera.EnablePostEffects(false);
+    auto* pQueue = dynamic_cast<PostEffectQueue*>(m_camera.GetPostEffects());
+    ASSERT_NE(pQueue, nullptr);
+    Run("cam.playPostEffect('flash', [(0.0, 0.0)], 2.0)\n");
+    EXPECT_FALSE(pQueue->HasEffect("flash")) << "a queue switched off plays nothing";
+    m_camera.EnablePostEffects(true);
+    Run("assert raises(TypeError, lambda: cam.playPostEffect('flash', [(0.0,)], 2.0))\n"
+        "assert raises(TypeError, lambda: cam.playPostEffect('flash', [[0.0, 1.0]], 2.0))\n"
+        "assert raises(ValueError, lambda: cam.playPostEffect('flash', [(0.0, float('nan'))], 2.0))\n"
+        "assert raises(ValueError, lambda: cam.playPostEffect('flash', [], float('inf')))\n");
+    EXPECT_FALSE(pQueue->HasEffect("flash")) << "a bad key starts nothing";
+    Run("cam.playPostEffect('flash', [(0.0, 0.0), (2.0, 1.0)], 3.0)\n"
+        "cam.playPostEffect('flash', [(0.0, 1.0)], 9.0)\n"
+        "cam.playPostEffect('UNKNOWN', [], 1.0)\n");
+    ASSERT_TRUE(pQueue->HasEffect("flash"));
+    EXPECT_EQ(pQueue->GetActive().GetSize(), 1u) << "a second start of a running effect is ignored";
+    const PostProcessing::PostEffect* pEffect = pQueue->FindEffect("flash");
+    EXPECT_EQ(pEffect->m_fDuration, 3.0f);
+    ASSERT_EQ(pEffect->m_IntensityCurve.GetCount(), 2);
+    EXPECT_EQ(pEffect->m_IntensityCurve.m_keys[1].time, 1.0f) << "key times are fractions of the duration";
+    EXPECT_EQ(pEffect->m_IntensityCurve.m_keys[1].value, 1.0f);
+    m_camera.EnablePostEffects(false);
+    CameraPostEffects::SetMaker(nullptr);
 }
 
 } // namespace

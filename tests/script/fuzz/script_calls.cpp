@@ -4,8 +4,10 @@
 // iterators, self-changing lists, signals whose handlers raise, connect and
 // disconnect, world objects live and released (released in handlers too),
 // weapons of several kinds with and without their owner's stocks, a torpedo
-// launched by a live object and one by a released one, the scene
-// root with its chronometers. Every call must return or raise.
+// launched by a live object and one by a released one, the scene root with
+// its chronometers, the scene camera with curves of every form (unsorted,
+// malformed, NaN, released targets) and its policies stepped once a run.
+// Every call must return or raise.
 #include "config/FrameValues.h"
 #include "core/Logger.h"
 #include "script/PythonInterpreter.h"
@@ -13,6 +15,7 @@
 #include "physics/PhysicsAPI.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CTorpedo.h"
+#include "view/CCamera.h"
 #include "weapons/CWeaponAmmoClip.h"
 #include "weapons/CWeaponBarrel.h"
 #include "weapons/CWeaponDevice.h"
@@ -40,6 +43,7 @@ import sys
 import _common
 import _interactive
 import _weapon
+import _camera
 import _fuzz_world
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
@@ -98,8 +102,15 @@ def _world():
         if isinstance(weapon, _weapon.WeaponObject):
             weapon.signalShotOffToPython.connect(_raising)
             weapon.signalShotOff.connect(lambda: live[0].release())
-    return live + weapons + [gone, releasing, ended, due, _common.getRoot(), [_common.float2(5, 1), _common.float2(-1, 2)],
+    return live + weapons + _curves(live[0], gone) + [gone, releasing, ended, due, _common.getRoot(), _fuzz_world.camera(), [_common.float2(5, 1), _common.float2(-1, 2)],
                    _interactive.RelationType.Enemy, _interactive.ObjectType.Cruiser, _interactive.CollisionGroup.Naval]
+
+def _curves(live, gone):
+    f3, nan = _common.float3(3, 4, 5), _common.float3(float('nan'), 0, float('inf'))
+    return [[(0.0, 0.0, 0.0, 10.0), (1.0, 0.0, 0.25, 10.0)], [(1.0, 0.5, 0.0, 1.0), (0.0, 0.0, 0.0, 1.0), (1.0, 0, 0, 0)],
+            [(0.0, 0.0, 0.0, 0.0)], [(float('nan'), 0.0, 0.0, 1.0)], [(0.0, 'x', None, 1.0)], [(0.0, 1.0), (2.0, -1.0)],
+            [(1.0, f3), (0.0, live)], [(0.0, gone)], [(0.0, nan)], [(0.0, f3, live), (0.5, live, f3), (0.2, f3, f3)],
+            [(0.0, gone, f3)], [(0.0, f3, f3, f3)], [[0.0, f3]]]
 
 def _samples():
     f2, f3, f4 = _common.float2(1, -2), _common.float3(0, 0.5, 1e30), _common.float4(1, 2, 3, 4)
@@ -121,7 +132,7 @@ def _targets(samples):
             if not attr.startswith('__') and callable(value):
                 found.append(value)
     for sample in samples:
-        if type(sample).__module__ not in ('_common', '_interactive', '_weapon'):
+        if type(sample).__module__ not in ('_common', '_interactive', '_weapon', '_camera'):
             continue
         for attr in sorted(dir(type(sample))):
             if attr in OPERATORS or not attr.startswith('_'):
@@ -162,6 +173,7 @@ struct FuzzWorld {
         CurrentFrame().fRealTime = 100.0f;
         CurrentFrame().bInLogic = true;
         pRoot = new CRootObject();
+        pRoot->SetCamera(&camera);
         pRoot->UpdateScene();
         pRoot->Resume();
     }
@@ -227,8 +239,11 @@ struct FuzzWorld {
             objects.push_back(std::make_unique<ObjectPtr>(pOwner));
         return pTorpedo;
     }
+    static boost::python::object Camera() { return boost::python::object(boost::python::ptr(&Instance().camera)); }
     static void Clear() {
         FuzzWorld& world = Instance();
+        world.camera.UpdatePolicies();
+        world.camera.ClearPolicies();
         CurrentFrame().fRealTime += 0.1f;
         world.pRoot->AdvanceClock();
         world.pRoot->UpdateScene();
@@ -241,6 +256,7 @@ struct FuzzWorld {
         world.pRoot->Resume();
     }
     CRootObject* pRoot = nullptr;
+    CCamera camera{1};
     std::vector<std::unique_ptr<ObjectPtr>> objects;
     AmmoSourceMap stocks;
 };
@@ -251,6 +267,7 @@ void MakeFuzzWorldModule() {
     boost::python::scope world{boost::python::object(boost::python::handle<>(pModule))};
     boost::python::def("fresh", &FuzzWorld::Fresh);
     boost::python::def("clear", &FuzzWorld::Clear);
+    boost::python::def("camera", &FuzzWorld::Camera);
 }
 
 PyObject* ScriptCallsRunner() {
