@@ -48,6 +48,7 @@
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/AmmoExplosionMaker.h"
 #include "weapons/CExplosion.h"
+#include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponObject.h"
 #include "weapons/WeaponProjectileLaunchers.h"
 #include "world/CRootObject.h"
@@ -238,6 +239,7 @@ void CreateGameServices(GameSession& session) {
     ProjectileLaunchers::Set(&session.m_projectileLaunchers);
     RootExplosions::Set(&session.m_explosionMaker);
     CRootObject::SetExplosionMaker(&CExplosion::MakeInRoot);
+    CTorpedoSight::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

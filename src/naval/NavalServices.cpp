@@ -1,5 +1,7 @@
 #include "naval/NavalServices.h"
 
+#include "world/ItemFactoryTable.h"
+
 namespace navalservices {
 INavalServices g_defaultServices;
 INavalServices* g_pServices = nullptr;
@@ -34,4 +36,10 @@ uint32_t NavalQuality::Image() noexcept
 uint32_t NavalQuality::Water() noexcept
 {
     return navalquality::g_dwWater;
+}
+
+ItemFactoryTable& NavalCabinItems()
+{
+    static ItemFactoryTable s_items;
+    return s_items;
 }

@@ -186,3 +186,9 @@ public:
     static uint32_t Image() noexcept;
     static uint32_t Water() noexcept;
 };
+
+class ItemFactoryTable;
+
+// The kinds a cabin's record builds by name ("torpedo_sight"); the
+// libraries above register theirs at start-up.
+ItemFactoryTable& NavalCabinItems();

@@ -244,6 +244,27 @@ bool CGameObject::StepPlayingAnimation(PlayingAnimation& track, int nKind)
     return bFinished && track.nLoop == 0;
 }
 
+int CGameObject::FindNode(const StringA& sName) const
+{
+    return m_pMesh ? m_pMesh->FindNode(sName) : -1;
+}
+
+bool CGameObject::SetNodeLocal(int nNode, const float4x3& m)
+{
+    if (nNode < 0 || uint32_t(nNode) >= m_aNodeLocal.GetSize())
+        return false;
+    m_aNodeLocal[uint32_t(nNode)] = m;
+    return true;
+}
+
+bool CGameObject::SetNodeObject(int nNode, const float4x3& m)
+{
+    if (nNode < 0 || uint32_t(nNode) >= m_aNodeObject.GetSize())
+        return false;
+    m_aNodeObject[uint32_t(nNode)] = m;
+    return true;
+}
+
 void CGameObject::ComputeNodeObjects()
 {
     while (m_aNodeObject.GetSize() < m_aNodeLocal.GetSize())

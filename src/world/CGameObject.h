@@ -176,6 +176,20 @@ public:
     const ARRAY<int32_t>& GetChildLocators() const noexcept { return m_aChildLocators; }
     const ARRAY<int32_t>& GetBjNodes() const noexcept { return m_aBjNodes; }
     const AABB& GetMeshBox() const noexcept { return m_bbMesh; }
+    // The mesh's node of that name; -1 without a mesh or such a node.
+    int FindNode(const StringA& sName) const;
+    // Poses a node in its parent node's space by hand (instruments driven
+    // by code); the pose holds until an animation poses the node. False for
+    // a node the object does not have.
+    bool SetNodeLocal(int nNode, const float4x3& m);
+    // Replaces a node's object-space matrix until the nodes are posed again.
+    bool SetNodeObject(int nNode, const float4x3& m);
+    // The object-space matrices again from the node poses.
+    void UpdateNodeObjects()
+    {
+        if (m_pMesh)
+            ComputeNodeObjects();
+    }
 
 protected:
     void OnChildAppended(uint32_t dwIndex) override;

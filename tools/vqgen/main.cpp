@@ -470,6 +470,39 @@ XMesh MakeRudderBlade()
     return mesh;
 }
 
+// The torpedo director of the boat's cabin: a pedestal with a rear and a
+// front sight, the camera's place behind them, four dials, the launcher
+// pointer and two bars that the sight turns toward its sights.
+XMesh MakeTorpedoSight()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder body(*level.m_aSubsets.AddNew(), "sight", "base", "lit", "deck.dds");
+    body.AddBox({-0.25f, 0.0f, -0.3f}, {0.25f, 0.08f, 0.3f});
+    body.AddBox({-0.03f, 0.08f, -0.27f}, {0.03f, 0.3f, -0.23f});
+    body.AddBox({-0.03f, 0.08f, 0.23f}, {0.03f, 0.3f, 0.27f});
+    SubsetBuilder pointer(*level.m_aSubsets.AddNew(), "pointer", "pointer", "lit", "deck.dds");
+    pointer.AddBox({-0.01f, 0.0f, 0.0f}, {0.01f, 0.01f, 0.15f});
+    XHierarchy& base = AddNode(mesh.m_Hierarchy, "base");
+    const std::pair<const char*, float3> kNodes[] = {
+        {"sight", {0.0f, 0.3f, -0.25f}},           {"foresight", {0.0f, 0.3f, 0.25f}},
+        {"camera", {0.0f, 0.45f, -0.7f}},          {"course_dial", {-0.15f, 0.09f, -0.1f}},
+        {"speed_dial", {0.15f, 0.09f, -0.1f}},     {"distance_dial", {-0.15f, 0.09f, 0.1f}},
+        {"torpedo_speed_dial", {0.15f, 0.09f, 0.1f}}, {"pointer", {0.0f, 0.1f, 0.0f}},
+        {"sight_bar", {0.0f, 0.2f, -0.1f}},        {"rear_bar", {0.0f, 0.2f, 0.1f}},
+    };
+    XAnimation& bind = AddAnimation(mesh, "Default");
+    XKey& pose = AddAnimationKey(bind, 0.0f, {{"base", float4x3::Identity()}});
+    for (const auto& [pszName, vcAt] : kNodes) {
+        AddNode(base, pszName);
+        XTransform& node = *pose.m_aTransforms.AddNew();
+        node.m_sName = pszName;
+        node.m_mxTransform = float4x4(Placed(vcAt));
+    }
+    SetBounds(mesh);
+    return mesh;
+}
+
 // A deck gun: the base turns, the gun raises about its "pivot". "elevation" is parametric
 // (0, 45 and 90 degrees at parameters 0, 0.5 and 1); "lean" leans the base
 // forward over "idle", which rocks it, from frame 15 of idle.
@@ -628,6 +661,8 @@ int main(int argc, char** argv)
                     WriteHullTexture(folder + "/NAVALS/Transport/hull.dds", 70, 70, 76) &&
                     WriteHullTexture(folder + "/NAVALS/Transport/deck.dds", 200, 200, 190) &&
                     Save(boatHull, folder, "NAVALS/Elco/buoyancy.vq");
+    XMesh sight = MakeTorpedoSight();
+    const bool cabin = Save(sight, folder, "NAVALS/Elco/torpedo_sight.vq");
     XMesh screw = MakeScrew();
     XMesh rudder = MakeRudderBlade();
     const bool gear = Save(screw, folder, "NAVALS/Elco/screw.vq") && Save(rudder, folder, "NAVALS/Elco/rudder.vq") &&
@@ -680,5 +715,5 @@ int main(int argc, char** argv)
         XMesh projectile = MakeProjectile("ammo.dds", a.vcHalf, a.bTorpedo);
         ammo = ammo && Save(projectile, folder, (std::string("WEAPONS/_AMMO_TYPES/") + a.pszFile + ".vq").c_str());
     }
-    return ok && gear && particles && samples && ammo && mounts ? 0 : 1;
+    return ok && cabin && gear && particles && samples && ammo && mounts ? 0 : 1;
 }
