@@ -44,22 +44,24 @@ float Wrapped(float fAngle)
     return fAngle;
 }
 
-int32_t LoadedRounds(const CWeaponObject& weapon)
+// A count summed over the weapon's clips.
+int32_t SumOverClips(const CWeaponObject& weapon, int32_t CWeaponAmmoClip::*pCount)
 {
     int32_t n = 0;
     for (uint32_t i = 0; i < weapon.GetClipCount(); ++i)
         if (const CWeaponAmmoClip* pClip = weapon.GetClip(i))
-            n += pClip->ammo_count;
+            n += pClip->*pCount;
     return n;
+}
+
+int32_t LoadedRounds(const CWeaponObject& weapon)
+{
+    return SumOverClips(weapon, &CWeaponAmmoClip::ammo_count);
 }
 
 int32_t RoundsTaken(const CWeaponObject& weapon)
 {
-    int32_t n = 0;
-    for (uint32_t i = 0; i < weapon.GetClipCount(); ++i)
-        if (const CWeaponAmmoClip* pClip = weapon.GetClip(i))
-            n += pClip->m_nShotCounter;
-    return n;
+    return SumOverClips(weapon, &CWeaponAmmoClip::m_nShotCounter);
 }
 
 // The ammunition type of the first clip that names one (or that still holds
