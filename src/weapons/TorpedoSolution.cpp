@@ -168,7 +168,10 @@ void CTorpedoSight::AimLauncher(CWeaponObject& weapon, int32_t nIndex)
     m_pLauncher = &weapon;
     m_iLauncherShots = torpedosolution::RoundsTaken(weapon);
     torpedo_pointer.SetTargetSeed(nIndex % 2 == 0 ? -90.0f : 90.0f);
-    CAmmoTypeManager::AMMO_PARAMS record = weapon.GetLaunchRecord();
+    // Only the aim point, the guidance time and the running depth change, so
+    // they are written in place: a copy of the record would track its
+    // objects anew every frame.
+    CAmmoTypeManager::AMMO_PARAMS& record = weapon.GetLaunchRecord();
     const CWeaponAmmoClip* pLoadedType = torpedosolution::FirstClip(weapon, false);
     m_bHitPredicted = false;
     record.vcGuidancePoint = m_vInterceptPoint;
@@ -205,7 +208,6 @@ void CTorpedoSight::AimLauncher(CWeaponObject& weapon, int32_t nIndex)
         record.fGuidanceTime = 0.0f;
     else
         record.fGuidanceTime = m_vAimDirection.y > 0.0f ? m_vAimDirection.y * 0.8f : 1.11f;
-    weapon.GetLaunchRecord() = record;
     if (const CWeaponAmmoClip* pLoaded = torpedosolution::FirstClip(weapon, true))
         torpedo_velocity.SetTargetSeed(torpedosolution::AmmoType(pLoaded->ammo_type).underwater_speed);
 }
