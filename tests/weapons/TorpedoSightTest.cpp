@@ -279,14 +279,19 @@ TEST_F(TorpedoSightTest, FocusHoldsOnlyInTheNormalViewAndABinocularSightShowsIts
     CNavalObject* pBoat = Own(Load("NAVALS/Elco/def.xml"));
     CTorpedoSight* pSight = ShippedSight(pBoat);
     m_pRoot->AttachChild(pSight);
+    PlacedVessel* pTarget = Target({0.0f, 0.0f, 900.0f});
+    pSight->trackTarget(pTarget);
     pSight->SetFocus(true);
     m_pRoot->UpdateScene();
     EXPECT_TRUE(pSight->IsInFocus());
+    // The focused sight publishes its target for the HUD, and only while focused.
+    EXPECT_EQ(g_pTorpedoSightTarget.Get(), pTarget);
     for (int32_t nMode : {TorpedoSightSeam::kViewBinocular, TorpedoSightSeam::kViewTactical}) {
         m_seam.nHudMode = nMode;
         pSight->SetFocus(true);
         m_pRoot->UpdateScene();
         EXPECT_FALSE(pSight->IsInFocus()) << nMode;
+        EXPECT_EQ(g_pTorpedoSightTarget.Get(), nullptr);
     }
     m_seam.nHudMode = TorpedoSightSeam::kViewNormal;
     pSight->is_binocular = true;
