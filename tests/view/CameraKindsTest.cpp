@@ -5,6 +5,7 @@
 #include "Dx9ApiFixture.h"
 
 #include "platform/gpu/Formats.h"
+#include "platform/gpu/RenderStates.h"
 #include "render/API3DCubeTexture.h"
 #include "render/CAPID3D.h"
 #include "scene/CSceneObject.h"
@@ -17,6 +18,7 @@
 #include "view/TargetParams.h"
 #include "world/CGameObject.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -216,6 +218,46 @@ TEST_F(CameraKindsGlTest, CubeCameraClearsItsOwnFace)
         pCube->AsCubeTexture()->UnlockRect(face, 0);
         EXPECT_EQ(texel, expected) << "face " << face;
     }
+}
+
+// Below level 9 the cube camera's faces are drawn mirrored: clockwise
+// triangles are culled between its Render and its EndFrame, and the usual
+// counter-clockwise culling is back afterwards; on level 9 it leaves culling alone.
+TEST_F(CameraKindsGlTest, CubeCameraCullsClockwiseOnlyInsideItsFrame)
+{
+    RefPtr<API3DBaseTexture> pCube;
+    m_pApi->CreateCubeTextureDesc(pCube, MakeTargetParams(16, 16, gpu::FMT_A8R8G8B8));
+    ASSERT_TRUE(pCube && pCube->AsCubeTexture());
+    gpu::RenderStates* pStates = m_pApi->GetRenderStates();
+    ASSERT_NE(pStates, nullptr);
+    const auto glCulled = [] {
+        GLint face = 0;
+        glGetIntegerv(GL_CULL_FACE_MODE, &face);
+        return glIsEnabled(GL_CULL_FACE) ? face : GL_NONE;
+    };
+    const int32_t nKeptLevel = m_pApi->m_nShaderLevel;
+    for (const int32_t nLevel : {3, 9}) {
+        m_pApi->m_nShaderLevel = nLevel;
+        m_pApi->SetRenderState(0, 1);
+        ASSERT_EQ(pStates->Get(gpu::RS_CULLMODE), 3u);
+        CCamera source(1);
+        CCubeReflectCamera cube(0x10, RenderTargetSet(pCube, true, 2), &source);
+        cube.Render();
+        const uint32_t inside = pStates->Get(gpu::RS_CULLMODE);
+        const GLint glInside = glCulled();
+        cube.EndFrame();
+        EXPECT_EQ(pStates->Get(gpu::RS_CULLMODE), 3u) << "counter-clockwise after the frame, level " << nLevel;
+        EXPECT_EQ(glCulled(), GL_BACK);
+        if (nLevel < 9) {
+            EXPECT_EQ(inside, 2u) << "clockwise inside the frame";
+            EXPECT_EQ(glInside, GL_FRONT);
+        } else {
+            EXPECT_EQ(inside, 3u) << "level 9 keeps the culling";
+            EXPECT_EQ(glInside, GL_BACK);
+        }
+    }
+    m_pApi->m_nShaderLevel = nKeptLevel;
+    m_pApi->RestoreDefaultTargets(false, nullptr);
 }
 
 TEST_F(CameraKindsGlTest, PassDrawsTheFilteredSubsetsOfItsObjectsAndEmptiesItsList)
