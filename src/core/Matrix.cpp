@@ -252,3 +252,36 @@ float4x3 InverseAdjugate(const float4x3& a)
     inv.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * r;
     return float4x3(inv, -Transform(a.Translation(), inv));
 }
+
+float4x4 OrthoOffCenterLH(float fLeft, float fRight, float fBottom, float fTop, float fNear, float fFar)
+{
+    const float rx = SafeReciprocal(fRight - fLeft);
+    const float ry = SafeReciprocal(fTop - fBottom);
+    const float rz = SafeReciprocal(fFar - fNear);
+    float4x4 o;
+    o.m[0][0] = 2.0f * rx;
+    o.m[1][1] = 2.0f * ry;
+    o.m[2][2] = rz;
+    o.m[3][0] = -(fLeft + fRight) * rx;
+    o.m[3][1] = -(fTop + fBottom) * ry;
+    o.m[3][2] = -fNear * rz;
+    o.m[3][3] = 1.0f;
+    return o;
+}
+
+float4x4 OrthoLH(float fWidth, float fHeight, float fNear, float fFar)
+{
+    return OrthoOffCenterLH(-0.5f * fWidth, 0.5f * fWidth, -0.5f * fHeight, 0.5f * fHeight, fNear, fFar);
+}
+
+float4x4 PerspectiveLH(float fWidth, float fHeight, float fNear, float fFar)
+{
+    const float rz = SafeReciprocal(fFar - fNear);
+    float4x4 o;
+    o.m[0][0] = 2.0f * fNear * SafeReciprocal(fWidth);
+    o.m[1][1] = 2.0f * fNear * SafeReciprocal(fHeight);
+    o.m[2][2] = fFar * rz;
+    o.m[2][3] = 1.0f;
+    o.m[3][2] = -fNear * fFar * rz;
+    return o;
+}

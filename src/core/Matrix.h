@@ -123,3 +123,10 @@ float3x3 MakeAxisRotation(const float3& axis, float angle);
 float4x3 BuildDirectionMatrix(const float3& source, const float3& target, const float3& up);
 // The inverse of BuildDirectionMatrix(p, q, up): world space into that frame.
 float4x3 BuildLookAtMatrix(const float3& p, const float3& q, const float3& up);
+
+// Left-handed projections onto x, y in -1..1 and depth near..far onto 0..1.
+// A zero extent gives 0 where its reciprocal belongs, never an infinity.
+float4x4 OrthoOffCenterLH(float fLeft, float fRight, float fBottom, float fTop, float fNear, float fFar);
+float4x4 OrthoLH(float fWidth, float fHeight, float fNear, float fFar);
+// Width and height are those of the view at the near plane.
+float4x4 PerspectiveLH(float fWidth, float fHeight, float fNear, float fFar);

@@ -409,6 +409,38 @@ TEST(MathMatrix, LookAtInvertsDirectionMatrix)
                      float4x3({0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {0, 0, -10})));
 }
 
+// Left-handed projections: the corners of the view volume land on the
+// corners of x, y in -1..1 and depth 0..1 after the division by w.
+TEST(MathMatrix, LeftHandedProjectionsMapTheirVolumeOntoTheUnitBox)
+{
+    struct Case {
+        const char* name;
+        float4x4 m;
+        float3 low, high;  // the points that map to (-1, -1, 0) and (1, 1, 1)
+    };
+    const std::vector<Case> cases = {
+        {"off-centre orthographic", OrthoOffCenterLH(-2, 6, 1, 5, 10, 30), {-2, 1, 10}, {6, 5, 30}},
+        {"centred orthographic", OrthoLH(2, 1, 0.5f, 3.5f), {-1, -0.5f, 0.5f}, {1, 0.5f, 3.5f}},
+        {"perspective", PerspectiveLH(4, 2, 1, 11), {-2, -1, 1}, {22, 11, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float4 a = Transform(float4(c.low.x, c.low.y, c.low.z, 1), c.m);
+        const float4 b = Transform(float4(c.high.x, c.high.y, c.high.z, 1), c.m);
+        EXPECT_TRUE(Near(float3(a.x, a.y, a.z) * (1.0f / a.w), {-1, -1, 0}));
+        EXPECT_TRUE(Near(float3(b.x, b.y, b.z) * (1.0f / b.w), {1, 1, 1}));
+    }
+    const float4x4 p = PerspectiveLH(4, 2, 1, 11);
+    EXPECT_EQ(p.m[2][3], 1.0f) << "w is the view depth";
+    EXPECT_EQ(p.m[3][3], 0.0f);
+
+    // A volume without extent gives zeros, never an infinity or a NaN.
+    for (const float4x4& m : {OrthoOffCenterLH(3, 3, 1, 1, 5, 5), OrthoLH(0, 0, 2, 2), PerspectiveLH(0, 0, 1, 1)})
+        for (const auto& row : m.m)
+            for (float v : row)
+                EXPECT_TRUE(std::isfinite(v));
+}
+
 // ---------------------------------------------------------------- boxes
 
 TEST(MathAABB, ConstantsAndGrowing)
