@@ -44,6 +44,7 @@
 #include "view/CParticleEmitter.h"
 #include "view/ParticleSystem.h"
 #include "view/ParticleWorldBridge.h"
+#include "view/CShadowMap.h"
 #include "view/PostEffectQueue.h"
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/AmmoExplosionMaker.h"
@@ -177,6 +178,7 @@ void GameSession::ShutDown() {
     ClientSeams::SetParticles(nullptr);
     API3DSemanticBackBufTexture::SetTextureSource(nullptr);
     CameraPostEffects::SetMaker(nullptr);
+    CameraShadowMap::SetMaker(nullptr);
     ClientSeams::SetCameras(nullptr);
     ParticleServices::Set(nullptr);
     m_context.m_pStartupSettings = nullptr;
@@ -244,6 +246,7 @@ void CreateGameServices(GameSession& session) {
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);
     PostEffectQueue::Register();
+    CShadowMap::Register();
     ClientSeams::SetCameras(&session.m_cameraSeam);
     CParticleEmitter::SetQuality(static_cast<int32_t>(session.m_pSettings->image_quality));
     NavalQuality::Set(session.m_pSettings->image_quality, session.m_pSettings->water_quality);

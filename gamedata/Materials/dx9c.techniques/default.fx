@@ -4,6 +4,7 @@
 // VDADD(0, NORMAL3)
 // VDADD(0, TEX2)
 #include "include/common.fxh"
+#include "include/shadows.fxh"
 
 float fRenderPriority = 100;
 
