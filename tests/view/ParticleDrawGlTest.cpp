@@ -1,3 +1,4 @@
+#include "CameraFixture.h"
 #include "Dx9ApiFixture.h"
 #include "LogCapture.h"
 
@@ -93,15 +94,9 @@ protected:
         EXPECT_TRUE(dxut::ReadBackBuffer(shown));
         return shown;
     }
-    // The pixel a point falls on.
     std::pair<uint32_t, uint32_t> PixelOf(const float3& p) const
     {
-        float4x4 viewProj;
-        m_camera.GetViewProjection(viewProj);
-        const float4 c = Transform(float4{p.x, p.y, p.z, 1.0f}, viewProj);
-        const float w = float(m_pApi->m_nBackBufferWidth);
-        const float h = float(m_pApi->m_nBackBufferHeight);
-        return {uint32_t((c.x / c.w * 0.5f + 0.5f) * w), uint32_t((0.5f - c.y / c.w * 0.5f) * h)};
+        return viewtest::PixelOf(m_camera, p, m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight);
     }
     static uint32_t Red(uint32_t rgb) { return rgb >> 16; }
 

@@ -1,6 +1,7 @@
 // The shadow map on the real drawing path: two boxes of the generated game
 // data cast into the map from a sun overhead, and a plane under them drawn
 // by a camera with shadows receives their shadows.
+#include "CameraFixture.h"
 #include "Dx9ApiFixture.h"
 #include "../core/LogCapture.h"
 
@@ -134,12 +135,7 @@ protected:
     }
     std::pair<uint32_t, uint32_t> PixelOf(const float3& p) const
     {
-        float4x4 viewProj;
-        m_camera.GetViewProjection(viewProj);
-        const float4 c = Transform(float4(p, 1.0f), viewProj);
-        const float w = float(m_pApi->m_nBackBufferWidth);
-        const float h = float(m_pApi->m_nBackBufferHeight);
-        return {uint32_t((c.x / c.w * 0.5f + 0.5f) * w), uint32_t((0.5f - c.y / c.w * 0.5f) * h)};
+        return viewtest::PixelOf(m_camera, p, m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight);
     }
     // Where a world point falls in the map (as the generation pass puts it)
     // and its depth there.
