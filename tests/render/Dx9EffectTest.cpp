@@ -218,7 +218,8 @@ TEST_F(Dx9Effects, CompileErrorsAreLoggedAndTheSharedEffectAnswers)
     const std::string sources = m_temp.str() + "/sources/";
     std::filesystem::create_directories(sources + "include");
     std::filesystem::copy_file(GameEffects() + "default.fx", sources + "default.fx");
-    std::filesystem::copy_file(GameEffects() + "include/common.fxh", sources + "include/common.fxh");
+    for (const char* pszInclude : {"include/common.fxh", "include/shadows.fxh"})
+        std::filesystem::copy_file(GameEffects() + pszInclude, sources + pszInclude);
     const struct {
         const char* name;
         const char* text;

@@ -182,22 +182,19 @@ TEST_F(RenderListTest, DrawsGroupByEffectThenBySharedTextures)
 TEST_F(RenderListTest, ShadowReceivingSplitsOnlyEffectsThatCanReceive)
 {
     const RefPtr<API3DMaterial> pLit = Material("lit");
-    API3DEffect* pEffect = pLit->GetEffect(0).Get();
-    ASSERT_TRUE(pEffect);
+    const RefPtr<API3DMaterial> pDefault = Material("default");
+    ASSERT_TRUE(pLit->GetEffect(0)->m_pUseShadowMapTechnique) << "lit receives shadows";
+    ASSERT_FALSE(pDefault->GetEffect(0)->m_pUseShadowMapTechnique);
     DrawProbe probe(m_log);
     RenderList list;
     const StreamSlotArray streams;
     for (const uint32_t dwMask : {0u, 0x80000000u})
-        SubmitDraw(list, pLit, dwMask, {}, streams, {}, &probe, nullptr, 0, 0);
-    EXPECT_EQ(list.GetBucketCount(), 1u) << "lit has no shadow-receiving technique";
+        SubmitDraw(list, pDefault, dwMask, {}, streams, {}, &probe, nullptr, 0, 0);
+    EXPECT_EQ(list.GetBucketCount(), 1u) << "default has no shadow-receiving technique";
 
-    TechniqueRecord receiving;
-    TechniqueRecord* pKept = pEffect->m_pUseShadowMapTechnique;
-    pEffect->m_pUseShadowMapTechnique = &receiving;
     list.Reset();
     for (const uint32_t dwMask : {0u, 0x80000000u, 0x80000000u})
         SubmitDraw(list, pLit, dwMask, {}, streams, {}, &probe, nullptr, 0, 0);
-    pEffect->m_pUseShadowMapTechnique = pKept;
     ASSERT_EQ(list.GetBucketCount(), 2u);
     EXPECT_FALSE(list.GetBucket(0).m_bUseShadowMap);
     EXPECT_TRUE(list.GetBucket(1).m_bUseShadowMap);
