@@ -1,5 +1,6 @@
 #include "app/GameServices.h"
 
+#include "scene/DecalMapper.h"
 #include "scene/LevelKinds.h"
 #include "scene/SceneObjectRegistry.h"
 #include "weapons/CAmmoTypeManager.h"
@@ -30,4 +31,15 @@ void GameServices::LoadAmmoTypes()
 void GameServices::ReleaseAmmoTypes()
 {
     CAmmoTypeManager::Unload();
+}
+
+void GameServices::LoadDecalMaterials()
+{
+    DecalMapper::Instance().Load(StringA("DecalMaterials.xml"));
+}
+
+void GameServices::ReleaseDecals()
+{
+    if (DecalMapper::HasInstance())
+        DecalMapper::Instance().Release();
 }

@@ -2,7 +2,8 @@
 #include "app/seams/GameServicesSeam.h"
 
 // The client's services as the libraries below it provide them: level kinds
-// and the shared scene objects of the scene library, the ammunition types.
+// and the shared scene objects of the scene library, the decal materials,
+// the ammunition types.
 class GameServices final : public GameServicesSeam {
 public:
     void RegisterLayerMask(const char* pszName, uint32_t dwMask) override;
@@ -11,4 +12,7 @@ public:
     // The ammunition types once, and their impact samples at every mission switch.
     void LoadAmmoTypes() override;
     void ReleaseAmmoTypes() override;
+    // The decal materials and bullet marks.
+    void LoadDecalMaterials() override;
+    void ReleaseDecals() override;
 };

@@ -1,5 +1,6 @@
 #include "app/GameServices.h"
 #include "scene/CSceneObject.h"
+#include "scene/DecalMapper.h"
 #include "scene/LevelKinds.h"
 #include "scene/SceneObjectRegistry.h"
 #include "scene/XMesh.h"
@@ -53,6 +54,24 @@ TEST(GameServicesTest, AmmunitionTypesLoadOnceAndGoWithTheClient)
     EXPECT_FALSE(CAmmoTypeManager::GetInstance()->IsLoaded());
     CAmmoTypeManager::GetInstance()->Load();
     CAmmoTypeManager::Unload();
+}
+
+// The first frame reads the decal materials from the decals folder; the
+// client's end releases the record so a later one starts afresh.
+TEST(GameServicesTest, DecalMaterialsLoadOnTheFirstFrameAndGoWithTheClient)
+{
+    testsupport::LogCapture log;
+    testsupport::GameDataFolder data;
+    data.Write("Decals/DecalMaterials.xml", "<root><vecMaterialName>Steel</vecMaterialName>"
+                                            "<vecMaterial><fSpecularPower val=\"8\"/></vecMaterial></root>");
+    GameServices services;
+    services.LoadDecalMaterials();
+    ASSERT_TRUE(DecalMapper::HasInstance());
+    EXPECT_TRUE(DecalMapper::Instance().m_bLoaded);
+    EXPECT_EQ(DecalMapper::Instance().m_Materials[StringA("Steel")].fSpecularPower, 8.0f);
+    services.ReleaseDecals();
+    EXPECT_FALSE(DecalMapper::HasInstance());
+    services.ReleaseDecals();
 }
 
 } // namespace
