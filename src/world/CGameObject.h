@@ -134,6 +134,15 @@ public:
     bool ReplaceTexture(const StringA& sFrom, const StringA& sTo);
     bool ReplaceTextureRef(const RefPtr<API3DBaseTexture>& pFrom, const RefPtr<API3DBaseTexture>& pTo);
     int32_t GetDecalLod() const;
+    // The object's decal set, made and attached as a child on first use.
+    DecalSet* CreateDecalSet();
+    DecalSet* GetDecalSet() const noexcept { return m_pDecalSet; }
+    // The set is going away.
+    void ForgetDecalSet(const DecalSet* pSet) noexcept
+    {
+        if (m_pDecalSet == pSet)
+            m_pDecalSet = nullptr;
+    }
     const ARRAY<GameObjectSubset>& GetRenderSubsets() const noexcept { return m_aSubsets; }
     const ARRAY<GameObjectPrtRecord>& GetPrtRecords() const noexcept { return m_aPrtRecords; }
 

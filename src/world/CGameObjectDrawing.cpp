@@ -12,6 +12,7 @@
 #include "scene/CSceneObject.h"
 #include "world/CRootObject.h"
 #include "world/CLight.h"
+#include "world/DecalSet.h"
 #include "world/ShadowPassRecord.h"
 #include "world/WorldServices.h"
 
@@ -243,6 +244,9 @@ int32_t CGameObject::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int3
     bool bOutside = nVisibility == -1;
     if (!bOutside && (camera.GetPassFlags() & 0xF0F0u) && WorldWater::Get().IsBoxUnderWater(m_mxWorld, m_bbMesh))
         bOutside = true;
+    // Marks show only at the level they were cut from.
+    if (m_pDecalSet)
+        m_pDecalSet->SetVisible(!bOutside && nLod == GetDecalLod());
     CAbstract3DObject::AddToRenderCycle(camera, nVisibility, -1);
     RenderList* pList = camera.GetRenderList();
     if (!bOutside && pList && IsLevel(nLod))
@@ -387,6 +391,15 @@ bool CGameObject::ReplaceTextureRef(const RefPtr<API3DBaseTexture>& pFrom, const
                 bChanged = true;
             }
     return bChanged;
+}
+
+DecalSet* CGameObject::CreateDecalSet()
+{
+    if (!m_pDecalSet) {
+        m_pDecalSet = new DecalSet;
+        AttachChildNow(m_pDecalSet);
+    }
+    return m_pDecalSet;
 }
 
 int32_t CGameObject::GetDecalLod() const
