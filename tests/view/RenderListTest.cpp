@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "Dx9ApiFixture.h"
 #include "../core/LogCapture.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <initializer_list>
@@ -423,6 +425,111 @@ TEST_F(GameObjectDrawingTest, OutOfViewCastersUnderTheSeaCastNoShadow)
         EXPECT_EQ(pass.m_aCasterCorners.GetSize(), c.casts ? 8u : 0u) << c.y;
     }
     pEffect->m_pGenShadowMapTechnique = pKept;
+    pRoot->Release();
+}
+
+// Objects shrink on screen with their distance from an eye at x = -100.
+class DistanceCamera : public SideCamera {
+public:
+    float GetProjectedSize(const float3& vcCentre, float fSize) const override
+    {
+        return fSize * 100.0f / Length(vcCentre - float3(-100.0f, 0.0f, 0.0f));
+    }
+};
+
+// The subsets an object queued, in queue order.
+std::vector<uint32_t> QueuedSubsets(const RenderList& list)
+{
+    std::vector<uint32_t> out;
+    for (uint32_t b = 0; b < list.GetBucketCount(); ++b)
+        for (const RenderTextureGroup& group : list.GetBucket(b).m_aGroups)
+            for (const QueuedDraw& draw : group.m_aDraws)
+                out.push_back(draw.m_dwParam2);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(GameObjectDrawingTest, AFartherHullSwitchesLevel)
+{
+    CRootObject* pRoot = new CRootObject();
+    pRoot->SetLayerMask(0x0F);
+    CGameObject* pBoat = Place("NAVALS/Elco/hull.vq", *pRoot);
+    CSceneObject& mesh = *pBoat->GetMesh();
+    ASSERT_GE(mesh.m_aSubsets.GetSize(), 2u);
+    ASSERT_FALSE(mesh.m_aLodGroups.IsEmpty());
+    // A far level of the cabin alone: the whole boat down to a projected
+    // size of 5, the far level down to 0.5, nothing below.
+    SceneObjectLevel* pFar = mesh.m_aLevels.AddNew();
+    pFar->m_sName = "FAR";
+    pFar->m_aSubsets.Add(1u);
+    const int nFar = int(mesh.m_aLevels.GetSize()) - 1;
+    LodBucket& bucket = mesh.m_aLodGroups[0].aBuckets[0];
+    bucket.dwMask = 0x0F;
+    bucket.aSteps.SetSize(0);
+    bucket.aSteps.Add(LodStep{5.0f, 0});
+    bucket.aSteps.Add(LodStep{0.5f, nFar});
+    std::vector<uint32_t> all;
+    for (uint32_t i : mesh.m_aLevels[0].m_aSubsets)
+        all.push_back(i);
+    std::sort(all.begin(), all.end());
+
+    DistanceCamera camera;
+    struct Case {
+        float x;
+        int level;
+        std::vector<uint32_t> subsets;
+    };
+    for (const Case& c : {Case{0.0f, 0, all}, Case{400.0f, nFar, {1u}}, Case{5000.0f, -1, {}}}) {
+        pBoat->SetLocalMatrix(MakeYRotation({c.x, 0, 0}, 0.0f));
+        pRoot->UpdateScene();
+        EXPECT_EQ(pBoat->SelectLod(camera), c.level) << c.x;
+        camera.list.Reset();
+        pRoot->AddToRenderCycle(camera);
+        EXPECT_EQ(QueuedSubsets(camera.list), c.subsets) << c.x;
+    }
+    pRoot->Release();
+}
+
+TEST_F(GameObjectDrawingTest, DrawingFramesAllocateNothing)
+{
+    CRootObject* pRoot = new CRootObject();
+    pRoot->SetLayerMask(0x0F);
+    Place("NAVALS/Elco/hull.vq", *pRoot);
+    CGameObject* pTarget = Place("NAVALS/Transport/hull.vq", *pRoot);
+    pTarget->SetLocalMatrix(MakeYRotation({0, 0, 8}, 0.0f));
+    pRoot->UpdateScene();
+    TestLight light({0, 2, 0}, 50.0f, true);
+    pRoot->AddLight(&light);
+    SideCamera camera;
+    RefPtr<API3DEffect> pShared = m_pApi->GetSharedEffect();
+    const float4x4 viewProj = SideCamera::ViewProjection();
+    pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
+    const float4 clear(0.0f, 0.0f, 1.0f, 1.0f);
+    uint32_t nQueued = 0;
+    const auto frame = [&] {
+        pRoot->ApplyLights();
+        pRoot->AddToRenderCycle(camera);
+        nQueued = camera.list.GetBucketCount();
+        camera.list.Sort();
+        m_pApi->BeginScene();
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
+        DrawRenderList(camera.list, camera);
+        m_pApi->EndScene();
+        m_pApi->Present();
+        camera.list.Reset();
+    };
+    for (int i = 0; i < 10; ++i)
+        frame();
+    ASSERT_GT(nQueued, 0u);
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 200; ++i)
+        frame();
+    const int nAllocations = window.Stop();
+    EXPECT_EQ(nAllocations, 0);
+    if (nAllocations)
+        testsupport::PrintFirstAllocation();
+    pRoot->RemoveLight(&light);
+    pShared.Reset();
     pRoot->Release();
 }
 
