@@ -501,6 +501,8 @@ TEST_F(GameObjectDrawingTest, DrawingFramesAllocateNothing)
     TestLight light({0, 2, 0}, 50.0f, true);
     pRoot->AddLight(&light);
     SideCamera camera;
+    WorldServices services;  // binds roots without recording them
+    WorldServices::Set(&services);
     RefPtr<API3DEffect> pShared = m_pApi->GetSharedEffect();
     const float4x4 viewProj = SideCamera::ViewProjection();
     pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
