@@ -59,20 +59,20 @@ private:
     std::unique_ptr<CAPID3Ddx9c> m_pApi;
 };
 
-std::vector<LineVertex> UploadLines()
-{
-    std::vector<LineVertex> lines(kUploadVertices);
-    for (uint32_t i = 0; i < kUploadVertices; ++i)
-        lines[i] = {{float(i % 97), float(i % 13), float(i % 7)}, 0xFF000000u | i};
-    return lines;
-}
+// A camera with room for exactly one frame of lines, and those lines.
+struct UploadFrame {
+    CCamera camera{1};
+    std::vector<LineVertex> lines = std::vector<LineVertex>(kUploadVertices);
 
-void SetUpUploadCamera(CCamera& camera)
-{
-    camera.SetDynamicCapacity(kUploadVertices * 2, kUploadVertices * sizeof(LineVertex));
-    camera.SetLookAt({0, 0, 10}, {0, 0, 0}, {0, 1, 0});
-    camera.SetOrigin({0, 0, 0});
-}
+    UploadFrame()
+    {
+        camera.SetDynamicCapacity(kUploadVertices * 2, kUploadVertices * sizeof(LineVertex));
+        camera.SetLookAt({0, 0, 10}, {0, 0, 0}, {0, 1, 0});
+        camera.SetOrigin({0, 0, 0});
+        for (uint32_t i = 0; i < kUploadVertices; ++i)
+            lines[i] = {{float(i % 97), float(i % 13), float(i % 7)}, 0xFF000000u | i};
+    }
+};
 
 void BM_CameraChunkUpload(benchmark::State& state)
 {
@@ -80,12 +80,11 @@ void BM_CameraChunkUpload(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    CCamera camera(1);
-    SetUpUploadCamera(camera);
-    const std::vector<LineVertex> lines = UploadLines();
+    UploadFrame frame;
+    CCamera& camera = frame.camera;
     for (auto _ : state) {
         for (uint32_t c = 0; c < kUploadChunks; ++c)
-            camera.DrawLineList(&lines[c * kUploadChunkVertices], nullptr, kUploadChunkVertices);
+            camera.DrawLineList(&frame.lines[c * kUploadChunkVertices], nullptr, kUploadChunkVertices);
         camera.UploadDynamicGeometry();
         camera.ResetRenderList();
     }
@@ -99,9 +98,9 @@ void BM_PlainMemcpyUpload(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    CCamera camera(1);
-    SetUpUploadCamera(camera);
-    const std::vector<LineVertex> lines = UploadLines();
+    UploadFrame frame;
+    CCamera& camera = frame.camera;
+    const std::vector<LineVertex>& lines = frame.lines;
     std::vector<uint16_t> indices(kUploadChunkVertices);
     for (uint16_t i = 0; i < kUploadChunkVertices; ++i)
         indices[i] = i;

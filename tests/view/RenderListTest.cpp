@@ -12,6 +12,7 @@
 #include "scene/CSceneObject.h"
 #include "scene/LevelKinds.h"
 #include "scene/SceneObjectRegistry.h"
+#include "scene/XMesh.h"
 #include "view/RenderListDraw.h"
 #include "world/CGameObject.h"
 #include "world/CLight.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -116,6 +118,24 @@ protected:
         m_pApi->CreateTextureDesc(out, params);
         EXPECT_TRUE(out);
         return out;
+    }
+    // The side camera's view for the effects.
+    void UseSideView()
+    {
+        const float4x4 viewProj = SideCamera::ViewProjection();
+        m_pApi->GetSharedEffect()->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
+    }
+    // A frame of the camera's list over a blue clear; the list is emptied.
+    void DrawListFrame(SideCamera& camera)
+    {
+        camera.list.Sort();
+        m_pApi->BeginScene();
+        const float4 clear(0.0f, 0.0f, 1.0f, 1.0f);
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
+        DrawRenderList(camera.list, camera);
+        m_pApi->EndScene();
+        m_pApi->Present();
+        camera.list.Reset();
     }
     static TextureRefArray Textures(std::initializer_list<RefPtr<API3DBaseTexture>> textures)
     {
@@ -267,19 +287,11 @@ TEST_F(RenderListTest, TheTorpedoBoatIsDrawnInsideItsProjectedBox)
     ASSERT_FALSE(pBoat->GetRenderSubsets().IsEmpty());
 
     SideCamera camera;
-    RefPtr<API3DEffect> pShared = m_pApi->GetSharedEffect();
-    const float4x4 viewProj = SideCamera::ViewProjection();
-    pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
+    UseSideView();
     pRoot->ApplyLights();
     pRoot->AddToRenderCycle(camera);
     ASSERT_FALSE(camera.list.IsEmpty());
-    camera.list.Sort();
-    m_pApi->BeginScene();
-    const float4 clear(0.0f, 0.0f, 1.0f, 1.0f);
-    m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
-    DrawRenderList(camera.list, camera);
-    m_pApi->EndScene();
-    m_pApi->Present();
+    DrawListFrame(camera);
     dxut::BmpImage shown;
     ASSERT_TRUE(dxut::ReadBackBuffer(shown));
     // The hull spans z -12..12 and y -1.2..2.4: screen x 8..56, rows about 27..34.
@@ -289,11 +301,9 @@ TEST_F(RenderListTest, TheTorpedoBoatIsDrawnInsideItsProjectedBox)
         EXPECT_EQ(shown.PixelRgb(uint32_t(x), uint32_t(y)), 0x0000FFu) << x << ", " << y;
 
     // Out of view: nothing is queued.
-    camera.list.Reset();
     camera.nVisibility = -1;
     pRoot->AddToRenderCycle(camera);
     EXPECT_TRUE(camera.list.IsEmpty());
-    pShared.Reset();
     pRoot->Release();
 }
 
@@ -503,22 +513,13 @@ TEST_F(GameObjectDrawingTest, DrawingFramesAllocateNothing)
     SideCamera camera;
     WorldServices services;  // binds roots without recording them
     WorldServices::Set(&services);
-    RefPtr<API3DEffect> pShared = m_pApi->GetSharedEffect();
-    const float4x4 viewProj = SideCamera::ViewProjection();
-    pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
-    const float4 clear(0.0f, 0.0f, 1.0f, 1.0f);
+    UseSideView();
     uint32_t nQueued = 0;
     const auto frame = [&] {
         pRoot->ApplyLights();
         pRoot->AddToRenderCycle(camera);
         nQueued = camera.list.GetBucketCount();
-        camera.list.Sort();
-        m_pApi->BeginScene();
-        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
-        DrawRenderList(camera.list, camera);
-        m_pApi->EndScene();
-        m_pApi->Present();
-        camera.list.Reset();
+        DrawListFrame(camera);
     };
     for (int i = 0; i < 10; ++i)
         frame();
@@ -531,7 +532,86 @@ TEST_F(GameObjectDrawingTest, DrawingFramesAllocateNothing)
     if (nAllocations)
         testsupport::PrintFirstAllocation();
     pRoot->RemoveLight(&light);
-    pShared.Reset();
+    pRoot->Release();
+}
+
+// A square of side 4 in the x = 0 plane, bound wholly to the bone "arm"
+// under the node "body", drawn with the skinned effect; both windings.
+CSceneObject* MakeSkinnedSquare()
+{
+    XMesh mesh;
+    mesh.m_sPath = "skinned_square.vq";
+    XHierarchy& body = *mesh.m_Hierarchy.m_aChildren.AddNew();
+    body.m_sName = "body";
+    body.m_aChildren.AddNew()->m_sName = "arm";
+    XLevel& level = *mesh.m_aLevels.AddNew();
+    level.m_sName = "MAIN";
+    XSubset& subset = *level.m_aSubsets.AddNew();
+    subset.m_sName = "square";
+    subset.m_sNodeName = "body";
+    subset.m_sMaterial = "lit_skinned";
+    subset.m_aBoneNames.Add(StringA("arm"));
+    subset.nWeightsPerVertex = 1;
+    subset.m_nVertexCount = 4;
+    XVertexStream& stream = *subset.m_aStreams.AddNew();
+    stream.AddElement(XVertexStream::Position, 0, XVertexStream::Float3, 12);
+    stream.AddElement(XVertexStream::BlendWeight, 0, XVertexStream::Float1, 4);
+    stream.AddElement(XVertexStream::BlendIndices, 0, XVertexStream::Color, 4);
+    stream.AddElement(XVertexStream::Normal, 0, XVertexStream::Float3, 12);
+    stream.AddElement(XVertexStream::TexCoord, 0, XVertexStream::Float2, 8);
+    struct Vertex {
+        float3 position;
+        float fWeight;
+        uint8_t abyBones[4];
+        float3 normal;
+        float u, v;
+    };
+    static_assert(sizeof(Vertex) == 40);
+    const Vertex vertices[4] = {{{0, -2, -2}, 1, {}, {-1, 0, 0}, 0, 0},
+                                {{0, -2, 2}, 1, {}, {-1, 0, 0}, 1, 0},
+                                {{0, 2, 2}, 1, {}, {-1, 0, 0}, 1, 1},
+                                {{0, 2, -2}, 1, {}, {-1, 0, 0}, 0, 1}};
+    stream.m_aData.SetSize(sizeof(vertices));
+    std::memcpy(stream.m_aData.GetData(), vertices, sizeof(vertices));
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u, 0u, 2u, 1u, 0u, 3u, 2u})
+        subset.m_aIndices.Add(i);
+    return CSceneObject::Create(mesh, nullptr, false);
+}
+
+TEST_F(GameObjectDrawingTest, ASkinnedSquareIsDrawnWhereItsBoneIsPosed)
+{
+    CSceneObject* pMesh = MakeSkinnedSquare();
+    ASSERT_NE(pMesh, nullptr);
+    ASSERT_EQ(pMesh->m_aSubsets.GetSize(), 1u);
+    ASSERT_EQ(pMesh->m_aSubsets[0].m_aBoneNodes.GetSize(), 1u);
+    CRootObject* pRoot = new CRootObject();
+    pRoot->SetLayerMask(0x0F);
+    auto* pObject = new CGameObject(pMesh);
+    pRoot->AttachChild(pObject);
+    pRoot->UpdateScene();
+    const int nArm = pObject->FindNode("arm");
+    ASSERT_GE(nArm, 0);
+
+    SideCamera camera;
+    UseSideView();
+    const auto draw = [&] {
+        pRoot->ApplyLights();
+        pRoot->AddToRenderCycle(camera);
+        DrawListFrame(camera);
+        dxut::BmpImage shown;
+        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
+        return shown;
+    };
+    // Screen x is z / 16 and y is y / 16: the square at rest covers the middle.
+    dxut::BmpImage rest = draw();
+    EXPECT_NE(rest.PixelRgb(32, 32), 0x0000FFu) << "drawn at rest";
+    EXPECT_EQ(rest.PixelRgb(50, 32), 0x0000FFu);
+
+    // The arm posed 9 along z: the square follows it to screen x 50.
+    ASSERT_TRUE(pObject->SetNodeObjectMatrix(nArm, MakeYRotation({0, 0, 9}, 0.0f)));
+    dxut::BmpImage posed = draw();
+    EXPECT_EQ(posed.PixelRgb(32, 32), 0x0000FFu) << "gone from the rest place";
+    EXPECT_NE(posed.PixelRgb(50, 32), 0x0000FFu) << "drawn where the bone is";
     pRoot->Release();
 }
 

@@ -1,7 +1,7 @@
 // Lit objects whose vertices follow up to four bones: three blend weights
 // (the fourth is what remains of 1) and four bone indices packed as a colour.
-// The bone palette holds each bone's offset times its current world matrix,
-// three float4 per bone: the matrix's columns (rows 0 to 3 of one column).
+// The bone palette holds each bone's offset times its current object-space
+// matrix, filled by the engine up to dwMaxSkinTransforms.
 // VDADD(0, POSITION3)
 // VDADD(0, NORMAL3)
 // VDADD(0, TEX2)
@@ -14,8 +14,8 @@
 float fRenderPriority = 10;
 float4 vAmbient : AMBIENT = {0.2, 0.2, 0.2, 1};
 float4 vLightDir : LIGHTDIRECTION = {0.3, 0.8, 0.5, 0};
-float4 vBones[96] : BONES;
-int nBones = 0;
+float4x3 SkinTransforms[MAX_BONES];
+int dwMaxSkinTransforms = MAX_BONES;
 
 technique Default < string Mode = "opaque"; > {
     pass P0 {
@@ -36,13 +36,10 @@ technique Default < string Mode = "opaque"; > {
                 ivec4 bones = ivec4(BLENDINDICES.zyxw * 255.0 + 0.5);
                 float weights[4] = float[4](BLENDWEIGHT.x, BLENDWEIGHT.y, BLENDWEIGHT.z,
                                             1.0 - BLENDWEIGHT.x - BLENDWEIGHT.y - BLENDWEIGHT.z);
-                if (nBones == 0)
-                    return p;
                 vec3 sum = vec3(0.0);
                 for (int i = 0; i < 4; ++i) {
                     int b = clamp(bones[i], 0, MAX_BONES - 1);
-                    vec4 q = vec4(p, w);
-                    sum += weights[i] * vec3(dot(q, vBones[3 * b]), dot(q, vBones[3 * b + 1]), dot(q, vBones[3 * b + 2]));
+                    sum += weights[i] * (SkinTransforms[b] * vec4(p, w));
                 }
                 return sum;
             }
