@@ -207,6 +207,16 @@ bool CGameClient::Frame() {
     return !m_bQuit;
 }
 
+void CGameClient::SetConstantFrameTime(float fStep) {
+    m_fConstantFrameTime = fStep;
+    if (fStep <= 0.0f)
+        return;
+    FrameValues& v = CurrentFrame();
+    v.fRealTime = 0.0f;
+    v.fPrevRealTime = 0.0f;
+    v.fRealStep = 0.0f;
+}
+
 void CGameClient::Tick() {
     FrameValues& v = CurrentFrame();
     v.fPrevRealTime = v.fRealTime;

@@ -69,7 +69,9 @@ public:
     bool IsQuitRequested() const { return m_bQuit; }
     // A step above 0 replaces the timer: every frame then lasts exactly that
     // many seconds of real time, so a run repeats frame for frame.
-    void SetConstantFrameTime(float fStep) { m_fConstantFrameTime = fStep; }
+    // A constant frame time also starts the clock at 0, so that the game
+    // clock is the frame count times the step and a run repeats exactly.
+    void SetConstantFrameTime(float fStep);
     int GetExitCode() const { return m_nExitCode; }
 
     // The window procedure's GUI keys: edit keys (virtual-key codes) and

@@ -43,6 +43,25 @@ TEST_F(ClientClockTest, ConstantFrameTimeReplacesTheTimer) {
     EXPECT_EQ(m_time.m_nReads, nReads) << "the timer is not read";
 }
 
+TEST_F(ClientClockTest, ConstantFrameTimeStartsTheClockAtZero) {
+    // However long the start took, the clock and the frame-rate samples are
+    // the frame count times the step.
+    Start();
+    m_time.m_fNow = 1.7; // a slow start
+    m_pClient->SetTimeSource(&m_time);
+    ASSERT_EQ(CurrentFrame().fRealTime, 1.7f);
+    m_pClient->SetConstantFrameTime(0.125f);
+    for (int i = 1; i <= 25; ++i) {
+        m_pClient->Tick();
+        m_pClient->FrameUpdate();
+        if (i == 1)
+            EXPECT_EQ(CurrentFrame().fRealTime, 0.125f);
+    }
+    EXPECT_EQ(CurrentFrame().fRealTime, 3.125f);
+    EXPECT_EQ(m_pClient->GetFrameRate().GetSamples(), 1);
+    EXPECT_EQ(m_pClient->GetFrameRate().GetAverage(), 8.0f);
+}
+
 TEST_F(ClientClockTest, FrameTimeNeverBelowMinimumSleepsOneMillisecondAtATime) {
     Start();
     m_time.m_fPerRead = 0.0;
