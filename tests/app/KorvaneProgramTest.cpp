@@ -121,6 +121,17 @@ private:
     testsupport::TempDir m_dir;
 };
 
+// The script watchdog's limits, made generous where the keys do not set
+// their own: a busy machine holds a healthy script up (a mission's load
+// builds its sea and vessels) for longer than a player's limits allow.
+std::string PatientScriptLimits(const std::string& keys) {
+    std::string limits;
+    for (const char* key : {"script_load_timeout", "script_call_timeout"})
+        if (keys.find(std::string("<") + key) == std::string::npos)
+            limits += std::string("\t<") + key + " val=\"600\"/>\n";
+    return limits;
+}
+
 // The shipped start.ini plays the torpedo run; cases about the menu mission
 // holder's empty scene and about the program itself start it through a
 // start.ini without an automatic mission: StartIni("").
@@ -128,7 +139,7 @@ std::string StartIni(const std::string& autoMission, const std::string& otherKey
     return "<?xml version=\"1.0\"?>\n<root>\n\t<locale>en</locale>\n\t<auto_mission>" + autoMission +
            "</auto_mission>\n\t<menu_mission_holder>menu</menu_mission_holder>\n"
            "\t<empty_mission_holder>empty</empty_mission_holder>\n\t<log_level val=\"2\"/>\n" + otherKeys +
-           "</root>\n";
+           PatientScriptLimits(otherKeys) + "</root>\n";
 }
 
 // Where text occurs in the log, in order; npos for a missing one.
@@ -391,24 +402,27 @@ TEST(KorvaneProgram, SecondCopyAsksTheRunningOneToComeForwardAndEnds) {
 
 TEST(KorvaneProgram, RunawayScriptsAreInterruptedNamedAndTheGameEnds) {
     // Hooks called each frame are timed the same way (see MissionScriptTest).
-    const std::string limits = "\t<script_load_timeout val=\"0.3\"/>\n";
+    // Only the script that never returns gets a short limit: a busy machine
+    // may hold the others up for longer than that.
     const struct {
         const char* mission;
+        const char* loadLimit;
         const char* script;
         std::vector<std::string> logged;
     } cases[] = {
-        {"hangload", "loaded = True\nwhile True:\n    pass\n",
+        {"hangload", "0.3", "loaded = True\nwhile True:\n    pass\n",
          {"script 'hangload' did not return in 0.3 s", "KeyboardInterrupt"}},
-        {"keepsthread",
+        {"keepsthread", "600",
          "import threading, time\nthreading.Thread(target=time.sleep, args=(3600,), name='sleeper').start()\n",
          {"Script threads did not end within 2 s; the game ends without them: sleeper"}},
-        {"nostderr",
+        {"nostderr", "600",
          "import sys\nsys.stdout = sys.stderr = None\nraise ValueError('seen without stderr')\n",
          {"ValueError: seen without stderr"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mission);
         const std::string name = c.mission;
+        const std::string limits = std::string("\t<script_load_timeout val=\"") + c.loadLimit + "\"/>\n";
         ProgramFolder folder(StartIni(name, limits), {}, {{name + ".py", c.script}, {name + ".xml", "<root/>\n"}});
         Player player;
         player.UseDefaults();
@@ -510,22 +524,31 @@ void ExpectTheRoadsPicture(const std::string& shot) {
 
 } // namespace
 
-// The shipped start.ini with one key's value changed.
-std::string ShippedStartIni(const std::string& key, const std::string& value) {
+// The shipped start.ini, with one key's value changed when a key is given,
+// and the watchdog's limits made generous.
+std::string ShippedStartIni(const std::string& key = "", const std::string& value = "") {
     std::string text = testsupport::readFile(fs::path(BuiltFolder()) / "start.ini");
-    const std::string element = "<" + key + " val=\"";
-    const size_t at = text.find(element);
-    EXPECT_NE(at, std::string::npos) << key;
-    if (at != std::string::npos)
-        text.replace(at + element.size(), text.find('"', at + element.size()) - at - element.size(), value);
+    if (!key.empty()) {
+        const std::string element = "<" + key + " val=\"";
+        const size_t at = text.find(element);
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at != std::string::npos)
+            text.replace(at + element.size(), text.find('"', at + element.size()) - at - element.size(), value);
+    }
+    const size_t end = text.rfind("</root>");
+    EXPECT_NE(end, std::string::npos);
+    if (end != std::string::npos)
+        text.insert(end, PatientScriptLimits(text));
     return text;
 }
 
 TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     // Set in this process, inherited by the program it starts.
     testsupport::WaveCapture capture;
+    ProgramFolder folder(ShippedStartIni(), {});
     Player player;
     player.UseDefaults();
+    player.SetProgram(folder.Program().string());
     testsupport::TempDir dir;
     const std::string shot = dir.str() + "/shot.bmp";
     ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300", shot), 0);
