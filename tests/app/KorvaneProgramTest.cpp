@@ -39,6 +39,11 @@ std::string BuiltFolder() {
 class Player {
 public:
     Player() : m_program(BuiltFolder() + "/korvane") {}
+    // A failed case shows what the program logged.
+    ~Player() {
+        if (::testing::Test::HasFailure())
+            std::cout << "--- " << LogPath().string() << ":\n" << Log() << "---\n";
+    }
 
     // The launcher is not shown: its settings say to use them as they are.
     void UseDefaults(const std::string& otherSettings = "") {
