@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -482,17 +483,28 @@ TEST(KorvaneProgram, RunningCopyRaisesItsWindowWhenStartedAgain) {
     player.UseDefaults();
     ProgramFolder menu(StartIni(""), {});
     player.SetProgram(menu.Program().string());
-    auto first = std::async(std::launch::async,
-                            [&] { return player.Run("-windowed -width:160 -height:120 -quitafterframe:4000"); });
-    // The log is begun only once the running copy holds the user folder;
-    // a copy that ended before that fails the test below.
-    while (!fs::exists(player.LogPath()) &&
-           first.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    // The first copy runs until it is told to quit, so that the second one
+    // finds it running however slowly either starts.
+    auto first = std::async(std::launch::async, [&] { return player.Run("-windowed -width:160 -height:120"); });
+    const auto runs = [&first] { return first.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready; };
+    // The log is begun only once the running copy holds the user folder
+    // (its lock file names it); a copy that ended before that fails below.
+    while (!fs::exists(player.LogPath()) && runs()) {
     }
     ASSERT_TRUE(fs::exists(player.LogPath()));
+    const pid_t running = std::atoi(testsupport::readFile(player.UserFolder() / "korvane.lock").c_str());
+    ASSERT_GT(running, 0);
     EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 1);
+    // The request is taken at the running copy's next frame; the line reaches
+    // the file at the log's next periodic flush. A quit before the request
+    // is taken would drop it, so the copy is ended only after the line.
+    const std::string raised = "Another copy was started: window raised";
+    while (player.Log().find(raised) == std::string::npos && runs()) {
+    }
+    // Ended as a player closing the window ends it.
+    ::kill(running, SIGTERM);
     ASSERT_EQ(first.get(), 0);
-    ExpectInOrder(player.Log(), {kStartedBanner, "Another copy was started: window raised", kDestroyedBanner});
+    ExpectInOrder(player.Log(), {kStartedBanner, raised, kDestroyedBanner});
 }
 
 } // namespace
