@@ -138,6 +138,45 @@ std::string PatientScriptLimits(const std::string& keys) {
     return limits;
 }
 
+// A copy of the program that runs until it is ended as a player closing its
+// window ends it, so that what a case waits for happens however slowly the
+// copy runs.
+class RunningCopy {
+public:
+    RunningCopy(const Player& player, const std::string& arguments)
+        : m_player(player), m_run(std::async(std::launch::async, [&player, arguments] { return player.Run(arguments); })) {}
+    ~RunningCopy() {
+        if (m_run.valid())
+            End();
+    }
+
+    // Waits until the copy holds the user folder: its log is begun only then,
+    // and its lock file names it. False when it ended before.
+    bool WaitUntilRunning() {
+        if (!WaitFor([this] { return fs::exists(m_player.LogPath()); }))
+            return false;
+        m_pid = std::atoi(testsupport::readFile(m_player.UserFolder() / "korvane.lock").c_str());
+        return m_pid > 0;
+    }
+    // Waits until the condition holds or the copy has ended; says which.
+    template <typename Condition> bool WaitFor(Condition condition) {
+        while (!condition() && m_run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        }
+        return condition();
+    }
+    // Ends the copy if it still runs; its exit code.
+    int End() {
+        if (m_pid > 0 && m_run.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            ::kill(m_pid, SIGTERM);
+        return m_run.get();
+    }
+
+private:
+    const Player& m_player;
+    std::future<int> m_run;
+    pid_t m_pid = 0;
+};
+
 // The shipped start.ini plays the torpedo run; cases about the menu mission
 // holder's empty scene and about the program itself start it through a
 // start.ini without an automatic mission: StartIni("").
@@ -243,7 +282,16 @@ TEST(KorvaneProgram, RecordsItsRunThroughTheWaveWriter) {
     player.UseDefaults();
     ProgramFolder menu(StartIni(""), {});
     player.SetProgram(menu.Program().string());
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:20"), 0);
+    // The recording runs in real time, and a busy machine may leave its
+    // thread no turn in a short run: the copy is ended once the file holds
+    // output past its header.
+    RunningCopy copy(player, "-windowed -width:160 -height:120");
+    ASSERT_TRUE(copy.WaitUntilRunning());
+    copy.WaitFor([&] {
+        std::error_code error;
+        return fs::file_size(capture.path(), error) > 256 && !error;
+    });
+    ASSERT_EQ(copy.End(), 0);
     ExpectInOrder(player.Log(), {kStartedBanner, "GameClient created", "Client destroyed"});
     // The device is opened before the client is created.
     ExpectInOrder(player.Log(), {kStartedBanner, "Sound device created", "Client destroyed"});
@@ -483,27 +531,15 @@ TEST(KorvaneProgram, RunningCopyRaisesItsWindowWhenStartedAgain) {
     player.UseDefaults();
     ProgramFolder menu(StartIni(""), {});
     player.SetProgram(menu.Program().string());
-    // The first copy runs until it is told to quit, so that the second one
-    // finds it running however slowly either starts.
-    auto first = std::async(std::launch::async, [&] { return player.Run("-windowed -width:160 -height:120"); });
-    const auto runs = [&first] { return first.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready; };
-    // The log is begun only once the running copy holds the user folder
-    // (its lock file names it); a copy that ended before that fails below.
-    while (!fs::exists(player.LogPath()) && runs()) {
-    }
-    ASSERT_TRUE(fs::exists(player.LogPath()));
-    const pid_t running = std::atoi(testsupport::readFile(player.UserFolder() / "korvane.lock").c_str());
-    ASSERT_GT(running, 0);
+    RunningCopy first(player, "-windowed -width:160 -height:120");
+    ASSERT_TRUE(first.WaitUntilRunning());
     EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 1);
     // The request is taken at the running copy's next frame; the line reaches
     // the file at the log's next periodic flush. A quit before the request
     // is taken would drop it, so the copy is ended only after the line.
     const std::string raised = "Another copy was started: window raised";
-    while (player.Log().find(raised) == std::string::npos && runs()) {
-    }
-    // Ended as a player closing the window ends it.
-    ::kill(running, SIGTERM);
-    ASSERT_EQ(first.get(), 0);
+    first.WaitFor([&] { return player.Log().find(raised) != std::string::npos; });
+    ASSERT_EQ(first.End(), 0);
     ExpectInOrder(player.Log(), {kStartedBanner, raised, kDestroyedBanner});
 }
 
