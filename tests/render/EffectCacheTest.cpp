@@ -1,6 +1,7 @@
 // The effect cache, materials, redirects, shader-model names, preloading and
 // the reading of effect sources, over a back end that only counts.
 #include "EffectLogCapture.h"
+#include "NullEffect.h"
 #include "TempDir.h"
 #include "render/EffectCache.h"
 #include "render/EffectNames.h"
@@ -16,45 +17,17 @@
 namespace {
 
 // An effect whose "compilation" copies the source into the compiled file.
-class FakeEffect : public API3DEffect {
+class FakeEffect : public testsupport::NullEffect {
 public:
-    FakeEffect(const StringA& name, const EffectMacroList& macros) : API3DEffect(name, &macros) {}
+    FakeEffect(const StringA& name, const EffectMacroList& macros) : NullEffect(name, &macros) {}
 
-    API3DHANDLE GetParameterBySemantic(const char*, API3DHANDLE) override { return API3DHANDLE::None(); }
-    API3DHANDLE GetParameterByName(const StringA&, API3DHANDLE) override { return API3DHANDLE::None(); }
-    bool IsParameterUsed(API3DHANDLE, API3DHANDLE) override { return false; }
-    void SetIntArrayBySemantic(const char*, const int32_t*, uint32_t) override {}
-    void SetValueBySemantic(const char*, const void*, uint32_t) override {}
-    void SetIntArrayByName(const char*, const int32_t*, uint32_t) override {}
-    void SetValueByName(const char*, const void*, uint32_t) override {}
-    void SetIntArray(API3DHANDLE, const int32_t*, uint32_t) override {}
-    void SetValue(API3DHANDLE, const void*, uint32_t, uint32_t, int32_t) override {}
-    API3DHANDLE GetParameterHandle(const char*) override { return API3DHANDLE::None(); }
-    void SetMatrix(API3DHANDLE, const float4x4&) override {}
-    void CommitChanges() override {}
     void SetTechnique(const StringA& name) override
     {
         if (TechniqueRecord* p = GetTechniqueRecord(*this, name))
             m_pCurrentTechnique = p;
     }
     void SetDefaultTechnique() override { m_pCurrentTechnique = m_pDefaultTechnique; }
-    void SetUseShadowMapTechnique() override {}
-    void SetGenShadowMapTechnique() override {}
-    void Begin(uint32_t*, uint32_t) override {}
-    void End() override {}
-    void BeginPass(uint32_t) override {}
-    void EndPass() override {}
-    void ApplySemanticValues(const SemanticValues&) override {}
-    void SetTextureParameter(API3DHANDLE, API3DBaseTexture*) override {}
-    void SetTextureList(const ARRAY<RefPtr<API3DBaseTexture>>&) override {}
-    bool GetPassDesc(API3DHANDLE, PassDesc&) override { return false; }
-    bool GetInt(API3DHANDLE, int32_t&) override { return false; }
-    bool GetFloats(API3DHANDLE, float*, uint32_t) override { return false; }
-    bool GetBool(API3DHANDLE, bool&) override { return false; }
-    bool GetTechniqueDesc(API3DHANDLE, TechniqueDesc&) override { return false; }
-    API3DHANDLE GetPass(API3DHANDLE, uint32_t) override { return API3DHANDLE::None(); }
-    API3DHANDLE GetAnnotation(API3DHANDLE, uint32_t) override { return API3DHANDLE::None(); }
-    bool GetString(API3DHANDLE, StringA&) override { return false; }
+
     int32_t Load(const StringA& source, const StringA& compiled) override
     {
         ++s_loads;
@@ -73,9 +46,6 @@ public:
 
     static inline int s_loads = 0;
     static inline int s_loadsCompiled = 0;
-
-protected:
-    void BuildPassRecord(PassRecord&, API3DHANDLE, uint32_t) override {}
 };
 
 class FakeBackEnd : public IEffectBackEnd {
