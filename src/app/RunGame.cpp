@@ -7,6 +7,7 @@
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
 #include "app/MissionHost.h"
+#include "app/NavalServicesSeam.h"
 #include "app/MissionManager.h"
 #include "app/MissionManagerScript.h"
 #include "app/ParticleSystemSeam.h"
@@ -129,6 +130,7 @@ public:
     ViewCameraSeam m_cameraSeam;
     WeaponProjectileLaunchers m_projectileLaunchers;
     AmmoExplosionMaker m_explosionMaker;
+    NavalServicesSeam m_navalServices;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
     bool m_bPythonStarted = false;
@@ -174,6 +176,7 @@ void GameSession::ShutDown() {
     ProjectileLaunchers::Set(nullptr);
     EnvironmentServices::Set(nullptr);
     PolicyVesselSeam::Unregister(&NavalPolicySeam::Instance());
+    NavalServices::Register(nullptr);
     WorldParticles::Set(nullptr);
     ClientSeams::SetParticles(nullptr);
     API3DSemanticBackBufTexture::SetTextureSource(nullptr);
@@ -251,6 +254,7 @@ void CreateGameServices(GameSession& session) {
     CParticleEmitter::SetQuality(static_cast<int32_t>(session.m_pSettings->image_quality));
     NavalQuality::Set(session.m_pSettings->image_quality, session.m_pSettings->water_quality);
     PolicyVesselSeam::Register(&NavalPolicySeam::Instance());
+    NavalServices::Register(&session.m_navalServices);
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_pClient->SetConstantFrameTime(dxut::GetCommandLine().constantFrameTime);
     CExplosion::SetGameSettings(&session.m_pClient->GetGameSettings().game_setting);

@@ -4,7 +4,10 @@
 #include "world/CRootObject.h"
 #include "world/GeometricDecal.h"
 #include "world/RenderList.h"
+#include "world/WorldServices.h"
 
+#include "scene/CCollisionSurface.h"
+#include "scene/CSceneObject.h"
 #include "scene/DecalMapper.h"
 
 #include "render/CAPID3D.h"
@@ -14,6 +17,7 @@
 #include "config/ICamera.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,6 +27,8 @@ constexpr uint32_t kFirstVertexCapacity = 20;
 constexpr uint32_t kFirstIndexCapacity = 480;
 constexpr uint32_t kDrawingPasses = 0xF;
 constexpr uint32_t kTriangleList = 4;
+// The room a new mark clears around itself, in mark sizes.
+constexpr float kMarkRoom = 5.0f;
 
 bool Overlaps(const float3& vcCentre, float fSize, const float3& vcPoint, float fRadius)
 {
@@ -31,6 +37,55 @@ bool Overlaps(const float3& vcCentre, float fSize, const float3& vcPoint, float 
 }
 
 } // namespace
+
+bool DecalSet::MarkObject(CGameObject& object, const StringA& sBullet, const StringA& sMaterial,
+                          const float3& vcPoint, const float3& vcNormal, float fScale)
+{
+    CSceneObject* pMesh = object.GetMesh();
+    CCollisionSurface* pSurface = pMesh ? pMesh->m_pCollision.get() : nullptr;
+    if (!pSurface || LengthSq(vcNormal) <= 0.0f)
+        return false;
+    const float3 vcShot = vcNormal * (-1.0f / std::sqrt(LengthSq(vcNormal)));
+    ARRAY<CCollisionSurface::RAYHIT> hits;
+    // The point lies on the surface: only a hit next to it counts.
+    if (!pSurface->IntersectRay(hits, vcShot, vcPoint - vcShot * 0.5f) || hits.IsEmpty() ||
+        LengthSq(hits[0].vPoint - vcPoint) > 1.0f)
+        return false;
+    MaterialData* pMaterial = nullptr;
+    BulletData* pBullet = nullptr;
+    DecalMapper::Instance().Find(sMaterial, sBullet, pMaterial, pBullet);
+    DecalSet& set = *object.CreateDecalSet();
+    if (!set.MakeRoom(hits[0].vPoint, kMarkRoom * fScale, true))
+        return false;
+    DECAL decal;
+    decal.fSize = fScale;
+    if (!GeometricDecal::Build(*pSurface, decal, vcShot, *pMaterial, *pBullet, hits, pBullet->HasMarkMesh()))
+        return false;
+    set.StartEmitter(decal, pBullet->sEmitterName);
+    if (decal.pGeometric) {
+        decal.pGeometric->m_vCentre = decal.vCentre;
+        decal.pGeometric->m_fRadius = decal.fSize;
+        set.AttachGeometricDecal(decal);
+    } else {
+        set.AddDecal(decal);
+    }
+    return true;
+}
+
+void DecalSet::StartEmitter(DECAL& decal, const StringA& sEffect)
+{
+    if (sEffect.IsEmpty())
+        return;
+    WorldParticles& particles = WorldParticles::Get();
+    const ParticleEffectDesc* pEffect = particles.FindEffect(sEffect);
+    CAbstract3DObject* pEmitter = pEffect ? particles.CreateEmitter(this, pEffect, 0) : nullptr;
+    if (!pEmitter)
+        return;
+    // Placed at the mark, its z axis along the surface normal.
+    pEmitter->SetLocalMatrix(BuildDirectionMatrix(decal.vCentre - decal.vNormal, decal.vCentre, float3{0, 1, 0}));
+    particles.StartEmitter(pEmitter, -1.0f);
+    decal.pEmitter.Reset(pEmitter);
+}
 
 DecalSet::DecalSet()
 {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class CGameObject;
 class GeometricDecal;
 
 class DecalSet : public CAbstract3DObject {
@@ -27,6 +28,12 @@ public:
 
     DecalSet();
     ~DecalSet() override;
+
+    // A hit of a bullet kind on a material of the object's mesh, at a point
+    // with the struck normal (mesh space): the mark is cut from the mesh's
+    // collision surface into the object's set. False when none fits.
+    static bool MarkObject(CGameObject& object, const StringA& sBullet, const StringA& sMaterial,
+                           const float3& vcPoint, const float3& vcNormal, float fScale);
 
     // True when a mark of size r may go at P. With replace, relief marks it
     // overlaps are removed (their emitters stopped) unless a geometric mark
@@ -53,6 +60,8 @@ public:
 
 private:
     void RemoveAt(uint32_t i);
+    // The bullet's particle effect at the mark, kept with the decal.
+    void StartEmitter(DECAL& decal, const StringA& sEffect);
     void Upload();
     void RebuildParams();
 
