@@ -52,6 +52,7 @@
 #include "weapons/CExplosion.h"
 #include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponObject.h"
+#include "water/WaterWorldBridge.h"
 #include "weapons/WeaponProjectileLaunchers.h"
 #include "world/CRootObject.h"
 #include "world/RootExplosions.h"
@@ -125,6 +126,7 @@ public:
     ClientWorldServices m_worldServices;
     ClientEnvironmentServices m_environmentServices;
     ParticleWorldBridge m_particleBridge;
+    WaterWorldBridge m_waterBridge;
     ParticleSystem m_particleSystem;
     ParticleSystemSeam m_particleSeam{m_particleSystem};
     ViewCameraSeam m_cameraSeam;
@@ -178,6 +180,7 @@ void GameSession::ShutDown() {
     PolicyVesselSeam::Unregister(&NavalPolicySeam::Instance());
     NavalServices::Register(nullptr);
     WorldParticles::Set(nullptr);
+    WorldWater::Set(nullptr);
     ClientSeams::SetParticles(nullptr);
     API3DSemanticBackBufTexture::SetTextureSource(nullptr);
     CameraPostEffects::SetMaker(nullptr);
@@ -239,6 +242,7 @@ void CreateGameServices(GameSession& session) {
     WorldServices::Set(&session.m_worldServices);
     EnvironmentServices::Set(&session.m_environmentServices);
     WorldParticles::Set(&session.m_particleBridge);
+    WorldWater::Set(&session.m_waterBridge);
     CWeaponObject::RegisterCarrierKinds();
     CNavalWeaponSocket::RegisterKind();
     ProjectileLaunchers::Set(&session.m_projectileLaunchers);

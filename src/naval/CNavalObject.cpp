@@ -18,6 +18,7 @@
 #include "naval/NavalServices.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
+#include "world/CStubObject.h"
 #include "water/WaterObject.h"
 #include "world/CGameObject.h"
 #include "platform/os/Random.h"
@@ -138,7 +139,24 @@ CNavalObject::~CNavalObject()
     m_connContact.disconnect();
     m_connSecondContact.disconnect();
     m_connStep.disconnect();
+    ReleaseStubs();
     ReleaseComponents();
+}
+
+void CNavalObject::ReleaseStubs()
+{
+    for (CStubObject* pStub : m_stubObjects)
+        if (pStub)
+            pStub->Release();
+    m_stubObjects.Clear();
+}
+
+void CNavalObject::CreateStubs()
+{
+    ReleaseStubs();
+    for (const StringA& sFile : stub)
+        if (CStubObject* pStub = CStubObject::Create(sFile))
+            m_stubObjects.AddTail(pStub);
 }
 
 void CNavalObject::ReleaseComponents()
@@ -157,10 +175,7 @@ void CNavalObject::ReleaseComponents()
 
 void CNavalObject::Release()
 {
-    for (CAbstract3DObject* pStub : m_stubObjects)
-        if (pStub)
-            pStub->Release();
-    m_stubObjects.Clear();
+    ReleaseStubs();
     for (Weld& w : weld)
         for (Weld::Gag& g : w.gag)
             if (g.m_pObject) {
@@ -308,6 +323,7 @@ void CNavalObject::LoadXml(XmlDocument& doc)
     m_wake = water_track;
     if (!water_track_preset.IsEmpty() || !water_track.water_track_preset.IsEmpty())
         CWaterObject::ApplyTrackPreset(m_wake, water_track_preset, this, m_hullBox, GetMaxPhysicalSpeed());
+    CreateStubs();
     if (m_bInfoBarShown)
         NavalServices::Get().ShowInfoBar(*this, true);
 }

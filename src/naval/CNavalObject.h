@@ -32,6 +32,7 @@ class IShellHit;
 struct PhysContactInfo;
 class INavalAI;
 class INavalChargeLauncher;
+class CStubObject;
 class INavalSyncObject;
 class NAVAL_SOUNDS;
 
@@ -329,6 +330,8 @@ public:
     float3 GetFocusOffsetSpeed() const noexcept { return m_focusOffsetSpeed; }
     bool IsDividePending() const noexcept { return m_bNowDivide != 0; }
     bool IsExplodePending() const noexcept { return m_bNowExplode != 0; }
+    // The wreck stubs parked for the final explosion.
+    const LIST<CStubObject*>& GetStubs() const noexcept { return m_stubObjects; }
     void SetLastHitPoint(const float3& v) noexcept { m_vLastHitPoint = v; }
     void SetDestroyExplosionPower(float f) noexcept { m_fDestroyExplosionPower = f; }
     const StringA& GetSkinFolder() const noexcept { return m_sSkinFolder; }
@@ -535,6 +538,10 @@ protected:
     void PrepareHullBody();
     // The kinematic actor the cameras collide with.
     void CreateCameraActor();
+    // Parks one wreck stub per description in the stub list (a new load
+    // replaces the old ones); thrown by the final explosion.
+    void CreateStubs();
+    void ReleaseStubs();
     void SampleTurnRate();
     // The exposure to searchlights grows while lit, up to 10 s.
     void UpdateSearchLightExposure();
@@ -608,7 +615,7 @@ protected:
     uint32_t m_bGodMode = 0;
     bool m_bAttached = false;
     bool m_bRadioLostWithCrew = false;
-    LIST<CAbstract3DObject*> m_stubObjects;
+    LIST<CStubObject*> m_stubObjects;
     float m_fSwarmDelay = 0.0f;
     CPhysActor* m_pCameraActor = nullptr;
     bool m_bDividingEnabled = true;

@@ -7,6 +7,7 @@
 #include "physics/BuoyancyMesh.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
+#include "world/CStubObject.h"
 #include "platform/os/Random.h"
 #include "scene/CSceneObject.h"
 #include "soundscene/C3DSoundRnd.h"
@@ -375,13 +376,11 @@ void CNavalObject::ExplodeNow()
             pRoot->AttachChild(pEffect);
         }
     }
-    for (CAbstract3DObject* pStub : m_stubObjects) {
-        auto* pThrown = dynamic_cast<CAbstractInteractiveObject*>(pStub);
-        CPhysActor* pActor = pThrown && pThrown->GetPhysModel() ? pThrown->GetPhysModel()->GetActor(0) : nullptr;
+    // The stubs leave with the vessel's matrix, each at its own speed and spin.
+    for (CStubObject* pStub : m_stubObjects) {
         const float fSpeed = 20.0f + 20.0f * Random01();
-        const float3 vcDirection{2.0f * Random01() - 1.0f, 2.0f * Random01() - 1.0f, 2.0f * Random01() - 1.0f};
-        if (pActor)
-            pActor->SetLinearVelocity(vcDirection * fSpeed);
+        const float3 vcSpin{2.0f * Random01() - 1.0f, 2.0f * Random01() - 1.0f, 2.0f * Random01() - 1.0f};
+        pStub->Launch(GetLocalMatrix(), fSpeed, vcSpin);
     }
     m_stubObjects.Clear();
     m_bNowExplode = 0;

@@ -32,6 +32,11 @@ void ParticleWorldBridge::StopEmitter(CAbstract3DObject* pEmitter) {
         pParticleEmitter->Stop();
 }
 
+void ParticleWorldBridge::SetEmitterDensity(CAbstract3DObject* pEmitter, float fDensity) {
+    if (auto* pParticleEmitter = dynamic_cast<CParticleEmitter*>(pEmitter))
+        pParticleEmitter->m_fNumberMultiplier = fDensity;
+}
+
 bool ParticleWorldBridge::IsEmitterActive(const CAbstract3DObject* pEmitter) const {
     const auto* pParticleEmitter = dynamic_cast<const CParticleEmitter*>(pEmitter);
     return pParticleEmitter && pParticleEmitter->IsActive();

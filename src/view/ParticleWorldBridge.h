@@ -14,6 +14,7 @@ public:
     void StartEmitter(CAbstract3DObject* pEmitter, float fStartTime) override;
     void StartEmitterEndless(CAbstract3DObject* pEmitter, float fStartTime) override;
     void StopEmitter(CAbstract3DObject* pEmitter) override;
+    void SetEmitterDensity(CAbstract3DObject* pEmitter, float fDensity) override;
     bool IsEmitterActive(const CAbstract3DObject* pEmitter) const override;
     void SetEmitterWaterPlaneOffset(CAbstract3DObject* pEmitter, float fOffset) override;
     void GetEffectNames(std::vector<StringA>& names) override;

@@ -81,6 +81,12 @@ public:
         (void)box;
         return false;
     }
+    // Plays a water effect (or one of a scheme's) on the surface under the point.
+    virtual void PlayWaterEffect(const StringA& sName, const float3& vcAt)
+    {
+        (void)sName;
+        (void)vcAt;
+    }
 
     static WorldWater& Get() noexcept;
     static void Set(WorldWater* pWater) noexcept;
@@ -116,6 +122,12 @@ public:
         (void)fStartTime;
     }
     virtual void StopEmitter(CAbstract3DObject* pEmitter) { (void)pEmitter; }
+    // The emitter's density: a factor on the number of particles it emits.
+    virtual void SetEmitterDensity(CAbstract3DObject* pEmitter, float fDensity)
+    {
+        (void)pEmitter;
+        (void)fDensity;
+    }
     virtual bool IsEmitterActive(const CAbstract3DObject* pEmitter) const { (void)pEmitter; return false; }
     // Added to every layer's water-plane offset of the emitter.
     virtual void SetEmitterWaterPlaneOffset(CAbstract3DObject* pEmitter, float fOffset)
