@@ -167,6 +167,8 @@ public:
     bool DivideAtWeld(uint32_t dwWeld);
     // The final explosion.
     void ExplodeNow();
+    // Launches the parked wreck stubs from the vessel's matrix, once.
+    void ThrowStubs();
     // Re-links a division half's components, exhausts and foam.
     void ResolveHalfLinks();
     // The preset's explosion sound at a position; life belts within the
@@ -539,7 +541,7 @@ protected:
     // The kinematic actor the cameras collide with.
     void CreateCameraActor();
     // Parks one wreck stub per description in the stub list (a new load
-    // replaces the old ones); thrown by the final explosion.
+    // replaces the old ones); thrown by the final explosion or the break.
     void CreateStubs();
     void ReleaseStubs();
     void SampleTurnRate();

@@ -376,15 +376,21 @@ void CNavalObject::ExplodeNow()
             pRoot->AttachChild(pEffect);
         }
     }
+    ThrowStubs();
+    m_bNowExplode = 0;
+    SpawnSwarms(vcAt, false);
+}
+
+void CNavalObject::ThrowStubs()
+{
     // The stubs leave with the vessel's matrix, each at its own speed and spin.
     for (CStubObject* pStub : m_stubObjects) {
-        const float fSpeed = 20.0f + 20.0f * Random01();
-        const float3 vcSpin{2.0f * Random01() - 1.0f, 2.0f * Random01() - 1.0f, 2.0f * Random01() - 1.0f};
+        const float fSpeed = 20.0f + 20.0f * navaldivision::Random01();
+        const float3 vcSpin{2.0f * navaldivision::Random01() - 1.0f, 2.0f * navaldivision::Random01() - 1.0f,
+                            2.0f * navaldivision::Random01() - 1.0f};
         pStub->Launch(GetLocalMatrix(), fSpeed, vcSpin);
     }
     m_stubObjects.Clear();
-    m_bNowExplode = 0;
-    SpawnSwarms(vcAt, false);
 }
 
 void CNavalObject::PlayExplosionSound(const float3& vcPosition)

@@ -149,6 +149,8 @@ bool CNavalObject::UpdateDivision()
             // The explosion that goes with the break is not lost with the vessel.
             if (m_bNowExplode)
                 ExplodeNow();
+            // A vessel that breaks sinks in its halves: its wreckage flies now.
+            ThrowStubs();
             return false;
         }
     }

@@ -99,11 +99,10 @@ void CStubObject::LoadXml(XmlDocument& doc)
         CAbstract3DObject* pHost = m_pMeshObject ? static_cast<CAbstract3DObject*>(m_pMeshObject) : this;
         if (const ParticleEffectDesc* pEffect = particles.FindEffect(emitter))
             m_pEmitter = particles.CreateEmitter(pHost, pEffect, 0);
-        if (!m_pEmitter)
-            LogStub(__LINE__, "Wreck stub emitter '%s' not found; the stub does not smoke", emitter.c_str());
-        else if (m_pMeshObject)
+        // Like every effect of the object model, a missing one shows nothing.
+        if (m_pEmitter && m_pMeshObject)
             m_pMeshObject->AttachChildToLocator(m_pEmitter, emy_locator);
-        else if (m_pEmitter->GetParent() != this)
+        else if (m_pEmitter && m_pEmitter->GetParent() != this)
             AttachChild(m_pEmitter);
     }
     Park();

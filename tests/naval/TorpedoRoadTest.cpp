@@ -8,9 +8,12 @@
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CWeaponObject.h"
 #include "weapons/WeaponProjectileLaunchers.h"
+#include "world/CStubObject.h"
 #include "world/ObjectPtr.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -61,6 +64,10 @@ TEST_F(TorpedoRoadTest, TheBoatsTorpedoSinksTheTransport)
     });
     Frames(FramesFor(2.0f));
     const float fFloating = pTransport->GetPosition().y;
+    std::vector<ObjectPtr> stubs;
+    for (CStubObject* pStub : pTransport->GetStubs())
+        stubs.emplace_back(pStub);
+    EXPECT_FALSE(stubs.empty()) << "the transport parks its wreck stubs";
 
     auto* pSocket = dynamic_cast<CNavalWeaponSocket*>(pBoat->GetComponent(CWeaponObject::TYPEID_TORPEDO_LAUNCHER, 0));
     ASSERT_NE(pSocket, nullptr);
@@ -76,6 +83,12 @@ TEST_F(TorpedoRoadTest, TheBoatsTorpedoSinksTheTransport)
 
     Frames(2);
     EXPECT_EQ(transport.Get(), nullptr) << "the transport broke in two";
+    for (const ObjectPtr& stub : stubs) {
+        auto* pStub = dynamic_cast<CStubObject*>(stub.Get());
+        ASSERT_NE(pStub, nullptr) << "the stubs outlive the vessel that threw them";
+        EXPECT_TRUE(pStub->IsLaunched());
+        EXPECT_EQ(pStub->GetParent(), m_pRoot);
+    }
     ASSERT_NE(halves[0].Get(), nullptr);
     ASSERT_NE(halves[1].Get(), nullptr);
     for (int i = 0; i < FramesFor(240.0f) && (halves[0].Get() || halves[1].Get()); ++i) {

@@ -210,6 +210,20 @@ XMesh MakeWeldGag()
     return mesh;
 }
 
+// A torn piece of deckhouse a sinking transport throws off, as large as its
+// body (4 x 2 x 3), its smoke rising from the "smoke" locator on top.
+XMesh MakeWreckStub()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder plates(*level.m_aSubsets.AddNew(), "stub", "stub", "lit", "hull.dds");
+    plates.AddBox({-2.0f, -1.0f, -1.5f}, {2.0f, 0.2f, 1.5f});
+    plates.AddBox({-1.2f, 0.2f, -1.0f}, {0.8f, 1.0f, 0.6f});
+    static const Locator kStub[] = {{"smoke", {0.0f, 1.0f, 0.0f}}};
+    FinishMesh(mesh, kStub, std::size(kStub));
+    return mesh;
+}
+
 // A hull texture: a base colour with darker seams every eighth texel, so
 // plates show; 64 x 64 A8R8G8B8 with its mip chain.
 bool WriteHullTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
@@ -655,6 +669,7 @@ int main(int argc, char** argv)
     AddWeldBreak(bow, 7.0f);
     AddWeldBreak(stern, -7.0f);
     XMesh gag = MakeWeldGag();
+    XMesh stub = MakeWreckStub();
     const bool ok = Save(boat, folder, "NAVALS/Elco/hull.vq") && Save(transport, folder, "NAVALS/Transport/hull.vq") &&
                     WriteHullTexture(folder + "/NAVALS/Elco/hull.dds", 96, 104, 92) &&
                     WriteHullTexture(folder + "/NAVALS/Elco/deck.dds", 150, 130, 100) &&
@@ -669,7 +684,7 @@ int main(int argc, char** argv)
                       Save(screw, folder, "NAVALS/Transport/screw.vq") &&
                       Save(rudder, folder, "NAVALS/Transport/rudder.vq") &&
                       Save(bow, folder, "NAVALS/Transport/bow.vq") && Save(stern, folder, "NAVALS/Transport/stern.vq") &&
-                      Save(gag, folder, "NAVALS/Transport/gag.vq");
+                      Save(gag, folder, "NAVALS/Transport/gag.vq") && Save(stub, folder, "NAVALS/Transport/stub.vq");
     XMesh sprite = MakeParticleMesh(false);
     XMesh debris = MakeParticleMesh(true);
     const bool particles = Save(sprite, folder, "PARTICLES/particle.vq") && Save(debris, folder, "PARTICLES/debris.vq") &&
