@@ -9,6 +9,8 @@
 #include "weapons/CWeaponAmmoClip.h"
 #include "weapons/CWeaponDevice.h"
 #include "weapons/CWeaponObject.h"
+#include "weapons/IWeaponSyncObject.h"
+#include "weapons/WeaponServices.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "platform/os/Random.h"
@@ -31,6 +33,27 @@ bool IsDue(float fDue, float fNow)
 float3 Unit(const float3& v)
 {
     return v * (1.0f / std::max(std::sqrt(LengthSq(v)), 1e-20f));
+}
+
+float Largest(const float3& v)
+{
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+// The length without overflow for huge components.
+float Speed(const float3& v)
+{
+    const float fLargest = Largest(v);
+    if (!(fLargest > 0.0f))
+        return 0.0f;
+    return fLargest * std::sqrt(LengthSq(v * (1.0f / fLargest)));
+}
+
+// A vector off the wire: components that are not numbers become 0.
+float3 Finite(const float3& v)
+{
+    auto clean = [](float f) { return std::isfinite(f) ? f : 0.0f; };
+    return float3{clean(v.x), clean(v.y), clean(v.z)};
 }
 
 } // namespace barreldetail
@@ -246,12 +269,77 @@ int32_t CWeaponBarrel::GetShotAnimIndex(int32_t n) const
 
 void CWeaponBarrel::TryFire(float fTime)
 {
-    // Single play: the shot starts here when the barrel is ready.
     CAbstractInteractiveObject* pShooter = GetShooter();
     if (!pShooter || pShooter->IsDead())
         return;
-    if (IsReady())
+    CWeaponObject& weapon = *GetWeapon();
+    const WeaponServices& services = WeaponServices::Get();
+    const int32_t nMode = services.GetNetworkMode();
+    // Every peer simulates gun fire itself; a launcher's shot is the server's to decide.
+    if (nMode == WeaponServices::kSinglePlay || weapon.isLightGun() || weapon.isFlakGun() || weapon.isHeavyGun()) {
+        if (IsReady())
+            StartShot(fTime);
+        return;
+    }
+    IWeaponSyncObject* pSync = weapon.GetSyncObject();
+    const int32_t nDevice = m_pDevice->GetIndex();
+    if (nMode == WeaponServices::kServer && services.IsServerStarted()) {
+        if (!IsReady())
+            return;
+        if (pSync)
+            pSync->AnnounceShot(nDevice, m_nIndex, fTime);
         StartShot(fTime);
+    } else if (m_bNetGranted) {
+        StartShot(fTime);
+    } else if (pSync) {
+        pSync->RequestShot(nDevice, m_nIndex, fTime);
+    }
+}
+
+void CWeaponBarrel::FireGranted(float fTime)
+{
+    m_bNetGranted = true;
+    TryFire(fTime);
+}
+
+void CWeaponBarrel::FireRemote(float fTime, const float3& vcPosition, const float3& vcVelocity, bool bRemote,
+                               float fSpeedFactor)
+{
+    // The shot happened on the other peer: an empty clip here does not stop it.
+    if (m_pClip)
+        m_pClip->ConsumeShot();
+    StartFireEffects(fTime);
+    PlayIssuedFireAnimation(fTime);
+    state = kFired;
+    m_fLastShotTime = fTime;
+    m_fNextShotTime = fTime + GetShotInterval() - barreldetail::kEpsilon;
+    CAbstractInteractiveObject* pShooter = GetShooter();
+    const bool bShell = m_dwClass == CAmmoTypeManager::kShell || m_dwClass == CAmmoTypeManager::kAirBurst;
+    if (!pShooter || pShooter->IsDead() || !bShell)
+        return;
+    CWeaponObject& weapon = *GetWeapon();
+    const CAmmoTypeManager::AMMO_TTX& ammo =
+        CAmmoTypeManager::GetInstance()->GetAmmoType(m_pClip ? m_pClip->ammo_type : StringA());
+    ProjectileLaunch launch;
+    launch.pAmmo = &ammo;
+    launch.vcPosition = vcPosition;
+    launch.vcVelocity = barreldetail::Finite(vcVelocity);
+    if (const float fLargest = barreldetail::Largest(launch.vcVelocity); fLargest > 0.0f)
+        launch.vcFacing = barreldetail::Unit(launch.vcVelocity * (1.0f / fLargest));
+    launch.fTime = fTime;
+    launch.fMass = m_fMass;
+    launch.fExplosion = m_fExplosion;
+    launch.params = weapon.GetLaunchRecord();
+    launch.pShooter = pShooter;
+    launch.bTracer = m_pClip && m_pClip->IsTracerDue();
+    launch.fTracerStart = fTime + ammo.tracers[0].creationTimeOffset;
+    launch.bNetworkCopy = bRemote;
+    launch.fFlownOffset = barreldetail::Speed(launch.vcVelocity) * fSpeedFactor;
+    if (!std::isfinite(launch.fFlownOffset))
+        launch.fFlownOffset = 0.0f;
+    EmitFlash(fTime);
+    if (CAbstractInteractiveObject* pShell = ProjectileLaunchers::Get().Launch(m_dwClass, launch))
+        pShell->SetRelation(pShooter->GetRelation());
 }
 
 void CWeaponBarrel::StartShot(float fTime)
@@ -507,6 +595,10 @@ void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractIntera
         else
             launch.pTarget = nullptr;
         ++m_wShotCounter;
+        if (WeaponServices::Get().GetNetworkMode() == WeaponServices::kClient) {
+            m_bNetGranted = false;
+            launch.bNetworkCopy = true;
+        }
         break;
     case CAmmoTypeManager::kTorpedo:
         FillTorpedoCourse(launch, shooter);
@@ -528,10 +620,18 @@ void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractIntera
     default:
         break;
     }
+    const bool bShell = dwClass == CAmmoTypeManager::kShell || dwClass == CAmmoTypeManager::kAirBurst;
+    if (!bShell && dwClass <= kLastClass && m_bNetGranted) {
+        // The server's grant is used up by this launch.
+        m_bNetGranted = false;
+        launch.bNetworkCopy = true;
+    }
     CAbstractInteractiveObject* pProjectile =
         dwClass <= CAmmoTypeManager::kAirBomb ? ProjectileLaunchers::Get().Launch(dwClass, launch) : nullptr;
     if (pProjectile)
         pProjectile->SetRelation(shooter.GetRelation());
+    if (IWeaponSyncObject* pSync = weapon.GetSyncObject(); bShell && pSync)
+        pSync->SendShot(m_pDevice->GetIndex(), m_nIndex, m_wShotCounter, fTime, launch.vcVelocity, vcPosition);
     if (dwClass == CAmmoTypeManager::kTorpedo || dwClass == CAmmoTypeManager::kDepthCharge ||
         dwClass == CAmmoTypeManager::kAirBomb)
         weapon.signalShotOff.emit();

@@ -51,6 +51,12 @@ public:
     virtual void Update(float fNow);
     // The device's shot at a time: a refused shot leaves the barrel idle.
     virtual void TryFire(float fTime);
+    // The server granted a client's launcher shot: it starts now.
+    void FireGranted(float fTime);
+    // A gun's shot fired on another peer: the round, the effects and the
+    // shell at the position and velocity it left with there.
+    void FireRemote(float fTime, const float3& vcPosition, const float3& vcVelocity, bool bRemote,
+                    float fSpeedFactor);
     // A jammed barrel plays its recovery and is idle after it.
     virtual void StartRecovery(float fTime);
     // The muzzle effects leave the mesh (before it changes or goes).
@@ -98,6 +104,8 @@ public:
     CWeaponAmmoClip* GetClip() const noexcept { return m_pClip; }
     void SetClip(CWeaponAmmoClip* pClip) noexcept { m_pClip = pClip; }
     uint32_t GetState() const noexcept { return state; }
+    bool IsNetGranted() const noexcept { return m_bNetGranted; }
+    uint16_t GetShotCounter() const noexcept { return m_wShotCounter; }
     void SetState(uint32_t dwState) noexcept { state = dwState; }
     bool IsIdle() const noexcept { return state == kIdle; }
     bool IsJammed() const noexcept { return state == kJammed; }
@@ -196,6 +204,7 @@ protected:
     float3 m_vcRecordedPosition{};
     float3 m_vcRecordedAngles{};
     uint16_t m_wShotCounter = 0;
+    bool m_bNetGranted = false;
     float m_fLastShotTime = 0.0f;
     float m_fNextShotTime = 0.0f;
     int32_t m_nTipNode = -1;

@@ -15,6 +15,7 @@
 #include "weapons/CWeaponBarrel.h"
 #include "weapons/CWeaponDevice.h"
 #include "weapons/CWeaponTeam.h"
+#include "weapons/IWeaponSyncObject.h"
 #include "weapons/WeaponServices.h"
 #include "world/CArmedObjectWeaponSocket.h"
 #include "world/CGameObject.h"
@@ -98,6 +99,11 @@ CWeaponObject::CWeaponObject(TypeId pKind) : CAbstractInteractiveObject(kCollisi
     std::fill(std::begin(m_afAccuracyFactors), std::end(m_afAccuracyFactors), 1.0f);
     if (isTorpedoLauncher() || isAirBombLauncher())
         signalShotOff.connect(sigc::mem_fun(*this, &CWeaponObject::RefreshWorldObjects));
+}
+
+void CWeaponObject::SetSyncObject(std::unique_ptr<IWeaponSyncObject> pSync)
+{
+    m_pSyncObject = std::move(pSync);
 }
 
 CWeaponObject::~CWeaponObject()

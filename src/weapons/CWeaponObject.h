@@ -13,12 +13,14 @@
 #include <sigc++/signal.h>
 
 #include <cstdint>
+#include <memory>
 
 class CGameObject;
 struct CGameOptions;
 class CWeaponAmmoClip;
 class CWeaponDevice;
 class CWeaponTeam;
+class IWeaponSyncObject;
 
 // Every gun and launcher: light, flak and heavy guns, rocket, torpedo,
 // depth-charge and air-bomb launchers. The kind is the type id. A weapon is
@@ -238,6 +240,9 @@ public:
     float GetFiringDuration() const noexcept { return m_fFiringDuration; }
     const ARRAY<float2>& GetRangingTable() const noexcept { return m_rangingTable; }
     CAmmoTypeManager::AMMO_PARAMS& GetLaunchRecord() noexcept { return m_launch; }
+    // The network replica, owned by the weapon; null without a network game.
+    IWeaponSyncObject* GetSyncObject() const noexcept { return m_pSyncObject.get(); }
+    void SetSyncObject(std::unique_ptr<IWeaponSyncObject> pSync);
     const StringA& GetHiPolyMeshName() const noexcept { return m_sHiPolyMesh; }
     const StringA& GetLoPolyMeshName() const noexcept { return m_sLoPolyMesh; }
 
@@ -320,6 +325,7 @@ protected:
     float3 m_vcAimOffset{};
     float3 m_vcFinalAimPoint{};
     CAmmoTypeManager::AMMO_PARAMS m_launch;
+    std::unique_ptr<IWeaponSyncObject> m_pSyncObject;
     float m_fEffectiveDistance = 0.0f;
     float m_fEffectiveDistanceScript = 1.0f;
     float m_fEffectiveDistanceReset = 1.0f;

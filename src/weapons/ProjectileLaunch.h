@@ -31,6 +31,10 @@ struct ProjectileLaunch {
     bool bTracer = false;
     float fTracerStart = 0.0f;
     bool bTargetFilter = false;
+    // A copy of a shot fired on another peer, and for a shell the distance
+    // it already flew there.
+    bool bNetworkCopy = false;
+    float fFlownOffset = 0.0f;
 };
 
 // The projectiles a barrel makes, by ammunition class: the bullet manager,

@@ -2,6 +2,8 @@
 #include "core/StringA.h"
 #include "core/Vector.h"
 
+#include <cstdint>
+
 class CWeaponObject;
 
 // What weapons need of the libraries above them: the camera and the in-game
@@ -9,7 +11,14 @@ class CWeaponObject;
 // then nothing happens.
 class WeaponServices {
 public:
+    enum NetworkMode : int32_t { kSinglePlay = 0, kClient = 1, kServer = 2 };
+
     virtual ~WeaponServices() = default;
+
+    // The network game's mode; single play until the network system answers.
+    virtual int32_t GetNetworkMode() const { return kSinglePlay; }
+    // A server decides launchers' shots only once it has started.
+    virtual bool IsServerStarted() const { return false; }
 
     // The current camera looks along the direction.
     virtual void TurnCameraTo(const float3& vcDirection) { (void)vcDirection; }

@@ -5,7 +5,9 @@
 #include "weapons/CWeaponBarrel.h"
 #include "weapons/CWeaponDevice.h"
 #include "weapons/CWeaponObject.h"
+#include "weapons/IWeaponSyncObject.h"
 #include "weapons/ProjectileLaunch.h"
+#include "weapons/WeaponServices.h"
 
 #include "../support/GameDataFolder.h"
 #include "../support/LogCapture.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,6 +40,26 @@ struct RecordingLaunchers : ProjectileLaunchers {
         return nullptr;
     }
     std::vector<Launched> launched;
+};
+
+// A replica that notes what the barrel asks of the network.
+struct RecordingReplica : IWeaponSyncObject {
+    void AnnounceShot(int32_t, int32_t, float) override { ++nAnnounced; }
+    void RequestShot(int32_t, int32_t, float) override { ++nRequested; }
+    void SendShot(int32_t, int32_t, uint16_t, float, const float3&, const float3&) override { ++nSent; }
+    int nAnnounced = 0;
+    int nRequested = 0;
+    int nSent = 0;
+};
+
+// The network game as the weapons read it.
+struct NetworkGame : WeaponServices {
+    NetworkGame(int32_t nMode, bool bStarted) : nMode(nMode), bStarted(bStarted) { WeaponServices::Set(this); }
+    ~NetworkGame() override { WeaponServices::Set(nullptr); }
+    int32_t GetNetworkMode() const override { return nMode; }
+    bool IsServerStarted() const override { return bStarted; }
+    int32_t nMode;
+    bool bStarted;
 };
 
 // A carrier that moves: its own type, relation and velocity.
@@ -211,6 +234,105 @@ TEST(ProjectileHelpersTest, TrimmedMeanRandomPickAndTurnUp)
     const float3 v = projectiles::RotateAboutHorizontal({0.0f, 0.0f, 1.0f}, 0.5f);
     EXPECT_NEAR(LengthSq(v), 1.0f, 1e-5f);
     EXPECT_NEAR(std::fabs(v.y), std::sin(0.5f), 1e-5f);
+}
+
+TEST_F(BarrelFireTest, LaunchersFireOnTheServersWordWhileGunsFireOnEveryPeer)
+{
+    constexpr int32_t kClient = WeaponServices::kClient;
+    constexpr int32_t kServer = WeaponServices::kServer;
+    const auto kGun = CWeaponObject::TYPEID_HEAVY_GUN;
+    const auto kTube = CWeaponObject::TYPEID_TORPEDO_LAUNCHER;
+    const struct {
+        const char* pszCase;
+        CAbstract3DObject::TypeId pKind;
+        int32_t nMode;
+        bool bStarted;
+        bool bGranted;
+        bool bReplica;
+        uint32_t dwState;
+        int nAnnounced, nRequested, nSent;
+    } cases[] = {
+        {"single play", kTube, WeaponServices::kSinglePlay, false, false, true, CWeaponBarrel::kShotAnimation, 0, 0, 0},
+        {"client gun", kGun, kClient, false, false, true, CWeaponBarrel::kShotAnimation, 0, 0, 1},
+        {"server gun", kGun, kServer, true, false, true, CWeaponBarrel::kShotAnimation, 0, 0, 1},
+        {"client tube asks", kTube, kClient, false, false, true, CWeaponBarrel::kIdle, 0, 1, 0},
+        {"client tube granted", kTube, kClient, false, true, true, CWeaponBarrel::kShotAnimation, 0, 0, 0},
+        {"client tube alone", kTube, kClient, false, false, false, CWeaponBarrel::kIdle, 0, 0, 0},
+        {"server tube announces", kTube, kServer, true, false, true, CWeaponBarrel::kShotAnimation, 1, 0, 0},
+        {"server not started asks", kTube, kServer, false, false, true, CWeaponBarrel::kIdle, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        m_launchers.launched.clear();
+        NetworkGame game(c.nMode, c.bStarted);
+        CWeaponObject* pWeapon = Make(c.pKind, WorldTypeIds::kNaval, c.pKind == kGun ? "shell" : "torp", 50.0f, 9);
+        auto pOwned = std::make_unique<RecordingReplica>();
+        RecordingReplica* pReplica = pOwned.get();
+        if (c.bReplica)
+            pWeapon->SetSyncObject(std::move(pOwned));
+        CWeaponBarrel* pBarrel = Barrel(pWeapon);
+        if (c.bGranted)
+            pBarrel->FireGranted(1.0f);
+        else
+            pBarrel->TryFire(1.0f);
+        EXPECT_EQ(pBarrel->GetState(), c.dwState);
+        pBarrel->Update(1.0f);
+        EXPECT_EQ(m_launchers.launched.size(), c.dwState == CWeaponBarrel::kIdle ? 0u : 1u);
+        if (c.bReplica) {
+            EXPECT_EQ(pReplica->nAnnounced, c.nAnnounced);
+            EXPECT_EQ(pReplica->nRequested, c.nRequested);
+            EXPECT_EQ(pReplica->nSent, c.nSent);
+        }
+        // A granted launch is the network's copy and uses the grant up; so is a client's shell.
+        if (!m_launchers.launched.empty()) {
+            const bool bCopy = c.bGranted || (c.pKind == kGun && c.nMode == kClient);
+            EXPECT_EQ(m_launchers.launched[0].launch.bNetworkCopy, bCopy);
+        }
+        EXPECT_FALSE(pBarrel->IsNetGranted());
+    }
+}
+
+TEST_F(BarrelFireTest, ARemoteShellLeavesWithFiniteValuesWhateverVelocityArrives)
+{
+    const struct {
+        float3 v;
+        float fFactor;
+        float fOffset;
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, 2.0f, 0.0f},
+        {{0.0f, 3.0f, 4.0f}, 2.0f, 10.0f},
+        {{3e38f, 3e38f, 3e38f}, 1.0f, 0.0f},
+        {{1e30f, 0.0f, 0.0f}, 0.5f, 5e29f},
+    };
+    for (const auto& c : cases) {
+        m_launchers.launched.clear();
+        CWeaponObject* pGun = Make(CWeaponObject::TYPEID_HEAVY_GUN, WorldTypeIds::kNaval, "shell", 300.0f);
+        pGun->GetClip(0)->ammo_count = 0;
+        CWeaponBarrel* pBarrel = Barrel(pGun);
+        pBarrel->FireRemote(2.0f, float3{1.0f, 2.0f, 3.0f}, c.v, true, c.fFactor);
+        // The shot happened elsewhere: an empty clip here does not stop it.
+        EXPECT_EQ(pBarrel->GetState(), CWeaponBarrel::kFired);
+        EXPECT_NEAR(pBarrel->GetNextShotTime(), 2.5f, 1e-5f);
+        ASSERT_EQ(m_launchers.launched.size(), 1u);
+        const ProjectileLaunch& launch = m_launchers.launched[0].launch;
+        EXPECT_TRUE(launch.bNetworkCopy);
+        EXPECT_EQ(launch.vcPosition, float3(1.0f, 2.0f, 3.0f));
+        for (float f : {launch.vcFacing.x, launch.vcFacing.y, launch.vcFacing.z, launch.fFlownOffset})
+            EXPECT_TRUE(std::isfinite(f)) << c.v.x;
+        EXPECT_NEAR(launch.fFlownOffset, c.fOffset, c.fOffset * 1e-5f + 1e-5f);
+        if (c.v != float3{}) {
+            EXPECT_NEAR(LengthSq(launch.vcFacing), 1.0f, 1e-5f);
+        }
+    }
+    // Another class fires nothing remotely; a dead carrier neither.
+    CWeaponObject* pTube = Make(CWeaponObject::TYPEID_TORPEDO_LAUNCHER, WorldTypeIds::kNaval, "torp", 50.0f, 9);
+    CWeaponObject* pDeadGun = Make(CWeaponObject::TYPEID_HEAVY_GUN, WorldTypeIds::kNaval, "shell", 300.0f);
+    m_owners.back()->SetDead(true);
+    m_launchers.launched.clear();
+    Barrel(pTube)->FireRemote(0.0f, float3{}, float3{0.0f, 0.0f, 50.0f}, true, 1.0f);
+    Barrel(pDeadGun)->FireRemote(0.0f, float3{}, float3{0.0f, 0.0f, 50.0f}, true, 1.0f);
+    EXPECT_TRUE(m_launchers.launched.empty());
+    EXPECT_EQ(pDeadGun->GetClip(0)->ammo_count, 3);
 }
 
 } // namespace
