@@ -48,7 +48,7 @@
 #include "view/CShadowMap.h"
 #include "view/PostEffectQueue.h"
 #include "weapons/CNavalWeaponSocket.h"
-#include "weapons/AmmoExplosionMaker.h"
+#include "weapons/ExplosionMaker.h"
 #include "weapons/CExplosion.h"
 #include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponObject.h"
@@ -131,7 +131,7 @@ public:
     ParticleSystemSeam m_particleSeam{m_particleSystem};
     ViewCameraSeam m_cameraSeam;
     WeaponProjectileLaunchers m_projectileLaunchers;
-    AmmoExplosionMaker m_explosionMaker;
+    ExplosionMaker m_explosionMaker;
     NavalServicesSeam m_navalServices;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
@@ -174,7 +174,6 @@ void GameSession::ShutDown() {
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
     RootExplosions::Set(nullptr);
-    CRootObject::SetExplosionMaker(nullptr);
     ProjectileLaunchers::Set(nullptr);
     EnvironmentServices::Set(nullptr);
     PolicyVesselSeam::Unregister(&NavalPolicySeam::Instance());
@@ -247,7 +246,6 @@ void CreateGameServices(GameSession& session) {
     CNavalWeaponSocket::RegisterKind();
     ProjectileLaunchers::Set(&session.m_projectileLaunchers);
     RootExplosions::Set(&session.m_explosionMaker);
-    CRootObject::SetExplosionMaker(&CExplosion::MakeInRoot);
     CTorpedoSight::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);

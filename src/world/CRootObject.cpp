@@ -180,24 +180,9 @@ bool CRootObject::AddTimeCurve(const TimeCurve& curve)
     return true;
 }
 
-namespace rootexplosion {
-CRootObject::ExplosionMaker s_pfnMakeExplosion = nullptr;
-} // namespace rootexplosion
-
-void CRootObject::SetExplosionMaker(ExplosionMaker pfnMake) noexcept
-{
-    rootexplosion::s_pfnMakeExplosion = pfnMake;
-}
-
-CRootObject::ExplosionMaker CRootObject::GetExplosionMaker() noexcept
-{
-    return rootexplosion::s_pfnMakeExplosion;
-}
-
 CAbstractInteractiveObject* CRootObject::CreateExplosion(const float3& vcPosition, float fPower, int32_t nKind)
 {
-    return rootexplosion::s_pfnMakeExplosion ? rootexplosion::s_pfnMakeExplosion(*this, vcPosition, fPower, nKind)
-                                             : nullptr;
+    return RootExplosions::Get().CreateExplosion(*this, vcPosition, fPower, nKind);
 }
 
 void CRootObject::PlayClickSound()

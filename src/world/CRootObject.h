@@ -73,14 +73,8 @@ public:
     // An explosion of the ammunition type's charge here, with its effect and
     // sound; the kind and the source go to the explosion.
     void CreateExplosion(const StringA& sAmmo, const float3& vcPosition, int32_t nKind, CAbstract3DObject* pSource);
-
-    // Explosions of the scene: the weapons register how one is made at
-    // start-up; until then nothing is made and null comes back.
-    using ExplosionMaker = CAbstractInteractiveObject* (*)(CRootObject& root, const float3& vcPosition, float fPower,
-                                                           int32_t nKind);
-    static void SetExplosionMaker(ExplosionMaker pfnMake) noexcept;
-    static ExplosionMaker GetExplosionMaker() noexcept;
-    // An explosion of a power and kind at a position, attached to this root.
+    // An explosion of a power and kind at a position, attached to this root;
+    // null when none is made.
     CAbstractInteractiveObject* CreateExplosion(const float3& vcPosition, float fPower, int32_t nKind);
 
     API3DDIRECTIONLIGHT& GetSunLight() noexcept { return m_sunLight; }

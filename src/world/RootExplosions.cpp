@@ -22,6 +22,17 @@ void RootExplosions::CreateExplosion(CRootObject& root, const StringA& sAmmo, co
                            sAmmo.c_str());
 }
 
+CAbstractInteractiveObject* RootExplosions::CreateExplosion(CRootObject& root, const float3& vcPosition, float fPower,
+                                                            int32_t nKind)
+{
+    (void)root;
+    (void)vcPosition;
+    (void)nKind;
+    Logger::Instance().Log(Logger::Error, kRootExplosionsLog, __LINE__, "Explosions are not available (power %g)",
+                           static_cast<double>(fPower));
+    return nullptr;
+}
+
 RootExplosions& RootExplosions::Get() noexcept
 {
     return *s_pMaker;

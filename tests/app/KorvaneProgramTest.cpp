@@ -330,17 +330,24 @@ TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
                                  kDestroyedBanner});
 }
 
+// Both kinds of the root's explosions: by ammunition type from the script, and
+// by power when a vessel blows up.
 TEST(KorvaneProgram, MissionScriptsSetOffExplosions) {
-    const std::string script = "import _common\nframes = 0\n\n\ndef think():\n"
-                               "    global frames\n    frames += 1\n    if frames == 2:\n"
+    const std::string script = "import _common\nimport _naval\nfrom _interactive import RelationType\n"
+                               "frames = 0\nvessel = None\n\n\ndef think():\n"
+                               "    global frames, vessel\n    frames += 1\n    if frames == 1:\n"
                                "        _common.getRoot().createExplosion('Elco_Torpedo', _common.float3(0, -1, 30), 3, None)\n"
-                               "        print('blast set off', flush=True)\n";
+                               "        print('blast set off', flush=True)\n"
+                               "        vessel = _naval.create('transport\\\\def.xml', RelationType.Enemy)\n"
+                               "        _common.getRoot().attach(vessel)\n"
+                               "        vessel.setDestroyExplosionPower(500.0)\n        vessel.destroy(True, False)\n"
+                               "        print('vessel blown up', flush=True)\n";
     ProgramFolder folder(StartIni("blast"), {}, {{"blast.py", script}, {"blast.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:6"), 0);
-    ExpectInOrder(player.Log(), {"blast set off", "Client destroyed"});
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:60"), 0);
+    ExpectInOrder(player.Log(), {"blast set off", "vessel blown up", "Client destroyed"});
     EXPECT_EQ(player.Log().find("Explosions are not available"), std::string::npos) << player.Log();
 }
 

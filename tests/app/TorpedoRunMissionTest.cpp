@@ -4,7 +4,7 @@
 #include "app/MissionScript.h"
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
-#include "weapons/AmmoExplosionMaker.h"
+#include "weapons/ExplosionMaker.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CExplosion.h"
 #include "weapons/CNavalWeaponSocket.h"
@@ -51,7 +51,6 @@ protected:
         CAmmoTypeManager::GetInstance()->Load();
         ProjectileLaunchers::Set(&m_launchers);
         RootExplosions::Set(&m_explosions);
-        CRootObject::SetExplosionMaker(&CExplosion::MakeInRoot);
         m_settings.Load();
         CExplosion::SetGameSettings(&m_settings.game_setting);
         scripttest::StartPython();
@@ -60,7 +59,6 @@ protected:
         m_pScript.reset();
         SeaSceneFixture::TearDown();
         CExplosion::SetGameSettings(nullptr);
-        CRootObject::SetExplosionMaker(nullptr);
         RootExplosions::Set(nullptr);
         ProjectileLaunchers::Set(nullptr);
         DisconnectExplosionSlots();
@@ -103,7 +101,7 @@ protected:
 
     scripttest::LevelLog m_levels;
     WeaponProjectileLaunchers m_launchers;
-    AmmoExplosionMaker m_explosions;
+    ExplosionMaker m_explosions;
     GameSettings m_settings;
     std::unique_ptr<CMissionScript> m_pScript;
 };

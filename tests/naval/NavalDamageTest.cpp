@@ -9,6 +9,7 @@
 #include "platform/rigid/Types.h"
 #include "platform/os/Random.h"
 #include "world/HitSources.h"
+#include "world/RootExplosions.h"
 
 #include <memory>
 #include <string>
@@ -116,7 +117,7 @@ protected:
     void TearDown() override
     {
         CProfileManager::DestroyInstance();
-        CRootObject::SetExplosionMaker(nullptr);
+        RootExplosions::Set(nullptr);
         NavalFixture::TearDown();
     }
     static void SetOptions(uint32_t dwComplexity)
@@ -519,8 +520,10 @@ TEST_F(NavalDamageTest, NetworkCopiesNeitherDivideNorSinkAndCuttersOnlySink)
 }
 
 // The scene's explosions as the weapons would make them, counted.
-struct MadeExplosions {
-    static CAbstractInteractiveObject* Make(CRootObject& root, const float3& vcAt, float fPower, int32_t nKind)
+struct MadeExplosions final : RootExplosions {
+    using RootExplosions::CreateExplosion;
+    CAbstractInteractiveObject* CreateExplosion(CRootObject& root, const float3& vcAt, float fPower,
+                                                int32_t nKind) override
     {
         auto* p = new CAbstractInteractiveObject();
         root.AttachChild(p);
@@ -538,7 +541,8 @@ struct MadeExplosions {
 
 TEST_F(NavalDamageTest, FinalExplosionNeedsItsEffectAndPowerAndRemovesSmallVessels)
 {
-    CRootObject::SetExplosionMaker(&MadeExplosions::Make);
+    MadeExplosions maker;
+    RootExplosions::Set(&maker);
     MadeExplosions::made.clear();
     struct Case {
         const char* pszEffect;

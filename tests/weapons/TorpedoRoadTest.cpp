@@ -3,7 +3,7 @@
 #include "physics/PhysContactInfo.h"
 #include "physics/PhysModel.h"
 #include "platform/rigid/Types.h"
-#include "weapons/AmmoExplosionMaker.h"
+#include "weapons/ExplosionMaker.h"
 #include "weapons/WeaponProjectileLaunchers.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ TEST_F(TorpedoRoadTest, ThreadRoadRunsWithThePhysicsStepOnAWorker)
 
 TEST_F(TorpedoRoadTest, ScenesSetOffExplosionsOfAnAmmunitionType)
 {
-    AmmoExplosionMaker maker;
+    ExplosionMaker maker;
     RootExplosions::Set(&maker);
     CNavalObject* pSource = Spawn("Transport", float3{0.0f, 0.0f, 300.0f});
     m_pRoot->CreateExplosion("Elco_Torpedo", float3{10.0f, -1.0f, 0.0f}, CExplosion::kTorpedo, pSource);
@@ -121,12 +121,14 @@ TEST_F(TorpedoRoadTest, ScenesSetOffExplosionsOfAnAmmunitionType)
     EXPECT_EQ(m_sounds.Count("Explosion"), nSounds) << "the fallback type is silent";
 
     m_pRoot->CreateExplosion("Elco_Torpedo", float3{}, 0, nullptr);
-    EXPECT_TRUE(m_log.Contains("Explosions are not available")) << "nothing made without a maker";
+    EXPECT_TRUE(m_log.Contains("Explosions are not available ('Elco_Torpedo')")) << "nothing made without a maker";
+    EXPECT_EQ(m_pRoot->CreateExplosion(float3{}, 250.0f, 0), nullptr);
+    EXPECT_TRUE(m_log.Contains("Explosions are not available (power 250)"));
 
-    // The power form that vessels set off when they blow up.
-    CRootObject::SetExplosionMaker(&CExplosion::MakeInRoot);
+    // The power form that vessels set off when they blow up, through the same maker.
+    RootExplosions::Set(&maker);
     auto* pBlast = dynamic_cast<CExplosion*>(m_pRoot->CreateExplosion(float3{0.0f, 2.0f, 0.0f}, 250.0f, 0));
-    CRootObject::SetExplosionMaker(nullptr);
+    RootExplosions::Set(nullptr);
     ASSERT_NE(pBlast, nullptr);
     EXPECT_FLOAT_EQ(pBlast->GetPower(), 250.0f);
     EXPECT_EQ(pBlast->GetParent(), m_pRoot);

@@ -1,4 +1,4 @@
-#include "weapons/AmmoExplosionMaker.h"
+#include "weapons/ExplosionMaker.h"
 
 #include "view/CParticleEmitter.h"
 #include "water/WaterObject.h"
@@ -22,7 +22,7 @@ void StartEffect(CRootObject& root, const CAmmoTypeManager::AMMO_TTX& ammo, cons
 
 } // namespace
 
-void AmmoExplosionMaker::CreateExplosion(CRootObject& root, const StringA& sAmmo, const float3& vcPosition,
+void ExplosionMaker::CreateExplosion(CRootObject& root, const StringA& sAmmo, const float3& vcPosition,
                                          int32_t nKind, CAbstract3DObject* pSource)
 {
     CAmmoTypeManager* pManager = CAmmoTypeManager::GetInstance();
@@ -34,4 +34,10 @@ void AmmoExplosionMaker::CreateExplosion(CRootObject& root, const StringA& sAmmo
     const bool bInWater = vcPosition.y <= 0.0f;
     StartEffect(root, ammo, bInWater ? ammo.splash_effect : ammo.explosion_effect, vcPosition);
     pManager->PlayClashSound(CAmmoTypeManager::kExplosion, ammo, vcPosition);
+}
+
+CAbstractInteractiveObject* ExplosionMaker::CreateExplosion(CRootObject& root, const float3& vcPosition, float fPower,
+                                                            int32_t nKind)
+{
+    return CExplosion::MakeInRoot(root, vcPosition, fPower, nKind);
 }
