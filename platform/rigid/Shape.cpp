@@ -39,6 +39,24 @@ float RigidClosedVolume(const std::vector<Vec3>& points, const std::vector<uint3
     return float(std::fabs(sum) / 6.0);
 }
 
+// A child shape resized in place: its node in the actor's compound, the
+// compound's bounds and the body's bounds the world keeps from its last pass.
+void RigidRefreshChildBounds(Actor& actor, const btCollisionShape& shape)
+{
+    btRigidBody* pBody = actor.bulletBody();
+    auto* pCompound = static_cast<btCompoundShape*>(pBody->getCollisionShape());
+    for (int i = 0; i < pCompound->getNumChildShapes(); ++i) {
+        if (pCompound->getChildShape(i) != &shape)
+            continue;
+        btCompoundShapeChild& child = pCompound->getChildList()[i];
+        child.m_childMargin = shape.getMargin();
+        // The same transform again renews the child's node in the compound's tree.
+        pCompound->updateChildTransform(i, child.m_transform, true);
+    }
+    if (actor.getScene() && pBody->getBroadphaseHandle())
+        actor.getScene()->bulletWorld().updateSingleAabb(pBody);
+}
+
 } // namespace
 
 Shape::Shape(Actor& actor, const ShapeDesc& desc, int childIndex)
@@ -157,6 +175,13 @@ void Shape::setRadius(float radius)
     if (m_type != ShapeType::Sphere && m_type != ShapeType::Capsule)
         return;
     m_radius = radius;
+    // A sphere changes its radius in place (growing explosions resize theirs
+    // every step): no new shape, and its contacts stay.
+    if (m_type == ShapeType::Sphere && m_pShape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        static_cast<btSphereShape&>(*m_pShape).setUnscaledRadius(std::max(radius, 0.0f));
+        RigidRefreshChildBounds(m_actor, *m_pShape);
+        return;
+    }
     Rebuild();
     m_actor.UpdateChildTransforms();
 }

@@ -206,7 +206,6 @@ void CExplosion::Expand(float fStep)
     pActor->AddForce(float3{0.0f, 9.81f, 0.0f}, rigid::ForceMode::Force);
     m_fRadius = pShape->GetSDKShape()->getRadius() + m_fGrowthSpeed * fStep;
     pShape->GetSDKShape()->setRadius(m_fRadius);
-    pActor->SetGlobalPosition(pActor->GetGlobalPoseSDK().Translation());
     if (m_fRadius >= m_fMaxRadius)
         m_nFinished.store(1, std::memory_order_release);
 }

@@ -5,9 +5,11 @@
 #include "physics/BuoyancyMesh.h"
 #include "physics/CapsuleShape.h"
 #include "physics/PVQRecords.h"
+#include "physics/PhysContactInfo.h"
 #include "physics/PhysShape.h"
 #include "physics/WaterMesh.h"
 #include "physics/WaterSeam.h"
+#include "platform/rigid/Shape.h"
 #include "TestWater.h"
 
 #include <cmath>
@@ -76,6 +78,42 @@ TEST_F(PhysActorTest, LockedForcesWaitForThePostStepAndTorquesDoNot)
     EXPECT_EQ(vPendingAtPost.y, 0.0f);
     EXPECT_FALSE(pBox->IsLocked());
     EXPECT_TRUE(IsValidFloat3(pBox->GetGlobalPosition()));
+}
+
+// A sphere resized between steps keeps its shape object; its bounds and its
+// contacts follow the new radius both ways.
+TEST_F(PhysActorTest, SphereResizedInPlaceTouchesWhatItsRadiusReaches)
+{
+    CPhysActor* pBox = MakeDynamic(PhysicsAPI::GROUP_NAVAL, {3.0f, 0.0f, 0.0f});
+    m_actors.push_back(std::make_unique<CPhysActor>(PhysicsAPI::GROUP_NAVAL, false, true));
+    CPhysActor* pBall = m_actors.back().get();
+    pBall->SetGlobalPosition({0.0f, 0.0f, 0.0f});
+    pBall->SetResponse(false);
+    rigid::Shape* pShape = pBall->CreateSphereShape(float3{}, 0.5f)->GetSDKShape();
+    pBall->DisablePlaceholderShape();
+    pBall->UpdateMassFromShapes(0.0f, 1.0f);
+    int nTouches = 0;
+    pBall->m_sigContact.connect([&](const PhysContactInfo& info) {
+        if (info.pOther == pBox && (info.dwEvents & (rigid::ContactOnStartTouch | rigid::ContactOnTouch)))
+            ++nTouches;
+    });
+    const btCollisionShape* pBullet = pShape->bulletShape();
+    RunSteps(3);
+    EXPECT_EQ(nTouches, 0) << "half a unit reaches nothing";
+
+    pShape->setRadius(3.0f);
+    EXPECT_EQ(pShape->bulletShape(), pBullet) << "resized in place";
+    EXPECT_FLOAT_EQ(pShape->getRadius(), 3.0f);
+    EXPECT_NEAR(pShape->getWorldBounds().max.x - pBall->GetGlobalPosition().x, 3.0f, 0.05f);
+    RunSteps(3);
+    EXPECT_GT(nTouches, 0) << "the grown sphere reaches the box";
+
+    pShape->setRadius(0.5f);
+    EXPECT_NEAR(pShape->getWorldBounds().max.x - pBall->GetGlobalPosition().x, 0.5f, 0.05f);
+    RunSteps(2);
+    nTouches = 0;
+    RunSteps(3);
+    EXPECT_EQ(nTouches, 0) << "the shrunk sphere lets go";
 }
 
 TEST_F(PhysActorTest, ImmovableActorsAndNonFiniteValuesChangeNothing)
