@@ -1,5 +1,6 @@
 // The vessel on the real drawing path: its hull parts are queued through the
 // scene graph and drawn where the boat lies.
+#include "BroadsideCamera.h"
 #include "Dx9ApiFixture.h"
 #include "LogCapture.h"
 
@@ -22,32 +23,6 @@
 #include <string>
 
 namespace {
-
-// Looks along +x at the origin: screen x is world z / 16, screen y world
-// y / 16, and everything lies inside its view.
-class BroadsideCamera : public ICamera {
-public:
-    int32_t GetType() const override { return 0; }
-    void SetOrigin(const float3&) override {}
-    uint32_t GetPassFlags() const override { return 1; }
-    float GetProjectedSize(const float3&, float fSize) const override { return fSize * 100.0f; }
-    int32_t IsBoxVisibleRelative(const AABB&, const float4x3&) const override { return 1; }
-    int32_t IsSphereVisibleRelative(const float3&, float) const override { return 1; }
-    RenderList* GetRenderList() override { return &list; }
-
-    static float4x4 ViewProjection()
-    {
-        float4x4 m;
-        m.m[0][2] = 1.0f / 40.0f;
-        m.m[1][1] = 1.0f / 16.0f;
-        m.m[2][0] = 1.0f / 16.0f;
-        m.m[3][2] = 0.5f;
-        m.m[3][3] = 1.0f;
-        return m;
-    }
-
-    RenderList list;
-};
 
 class NavalDrawTest : public testsupport::Dx9ApiFixture {
 protected:
@@ -79,7 +54,7 @@ protected:
     {
         BroadsideCamera camera;
         RefPtr<API3DEffect> pShared = m_pApi->GetSharedEffect();
-        const float4x4 viewProj = BroadsideCamera::ViewProjection();
+        const float4x4 viewProj = BroadsideCamera::ViewProjection(16.0f, 40.0f);
         pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
         m_pRoot->UpdateScene();
         m_pRoot->ApplyLights();

@@ -1,6 +1,7 @@
 // A sinking seen on the real drawing path: the transport floats where the
 // camera looks, is struck, floods, goes down and leaves; the picture shows
 // its hull before and the empty sea after.
+#include "BroadsideCamera.h"
 #include "Dx9ApiFixture.h"
 #include "FixedExplosion.h"
 #include "LogCapture.h"
@@ -28,32 +29,6 @@
 #include <string>
 
 namespace {
-
-// Looks along +x at the origin: screen x is world z / 64, screen y world
-// y / 64, and everything lies inside its view.
-class WideBroadsideCamera : public ICamera {
-public:
-    int32_t GetType() const override { return 0; }
-    void SetOrigin(const float3&) override {}
-    uint32_t GetPassFlags() const override { return 1; }
-    float GetProjectedSize(const float3&, float fSize) const override { return fSize * 100.0f; }
-    int32_t IsBoxVisibleRelative(const AABB&, const float4x3&) const override { return 1; }
-    int32_t IsSphereVisibleRelative(const float3&, float) const override { return 1; }
-    RenderList* GetRenderList() override { return &list; }
-
-    static float4x4 ViewProjection()
-    {
-        float4x4 m;
-        m.m[0][2] = 1.0f / 200.0f;
-        m.m[1][1] = 1.0f / 64.0f;
-        m.m[2][0] = 1.0f / 64.0f;
-        m.m[3][2] = 0.5f;
-        m.m[3][3] = 1.0f;
-        return m;
-    }
-
-    RenderList list;
-};
 
 struct SeaFloor : IEnvironment {
     float GetBottomLevel() const override { return -60.0f; }
@@ -111,9 +86,9 @@ protected:
     // One frame drawn by the camera, read back.
     dxut::BmpImage Draw()
     {
-        WideBroadsideCamera camera;
+        BroadsideCamera camera;
         RefPtr<API3DEffect> pShared = m_pApi->GetSharedEffect();
-        const float4x4 viewProj = WideBroadsideCamera::ViewProjection();
+        const float4x4 viewProj = BroadsideCamera::ViewProjection(64.0f, 200.0f);
         pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
         m_pRoot->ApplyLights();
         m_pRoot->AddToRenderCycle(camera);

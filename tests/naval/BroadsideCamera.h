@@ -1,0 +1,31 @@
+#pragma once
+#include "core/Matrix.h"
+#include "config/ICamera.h"
+#include "world/RenderList.h"
+
+// Looks along +x at the origin: screen x is world z / fHalfSize, screen y
+// world y / fHalfSize, depth runs over fDepth, and everything lies inside its
+// view.
+class BroadsideCamera : public ICamera {
+public:
+    int32_t GetType() const override { return 0; }
+    void SetOrigin(const float3&) override {}
+    uint32_t GetPassFlags() const override { return 1; }
+    float GetProjectedSize(const float3&, float fSize) const override { return fSize * 100.0f; }
+    int32_t IsBoxVisibleRelative(const AABB&, const float4x3&) const override { return 1; }
+    int32_t IsSphereVisibleRelative(const float3&, float) const override { return 1; }
+    RenderList* GetRenderList() override { return &list; }
+
+    static float4x4 ViewProjection(float fHalfSize, float fDepth)
+    {
+        float4x4 m;
+        m.m[0][2] = 1.0f / fDepth;
+        m.m[1][1] = 1.0f / fHalfSize;
+        m.m[2][0] = 1.0f / fHalfSize;
+        m.m[3][2] = 0.5f;
+        m.m[3][3] = 1.0f;
+        return m;
+    }
+
+    RenderList list;
+};
