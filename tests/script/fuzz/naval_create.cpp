@@ -2,6 +2,7 @@
 // loading line as its translated text: parent folders, absolute paths,
 // quotes and printf conversions must neither escape the vessel folder nor
 // crash; without any vessel description "create" gives None.
+#include "ScriptFuzzFolder.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "script/NavalModule.h"
@@ -31,19 +32,7 @@ assert made is None
 // A program folder whose vessel folder is empty, made once per process.
 void StartNavalCreateFuzz() {
     static const bool s_bStarted = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("korvane_fuzz_naval_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir / "gamedata" / "navals");
-        setenv("XDG_DATA_HOME", dir.c_str(), 1);
-        ProgramFolder = (dir.string() + "/").c_str();
-        Logger::Instance().SetThreshold(Logger::Critical);
-        if (!InitPythonInterpreter())
-            std::abort();
-        RegisterPythonModules();
-        RunStartupScript();
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(std::string(ProgramFolder.c_str()), error);
-        });
+        StartScriptFuzzFolder("naval", "navals");
         return true;
     }();
     (void)s_bStarted;

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as a mission point-list file to "loadPointLists":
 // the call must give a tuple of two dicts of float2 lists, whatever the file.
+#include "ScriptFuzzFolder.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "script/PythonInterpreter.h"
@@ -29,22 +30,8 @@ for lists in (paths, areas):
 
 // The program folder (one per process) whose missions folder holds the input.
 const std::string& PointListsInputPath() {
-    static const std::string s_path = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("korvane_fuzz_points_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir / "gamedata" / "MISSIONS");
-        setenv("XDG_DATA_HOME", dir.c_str(), 1);
-        ProgramFolder = (dir.string() + "/").c_str();
-        Logger::Instance().SetThreshold(Logger::Critical);
-        if (!InitPythonInterpreter())
-            std::abort();
-        RegisterPythonModules();
-        RunStartupScript();
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(std::string(ProgramFolder.c_str()), error);
-        });
-        return (dir / "gamedata" / "MISSIONS" / "fuzz.xml").string();
-    }();
+    static const std::string s_path =
+        (StartScriptFuzzFolder("points", "MISSIONS") / "gamedata" / "MISSIONS" / "fuzz.xml").string();
     return s_path;
 }
 
