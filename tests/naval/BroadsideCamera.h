@@ -1,7 +1,15 @@
 #pragma once
 #include "core/Matrix.h"
 #include "config/ICamera.h"
+#include "core/RefPtr.h"
+#include "platform/window/Dxut.h"
+#include "render/API3DEffect.h"
+#include "render/CAPID3D.h"
+#include "view/RenderListDraw.h"
+#include "world/CRootObject.h"
 #include "world/RenderList.h"
+
+#include <gtest/gtest.h>
 
 // Looks along +x at the origin: screen x is world z / fHalfSize, screen y
 // world y / fHalfSize, depth runs over fDepth, and everything lies inside its
@@ -29,3 +37,25 @@ public:
 
     RenderList list;
 };
+
+// One frame of the root drawn by a broadside camera over the clear blue,
+// read back.
+inline dxut::BmpImage DrawBroadside(CAPID3D& api, CRootObject& root, float fHalfSize, float fDepth)
+{
+    BroadsideCamera camera;
+    RefPtr<API3DEffect> pShared = api.GetSharedEffect();
+    const float4x4 viewProj = BroadsideCamera::ViewProjection(fHalfSize, fDepth);
+    pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
+    root.ApplyLights();
+    root.AddToRenderCycle(camera);
+    camera.list.Sort();
+    api.BeginScene();
+    const float4 clear(0.0f, 0.0f, 1.0f, 1.0f);
+    api.Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
+    DrawRenderList(camera.list, camera);
+    api.EndScene();
+    api.Present();
+    dxut::BmpImage shown;
+    EXPECT_TRUE(dxut::ReadBackBuffer(shown));
+    return shown;
+}

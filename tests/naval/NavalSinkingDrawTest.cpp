@@ -84,25 +84,7 @@ protected:
         }
     }
     // One frame drawn by the camera, read back.
-    dxut::BmpImage Draw()
-    {
-        BroadsideCamera camera;
-        RefPtr<API3DEffect> pShared = m_pApi->GetSharedEffect();
-        const float4x4 viewProj = BroadsideCamera::ViewProjection(64.0f, 200.0f);
-        pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
-        m_pRoot->ApplyLights();
-        m_pRoot->AddToRenderCycle(camera);
-        camera.list.Sort();
-        m_pApi->BeginScene();
-        const float4 clear(0.0f, 0.0f, 1.0f, 1.0f);
-        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
-        DrawRenderList(camera.list, camera);
-        m_pApi->EndScene();
-        m_pApi->Present();
-        dxut::BmpImage shown;
-        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
-        return shown;
-    }
+    dxut::BmpImage Draw() { return DrawBroadside(*m_pApi, *m_pRoot, 64.0f, 200.0f); }
     // Pixels of the band where the hull floats (screen rows around the
     // water line, the middle half of the width) that are not the clear blue.
     static int HullPixels(const dxut::BmpImage& image)
