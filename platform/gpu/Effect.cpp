@@ -9,6 +9,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -31,6 +32,20 @@ constexpr NamedValue kBlend[] = {
 constexpr NamedValue kBlendOp[] = {{"add", GL_FUNC_ADD}, {"subtract", GL_FUNC_SUBTRACT},
                                    {"revsubtract", GL_FUNC_REVERSE_SUBTRACT}, {"min", GL_MIN}, {"max", GL_MAX}};
 constexpr NamedValue kBool[] = {{"true", 1}, {"false", 0}, {"1", 1}, {"0", 0}};
+constexpr NamedValue kStencilOp[] = {{"keep", GL_KEEP}, {"zero", GL_ZERO}, {"replace", GL_REPLACE},
+                                     {"incrsat", GL_INCR}, {"decrsat", GL_DECR}, {"invert", GL_INVERT},
+                                     {"incr", GL_INCR_WRAP}, {"decr", GL_DECR_WRAP}};
+
+// Whole numbers as the effect files write them: decimal or 0x hexadecimal.
+bool ParseNumber(const std::string& text, uint32_t& value)
+{
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || text[0] == '-' || v > 0xFFFFFFFFull)
+        return false;
+    value = uint32_t(v);
+    return true;
+}
 
 template <size_t N>
 bool Lookup(const NamedValue (&table)[N], const std::string& text, uint32_t& value)
@@ -45,7 +60,8 @@ bool Lookup(const NamedValue (&table)[N], const std::string& text, uint32_t& val
 
 enum StateBit : uint32_t {
     S_CULL = 1, S_ZENABLE = 2, S_ZWRITE = 4, S_ZFUNC = 8, S_BLEND = 16, S_SRCBLEND = 32, S_DESTBLEND = 64,
-    S_BLENDOP = 128, S_COLORWRITE = 256, S_SCISSOR = 512,
+    S_BLENDOP = 128, S_COLORWRITE = 256, S_SCISSOR = 512, S_STENCIL = 1024, S_STENCILFUNC = 2048,
+    S_STENCILWRITEMASK = 4096, S_STENCILOP = 8192,
 };
 
 constexpr const char* kAttributeNames[] = {"POSITION", "NORMAL", "COLOR0", "COLOR1", "TANGENT", "BINORMAL",
@@ -81,6 +97,10 @@ struct Effect::PassStates {
     uint32_t zEnable = 1, zWrite = 1, zFunc = GL_LEQUAL;
     uint32_t blend = 0, srcBlend = GL_ONE, destBlend = GL_ZERO, blendOp = GL_FUNC_ADD;
     uint32_t colorWrite = 0xF, scissor = 0;
+    // A pass naming any of function, reference and read mask sets all three,
+    // the ones it leaves out at these defaults; likewise the three operations.
+    uint32_t stencil = 0, stencilFunc = GL_ALWAYS, stencilRef = 0, stencilMask = 0xFFFFFFFFu;
+    uint32_t stencilWriteMask = 0xFFFFFFFFu, stencilFail = GL_KEEP, stencilZFail = GL_KEEP, stencilPass = GL_KEEP;
 
     bool Parse(const EffectStateDesc& s, std::string* pError)
     {
@@ -106,13 +126,25 @@ struct Effect::PassStates {
             bit = S_BLENDOP, ok = Lookup(kBlendOp, s.value, blendOp);
         else if (is("ScissorTestEnable"))
             bit = S_SCISSOR, ok = Lookup(kBool, s.value, scissor);
-        else if (is("ColorWriteEnable")) {
-            bit = S_COLORWRITE;
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(s.value.c_str(), &end, 0);
-            ok = !s.value.empty() && *end == '\0' && v <= 0xF;
-            colorWrite = uint32_t(v);
-        } else {
+        else if (is("ColorWriteEnable"))
+            bit = S_COLORWRITE, ok = ParseNumber(s.value, colorWrite) && colorWrite <= 0xF;
+        else if (is("StencilEnable"))
+            bit = S_STENCIL, ok = Lookup(kBool, s.value, stencil);
+        else if (is("StencilFunc"))
+            bit = S_STENCILFUNC, ok = Lookup(kCompareNames, s.value, stencilFunc);
+        else if (is("StencilRef"))
+            bit = S_STENCILFUNC, ok = ParseNumber(s.value, stencilRef);
+        else if (is("StencilMask"))
+            bit = S_STENCILFUNC, ok = ParseNumber(s.value, stencilMask);
+        else if (is("StencilWriteMask"))
+            bit = S_STENCILWRITEMASK, ok = ParseNumber(s.value, stencilWriteMask);
+        else if (is("StencilFail"))
+            bit = S_STENCILOP, ok = Lookup(kStencilOp, s.value, stencilFail);
+        else if (is("StencilZFail"))
+            bit = S_STENCILOP, ok = Lookup(kStencilOp, s.value, stencilZFail);
+        else if (is("StencilPass"))
+            bit = S_STENCILOP, ok = Lookup(kStencilOp, s.value, stencilPass);
+        else {
             if (pError)
                 *pError = "(" + std::to_string(s.line) + "): unknown render state '" + n + "'";
             return false;
@@ -152,6 +184,24 @@ struct Effect::PassStates {
             glColorMask(colorWrite & 1, (colorWrite >> 1) & 1, (colorWrite >> 2) & 1, (colorWrite >> 3) & 1);
         if (set & S_SCISSOR)
             scissor ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+        if (set & S_STENCIL)
+            stencil ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+        if (set & S_STENCILFUNC)
+            glStencilFunc(stencilFunc, GLint(stencilRef), stencilMask);
+        if (set & S_STENCILWRITEMASK)
+            glStencilMask(stencilWriteMask);
+        if (set & S_STENCILOP)
+            glStencilOp(stencilFail, stencilZFail, stencilPass);
+    }
+
+    // A pass that tests or writes the stencil ends its marking with itself:
+    // passes of other effects name no stencil states and must not inherit it.
+    void Restore() const
+    {
+        if ((set & S_STENCIL) && stencil) {
+            glDisable(GL_STENCIL_TEST);
+            glStencilMask(0xFFFFFFFFu);
+        }
     }
 };
 
@@ -482,11 +532,16 @@ void Effect::CommitChanges()
         Upload(*m_pActive, false);
 }
 
-void Effect::EndPass() { m_pActive = nullptr; }
+void Effect::EndPass()
+{
+    if (m_pActive)
+        m_pActive->states.Restore();
+    m_pActive = nullptr;
+}
 
 void Effect::End()
 {
-    m_pActive = nullptr;
+    EndPass();
     m_bBegun = false;
 }
 
