@@ -1,12 +1,14 @@
 #include "springs/CSpringObject.h"
 
 #include "config/FrameValues.h"
+#include "config/IEnvironment.h"
 #include "config/ICamera.h"
 #include "config/ISceneRoot.h"
 #include "core/Logger.h"
 #include "edax/EdaxArchive.h"
 #include "edax/FieldName.h"
 #include "edax/RecordField.h"
+#include "world/CLight.h"
 
 #include <cmath>
 
@@ -72,9 +74,8 @@ void CSpringObject::EstimateMotion(float fStep)
     m_vcAcceleration = (m_vcNegVelocity - n) / fStep;
     m_vcNegVelocity = n;
     m_vcLocalUp = TransformDirection(float3{0.0f, 1.0f, 0.0f}, inverse);
-    // The environment's wind is not reachable yet: the air flow is the
-    // object's own motion against still air.
-    const float2 wind{};
+    const IEnvironment* pEnvironment = CurrentFrame().pEnvironment;
+    const float2 wind = pEnvironment ? pEnvironment->GetWind() : float2{};
     m_vcAirFlow = float3{n.x - wind.x, n.y, n.z - wind.y};
     m_vcLocalAirFlow = TransformDirection(m_vcAirFlow, inverse);
 }
@@ -127,14 +128,27 @@ int32_t CSpringObject::AddToRenderCycle(ICamera& camera, int32_t nVisibility, in
     m_bVisible = true;
     if (nVisibility == 1)
         return 1;
-    // The camera interface tests spheres: the box's bounding sphere under
-    // the world matrix stands for it.
-    const float3 half = (m_boxLocal.m_vcMax - m_boxLocal.m_vcMin) * 0.5f;
-    const float3 centre = TransformPoint((m_boxLocal.m_vcMax + m_boxLocal.m_vcMin) * 0.5f, m_mxWorld);
-    const float radius = std::fabs(half.x) * Length(m_mxWorld.Row(0)) + std::fabs(half.y) * Length(m_mxWorld.Row(1)) +
-                         std::fabs(half.z) * Length(m_mxWorld.Row(2));
-    const int32_t answer = camera.IsSphereVisibleRelative(centre, radius);
+    const int32_t answer = camera.IsBoxVisibleRelative(m_boxLocal, m_mxWorld);
     if (answer == -1)
         m_bVisible = false;
     return answer;
+}
+
+void CSpringObject::ApplyLights(const LightList& lights)
+{
+    m_subset.m_aPointLights.SetSize(0);
+    m_subset.m_aSpotLights.SetSize(0);
+    // A light that left keeps no kind bit behind with an empty array.
+    m_subset.m_dwFlags &= ~(kPointLightBit | kSpotLightBit);
+    for (CLight* pLight : lights) {
+        if (!pLight || !pLight->TouchesBox(m_boxLocal, m_mxWorld))
+            continue;
+        if (pLight->IsPointLight()) {
+            m_subset.m_aPointLights.Add(pLight->GetLightRecord());
+            m_subset.m_dwFlags |= kPointLightBit;
+        } else if (const auto* pSpot = dynamic_cast<const API3DSPOTLIGHT*>(&pLight->GetLightRecord())) {
+            m_subset.m_aSpotLights.Add(*pSpot);
+            m_subset.m_dwFlags |= kSpotLightBit;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "core/AABB.h"
 #include "core/Vector.h"
 #include "world/CAbstract3DObject.h"
+#include "world/CGameObject.h"
 #include "world/ObjectPtr.h"
 
 #include <cstdint>
@@ -34,6 +35,9 @@ public:
     static constexpr float kMaxStep = 0.5f;
     static constexpr float kMaxSquaredSpeed = 1000.0f;
     static constexpr float kMinTimeQuantum = 0.001f;
+    // Light-kind bits of the subset.
+    static constexpr uint32_t kPointLightBit = 1;
+    static constexpr uint32_t kSpotLightBit = 2;
 
     CSpringObject();
     ~CSpringObject() override;
@@ -44,6 +48,9 @@ public:
     bool Update(const float4x3& mParentWorld) override;
     // Records whether a camera sees the object; draws nothing.
     int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
+    // Keeps the lights that touch the local box in the subset, point lights
+    // and spot lights apart; the arrays keep their capacity.
+    void ApplyLights(const LightList& lights) override;
     // The kind's forces for one sub-step; false ends the frame's simulation.
     virtual bool ApplyForces() = 0;
 
@@ -56,6 +63,7 @@ public:
     std::vector<SpringConstraint> m_constraints;
     std::vector<SpringParticle> m_particles;
     AABB m_boxLocal{};
+    GameObjectSubset m_subset;
     float3 m_vcPrevPos{};
     float3 m_vcNegVelocity{};
     float3 m_vcAcceleration{};

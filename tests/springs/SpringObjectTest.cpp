@@ -4,8 +4,11 @@
 
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
+#include "config/IEnvironment.h"
 #include "config/ISceneRoot.h"
 #include "edax/FieldName.h"
+#include "view/CPointLight.h"
+#include "view/CSpotLight.h"
 
 #include <gtest/gtest.h>
 
@@ -53,15 +56,21 @@ public:
     SceneClock clock;
 };
 
-// Sees spheres within 10 units of the origin.
+// Sees boxes whose placed centre lies within 10 units of the origin.
 class NearCamera : public ICamera {
 public:
     int32_t GetType() const override { return 0; }
     void SetOrigin(const float3&) override {}
-    int32_t IsSphereVisibleRelative(const float3& vcCentre, float fRadius) const override
+    int32_t IsBoxVisibleRelative(const AABB& box, const float4x3& mWorld) const override
     {
-        return Length(vcCentre) - fRadius <= 10.0f ? 0 : -1;
+        return Length(TransformPoint(box.Center(), mWorld)) <= 10.0f ? 0 : -1;
     }
+};
+
+class WindyEnvironment : public IEnvironment {
+public:
+    float2 GetWind() const override { return wind; }
+    float2 wind;
 };
 
 class SpringObjectTest : public testing::Test {
@@ -227,7 +236,7 @@ TEST_F(SpringObjectTest, CamerasDecideTheNextFramesSimulation)
         int32_t answer;
         bool visible;
     } cases[] = {
-        {{0, 0, 5}, 0, 0, true}, {{0, 0, 50}, 0, -1, false}, {{0, 0, 50}, 1, 1, true}, {{0, 0, 11.5f}, 0, 0, true},
+        {{0, 0, 5}, 0, 0, true}, {{0, 0, 50}, 0, -1, false}, {{0, 0, 50}, 1, 1, true}, {{0, 0, 10.5f}, 0, -1, false},
     };
     for (const auto& c : cases) {
         spring.SetLocalMatrix(float4x3{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, c.at});
@@ -235,6 +244,54 @@ TEST_F(SpringObjectTest, CamerasDecideTheNextFramesSimulation)
         EXPECT_EQ(spring.AddToRenderCycle(camera, c.parentVisibility, 0), c.answer);
         EXPECT_EQ(spring.m_bVisible, c.visible);
     }
+}
+
+TEST_F(SpringObjectTest, TheEnvironmentsWindBlowsAgainstTheMotion)
+{
+    // Wind (x, z) = (3, -2) on a carrier moving +x at 1: flow (1 - 3, 0, 0 + 2).
+    WindyEnvironment environment;
+    environment.wind = float2{3.0f, -2.0f};
+    CurrentFrame().pEnvironment = &environment;
+    PushedSpring spring(1);
+    spring.bContinue = false;
+    spring.m_vcPrevPos = float3{0.1f, 0.0f, 0.0f};
+    Step(spring, 0.1f);
+    EXPECT_NEAR(spring.m_vcAirFlow.x, -2.0f, 1e-5f);
+    EXPECT_NEAR(spring.m_vcAirFlow.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(spring.m_vcAirFlow.z, 2.0f, 1e-5f);
+    EXPECT_NEAR(spring.m_vcLocalAirFlow.z, 2.0f, 1e-5f);
+}
+
+TEST_F(SpringObjectTest, LightsThatTouchTheBoxAreSortedByKind)
+{
+    PushedSpring spring(1);
+    spring.m_boxLocal = AABB({-1, -1, -1}, {1, 1, 1});
+    spring.Update(float4x3::Identity());
+    CPointLight nearPoint, farPoint;
+    nearPoint.m_world.Range = 5.0f;
+    nearPoint.m_world.Position[0] = 3.0f;
+    farPoint.m_world.Range = 1.0f;
+    farPoint.m_world.Position[0] = 30.0f;
+    CSpotLight spot;
+    spot.m_world.Theta = 0.5f;
+    LightList lights;
+    lights.AddTail(&farPoint);
+    lights.AddTail(&nearPoint);
+    lights.AddTail(&spot);
+    lights.AddTail(nullptr);
+    spring.m_subset.m_dwFlags = 0x80000000u;
+    spring.ApplyLights(lights);
+    ASSERT_EQ(spring.m_subset.m_aPointLights.GetSize(), 1u);
+    EXPECT_EQ(spring.m_subset.m_aPointLights[0].Position[0], 3.0f);
+    ASSERT_EQ(spring.m_subset.m_aSpotLights.GetSize(), 1u);
+    EXPECT_EQ(spring.m_subset.m_aSpotLights[0].Theta, 0.5f);
+    EXPECT_EQ(spring.m_subset.m_dwFlags, 0x80000003u);
+
+    // The next frame without lights empties both arrays and their bits.
+    spring.ApplyLights(LightList{});
+    EXPECT_EQ(spring.m_subset.m_aPointLights.GetSize(), 0u);
+    EXPECT_EQ(spring.m_subset.m_aSpotLights.GetSize(), 0u);
+    EXPECT_EQ(spring.m_subset.m_dwFlags, 0x80000000u);
 }
 
 TEST_F(SpringObjectTest, DescriptionsKeepAUsableQuantum)
