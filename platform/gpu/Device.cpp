@@ -106,17 +106,25 @@ void AttachSurface(GLenum target, GLenum attachment, const Surface* pSurface)
         glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, 0, 0);
         return;
     }
-    const Texture& t = pSurface->GetTexture();
-    const GLenum texTarget = t.GetType() == RT_CUBE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + pSurface->GetFace() : GL_TEXTURE_2D;
-    glFramebufferTexture2D(target, attachment, texTarget, t.GetGlName(), GLint(pSurface->GetLevel()));
+    pSurface->GetTexture().Attach(target, attachment, pSurface->GetFace(), pSurface->GetLevel());
+}
+
+// A depth texture's level at the depth (and stencil, when it has one) attachment.
+void AttachDepth(GLenum target, const Texture* pTexture, uint32_t face, uint32_t level)
+{
+    const bool stencil = pTexture && pTexture->GetFormatInfo().hasStencil;
+    AttachSurface(target, GL_DEPTH_STENCIL_ATTACHMENT, nullptr);
+    AttachSurface(target, GL_DEPTH_ATTACHMENT, nullptr);
+    if (pTexture)
+        pTexture->Attach(target, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, face, level);
 }
 
 void AttachDepth(GLenum target, const Surface* pSurface)
 {
-    const bool stencil = pSurface && pSurface->GetTexture().GetFormatInfo().hasStencil;
-    AttachSurface(target, GL_DEPTH_STENCIL_ATTACHMENT, nullptr);
-    AttachSurface(target, GL_DEPTH_ATTACHMENT, nullptr);
-    AttachSurface(target, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, pSurface);
+    if (pSurface)
+        AttachDepth(target, &pSurface->GetTexture(), pSurface->GetFace(), pSurface->GetLevel());
+    else
+        AttachDepth(target, nullptr, 0, 0);
 }
 
 void UnpackColour(uint32_t argb, float rgba[4])
@@ -495,13 +503,15 @@ void Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t, u
 
 void Device::DrawTextureFullScreen(const Texture& texture)
 {
-    if (texture.GetType() != RT_TEXTURE)
+    // A multisampled texture is drawn through its resolved picture.
+    const Texture* pPicture = texture.Resolve();
+    if (texture.GetType() != RT_TEXTURE || !pPicture)
         return;
     BindFramebuffer();
     glBindVertexArray(m_quadVao);
     glUseProgram(m_quadProgram);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture.GetGlName());
+    glBindTexture(GL_TEXTURE_2D, pPicture->GetGlName());
     glUniform1i(glGetUniformLocation(m_quadProgram, "tScreen"), 0);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -550,15 +560,28 @@ bool Device::StretchRect(Surface& source, const Rect* pSourceRect, Surface& dest
     dest.GetDesc(dd);
     const Rect s = pSourceRect ? *pSourceRect : Rect{0, 0, int32_t(sd.width), int32_t(sd.height)};
     const Rect d = pDestRect ? *pDestRect : Rect{0, 0, int32_t(dd.width), int32_t(dd.height)};
+    const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
+    // The GL resolves samples only into a target of the same size and
+    // format, and cannot write samples it did not read.
+    if (dd.multiSampleType != 0 && (sd.multiSampleType != dd.multiSampleType || !sameSize))
+        return false;
+    Texture* pRead = &source.GetTexture();
+    uint32_t face = source.GetFace(), level = source.GetLevel();
+    if (pRead->IsMultisampled() && dd.multiSampleType == 0 && (!sameSize || sd.format != dd.format)) {
+        pRead = pRead->Resolve();
+        face = level = 0;
+        if (!pRead)
+            return false;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scratchFbo[0]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_scratchFbo[1]);
     GLbitfield mask = GL_COLOR_BUFFER_BIT;
     if (source.IsDepth()) {
-        AttachDepth(GL_READ_FRAMEBUFFER, &source);
+        AttachDepth(GL_READ_FRAMEBUFFER, pRead, face, level);
         AttachDepth(GL_DRAW_FRAMEBUFFER, &dest);
-        mask = GL_DEPTH_BUFFER_BIT | (source.GetTexture().GetFormatInfo().hasStencil ? GL_STENCIL_BUFFER_BIT : 0);
+        mask = GL_DEPTH_BUFFER_BIT | (pRead->GetFormatInfo().hasStencil ? GL_STENCIL_BUFFER_BIT : 0);
     } else {
-        AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, &source);
+        pRead->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face, level);
         AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, &dest);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         const GLenum buffer = GL_COLOR_ATTACHMENT0;

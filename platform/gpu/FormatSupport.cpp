@@ -3,6 +3,9 @@
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/Image.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 namespace gpu {
 
 bool CheckFormatSupport(uint32_t usage, uint32_t resourceType, uint32_t format)
@@ -18,6 +21,16 @@ bool CheckFormatSupport(uint32_t usage, uint32_t resourceType, uint32_t format)
         pInfo->compressed)
         return false;
     return true;
+}
+
+uint32_t MaxSampleCount(uint32_t format)
+{
+    const FormatInfo* pInfo = FindFormat(format);
+    if (!pInfo || pInfo->compressed)
+        return 1;
+    GLint most = 0;
+    glGetIntegerv(pInfo->depth ? GL_MAX_DEPTH_TEXTURE_SAMPLES : GL_MAX_COLOR_TEXTURE_SAMPLES, &most);
+    return most > 1 ? uint32_t(most) : 1u;
 }
 
 } // namespace gpu

@@ -17,4 +17,8 @@ enum FormatQueryUsage : uint32_t {
 // (depth volumes, compressed targets, depth as colour).
 bool CheckFormatSupport(uint32_t usage, uint32_t resourceType, uint32_t format);
 
+// The most samples per pixel the GL takes for a target of the format; 1
+// when it cannot be multisampled. Needs a current GL context.
+uint32_t MaxSampleCount(uint32_t format);
+
 } // namespace gpu

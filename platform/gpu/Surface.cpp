@@ -14,7 +14,7 @@ std::unique_ptr<Surface> Surface::OfTexture(Texture& texture, uint32_t face, uin
 }
 
 std::unique_ptr<Surface> Surface::Create(uint32_t width, uint32_t height, uint32_t format, uint32_t usage,
-                                         std::string* pError)
+                                         std::string* pError, uint32_t samples)
 {
     TextureDesc desc;
     desc.width = width;
@@ -22,6 +22,7 @@ std::unique_ptr<Surface> Surface::Create(uint32_t width, uint32_t height, uint32
     desc.format = format;
     desc.usage = usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL);
     desc.pool = POOL_DEFAULT;
+    desc.samples = samples;
     auto texture = Texture::Create(desc, pError);
     if (!texture)
         return nullptr;

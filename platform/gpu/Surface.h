@@ -13,9 +13,10 @@ class Surface {
 public:
     // A view of a texture's level; the texture must outlive the surface.
     static std::unique_ptr<Surface> OfTexture(Texture& texture, uint32_t face, uint32_t level);
-    // A render-target (usage 1) or depth-stencil (usage 2) surface.
+    // A render-target (usage 1) or depth-stencil (usage 2) surface, with
+    // `samples` per pixel when above 1 (see TextureDesc::samples).
     static std::unique_ptr<Surface> Create(uint32_t width, uint32_t height, uint32_t format, uint32_t usage,
-                                           std::string* pError = nullptr);
+                                           std::string* pError = nullptr, uint32_t samples = 0);
 
     Texture& GetTexture() const { return *m_pTexture; }
     uint32_t GetFace() const { return m_nFace; }

@@ -1,12 +1,14 @@
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/FailWith.h"
 
+#include "platform/gpu/FormatSupport.h"
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/ImageFile.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace gpu {
@@ -40,8 +42,10 @@ class BindingScope {
 public:
     BindingScope(GLenum target, GLuint name) : m_target(target)
     {
-        const GLenum query = target == GL_TEXTURE_3D ? GL_TEXTURE_BINDING_3D
-                           : target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D;
+        const GLenum query = target == GL_TEXTURE_3D               ? GL_TEXTURE_BINDING_3D
+                           : target == GL_TEXTURE_CUBE_MAP         ? GL_TEXTURE_BINDING_CUBE_MAP
+                           : target == GL_TEXTURE_2D_MULTISAMPLE ? GL_TEXTURE_BINDING_2D_MULTISAMPLE
+                                                                   : GL_TEXTURE_BINDING_2D;
         glGetIntegerv(query, &m_previous);
         glBindTexture(target, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -60,13 +64,25 @@ Texture::Texture(const TextureDesc& desc, const FormatInfo& format) : m_desc(des
 
 Texture::~Texture()
 {
+    if (m_resolveFbo[0])
+        glDeleteFramebuffers(2, m_resolveFbo);
     if (m_glName)
         glDeleteTextures(1, &m_glName);
 }
 
 uint32_t Texture::GetGlTarget() const
 {
+    if (IsMultisampled())
+        return GL_TEXTURE_2D_MULTISAMPLE;
     return m_desc.type == RT_CUBE ? GL_TEXTURE_CUBE_MAP : m_desc.type == RT_VOLUME ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+}
+
+void Texture::Attach(uint32_t framebufferTarget, uint32_t attachment, uint32_t face, uint32_t level) const
+{
+    const GLenum target = IsMultisampled() ? GL_TEXTURE_2D_MULTISAMPLE
+                          : m_desc.type == RT_CUBE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face
+                                                   : GL_TEXTURE_2D;
+    glFramebufferTexture2D(framebufferTarget, attachment, target, m_glName, GLint(level));
 }
 
 std::unique_ptr<Texture> Texture::Create(const TextureDesc& descIn, std::string* pError)
@@ -95,10 +111,84 @@ std::unique_ptr<Texture> Texture::Create(const TextureDesc& descIn, std::string*
         return FailWith(pError, "depth formats cannot be volumes"), nullptr;
     if (format->compressed && (desc.usage & USAGE_RENDERTARGET))
         return FailWith(pError, "compressed formats cannot be render targets"), nullptr;
+    if (desc.samples > 1) {
+        if (desc.type != RT_TEXTURE || format->compressed || !(desc.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)))
+            return FailWith(pError, "only 2D render targets and depth surfaces are multisampled"), nullptr;
+        desc.levels = 1;
+        desc.usage &= ~USAGE_AUTOGENMIPMAP;
+        // Where the GL takes fewer samples, the most it takes.
+        desc.samples = std::min(desc.samples, MaxSampleCount(desc.format));
+    }
+    if (desc.samples <= 1)
+        desc.samples = 0;
     std::unique_ptr<Texture> texture(new Texture(desc, *format));
-    if (!texture->Allocate(pError))
+    if (!(texture->IsMultisampled() ? texture->AllocateMultisampled(pError) : texture->Allocate(pError)))
         return nullptr;
     return texture;
+}
+
+bool Texture::AllocateMultisampled(std::string* pError)
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenTextures(1, &m_glName);
+    BindingScope bind(GL_TEXTURE_2D_MULTISAMPLE, m_glName);
+    const GLenum swizzleNames[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                                    GL_TEXTURE_SWIZZLE_A};
+    for (int i = 0; i < 4; ++i)
+        if (m_pFormat->swizzle[i])
+            glTexParameteri(GL_TEXTURE_2D_MULTISAMPLE, swizzleNames[i], m_pFormat->swizzle[i]);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, GLsizei(m_desc.samples), m_pFormat->glInternal,
+                            GLsizei(m_desc.width), GLsizei(m_desc.height), GL_TRUE);
+    m_levels.resize(1);
+    m_levels[0].stale = true;
+    if (glGetError() != GL_NO_ERROR)
+        return FailWith(pError, "the GL refused the multisampled texture");
+    return true;
+}
+
+Texture* Texture::Resolve() const
+{
+    if (!IsMultisampled())
+        return const_cast<Texture*>(this);
+    if (!m_pResolved) {
+        TextureDesc plain = m_desc;
+        plain.samples = 0;
+        plain.pool = POOL_DEFAULT;
+        m_pResolved = Create(plain);
+        if (!m_pResolved)
+            return nullptr;
+        m_bResolveStale = true;
+    }
+    if (!m_bResolveStale)
+        return m_pResolved.get();
+    if (!m_resolveFbo[0])
+        glGenFramebuffers(2, m_resolveFbo);
+    GLint previousRead = 0, previousDraw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    const FormatInfo& f = *m_pFormat;
+    const GLenum attachment = !f.depth ? GL_COLOR_ATTACHMENT0 : f.hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolveFbo[0]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo[1]);
+    Attach(GL_READ_FRAMEBUFFER, attachment, 0, 0);
+    m_pResolved->Attach(GL_DRAW_FRAMEBUFFER, attachment, 0, 0);
+    if (!f.depth) {
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    }
+    const GLbitfield mask = !f.depth ? GL_COLOR_BUFFER_BIT : GL_DEPTH_BUFFER_BIT | (f.hasStencil ? GL_STENCIL_BUFFER_BIT : 0);
+    const GLint w = GLint(m_desc.width), h = GLint(m_desc.height);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, mask, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previousDraw));
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    m_pResolved->MarkGpuWritten(0, 0);
+    m_bResolveStale = false;
+    return m_pResolved.get();
 }
 
 bool Texture::Allocate(std::string* pError)
@@ -153,6 +243,7 @@ std::unique_ptr<Texture> Texture::CreateFromImage(const Image& image, const Text
     desc.levels = image.info.mipLevels;
     desc.format = image.info.format;
     desc.usage &= ~USAGE_AUTOGENMIPMAP;
+    desc.samples = 0;
     auto texture = Create(desc, pError);
     if (!texture)
         return nullptr;
@@ -182,6 +273,7 @@ bool Texture::GetLevelDesc(uint32_t level, LevelDesc& desc) const
     desc.depth = LevelDim(m_desc.depth, level);
     desc.format = m_desc.format;
     desc.usage = m_desc.usage;
+    desc.multiSampleType = m_desc.samples;
     return true;
 }
 
@@ -190,6 +282,11 @@ bool Texture::Lock(uint32_t face, uint32_t level, LockedBox& box, uint32_t flags
     box = LockedBox{};
     if (face >= GetFaceCount() || level >= m_desc.levels)
         return false;
+    if (IsMultisampled()) {
+        // Samples are not addressable: only the resolved picture can be read.
+        Texture* pResolved = (flags & LOCK_READONLY) ? Resolve() : nullptr;
+        return pResolved && pResolved->Lock(0, 0, box, flags);
+    }
     Level& l = m_levels[Index(face, level)];
     if (l.locked)
         return false;
@@ -211,6 +308,8 @@ bool Texture::Unlock(uint32_t face, uint32_t level)
 {
     if (face >= GetFaceCount() || level >= m_desc.levels)
         return false;
+    if (IsMultisampled())
+        return m_pResolved && m_pResolved->Unlock(0, 0);
     Level& l = m_levels[Index(face, level)];
     if (!l.locked)
         return false;
@@ -222,7 +321,9 @@ bool Texture::Unlock(uint32_t face, uint32_t level)
 
 void Texture::MarkGpuWritten(uint32_t face, uint32_t level)
 {
-    if (face < GetFaceCount() && level < m_desc.levels)
+    if (IsMultisampled())
+        m_bResolveStale = true;
+    else if (face < GetFaceCount() && level < m_desc.levels)
         m_levels[Index(face, level)].stale = true;
 }
 

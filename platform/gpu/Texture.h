@@ -42,6 +42,9 @@ struct TextureDesc {
     uint32_t format = 21;
     uint32_t usage = 0;
     Pool pool = POOL_MANAGED;
+    // Samples per pixel of a multisampled render target or depth surface
+    // (2D, one level); 0 and 1 are single-sampled.
+    uint32_t samples = 0;
 };
 
 struct LevelDesc {
@@ -88,12 +91,22 @@ public:
     // Rebuilds levels 1.. from level 0 on the GPU.
     void GenerateMips();
 
+    bool IsMultisampled() const { return m_desc.samples > 1; }
+    // The single-sampled picture: the texture itself, or for a multisampled
+    // one a twin of the same size and format that holds its resolve, made
+    // anew here when the samples changed since. Null when the twin cannot be
+    // made. Multisampled texels are read (locked) through it.
+    Texture* Resolve() const;
+
     uint32_t GetGlName() const { return m_glName; }
     uint32_t GetGlTarget() const;
+    // Attaches a face's level to the bound framebuffer `framebufferTarget`.
+    void Attach(uint32_t framebufferTarget, uint32_t attachment, uint32_t face, uint32_t level) const;
 
 private:
     Texture(const TextureDesc& desc, const FormatInfo& format);
     bool Allocate(std::string* pError);
+    bool AllocateMultisampled(std::string* pError);
     size_t Index(uint32_t face, uint32_t level) const { return size_t(face) * m_desc.levels + level; }
     size_t ShadowSize(uint32_t level) const;
     void Upload(uint32_t face, uint32_t level);
@@ -109,6 +122,10 @@ private:
     TextureDesc m_desc;
     const FormatInfo* m_pFormat;
     uint32_t m_glName = 0;
+    // The resolved picture of a multisampled texture, a cache kept up to date on demand.
+    mutable std::unique_ptr<Texture> m_pResolved;
+    mutable bool m_bResolveStale = true;
+    mutable uint32_t m_resolveFbo[2] = {0, 0};
     bool m_bDecodeOnUpload = false;  // compressed data the GL cannot take
     std::vector<Level> m_levels;
 };

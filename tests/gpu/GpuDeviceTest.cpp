@@ -1,6 +1,7 @@
 // Runs the device layer for real on the display given by DISPLAY (Xvfb).
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/FormatSupport.h"
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/ImageFile.h"
 #include "platform/window/Dxut.h"
@@ -332,6 +333,77 @@ TEST_F(GpuDevice, IndexedDrawFillsTheTopHalfUnderCullingAndDepth)
         m_device->SetStreamSource(0, nullptr, 0, 0);
         m_device->SetIndices(nullptr);
     }
+    m_device->UseProgram(0);
+    glDeleteProgram(program);
+}
+
+
+// A triangle over the lower left half of a multisampled 8x8 target: the
+// resolve reads back the drawn colour inside, the clear colour outside and
+// mixed colours only along the diagonal, where samples split.
+TEST_F(GpuDevice, MultisampledTargetResolvesToTheDrawnPicture)
+{
+    if (MaxSampleCount(FMT_A8R8G8B8) < 4 || MaxSampleCount(FMT_D24S8) < 4)
+        GTEST_SKIP() << "the GL takes fewer than 4 samples";
+    auto colour = Surface::Create(8, 8, FMT_A8R8G8B8, USAGE_RENDERTARGET, nullptr, 4);
+    auto depth = Surface::Create(8, 8, FMT_D24S8, USAGE_DEPTHSTENCIL, nullptr, 4);
+    ASSERT_TRUE(colour && depth);
+    ASSERT_TRUE(colour->GetTexture().IsMultisampled());
+    LevelDesc desc;
+    ASSERT_TRUE(colour->GetDesc(desc));
+    EXPECT_EQ(desc.multiSampleType, 4u);
+    LockedBox box;
+    EXPECT_FALSE(colour->Lock(box, 0)) << "samples cannot be written through a lock";
+
+    std::string vs = "#version 330 core\nlayout(location=0) in vec3 p;\nvoid main(){ gl_Position=vec4(p.x,-p.y,p.z,1); }\n";
+    const GLuint program = LinkProgram(vs, "#version 330 core\nout vec4 o; void main(){ o=vec4(0,1,0,1); }\n");
+    const float triangle[] = {-1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f};
+    auto vb = Buffer::Create(BufferKind::Vertex, sizeof(triangle), 0);
+    std::memcpy(vb->Lock(0, 0, 0), triangle, sizeof(triangle));
+    vb->Unlock();
+    VertexDeclaration decl({{0, 0, DECLTYPE_FLOAT3, 0, DECLUSAGE_POSITION, 0}});
+    m_device->SetRenderTarget(0, colour.get());
+    m_device->SetDepthStencil(depth.get());
+    m_device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFFFF0000, 1.0f, 0);
+    m_device->SetStreamSource(0, vb.get(), 0, 12);
+    m_device->SetVertexDeclaration(&decl);
+    m_device->UseProgram(program);
+    m_device->DrawPrimitive(PT_TRIANGLELIST, 0, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    std::vector<uint8_t> pixels;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(m_device->ReadRenderTarget(pixels, w, h));
+    ASSERT_EQ(w, 8u);
+    auto green = [&](uint32_t x, uint32_t y) { return pixels[(y * w + x) * 4 + 1]; };
+    auto red = [&](uint32_t x, uint32_t y) { return pixels[(y * w + x) * 4 + 2]; };
+    EXPECT_EQ(green(0, 7), 255) << "inside the triangle (lower left)";
+    EXPECT_EQ(red(0, 7), 0);
+    EXPECT_EQ(red(7, 0), 255) << "outside it (upper right)";
+    EXPECT_EQ(green(7, 0), 0);
+    int mixed = 0;
+    for (uint32_t i = 0; i < 8; ++i)
+        mixed += green(i, i) > 0 && green(i, i) < 255;
+    EXPECT_GT(mixed, 0) << "the diagonal holds partly covered pixels";
+
+    // A resolve into a plain target of the same size, a scaled one through
+    // the resolved picture; nothing writes samples from a plain surface.
+    auto plain = Surface::Create(8, 8, FMT_A8R8G8B8, USAGE_RENDERTARGET);
+    auto small = Surface::Create(4, 4, FMT_A8R8G8B8, USAGE_RENDERTARGET);
+    ASSERT_TRUE(m_device->StretchRect(*colour, nullptr, *plain, nullptr, 0));
+    ASSERT_TRUE(m_device->StretchRect(*colour, nullptr, *small, nullptr, 0));
+    EXPECT_FALSE(m_device->StretchRect(*plain, nullptr, *colour, nullptr, 0));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    Image same, scaled;
+    ASSERT_TRUE(plain->ReadImage(same));
+    ASSERT_TRUE(small->ReadImage(scaled));
+    EXPECT_EQ(same.data, pixels);
+    EXPECT_EQ(scaled.data[(3 * 4 + 0) * 4 + 1], 255);
+    EXPECT_EQ(scaled.data[(0 * 4 + 3) * 4 + 2], 255);
+
+    m_device->SetRenderTarget(0, nullptr);
+    m_device->SetDepthStencil(&m_device->GetDefaultDepthStencil());
+    m_device->SetStreamSource(0, nullptr, 0, 0);
     m_device->UseProgram(0);
     glDeleteProgram(program);
 }

@@ -4,10 +4,13 @@
 #include "CameraFixture.h"
 #include "Dx9ApiFixture.h"
 
+#include "platform/gpu/FormatSupport.h"
 #include "platform/gpu/Formats.h"
+#include "platform/gpu/Surface.h"
 #include "platform/gpu/RenderStates.h"
 #include "render/API3DCubeTexture.h"
 #include "render/CAPID3D.h"
+#include "render/dx9/API3DSurface_dx9c.h"
 #include "scene/CSceneObject.h"
 #include "scene/SceneObjectRegistry.h"
 #include "view/CCubeReflectCamera.h"
@@ -21,6 +24,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -196,6 +200,48 @@ TEST_F(CameraKindsGlTest, MainCameraTargetsFollowTheShaderLevelAndTheCapabilitie
     }
     m_pApi->m_nShaderLevel = nKeptLevel;
     m_pApi->m_dwCaps = dwKeptCaps;
+}
+
+// "antialiasing" 4 asks for 8 samples; the GL gives as many as it takes.
+// What is drawn into the multisampled target reads back, resolved, from
+// the camera's back-buffer copy.
+TEST_F(CameraKindsGlTest, MainCameraMultisamplesByTheLauncherAndItsCopyIsResolved)
+{
+    const uint32_t nMost = gpu::MaxSampleCount(gpu::FMT_X8R8G8B8);
+    if (nMost < 2)
+        GTEST_SKIP() << "the GL does not multisample";
+    m_pSettings->antialiasing = 4;
+    CMainCamera camera(1);
+    camera.EnablePostEffects(true);
+    m_pSettings->antialiasing = 0;
+    const RenderTargetSet& targets = camera.GetTargets();
+    ASSERT_EQ(targets.GetTargetCount(), 1u);
+    EXPECT_EQ(targets.GetTargetDesc(0).MultiSampleType, std::min(8u, nMost));
+    auto* pTarget = targets.GetTarget(0)->AsSurfaceDx9c();
+    ASSERT_TRUE(pTarget && pTarget->GetDeviceSurface());
+    EXPECT_TRUE(pTarget->GetDeviceSurface()->GetTexture().IsMultisampled());
+
+    const uint32_t nWidth = uint32_t(m_pApi->m_nBackBufferWidth), nHeight = uint32_t(m_pApi->m_nBackBufferHeight);
+    RefPtr<API3DBaseTexture> pPicture;
+    m_pApi->CreateTextureDesc(pPicture, MakeTargetParams(nWidth, nHeight, gpu::FMT_A8R8G8B8));
+    const float4 orange(1.0f, 0.5f, 0.0f, 1.0f);
+    m_pApi->ClearTexture(pPicture.Get(), &orange, nullptr);
+    m_pApi->SetRenderTarget(targets, true);
+    m_pApi->DrawTextureFullScreen(pPicture.Get());
+    const RefPtr<API3DBaseTexture> pCopy = camera.GetBackBufferCopy();
+    m_pApi->RestoreDefaultTargets(false, nullptr);
+    ASSERT_TRUE(pCopy && pCopy->AsSurfaceDx9c());
+    API3DLevelDesc desc;
+    ASSERT_TRUE(pCopy->GetLevelDesc(0, desc));
+    EXPECT_EQ(desc.MultiSampleType, 0u);
+    EXPECT_EQ(desc.Width, nWidth);
+    gpu::Image image;
+    ASSERT_TRUE(pCopy->AsSurfaceDx9c()->GetDeviceSurface()->ReadImage(image));
+    for (const size_t nPixel : {size_t(0), size_t(nWidth) * nHeight / 2 + nWidth / 2, size_t(nWidth) * nHeight - 1}) {
+        uint32_t texel = 0;
+        std::memcpy(&texel, &image.data[nPixel * 4], 4);
+        EXPECT_EQ(texel & 0xFFFFFF, 0xFF7F00u) << "pixel " << nPixel;
+    }
 }
 
 TEST_F(CameraKindsGlTest, CubeCameraClearsItsOwnFace)

@@ -44,7 +44,13 @@ bool API3DSurface_dx9c::Restore()
     case RENDER_TARGET:
         m_pSurface = gpu::Surface::Create(uint32_t(m_Params.Width), uint32_t(m_Params.Height),
                                           uint32_t(m_Params.Format),
-                                          m_kind == DEPTH_STENCIL ? gpu::USAGE_DEPTHSTENCIL : gpu::USAGE_RENDERTARGET);
+                                          m_kind == DEPTH_STENCIL ? gpu::USAGE_DEPTHSTENCIL : gpu::USAGE_RENDERTARGET,
+                                          nullptr, m_Params.MultiSampleType);
+        // The description says what the GL made: fewer samples where it takes fewer.
+        if (m_pSurface && !m_pSurface->GetTexture().IsMultisampled())
+            m_Params.MultiSampleType = m_Params.MultiSampleQuality = 0;
+        else if (m_pSurface)
+            m_Params.MultiSampleType = m_pSurface->GetTexture().GetDesc().samples;
         break;
     case DEVICE_DEPTH_STENCIL:
     case DEVICE_RENDER_TARGET:

@@ -35,6 +35,9 @@ public:
     // The device surface, created when missing; null when it cannot be.
     gpu::Surface* GetDeviceSurface();
     bool IsDepthStencil() const;
+    // The single-sampled surface a multisampled one resolves into, kept
+    // between resolves; null until the first.
+    RefPtr<API3DSurface>& ResolvedSurface() { return m_pResolved; }
 
 private:
     Kind m_kind;
@@ -43,4 +46,5 @@ private:
     RefPtr<API3DBaseTexture> m_pOwnerRef; // keeps the texture alive while its level is used
     API3DBaseTexture_dx9c* m_pOwnerTexture = nullptr;
     std::unique_ptr<gpu::Surface> m_pSurface;
+    RefPtr<API3DSurface> m_pResolved;
 };

@@ -39,8 +39,9 @@ const gpu::Texture* ResolveDeviceTexture(API3DBaseTexture* pTexture)
     if (API3DBaseTexture_dx9c* p = pTexture->AsBaseTextureDx9c())
         return p->GetDeviceTexture();
     if (API3DSurface_dx9c* s = pTexture->AsSurfaceDx9c()) {
+        // Samples cannot be sampled: a multisampled target is read resolved.
         gpu::Surface* pSurface = s->GetDeviceSurface();
-        return pSurface ? &pSurface->GetTexture() : nullptr;
+        return pSurface ? pSurface->GetTexture().Resolve() : nullptr;
     }
     return nullptr;
 }
@@ -117,9 +118,10 @@ void CAPID3Ddx9c::ProbeDevice()
     };
     input.dwVertexShaderVersion = kVertexShaderVersion;
     input.dwPixelShaderVersion = kPixelShaderVersion;
-    // The GL layer has no multisampled float targets.
-    input.dwR16FQualityLevels = 0;
     if (pSettings) {
+        // One quality level where the GL multisamples R16F targets at the launcher's count.
+        const uint32_t nSamples = StartupSettings::GetMultisampleCount(pSettings->antialiasing);
+        input.dwR16FQualityLevels = nSamples > 1 && gpu::MaxSampleCount(gpu::FMT_R16F) >= nSamples ? 1 : 0;
         input.dwLauncherMultisampleQuality = StartupSettings::GetMultisampleQuality(pSettings->antialiasing, false);
         input.nLauncherAntialiasing = int32_t(pSettings->antialiasing);
     }
@@ -516,6 +518,28 @@ void CAPID3Ddx9c::CopySurface(API3DBaseTexture* pDest, API3DBaseTexture* pSource
         a.Format == b.Format && a.Width == b.Width && a.Height == b.Height &&
         pSource->GetLevelCount() == pDest->GetLevelCount() && (!volume || a.Depth == b.Depth))
         UpdateTexture(pSource, pDest, 0, 0, 0);
+}
+
+RefPtr<API3DBaseTexture> CAPID3Ddx9c::ResolveTarget(const RefPtr<API3DBaseTexture>& pTarget)
+{
+    SpinLockGuard guard(m_Lock, LockActive());
+    API3DSurface_dx9c* pSurface = pTarget ? pTarget->AsSurfaceDx9c() : nullptr;
+    gpu::Surface* pSamples = pSurface ? pSurface->GetDeviceSurface() : nullptr;
+    if (!m_pDevice || !pSamples || !pSamples->GetTexture().IsMultisampled())
+        return pTarget;
+    RefPtr<API3DSurface>& pResolved = pSurface->ResolvedSurface();
+    if (!pResolved) {
+        const gpu::TextureDesc& desc = pSamples->GetTexture().GetDesc();
+        const bool bDepth = pSurface->IsDepthStencil();
+        pResolved = MakeDeviceSurface(bDepth ? API3DSurface_dx9c::DEPTH_STENCIL : API3DSurface_dx9c::RENDER_TARGET,
+                                      desc.width, desc.height, desc.format, 0, 0,
+                                      bDepth ? kDepthStencilUsage : kRenderTargetUsage);
+    }
+    gpu::Surface* pPicture = pResolved ? pResolved->AsSurfaceDx9c()->GetDeviceSurface() : nullptr;
+    if (!pPicture || !m_pDevice->StretchRect(*pSamples, nullptr, *pPicture, nullptr, 0))
+        return {};
+    pResolved->MarkModified();
+    return RefPtr<API3DBaseTexture>(pResolved.Get());
 }
 
 void CAPID3Ddx9c::SetGamma(float fGamma)

@@ -63,6 +63,7 @@ public:
     void StretchRect(API3DBaseTexture* pSource, API3DBaseTexture* pDest, uint32_t dwFilter,
                      const API3DRect* pSourceRect, const API3DRect* pDestRect) override;
     void CopySurface(API3DBaseTexture* pDest, API3DBaseTexture* pSource) override;
+    RefPtr<API3DBaseTexture> ResolveTarget(const RefPtr<API3DBaseTexture>& pTarget) override;
     void SetGamma(float fGamma) override;
     bool CheckFormat(uint32_t dwUsage, uint32_t dwResourceType, uint32_t dwFormat, uint32_t dwAdapterFormat) override;
     void CreateVertexBuffer(RefPtr<API3DVertexBuffer>& out, uint32_t dwSize, uint32_t dwAccessClass,
