@@ -133,6 +133,24 @@ void ClientWorldServices::TrackMissionObject(CAbstract3DObject* pObject) {
             pMission->GetObjectHandle(pObject);
 }
 
+ICamera* ClientWorldServices::CreateReflectCamera(uint32_t dwGroup, const RenderTargetSet& targets,
+                                                  ICamera* pSource) {
+    CClient* pClient = CClient::Current();
+    return pClient ? pClient->CreateReflectCamera(dwGroup, &targets, pSource) : nullptr;
+}
+
+void ClientWorldServices::DestroyCamera(ICamera*& pCamera) {
+    CClient* pClient = CClient::Current();
+    if (pClient && pCamera) {
+        for (ICamera* pListed : pClient->GetCameras())
+            if (pListed == pCamera) {
+                pClient->DestroyCamera(pCamera);
+                break;
+            }
+    }
+    pCamera = nullptr;
+}
+
 void ClientWorldServices::RunMissionScriptLine(const char* pszLine) {
     if (CMissionManager* pManager = CMissionManager::PeekInstance())
         if (RefPtr<CMission> pMission = pManager->GetMission())

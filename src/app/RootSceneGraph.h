@@ -34,6 +34,9 @@ public:
     void ShowLoadingStage(const StringA& sText) override;
     void TrackMissionObject(CAbstract3DObject* pObject) override;
     void RunMissionScriptLine(const char* pszLine) override;
+    ICamera* CreateReflectCamera(uint32_t dwGroup, const RenderTargetSet& targets, ICamera* pSource) override;
+    // A camera the client no longer lists (the client went first) is only forgotten.
+    void DestroyCamera(ICamera*& pCamera) override;
 };
 
 // What the environment needs of the client: the loading screen's stage text.

@@ -12,6 +12,8 @@
 #include "render/SemanticValues.h"
 #include "render/ShaderConstantProviders.h"
 #include "render/TextureLoadParams.h"
+#include "scene/SceneObjectRegistry.h"
+#include "view/CReflectCamera.h"
 #include "water/NormalMap.h"
 #include "water/WaterObject.h"
 #include "world/CRootObject.h"
@@ -180,13 +182,13 @@ bool CWater1::Load()
         g_pAPI3D->GetEffectCache().SetMaterialRedirect(RedirectEntry{"projtex", "environment/water/SeaCloudShadowF111"});
     PrepareGrid();
     LoadMaterials();
+    m_pFlatMesh = GetSceneObject(m_sFlatProjTexMesh.c_str());
     LoadBumpFrames();
     m_aTextures.SetSize(0);
     m_aTextures.Add(m_aBumpFrames.empty() ? RefPtr<API3DBaseTexture>() : m_aBumpFrames[0]);
     if (g_pAPI3D) {
         g_pAPI3D->GetTexture(m_pCubeTexture, m_sRenderCubeTex, TextureLoadParams());
-        if (m_dwBehaviour & kDrawFlare)
-            g_pAPI3D->GetTexture(m_pSunFlareTexture, m_sSunFlareTex, TextureLoadParams());
+        CreateReflectCameras();
         m_aTextures.Add(m_pCubeTexture);
         if (m_dwBehaviour & kDrawFoam) {
             g_pAPI3D->GetTexture(m_pFoamTexture, m_sFoamTex, TextureLoadParams());
@@ -249,6 +251,7 @@ void CWater1::Unload()
     m_aBumpFrames.clear();
     m_aTextures.SetSize(0);
     m_aWaterDraws.SetSize(0);
+    DestroyReflectCameras();
     m_pCubeTexture.Reset();
     m_pFoamTexture.Reset();
     m_pVertexBuffer.Reset();
@@ -265,6 +268,9 @@ void CWater1::Unload()
     m_pFlareMaterial.Reset();
     m_pFoamMaterial.Reset();
     m_pFoamAndFlareMaterial.Reset();
+    if (m_pFlatMesh)
+        UnrefSceneObject(m_pFlatMesh);
+    m_pFlatMesh = nullptr;
     m_dwVertexCount = m_dwGridVertexCount = m_dwIndexCount = 0;
     m_dwGridIndexCount = m_dwFarIndexCount = m_dwPatchIndexCount = 0;
     m_bLoaded = false;
@@ -295,6 +301,8 @@ int32_t CWater1::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t 
         return 0;
     if (m_aTextures.GetSize() > 0 && !m_aBumpFrames.empty())
         m_aTextures[0] = m_aBumpFrames[BumpFrameAt(CurrentFrame().fGameTime)];
+    if (m_dwBehaviour & kDrawFlare)
+        AddSunFlare();
     return 0;
 }
 
@@ -444,6 +452,9 @@ void CWater1::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwK
     (void)dwIndex;
     if (!m_bLoaded || !pEffect || !g_pAPI3D)
         return;
+    for (ICamera* pCamera : {m_pReflectCamera, m_pFlareCamera})
+        if (auto* pReflect = dynamic_cast<CReflectCamera*>(pCamera))
+            pReflect->m_fFovScale = m_fReflectCameraScaleArea;
     const float3 eye = camera.GetEyePosition();
     const float3 offset = CurrentFrame().vcOrigin;
     const float span = float(m_dwCoarsestCell) * m_fCellSize;

@@ -9,6 +9,8 @@
 #include "render/API3DMaterial.h"
 #include "render/API3DResource.h"
 #include "render/API3DVertexBuffer.h"
+#include "render/RenderTargetSet.h"
+#include "view/CCameraDynamicObject.h"
 #include "water/HeightSequence.h"
 #include "water/IWaterSurface.h"
 #include "water/Water1Worker.h"
@@ -17,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+class CReflectCamera;
+class CSceneObject;
 class CWaterObject;
 class ICamera;
 
@@ -173,6 +177,25 @@ public:
     // The material name for the water mode: "%s" replaced as text.
     static StringA ExpandTechnique(const StringA& sTemplate, uint32_t dwMode);
 
+    // The reflection and flare cameras the client made for the loaded
+    // surface (null when none), drawing into faces 5 and 4 of the cube texture.
+    ICamera* GetReflectCamera() const noexcept { return m_pReflectCamera; }
+    ICamera* GetFlareCamera() const noexcept { return m_pFlareCamera; }
+    const RefPtr<API3DBaseTexture>& GetCubeTexture() const noexcept { return m_pCubeTexture; }
+    // The shared flat mesh that drops beyond the grid are drawn on.
+    CSceneObject* GetFlatMesh() const noexcept { return m_pFlatMesh; }
+    // The sun-flare quad as handed to the flare camera: 24-byte vertices
+    // (position, packed colour, texture coordinate) and six indices.
+    struct FlareVertex {
+        float3 vcPosition;
+        uint32_t dwColor = 0;
+        float2 vcUv;
+    };
+    static_assert(sizeof(FlareVertex) == 24);
+    const DynamicMeshChunk& GetSunFlareChunk() const noexcept { return m_flareChunk; }
+    // ARGB of the colour's w, x, y, z, each clamped to 0..1.
+    static uint32_t PackFlareColor(const float4& vcColor) noexcept;
+
     // Frame results.
     uint32_t GetVertexCount() const noexcept { return m_dwVertexCount; }
     uint32_t GetGridVertexCount() const noexcept { return m_dwGridVertexCount; }
@@ -259,6 +282,12 @@ private:
     void QueueWaterDraws(ICamera& camera);
     void UploadFrame();
     void ResetFrame();
+    // Targets on the cube texture's faces and the two cameras through the
+    // client; the sun-flare material and texture.
+    void CreateReflectCameras();
+    void DestroyReflectCameras();
+    // The sun-flare quad of this pass into the flare camera's immediate geometry.
+    void AddSunFlare();
 
     CWaterObject& m_owner;
     std::unique_ptr<Worker> m_pWorker;
@@ -272,6 +301,13 @@ private:
     uint32_t m_dwCoarsestCell = 1;
 
     RefPtr<API3DBaseTexture> m_pCubeTexture;
+    RenderTargetSet m_reflectTargets;
+    RenderTargetSet m_flareTargets;
+    ICamera* m_pReflectCamera = nullptr;
+    ICamera* m_pFlareCamera = nullptr;
+    CSceneObject* m_pFlatMesh = nullptr;
+    FlareVertex m_aFlareQuad[4];
+    DynamicMeshChunk m_flareChunk;
     RefPtr<API3DBaseTexture> m_pFoamTexture;
     RefPtr<API3DBaseTexture> m_pSunFlareTexture;
     RefPtr<API3DMaterial> m_pWaterMaterial;

@@ -12,6 +12,8 @@ class CAbstract3DObject;
 class CAbstractInteractiveObject;
 class CMission;
 class CRootObject;
+class ICamera;
+class RenderTargetSet;
 struct ParticleEffectDesc;
 
 // What the object model needs of the game client. The client registers its
@@ -60,6 +62,18 @@ public:
     virtual void TrackMissionObject(CAbstract3DObject* pObject) { (void)pObject; }
     // One line of script in the current mission's namespace.
     virtual void RunMissionScriptLine(const char* pszLine) { (void)pszLine; }
+    // A reflection camera of the client's list, of the water's reflection
+    // group (0xF0) or the flare group (0xF00), drawing into the targets and
+    // following the source; null when no client runs or the group is full.
+    virtual ICamera* CreateReflectCamera(uint32_t dwGroup, const RenderTargetSet& targets, ICamera* pSource)
+    {
+        (void)dwGroup;
+        (void)targets;
+        (void)pSource;
+        return nullptr;
+    }
+    // Destroys a camera CreateReflectCamera made; the pointer is cleared.
+    virtual void DestroyCamera(ICamera*& pCamera) { pCamera = nullptr; }
 
     static WorldServices& Get() noexcept;
     // Null goes back to the defaults. Registration does not pass ownership.

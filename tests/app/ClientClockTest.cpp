@@ -4,6 +4,8 @@
 #include "ClientFixture.h"
 
 #include "config/FrameValues.h"
+#include "render/RenderTargetSet.h"
+#include "world/WorldServices.h"
 
 namespace clienttest {
 namespace {
@@ -220,6 +222,30 @@ TEST_F(ClientClockTest, ReflectionCamerasTakeFreeTypeWordsThenMinusOne) {
     EXPECT_EQ(pSecond, nullptr);
     EXPECT_EQ(m_seams.cameras.m_nDestroyed, 1);
     EXPECT_EQ(m_pClient->CreateReflectCamera()->GetType(), 0x200) << "a freed type word is taken again";
+}
+
+// The object model's reflection cameras (the sea's) are the client's: they
+// join its list and leave it through the client; one the client no longer
+// lists is only forgotten.
+TEST_F(ClientClockTest, ObjectModelReflectionCamerasAreTheClients) {
+    Start();
+    WorldServices& services = WorldServices::Get();
+    ICamera* pReflect = services.CreateReflectCamera(0xF0, RenderTargetSet(), nullptr);
+    ICamera* pFlare = services.CreateReflectCamera(0xF00, RenderTargetSet(), nullptr);
+    ASSERT_NE(pReflect, nullptr);
+    ASSERT_NE(pFlare, nullptr);
+    EXPECT_EQ(pReflect->GetType(), 0x10);
+    EXPECT_EQ(pFlare->GetType(), 0x100);
+    EXPECT_EQ(m_pClient->FindCamera(0x10), pReflect);
+    services.DestroyCamera(pReflect);
+    EXPECT_EQ(pReflect, nullptr);
+    EXPECT_EQ(m_pClient->FindCamera(0x10), nullptr);
+    EXPECT_EQ(m_seams.cameras.m_nDestroyed, 1);
+    ICamera* pStale = pFlare;
+    m_pClient->DestroyCamera(pFlare);
+    services.DestroyCamera(pStale);
+    EXPECT_EQ(pStale, nullptr);
+    EXPECT_EQ(m_seams.cameras.m_nDestroyed, 2) << "destroyed once, by the client";
 }
 
 TEST_F(ClientClockTest, CamerasAreUpdatedInUpdateOrderAndDrawnInRenderOrder) {

@@ -641,6 +641,27 @@ XMesh MakeFlag()
     return mesh;
 }
 
+// The flat sea the first water surface draws drops beyond its grid on: a
+// square of 16 x 16 cells at height 0 around the grid origin, reaching past
+// the far ring, with the "projtex" material the water redirects.
+XMesh MakeFlatProjectionMesh()
+{
+    constexpr int kCells = 16;
+    constexpr float kHalf = 16384.0f;
+    constexpr float kCell = 2.0f * kHalf / kCells;
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder sea(*level.m_aSubsets.AddNew(), "proj_tex", "proj_tex", "projtex", "");
+    for (int row = 0; row < kCells; ++row)
+        for (int column = 0; column < kCells; ++column) {
+            const float x0 = column * kCell - kHalf, x1 = x0 + kCell;
+            const float z0 = row * kCell - kHalf, z1 = z0 + kCell;
+            sea.AddQuad({x0, 0.0f, z0}, {x0, 0.0f, z1}, {x1, 0.0f, z1}, {x1, 0.0f, z0});
+        }
+    SetBounds(mesh);
+    return mesh;
+}
+
 bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
 {
     const std::string path = folder + "/" + pszRelative;
@@ -730,5 +751,7 @@ int main(int argc, char** argv)
         XMesh projectile = MakeProjectile("ammo.dds", a.vcHalf, a.bTorpedo);
         ammo = ammo && Save(projectile, folder, (std::string("WEAPONS/_AMMO_TYPES/") + a.pszFile + ".vq").c_str());
     }
-    return ok && cabin && gear && particles && samples && ammo && mounts ? 0 : 1;
+    XMesh flatSea = MakeFlatProjectionMesh();
+    const bool sea = Save(flatSea, folder, "ENVIRONMENTS/proj_tex.vq");
+    return ok && cabin && gear && particles && samples && ammo && mounts && sea ? 0 : 1;
 }
