@@ -3,6 +3,7 @@
 #include "render/API3DEffect.h"
 #include "render/EffectCache.h"
 #include "render/ShaderConstantProviders.h"
+#include "scene/SceneObjectRegistry.h"
 #include "water/Water1.h"
 #include "water/WaterObject.h"
 
@@ -39,6 +40,8 @@ protected:
     void TearDown() override
     {
         m_pWater.reset();
+        // Shared meshes the surface loaded stay registered until a purge.
+        ClearSceneObjectRegistry();
         CurrentFrame().fGameTime = FrameValues::kUnboundTime;
         CurrentFrame().vcOrigin = FrameValues::kUnboundOrigin;
         ResetWorldTransform();

@@ -69,7 +69,6 @@ protected:
         CurrentFrame().pCamera = nullptr;
         CurrentFrame().pEnvironment = nullptr;
         WorldServices::Set(nullptr);
-        ClearSceneObjectRegistry();
         Water1GlFixture::TearDown();
     }
 

@@ -24,6 +24,14 @@ glsl {
         mat3 planes = transpose(mat3(px.xyz, py.xyz, pw.xyz));
         return inverse(planes) * -vec3(px.w, py.w, pw.w);
     }
+    // The cube's side faces carry the sky by height. Its -z and +z faces are
+    // the targets of the reflection and flare cameras, cleared to an alpha of
+    // 0: what those cameras drew shows, elsewhere the sky of that height.
+    vec3 ReflectedSky(vec3 r) {
+        vec4 hit = texture(TEX_1, r);
+        vec3 sky = texture(TEX_1, vec3(length(r.xz), r.y, 0.0)).rgb;
+        return mix(sky, hit.rgb, hit.a);
+    }
 }
 
 technique Default < string Mode = "opaque"; > {
@@ -73,7 +81,7 @@ technique Default < string Mode = "opaque"; > {
                 float cosine = clamp(dot(n, view), 0.0, 1.0);
                 float fresnel = clamp(WaterValue(31) + (1.0 - WaterValue(31)) * pow(1.0 - cosine, 5.0) * WaterValue(30),
                                       0.0, 1.0);
-                vec3 sky = texture(TEX_1, reflect(-view, n)).rgb * vec3(WaterValue(24), WaterValue(25), WaterValue(26));
+                vec3 sky = ReflectedSky(reflect(-view, n)) * vec3(WaterValue(24), WaterValue(25), WaterValue(26));
                 vec3 water = vec3(WaterValue(21), WaterValue(22), WaterValue(23)) *
                              vec3(WaterValue(27), WaterValue(28), WaterValue(29));
                 vec3 colour = mix(water, sky, fresnel);
