@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "environment/EnvironmentObject.h"
 #include "render/dx9/CAPID3Ddx9c.h"
+#include "scene/SceneObjectRegistry.h"
 #include "water/WaterObject.h"
 
 #include "LevelLog.h"
@@ -51,6 +52,8 @@ protected:
     {
         CWaterObject::SetCurrent(nullptr);
         CurrentFrame().Unbind();
+        // The sea's shared meshes stay registered until a purge.
+        ClearSceneObjectRegistry();
         if (m_pApi)
             m_pApi->CleanUp();
         m_pApi.reset();
