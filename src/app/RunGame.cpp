@@ -6,6 +6,7 @@
 #include "app/GameServices.h"
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
+#include "app/MissionCameraSeams.h"
 #include "app/MissionHost.h"
 #include "app/NavalServicesSeam.h"
 #include "app/MissionManager.h"
@@ -22,7 +23,6 @@
 #include "app/seams/SoundSeam.h"
 #include "app/seams/StartupSeams.h"
 #include "config/CrashGuardSetup.h"
-#include "config/InputSystem.h"
 #include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
@@ -39,7 +39,6 @@
 #include "platform/window/Dxut.h"
 #include "render/ShaderConstantProviders.h"
 #include "render/dx9/CAPID3Ddx9c.h"
-#include "script/CameraModule.h"
 #include "script/PythonInterpreter.h"
 #include "view/CCamera.h"
 #include "view/CParticleEmitter.h"
@@ -298,24 +297,6 @@ bool CheckSingleInstanceAndPrerequisites(os::SingleInstance& instanceGuard) {
     return true;
 }
 
-// The scene root whose camera the missions' "getCamera" hands out.
-static ISceneRoot* MissionSceneRootForCamera() {
-    CMissionManager* pManager = CMissionManager::PeekInstance();
-    return pManager ? pManager->GetSceneRoot() : nullptr;
-}
-
-// A lock-on kept near land lost its object: the mission moves on to the next
-// actor, unless scripts or dialogs may not take input now.
-static void QueueNextActorLine() {
-    if (const InputSystem* pInput = InputSystem::Instance())
-        if (pInput->IsScriptInputDisabled() || pInput->IsDialogInputDisabled())
-            return;
-    CMissionManager* pManager = CMissionManager::PeekInstance();
-    const RefPtr<CMission> pMission = pManager ? pManager->GetMission() : RefPtr<CMission>();
-    if (pMission)
-        pMission->GetScript().AddPendingCode("common.input.processInput(InputCmd.NextActor, 1, 0)");
-}
-
 bool StartPython() {
     if (!InitPythonInterpreter()) {
         LogCritical("Can't initialize Python interpreter");
@@ -323,8 +304,7 @@ bool StartPython() {
         return false;
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
-    SetCameraModuleRootSource(&MissionSceneRootForCamera);
-    SetCameraNextActorAction(&QueueNextActorLine);
+    ConnectMissionCameraSeams();
     ConnectMissionScriptServices();
     RegisterPythonModules();
     RunStartupScript();

@@ -7,6 +7,7 @@
 #include "naval/NavalEffectRecords.h"
 #include "naval/NavalHullRecords.h"
 #include "naval/NavalKinds.h"
+#include "naval/NavalStepEvents.h"
 #include "naval/NavalStockRecords.h"
 #include "soundscene/C3DSoundRnd.h"
 #include "soundscene/C3DSoundSingle.h"
@@ -325,6 +326,10 @@ public:
     // The physics step of the hull body: the pose, and every 0.3 s of
     // physics time the AI, the crew check and the relations.
     void OnHullStep(CPhysActor* pActor, float fStep);
+    // The AI raises its signals here (it thinks inside the physics step);
+    // the vessel passes them on from its next Update, on the main thread.
+    void RaiseAISignal(NavalStepEvent e) { m_stepEvents.Raise(e); }
+    size_t GetWaitingStepEvents() const { return m_stepEvents.Count(); }
     CAbstract3DObject* GetCrewManager() const noexcept { return m_pCrewManager; }
     CPhysActor* GetHullActor() const;
     float GetRepairShare(int nIndex) const noexcept { return m_RepairSettings[nIndex]; }
@@ -545,6 +550,8 @@ protected:
     void CreateStubs();
     void ReleaseStubs();
     void SampleTurnRate();
+    // Emits what the physics step raised since the last frame.
+    void DeliverStepEvents();
     // The exposure to searchlights grows while lit, up to 10 s.
     void UpdateSearchLightExposure();
     // Applies a speed request to the machine sections.
@@ -617,6 +624,9 @@ protected:
     uint32_t m_bGodMode = 0;
     bool m_bAttached = false;
     bool m_bRadioLostWithCrew = false;
+    // Raised by the physics step, passed on by Update.
+    NavalStepEvents m_stepEvents;
+    bool m_bCrewLossRaised = false;
     LIST<CStubObject*> m_stubObjects;
     float m_fSwarmDelay = 0.0f;
     CPhysActor* m_pCameraActor = nullptr;

@@ -352,7 +352,10 @@ void CNavalObject::UpdateFoamLocator(FoamLocator& loc)
     NavalFoam::SearchWaterLine(
         loc,
         [pGame, nAnimation, nNode](float t) {
+            // Posing the animation moves the node only once the node
+            // matrices are derived again.
             pGame->SetAnimationPosition(t, nullptr, nAnimation);
+            pGame->UpdateNodeObjects();
             return pGame->GetNodeMatrixShifted(nNode).Translation();
         },
         [pWater](const float3& p) { return (pWater ? pWater->GetWaterHeight(p.x, p.z) : 0.0f) - p.y; },
@@ -532,8 +535,7 @@ void CNavalObject::UpdateEngineSounds()
         fPower += 0.000001f;
         const float fMax = pSection->GetMode() == 2 ? pSection->GetMaxSpeed() * pSection->GetReverseGear()
                                                     : pSection->GetMaxSpeed() * pSection->GetDriveGear();
-        const float fRatio = std::fabs(fMax) > 1e-6f ? std::fabs(pSection->GetEngineSetting()) / std::fabs(fMax) : 0.0f;
-        L += std::min(fPower, fRatio) / fPower;
+        L += NavalFoam::EngineLoad(fPower, pSection->GetEngineSetting(), fMax);
         H += pSection->GetDamage();
         ++n;
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 void CNavalObject::UpdateSearchLightExposure()
 {
@@ -73,6 +74,7 @@ void CNavalObject::UpdateInfoBar()
 
 bool CNavalObject::Update(const float4x3& mParentWorld)
 {
+    DeliverStepEvents();
     UpdateSearchLightExposure();
     if (m_fHP <= 0.0f && !m_bNetworkCopy && !IsDead())
         Divide(false, false);
@@ -192,9 +194,30 @@ void CNavalObject::OnHullStep(CPhysActor* pActor, float fStep)
     if (HasWorkingCrew()) {
         if (m_pNavalAI)
             m_pNavalAI->Update(m_fCheckTimer);
-    } else {
-        DestroyRadio();
+    } else if (!m_bCrewLossRaised) {
+        m_bCrewLossRaised = true;
+        m_stepEvents.Raise(NavalStepEvent::RadioLostWithCrew);
     }
     UpdateRelations();
     m_fCheckTimer = 0.0f;
+}
+
+void CNavalObject::DeliverStepEvents()
+{
+    using Signal = sigc::signal<void()> CNavalObject::*;
+    static constexpr Signal kAISignals[] = {
+        &CNavalObject::signalOrderComplete,   &CNavalObject::signalEnemyDetect,
+        &CNavalObject::signalNoEnemies,       &CNavalObject::signalTypedEnemyDetect,
+        &CNavalObject::signalObjectRecognize, &CNavalObject::signalEnemyAttack,
+        &CNavalObject::signalDamage,          &CNavalObject::signalEnemyTimeAlarmMessage,
+        &CNavalObject::signalEnemyCountAlarmMessage, &CNavalObject::siganlEndAttack,
+        &CNavalObject::signalRereat,          &CNavalObject::signalFire,
+    };
+    static_assert(std::size(kAISignals) == static_cast<size_t>(NavalStepEvent::RadioLostWithCrew));
+    m_stepEvents.DeliverAll([this](NavalStepEvent e) {
+        if (e == NavalStepEvent::RadioLostWithCrew)
+            DestroyRadio();
+        else
+            (this->*kAISignals[static_cast<size_t>(e)]).emit();
+    });
 }

@@ -51,6 +51,14 @@ int32_t FoamSoundVolume(float s, float S, int32_t lFileVolume)
     return std::isfinite(v) ? static_cast<int32_t>(std::clamp(v, -10000.0f, 10000.0f)) : lFileVolume;
 }
 
+float EngineLoad(float fPower, float fSpeed, float fMax)
+{
+    if (!(std::fabs(fMax) >= 0.001f) || !(fPower > 0.0f))
+        return 0.0f;
+    const float fLoad = std::min(fPower, std::fabs(fSpeed) / std::fabs(fMax)) / fPower;
+    return std::isfinite(fLoad) ? fLoad : 0.0f;
+}
+
 float ExhaustDistanceFactor(float d, float fFarFactor, float fFadeRange)
 {
     if (d <= 200.0f)

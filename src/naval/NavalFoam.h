@@ -81,6 +81,10 @@ float DistanceFade(float fDistance, float fStart, float fEnd);
 float FoamSoundPitch(float s);
 int32_t FoamSoundVolume(float s, float S, int32_t lFileVolume);
 
+// One machine section's engine-sound load: its effective power against its
+// speed over its maximum, 0 without a maximum (below 0.001).
+float EngineLoad(float fPower, float fSpeed, float fMax);
+
 // The share of an exhaust's density at a camera distance.
 float ExhaustDistanceFactor(float fDistance, float fFarFactor, float fFadeRange);
 

@@ -19,7 +19,10 @@ class INavalAI {
 public:
     virtual ~INavalAI() = default;
     virtual void FinishLoading() {}
-    // One think of the AI with the physics time since the last.
+    // One think of the AI with the physics time since the last. It runs
+    // inside the hull body's physics step (a worker task with the multicore
+    // scheduler): the AI raises its signals through the vessel's
+    // RaiseAISignal, which passes them on from the main thread.
     virtual void Update(float fElapsed) { (void)fElapsed; }
     // The vessel's speed limit changed.
     virtual void OnMaxSpeedChanged(float fSpeed) { (void)fSpeed; }

@@ -5,10 +5,12 @@
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalRoolSection.h"
+#include "physics/PhysActor.h"
 #include "platform/os/Random.h"
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -467,4 +469,78 @@ TEST_F(NavalCommandsTest, ThreadPhysicsStepDrivesThirtyVesselsOffTheMainThread)
         EXPECT_GT(pEngine->GetSpeed(), 0.0f);
         EXPECT_FLOAT_EQ(pGear->GetAngle(), 20.0f);
     }
+}
+
+namespace {
+
+// An armed AI that raises one signal each think.
+struct ThinkingAI : INavalAI {
+    void Update(float) override
+    {
+        ++nThinks;
+        pVessel->RaiseAISignal(nThinks % 2 ? NavalStepEvent::EnemyDetect : NavalStepEvent::Fire);
+    }
+    void LeaveAggressorList() override { ++nLeft; }
+    CNavalObject* pVessel = nullptr;
+    int nThinks = 0;
+    int nLeft = 0;
+};
+
+struct ThinkingServices : INavalServices {
+    INavalAI* CreateAI(CNavalObject& vessel) override
+    {
+        pAI = new ThinkingAI();
+        pAI->pVessel = &vessel;
+        return pAI;
+    }
+    ThinkingAI* pAI = nullptr;
+};
+
+} // namespace
+
+// The hull's physics step thinks every 0.3 s while a crew works; what it
+// raises reaches the handlers from the next Update, in order. Without a crew
+// the radio goes with it once and the AI stops.
+TEST_F(NavalCommandsTest, AIThinksInThePhysicsStepAndItsSignalsWaitForTheUpdate)
+{
+    ThinkingServices services;
+    NavalServices::Register(&services);
+    PhysicsAPI::Instance().Init();
+    CPhysActor hull(1, false, true);
+    TestVessel vessel;
+    ASSERT_NE(services.pAI, nullptr);
+    vessel.control_without_team = false;
+    EmptyCrew crew;
+    crew.dwMembers = 3;
+    vessel.SetCrew(&crew);
+    std::vector<std::string> heard;
+    vessel.signalEnemyDetect.connect([&] { heard.emplace_back("detect"); });
+    vessel.signalFire.connect([&] { heard.emplace_back("fire"); });
+    vessel.signalRadioLost.connect([&] { heard.emplace_back("radio lost"); });
+
+    for (int i = 0; i < 8; ++i)
+        vessel.OnHullStep(&hull, 0.1f);
+    EXPECT_EQ(services.pAI->nThinks, 2) << "once per 0.3 s of physics time";
+    EXPECT_TRUE(heard.empty()) << "nothing is emitted inside the physics step";
+    EXPECT_EQ(vessel.GetWaitingStepEvents(), 2u);
+    vessel.Update(float4x3::Identity());
+    EXPECT_EQ(heard, (std::vector<std::string>{"detect", "fire"}));
+    EXPECT_EQ(vessel.GetWaitingStepEvents(), 0u);
+
+    crew.dwMembers = 0;
+    heard.clear();
+    for (int i = 0; i < 4; ++i)
+        vessel.OnHullStep(&hull, 0.1f);
+    EXPECT_TRUE(vessel.IsRadioEnabled()) << "the loss waits for the main thread";
+    vessel.Update(float4x3::Identity());
+    EXPECT_EQ(heard, (std::vector<std::string>{"radio lost"}));
+    EXPECT_FALSE(vessel.IsRadioEnabled());
+    EXPECT_TRUE(vessel.IsRadioLostWithCrew());
+    EXPECT_EQ(services.pAI->nLeft, 1) << "the vessel leaves its filter's aggressor list";
+    for (int i = 0; i < 20; ++i)
+        vessel.OnHullStep(&hull, 0.1f);
+    vessel.Update(float4x3::Identity());
+    EXPECT_EQ(services.pAI->nThinks, 2) << "the AI stops with the crew";
+    EXPECT_EQ(heard.size(), 1u) << "the radio is lost once";
+    vessel.SetCrew(nullptr);
 }

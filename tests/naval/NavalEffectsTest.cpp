@@ -1,5 +1,6 @@
 #include "NavalFixture.h"
 
+#include "config/ICamera.h"
 #include "config/IEnvironment.h"
 #include "core/Logger.h"
 #include "naval/CNavalInteractiveComponent.h"
@@ -11,9 +12,12 @@
 #include "naval/NavalPolicySeam.h"
 #include "scene/CSceneObject.h"
 #include "soundscene/CNavalSoundsPresetManager.h"
+#include "view/ParticleSystem.h"
 #include "world/CGameObject.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using navaltest::NavalFixture;
@@ -42,6 +46,14 @@ class SocketStandIn : public CNavalInteractiveComponent {
 public:
     using CNavalInteractiveComponent::CNavalInteractiveComponent;
     static EdaxStruct* Create(CNavalObject& owner) { return new SocketStandIn(&owner); }
+};
+
+// A camera that sees nothing: every foam emitter is culled.
+class BlindCamera : public ICamera {
+public:
+    int32_t GetType() const override { return 1; }
+    void SetOrigin(const float3&) override {}
+    int32_t IsSphereVisibleRelative(const float3&, float) const override { return 0; }
 };
 
 class SeaBottom : public IEnvironment {
@@ -235,5 +247,70 @@ TEST_F(NavalEffectsTest, CameraPoliciesAskVesselsThroughTheirSeam)
     CAbstractInteractiveObject plain;
     EXPECT_EQ(NavalPolicySeam::Instance().GetNavalType(plain), -1);
     PolicyVesselSeam::Unregister(&NavalPolicySeam::Instance());
+    pVessel->Release();
+}
+
+// The boat with the shipped particle effects, so its foam has emitters.
+class NavalFoamSceneTest : public NavalEffectsTest {
+protected:
+    void SetUp() override
+    {
+        NavalEffectsTest::SetUp();
+        std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "PARTICLES",
+                              m_data.GameData() / "PARTICLES", std::filesystem::copy_options::recursive);
+        m_particles.Load();
+        ParticleServices::Set(&m_particles);
+    }
+    void TearDown() override
+    {
+        CurrentFrame().pCamera = nullptr;
+        NavalEffectsTest::TearDown();
+        ParticleServices::Set(nullptr);
+        m_particles.ReleaseAll();
+    }
+    ParticleSystem m_particles;
+};
+
+TEST_F(NavalFoamSceneTest, FoamFollowsTheHullsSpeedAndTheCamera)
+{
+    CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
+    ASSERT_FALSE(pVessel->foam_sound.IsEmpty());
+    ASSERT_FALSE(pVessel->foam_emitter.IsEmpty());
+    // A script stopped the speed limit: the water sounds keep their files'
+    // volumes instead of dividing by it.
+    pVessel->SetMaxPhysicalSpeed(0.0f);
+    const auto sail = [&](float fSpeed, int nFrames) {
+        for (int i = 0; i < nFrames; ++i) {
+            pVessel->SetPosition(pVessel->GetPosition() + float3{0.0f, 0.0f, fSpeed * CurrentFrame().fStep});
+            Frames(*pVessel, 1);
+        }
+    };
+    sail(10.0f, 20);
+    for (const CFoamSound& record : pVessel->foam_sound) {
+        EXPECT_TRUE(record.Sound().IsPlaying());
+        EXPECT_EQ(record.Sound().GetVolume(), record.m_lFileVolume);
+    }
+
+    // The water line is found on every locator of the floating boat, and a
+    // culled emitter owes nothing: its accumulator is emptied.
+    for (const CNavalObject::FoamLocator& loc : pVessel->foam_locator) {
+        EXPECT_TRUE(loc.m_bValid);
+        EXPECT_NEAR(loc.m_vcPoint.y, 0.0f, 0.1f);
+    }
+    BlindCamera blind;
+    CurrentFrame().pCamera = &blind;
+    for (CNavalObject::FoamEmitter& e : pVessel->foam_emitter) {
+        ASSERT_NE(e.m_pEmitter, nullptr);
+        e.m_fAccumulator = 0.75f;
+    }
+    sail(10.0f, 1);
+    for (const CNavalObject::FoamEmitter& e : pVessel->foam_emitter)
+        EXPECT_EQ(e.m_fAccumulator, 0.0f);
+    CurrentFrame().pCamera = nullptr;
+
+    // At 0.1 m/s or less every water sound stops.
+    sail(0.05f, 20);
+    for (const CFoamSound& record : pVessel->foam_sound)
+        EXPECT_FALSE(record.Sound().IsPlaying());
     pVessel->Release();
 }

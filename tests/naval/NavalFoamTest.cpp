@@ -118,6 +118,17 @@ TEST(NavalFoamTest, SoundsExhaustAndScaledFoamNumbers)
     // Without a speed limit the file's volume, never a division by zero.
     EXPECT_EQ(NavalFoam::FoamSoundVolume(10.0f, 0.0f, -1000), -1000);
 
+    // An engine's load: its speed over its maximum, capped by its power;
+    // without a maximum 0, never infinity.
+    struct Load {
+        float fPower, fSpeed, fMax, fLoad;
+    };
+    for (const Load& c : {Load{1.0f, 5.0f, 10.0f, 0.5f}, Load{0.25f, 5.0f, 10.0f, 1.0f}, Load{1.0f, -5.0f, 10.0f, 0.5f},
+                          Load{1.0f, 5.0f, 0.0f, 0.0f}, Load{1.0f, 5.0f, 0.0009f, 0.0f}, Load{1.0f, 5.0f, NAN, 0.0f}})
+        EXPECT_FLOAT_EQ(NavalFoam::EngineLoad(c.fPower, c.fSpeed, c.fMax), c.fLoad) << c.fMax;
+    EXPECT_EQ(NavalFoam::FoamSoundVolume(10.0f, 0.0009f, -1000), -1000);
+    EXPECT_EQ(NavalFoam::FoamSoundVolume(INFINITY, 20.0f, -1000), -1000);
+
     EXPECT_FLOAT_EQ(NavalFoam::ExhaustDistanceFactor(100.0f, 0.3f, 1800.0f), 1.0f);
     EXPECT_NEAR(NavalFoam::ExhaustDistanceFactor(1100.0f, 0.3f, 1800.0f), 0.65f, 1e-5f);
     EXPECT_FLOAT_EQ(NavalFoam::ExhaustDistanceFactor(5000.0f, 0.3f, 1800.0f), 0.3f);
