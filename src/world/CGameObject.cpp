@@ -426,21 +426,28 @@ float4x3 CGameObject::GetNodeMatrixAtPose(int nNode, float fPosition, const char
         return float4x3::Identity();
     if (nNode < 0)
         return m_mxWorld;
+    // Posed on copies of the nodes, never on the object's own: the physics
+    // step asks for poses on a worker while the main thread reads the nodes.
     // Kept between calls, so asking for a pose allocates nothing once grown.
-    static thread_local ARRAY<float4x3> s_savedObjects;
-    static thread_local ARRAY<float4x3> s_savedLocals;
-    static thread_local ARRAY<uint8_t> s_savedTouched;
-    s_savedObjects = m_aNodeObject;
-    s_savedLocals = m_aNodeLocal;
-    s_savedTouched = m_aNodeTouched;
-    SetAnimationPosition(fPosition, pszName, nIndex);
-    ComputeNodeObjects();
-    const float4x3* pNode = NodeObjectMatrix(nNode);
-    const float4x3 result = pNode ? *pNode * m_mxLocal : m_mxLocal;
-    m_aNodeObject = s_savedObjects;
-    m_aNodeLocal = s_savedLocals;
-    m_aNodeTouched = s_savedTouched;
-    return result;
+    static thread_local ARRAY<float4x3> s_locals;
+    static thread_local ARRAY<float4x3> s_objects;
+    static thread_local ARRAY<uint8_t> s_touched;
+    s_locals = m_aNodeLocal;
+    s_objects = m_aNodeObject;
+    s_touched = m_aNodeTouched;
+    const int n = ResolveAnimation(pszName, nIndex);
+    // A blend-shape animation moves no node.
+    if (n >= 0 && m_pMesh->m_aAnimations[uint32_t(n)].nKind != SceneObjectAnimation::kBlendShape)
+        m_pMesh->SampleAnimation(n, s_locals, fPosition, &s_touched);
+    while (s_objects.GetSize() < s_locals.GetSize())
+        s_objects.Add(float4x3::Identity());
+    m_pMesh->m_Root.ComputeWorldTransforms(s_locals.GetData(), s_locals.GetSize(), s_objects.GetData(),
+                                           s_objects.GetSize(), float4x3::Identity());
+    const auto i = uint32_t(nNode);
+    if (i < s_objects.GetSize())
+        return s_objects[i] * m_mxLocal;
+    // A node no animation posed: its bind pose.
+    return i < m_pMesh->m_aBindPose.GetSize() ? m_pMesh->m_aBindPose[i] * m_mxLocal : m_mxLocal;
 }
 
 float4x3 CGameObject::GetLocatorMatrixAtPose(const StringA& sNode, float fPosition, const char* pszName, int nIndex)

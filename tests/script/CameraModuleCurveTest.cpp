@@ -7,6 +7,16 @@
 #include "view/CCameraPolicy_CurveLookFrom.h"
 #include "view/CCameraPolicy_FreeLockOn.h"
 #include "view/CameraCollisionQueries.h"
+#include "view/PolicyVesselSeam.h"
+#include "naval/CNavalObject.h"
+#include "naval/NavalPolicySeam.h"
+#include "physics/PhysicsAPI.h"
+#include "platform/rigid/Descs.h"
+#include "platform/rigid/Scene.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -116,6 +126,107 @@ TEST_F(CameraModuleCurveTest, NearLandTheLockOnStaysAndTheReleaseRunsTheNextActo
 
     EXPECT_EQ(g_nNextActorRuns, 0);
     m_pBoat->Release();
+    EXPECT_EQ(g_nNextActorRuns, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A cutter for the policies: the vessel kind through the program's seam.
+class TestCutter : public CNavalObject {
+public:
+    NavalType GetNavalType() const override { return NAVAL_TYPE_CUTTER; }
+    float GetCameraDistance() const override { return 30.0f; }
+};
+
+// The real physics scene behind the camera's queries: a coast box of each
+// collision group, 1000 m apart along x.
+class CameraSubstitutionPhysicsTest : public scripttest::CameraScriptFixture {
+protected:
+    static constexpr int kGroups[] = {6, 12, 25, 26, 8};
+
+    void SetUp() override {
+        CameraScriptFixture::SetUp();
+        CameraCollisionQueries::Install(nullptr);
+        PhysicsAPI::DestroyInstance();
+        PhysicsAPI::Instance().Init();
+        for (size_t i = 0; i < std::size(kGroups); ++i) {
+            rigid::ActorDesc land;
+            land.density = 0.0f;
+            land.group = kGroups[i];
+            land.globalPose.t = {Coast(i), 0.0f, 0.0f};
+            rigid::ShapeDesc box;
+            box.type = rigid::ShapeType::Box;
+            box.dimensions = {10.0f, 5.0f, 10.0f};
+            box.group = kGroups[i];
+            land.shapes.push_back(box);
+            m_land.push_back(PhysicsAPI::Instance().GetScene()->createActor(land));
+        }
+        m_pRoot->SetCamera(&m_camera);
+        SetCameraNextActorAction(&CountNextActor);
+        g_nNextActorRuns = 0;
+        PolicyVesselSeam::Register(&NavalPolicySeam::Instance());
+        Run("cam = _camera.getCamera()\n");
+    }
+    void TearDown() override {
+        PolicyVesselSeam::Unregister(&NavalPolicySeam::Instance());
+        SetCameraNextActorAction(nullptr);
+        m_camera.ClearPolicies();
+        for (rigid::Actor* pActor : m_land)
+            rigid::Scene::releaseActor(pActor);
+        PhysicsAPI::DestroyInstance();
+        CameraScriptFixture::TearDown();
+    }
+    static float Coast(size_t i) { return 1000.0f * static_cast<float>(i); }
+    // Follows an object, then asks for a curve at a point: the policy on top.
+    CCameraPolicy* FollowThenCurveAt(const char* pszFollowed, float x) {
+        m_camera.ClearPolicies();
+        Run("cam.setFreeLockOnPolicy(" + std::string(pszFollowed) + ")\n"
+            "cam.setCurveLockOnPolicy(float3(" + std::to_string(x) + ", 0, 0), [(0, 0, 0, 10)], 4.0)\n");
+        return m_camera.GetTopPolicy();
+    }
+
+    std::vector<rigid::Actor*> m_land;
+};
+
+TEST_F(CameraSubstitutionPhysicsTest, ACurveWithinFiftyOfTheGroundGroupsKeepsTheLockOn) {
+    for (size_t i = 0; i < std::size(kGroups); ++i) {
+        SCOPED_TRACE(kGroups[i]);
+        const bool bGround = kGroups[i] != 8;
+        // 45 m from the box's side, then 60 m.
+        CCameraPolicy* pNear = FollowThenCurveAt("boat", Coast(i) + 55.0f);
+        EXPECT_EQ(pNear->IsKindOf(CCameraPolicy::TYPEID_FREE_LOCK_ON), bGround);
+        EXPECT_EQ(m_camera.m_policies.GetSize(), 2u);
+        if (bGround) {
+            auto* pKept = static_cast<CCameraPolicy_FreeLockOn*>(pNear);
+            EXPECT_EQ(pKept->m_target.m_object.Get(), m_pBoat);
+            EXPECT_EQ(pKept->m_fViewDistance, 50.0f);
+            EXPECT_EQ(pKept->m_fMinDistance, 25.0f);
+            EXPECT_EQ(pKept->m_fMaxDistance, 100.0f);
+            EXPECT_EQ(pKept->m_nLiftMode, 0) << "not a cutter";
+        }
+        EXPECT_TRUE(FollowThenCurveAt("boat", Coast(i) + 70.0f)->IsKindOf(CCameraPolicy::TYPEID_CURVE_LOCK_ON));
+    }
+    // Without a lock-on to keep, the curve is flown even at the coast.
+    m_camera.ClearPolicies();
+    Run("cam.setCurveLockOnPolicy(float3(55, 0, 0), [(0, 0, 0, 10)], 4.0)\n");
+    EXPECT_TRUE(m_camera.GetTopPolicy()->IsKindOf(CCameraPolicy::TYPEID_CURVE_LOCK_ON));
+}
+
+TEST_F(CameraSubstitutionPhysicsTest, AKeptLockOnACutterLiftsAndItsReleaseRunsTheNextActorOnce) {
+    auto* pCutter = new TestCutter();
+    m_pRoot->AttachChild(pCutter);
+    m_ns["cutter"] = GetPythonWrapper(static_cast<CAbstractInteractiveObject*>(pCutter));
+    auto* pKept = static_cast<CCameraPolicy_FreeLockOn*>(FollowThenCurveAt("cutter", 55.0f));
+    ASSERT_TRUE(pKept->IsKindOf(CCameraPolicy::TYPEID_FREE_LOCK_ON));
+    EXPECT_EQ(pKept->m_nLiftMode, 1);
+    EXPECT_EQ(pKept->m_fViewDistance, 60.0f);
+    EXPECT_EQ(pKept->m_fMinDistance, 30.0f);
+    EXPECT_EQ(pKept->m_fMaxDistance, 120.0f);
+    Run("del cutter\n");
+    EXPECT_EQ(g_nNextActorRuns, 0);
+    pCutter->Release();
     EXPECT_EQ(g_nNextActorRuns, 1);
 }
 
