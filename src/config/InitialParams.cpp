@@ -6,8 +6,8 @@ namespace {
 
 // Absent keys keep their defaults.
 template <class T>
-void Key(EdaxArchive& ar, T& value, const char* pszName) {
-    RecordField(ar, value, pszName, EDAX_F_KEEP);
+void Key(EdaxArchive& ar, T& value, FieldKey name) {
+    RecordField(ar, value, name, EDAX_F_KEEP);
 }
 
 } // namespace

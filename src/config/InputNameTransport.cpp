@@ -23,27 +23,27 @@ struct NameTable {
     T defaultValue;
 };
 
-void ReportUnknownName(const EdaxArchive& ar, const char* pszField, const StringA& sText) {
+void ReportUnknownName(const EdaxArchive& ar, FieldKey field, const StringA& sText) {
     Logger& logger = Logger::Instance();
     if (!logger.IsEnabled(Logger::Warning))
         return;
     const StringA sPath = ar.GetDocument()->GetFullPath();
     logger.Log(Logger::Warning, kInputNameTransportLog, __LINE__, "Unknown name '%s' in <%s> of '%s'; the default is kept",
-               sText.c_str(), pszField, sPath.c_str());
+               sText.c_str(), field.Name(), sPath.c_str());
 }
 
 template <class T, class... Extra>
-void TransferNamed(EdaxArchive& ar, T& value, const char* pszName, const NameTable<T>& table, Extra&&... extra) {
+void TransferNamed(EdaxArchive& ar, T& value, FieldKey name, const NameTable<T>& table, Extra&&... extra) {
     if (!ar.IsData()) {
-        RecordField(ar, value, pszName, std::forward<Extra>(extra)...);
+        RecordField(ar, value, name, std::forward<Extra>(extra)...);
         return;
     }
     StringA sText = ar.IsWriting() ? StringA(table.pfnName(value)) : StringA();
-    RecordField(ar, sText, pszName);
+    RecordField(ar, sText, name);
     if (ar.IsWriting() || table.pfnRead(sText.View(), value))
         return;
     value = table.defaultValue;
-    ReportUnknownName(ar, pszName, sText);
+    ReportUnknownName(ar, name, sText);
 }
 
 constexpr NameTable<uint32_t> kCommands{&InputCommandName, &ReadInputCommandName, 0xFFFFFFFFu};
@@ -53,18 +53,18 @@ constexpr NameTable<int32_t> kKeys{&InputKeyName, &ReadInputKeyName, INPUT_NONE}
 
 } // namespace
 
-void TransferCommandName(EdaxArchive& ar, uint32_t& dwCommand, const char* pszName) {
-    TransferNamed(ar, dwCommand, pszName, kCommands);
+void TransferCommandName(EdaxArchive& ar, uint32_t& dwCommand, FieldKey name) {
+    TransferNamed(ar, dwCommand, name, kCommands);
 }
 
-void TransferBehaviourName(EdaxArchive& ar, uint32_t& dwBehaviour, const char* pszName) {
-    TransferNamed(ar, dwBehaviour, pszName, kBehaviours, EDAX_F_FLAGS, StringA(kBehaviourFlags));
+void TransferBehaviourName(EdaxArchive& ar, uint32_t& dwBehaviour, FieldKey name) {
+    TransferNamed(ar, dwBehaviour, name, kBehaviours, EDAX_F_FLAGS, StringA(kBehaviourFlags));
 }
 
-void TransferSourceName(EdaxArchive& ar, int32_t& nSource, const char* pszName) {
-    TransferNamed(ar, nSource, pszName, kSources);
+void TransferSourceName(EdaxArchive& ar, int32_t& nSource, FieldKey name) {
+    TransferNamed(ar, nSource, name, kSources);
 }
 
-void TransferKeyName(EdaxArchive& ar, int32_t& nKey, const char* pszName) {
-    TransferNamed(ar, nKey, pszName, kKeys);
+void TransferKeyName(EdaxArchive& ar, int32_t& nKey, FieldKey name) {
+    TransferNamed(ar, nKey, name, kKeys);
 }

@@ -5,10 +5,11 @@
 // is logged and gives the field's default. The editors see the numbers.
 
 #include "edax/EdaxArchive.h"
+#include "edax/FieldKey.h"
 
 #include <cstdint>
 
-void TransferCommandName(EdaxArchive& ar, uint32_t& dwCommand, const char* pszName);
-void TransferBehaviourName(EdaxArchive& ar, uint32_t& dwBehaviour, const char* pszName);
-void TransferSourceName(EdaxArchive& ar, int32_t& nSource, const char* pszName);
-void TransferKeyName(EdaxArchive& ar, int32_t& nKey, const char* pszName);
+void TransferCommandName(EdaxArchive& ar, uint32_t& dwCommand, FieldKey name);
+void TransferBehaviourName(EdaxArchive& ar, uint32_t& dwBehaviour, FieldKey name);
+void TransferSourceName(EdaxArchive& ar, int32_t& nSource, FieldKey name);
+void TransferKeyName(EdaxArchive& ar, int32_t& nKey, FieldKey name);

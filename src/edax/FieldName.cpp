@@ -103,21 +103,6 @@ std::string SplitWords(const std::string& s)
 
 } // namespace
 
-uint32_t APHash(const char* pszText) noexcept
-{
-    uint32_t h = 0;
-    if (!pszText)
-        return 0;
-    for (uint32_t i = 0; pszText[i] != '\0'; ++i) {
-        const uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(pszText[i])));
-        if ((i & 1) == 0)
-            h ^= (h << 7) ^ c ^ (h >> 3);
-        else
-            h ^= ~((h << 11) ^ c ^ (h >> 5));
-    }
-    return h & 0x7FFFFFFF;
-}
-
 StringA FieldNameToCaption(const char* pszMemberName)
 {
     std::string s = pszMemberName ? pszMemberName : "";

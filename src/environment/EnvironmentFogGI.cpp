@@ -88,8 +88,8 @@ CEnvironmentObject::FOG::~FOG()
 
 void CEnvironmentObject::FOG::Transfer(EdaxArchive& ar)
 {
-    RecordField(ar, m_sMesh, FieldNameToCaption("m_sMesh").c_str(), EDAX_F_KEEP | EDAX_F_FILENAME);
-    RecordField(ar, m_fTransparency, FieldNameToCaption("m_fTransparency").c_str(), EDAX_F_KEEP);
+    RecordField(ar, m_sMesh, FieldKey::Runtime(FieldNameToCaption("m_sMesh").c_str()), EDAX_F_KEEP | EDAX_F_FILENAME);
+    RecordField(ar, m_fTransparency, FieldKey::Runtime(FieldNameToCaption("m_fTransparency").c_str()), EDAX_F_KEEP);
 }
 
 bool CEnvironmentObject::FOG::Init()
@@ -135,9 +135,9 @@ void CEnvironmentObject::FOG::AddToRenderCycle(ICamera& camera, const CEnvironme
 
 void CEnvironmentObject::GI::Transfer(EdaxArchive& ar)
 {
-    RecordField(ar, sHDRTexName, FieldNameToCaption("sHDRTexName").c_str(), EDAX_F_KEEP | EDAX_F_FILENAME);
-    RecordField(ar, fAmbientIntensity, FieldNameToCaption("fAmbientIntensity").c_str(), EDAX_F_KEEP);
-    RecordField(ar, fDiffuseIntensity, FieldNameToCaption("fDiffuseIntensity").c_str(), EDAX_F_KEEP);
+    RecordField(ar, sHDRTexName, FieldKey::Runtime(FieldNameToCaption("sHDRTexName").c_str()), EDAX_F_KEEP | EDAX_F_FILENAME);
+    RecordField(ar, fAmbientIntensity, FieldKey::Runtime(FieldNameToCaption("fAmbientIntensity").c_str()), EDAX_F_KEEP);
+    RecordField(ar, fDiffuseIntensity, FieldKey::Runtime(FieldNameToCaption("fDiffuseIntensity").c_str()), EDAX_F_KEEP);
 }
 
 void CEnvironmentObject::GI::ReadFromEditor(uint32_t dwFieldId, void* pControl)

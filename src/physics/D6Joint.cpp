@@ -46,13 +46,13 @@ void SetRow(PVQ::Mat33& m, int r, const float3& v)
     m.m[r][2] = v.z;
 }
 
-void LimitFields(EdaxArchive& ar, rigid::JointLimitSoft& l, const char* pszValue, const char* pszSpring,
-                 const char* pszDamping, const char* pszRestitution)
+void LimitFields(EdaxArchive& ar, rigid::JointLimitSoft& l, FieldKey value, FieldKey spring, FieldKey damping,
+                 FieldKey restitution)
 {
-    RecordField(ar, l.value, pszValue);
-    RecordField(ar, l.spring, pszSpring);
-    RecordField(ar, l.damping, pszDamping);
-    RecordField(ar, l.restitution, pszRestitution);
+    RecordField(ar, l.value, value);
+    RecordField(ar, l.spring, spring);
+    RecordField(ar, l.damping, damping);
+    RecordField(ar, l.restitution, restitution);
 }
 
 } // namespace
@@ -131,8 +131,8 @@ void CD6Joint::Transfer(EdaxArchive& ar)
     if (!ar.IsEditor() || !m_pJoint)
         return;
     rigid::JointDesc desc = m_pJoint->getDesc();
-    static const char* const kMotionFields[6] = {"swing1Motion", "swing2Motion", "twistMotion",
-                                                 "xMotion",      "yMotion",      "zMotion"};
+    static constexpr FieldKey kMotionFields[6] = {"swing1Motion", "swing2Motion", "twistMotion",
+                                                  "xMotion",      "yMotion",      "zMotion"};
     const StringA sChoices(kD6MotionNames);
     for (int i = 0; i < 6; ++i) {
         uint32_t dwMotion = uint32_t(MotionOf(desc, i));

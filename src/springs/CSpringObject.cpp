@@ -27,9 +27,12 @@ void CSpringObject::Transfer(EdaxArchive& ar)
     static const StringA sRelaxPasses = FieldNameToCaption("m_relaxPasses");
     static const StringA sVerletFade = FieldNameToCaption("m_verletFade");
     static const StringA sTimeQuantum = FieldNameToCaption("m_timeQuantum");
-    RecordField(ar, m_relaxPasses, sRelaxPasses.c_str());
-    RecordField(ar, m_verletFade, sVerletFade.c_str());
-    RecordField(ar, m_timeQuantum, sTimeQuantum.c_str());
+    static const FieldKey kRelaxPasses = FieldKey::Runtime(sRelaxPasses.c_str());
+    static const FieldKey kVerletFade = FieldKey::Runtime(sVerletFade.c_str());
+    static const FieldKey kTimeQuantum = FieldKey::Runtime(sTimeQuantum.c_str());
+    RecordField(ar, m_relaxPasses, kRelaxPasses);
+    RecordField(ar, m_verletFade, kVerletFade);
+    RecordField(ar, m_timeQuantum, kTimeQuantum);
     if (ar.IsData() && ar.Has(EDAX_READ) && !(m_timeQuantum >= kMinTimeQuantum)) {
         // A quantum of 0 or less would never end the sub-steps.
         Logger::Instance().Log(Logger::Warning, kSpringObjectLog, __LINE__,

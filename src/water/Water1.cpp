@@ -43,7 +43,7 @@ template <class T, class... Extra>
 void StoredField(EdaxArchive& ar, T& value, const char* pszMember, Extra&&... extra)
 {
     const StringA sName = FieldNameToCaption(pszMember);
-    RecordField(ar, value, sName.c_str(), std::forward<Extra>(extra)...);
+    RecordField(ar, value, FieldKey::Runtime(sName.c_str()), std::forward<Extra>(extra)...);
 }
 
 uint32_t FieldId(const char* pszMember)

@@ -34,6 +34,23 @@ TEST(FieldNameTest, FieldIdsFitFifteenBits)
     }
 }
 
+// A literal key is measured and hashed while compiling; a name made at run
+// time gets the same id and length.
+static_assert(FieldKey("ab").Id() == ((97u ^ ~((97u << 11) ^ 98u ^ (97u >> 5))) & 0x7FFF));
+static_assert(FieldKey("sea_flat_technique").Length() == 18);
+
+TEST(FieldNameTest, RuntimeKeysMatchLiteralKeys)
+{
+    const std::string sName = "sea_flat_technique";
+    const FieldKey literal("sea_flat_technique");
+    const FieldKey runtime = FieldKey::Runtime(sName.c_str());
+    EXPECT_EQ(runtime.Id(), literal.Id());
+    EXPECT_EQ(runtime.Length(), literal.Length());
+    EXPECT_STREQ(runtime.Name(), literal.Name());
+    EXPECT_EQ(FieldKey::Runtime(nullptr).Length(), 0u);
+    EXPECT_STREQ(FieldKey::Runtime(nullptr).Name(), "");
+}
+
 TEST(FieldNameTest, FieldNameToCaptionExamples)
 {
     struct Case {
