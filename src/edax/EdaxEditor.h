@@ -13,7 +13,18 @@ enum class EdaxFieldType {
     Curve, Curve2, Curve4, Record,
     TextList, FloatList, DwordList, Float2List,
     TextArray, FloatArray, DwordArray, IntArray, Float2Array,
-    RecordList, RecordArray, Reference, ReferenceList, ReferenceArray,
+    RecordList, RecordArray, Reference, ReferenceList, ReferenceArray, OwnedRecords,
+};
+
+// The items of a list of records its owner holds through pointers, as the
+// editor's list view walks them (OwnedRecords): each item opens its own
+// editor. Valid during the one TransferField call it is handed to.
+struct EdaxRecordItems {
+    uint32_t dwCount = 0;
+    EdaxStruct* (*pfnItem)(const void* pList, uint32_t dwIndex) = nullptr;
+    const void* pList = nullptr;
+
+    EdaxStruct* GetItem(uint32_t dwIndex) const { return dwIndex < dwCount ? pfnItem(pList, dwIndex) : nullptr; }
 };
 
 // One field as a transport sees it during an editor operation.

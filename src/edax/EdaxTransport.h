@@ -13,6 +13,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <vector>
 
 // The transports: one call per field, made from a record's Transfer. Each
 // does what the archive asks for its one field (write it into the document,
@@ -151,5 +152,24 @@ void transport(EdaxArchive& ar, ARRAY<S>& arr, const StringA& sName, const Strin
             }
         }
         edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::RecordArray, &arr});
+    });
+}
+
+// Records owned through pointers and built by their owner from files of their
+// own (a physics model's actors and joints): the record's data passes leave
+// them to the owner, which writes them where they came from; the editor shows
+// them as a list view, each item opening its own editor.
+template <class T>
+    requires std::derived_from<T, EdaxStruct>
+void transport(EdaxArchive& ar, std::vector<T*>& vec, const StringA& sName, const StringA& sCaption, uint32_t dwId)
+{
+    edaxdetail::Guarded(ar, sName, sCaption, [&] {
+        EdaxRecordItems items;
+        items.dwCount = uint32_t(vec.size());
+        items.pfnItem = [](const void* pList, uint32_t dwIndex) -> EdaxStruct* {
+            return (*static_cast<const std::vector<T*>*>(pList))[dwIndex];
+        };
+        items.pList = &vec;
+        edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::OwnedRecords, &items});
     });
 }

@@ -189,6 +189,8 @@ void CPhysModel::Transfer(EdaxArchive& ar)
     RecordField(ar, m_fFrictionCoef, "friction_coef");
     RecordField(ar, m_fViscosityFact, "viscosity_fact");
     RecordField(ar, m_fWaterHeightMul, "water_height_mul");
+    RecordField(ar, m_vecActors, "actor");
+    RecordField(ar, m_listJoints, "joint");
     if (ar.Has(EDAX_READ)) {
         if (!m_vecActors.empty() && m_vecActors.front()->GetBuoyancyMesh())
             m_vecActors.front()->GetBuoyancyMesh()->ApplyCoefficients(m_fPressureCoef, m_fFrictionCoef,

@@ -246,21 +246,39 @@ TEST_F(PhysModelTest, ForeignCookedBytesAreCookedAgainAndTheVersionKept)
     EXPECT_EQ(pContainer->version, 0x02080100u);
 }
 
-TEST_F(PhysModelTest, EditorStoreWritesBothFilesThatReadBackEqual)
+TEST_F(PhysModelTest, EditorListsActorsAndJointsAndItsStoreWritesBothFilesThatReadBackEqual)
 {
     CPhysModel& model = Model();
     ASSERT_TRUE(model.Load("hinge.xml"));
+    edaxtest::FieldEditor editor;
+    EdaxEditor::Register(&editor);
+    model.InsertIntoTree(nullptr, nullptr, 0, 0);
+    EdaxEditor::Register(nullptr);
+    EXPECT_EQ(editor.lists["actor"],
+              (std::vector<EdaxStruct*>{model.GetActor(0), model.GetActor(1), model.GetActor(2)}));
+    EXPECT_EQ(editor.lists["joint"], std::vector<EdaxStruct*>{model.GetJoint(0)});
+
+    PVQ::Container before;
+    ASSERT_TRUE(before.Load(DataFile("hinge.xml").c_str()));
     model.GetActor(1)->SetLinearDamping(0.75f);
-    ASSERT_TRUE(model.StoreToFiles());
+    // Saving the record is the editor's store.
+    model.SaveToString();
     PVQ::Container xml, binary;
     ASSERT_TRUE(xml.Load(DataFile("hinge.xml").c_str()));
     ASSERT_TRUE(binary.Load(DataFile("hinge.pvq").c_str()));
     EXPECT_EQ(PVQ::ToXmlText(xml), PVQ::ToXmlText(binary));
     EXPECT_EQ(xml.vecModels[0].vecRigidBodies[1].linearDamping, 0.75f);
-    // The skipped joint's description is untouched; the built one wrote its own.
-    EXPECT_EQ(xml.vecModels[0].vecJoints[0].jointFlags, 0x4A80);
-    EXPECT_STREQ(xml.vecModels[0].vecJoints[1].rigidBody2.c_str(), "arm");
     EXPECT_FALSE(binary.vecModels[0].vecRigidBodies[2].vecShapes[0].convexHull->cookedBuffer.empty());
+    // The joint built from description 1 (description 0 names a missing body)
+    // wrote itself there; description 0 is as read.
+    const PVQ::Joint& skipped = xml.vecModels[0].vecJoints[0];
+    const PVQ::Joint& built = xml.vecModels[0].vecJoints[1];
+    EXPECT_EQ(skipped.frame1.matrix, before.vecModels[0].vecJoints[0].frame1.matrix);
+    EXPECT_EQ(skipped.frame2.matrix, before.vecModels[0].vecJoints[0].frame2.matrix);
+    EXPECT_STREQ(built.rigidBody2.c_str(), "arm");
+    EXPECT_EQ(built.jointFlags, 0x4A80);
+    EXPECT_NEAR(built.frame1.matrix.m[2][1], -1.0f, 1e-6f);
+    EXPECT_NEAR(built.frame2.matrix.m[2][1], 1.0f, 1e-6f);
 }
 
 TEST_F(PhysModelTest, HullSettingsFromTheModel)
