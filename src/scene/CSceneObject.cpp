@@ -186,11 +186,9 @@ bool CSceneObject::IntersectRay(const float3& start, const float3& dir, RayHit& 
     hit.fDistance = hits[0].t;
     const uint32_t nSubset = m_pCollision->m_aCorners[hits[0].nTriangle * 3].nSubset;
     hit.sSubset = nSubset < m_pCollision->m_aSubsetNames.GetSize() ? m_pCollision->m_aSubsetNames[nSubset] : StringA();
-    const uint32_t t = hits[0].nTriangle;
-    const float3 n = Cross(m_pCollision->CornerPosition(t, 1) - m_pCollision->CornerPosition(t, 0),
-                           m_pCollision->CornerPosition(t, 2) - m_pCollision->CornerPosition(t, 0));
-    const float fLength = std::sqrt(LengthSq(n));
-    hit.vNormal = fLength > 1e-12f ? n * (1.0f / fLength) : float3{};
+    // The plane's normal faces the side rays strike (the winding's own cross
+    // product points along the ray, into the mesh).
+    hit.vNormal = m_pCollision->m_aPlanes[hits[0].nTriangle].vNormal;
     return true;
 }
 

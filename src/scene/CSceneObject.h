@@ -65,7 +65,8 @@ public:
         float3 vPoint;
         float fDistance = 0.0f;
         StringA sSubset;
-        // The struck triangle's unit normal by its winding.
+        // The struck triangle's unit normal, facing the side the ray came
+        // from (zero for a degenerate triangle).
         float3 vNormal;
     };
 

@@ -8,7 +8,10 @@
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CWeaponObject.h"
 #include "weapons/WeaponProjectileLaunchers.h"
+#include "naval/NavalServices.h"
+#include "world/CGameObject.h"
 #include "world/CStubObject.h"
+#include "world/DecalSet.h"
 #include "world/ObjectPtr.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,26 @@ struct SeaFloor : IEnvironment {
     float GetBottomLevel() const override { return -60.0f; }
 };
 
+// Hull marks cut into the struck part's decal set, as the program's services
+// do; the vessel a mark first went on and what its set then held.
+struct HullMarks : INavalServices {
+    bool MakeHullMark(CAbstract3DObject& part, const StringA& sKind, const StringA& sMaterial, const float3& vcPoint,
+                      const float3& vcNormal, float fScale, float fRotation) override
+    {
+        (void)fRotation;
+        auto* pPart = dynamic_cast<CGameObject*>(&part);
+        if (!pPart || !DecalSet::MarkObject(*pPart, sKind, sMaterial, vcPoint, vcNormal, fScale))
+            return false;
+        if (!pFirstOwner) {
+            pFirstOwner = part.GetParent();
+            nFirstIndices = pPart->GetDecalSet()->GetTotalIndices();
+        }
+        return true;
+    }
+    const CAbstract3DObject* pFirstOwner = nullptr;
+    uint32_t nFirstIndices = 0;
+};
+
 class TorpedoRoadTest : public weaponstest::TorpedoSeaFixture {
 protected:
     void SetUp() override
@@ -30,9 +53,11 @@ protected:
         ProjectileLaunchers::Set(&m_launchers);
         m_pRoot->SetEnvironment(&m_floor);
         CurrentFrame().pEnvironment = &m_floor;
+        NavalServices::Register(&m_marks);
     }
     void TearDown() override
     {
+        NavalServices::Register(nullptr);
         CurrentFrame().pEnvironment = nullptr;
         m_pRoot->SetEnvironment(nullptr);
         ProjectileLaunchers::Set(nullptr);
@@ -42,6 +67,7 @@ protected:
 
     SeaFloor m_floor;
     WeaponProjectileLaunchers m_launchers;
+    HullMarks m_marks;
 };
 
 TEST_F(TorpedoRoadTest, TheBoatsTorpedoSinksTheTransport)
@@ -80,6 +106,8 @@ TEST_F(TorpedoRoadTest, TheBoatsTorpedoSinksTheTransport)
     EXPECT_EQ(fHPAtDeath, 0.0f);
     EXPECT_EQ(nKilledBy, 5) << "killed by a torpedo";
     EXPECT_FALSE(pBoat->IsDead());
+    EXPECT_EQ(m_marks.pFirstOwner, pTransport) << "the blow marked the transport's hull";
+    EXPECT_GT(m_marks.nFirstIndices, 0u);
 
     Frames(2);
     EXPECT_EQ(transport.Get(), nullptr) << "the transport broke in two";

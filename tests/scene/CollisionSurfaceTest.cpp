@@ -401,6 +401,7 @@ TEST(CollisionSurfaceTest, SceneObjectsTakeTheStoredSurfaceOrBuildAndStoreOne)
     ASSERT_TRUE(pBuilt->IntersectRay({0.5f, 5, 0.5f}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.vPoint.y, 1.0f, kTol);   // the near face, not the far one
     EXPECT_EQ(hit.sSubset, "hull");
+    EXPECT_NEAR(hit.vNormal.y, 1.0f, kTol) << "the struck face's normal faces the ray's start";
 
     XMesh again = mesh;
     again.m_bModified = 0;
