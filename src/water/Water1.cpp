@@ -200,6 +200,7 @@ bool CWater1::Load()
                                     water1::kDynamicBufferAccess, nullptr);
         m_dwIndexBufferCapacity = m_pIndexBuffer ? 6 : 0;
     }
+    PrepareMarks();
     m_bLoaded = true;
     SetWorkerCount(m_owner.m_dwProcessorCount);
     return true;
@@ -248,6 +249,7 @@ void CWater1::Unload()
         return;
     // A frame in progress is finished before the worker ends.
     SetWorkerCount(0);
+    ReleaseMarks();
     m_aBumpFrames.clear();
     m_aTextures.SetSize(0);
     m_aWaterDraws.SetSize(0);
@@ -327,6 +329,7 @@ void CWater1::StartFrame(ICamera& camera)
     // Everything the workers read of the main thread's state is copied now.
     ResetFrame();
     m_frameCamera = ReadFrameCamera(camera);
+    CaptureFrameInputs(camera);
     m_pFrameSequence = m_owner.m_pHeightSequence.get();
     m_frameBlend = HeightBlend();
     if (m_pFrameSequence && m_owner.m_fHeightPeriod != 0.0f)
@@ -338,6 +341,7 @@ void CWater1::StartFrame(ICamera& camera)
     }
     BuildSurfaceGeometry(m_frameCamera);
     ShapeSurface();
+    BuildMarks();
 }
 
 void CWater1::WaitForWorker(ICamera& camera)
@@ -352,6 +356,7 @@ void CWater1::WaitForWorker(ICamera& camera)
     UploadFrame();
     ChooseWaterDraws();
     QueueWaterDraws(camera);
+    QueueMarks(camera);
 }
 
 void CWater1::QueueWaterDraws(ICamera& camera)
@@ -449,7 +454,6 @@ void CWater1::ComputeWaterData(float fFov, float fAspect, float* d) const
 
 void CWater1::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwKind, uint32_t dwIndex)
 {
-    (void)dwIndex;
     if (!m_bLoaded || !pEffect || !g_pAPI3D)
         return;
     for (ICamera* pCamera : {m_pReflectCamera, m_pFlareCamera})
@@ -465,8 +469,10 @@ void CWater1::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwK
     float4x3 world = float4x3::Identity();
     world.SetTranslation(float3(snap(eye.x) - offset.x, -offset.y, snap(eye.z) - offset.z));
     SetWorldTransform(world);
-    if (dwKind > 2)
-        return;  // drop and foam-path patches come with their own draws
+    if (dwKind > 2) {
+        DrawMark(*pEffect, dwKind, dwIndex);
+        return;
+    }
     float data[kWaterDataCount];
     ComputeWaterData(camera.GetFieldOfView(), camera.GetAspect(), data);
     pEffect->SetValueBySemantic("WATER_DATA", data, kWaterDataCount);

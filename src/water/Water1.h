@@ -12,7 +12,9 @@
 #include "render/RenderTargetSet.h"
 #include "view/CCameraDynamicObject.h"
 #include "water/HeightSequence.h"
+#include "water/HeightSnapshot.h"
 #include "water/IWaterSurface.h"
+#include "water/Water1Records.h"
 #include "water/Water1Worker.h"
 
 #include <cstdint>
@@ -40,6 +42,9 @@ public:
     // Grid coordinates are signed bytes: no ring reaches beyond this.
     static constexpr int32_t kMaxRingRow = 127;
     static constexpr uint32_t kWaterDataCount = 44;
+    static constexpr uint32_t kDropDataCount = 46;
+    static constexpr uint32_t kFoamDataCount = 27;
+    static constexpr uint32_t kDataHeaderCount = 10;
 
     // One ring. The map holds, per grid point, its vertex in the frame.
     struct LOD : public EdaxStruct {
@@ -131,7 +136,37 @@ public:
     // blended toward the coarser ring.
     void ShapeSurface();
     void SampleHeights();
+    // The local waves of the sources gathered when the frame started, and
+    // the wave trails of the wakes, on the rings first .. end - 1.
+    void ApplyWaveSources(uint32_t dwFirst, uint32_t dwEnd, int32_t iOriginX, int32_t iOriginZ);
+    void ApplyWakes(uint32_t dwFirst, uint32_t dwEnd, int32_t iOriginX, int32_t iOriginZ);
     void BlendRings();
+    // How much a trail point counts: by its speed between the trail's lower
+    // and upper speed, fading out over the last tenth of its life.
+    static float TrailPointWeight(float fSpeed, float fLower, float fUpper, float fAge) noexcept;
+
+    // Marks on the sea, after both halves of the frame: foam paths, then drops.
+    void BuildMarks();
+    // Appends the indices of the existing grid cells under a polygon (world
+    // units relative to the grid origin) after every index of the frame;
+    // returns their number.
+    uint32_t ExtractPatch(const float2* pPolygon, uint32_t nPoints, uint32_t dwFirst, uint32_t dwEnd);
+    void BuildDrops(uint32_t dwFirst, uint32_t dwEnd, int32_t iOriginX, int32_t iOriginZ);
+    void BuildFoamPaths(uint32_t dwFirst, uint32_t dwEnd, int32_t iOriginX, int32_t iOriginZ);
+    using DrawRecord = Water1DrawRecord;
+    using DropRecord = Water1DropRecord;
+    using FoamPathRecord = Water1FoamPathRecord;
+    using StripVertex = Water1StripVertex;
+    const std::vector<DrawRecord>& GetDrawRecords() const noexcept { return m_aDrawRecords; }
+    const std::vector<DropRecord>& GetDropRecords() const noexcept { return m_aDropRecords; }
+    const std::vector<FoamPathRecord>& GetFoamPathRecords() const noexcept { return m_aFoamPathRecords; }
+    const std::vector<Water1StripChunk>& GetStripChunks() const noexcept { return m_aStripChunks; }
+    const std::vector<StripVertex>& GetStripVertices() const noexcept { return m_aStripVertices; }
+    const std::vector<uint16_t>& GetStripIndices() const noexcept { return m_aStripIndices; }
+    // The common head of "DROP_DATA" and "PATH_FOAM_DATA".
+    void ComputeMarkHeader(float* pOut) const;
+    void ComputeDropData(const DropRecord& record, float* pOut) const;
+    void ComputeFoamData(const FoamPathRecord* pRecord, float fWidth, float* pOut) const;
 
     // (Re)builds every resource; true once loaded.
     bool Load();
@@ -271,7 +306,9 @@ private:
     void AppendTriangle(uint16_t a, uint16_t b, uint16_t c);
     void Protect(uint32_t dwFirst, uint32_t dwEnd);
     void TessellateRow(uint32_t dwRing, int32_t row, int32_t c0, int32_t c1, bool bHole);
-    void AppendCell(uint32_t dwRing, int32_t r, int32_t c, int32_t S, bool bHole);
+    // A cell of ring L; bExisting (patches) only reuses existing vertices
+    // and leaves out a cell that lacks one.
+    void AppendCell(uint32_t dwRing, int32_t r, int32_t c, int32_t S, bool bHole, bool bExisting = false);
     // Brings the stored rings into a shape the grid can use, logged.
     void NormalizeRings();
     void RecomputeLastRing();
@@ -288,6 +325,20 @@ private:
     void DestroyReflectCameras();
     // The sun-flare quad of this pass into the flare camera's immediate geometry.
     void AddSunFlare();
+    // What the workers read of the main thread's state, copied when the
+    // frame starts: game time, world origin, the local wave sources.
+    void CaptureFrameInputs(const ICamera& camera);
+    void QueueMarks(ICamera& camera);
+    void DrawMark(API3DEffect& effect, uint32_t dwKind, uint32_t dwIndex);
+    // At load: the marks' storage and the once-per-load logs.
+    void PrepareMarks();
+    void ReleaseMarks();
+    uint16_t ExistingVertex(uint32_t dwRing, int32_t row, int32_t column) const;
+    void PatchRing(uint32_t dwRing, uint32_t dwFirst, const float4* pEdges, uint32_t nEdges, const float2& vcMin,
+                   const float2& vcMax);
+    void AddDropRecord(uint32_t dwItem, const API3DMaterial* pMaterial, bool bFlat, int32_t iFirst, uint32_t dwCount);
+    // Divisors of the frame's gains that are 0 are logged once per load.
+    float GainDivisor(float fValue, const char* pszName);
 
     CWaterObject& m_owner;
     std::unique_ptr<Worker> m_pWorker;
@@ -340,4 +391,22 @@ private:
     uint32_t m_aSideBase[4] = {};
     FarRingTemplate m_templateA;
     FarRingTemplate m_templateB;
+
+    // Frame inputs (CaptureFrameInputs) and the marks built from them.
+    HeightSnapshot m_frameWaves;
+    ARRAY<float4> m_aWaveCircle;
+    float m_fFrameTime = 0.0f;
+    float3 m_vcFrameOrigin;
+    float m_fInvAmplitude = 1.0f;
+    float m_fInvNormalPower = 1.0f;
+    uint32_t m_dwZeroDivisorLogged = 0;
+    uint32_t m_dwFlatIndexCount = 0;
+    std::vector<DrawRecord> m_aDrawRecords;
+    std::vector<DropRecord> m_aDropRecords;
+    std::vector<FoamPathRecord> m_aFoamPathRecords;
+    // The flat foam strips: this surface's own scratch.
+    std::vector<StripVertex> m_aStripVertices;
+    std::vector<uint16_t> m_aStripIndices;
+    std::vector<Water1StripChunk> m_aStripChunks;
+    ARRAY<RefPtr<API3DBaseTexture>> m_aMarkTextures;
 };

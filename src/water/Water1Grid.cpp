@@ -343,13 +343,16 @@ void CWater1::Protect(uint32_t dwFirst, uint32_t dwEnd)
     m_aProtected.push_back({dwFirst, dwEnd});
 }
 
-void CWater1::AppendCell(uint32_t L, int32_t r, int32_t c, int32_t S, bool bHole)
+void CWater1::AppendCell(uint32_t L, int32_t r, int32_t c, int32_t S, bool bHole, bool bExisting)
 {
     // At most the six grid points of a cell and its three fine points are new.
-    if (!HasVertexRoom(9))
+    if (!bExisting && !HasVertexRoom(9))
         return;
-    auto P = [this, L](int32_t row, int32_t col) { return RingVertex(L, row, col); };
-    auto F = [this, L](int32_t row, int32_t col) { return RingVertex(L - 1, row, col); };
+    auto vertex = [this, bExisting](uint32_t ring, int32_t row, int32_t col) {
+        return bExisting ? ExistingVertex(ring, row, col) : RingVertex(ring, row, col);
+    };
+    auto P = [&vertex, L](int32_t row, int32_t col) { return vertex(L, row, col); };
+    auto F = [&vertex, L](int32_t row, int32_t col) { return vertex(L - 1, row, col); };
     const bool bAbove = bHole && r == S, bBelow = bHole && r == -1 - S;
     const bool bBeside = bHole && r >= -S && r <= S - 1;
     const bool bLeft = c == -1 - S, bRight = c == S;
@@ -357,6 +360,8 @@ void CWater1::AppendCell(uint32_t L, int32_t r, int32_t c, int32_t S, bool bHole
     if (bBeside && bBetween)
         return;  // the finer ring's hole
     uint16_t a = P(r + 1, c), b = P(r + 1, c + 1), cc = P(r, c + 1), d = P(r, c);
+    uint16_t t[9];
+    uint32_t n = 6;
     if ((bAbove || bBelow) && (bLeft || bRight)) {
         // Corner cell: the corner at the hole's corner is the finer ring's point.
         if (bAbove && bLeft)
@@ -368,38 +373,51 @@ void CWater1::AppendCell(uint32_t L, int32_t r, int32_t c, int32_t S, bool bHole
         else
             a = F(2 * r + 2, 2 * c);
     } else if ((bAbove || bBelow) && bBetween) {
-        const uint32_t start = m_dwIndexCount;
+        n = 9;
         if (bAbove) {
             const uint16_t f0 = F(2 * r, 2 * c), f1 = F(2 * r, 2 * c + 1), f2 = F(2 * r, 2 * c + 2);
-            AppendTriangle(a, b, f2);
-            AppendTriangle(f2, f1, a);
-            AppendTriangle(a, f1, f0);
+            const uint16_t seam[9] = {a, b, f2, f2, f1, a, a, f1, f0};
+            std::copy(seam, seam + 9, t);
         } else {
             const uint16_t f0 = F(2 * r + 2, 2 * c), f1 = F(2 * r + 2, 2 * c + 1), f2 = F(2 * r + 2, 2 * c + 2);
-            AppendTriangle(f0, f1, cc);
-            AppendTriangle(cc, d, f0);
-            AppendTriangle(f1, f2, cc);
+            const uint16_t seam[9] = {f0, f1, cc, cc, d, f0, f1, f2, cc};
+            std::copy(seam, seam + 9, t);
         }
-        Protect(start, m_dwIndexCount);
-        return;
     } else if (bBeside && (bLeft || bRight)) {
-        const uint32_t start = m_dwIndexCount;
+        n = 9;
         if (bLeft) {
             const uint16_t f0 = F(2 * r, 2 * c + 2), f1 = F(2 * r + 1, 2 * c + 2), f2 = F(2 * r + 2, 2 * c + 2);
-            AppendTriangle(a, f2, f1);
-            AppendTriangle(f1, f0, a);
-            AppendTriangle(a, f0, d);
+            const uint16_t seam[9] = {a, f2, f1, f1, f0, a, a, f0, d};
+            std::copy(seam, seam + 9, t);
         } else {
             const uint16_t f0 = F(2 * r, 2 * c), f1 = F(2 * r + 1, 2 * c), f2 = F(2 * r + 2, 2 * c);
-            AppendTriangle(f2, b, cc);
-            AppendTriangle(cc, f0, f1);
-            AppendTriangle(f1, f2, cc);
+            const uint16_t seam[9] = {f2, b, cc, cc, f0, f1, f1, f2, cc};
+            std::copy(seam, seam + 9, t);
         }
-        Protect(start, m_dwIndexCount);
-        return;
     }
-    AppendTriangle(a, b, cc);
-    AppendTriangle(cc, d, a);
+    if (n == 6) {
+        const uint16_t plain[6] = {a, b, cc, cc, d, a};
+        std::copy(plain, plain + 6, t);
+    }
+    // A cell with a point outside the maps (or, for a patch, without a
+    // vertex) is left out whole.
+    for (uint32_t k = 0; k < n; ++k)
+        if (t[k] == 0xFFFF)
+            return;
+    const uint32_t start = m_dwIndexCount;
+    for (uint32_t k = 0; k < n; ++k)
+        AppendIndex(t[k]);
+    // Seam cells keep their triangles: the diagonal flip must not touch them.
+    if (n == 9)
+        Protect(start, m_dwIndexCount);
+}
+
+uint16_t CWater1::ExistingVertex(uint32_t dwRing, int32_t row, int32_t column) const
+{
+    if (dwRing >= m_vecLods.GetSize())
+        return 0xFFFF;
+    const uint16_t* pSlot = const_cast<LOD&>(m_vecLods[dwRing]).MapSlot(row, column);
+    return pSlot && *pSlot < m_dwVertexCount ? *pSlot : 0xFFFF;
 }
 
 void CWater1::TessellateRow(uint32_t L, int32_t r, int32_t c0, int32_t c1, bool bHole)

@@ -72,8 +72,13 @@ void Water1Worker::RunFrame(const ICamera& camera)
     m_surface.BuildSurfaceGeometry(m_surface.GetFrameCamera());
     if (!m_pSecondary) {
         m_surface.ShapeSurface();
+        m_surface.BuildMarks();
         return;
     }
+    // The secondary shapes the vertices while this thread builds the marks:
+    // shaping writes only vertex fields, the marks only read the ring maps
+    // and append indices and records.
     m_pSecondary->StartFrame(camera);
+    m_surface.BuildMarks();
     m_pSecondary->WaitForFrame();
 }
