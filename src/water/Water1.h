@@ -338,7 +338,7 @@ private:
                    const float2& vcMax);
     void AddDropRecord(uint32_t dwItem, const API3DMaterial* pMaterial, bool bFlat, int32_t iFirst, uint32_t dwCount);
     // Divisors of the frame's gains that are 0 are logged once per load.
-    float GainDivisor(float fValue, const char* pszName);
+    float GainDivisor(float fValue, uint32_t dwBit, const char* pszWhat);
 
     CWaterObject& m_owner;
     std::unique_ptr<Worker> m_pWorker;

@@ -76,14 +76,13 @@ bool PolygonBandSpan(const float4* pEdges, uint32_t nEdges, float z0, float z1, 
     return lo <= hi;
 }
 
-float CWater1::GainDivisor(float fValue, const char* pszName)
+float CWater1::GainDivisor(float fValue, uint32_t dwBit, const char* pszWhat)
 {
     const float r = SafeReciprocal(fValue);
-    const uint32_t bit = pszName[0] == 'a' ? 1u : 2u;
-    if (r == 0.0f && (m_dwZeroDivisorLogged & bit) == 0) {
-        m_dwZeroDivisorLogged |= bit;
+    if (r == 0.0f && (m_dwZeroDivisorLogged & dwBit) == 0) {
+        m_dwZeroDivisorLogged |= dwBit;
         Logger::Instance().Log(Logger::Warning, water1marks::kLogSource, __LINE__,
-                               "The sea's %s is 0: local waves and wakes add nothing to it", pszName);
+                               "The sea's %s is 0: what it divides is taken as 0", pszWhat);
     }
     return r;
 }
@@ -93,8 +92,10 @@ void CWater1::CaptureFrameInputs(const ICamera& camera)
     const FrameValues& frame = CurrentFrame();
     m_fFrameTime = frame.fGameTime;
     m_vcFrameOrigin = frame.vcOrigin;
-    m_fInvAmplitude = GainDivisor(m_owner.m_fAmplitude, "amplitude");
-    m_fInvNormalPower = GainDivisor(m_fNormalPower, "normal power");
+    m_fInvAmplitude = GainDivisor(m_owner.m_fAmplitude, 1, "amplitude");
+    m_fInvNormalPower = GainDivisor(m_fNormalPower, 2, "normal power");
+    // The marks' constant blocks divide by the height band.
+    GainDivisor(m_vcInterpolateHeight.y - m_vcInterpolateHeight.x, 4, "height band (interpolate height y - x)");
     // The sources are timed here, on the main thread: the physics step of
     // the multicore frame samples the same sources while the worker runs.
     const float3 eye = camera.GetEyePosition();

@@ -261,4 +261,50 @@ TEST_F(Water1Marks, FrameWithoutGridStripsOnly)
     }
 }
 
+// Each surface keeps its own strip scratch: two seas built at the same time
+// on their own workers give what each gives alone.
+TEST_F(Water1Marks, TwoSurfacesBuildTheirStripsAtOnceThread)
+{
+    CWaterObject other;
+    CWater1& second = *static_cast<CWater1*>(other.GetSurface(1));
+    second.m_vecLods = Sea().m_vecLods;
+    second.m_dwSectorEndDensity = 100;
+    ASSERT_TRUE(second.Load());
+    for (CWaterObject* pWater : {&m_water, &other}) {
+        FOAM_TRAIL& trail = pWater->m_lstFoamTrails.AddTail(FOAM_TRAIL())->value;
+        trail.bActive = true;
+        trail.fWidth = pWater == &m_water ? 4.0f : 6.0f;
+        trail.fLifeTime = 10;
+        trail.fUpperSpeed = 10;
+        trail.pStripMaterial = m_pFlat;
+        for (int i = 0; i < 40; ++i) {
+            FOAM_TRAIL::SPOT spot;
+            spot.fTime = CurrentFrame().fGameTime - 4.0f + 0.1f * float(i);
+            spot.vcPos = float2(120.0f + 3.0f * float(i), pWater == &m_water ? 5.0f : -5.0f);
+            spot.vcDirection = float2(10, 0);
+            trail.lstSpots.AddTail(spot);
+        }
+    }
+    auto strips = [](CWater1& sea) {
+        const auto& v = sea.GetStripVertices();
+        return std::vector<float>(&v[0].x, &v[0].x + v.size() * 6);
+    };
+    BuildOnly();
+    const std::vector<float> alone = strips(Sea());
+    second.SetWorkerCount(0);
+    second.StartFrame(m_camera);
+    const std::vector<float> otherAlone = strips(second);
+    ASSERT_EQ(alone.size(), 6u * 80u);
+    Sea().SetWorkerCount(2);
+    second.SetWorkerCount(2);
+    for (int frame = 0; frame < 20; ++frame) {
+        Sea().StartFrame(m_camera);
+        second.StartFrame(m_camera);
+        Sea().WaitForWorker(m_camera);
+        second.WaitForWorker(m_camera);
+        ASSERT_EQ(strips(Sea()), alone);
+        ASSERT_EQ(strips(second), otherAlone);
+    }
+}
+
 } // namespace
