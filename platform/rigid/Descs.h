@@ -69,6 +69,21 @@ struct ActorDesc {
 
 enum class JointType : uint32_t { Fixed, D6, Spherical, Distance };
 
+// Spherical joint: what of its limits and springs is switched on.
+enum SphericalFlag : uint32_t {
+    SphericalTwistLimit = 0x1,
+    SphericalSwingLimit = 0x2,
+    SphericalTwistSpring = 0x4,
+    SphericalSwingSpring = 0x8,
+};
+
+// Distance joint: which bounds hold, and whether the spring softens them.
+enum DistanceFlag : uint32_t {
+    DistanceMaxEnabled = 0x1,
+    DistanceMinEnabled = 0x2,
+    DistanceSpringEnabled = 0x4,
+};
+
 // One degree of freedom of a six-degree joint.
 enum class Motion : uint32_t { Locked = 0, Limited = 1, Free = 2 };
 
@@ -110,7 +125,17 @@ struct JointDesc {
     JointDrive linearDrive[3];
     JointDrive angularDrive;
 
-    // Distance joint.
+    // Spherical joint: twist about the axis within twistLimitLow/High, the
+    // axis swinging within swing1Limit (a cone), each optionally sprung
+    // toward its rest (the spring's target is 0).
+    uint32_t sphericalFlags = 0;
+    JointDrive twistSpring;
+    JointDrive swingSpring;
+
+    // Distance joint between the two anchors: the bounds that the flags
+    // switch on hold; with the spring a stretched joint is drawn back at the
+    // rate the spring and damper give instead of at once.
+    uint32_t distanceFlags = DistanceMaxEnabled | DistanceMinEnabled;
     float minDistance = 0.0f;
     float maxDistance = 0.0f;
     float spring = 0.0f;

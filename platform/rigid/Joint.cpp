@@ -2,6 +2,7 @@
 
 #include "platform/rigid/Actor.h"
 #include "platform/rigid/BulletConvert.h"
+#include "platform/rigid/DistanceConstraint.h"
 #include "platform/rigid/Scene.h"
 
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
@@ -96,6 +97,34 @@ void RigidConfigureD6(btGeneric6DofSpring2Constraint& c, const JointDesc& d)
     c.setBounce(0, std::clamp(d.linearLimit.restitution, 0.0f, 1.0f));
 }
 
+// Anchors locked together; twist and swing free, or limited and sprung as
+// the flags say (the swing cone as a limit on both swing axes).
+void RigidConfigureSpherical(btGeneric6DofSpring2Constraint& c, const JointDesc& d)
+{
+    JointDesc shaped = d;
+    for (Motion& m : shaped.linear)
+        m = Motion::Locked;
+    shaped.angular[0] = (d.sphericalFlags & SphericalTwistLimit) ? Motion::Limited : Motion::Free;
+    shaped.angular[1] = shaped.angular[2] = (d.sphericalFlags & SphericalSwingLimit) ? Motion::Limited : Motion::Free;
+    shaped.swing2Limit = shaped.swing1Limit;
+    shaped.angularDrive = JointDrive{};
+    for (JointDrive& drive : shaped.linearDrive)
+        drive = JointDrive{};
+    RigidConfigureD6(c, shaped);
+    const auto spring = [&c](int axis, const JointDrive& drive) {
+        c.enableSpring(axis, true);
+        c.setStiffness(axis, std::max(drive.spring, 0.0f));
+        c.setDamping(axis, std::max(drive.damping, 0.0f));
+        c.setEquilibriumPoint(axis, 0);
+    };
+    if (d.sphericalFlags & SphericalTwistSpring)
+        spring(3, d.twistSpring);
+    if (d.sphericalFlags & SphericalSwingSpring) {
+        spring(4, d.swingSpring);
+        spring(5, d.swingSpring);
+    }
+}
+
 } // namespace
 
 Joint::Joint(Scene& scene, const JointDesc& desc) : m_pScene(&scene), m_desc(desc)
@@ -115,23 +144,23 @@ void Joint::Build()
     case JointType::Fixed:
         m_pConstraint = std::make_unique<btFixedConstraint>(RigidBodyOf(pA), RigidBodyOf(pB), frameA, frameB);
         break;
-    case JointType::Spherical:
-    case JointType::D6:
     case JointType::Distance: {
+        const bool bSpring = (desc.distanceFlags & DistanceSpringEnabled) != 0;
+        m_pConstraint = std::make_unique<DistanceConstraint>(
+            RigidBodyOf(pA), RigidBodyOf(pB), frameA.getOrigin(), frameB.getOrigin(),
+            (desc.distanceFlags & DistanceMinEnabled) ? std::max(desc.minDistance, 0.0f) : -1.0f,
+            (desc.distanceFlags & DistanceMaxEnabled) ? std::max(desc.maxDistance, 0.0f) : -1.0f,
+            bSpring ? desc.spring : 0.0f, bSpring ? desc.damping : 0.0f);
+        break;
+    }
+    case JointType::Spherical:
+    case JointType::D6: {
         auto pD6 = std::make_unique<btGeneric6DofSpring2Constraint>(RigidBodyOf(pA), RigidBodyOf(pB), frameA, frameB);
-        JointDesc shaped = desc;
         if (desc.type == JointType::Spherical) {
-            for (Motion& m : shaped.angular)
-                m = Motion::Free;
-        } else if (desc.type == JointType::Distance) {
-            // The anchors keep their distance within the limits.
-            for (Motion& m : shaped.angular)
-                m = Motion::Free;
-            for (Motion& m : shaped.linear)
-                m = Motion::Limited;
-            shaped.linearLimit.value = std::max(desc.maxDistance, desc.minDistance);
+            RigidConfigureSpherical(*pD6, desc);
+        } else {
+            RigidConfigureD6(*pD6, desc);
         }
-        RigidConfigureD6(*pD6, shaped);
         m_pConstraint = std::move(pD6);
         break;
     }
