@@ -1,5 +1,5 @@
-// Cloth and rope: textured, lit like the lit objects, seen from both sides
-// (a back face turns its normal toward the eye).
+// Cloth and rope: always textured (TEX_0), lit like the lit objects, seen
+// from both sides (a back face turns its normal toward the eye).
 // VDADD(0, POSITION3)
 // VDADD(0, NORMAL3)
 // VDADD(0, TEX2)
@@ -33,7 +33,11 @@ technique Default < string Mode = "opaque"; > {
             in vec3 vNormal;
             in vec2 vUv;
             out vec4 oColour;
-            void main() { oColour = LitColour(vWorld, gl_FrontFacing ? vNormal : -vNormal, vUv); }
+            void main() {
+                vec4 texel = texture(TEX_0, vUv);
+                vec3 light = LitLight(vWorld, gl_FrontFacing ? vNormal : -vNormal);
+                oColour = vec4(vMaterialColor.rgb * texel.rgb * light, vMaterialColor.a * texel.a);
+            }
         }
     }
 }

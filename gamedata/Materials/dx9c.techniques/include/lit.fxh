@@ -13,7 +13,8 @@ int point_lights_count_8 = 0;
 #endif
 
 glsl {
-    vec4 LitColour(vec3 world, vec3 normal, vec2 uv) {
+    // The ambient term plus the point lights that reach the point.
+    vec3 LitLight(vec3 world, vec3 normal) {
         vec3 n = normalize(normal);
         vec3 light = vAmbient.rgb;
 #ifdef USE_POINT_LIGHTS
@@ -23,7 +24,10 @@ glsl {
             light += point_lights[8 + i].rgb * max(dot(n, normalize(toLight)), 0.0) * reach;
         }
 #endif
+        return light;
+    }
+    vec4 LitColour(vec3 world, vec3 normal, vec2 uv) {
         vec4 texel = bUseTexture ? texture(TEX_0, uv) : vec4(1.0);
-        return vec4(vMaterialColor.rgb * texel.rgb * light, vMaterialColor.a * texel.a);
+        return vec4(vMaterialColor.rgb * texel.rgb * LitLight(world, normal), vMaterialColor.a * texel.a);
     }
 }
