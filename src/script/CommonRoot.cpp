@@ -2,12 +2,14 @@
 
 #include "core/Logger.h"
 #include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
 #include "physics/PhysicsAPI.h"
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptEffects.h"
 #include "script/ScriptScreens.h"
 #include "script/SignalBridge.h"
+#include "springs/CPhysRope.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/CRootObject.h"
 #include "world/WorldObjectRegistry.h"
@@ -63,6 +65,10 @@ private:
 namespace {
 
 constexpr const char kCommonRootLog[] = "Python/Common";
+// The ropes scripts make: ten segments of 4 cm radius, 0.2 per metre.
+constexpr float kScriptRopeDensity = 0.2f;
+constexpr float kScriptRopeRadius = 0.04f;
+constexpr float kScriptRopeSegments = 10.0f;
 
 } // namespace
 
@@ -226,11 +232,30 @@ struct CommonRootFunctions {
             return bp::object();
         return GetPythonWrapper(pRoot->PickUnderCursorObject(vcCursor.x, vcCursor.y, dwMask));
     }
-    // The ropes' own body replaces it when they exist.
-    static bp::object ConnectByRope(CAbstractInteractiveObject*, const float3&, CAbstractInteractiveObject*,
-                                    const float3&) {
-        Logger::Instance().Log(Logger::Error, kCommonRootLog, __LINE__, "connectByRope: ropes are not available");
-        return bp::object();
+    // A rope between the first actors of two objects' physics models, as long
+    // as the anchors (each in its object's coordinates) are apart, pulled
+    // taut with the two bodies' weight; the root owns it.
+    static bp::object ConnectByRope(CAbstractInteractiveObject* pA, const float3& vcAnchorA,
+                                    CAbstractInteractiveObject* pB, const float3& vcAnchorB) {
+        CRootObject* pRoot = CurrentRootFor("connectByRope");
+        if (!pRoot)
+            return bp::object();
+        CPhysActor* pActorA = pA && pA->GetPhysModel() ? pA->GetPhysModel()->GetActor(0) : nullptr;
+        CPhysActor* pActorB = pB && pB->GetPhysModel() ? pB->GetPhysModel()->GetActor(0) : nullptr;
+        if (!pActorA || !pActorB) {
+            Logger::Instance().Log(Logger::Error, kCommonRootLog, __LINE__,
+                                   "connectByRope: both objects need a physics body");
+            return bp::object();
+        }
+        const float3 vcA = TransformPoint(vcAnchorA, pActorA->GetGlobalPose());
+        const float3 vcB = TransformPoint(vcAnchorB, pActorB->GetGlobalPose());
+        const float fWeight = (pActorA->GetMass() + pActorB->GetMass()) * 9.8f;
+        auto* pRope = new CPhysRope();
+        pRope->Setup(kScriptRopeDensity, float2{-20.0f, 20.0f}, Length(vcB - vcA), kScriptRopeRadius,
+                     kScriptRopeSegments);
+        pRope->Connect(pActorA, vcAnchorA, pActorB, vcAnchorB, fWeight);
+        pRoot->AttachChild(pRope);
+        return GetPythonWrapper(static_cast<CAbstractInteractiveObject*>(pRope));
     }
 };
 

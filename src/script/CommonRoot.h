@@ -2,6 +2,5 @@
 
 // The scene part of "_common": "RootObject" and "getRoot" with the game
 // clock, "Chronometer" and its functions, render skipping, the reels, the
-// ray queries, "pickUnderCursorObject" and "connectByRope" (which answers
-// None until ropes register their own body for "_common").
+// ray queries, "pickUnderCursorObject" and "connectByRope".
 void RegisterCommonRoot();

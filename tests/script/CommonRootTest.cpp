@@ -3,10 +3,13 @@
 // that need a root, and the ray queries on a real physics scene.
 #include "config/FrameValues.h"
 #include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
 #include "physics/PhysicsAPI.h"
 #include "platform/rigid/Actor.h"
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptScreens.h"
+#include "springs/CPhysRope.h"
+#include "platform/rigid/Joint.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
@@ -286,6 +289,43 @@ TEST_F(CommonRootTest, RaysAnswerTheObjectBehindTheActorHitFirst) {
     Run("assert near.slowCheckObjectVisibility(far, both | static) is False, 'a third box stands between'\n"
         "assert near.slowCheckObjectVisibility(far, both) is True\n"
         "assert _common.checkObjectVisibility(o, far, air | static) == 0\n");
+}
+
+TEST_F(CommonRootTest, ConnectByRopeHangsARopeFromTheRootBetweenTwoBodies) {
+    PhysicsAPI::DestroyInstance();
+    PhysicsAPI::Instance().Init();
+    CRootObject& root = MakeRoot();
+    // A fixed body and a hanging one 4 m apart; a third without a body.
+    CAbstractInteractiveObject* pObjects[3] = {new CAbstractInteractiveObject(), new CAbstractInteractiveObject(),
+                                               new CAbstractInteractiveObject()};
+    CPhysActor* pFixed = pObjects[0]->GetPhysModel()->AddActor(true);
+    CPhysActor* pHanging = pObjects[1]->GetPhysModel()->AddActor(false);
+    pFixed->SetGlobalPosition({0.0f, 10.0f, 0.0f});
+    pHanging->CreateSphereShape(float3{}, 0.2f);
+    pHanging->SetMass(3.0f, true);
+    pHanging->SetGlobalPosition({3.0f, 9.0f, 0.0f});
+    m_ns["a"] = GetPythonWrapper(pObjects[0]);
+    m_ns["b"] = GetPythonWrapper(pObjects[1]);
+    m_ns["bare"] = GetPythonWrapper(pObjects[2]);
+    scripttest::LevelLog log;
+    Run("rope = _common.connectByRope(a, float3(0, 0, 0), b, float3(0, 1, 0))\n"
+        "assert rope is not None\n"
+        "assert _common.connectByRope(a, float3(0, 0, 0), bare, float3(0, 0, 0)) is None\n");
+    EXPECT_EQ(log.LevelOf("connectByRope: both objects need a physics body"), 4);
+    CPhysRope* pRope = nullptr;
+    for (uint32_t i = 0; i < root.GetChildCount() && !pRope; ++i)
+        pRope = dynamic_cast<CPhysRope*>(root.GetChild(i));
+    ASSERT_NE(pRope, nullptr) << "the root owns the rope";
+    EXPECT_EQ(pRope->m_segments, 10u);
+    EXPECT_FLOAT_EQ(pRope->m_radius, 0.04f);
+    EXPECT_FLOAT_EQ(pRope->m_density, 0.2f);
+    EXPECT_NEAR(pRope->m_length, 3.0f, 1e-5f) << "from (0, 10, 0) to b's anchor (3, 10, 0)";
+    ASSERT_NE(pRope->m_pDistanceJoint, nullptr);
+    EXPECT_NEAR(pRope->m_pDistanceJoint->getDesc().spring, (pFixed->GetMass() + 3.0f) * 9.8f, 1e-3f);
+    EXPECT_EQ(pRope->GetFirstActor()->GetGlobalPosition().y, 10.0f);
+    Run("del rope\n");
+    for (CAbstractInteractiveObject* pObject : pObjects)
+        pObject->Release();
 }
 
 } // namespace
