@@ -112,9 +112,13 @@ TEST_F(RigidJointTest, AMinimumDistanceKeepsTheBodiesApart)
     desc.distanceFlags = rigid::DistanceMinEnabled | rigid::DistanceMaxEnabled;
     desc.minDistance = 1.5f;
     desc.maxDistance = 4.0f;
-    ASSERT_NE(m_pScene->createJoint(desc), nullptr);
+    rigid::Joint* pJoint = m_pScene->createJoint(desc);
+    ASSERT_NE(pJoint, nullptr);
     Run(2.0f);
     EXPECT_NEAR(Distance(pLeft->getGlobalPosition(), pRight->getGlobalPosition()), 1.5f, 0.05f);
+    rigid::Scene::releaseJoint(pJoint);
+    rigid::Scene::releaseActor(pLeft);
+    rigid::Scene::releaseActor(pRight);
 }
 
 TEST_F(RigidJointTest, ALimitedSphericalJointStopsTheSwingAtItsCone)
