@@ -2,6 +2,8 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <cmath>
+
 namespace rigid {
 
 DistanceConstraint::DistanceConstraint(btRigidBody& a, btRigidBody& b, const btVector3& anchorA,
@@ -65,8 +67,11 @@ void DistanceConstraint::getInfo2(btConstraintInfo2* info)
     // spring k with damper c, the solver's own otherwise.
     btScalar erp = info->erp;
     const btScalar h = info->fps > 0 ? 1 / info->fps : 0;
-    if (m_spring > 0 && h > 0)
-        erp = h * m_spring / (h * m_spring + (m_damping > 0 ? m_damping : 0));
+    if (m_spring > 0 && h > 0) {
+        const btScalar sprung = h * m_spring / (h * m_spring + (m_damping > 0 ? m_damping : 0));
+        if (std::isfinite(sprung))
+            erp = sprung;
+    }
     info->m_constraintError[0] = info->fps * erp * violation;
     // A stretched joint only pulls; a compressed one only pushes.
     if (violation > 0) {

@@ -145,12 +145,15 @@ void Joint::Build()
         m_pConstraint = std::make_unique<btFixedConstraint>(RigidBodyOf(pA), RigidBodyOf(pB), frameA, frameB);
         break;
     case JointType::Distance: {
+        // A bound, spring or damper that is no usable number is off.
+        const auto usable = [](float f) { return std::isfinite(f) && f >= 0.0f; };
         const bool bSpring = (desc.distanceFlags & DistanceSpringEnabled) != 0;
+        const bool bMin = (desc.distanceFlags & DistanceMinEnabled) && usable(desc.minDistance);
+        const bool bMax = (desc.distanceFlags & DistanceMaxEnabled) && usable(desc.maxDistance);
         m_pConstraint = std::make_unique<DistanceConstraint>(
-            RigidBodyOf(pA), RigidBodyOf(pB), frameA.getOrigin(), frameB.getOrigin(),
-            (desc.distanceFlags & DistanceMinEnabled) ? std::max(desc.minDistance, 0.0f) : -1.0f,
-            (desc.distanceFlags & DistanceMaxEnabled) ? std::max(desc.maxDistance, 0.0f) : -1.0f,
-            bSpring ? desc.spring : 0.0f, bSpring ? desc.damping : 0.0f);
+            RigidBodyOf(pA), RigidBodyOf(pB), frameA.getOrigin(), frameB.getOrigin(), bMin ? desc.minDistance : -1.0f,
+            bMax ? desc.maxDistance : -1.0f, bSpring && usable(desc.spring) ? desc.spring : 0.0f,
+            bSpring && usable(desc.damping) ? desc.damping : 0.0f);
         break;
     }
     case JointType::Spherical:

@@ -287,6 +287,14 @@ bool CPhysRope::Connect(CPhysActor* pActorA, const float3& vAnchorA, CPhysActor*
     }
     const float3 WA = TransformPoint(vAnchorA, pActorA->GetGlobalPose());
     const float3 WB = TransformPoint(vAnchorB, pActorB->GetGlobalPose());
+    if (!IsValidFloat3(WA) || !IsValidFloat3(WB)) {
+        Logger::Instance().Log(Logger::Error, kPhysRopeLog, __LINE__,
+                               "Rope \"%s\" cannot be fastened: an anchor is not a number", m_sName.c_str());
+        return false;
+    }
+    // A spring that is no number holds nothing.
+    if (!(std::isfinite(fSpring) && fSpring > 0.0f))
+        fSpring = 0.0f;
     const float3 D = WB - WA;
     const float len = Length(D);
     const float3 dir = D * SafeReciprocal(len);
@@ -429,30 +437,34 @@ void CPhysRope::BuildMesh(uint32_t nSectors, uint32_t nSegments)
     m_chunk.subset = m_Subset;
 }
 
-int32_t CPhysRope::AddToRenderCycle(ICamera& camera, int32_t, int32_t nLod)
+void CPhysRope::FillTube(Vertex* pOut) const
 {
-    if ((camera.GetPassFlags() & 0xF) == 0 || nLod == -1 || !m_pVertices)
-        return 0;
-    auto* pCamera = dynamic_cast<CCamera*>(&camera);
-    const uint32_t nSectors = m_nMeshSectors;
-    const uint32_t nRings = m_nMeshSegments + 1;
-    if (!pCamera || m_vecFrames.GetSize() < nRings)
-        return 0;
-    // No room in the camera's staging: the rope is not drawn this frame.
-    auto* pOut = reinterpret_cast<Vertex*>(pCamera->ReserveDynamicVertices(m_nVertices * sizeof(Vertex)));
-    if (!pOut)
-        return 0;
     const Vertex* pTemplate = m_pVertices.get();
+    const uint32_t nRings = m_nMeshSegments + 1;
     for (uint32_t i = 0; i < nRings; ++i) {
         const float4x3& frame = m_vecFrames[i];
-        for (uint32_t j = 0; j < nSectors; ++j, ++pOut, ++pTemplate) {
+        for (uint32_t j = 0; j < m_nMeshSectors; ++j, ++pOut, ++pTemplate) {
             pOut->vcPosition = TransformPoint(pTemplate->vcPosition, frame);
             pOut->vcNormal = TransformDirection(pTemplate->vcNormal, frame);
             pOut->u = pTemplate->u;
             pOut->v = pTemplate->v;
         }
     }
-    m_chunk.aStreams[0].pData = pOut - m_nVertices;
+}
+
+int32_t CPhysRope::AddToRenderCycle(ICamera& camera, int32_t, int32_t nLod)
+{
+    if ((camera.GetPassFlags() & 0xF) == 0 || nLod == -1 || !m_pVertices)
+        return 0;
+    auto* pCamera = dynamic_cast<CCamera*>(&camera);
+    if (!pCamera || m_vecFrames.GetSize() < m_nMeshSegments + 1)
+        return 0;
+    // No room in the camera's staging: the rope is not drawn this frame.
+    auto* pOut = reinterpret_cast<Vertex*>(pCamera->ReserveDynamicVertices(m_nVertices * sizeof(Vertex)));
+    if (!pOut)
+        return 0;
+    FillTube(pOut);
+    m_chunk.aStreams[0].pData = pOut;
     m_chunk.mxWorld = float4x3::Identity();
     m_chunk.mxWorld.SetTranslation(float3{} - CurrentFrame().vcOrigin);
     m_chunk.pRoot = CRootObject::Current();

@@ -80,6 +80,9 @@ public:
     void Rebuild();
     // The tube's template: s corners, n segments.
     void BuildMesh(uint32_t nSectors, uint32_t nSegments);
+    // The template's rings placed by the ring frames: m_nVertices vertices,
+    // in game coordinates; needs a frame per ring.
+    void FillTube(Vertex* pOut) const;
 
     CPhysActor* GetFirstActor() const;
     CPhysActor* GetLastActor() const;
