@@ -173,7 +173,7 @@ TEST_F(PhysRopeTest, ConnectLaysTheSegmentsFromAnchorToAnchorInAnUprightFrame)
     }
 }
 
-TEST_F(PhysRopeTest, ConnectRefusesAMissingEnd)
+TEST_F(PhysRopeTest, ConnectRefusesAMissingEndOrAnAnchorThatIsNoNumber)
 {
     testsupport::LogCapture log;
     CPhysRope& rope = Rope();
@@ -185,6 +185,12 @@ TEST_F(PhysRopeTest, ConnectRefusesAMissingEnd)
         EXPECT_FALSE(rope.m_pEndJointA || rope.m_pEndJointB || rope.m_pDistanceJoint);
     }
     EXPECT_TRUE(log.Contains("has no physics actor"));
+    CPhysActor& b = Body({0.0f, 2.0f, 0.0f}, 1.0f);
+    EXPECT_FALSE(rope.Connect(&a, float3{std::nanf(""), 0.0f, 0.0f}, &b, float3{}, 10.0f));
+    EXPECT_TRUE(log.Contains("an anchor is not a number"));
+    // A spring that is no number holds the bodies without one.
+    EXPECT_TRUE(rope.Connect(&a, float3{}, &b, float3{}, std::nanf("")));
+    EXPECT_EQ(rope.m_pDistanceJoint->getDesc().spring, 0.0f);
     // Both ends on one body hang the rope but hold no distance.
     EXPECT_TRUE(rope.Connect(&a, float3{}, &a, float3{1.0f, 0.0f, 0.0f}, 10.0f));
     EXPECT_TRUE(rope.m_pEndJointA && rope.m_pEndJointB);
