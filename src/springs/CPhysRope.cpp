@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 const char CPhysRope::TYPEID[] = "CPhysRope::TYPEID";
 
@@ -91,39 +92,51 @@ void CPhysRope::Release()
     CAbstractInteractiveObject::Release();
 }
 
+namespace {
+
+// The rope's fields in transfer order; their element names are the edax
+// conversions of the member names, made once.
+enum RopeField {
+    RopeSegments, RopeSectors, RopeLength, RopeTexture, RopeMaterial, RopeDensity, RopeRadius, RopeBreakForce,
+    RopeBreakTorque, RopeUseJointLimits, RopeTwistLimit, RopeSwingLimit, RopeSpring, RopeDamper,
+    RopeEnableCollision, RopeFieldCount
+};
+
+FieldKey RopeKey(RopeField field)
+{
+    static const char* const s_members[RopeFieldCount] = {
+        "m_segments", "m_sectors", "m_length",     "m_sTexture",   "m_sMaterial",
+        "m_density",  "m_radius",  "m_breakForce", "m_breakTorque", "m_bUseJointLimits",
+        "m_twistLimit", "m_swingLimit", "m_spring", "m_damper",    "m_bEnableCollision"};
+    static const std::vector<StringA> s_names = [] {
+        std::vector<StringA> names;
+        for (const char* pszMember : s_members)
+            names.push_back(FieldNameToCaption(pszMember));
+        return names;
+    }();
+    return FieldKey::Runtime(s_names[size_t(field)].c_str());
+}
+
+} // namespace
+
 void CPhysRope::Transfer(EdaxArchive& ar)
 {
     CAbstractInteractiveObject::Transfer(ar);
-    static const StringA sSegments = FieldNameToCaption("m_segments");
-    static const StringA sSectors = FieldNameToCaption("m_sectors");
-    static const StringA sLength = FieldNameToCaption("m_length");
-    static const StringA sTexture = FieldNameToCaption("m_sTexture");
-    static const StringA sMaterial = FieldNameToCaption("m_sMaterial");
-    static const StringA sDensity = FieldNameToCaption("m_density");
-    static const StringA sRadius = FieldNameToCaption("m_radius");
-    static const StringA sBreakForce = FieldNameToCaption("m_breakForce");
-    static const StringA sBreakTorque = FieldNameToCaption("m_breakTorque");
-    static const StringA sUseJointLimits = FieldNameToCaption("m_bUseJointLimits");
-    static const StringA sTwistLimit = FieldNameToCaption("m_twistLimit");
-    static const StringA sSwingLimit = FieldNameToCaption("m_swingLimit");
-    static const StringA sSpring = FieldNameToCaption("m_spring");
-    static const StringA sDamper = FieldNameToCaption("m_damper");
-    static const StringA sEnableCollision = FieldNameToCaption("m_bEnableCollision");
-    RecordField(ar, m_segments, sSegments.c_str());
-    RecordField(ar, m_sectors, sSectors.c_str());
-    RecordField(ar, m_length, sLength.c_str());
-    RecordField(ar, m_sTexture, sTexture.c_str());
-    RecordField(ar, m_sMaterial, sMaterial.c_str());
-    RecordField(ar, m_density, sDensity.c_str());
-    RecordField(ar, m_radius, sRadius.c_str());
-    RecordField(ar, m_breakForce, sBreakForce.c_str());
-    RecordField(ar, m_breakTorque, sBreakTorque.c_str());
-    RecordField(ar, m_bUseJointLimits, sUseJointLimits.c_str());
-    RecordField(ar, m_twistLimit, sTwistLimit.c_str());
-    RecordField(ar, m_swingLimit, sSwingLimit.c_str());
-    RecordField(ar, m_spring, sSpring.c_str());
-    RecordField(ar, m_damper, sDamper.c_str());
-    RecordField(ar, m_bEnableCollision, sEnableCollision.c_str());
+    RecordField(ar, m_segments, RopeKey(RopeSegments));
+    RecordField(ar, m_sectors, RopeKey(RopeSectors));
+    RecordField(ar, m_length, RopeKey(RopeLength));
+    RecordField(ar, m_sTexture, RopeKey(RopeTexture));
+    RecordField(ar, m_sMaterial, RopeKey(RopeMaterial));
+    RecordField(ar, m_density, RopeKey(RopeDensity));
+    RecordField(ar, m_radius, RopeKey(RopeRadius));
+    RecordField(ar, m_breakForce, RopeKey(RopeBreakForce));
+    RecordField(ar, m_breakTorque, RopeKey(RopeBreakTorque));
+    RecordField(ar, m_bUseJointLimits, RopeKey(RopeUseJointLimits));
+    RecordField(ar, m_twistLimit, RopeKey(RopeTwistLimit));
+    RecordField(ar, m_swingLimit, RopeKey(RopeSwingLimit));
+    RecordField(ar, m_spring, RopeKey(RopeSpring));
+    RecordField(ar, m_damper, RopeKey(RopeDamper));
+    RecordField(ar, m_bEnableCollision, RopeKey(RopeEnableCollision));
     if (ar.IsData() && ar.Has(EDAX_READ))
         ClampCounts();
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -367,6 +368,48 @@ TEST_F(PhysRopeTest, CountsThatWouldDivideByZeroOrOverflowTheIndicesAreRaisedOrB
         EXPECT_EQ(rope.m_segments, count == 2.9f ? 2u : 1u);
         EXPECT_TRUE(std::isfinite(rope.m_fSegmentLength));
     }
+}
+
+TEST_F(PhysRopeTest, DescriptionsReadEveryFieldWithoutBuilding)
+{
+    std::string xml = "<?xml version=\"1.0\"?>\n<root>";
+    // Numbers as a "val" attribute, vectors as "x" and "y" children, texts as
+    // the text.
+    const std::pair<const char*, const char*> fields[] = {
+        {"m_segments", " val=\"7\"/>"},        {"m_sectors", " val=\"5\"/>"},
+        {"m_length", " val=\"4.5\"/>"},        {"m_sTexture", ">/A.dds</"},
+        {"m_sMaterial", ">lit</"},              {"m_density", " val=\"0.3\"/>"},
+        {"m_radius", " val=\"0.05\"/>"},       {"m_breakForce", " val=\"10\"/>"},
+        {"m_breakTorque", " val=\"11\"/>"},    {"m_bUseJointLimits", " val=\"1\"/>"},
+        {"m_twistLimit", "><x val=\"-5\"/><y val=\"6\"/></"}, {"m_swingLimit", " val=\"45\"/>"},
+        {"m_spring", " val=\"200\"/>"},        {"m_damper", " val=\"0.25\"/>"},
+        {"m_bEnableCollision", " val=\"1\"/>"}};
+    for (const auto& [member, rest] : fields) {
+        const std::string name = FieldNameToCaption(member).c_str();
+        xml += "<" + name + rest;
+        if (rest[0] == '>')
+            xml += name + ">";
+    }
+    xml += "</root>";
+    CPhysRope& rope = Rope();
+    rope.LoadFromString(xml.c_str());
+    EXPECT_EQ(rope.m_segments, 7u);
+    EXPECT_EQ(rope.m_sectors, 5u);
+    EXPECT_EQ(rope.m_length, 4.5f);
+    EXPECT_STREQ(rope.m_sTexture.c_str(), "/A.dds");
+    EXPECT_STREQ(rope.m_sMaterial.c_str(), "lit");
+    EXPECT_EQ(rope.m_density, 0.3f);
+    EXPECT_EQ(rope.m_radius, 0.05f);
+    EXPECT_EQ(rope.m_breakForce, 10.0f);
+    EXPECT_EQ(rope.m_breakTorque, 11.0f);
+    EXPECT_EQ(rope.m_bUseJointLimits, 1);
+    EXPECT_EQ(rope.m_twistLimit.x, -5.0f);
+    EXPECT_EQ(rope.m_twistLimit.y, 6.0f);
+    EXPECT_EQ(rope.m_swingLimit, 45.0f);
+    EXPECT_EQ(rope.m_spring, 200.0f);
+    EXPECT_EQ(rope.m_damper, 0.25f);
+    EXPECT_EQ(rope.m_bEnableCollision, 1);
+    EXPECT_FALSE(rope.HasSegments());
 }
 
 } // namespace
