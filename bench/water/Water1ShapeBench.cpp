@@ -13,6 +13,7 @@
 #include "water/WaveProfileMap.h"
 
 #include "../../tests/water/WaterTestCamera.h"
+#include "../../tests/water/Water1TestRings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,13 +55,7 @@ struct ShapeScene {
         CurrentFrame().vcOrigin = float3();
         water.m_pHeightSequence = NoiseSequence();
         CWater1& sea = Sea();
-        for (int32_t start : {0, 16, 16, 16}) {
-            CWater1::LOD lod;
-            lod.iStartRow = start;
-            lod.iEndRow = 32;
-            lod.iSmoothRow = 28;
-            sea.m_vecLods.Add(lod);
-        }
+        watertest::AddNestingRings(sea);
         sea.Load();
         sea.SetWorkerCount(0);
         MakeMaps();

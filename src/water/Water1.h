@@ -336,6 +336,9 @@ private:
     uint16_t ExistingVertex(uint32_t dwRing, int32_t row, int32_t column) const;
     void PatchRing(uint32_t dwRing, uint32_t dwFirst, const float4* pEdges, uint32_t nEdges, const float2& vcMin,
                    const float2& vcMax);
+    // How far the last tessellated ring reaches from the grid origin (world
+    // units); -1 when no ring was tessellated.
+    float GridHalfSize(uint32_t dwFirst, uint32_t dwEnd) const;
     void AddDropRecord(uint32_t dwItem, const API3DMaterial* pMaterial, bool bFlat, int32_t iFirst, uint32_t dwCount);
     // Divisors of the frame's gains that are 0 are logged once per load.
     float GainDivisor(float fValue, uint32_t dwBit, const char* pszWhat);

@@ -223,12 +223,18 @@ void CWater1::AddDropRecord(uint32_t dwItem, const API3DMaterial* pMaterial, boo
     m_aDrawRecords.push_back(draw);
 }
 
+float CWater1::GridHalfSize(uint32_t dwFirst, uint32_t dwEnd) const
+{
+    if (dwFirst >= dwEnd || dwEnd > m_vecLods.GetSize())
+        return -1.0f;
+    return float(m_vecLods[dwEnd - 1].iEndRow * (1 << (dwEnd - 1))) * m_fCellSize;
+}
+
 void CWater1::BuildDrops(uint32_t dwFirst, uint32_t dwEnd, int32_t iOriginX, int32_t iOriginZ)
 {
     using namespace water1marks;
     const float s = m_fCellSize;
-    const bool bRings = dwFirst < dwEnd && dwEnd <= m_vecLods.GetSize();
-    const float E = bRings ? float(m_vecLods[dwEnd - 1].iEndRow * (1 << (dwEnd - 1))) * s : -1.0f;
+    const float E = GridHalfSize(dwFirst, dwEnd);
     const float2 origin(float(iOriginX) * s, float(iOriginZ) * s);
     const float A = m_owner.m_fAmplitude;
     const ARRAY<WaterRenderItem>& items = m_owner.m_aRenderItems;
@@ -279,8 +285,7 @@ void CWater1::BuildFoamPaths(uint32_t dwFirst, uint32_t dwEnd, int32_t iOriginX,
 {
     using namespace water1marks;
     const float s = m_fCellSize;
-    const bool bRings = dwFirst < dwEnd && dwEnd <= m_vecLods.GetSize();
-    const float E = bRings ? float(m_vecLods[dwEnd - 1].iEndRow * (1 << (dwEnd - 1))) * s : -1.0f;
+    const float E = GridHalfSize(dwFirst, dwEnd);
     const float2 origin(float(iOriginX) * s, float(iOriginZ) * s);
     const float t = m_fFrameTime;
     for (const FOAM_TRAIL& trail : m_owner.m_lstFoamTrails) {

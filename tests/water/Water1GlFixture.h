@@ -7,6 +7,7 @@
 #include "water/Water1.h"
 #include "water/WaterObject.h"
 
+#include "Water1TestRings.h"
 #include "WaterGlFixture.h"
 #include "WaterTestCamera.h"
 
@@ -51,15 +52,8 @@ protected:
     CWater1& Sea()
     {
         CWater1& sea = *static_cast<CWater1*>(m_pWater->GetSurface(1));
-        if (sea.m_vecLods.GetSize() == 0) {
-            for (int32_t start : {0, 16, 16, 16}) {
-                CWater1::LOD lod;
-                lod.iStartRow = start;
-                lod.iEndRow = 32;
-                lod.iSmoothRow = 28;
-                sea.m_vecLods.Add(lod);
-            }
-        }
+        if (sea.m_vecLods.GetSize() == 0)
+            AddNestingRings(sea);
         return sea;
     }
 
@@ -75,28 +69,38 @@ protected:
     // pOwner: the object the list calls back (the surface itself when null).
     void DrawQueued(CWater1& sea, TestCamera& camera, CAbstract3DObject* pOwner = nullptr)
     {
-        float4x4 viewProj;
-        camera.GetViewProjection(viewProj);
         for (const CWater1::WaterDraw& draw : sea.GetWaterDraws()) {
             ASSERT_TRUE(draw.pMaterial);
-            RefPtr<API3DEffect> pEffect = draw.pMaterial->GetEffect(0);
-            ASSERT_TRUE(pEffect);
-            ASSERT_NE(pEffect, m_pApi->GetSharedEffect()) << draw.pMaterial->m_sName.c_str() << " did not build";
-            pEffect->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
-            uint32_t passes = 0;
-            pEffect->SetDefaultTechnique();
-            pEffect->Begin(&passes, 0);
-            ASSERT_EQ(passes, 1u);
-            pEffect->BeginPass(0);
-            pEffect->SetTextureList(sea.GetTextureList());
-            m_pApi->SetVertexDeclaration(pEffect->m_pDecl);
-            m_pApi->SetVertexBuffer(sea.GetVertexBuffer(), 0, 0, sizeof(CWater1::GridVertex));
-            m_pApi->SetIndexBuffer(sea.GetIndexBuffer());
-            (pOwner ? *pOwner : static_cast<CAbstract3DObject&>(sea))
-                .DrawQueuedItem(camera, pEffect.Get(), draw.dwKind, 0);
-            pEffect->EndPass();
-            pEffect->End();
+            ASSERT_NO_FATAL_FAILURE(DrawItem(*draw.pMaterial, sea.GetTextureList(), sea.GetVertexBuffer(),
+                                             sizeof(CWater1::GridVertex), sea.GetIndexBuffer(), camera,
+                                             pOwner ? *pOwner : static_cast<CAbstract3DObject&>(sea), draw.dwKind, 0));
         }
+    }
+    // One queued draw: the material's effect bound with the textures and
+    // the streams, then the owner called back with the kind and the index.
+    void DrawItem(API3DMaterial& material, const ARRAY<RefPtr<API3DBaseTexture>>& textures,
+                  const RefPtr<API3DVertexBuffer>& pVertices, uint32_t dwStride,
+                  const RefPtr<API3DIndexBuffer>& pIndices, TestCamera& camera, CAbstract3DObject& owner,
+                  uint32_t dwKind, uint32_t dwIndex)
+    {
+        RefPtr<API3DEffect> pEffect = material.GetEffect(0);
+        ASSERT_TRUE(pEffect);
+        ASSERT_NE(pEffect, m_pApi->GetSharedEffect()) << material.m_sName.c_str() << " did not build";
+        float4x4 viewProj;
+        camera.GetViewProjection(viewProj);
+        pEffect->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
+        uint32_t passes = 0;
+        pEffect->SetDefaultTechnique();
+        pEffect->Begin(&passes, 0);
+        ASSERT_EQ(passes, 1u);
+        pEffect->BeginPass(0);
+        pEffect->SetTextureList(textures);
+        m_pApi->SetVertexDeclaration(pEffect->m_pDecl);
+        m_pApi->SetVertexBuffer(pVertices, 0, 0, dwStride);
+        m_pApi->SetIndexBuffer(pIndices);
+        owner.DrawQueuedItem(camera, pEffect.Get(), dwKind, dwIndex);
+        pEffect->EndPass();
+        pEffect->End();
     }
 
     std::unique_ptr<CWaterObject> m_pWater;

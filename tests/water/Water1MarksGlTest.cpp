@@ -1,66 +1,42 @@
 // Drops and foam paths drawn on the first water surface through the graphics
 // API (the Direct3D 9 back end over OpenGL under Xvfb), with the game's own
-// mark effects: each patch covers the water under its mark and nothing else.
-#include "config/FrameValues.h"
+// mark effects: each patch covers the water under its mark and nothing else,
+// and a drop beyond the grid is drawn on the flat projected-texture mesh.
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Surface.h"
-#include "render/API3DEffect.h"
-#include "render/EffectCache.h"
-#include "render/ShaderConstantProviders.h"
 #include "render/TextureLoadParams.h"
-#include "water/Water1.h"
-#include "water/WaterObject.h"
+#include "scene/CSceneObject.h"
 
-#include "WaterGlFixture.h"
-#include "WaterTestCamera.h"
+#include "Water1GlFixture.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 namespace {
 
 using watertest::TestCamera;
 
-class Water1MarksGl : public watertest::WaterGlFixture {
+class Water1MarksGl : public watertest::Water1GlFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(WaterGlFixture::SetUp());
-        const std::filesystem::path built = std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata";
-        EffectCache& cache = m_pApi->GetEffectCache();
-        cache.SetTechniquesPath(EffectCache::FK_SOURCE,
-                                ((built / "Materials" / "dx9c.techniques").string() + "/").c_str());
-        cache.SetTechniquesPath(EffectCache::FK_COMPILED, (m_dir.str() + "/compiled/").c_str());
+        ASSERT_NO_FATAL_FAILURE(Water1GlFixture::SetUp());
         CurrentFrame().fGameTime = 20.0f;
-        CurrentFrame().vcOrigin = float3();
-        m_pWater = std::make_unique<CWaterObject>();
-        CWater1& sea = Sea();
-        for (int32_t start : {0, 16, 16, 16}) {
-            CWater1::LOD lod;
-            lod.iStartRow = start;
-            lod.iEndRow = 32;
-            lod.iSmoothRow = 28;
-            sea.m_vecLods.Add(lod);
-        }
-        ASSERT_TRUE(sea.Load());
-        sea.SetWorkerCount(0);
+        ASSERT_TRUE(Sea().Load());
+        Sea().SetWorkerCount(0);
         WriteImage("ENVIRONMENTS/white.dds", 4, [](uint8_t* p, uint32_t, uint32_t) { p[0] = p[1] = p[2] = p[3] = 255; });
         m_pApi->GetTexture(m_pWhite, "ENVIRONMENTS/white.dds", TextureLoadParams());
         ASSERT_TRUE(m_pWhite);
+        m_textures.Add(m_pWhite);
+        m_textures.Add(m_pWhite);
     }
     void TearDown() override
     {
+        m_textures.SetSize(0);
         m_pWhite.Reset();
-        m_pWater.reset();
-        CurrentFrame().fGameTime = FrameValues::kUnboundTime;
-        CurrentFrame().vcOrigin = FrameValues::kUnboundOrigin;
-        ResetWorldTransform();
-        WaterGlFixture::TearDown();
+        Water1GlFixture::TearDown();
     }
-    CWater1& Sea() { return *static_cast<CWater1*>(m_pWater->GetSurface(1)); }
     RefPtr<API3DMaterial> Material(const char* pszName)
     {
         RefPtr<API3DMaterial> pMaterial = m_pApi->GetMaterial(pszName, nullptr);
@@ -70,10 +46,28 @@ protected:
         }
         return pMaterial;
     }
+    // A drop of radius r at (x, z), its texture white.
+    void AddDrop(float x, float z, float r)
+    {
+        WaterRenderItem item;
+        item.pDynamicMaterial = Material("Environment/WaterProjDynamic");
+        item.pFlatMaterial = Material("Environment/WaterProjFlat");
+        item.aTextures.Add(m_pWhite);
+        item.mWorld = float4x4::Identity();
+        item.mWorld.m[0][0] = r;
+        item.mWorld.m[1][1] = item.mWorld.m[2][2] = 0.0f;
+        item.mWorld.m[1][2] = item.mWorld.m[2][1] = r;
+        item.mWorld.m[3][0] = x;
+        item.mWorld.m[3][2] = z;
+        item.vcColor = float4(1, 1, 1, 1);
+        m_pWater->m_aRenderItems.SetSize(0);
+        m_pWater->m_aRenderItems.Add(item);
+    }
 
-    // The frame's marks drawn onto a cleared target as the camera's list
-    // would draw them; the pixels that differ from the clear colour.
-    uint32_t DrawMarks(TestCamera& camera)
+    // The frame's marks (those chosen: all when null) drawn onto a cleared
+    // target as the camera's list would draw them; the pixels that differ
+    // from the clear colour.
+    uint32_t DrawMarks(TestCamera& camera, bool (*pChoose)(const CWater1&, const CWater1::DrawRecord&) = nullptr)
     {
         CWater1& sea = Sea();
         sea.StartFrame(camera);
@@ -82,25 +76,19 @@ protected:
         auto target = gpu::Surface::Create(64, 64, gpu::FMT_A8R8G8B8, gpu::USAGE_RENDERTARGET);
         m_device->SetRenderTarget(0, target.get());
         m_device->Clear(gpu::CLEAR_TARGET | gpu::CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        float4x4 viewProj;
-        camera.GetViewProjection(viewProj);
-        ARRAY<RefPtr<API3DBaseTexture>> textures;
-        textures.Add(m_pWhite);
-        textures.Add(m_pWhite);
         for (const CWater1::DrawRecord& draw : draws) {
-            RefPtr<API3DEffect> pEffect = const_cast<API3DMaterial*>(draw.pMaterial)->GetEffect(0);
-            pEffect->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
-            uint32_t passes = 0;
-            pEffect->SetDefaultTechnique();
-            pEffect->Begin(&passes, 0);
-            pEffect->BeginPass(0);
-            pEffect->SetTextureList(textures);
-            m_pApi->SetVertexDeclaration(pEffect->m_pDecl);
-            m_pApi->SetVertexBuffer(sea.GetVertexBuffer(), 0, 0, sizeof(CWater1::GridVertex));
-            m_pApi->SetIndexBuffer(sea.GetIndexBuffer());
-            sea.DrawQueuedItem(camera, pEffect.Get(), draw.dwKind, draw.dwRecord);
-            pEffect->EndPass();
-            pEffect->End();
+            if (pChoose && !pChoose(sea, draw))
+                continue;
+            auto& material = const_cast<API3DMaterial&>(*draw.pMaterial);
+            const bool bFlat = draw.dwKind == 3 && sea.GetDropRecords()[draw.dwRecord].bFlatMesh;
+            if (bFlat) {
+                const SceneObjectSubset& flat = sea.GetFlatMesh()->m_aSubsets[0];
+                DrawItem(material, m_textures, flat.m_aStreams[0].pBuffer, flat.m_aStreams[0].dwStride,
+                         flat.m_pIndexBuffer, camera, sea, draw.dwKind, draw.dwRecord);
+            } else {
+                DrawItem(material, m_textures, sea.GetVertexBuffer(), sizeof(CWater1::GridVertex),
+                         sea.GetIndexBuffer(), camera, sea, draw.dwKind, draw.dwRecord);
+            }
         }
         std::vector<uint8_t> pixels;
         uint32_t w = 0, h = 0;
@@ -113,26 +101,17 @@ protected:
         return lit;
     }
 
-    std::unique_ptr<CWaterObject> m_pWater;
     RefPtr<API3DBaseTexture> m_pWhite;
+    ARRAY<RefPtr<API3DBaseTexture>> m_textures;
     std::vector<bool> m_pixels;
 };
 
 TEST_F(Water1MarksGl, DropAndFoamPatchesDrawOnlyUnderTheirMarks)
 {
-    for (const char* pszName : {"Environment/WaterProjFlat", "Environment/FoamPathFlat"})
-        Material(pszName);
+    Material("Environment/FoamPathFlat");
     TestCamera camera({0, 20, 0}, {0, 0, 0.01f});
     // A drop of radius 2 at the centre of the view.
-    WaterRenderItem item;
-    item.pDynamicMaterial = Material("Environment/WaterProjDynamic");
-    item.aTextures.Add(m_pWhite);
-    item.mWorld = float4x4::Identity();
-    item.mWorld.m[0][0] = 2.0f;
-    item.mWorld.m[1][1] = item.mWorld.m[2][2] = 0.0f;
-    item.mWorld.m[1][2] = item.mWorld.m[2][1] = 2.0f;
-    item.vcColor = float4(1, 1, 1, 1);
-    m_pWater->m_aRenderItems.Add(item);
+    AddDrop(0, 0, 2);
     const uint32_t drop = DrawMarks(camera);
     ASSERT_EQ(Sea().GetDropRecords().size(), 1u);
     EXPECT_GT(drop, 40u);
@@ -161,6 +140,30 @@ TEST_F(Water1MarksGl, DropAndFoamPatchesDrawOnlyUnderTheirMarks)
     EXPECT_EQ(Sea().GetFoamPathRecords().size(), 3u);
     EXPECT_GT(foam, 40u);
     EXPECT_FALSE(m_pixels[32 * 64 + 32]) << "the band lies beside the centre";
+}
+
+// A drop that reaches past the grid's last ring is drawn on the flat mesh,
+// and its part inside the grid as a patch as well.
+TEST_F(Water1MarksGl, DropPastTheGridIsDrawnOnTheFlatMeshToo)
+{
+    ASSERT_NE(Sea().GetFlatMesh(), nullptr);
+    TestCamera camera({0, 10, 0}, {0, 0, 55});
+    AddDrop(0, 55, 8);
+    const uint32_t all = DrawMarks(camera);
+    const auto& drops = Sea().GetDropRecords();
+    ASSERT_EQ(drops.size(), 2u);
+    EXPECT_TRUE(drops[0].bFlatMesh);
+    EXPECT_EQ(drops[0].iFirstIndex, 0);
+    EXPECT_EQ(drops[0].dwIndexCount, uint32_t(Sea().GetFlatMesh()->m_aSubsets[0].m_nTriangleCount) * 3);
+    EXPECT_FALSE(drops[1].bFlatMesh);
+    EXPECT_EQ(uint32_t(drops[1].iFirstIndex), Sea().GetGridIndexCount() + Sea().GetFarIndexCount());
+    EXPECT_GT(drops[1].dwIndexCount, 0u);
+    EXPECT_GT(all, 20u);
+    const uint32_t flat = DrawMarks(camera, [](const CWater1& sea, const CWater1::DrawRecord& draw) {
+        return sea.GetDropRecords()[draw.dwRecord].bFlatMesh;
+    });
+    EXPECT_GT(flat, 0u) << "the flat mesh draws the drop";
+    EXPECT_LE(flat, all);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "water/Water1Segment.h"
 #include "water/WaterObject.h"
 
+#include "Water1TestRings.h"
 #include "WaterDataFixture.h"
 #include "WaterTestCamera.h"
 
@@ -31,13 +32,7 @@ protected:
         WaterDataFixture::SetUp();
         CurrentFrame().fGameTime = 20.0f;
         CWater1& sea = Sea();
-        for (int32_t start : {0, 16, 16, 16}) {
-            CWater1::LOD lod;
-            lod.iStartRow = start;
-            lod.iEndRow = 32;
-            lod.iSmoothRow = 28;
-            sea.m_vecLods.Add(lod);
-        }
+        watertest::AddNestingRings(sea);
         sea.m_dwSectorEndDensity = 100;
         ASSERT_TRUE(sea.Load());
         m_pPatch = new API3DMaterial(m_cache, "patch", nullptr);
@@ -73,6 +68,19 @@ protected:
         item.vcColor = float4(1, 0.5f, 0.25f, 1);
         m_water.m_aRenderItems.SetSize(0);
         m_water.m_aRenderItems.Add(item);
+    }
+    // An active flat foam trail of that width, life 10 and upper speed 10.
+    FOAM_TRAIL& AddTrail(CWaterObject& water, float fWidth, bool bPatches = true)
+    {
+        FOAM_TRAIL& trail = water.m_lstFoamTrails.AddTail(FOAM_TRAIL())->value;
+        trail.bActive = true;
+        trail.fWidth = fWidth;
+        trail.fLifeTime = 10;
+        trail.fUpperSpeed = 10;
+        trail.pStripMaterial = m_pFlat;
+        if (bPatches)
+            trail.pPatchMaterial = m_pPatch;
+        return trail;
     }
     // Every patch triangle is one of the grid's, over existing vertices.
     void ExpectGridTriangles(uint32_t dwFirst, uint32_t dwCount)
@@ -150,15 +158,8 @@ TEST_F(Water1Marks, DropsTakeTheirOwnPatchOrTheWholeGrid)
 TEST_F(Water1Marks, FoamPathsPatchInsideTheGridAndStripBeyondIt)
 {
     const float t = CurrentFrame().fGameTime;
-    FOAM_TRAIL& trail = m_water.m_lstFoamTrails.AddTail(FOAM_TRAIL())->value;
-    trail.bActive = true;
-    trail.fWidth = 4;
-    trail.fLifeTime = 10;
-    trail.fLowerSpeed = 0;
-    trail.fUpperSpeed = 10;
+    FOAM_TRAIL& trail = AddTrail(m_water, 4);
     trail.fAlongStart = 3;
-    trail.pPatchMaterial = m_pPatch;
-    trail.pStripMaterial = m_pFlat;
     const float xs[] = {20, 60, 120, 160, 160, 80, 40, 130};
     for (int i = 0; i < 8; ++i) {
         FOAM_TRAIL::SPOT spot;
@@ -234,13 +235,7 @@ TEST_F(Water1Marks, FoamPathsPatchInsideTheGridAndStripBeyondIt)
 TEST_F(Water1Marks, FrameWithoutGridStripsOnly)
 {
     m_camera = TestCamera({0, 600, 0}, {0, 590, 100});
-    FOAM_TRAIL& trail = m_water.m_lstFoamTrails.AddTail(FOAM_TRAIL())->value;
-    trail.bActive = true;
-    trail.fWidth = 4;
-    trail.fLifeTime = 10;
-    trail.fUpperSpeed = 10;
-    trail.pPatchMaterial = m_pPatch;
-    trail.pStripMaterial = m_pFlat;
+    FOAM_TRAIL& trail = AddTrail(m_water, 4);
     for (float x : {0.0f, 40.0f, 80.0f}) {
         FOAM_TRAIL::SPOT spot;
         spot.fTime = CurrentFrame().fGameTime;
@@ -271,12 +266,7 @@ TEST_F(Water1Marks, TwoSurfacesBuildTheirStripsAtOnceThread)
     second.m_dwSectorEndDensity = 100;
     ASSERT_TRUE(second.Load());
     for (CWaterObject* pWater : {&m_water, &other}) {
-        FOAM_TRAIL& trail = pWater->m_lstFoamTrails.AddTail(FOAM_TRAIL())->value;
-        trail.bActive = true;
-        trail.fWidth = pWater == &m_water ? 4.0f : 6.0f;
-        trail.fLifeTime = 10;
-        trail.fUpperSpeed = 10;
-        trail.pStripMaterial = m_pFlat;
+        FOAM_TRAIL& trail = AddTrail(*pWater, pWater == &m_water ? 4.0f : 6.0f, false);
         for (int i = 0; i < 40; ++i) {
             FOAM_TRAIL::SPOT spot;
             spot.fTime = CurrentFrame().fGameTime - 4.0f + 0.1f * float(i);

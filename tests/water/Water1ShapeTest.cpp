@@ -11,6 +11,7 @@
 #include "water/WaterObject.h"
 #include "water/WaveProfileMap.h"
 
+#include "Water1TestRings.h"
 #include "WaterDataFixture.h"
 #include "WaterTestCamera.h"
 
@@ -61,13 +62,7 @@ protected:
         m_water.m_fHeightPeriod = 3.0f;
         m_water.m_fAmplitude = 1.0f;
         CWater1& sea = Sea();
-        for (int32_t start : {0, 16, 16, 16}) {
-            CWater1::LOD lod;
-            lod.iStartRow = start;
-            lod.iEndRow = 32;
-            lod.iSmoothRow = 28;
-            sea.m_vecLods.Add(lod);
-        }
+        watertest::AddNestingRings(sea);
         ASSERT_TRUE(sea.Load());
     }
     CWater1& Sea() { return *static_cast<CWater1*>(m_water.GetSurface(1)); }
