@@ -44,6 +44,14 @@ void* Buffer::Lock(uint32_t offset, uint32_t size, uint32_t flags)
         size = total - offset;
     if (offset >= total || size > total - offset)
         return nullptr;
+    if (m_bStale && !(flags & LOCK_DISCARD)) {
+        GLint previous = 0;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previous);
+        glBindBuffer(GL_ARRAY_BUFFER, m_glName);
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_cpu.size()), m_cpu.data());
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(previous));
+    }
+    m_bStale = false;
     m_bLocked = true;
     m_lockOffset = offset;
     m_lockSize = size;

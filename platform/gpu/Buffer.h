@@ -1,7 +1,8 @@
 #pragma once
 // A vertex or index buffer over a GL buffer object. The whole contents are
 // mirrored in CPU memory, so every lock (read-only ones included) works on
-// the copy and an unlock uploads only what a writing lock covered.
+// the copy and an unlock uploads only what a writing lock covered. When the
+// GPU wrote the buffer, the next lock that keeps the contents reads it back.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,8 @@ public:
     uint32_t GetIndexBits() const { return m_indexBits; }
     uint32_t GetGlName() const { return m_glName; }
     const uint8_t* GetData() const { return m_cpu.data(); }
+    // The GPU wrote the buffer: the CPU copy is stale.
+    void MarkGpuWritten() { m_bStale = true; }
 
 private:
     Buffer(BufferKind kind, uint32_t size, uint32_t usage, uint32_t indexBits);
@@ -41,6 +44,7 @@ private:
     uint32_t m_glName = 0;
     std::vector<uint8_t> m_cpu;
     bool m_bLocked = false;
+    bool m_bStale = false;
     uint32_t m_lockOffset = 0;
     uint32_t m_lockSize = 0;
     uint32_t m_lockFlags = 0;

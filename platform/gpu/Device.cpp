@@ -177,6 +177,24 @@ AttribFormat FormatOfDeclType(uint8_t type)
     }
 }
 
+// The rows a surface's texels take for `bytes` of 32-bit words: whole rows
+// of its width and the words of a last, partial row. False for a surface
+// that cannot hold words or is too small.
+bool WordRows(const Surface& surface, uint32_t bytes, uint32_t& width, uint32_t& rows, uint32_t& rest)
+{
+    const Texture& t = surface.GetTexture();
+    const FormatInfo& f = t.GetFormatInfo();
+    LevelDesc desc;
+    if (f.bytes != 4 || f.compressed || f.depth || t.IsMultisampled() || t.GetType() != RT_TEXTURE ||
+        bytes % 4 != 0 || !surface.GetDesc(desc))
+        return false;
+    const uint32_t words = bytes / 4;
+    width = desc.width;
+    rows = words / width;
+    rest = words % width;
+    return rows + (rest ? 1 : 0) <= desc.height;
+}
+
 } // namespace
 
 std::unique_ptr<Device> Device::Create(uint32_t width, uint32_t height, std::string* pError)
@@ -594,6 +612,50 @@ bool Device::StretchRect(Surface& source, const Rect* pSourceRect, Surface& dest
                       linear ? GL_LINEAR : GL_NEAREST);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    dest.MarkGpuWritten();
+    return true;
+}
+
+bool Device::CopyBufferToSurface(const Buffer& source, uint32_t bytes, Surface& dest)
+{
+    uint32_t width = 0, rows = 0, rest = 0;
+    if (bytes > source.GetSize() || !WordRows(dest, bytes, width, rows, rest))
+        return false;
+    const Texture& t = dest.GetTexture();
+    const FormatInfo& f = t.GetFormatInfo();
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, t.GetGlName());
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, source.GetGlName());
+    const GLint level = GLint(dest.GetLevel());
+    if (rows)
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, GLsizei(width), GLsizei(rows), f.glFormat, f.glType, nullptr);
+    if (rest)
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, GLint(rows), GLsizei(rest), 1, f.glFormat, f.glType,
+                        reinterpret_cast<const void*>(uintptr_t(rows) * width * 4));
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    dest.MarkGpuWritten();
+    return true;
+}
+
+bool Device::CopySurfaceToBuffer(Surface& source, Buffer& dest, uint32_t bytes)
+{
+    uint32_t width = 0, rows = 0, rest = 0;
+    if (bytes > dest.GetSize() || !WordRows(source, bytes, width, rows, rest))
+        return false;
+    const FormatInfo& f = source.GetTexture().GetFormatInfo();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scratchFbo[0]);
+    AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, &source);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, dest.GetGlName());
+    if (rows)
+        glReadPixels(0, 0, GLsizei(width), GLsizei(rows), f.glFormat, f.glType, nullptr);
+    if (rest)
+        glReadPixels(0, GLint(rows), GLsizei(rest), 1, f.glFormat, f.glType,
+                     reinterpret_cast<void*>(uintptr_t(rows) * width * 4));
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     dest.MarkGpuWritten();
     return true;

@@ -82,6 +82,12 @@ public:
     void ColorFill(Surface& surface, const Rect* pRect, uint32_t argb);
     // Filter: 0/1 point, 2 and above linear. Null rectangles mean whole surfaces.
     bool StretchRect(Surface& source, const Rect* pSourceRect, Surface& dest, const Rect* pDestRect, uint32_t filter);
+    // The first `bytes` of a buffer as the texels of a 2D surface of a
+    // 32-bit colour format, row by row, and back: vertex data that a
+    // full-screen pass reads and writes. False for another kind of surface
+    // or when the bytes do not fit it.
+    bool CopyBufferToSurface(const Buffer& source, uint32_t bytes, Surface& dest);
+    bool CopySurfaceToBuffer(Surface& source, Buffer& dest, uint32_t bytes);
     // Colour target 0 as B, G, R, A bytes, top row first.
     bool ReadRenderTarget(std::vector<uint8_t>& bgra, uint32_t& width, uint32_t& height);
     // 256 entries per channel; false where the display has no ramp.

@@ -96,6 +96,11 @@ public:
     virtual void StretchRect(API3DBaseTexture* pSource, API3DBaseTexture* pDest, uint32_t dwFilter,
                              const API3DRect* pSourceRect, const API3DRect* pDestRect) = 0;
     virtual void CopySurface(API3DBaseTexture* pDest, API3DBaseTexture* pSource) = 0;
+    // Vertex data through targets: the first dwBytes of a vertex buffer as
+    // the texels of a 32-bit target texture, row by row, and back. False
+    // where the device cannot.
+    virtual bool CopyVertexBufferToTexture(API3DVertexBuffer*, uint32_t, API3DBaseTexture*) { return false; }
+    virtual bool CopyTextureToVertexBuffer(API3DBaseTexture*, API3DVertexBuffer*, uint32_t) { return false; }
     virtual void SetGamma(float fGamma) = 0;
     virtual bool CheckFormat(uint32_t dwUsage, uint32_t dwResourceType, uint32_t dwFormat,
                              uint32_t dwAdapterFormat) = 0;

@@ -12,6 +12,7 @@
 #include "view/ParticleStream.h"
 #include "view/ParticleSystem.h"
 #include "view/ParticleWater.h"
+#include "view/TargetParams.h"
 #include "world/RenderList.h"
 
 #include <algorithm>
@@ -95,8 +96,15 @@ void GpuSortTarget::ReserveDevice() {
         return;
     if (nDeviceVertexCapacity < nVertexCapacity && dwStride > 0) {
         g_pAPI3D->CreateVertexBuffer(pVertexBuffer, nVertexCapacity * dwStride, kDynamicAccess, nullptr);
-        if (pSortEffect)
-            g_pAPI3D->CreateVertexBuffer(pSortBuffer, nVertexCapacity * dwStride, kDynamicAccess, nullptr);
+        if (pSortEffect) {
+            const uint32_t nWords = nVertexCapacity * dwStride / 4;
+            const uint32_t nWidth = std::min(nWords, kSortWidth);
+            for (int i = 0; i < 2; ++i) {
+                g_pAPI3D->CreateTextureDesc(aSortTextures[i],
+                                            MakeTargetParams(nWidth, (nWords + nWidth - 1) / nWidth, kSortFormat));
+                aSortTargets[i] = RenderTargetSet(aSortTextures[i], RefPtr<API3DSurface>(), -1);
+            }
+        }
         nDeviceVertexCapacity = pVertexBuffer ? nVertexCapacity : 0;
     }
     if (nDeviceIndexCapacity < nIndexCapacity) {
@@ -312,29 +320,43 @@ uint32_t CParticleManager::GpuSortSteps(uint32_t nVertices) noexcept {
 
 void CParticleManager::GpuSort(GpuSortTarget& target) {
     const uint32_t nSteps = GpuSortSteps(target.nVertexCount);
-    if (nSteps == 0 || !target.pSortEffect || !g_pAPI3D)
+    if (nSteps == 0 || !target.pSortEffect || !g_pAPI3D || m_offsets.nNormal < 0 || !target.aSortTextures[0] ||
+        !target.aSortTextures[1])
+        return;
+    const uint32_t nBytes = target.nVertexCount * target.dwStride;
+    if (!g_pAPI3D->CopyVertexBufferToTexture(target.pVertexBuffer.Get(), nBytes, target.aSortTextures[0].Get()))
         return;
     API3DEffect& effect = *target.pSortEffect;
     const int32_t nDataSize = static_cast<int32_t>(target.nVertexCount);
     const int32_t nStepsToDo = static_cast<int32_t>(nSteps);
+    const int32_t nStride = static_cast<int32_t>(target.dwStride / 4);
+    const int32_t nKeyOffset = m_offsets.nNormal / 4;
     effect.SetIntArrayByName("iDataSize", &nDataSize, 1);
     effect.SetIntArrayByName("iStepsToDo", &nStepsToDo, 1);
+    effect.SetIntArrayByName("iStride", &nStride, 1);
+    effect.SetIntArrayByName("iKeyOffset", &nKeyOffset, 1);
+    static const StringA s_sSource("SORT_SOURCE");
+    const API3DHANDLE hSource = effect.GetParameterByName(s_sSource, API3DHANDLE::None());
     const RenderTargetSet previous = g_pAPI3D->m_CurrentTargets;
-    for (uint32_t i = 0; i < nSteps; ++i) {
+    uint32_t nSource = 0;
+    for (uint32_t i = 0; i < nSteps; ++i, nSource ^= 1) {
         const int32_t nStep = static_cast<int32_t>(i);
         effect.SetIntArrayByName("iStep", &nStep, 1);
-        g_pAPI3D->SetVertexBuffer(target.pVertexBuffer, 0, 0, target.dwStride);
+        effect.SetTextureParameter(hSource, target.aSortTextures[nSource].Get());
+        g_pAPI3D->SetRenderTarget(target.aSortTargets[nSource ^ 1], true);
+        g_pAPI3D->SetVertexDeclaration(effect.m_pDecl);
         uint32_t nPasses = 0;
         effect.Begin(&nPasses, 0);
         for (uint32_t nPass = 0; nPass < nPasses; ++nPass) {
             effect.BeginPass(nPass);
+            effect.CommitChanges();
             g_pAPI3D->DrawFullScreenQuad();
             effect.EndPass();
         }
         effect.End();
-        std::swap(target.pVertexBuffer, target.pSortBuffer);
     }
     g_pAPI3D->SetRenderTarget(previous, true);
+    g_pAPI3D->CopyTextureToVertexBuffer(target.aSortTextures[nSource].Get(), target.pVertexBuffer.Get(), nBytes);
 }
 
 void CParticleManager::SwapTargets() {

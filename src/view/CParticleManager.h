@@ -5,6 +5,7 @@
 #include "render/API3DIndexBuffer.h"
 #include "render/API3DMaterial.h"
 #include "render/API3DVertexBuffer.h"
+#include "render/RenderTargetSet.h"
 #include "world/CAbstract3DObject.h"
 
 #include <cstdint>
@@ -47,6 +48,8 @@ struct GpuSortTarget {
     static constexpr uint32_t kDynamicAccess = 0x08800000;
     static constexpr uint32_t kLockDiscard = 0x8000000;
     static constexpr uint32_t kIndex32 = 102;
+    static constexpr uint32_t kSortFormat = 114;  // R32F
+    static constexpr uint32_t kSortWidth = 1024;  // texels per row of the sort targets
 
     RefPtr<API3DVertexBuffer> pVertexBuffer;
     uint32_t dwStride = 0;
@@ -56,8 +59,10 @@ struct GpuSortTarget {
     uint32_t nVertexCount = 4;
     uint32_t nIndexCount = 6;
     RefPtr<API3DEffect> pSortEffect;
-    // The sorting passes' second buffer (only when the target sorts).
-    RefPtr<API3DVertexBuffer> pSortBuffer;
+    // The sorting passes' two targets (only when the target sorts): the
+    // vertex words as R32F texels, source and destination in turn.
+    RefPtr<API3DBaseTexture> aSortTextures[2];
+    RenderTargetSet aSortTargets[2];
     std::vector<uint8_t> vertices;
     std::vector<uint32_t> indices;
     // The cameras the frame's streams were queued for.
@@ -127,6 +132,10 @@ public:
     void SortAndUpload();
     // Steps of the sorting network for a vertex count (0 for none).
     static uint32_t GpuSortSteps(uint32_t nVertices) noexcept;
+    // The uploaded vertices far to near from the shared effect's camera
+    // ("vcCamPos"), by the sorting effect's passes over the target's two
+    // sort targets; the previous render targets are restored. 0 or 1 vertex
+    // needs no sort.
     void GpuSort(GpuSortTarget& target);
     void Draw(ICamera& camera, API3DEffect* pEffect, uint32_t dwPass);
     void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwWord, uint32_t dwSubset) override;

@@ -261,6 +261,35 @@ TEST_F(GpuDevice, BuffersLockWithDiscardNoOverwriteAndReadOnly)
     EXPECT_EQ(Buffer::Create(BufferKind::Index, 0, 0), nullptr);
 }
 
+// Words of a buffer go into a 32-bit target row by row (a partial last row
+// included) and back into another buffer bit for bit, words that read as
+// floats that are not numbers too; surfaces that cannot hold them refuse.
+TEST_F(GpuDevice, BufferWordsPassThroughATargetAndBack)
+{
+    std::vector<uint32_t> words(11);
+    for (uint32_t i = 0; i < words.size(); ++i)
+        words[i] = 0xFFC00000u | (i * 977u);
+    auto source = Buffer::Create(BufferKind::Vertex, 64, 0);
+    auto dest = Buffer::Create(BufferKind::Vertex, 64, USAGE_DYNAMIC);
+    std::memcpy(source->Lock(0, 0, 0), words.data(), words.size() * 4);
+    source->Unlock();
+    auto target = Surface::Create(4, 3, FMT_R32F, USAGE_RENDERTARGET);
+    ASSERT_TRUE(m_device->CopyBufferToSurface(*source, 44, *target));
+    ASSERT_TRUE(m_device->CopySurfaceToBuffer(*target, *dest, 44));
+    const auto* p = static_cast<const uint8_t*>(dest->Lock(0, 0, LOCK_READONLY));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::memcmp(p, words.data(), 44), 0) << "read back once the GPU wrote the buffer";
+    dest->Unlock();
+
+    auto wide = Surface::Create(4, 3, FMT_A16B16G16R16F, USAGE_RENDERTARGET);
+    auto depth = Surface::Create(4, 3, FMT_D24S8, USAGE_DEPTHSTENCIL);
+    EXPECT_FALSE(m_device->CopyBufferToSurface(*source, 52, *target)) << "more words than texels";
+    EXPECT_FALSE(m_device->CopyBufferToSurface(*source, 44, *wide));
+    EXPECT_FALSE(m_device->CopySurfaceToBuffer(*depth, *dest, 44));
+    EXPECT_FALSE(m_device->CopyBufferToSurface(*source, 80, *target)) << "beyond the buffer";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 GLuint LinkProgram(const std::string& vs, const char* fs)
 {
     const GLuint program = testsupport::BuildGlProgram(vs.c_str(), fs);

@@ -3,18 +3,28 @@
 #include "LogCapture.h"
 
 #include "config/FrameValues.h"
+#include "platform/gpu/Formats.h"
 #include "platform/window/Dxut.h"
+#include "render/API3DTexture.h"
 #include "render/CAPID3D.h"
+#include "render/RenderTargetSet.h"
+#include "render/VERTEXDECLARATION.h"
 #include "view/CCamera.h"
+#include "view/CParticleManager.h"
 #include "view/CParticleEmitter.h"
 #include "view/ParticleSystem.h"
 #include "view/RenderListDraw.h"
+#include "view/TargetParams.h"
 #include "world/CRootObject.h"
 #include "world/RenderList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -71,8 +81,8 @@ protected:
         Dx9ApiFixture::TearDown();
     }
 
-    // One frame of the particle steps at the time, drawn over blue.
-    dxut::BmpImage DrawFrame(float fTime)
+    // One frame of the particle steps at the time, queued into the camera's list.
+    void StepFrame(float fTime)
     {
         CurrentFrame().fGameTime = fTime;
         m_system.PostStep(m_cameras);
@@ -84,6 +94,11 @@ protected:
         float4x4 viewProj;
         EXPECT_TRUE(m_camera.GetViewProjection(viewProj));
         m_pApi->GetSharedEffect()->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
+    }
+    // One frame drawn over blue.
+    dxut::BmpImage DrawFrame(float fTime)
+    {
+        StepFrame(fTime);
         m_pApi->BeginScene();
         const float4 clear(0.0f, 0.0f, 1.0f, 1.0f);
         m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
@@ -99,6 +114,34 @@ protected:
         return viewtest::PixelOf(m_camera, p, m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight);
     }
     static uint32_t Red(uint32_t rgb) { return rgb >> 16; }
+    // A target texture of the back buffer's size, white where not cleared.
+    RefPtr<API3DBaseTexture> Picture()
+    {
+        RefPtr<API3DBaseTexture> pTexture;
+        m_pApi->CreateTextureDesc(pTexture, MakeTargetParams(uint32_t(m_pApi->m_nBackBufferWidth),
+                                                             uint32_t(m_pApi->m_nBackBufferHeight), gpu::FMT_A8R8G8B8));
+        EXPECT_TRUE(pTexture && pTexture->AsTexture());
+        const float4 white(1.0f, 1.0f, 1.0f, 1.0f);
+        m_pApi->ClearTexture(pTexture.Get(), &white, nullptr);
+        return pTexture;
+    }
+    // Texels as 0x00RRGGBB, top row first.
+    std::vector<uint32_t> Read(API3DBaseTexture& texture)
+    {
+        API3DLockedRect locked;
+        std::vector<uint32_t> texels(size_t(m_pApi->m_nBackBufferWidth) * size_t(m_pApi->m_nBackBufferHeight));
+        if (!texture.AsTexture()->LockRect(0, locked, nullptr, kReadOnlyTexture))
+            return {};
+        for (int32_t y = 0; y < m_pApi->m_nBackBufferHeight; ++y)
+            for (int32_t x = 0; x < m_pApi->m_nBackBufferWidth; ++x) {
+                uint32_t texel = 0;
+                std::memcpy(&texel, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                texels[size_t(y) * size_t(m_pApi->m_nBackBufferWidth) + size_t(x)] = texel & 0xFFFFFF;
+            }
+        texture.AsTexture()->UnlockRect(0);
+        return texels;
+    }
+    static constexpr uint32_t kReadOnlyTexture = 0x10000000;
 
     testsupport::LogCapture m_log;
     ListCamera m_camera;
@@ -142,3 +185,147 @@ TEST_F(ParticleDrawGlTest, SmokeAppearsWhereSpawnedAndFades)
     EXPECT_EQ(gone.PixelRgb(x, y), kBackground);
     pRoot->Release();
 }
+
+// A distortion layer over vertical black and white stripes: its sprite
+// shows the camera's picture bent (taken from the copy of it the draw made
+// first), never its own red, and leaves the picture around it alone.
+TEST_F(ParticleDrawGlTest, DistortionBendsACopyOfTheCamerasPicture)
+{
+    ParticleEffectDesc effect;
+    ParticleDesc& layer = *effect.particles.AddNew();
+    MakeFadingSmoke(layer);
+    layer.behaviour |= ParticleDesc::DISTORTION;
+    layer.color.alpha.m_keys[1] = AlphaModifier::Key{1.0f, 255};
+    layer.color.alpha.Prepare();
+    layer.UpdateBehaviourFlags();
+    m_system.SetDistortionDistance(100.0f);
+    CRootObject* pRoot = new CRootObject();
+    CParticleEmitter* pEmitter = m_system.CreateEmitter(pRoot, &effect, 0);
+    pRoot->AttachChild(pEmitter);
+    m_system.Spawn(*pEmitter, ParticleSpawn{0, 1.0f, float3{}});
+
+    const int32_t nWidth = m_pApi->m_nBackBufferWidth, nHeight = m_pApi->m_nBackBufferHeight;
+    const RefPtr<API3DBaseTexture> pStripes = Picture();
+    const float4 black(0.0f, 0.0f, 0.0f, 1.0f);
+    for (int32_t x = 0; x < nWidth; x += 8) {
+        const API3DRect stripe{x, 0, x + 4, nHeight};
+        m_pApi->ClearTexture(pStripes.Get(), &black, &stripe);
+    }
+    const RefPtr<API3DBaseTexture> pTarget = Picture();
+    m_camera.SetRenderTargets(RenderTargetSet(pTarget, true, -1));
+    StepFrame(1.1f);
+    m_pApi->SetRenderTarget(m_camera.GetTargets(), true);
+    m_pApi->Clear(CAPID3D::CLEAR_ZBUFFER, nullptr, 1.0f, 0, 0, nullptr);
+    m_pApi->DrawTextureFullScreen(pStripes.Get());
+    DrawRenderList(m_camera.list, m_camera);
+    m_pApi->RestoreDefaultTargets(false, nullptr);
+
+    const std::vector<uint32_t> stripes = Read(*pStripes), drawn = Read(*pTarget);
+    ASSERT_FALSE(drawn.empty());
+    const auto [cx, cy] = PixelOf(float3{});
+    const size_t nCentre = size_t(cy) * size_t(nWidth);
+    int nBent = 0;
+    for (uint32_t x = cx - 6; x <= cx + 6; ++x) {
+        const uint32_t texel = drawn[nCentre + x];
+        EXPECT_EQ(texel >> 16, texel & 0xFF) << "grey, not the layer's red, at " << x;
+        nBent += texel != stripes[nCentre + x];
+    }
+    EXPECT_GT(nBent, 0) << "the sprite bends the stripes";
+    for (const size_t nPixel : {size_t(0), size_t(nWidth - 1), drawn.size() - 1})
+        EXPECT_EQ(drawn[nPixel], stripes[nPixel]) << "untouched outside the sprite";
+    pRoot->Release();
+    m_system.ReleaseAll(); // the particles still live, and their layer goes first
+}
+
+namespace {
+
+using ParticleGpuSortGlTest = testsupport::Dx9ApiFixture;
+constexpr uint32_t kReadOnlyLock = 0x10000000;
+
+// One vertex of the mesh declaration: its position (NORMAL 0) and a tag
+// in COLOR 0 whose bits read as a float that is not a number, so that
+// the passes must move every word unchanged.
+struct SortVertex {
+    float afPosition[4];
+    float afNormal[4];
+    uint32_t dwColour;
+    uint32_t dwShadow;
+    float afTexCoord[4];
+};
+
+// Vertex counts of 0 and 1 (nothing to sort), odd counts, and more vertices
+// than one row of the sort targets holds: the passes read back far to near
+// from the camera, ties in their order, a position that is not a number
+// last; the previous targets are bound again.
+TEST_F(ParticleGpuSortGlTest, VerticesReadBackFarToNear)
+{
+    VERTEXDECLARATION decl;
+    ASSERT_TRUE(decl.ParseSource(
+        "// VDADD(0, POSITION4)\n// VDADD(0, NORMAL4)\n// VDADD(0, DIFFUSE)\n// VDADD(0, SPECULAR)\n// VDADD(0, TEX4)\n"));
+    CParticleManager manager(nullptr, ParticleDesc::MESH, RefPtr<API3DMaterial>(), true);
+    manager.TakeOffsets(decl);
+    ASSERT_EQ(manager.GetOffsets().dwStride, sizeof(SortVertex));
+    ASSERT_EQ(manager.GetOffsets().nNormal, 16);
+    GpuSortTarget target;
+    target.dwStride = sizeof(SortVertex);
+    target.pSortEffect = m_pApi->GetEffect(StringA(CParticleManager::kSortEffect), nullptr, 0);
+    ASSERT_TRUE(target.pSortEffect);
+    const float3 eye{1.0f, 2.0f, -3.0f};
+    m_pApi->GetSharedEffect()->SetValueByName("vcCamPos", &eye.x, 3);
+    const RefPtr<API3DBaseTexture> pBound = m_pApi->m_CurrentTargets.GetTarget(0);
+
+    for (const uint32_t nCount : {0u, 1u, 2u, 7u, 37u, 1100u}) {
+        std::vector<SortVertex> vertices(nCount);
+        for (uint32_t i = 0; i < nCount; ++i) {
+            SortVertex& v = vertices[i];
+            v = SortVertex{};
+            // Every fifth vertex mirrors the one before through the eye: the
+            // same distance to the bit. The others have distinct distances.
+            const float fRadius = float((i * 7919u) % 1103u + 1u);
+            const float fAngle = float(i);
+            const bool bMirror = i % 5 == 4;
+            v.afNormal[0] = bMirror ? 2.0f * eye.x - vertices[i - 1].afNormal[0] : eye.x + fRadius * std::cos(fAngle);
+            v.afNormal[1] = eye.y;
+            v.afNormal[2] = bMirror ? 2.0f * eye.z - vertices[i - 1].afNormal[2] : eye.z + fRadius * std::sin(fAngle);
+            v.dwColour = 0xFFC00000u | i;
+            v.dwShadow = ~i;
+        }
+        if (nCount > 2)
+            vertices[1].afNormal[0] = std::numeric_limits<float>::quiet_NaN();
+        auto key = [&](const SortVertex& v) {
+            const float d = std::hypot(v.afNormal[0] - eye.x, v.afNormal[1] - eye.y, v.afNormal[2] - eye.z);
+            return std::isnan(d) ? -1.0f : d;
+        };
+        std::vector<SortVertex> expected = vertices;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const SortVertex& a, const SortVertex& b) { return key(a) > key(b); });
+
+        target.Reserve(std::max(nCount, 1u), 0);
+        target.nVertexCount = nCount;
+        target.nIndexCount = 0;
+        target.ReserveDevice();
+        ASSERT_TRUE(target.pVertexBuffer);
+        void* pData = nullptr;
+        m_pApi->LockVertexBuffer(target.pVertexBuffer, 0, 0, &pData, GpuSortTarget::kLockDiscard);
+        ASSERT_NE(pData, nullptr);
+        if (nCount)
+            std::memcpy(pData, vertices.data(), nCount * sizeof(SortVertex));
+        m_pApi->UnlockVertexBuffer(target.pVertexBuffer, &pData);
+
+        manager.GpuSort(target);
+        EXPECT_EQ(m_pApi->m_CurrentTargets.GetTarget(0), pBound) << nCount;
+
+        m_pApi->LockVertexBuffer(target.pVertexBuffer, 0, 0, &pData, kReadOnlyLock);
+        ASSERT_NE(pData, nullptr);
+        const auto* pSorted = static_cast<const SortVertex*>(pData);
+        uint32_t nWrong = 0;
+        for (uint32_t i = 0; i < nCount; ++i)
+            nWrong += std::memcmp(&pSorted[i], &expected[i], sizeof(SortVertex)) != 0;
+        EXPECT_EQ(nWrong, 0u) << nCount << " vertices";
+        if (nCount > 2)
+            EXPECT_EQ(pSorted[nCount - 1].dwColour, 0xFFC00001u) << "the position that is not a number is nearest";
+        m_pApi->UnlockVertexBuffer(target.pVertexBuffer, &pData);
+    }
+}
+
+} // namespace

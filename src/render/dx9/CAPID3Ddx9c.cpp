@@ -542,6 +542,27 @@ RefPtr<API3DBaseTexture> CAPID3Ddx9c::ResolveTarget(const RefPtr<API3DBaseTextur
     return RefPtr<API3DBaseTexture>(pResolved.Get());
 }
 
+bool CAPID3Ddx9c::CopyVertexBufferToTexture(API3DVertexBuffer* pSource, uint32_t dwBytes, API3DBaseTexture* pDest)
+{
+    SpinLockGuard guard(m_Lock, LockActive());
+    API3DVertexBuffer_dx9c* pBuffer = pSource ? pSource->AsVertexBufferDx9c() : nullptr;
+    gpu::Buffer* pData = pBuffer ? pBuffer->GetDeviceBuffer() : nullptr;
+    gpu::Surface* pTo = m_pDevice ? SurfaceOf(pDest, -1, 0, m_pVertexInView) : nullptr;
+    if (!pData || !pTo || !m_pDevice->CopyBufferToSurface(*pData, dwBytes, *pTo))
+        return false;
+    pDest->MarkModified();
+    return true;
+}
+
+bool CAPID3Ddx9c::CopyTextureToVertexBuffer(API3DBaseTexture* pSource, API3DVertexBuffer* pDest, uint32_t dwBytes)
+{
+    SpinLockGuard guard(m_Lock, LockActive());
+    API3DVertexBuffer_dx9c* pBuffer = pDest ? pDest->AsVertexBufferDx9c() : nullptr;
+    gpu::Buffer* pData = pBuffer ? pBuffer->GetDeviceBuffer() : nullptr;
+    gpu::Surface* pFrom = m_pDevice ? SurfaceOf(pSource, -1, 0, m_pVertexOutView) : nullptr;
+    return pData && pFrom && m_pDevice->CopySurfaceToBuffer(*pFrom, *pData, dwBytes);
+}
+
 void CAPID3Ddx9c::SetGamma(float fGamma)
 {
     if (!m_pDevice)
@@ -663,4 +684,6 @@ void CAPID3Ddx9c::UnbindTargets()
     m_pDevice->SetDepthStencil(&m_pDevice->GetDefaultDepthStencil());
     for (auto& pView : m_BoundViews)
         pView.reset();
+    m_pVertexInView.reset();
+    m_pVertexOutView.reset();
 }

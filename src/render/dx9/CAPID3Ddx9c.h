@@ -64,6 +64,8 @@ public:
                      const API3DRect* pSourceRect, const API3DRect* pDestRect) override;
     void CopySurface(API3DBaseTexture* pDest, API3DBaseTexture* pSource) override;
     RefPtr<API3DBaseTexture> ResolveTarget(const RefPtr<API3DBaseTexture>& pTarget) override;
+    bool CopyVertexBufferToTexture(API3DVertexBuffer* pSource, uint32_t dwBytes, API3DBaseTexture* pDest) override;
+    bool CopyTextureToVertexBuffer(API3DBaseTexture* pSource, API3DVertexBuffer* pDest, uint32_t dwBytes) override;
     void SetGamma(float fGamma) override;
     bool CheckFormat(uint32_t dwUsage, uint32_t dwResourceType, uint32_t dwFormat, uint32_t dwAdapterFormat) override;
     void CreateVertexBuffer(RefPtr<API3DVertexBuffer>& out, uint32_t dwSize, uint32_t dwAccessClass,
@@ -110,6 +112,9 @@ private:
     std::unique_ptr<EffectBackEnd_dx9c> m_pEffectBackEnd;
     std::set<API3DResource_dx9c*> m_Registry;
     std::array<std::unique_ptr<gpu::Surface>, 4> m_BoundViews;
+    // Views of the textures vertex data last went into and came out of.
+    std::unique_ptr<gpu::Surface> m_pVertexInView;
+    std::unique_ptr<gpu::Surface> m_pVertexOutView;
 };
 
 // Hands the framework's device to the graphics API (a Direct3D 9 one).
