@@ -87,15 +87,25 @@ bool QueryableShape(const Shape& shape, uint32_t groupMask)
 }
 
 struct RigidOverlapCollector final : btCollisionWorld::ContactResultCallback {
-    RigidOverlapCollector(const btCollisionObject& query, uint32_t mask, std::vector<Shape*>& out)
-        : m_query(query), m_mask(mask), m_out(out) {}
+    RigidOverlapCollector(const btCollisionObject& query, uint32_t mask, std::vector<Shape*>& out, uint32_t limit)
+        : m_query(query), m_mask(mask), m_out(out), m_limit(limit) {}
+
+    // Actors with no shape in the mask are never tested, and nothing more
+    // once the list is full.
+    bool needsCollision(btBroadphaseProxy* pProxy) const override
+    {
+        if (m_out.size() >= m_limit || !ContactResultCallback::needsCollision(pProxy))
+            return false;
+        const Actor* pActor = ActorOf(static_cast<const btCollisionObject*>(pProxy->m_clientObject));
+        return !pActor || (pActor->collisionGroupBits() & m_mask) != 0;
+    }
 
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* pW0, int, int,
                              const btCollisionObjectWrapper* pW1, int, int) override
     {
         const btCollisionObjectWrapper* pOther = pW0->getCollisionObject() == &m_query ? pW1 : pW0;
         const Shape* pShape = ShapeOfWrapper(pOther);
-        if (pShape && QueryableShape(*pShape, m_mask)
+        if (pShape && m_out.size() < m_limit && QueryableShape(*pShape, m_mask)
             && std::find(m_out.begin(), m_out.end(), pShape) == m_out.end())
             m_out.push_back(const_cast<Shape*>(pShape));
         return 0;
@@ -104,6 +114,7 @@ struct RigidOverlapCollector final : btCollisionWorld::ContactResultCallback {
     const btCollisionObject& m_query;
     uint32_t m_mask;
     std::vector<Shape*>& m_out;
+    size_t m_limit;
 };
 
 struct RigidRayGather final : btBroadphaseRayCallback {
@@ -518,7 +529,7 @@ void Scene::ReportTriggers()
             query.setWorldTransform(ToBt(pTrigger->getGlobalPose()));
             m_overlapScratch.clear();
             t_pTriggerQuery = pTrigger;
-            OverlapShapes(query, 0xFFFFFFFFu, m_overlapScratch);
+            OverlapShapes(query, 0xFFFFFFFFu, m_overlapScratch, UINT32_MAX);
             t_pTriggerQuery = nullptr;
             for (Shape* pOther : m_overlapScratch)
                 if (&pOther->getActor() != pActor && !pOther->isTrigger())
@@ -570,15 +581,16 @@ void Scene::SweepBrokenJoints(float dt)
     }
 }
 
-uint32_t Scene::OverlapShapes(btCollisionObject& query, uint32_t groupMask, std::vector<Shape*>& out) const
+uint32_t Scene::OverlapShapes(btCollisionObject& query, uint32_t groupMask, std::vector<Shape*>& out,
+                              uint32_t maxShapes) const
 {
-    RigidOverlapCollector collector(query, groupMask, out);
+    RigidOverlapCollector collector(query, groupMask, out, maxShapes);
     m_pWorld->world.contactTest(&query, collector);
     return uint32_t(out.size());
 }
 
 uint32_t Scene::overlapSphereShapes(const Vec3& center, float radius, uint32_t groupMask,
-                                    std::vector<Shape*>& out) const
+                                    std::vector<Shape*>& out, uint32_t maxShapes) const
 {
     out.clear();
     if (!(radius > 0.0f))
@@ -587,11 +599,11 @@ uint32_t Scene::overlapSphereShapes(const Vec3& center, float radius, uint32_t g
     btCollisionObject query;
     query.setCollisionShape(&sphere);
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    return OverlapShapes(query, groupMask, out);
+    return OverlapShapes(query, groupMask, out, maxShapes);
 }
 
 uint32_t Scene::overlapCapsuleShapes(const Vec3& p0, const Vec3& p1, float radius, uint32_t groupMask,
-                                     std::vector<Shape*>& out) const
+                                     std::vector<Shape*>& out, uint32_t maxShapes) const
 {
     out.clear();
     if (!(radius > 0.0f))
@@ -610,7 +622,7 @@ uint32_t Scene::overlapCapsuleShapes(const Vec3& p0, const Vec3& p1, float radiu
     btCollisionObject query;
     query.setCollisionShape(&capsule);
     query.setWorldTransform(btTransform(turn, (a + b) * 0.5f));
-    return OverlapShapes(query, groupMask, out);
+    return OverlapShapes(query, groupMask, out, maxShapes);
 }
 
 Shape* Scene::raycastClosestShape(const Vec3& origin, const Vec3& direction, uint32_t groupMask, RaycastHit& hit,

@@ -71,10 +71,12 @@ public:
     Shape* raycastClosestShape(const Vec3& origin, const Vec3& direction, uint32_t groupMask, RaycastHit& hit,
                                float maxDistance) const;
     // Shapes of the groups in the mask that overlap a sphere or a capsule
-    // (segment p0..p1); the list is filled, its length returned.
-    uint32_t overlapSphereShapes(const Vec3& center, float radius, uint32_t groupMask, std::vector<Shape*>& out) const;
+    // (segment p0..p1), at most maxShapes of them (1 when only whether any
+    // does matters); the list is filled, its length returned.
+    uint32_t overlapSphereShapes(const Vec3& center, float radius, uint32_t groupMask, std::vector<Shape*>& out,
+                                 uint32_t maxShapes = UINT32_MAX) const;
     uint32_t overlapCapsuleShapes(const Vec3& p0, const Vec3& p1, float radius, uint32_t groupMask,
-                                  std::vector<Shape*>& out) const;
+                                  std::vector<Shape*>& out, uint32_t maxShapes = UINT32_MAX) const;
 
     btDiscreteDynamicsWorld& bulletWorld() const;
     void reportError(int code, const char* message, const char* file, int line) const;
@@ -90,7 +92,8 @@ private:
     void SweepBrokenJoints(float dt);
     void ForgetActor(Actor* actor);
     void ForgetJoint(Joint* joint);
-    uint32_t OverlapShapes(btCollisionObject& query, uint32_t groupMask, std::vector<Shape*>& out) const;
+    uint32_t OverlapShapes(btCollisionObject& query, uint32_t groupMask, std::vector<Shape*>& out,
+                           uint32_t maxShapes) const;
     void AddBody(Actor& actor);
 
     Sdk& m_sdk;

@@ -40,11 +40,11 @@ bool PhysicsCameraQueries::CastRay(const float3& vcOrigin, const float3& vcDirec
 bool PhysicsCameraQueries::OverlapsSphere(const float3& vcCentre, float fRadius, uint32_t dwMask)
 {
     const rigid::Scene* pScene = CameraQueryScene();
-    return pScene && pScene->overlapSphereShapes(ToNxVec3(vcCentre), fRadius, dwMask, m_shapes) > 0;
+    return pScene && pScene->overlapSphereShapes(ToNxVec3(vcCentre), fRadius, dwMask, m_shapes, 1) > 0;
 }
 
 bool PhysicsCameraQueries::OverlapsCapsule(const float3& p0, const float3& p1, float fRadius, uint32_t dwMask)
 {
     const rigid::Scene* pScene = CameraQueryScene();
-    return pScene && pScene->overlapCapsuleShapes(ToNxVec3(p0), ToNxVec3(p1), fRadius, dwMask, m_shapes) > 0;
+    return pScene && pScene->overlapCapsuleShapes(ToNxVec3(p0), ToNxVec3(p1), fRadius, dwMask, m_shapes, 1) > 0;
 }

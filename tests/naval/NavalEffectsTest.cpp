@@ -56,6 +56,11 @@ public:
     int32_t IsSphereVisibleRelative(const float3&, float) const override { return 0; }
 };
 
+class SubmarineStandIn : public CNavalObject {
+public:
+    NavalType GetNavalType() const override { return NAVAL_TYPE_SUBMARINE; }
+};
+
 class SeaBottom : public IEnvironment {
 public:
     float GetBottomLevel() const override { return -100.0f; }
@@ -177,6 +182,13 @@ TEST_F(NavalEffectsTest, TurnRateBottomAndEngineSounds)
     EXPECT_FALSE(pVessel->Update(float4x3::Identity()));
     pVessel->SetPosition(float3{0.0f, -10.0f, 0.0f});
     EXPECT_TRUE(pVessel->Update(float4x3::Identity()));
+    // A living submarine dives there.
+    auto* pSubmarine = new SubmarineStandIn();
+    XmlDocument doc(m_data.DataPath("NAVALS/Elco/def.xml"), false);
+    pSubmarine->LoadXml(doc);
+    pSubmarine->SetPosition(float3{0.0f, -90.0f, 0.0f});
+    EXPECT_TRUE(pSubmarine->Update(float4x3::Identity()));
+    pSubmarine->Release();
     CurrentFrame().pEnvironment = nullptr;
     pVessel->Divide(false, false);
     Frames(*pVessel, 2);

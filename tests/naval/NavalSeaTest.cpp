@@ -3,8 +3,14 @@
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalRoolSection.h"
 #include "naval/CNavalScrew.h"
+#include "physics/PhysShape.h"
+#include "platform/rigid/Shape.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using navaltest::SeaSceneFixture;
 
@@ -12,6 +18,13 @@ namespace {
 
 class NavalSeaTest : public SeaSceneFixture {
 protected:
+    std::string ReadText(const std::string& sRelative) const
+    {
+        std::ifstream in(m_data.GameData() / sRelative);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     static bool IsFinite(const float4x3& m)
     {
         for (int r = 0; r < 4; ++r) {
@@ -39,6 +52,50 @@ TEST_F(NavalSeaTest, LoadedBoatHasItsHullBodyCameraActorAndScrew)
     EXPECT_NE(pScrew->GetDriveSection(), nullptr);
     EXPECT_LT(pScrew->GetOwnerSpaceTransform().Translation().z, -5.0f);
     pBoat->Release();
+}
+
+// The camera actor's capsules: one per entry of positive length, one of
+// twice the bounding radius (13) without entries, none when every entry is
+// empty; the flood limit is the buoyant volume's water.
+TEST_F(NavalSeaTest, CameraCapsulesFollowTheirEntriesAndTheFloodLimitTheBuoyantVolume)
+{
+    const std::string sDef = ReadText("NAVALS/Elco/def.xml");
+    const std::string sShapes = "<camera_shapes>\n\t\t<x val=\"1\"/>\n\t\t<y val=\"8\"/>\n\t</camera_shapes>";
+    const size_t at = sDef.find(sShapes);
+    ASSERT_NE(at, std::string::npos);
+    const auto entry = [](float a, float b) {
+        return "<camera_shapes><x val=\"" + std::to_string(a) + "\"/><y val=\"" + std::to_string(b) +
+               "\"/></camera_shapes>";
+    };
+    struct Case {
+        std::string sEntries;
+        std::vector<float> heights;
+    };
+    const Case cases[] = {
+        {"", {26.0f}},
+        {entry(1.0f, 8.0f) + entry(2.0f, 0.0f) + entry(3.0f, -1.0f), {8.0f}},
+        {entry(1.0f, 8.0f) + entry(0.5f, 4.0f), {8.0f, 4.0f}},
+        {entry(2.0f, 0.0f), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sEntries);
+        std::string sText = sDef;
+        sText.replace(at, sShapes.size(), c.sEntries);
+        m_data.Write("NAVALS/Elco/shapes.xml", sText);
+        CNavalObject* pBoat = Load("NAVALS/Elco/shapes.xml");
+        CPhysActor* pCamera = pBoat->GetCameraActor();
+        ASSERT_NE(pCamera, nullptr);
+        ASSERT_EQ(pCamera->GetShapeCount(), c.heights.size());
+        for (uint32_t i = 0; i < pCamera->GetShapeCount(); ++i) {
+            const rigid::Shape* pShape = pCamera->GetShape(i)->GetSDKShape();
+            EXPECT_FLOAT_EQ(pShape->getHeight(), c.heights[i]);
+            EXPECT_FLOAT_EQ(pShape->getRadius(), 0.1f * c.heights[i]);
+        }
+        CPhysActor* pHull = pBoat->GetHullActor();
+        ASSERT_GT(pHull->GetFloatVolume(), 0.0f);
+        EXPECT_FLOAT_EQ(pBoat->max_mass_offset, pHull->GetFloatVolume() * m_pWater->m_fWaterDensity);
+        pBoat->Release();
+    }
 }
 
 TEST_F(NavalSeaTest, BoatFloatsLevelForAMinute)

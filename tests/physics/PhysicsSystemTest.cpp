@@ -2,8 +2,11 @@
 
 #include "physics/PhysJoint.h"
 #include "platform/rigid/Joint.h"
+#include "platform/rigid/Scene.h"
+#include "platform/rigid/Shape.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -234,6 +237,36 @@ TEST_F(PhysicsFixture, RaysHonourTheMaskAndTheDistance)
             EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
             EXPECT_NEAR(hit.worldNormal.y, 1.0f, 1e-4f);
         }
+    }
+}
+
+TEST_F(PhysicsFixture, SphereOverlapsHonourTheMaskAndTheLimit)
+{
+    AddBoxActor(3, false, {0.0f, 0.0f, 10.0f});
+    AddBoxActor(3, true, {0.0f, 0.0f, -10.0f});
+    AddBoxActor(5, false, {10.0f, 0.0f, 0.0f});
+    struct Case {
+        float fRadius;
+        uint32_t dwMask;
+        uint32_t dwLimit;
+        uint32_t dwFound;
+    };
+    const Case cases[] = {
+        {12.0f, 1u << 3, UINT32_MAX, 2}, {12.0f, 1u << 3, 1, 1}, {12.0f, (1u << 3) | (1u << 5), UINT32_MAX, 3},
+        {12.0f, 1u << 5, 1, 1},          {12.0f, 1u << 7, UINT32_MAX, 0}, {12.0f, 0, UINT32_MAX, 0},
+        {5.0f, 0xFFFFFFFFu, UINT32_MAX, 0},
+    };
+    std::vector<rigid::Shape*> shapes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fRadius << " " << c.dwMask << " " << c.dwLimit);
+        EXPECT_EQ(Api().GetScene()->overlapSphereShapes({0.0f, 0.0f, 0.0f}, c.fRadius, c.dwMask, shapes, c.dwLimit),
+                  c.dwFound);
+        EXPECT_EQ(shapes.size(), c.dwFound);
+        for (const rigid::Shape* pShape : shapes)
+            EXPECT_NE(c.dwMask & (1u << pShape->getGroup()), 0u);
+        const rigid::Vec3 p0{-1.0f, 0.0f, 0.0f}, p1{1.0f, 0.0f, 0.0f};
+        EXPECT_EQ(Api().GetScene()->overlapCapsuleShapes(p0, p1, c.fRadius - 1.0f, c.dwMask, shapes, c.dwLimit),
+                  c.dwFound);
     }
 }
 
