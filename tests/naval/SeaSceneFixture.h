@@ -6,8 +6,10 @@
 
 #include "physics/PhysActor.h"
 #include "physics/PhysicsAPI.h"
+#include "view/CCamera.h"
 #include "water/WaterObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -66,6 +68,37 @@ protected:
     {
         const float3 d = vessel.GetWorldMatrixRelative().Row(2);
         return std::atan2(d.x, d.z);
+    }
+
+    // The first road's view: the camera settles on the stopped boat for 3 s,
+    // then the boat sails ahead for 60 s, full rudder one way at 20 s and the
+    // other way at 40 s, the camera following each frame. Expects the boat's
+    // projected centre in the middle third of the view all along.
+    void ExpectBoatInTheMiddleThirdWhileSailing(CNavalObject& boat, CCamera& camera)
+    {
+        CurrentFrame().fRealStep = kFrameTime;
+        const auto frame = [&] {
+            Frames(1);
+            camera.Update();
+        };
+        for (int i = 0; i < FramesFor(3.0f); ++i)
+            frame();
+        boat.SetSpeedOrder(CNavalObject::FullForward);
+        float fWorstX = 0.0f, fWorstY = 0.0f;
+        for (int i = 0; i < FramesFor(60.0f); ++i) {
+            if (i == FramesFor(20.0f))
+                boat.SetRudder(1.0f);
+            if (i == FramesFor(40.0f))
+                boat.SetRudder(-1.0f);
+            frame();
+            const float4 q = Transform(float4(boat.GetPosition(), 1.0f), camera.m_mxViewProj);
+            ASSERT_GT(q.w, 0.0f) << "the boat is in front of the camera at frame " << i;
+            fWorstX = std::max(fWorstX, std::fabs(q.x / q.w));
+            fWorstY = std::max(fWorstY, std::fabs(q.y / q.w));
+        }
+        EXPECT_LT(fWorstX, 1.0f / 3.0f);
+        EXPECT_LT(fWorstY, 1.0f / 3.0f);
+        EXPECT_GT(HorizontalSpeed(boat), 5.0f) << "the boat did sail";
     }
 
     std::unique_ptr<CWaterObject> m_pWater;

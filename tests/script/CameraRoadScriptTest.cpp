@@ -10,7 +10,6 @@
 
 #include <boost/python.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -48,7 +47,6 @@ protected:
 TEST_F(CameraRoadScriptTest, FreeLockOnKeepsTheSailingBoatInTheMiddleThirdOfTheView)
 {
     CNavalObject* pBoat = Spawn("Elco", {0.0f, 0.0f, 0.0f});
-    CurrentFrame().fRealStep = kFrameTime;
     m_ns["boat"] = GetPythonWrapper(static_cast<CAbstractInteractiveObject*>(pBoat));
     scripttest::RunIn(m_ns, "import _camera\n"
                             "cam = _camera.getCamera()\n"
@@ -56,28 +54,7 @@ TEST_F(CameraRoadScriptTest, FreeLockOnKeepsTheSailingBoatInTheMiddleThirdOfTheV
                             "cam.setFreeLockOnPolicy(boat)\n");
     CMainCamera& camera = *m_pCamera;
     ASSERT_EQ(camera.m_policies.GetSize(), 1u);
-    const auto frame = [&] {
-        Frames(1);
-        camera.Update();
-    };
-    for (int i = 0; i < FramesFor(3.0f); ++i)
-        frame();
-    pBoat->SetSpeedOrder(CNavalObject::FullForward);
-    float fWorstX = 0.0f, fWorstY = 0.0f;
-    for (int i = 0; i < FramesFor(60.0f); ++i) {
-        if (i == FramesFor(20.0f))
-            pBoat->SetRudder(1.0f);
-        if (i == FramesFor(40.0f))
-            pBoat->SetRudder(-1.0f);
-        frame();
-        const float4 q = Transform(float4(pBoat->GetPosition(), 1.0f), camera.m_mxViewProj);
-        ASSERT_GT(q.w, 0.0f) << "the boat is in front of the camera at frame " << i;
-        fWorstX = std::max(fWorstX, std::fabs(q.x / q.w));
-        fWorstY = std::max(fWorstY, std::fabs(q.y / q.w));
-    }
-    EXPECT_LT(fWorstX, 1.0f / 3.0f);
-    EXPECT_LT(fWorstY, 1.0f / 3.0f);
-    EXPECT_GT(HorizontalSpeed(*pBoat), 5.0f) << "the boat did sail";
+    ExpectBoatInTheMiddleThirdWhileSailing(*pBoat, camera);
     const float3 vcEye = camera.GetEyePosition();
     EXPECT_LT(std::sqrt(LengthSq(vcEye - pBoat->GetPosition())), 4.0f * pBoat->GetCameraDistance() + 1.0f)
         << "the camera followed the boat";
