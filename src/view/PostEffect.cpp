@@ -214,7 +214,7 @@ void PostEffect::RenderPass(PostEffectPass& pass, RefPtr<API3DBaseTexture>& pInp
                             RefPtr<API3DBaseTexture>& pOutput, const RefPtr<API3DBaseTexture>& pFinal,
                             const RefPtr<API3DBaseTexture>& pSource) {
     // A pass without inputs has nothing to read.
-    if (pass.m_aIn.IsEmpty())
+    if (!pass.CheckInputs(pass.m_aIn.GetSize()))
         return;
     if (pass.m_aIn[0] == "SOURCE")
         pInput = pSource;

@@ -1,5 +1,6 @@
 #include "view/PostEffectPass.h"
 
+#include "core/Logger.h"
 #include "edax/RecordField.h"
 #include "render/API3DEffect.h"
 #include "render/CAPID3D.h"
@@ -13,6 +14,7 @@ namespace PostProcessing {
 namespace {
 
 constexpr uint32_t kPassTriangleList = 4;
+constexpr const char* kPostEffectPassLog = "POST_PROCESSING/PostEffectPass";
 
 void SetTextureByName(API3DEffect& effect, const char* pszName, API3DBaseTexture* pTexture) {
     effect.SetTextureParameter(effect.GetParameterByName(StringA(pszName), API3DHANDLE::None()), pTexture);
@@ -91,19 +93,31 @@ void PostEffectParametrizer::ApplyParameters(API3DEffect& effect) const {
         SetTextureByName(effect, p.m_sName.c_str(), p.m_pTexture.Get());
 }
 
+bool PostEffectPass::CheckInputs(uint32_t nInputs) {
+    if (nInputs != 0)
+        return true;
+    if (!m_bNoInputsLogged) {
+        m_bNoInputsLogged = true;
+        Logger::Instance().Log(Logger::Warning, kPostEffectPassLog, __LINE__,
+                               "Post-effect pass \"%s\" -> \"%s\": no inputs, not drawn", m_sTechnique.c_str(),
+                               m_sOut.c_str());
+    }
+    return false;
+}
+
 void DrawPostEffectPass(API3DEffect& effect, PostEffectPass& pass, uint32_t nRenderKind,
                         const ARRAY<RefPtr<API3DBaseTexture>>& inputs, CSceneObject* pMesh,
                         const ARRAY<PostEffectElement>& elements, const float4& vcElementsData) {
+    if (!pass.CheckInputs(inputs.GetSize()))
+        return;
     for (uint32_t i = 1; i < inputs.GetSize(); ++i) {
         SetTextureByName(effect, StringA().Format("advanceTexture%u", i).c_str(), inputs[i].Get());
         const float2 size = TextureSize(inputs[i]);
         effect.SetValueByName(StringA().Format("advanceTexture%uSize", i).c_str(), &size.x, 2);
     }
-    if (!inputs.IsEmpty()) {
-        SetTextureByName(effect, "sourceTexture", inputs[0].Get());
-        const float2 size = TextureSize(inputs[0]);
-        effect.SetValueByName("sourceTextureSize", &size.x, 2);
-    }
+    SetTextureByName(effect, "sourceTexture", inputs[0].Get());
+    const float2 size = TextureSize(inputs[0]);
+    effect.SetValueByName("sourceTextureSize", &size.x, 2);
     const SemanticValues noObject;
     if (nRenderKind == PostEffect::KIND_QUAD) {
         effect.ApplySemanticValues(noObject);

@@ -28,6 +28,12 @@ public:
     // Set by every draw of the pass; never transferred.
     bool m_bDrawn = false;
     int32_t m_nTargetCopy = 0;
+
+    // False, said once per pass in the log, when the pass has no input to read.
+    bool CheckInputs(uint32_t nInputs);
+
+private:
+    bool m_bNoInputsLogged = false;
 };
 
 // The constant shader values of a post effect, uploaded by name before each
@@ -71,6 +77,7 @@ public:
 // Binds a pass's resolved inputs ("sourceTexture", "advanceTexture%d" and
 // their sizes) and draws it: a full-screen quad (kind 0), the mesh's last
 // subset once (kind 1) or once per element (kind 2); then marks it drawn.
+// Without inputs nothing is bound or drawn.
 void DrawPostEffectPass(API3DEffect& effect, PostEffectPass& pass, uint32_t nRenderKind,
                         const ARRAY<RefPtr<API3DBaseTexture>>& inputs, CSceneObject* pMesh,
                         const ARRAY<PostEffectElement>& elements, const float4& vcElementsData);

@@ -1,22 +1,29 @@
 #include "Dx9ApiFixture.h"
 #include "GameDataFolder.h"
 #include "LogCapture.h"
+#include "NullEffect.h"
 
 #include "config/FrameValues.h"
 #include "platform/window/Dxut.h"
 #include "render/CAPID3D.h"
 #include "render/TextureLoadParams.h"
+#include "scene/CSceneObject.h"
 #include "view/CCamera.h"
+#include "view/PostEffect.h"
+#include "view/PostEffectPass.h"
 #include "view/PostEffectQueue.h"
+#include "view/PostEffectSemantics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using PostProcessing::PostEffect;
 
@@ -205,3 +212,122 @@ TEST_F(PostEffectQueueGlTest, TargetsFollowTheCamerasPicture)
     EXPECT_EQ(sizeOf(pSized->m_aTargets[0]), (std::pair{320u, 180u})) << "SELF";
     EXPECT_EQ(pSized->m_aTargets[1].m_pTexture, pFixed) << "R32F keeps its texture";
 }
+
+namespace {
+
+// Names an effect was given values and textures under, in order.
+class RecordingEffect : public testsupport::NullEffect {
+public:
+    RecordingEffect() : NullEffect(StringA("recording"), nullptr) {}
+    API3DHANDLE GetParameterByName(const StringA& sName, API3DHANDLE) override
+    {
+        m_handles.push_back(sName.c_str());
+        return API3DHANDLE{m_handles.size(), API3DHANDLE::DX9};
+    }
+    void SetValueByName(const char* pszName, const void*, uint32_t) override { set.push_back(pszName); }
+    void SetTextureParameter(API3DHANDLE h, API3DBaseTexture*) override
+    {
+        if (h.IsValid() && h.value <= m_handles.size())
+            set.push_back(m_handles[h.value - 1]);
+    }
+    void SetValue(API3DHANDLE, const void* pValues, uint32_t, uint32_t, int32_t) override
+    {
+        values.push_back(*static_cast<const float*>(pValues));
+    }
+    void ApplySemanticValues(const SemanticValues&) override { ++nApplied; }
+
+    std::vector<std::string> set;
+    std::vector<float> values;
+    int nApplied = 0;
+
+private:
+    std::vector<std::string> m_handles;
+};
+
+using PostEffectPassGlTest = PostEffectQueueGlTest;
+
+// One input sets only the source's variables, three also those of inputs 1
+// and 2; no input draws nothing and says so once; the meshes kind without
+// elements draws nothing and leaves "elementsDataPP" alone.
+TEST_F(PostEffectPassGlTest, InputsBindTheirVariablesAndEmptyListsDrawNothing)
+{
+    const RefPtr<API3DBaseTexture> pA = Target(8, 4, float4{}), pB = Target(4, 4, float4{}), pC = Target(2, 2, float4{});
+    const struct {
+        std::vector<RefPtr<API3DBaseTexture>> inputs;
+        uint32_t nKind;
+        std::vector<std::string> set;
+        bool bDrawn;
+    } cases[] = {
+        {{pA}, PostEffect::KIND_QUAD, {"sourceTexture", "sourceTextureSize"}, true},
+        {{pA, pB, pC},
+         PostEffect::KIND_QUAD,
+         {"advanceTexture1", "advanceTexture1Size", "advanceTexture2", "advanceTexture2Size", "sourceTexture",
+          "sourceTextureSize"},
+         true},
+        {{}, PostEffect::KIND_QUAD, {}, false},
+        {{pA}, PostEffect::KIND_MESHES, {"sourceTexture", "sourceTextureSize"}, true},
+    };
+    CSceneObject mesh;
+    mesh.m_aSubsets.AddNew();
+    for (const auto& c : cases) {
+        RecordingEffect effect;
+        PostProcessing::PostEffectPass pass;
+        ARRAY<RefPtr<API3DBaseTexture>> inputs;
+        for (const RefPtr<API3DBaseTexture>& p : c.inputs)
+            inputs.Add(p);
+        const ARRAY<PostEffectElement> noElements;
+        for (int i = 0; i < 2; ++i) {
+            effect.set.clear();
+            PostProcessing::DrawPostEffectPass(effect, pass, c.nKind, inputs, &mesh, noElements, float4{});
+        }
+        EXPECT_EQ(effect.set, c.set) << c.inputs.size() << " inputs, kind " << c.nKind;
+        EXPECT_EQ(pass.m_bDrawn, c.bDrawn);
+        EXPECT_EQ(effect.nApplied > 0, c.nKind == PostEffect::KIND_QUAD && c.bDrawn);
+    }
+    const auto& lines = m_log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("no inputs") != std::string::npos; }),
+              1) << "one line for the pass";
+}
+
+// The noise offset runs through its six values and starts again.
+TEST(PostEffectNoise, OffsetsRepeatEverySixApplications)
+{
+    PostProcessing::PostEffectSemanticNoiseOffset noise;
+    RecordingEffect effect;
+    for (int i = 0; i < 13; ++i)
+        noise.Apply(effect, API3DHANDLE{1, API3DHANDLE::DX9}, nullptr, 0, 0);
+    ASSERT_EQ(effect.values.size(), 13u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(effect.values[i + 6], effect.values[i]) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(effect.values[i], effect.values[j]) << i << " " << j;
+    }
+    EXPECT_EQ(effect.values[12], effect.values[0]);
+}
+
+// The shipped two-pass lens glow: the picture's bright part, in a target of
+// half the size, added back to the picture.
+TEST_F(PostEffectQueueGlTest, TheTwoPassGlowAddsThePicturesBrightPart)
+{
+    const char* pszDir = std::getenv("KORVANE_TEST_DATA");
+    std::ifstream in(std::string(pszDir ? pszDir : "") + "/../../../gamedata/ENVIRONMENTS/PostEffects/lens_glow.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    m_data->Write("ENVIRONMENTS/PostEffects/lens_glow.xml", text.str());
+    PostEffectQueue& queue = QueueOnCamera(64, 64, float4{0.6f, 0.3f, 0.1f, 1.0f});
+    queue.GetLoadedEffect("water_trickle")->SetEnabled(false);
+    PostEffect* pGlow = queue.AddEffect("lens_glow", 1.0f);
+    ASSERT_NE(pGlow, nullptr);
+    ASSERT_EQ(pGlow->m_aPasses.GetSize(), 2u);
+    pGlow->SetEnabled(true);
+    queue.Render();
+    EXPECT_TRUE(pGlow->m_aPasses[0].m_bDrawn && pGlow->m_aPasses[1].m_bDrawn);
+    const uint32_t rgb = CentreOf(queue.GetFinalTargets().GetTarget(0));
+    EXPECT_NEAR(int(Channel(rgb, 16)), 204, 3) << std::hex << rgb << ": 0.6 and its bright 0.2";
+    EXPECT_NEAR(int(Channel(rgb, 8)), 77, 3);
+    EXPECT_NEAR(int(Channel(rgb, 0)), 26, 3);
+}
+
+} // namespace
