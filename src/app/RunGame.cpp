@@ -14,6 +14,8 @@
 #include "app/ParticleSystemSeam.h"
 #include "app/PhysicsSystemSeam.h"
 #include "physics/HullMeshSource.h"
+#include "app/SpringSeams.h"
+#include "springs/FlagTextureSource.h"
 #include "app/SoundEngineSeam.h"
 #include "app/RootSceneGraph.h"
 #include "app/StartupContext.h"
@@ -169,6 +171,7 @@ void GameSession::ShutDown() {
     ClientSeams::SetPhysics(nullptr);
     StartupSeams::SetPhysicsProbe(nullptr);
     HullMeshSource::Set(nullptr);
+    FlagTextureSource::Set(nullptr);
     StartupSeams::SetSoundFactory(nullptr);
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
@@ -332,6 +335,7 @@ int RunGame(int argc, char** argv) {
     GameSession session;
     StartupSeams::SetPhysicsProbe(&PhysicsSystemSeam::Probe);
     HullMeshSource::Set(&PhysicsSystemSeam::MissionHullMesh);
+    FlagTextureSource::Set(&SpringSeams::MissionFlagTexture);
     StartupSeams::SetSoundFactory(&SoundEngineSeam::Create);
     session.m_pInstanceGuard = std::make_unique<os::SingleInstance>(os::UserDataFolder());
     if (!CheckSingleInstanceAndPrerequisites(*session.m_pInstanceGuard))

@@ -151,10 +151,13 @@ CEnvironmentObject::CEnvironmentObject() : m_pSea(std::make_unique<CWaterObject>
     environmentdetail::RegisterReverbPresets();
     API3DSemanticSpotLights::SetScatteringSource(&environmentdetail::CurrentScatteringColor);
     RefreshFog();
+    m_pFlagManager = new CFlagVQManager();
+    CFlagVQManager::Register(this, m_pFlagManager.Get());
 }
 
 CEnvironmentObject::~CEnvironmentObject()
 {
+    CFlagVQManager::Unregister(this);
     m_rootRender.disconnect();
     ReleaseResources();
     m_islands.clear();

@@ -7,6 +7,7 @@
 #include "config/UnifiedFogParams.h"
 #include "render/API3DLight.h"
 #include "render/API3DResource.h"
+#include "springs/CFlagVQManager.h"
 #include "world/CAbstract3DObject.h"
 
 #include <sigc++/connection.h>
@@ -208,6 +209,8 @@ public:
     float3 m_vcFogSize{40001.0f, 0.0f, 40000.0f};
     float4 m_vcFogColor{0.7f, 0.7f, 0.7f, 0.0f};
     float2 m_vcWind{3.0f, 1.0f};
+    // The flags' shared data; registered under this environment while it lives.
+    RefPtr<CFlagVQManager> m_pFlagManager;
     float4 m_vcParticleAmbient{1.0f, 1.0f, 1.0f, 1.0f};
     StringA m_sParticleScheme{"default"};
 

@@ -1,4 +1,5 @@
 #include "naval/CNavalObject.h"
+#include "springs/CSpringObject.h"
 
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
@@ -228,9 +229,13 @@ void CNavalObject::BindScaledFoamEmitters()
 
 void CNavalObject::AttachSprings()
 {
-    for (Spring& s : spring)
+    for (Spring& s : spring) {
         if (s.spring && !s.spring->GetParent())
             AttachToHullPartObject(GetHullPartObject(s.hull_part), *s.spring, s.locator);
+        // The spring swings with the vessel's motion.
+        if (auto* pSpring = dynamic_cast<CSpringObject*>(s.spring))
+            pSpring->m_owner.Reset(this);
+    }
 }
 
 void CNavalObject::ComputeHullBox()

@@ -3,6 +3,8 @@
 #include "core/State.h"
 #include "edax/EdaxObjectRef.h"
 #include "edax/RecordField.h"
+#include "springs/CSpringObject.h"
+#include "springs/SpringFactory.h"
 #include "world/CAbstract3DObject.h"
 
 void NavalAmmoSource::Transfer(EdaxArchive& ar)
@@ -18,15 +20,6 @@ bool NavalAmmoSource::TransferState(SaveLoadSystem::State* pState)
     pState->TransferString("ammoType", &type);
     pState->TransferDword("dwCount", &count);
     return true;
-}
-
-namespace navalspring {
-NavalSpring::Creator g_pfnCreator = nullptr;
-} // namespace navalspring
-
-void NavalSpring::RegisterCreator(Creator pfnCreator) noexcept
-{
-    navalspring::g_pfnCreator = pfnCreator;
 }
 
 // A copied record describes the same spring but owns none: the object
@@ -61,11 +54,7 @@ void NavalSpring::Transfer(EdaxArchive& ar)
 
 EdaxStruct* NavalSpring::CreateItem(const StringA& sClassId)
 {
-    StringA sKey = sClassId;
-    sKey.MakeLower();
-    if (sKey != "flag" && sKey != "flagvq" && sKey != "wire" && sKey != "antenna")
-        return nullptr;
-    return navalspring::g_pfnCreator ? navalspring::g_pfnCreator(sKey) : nullptr;
+    return CreateSpringObject(sClassId);
 }
 
 void NavalSwarm::Transfer(EdaxArchive& ar)

@@ -18,11 +18,6 @@ struct NavalAmmoSource : EdaxStruct {
 
 // A flag, wire or antenna hung at a locator of a hull part.
 struct NavalSpring : EdaxStruct {
-    // Builds the spring object of a kind ("flag", "flagvq", "wire",
-    // "antenna"); the spring library registers it.
-    using Creator = CAbstract3DObject* (*)(const StringA& sKind);
-    static void RegisterCreator(Creator pfnCreator) noexcept;
-
     StringA locator;
     uint32_t hull_part = 0;
     CAbstract3DObject* spring = nullptr;
@@ -34,7 +29,7 @@ struct NavalSpring : EdaxStruct {
 
     void Transfer(EdaxArchive& ar) override;
     // The spring factory: lower-cased kind, one of the four keys; anything
-    // else, or no registered library, creates nothing.
+    // else creates nothing.
     EdaxStruct* CreateItem(const StringA& sClassId) override;
 };
 

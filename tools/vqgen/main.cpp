@@ -2,8 +2,9 @@
 // writer: the torpedo boat's hull and the target transport's hull, each a
 // "MAIN" level of simple solids, a node tree with its locators and a
 // "Default" animation holding the nodes' bind pose; the particle meshes and
-// sprite textures; and the animated samples: a torpedo tube that fires, a
-// turret that elevates and leans, and a flag that waves by blend shapes.
+// sprite textures; the animated samples: a torpedo tube that fires, a
+// turret that elevates and leans, and a flag that waves by blend shapes; and
+// the spring objects' cloth flag with its texture.
 #include "SubsetBuilder.h"
 
 #include "scene/CCollisionSurface.h"
@@ -662,6 +663,109 @@ XMesh MakeFlatProjectionMesh()
     return mesh;
 }
 
+// A flag of the spring objects: a cloth grid hanging from its pole's top
+// along +x (x 0..1.5, y -1..0) drawn with "flagbs", two blend shapes
+// ("wave_bs01", "wave_bs02": a position and a normal change per vertex,
+// waves of opposite phase growing toward the free edge) and three waving
+// animations, one per wind level, stepping between the shapes.
+XMesh MakeClothFlag()
+{
+    constexpr int kColumns = 8;
+    constexpr int kRows = 5;
+    constexpr float kWidth = 1.5f;
+    constexpr float kHeight = 1.0f;
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    XSubset& cloth = *level.m_aSubsets.AddNew();
+    SubsetBuilder builder(cloth, "cloth", "", "flagbs", "flag.dds");
+    XVertexStream& base = cloth.m_aStreams[0];
+    for (int r = 0; r <= kRows; ++r)
+        for (int c = 0; c <= kColumns; ++c) {
+            const float fU = float(c) / kColumns, fV = float(r) / kRows;
+            const float fields[8] = {fU * kWidth, -fV * kHeight, 0.0f, 0.0f, 0.0f, -1.0f, fU, fV};
+            const uint32_t dwAt = base.m_aData.GetSize();
+            base.m_aData.SetSize(dwAt + base.m_wStride, true);
+            std::memcpy(base.m_aData.GetData() + dwAt, fields, sizeof fields);
+            ++cloth.m_nVertexCount;
+        }
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const uint32_t a = uint32_t(r * (kColumns + 1) + c), b = a + 1, d = a + kColumns + 1, e = d + 1;
+            for (uint32_t index : {a, b, e, a, e, d})
+                cloth.m_aIndices.Add(index);
+        }
+    for (const float fPhase : {0.0f, 3.14159265f}) {
+        XSubset& shape = *level.m_aSubsets.AddNew();
+        shape.m_sName = fPhase == 0.0f ? "wave_bs01" : "wave_bs02";
+        shape.m_sMaterial = "flagbs";
+        shape.m_nVertexCount = cloth.m_nVertexCount;
+        XVertexStream& changes = *shape.m_aStreams.AddNew();
+        changes.m_sName = shape.m_sName;
+        changes.AddElement(XVertexStream::Position, 0, XVertexStream::Float3, 12);
+        changes.AddElement(XVertexStream::Normal, 0, XVertexStream::Float3, 12);
+        for (int r = 0; r <= kRows; ++r)
+            for (int c = 0; c <= kColumns; ++c) {
+                const float fU = float(c) / kColumns;
+                const float fAngle = fU * 6.28318531f + fPhase;
+                const float fDepth = 0.25f * fU * std::sin(fAngle);
+                const float fSlope = 0.25f * fU * std::cos(fAngle) * 6.28318531f / kWidth;
+                const float fields[6] = {-0.1f * fU * fU, 0.0f, fDepth, -fSlope, 0.0f, 0.0f};
+                const uint32_t dwAt = changes.m_aData.GetSize();
+                changes.m_aData.SetSize(dwAt + 24, true);
+                std::memcpy(changes.m_aData.GetData() + dwAt, fields, 24);
+            }
+    }
+    // Calm flutters slowly between the shapes, the breeze waves, the gale
+    // beats through both and back.
+    const struct {
+        const char* pszName;
+        std::initializer_list<const char*> shapes;
+    } kAnimations[] = {{"calm", {"wave_bs01", "wave_bs02"}},
+                       {"breeze", {"wave_bs01", "wave_bs02", "wave_bs01"}},
+                       {"gale", {"wave_bs01", "wave_bs02", "wave_bs01", "wave_bs02", "wave_bs01"}}};
+    for (const auto& a : kAnimations) {
+        XAnimation& animation = AddAnimation(mesh, a.pszName);
+        float fTime = 0.0f;
+        for (const char* pszShape : a.shapes) {
+            XBSKey& key = *animation.m_aBlendShapeKeys.AddNew();
+            key.m_fTime = fTime;
+            fTime += 0.5f;
+            XBShapeNode& target = *key.m_aTargets.AddNew();
+            target.m_sName = pszShape;
+            target.m_fWeight = 1.0f;
+        }
+    }
+    SetBounds(mesh);
+    return mesh;
+}
+
+// A flag's cloth: three horizontal bands, white between two reds, 64 x 64
+// A8R8G8B8 with its mip chain.
+bool WriteFlagTexture(const std::string& path)
+{
+    gpu::Image image;
+    image.info.width = 64;
+    image.info.height = 64;
+    image.info.mipLevels = 7;
+    image.info.format = gpu::FMT_A8R8G8B8;
+    image.Allocate();
+    uint32_t width = 64;
+    size_t at = 0;
+    for (uint32_t level = 0; level < image.info.mipLevels; ++level, width = width > 1 ? width / 2 : 1)
+        for (uint32_t y = 0; y < width; ++y)
+            for (uint32_t x = 0; x < width; ++x, at += 4) {
+                const bool bWhite = y * 3 / width == 1;
+                image.data[at] = bWhite ? 240 : 40;
+                image.data[at + 1] = bWhite ? 240 : 30;
+                image.data[at + 2] = bWhite ? 240 : 200;
+                image.data[at + 3] = 255;
+            }
+    if (gpu::WriteDds(path, image))
+        return true;
+    std::fprintf(stderr, "vqgen: cannot write %s\n", path.c_str());
+    return false;
+}
+
 bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
 {
     const std::string path = folder + "/" + pszRelative;
@@ -721,6 +825,9 @@ int main(int argc, char** argv)
                          WriteHullTexture(folder + "/WEAPONS/Turret/turret.dds", 90, 96, 100) &&
                          Save(flag, folder, "ENVIRONMENT/Flag/flag.vq") &&
                          WriteHullTexture(folder + "/ENVIRONMENT/Flag/flag.dds", 200, 40, 40);
+    XMesh clothFlag = MakeClothFlag();
+    const bool springs =
+        Save(clothFlag, folder, "SPRINGS/FLAGVQ/flag.vq") && WriteFlagTexture(folder + "/SPRINGS/FLAGVQ/flag.dds");
     const struct {
         const char* pszFolder;
         float3 vcGunHalf;
@@ -753,5 +860,5 @@ int main(int argc, char** argv)
     }
     XMesh flatSea = MakeFlatProjectionMesh();
     const bool sea = Save(flatSea, folder, "ENVIRONMENTS/proj_tex.vq");
-    return ok && cabin && gear && particles && samples && ammo && mounts && sea ? 0 : 1;
+    return ok && cabin && gear && particles && samples && springs && ammo && mounts && sea ? 0 : 1;
 }
