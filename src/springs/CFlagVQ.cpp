@@ -87,7 +87,8 @@ void CFlagVQ::Transfer(EdaxArchive& ar)
 void CFlagVQ::LoadXml(XmlDocument& doc)
 {
     CSpringObject::LoadXml(doc);
-    texture = GetGameDataPath() + "springs/flagvq/" + RemoveFileExtension(texture) + ".dds";
+    // The full path of the texture among the flags' files.
+    texture = CFileSystem::Instance().FindFile("/SPRINGS/FLAGVQ/" + RemoveFileExtension(texture) + ".dds", true);
     if (!m_pShared) {
         if (mesh.IsEmpty())
             mesh = "flag.xml";
