@@ -40,6 +40,13 @@ void CSpringObject::Transfer(EdaxArchive& ar)
                                double(m_timeQuantum), double(kMinTimeQuantum));
         m_timeQuantum = kMinTimeQuantum;
     }
+    if (ar.IsData() && ar.Has(EDAX_READ) && m_relaxPasses > kMaxRelaxPasses) {
+        // Billions of passes a sub-step would stall the frame for good.
+        Logger::Instance().Log(Logger::Warning, kSpringObjectLog, __LINE__,
+                               "Spring object \"%s\": %u relaxation passes cut to %u", GetName().c_str(),
+                               m_relaxPasses, kMaxRelaxPasses);
+        m_relaxPasses = kMaxRelaxPasses;
+    }
 }
 
 float CSpringObject::GateStep() const

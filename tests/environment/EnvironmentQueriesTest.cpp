@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -155,6 +156,24 @@ TEST(EnvironmentQueries, ANewEnvironmentHasTheDescriptionsDefaults)
     EXPECT_FALSE(environment.IsParticleLightingAllowed());
     environment.m_eBehaviour = CEnvironmentObject::Shadows;
     EXPECT_TRUE(environment.IsParticleLightingAllowed());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EnvironmentQueries, EachEnvironmentKeepsTheFlagManagerOfItsFlags)
+{
+    auto pFirst = std::make_unique<CEnvironmentObject>();
+    auto pSecond = std::make_unique<CEnvironmentObject>();
+    CFlagVQManager* pManager = CFlagVQManager::Find(pFirst.get());
+    ASSERT_NE(pManager, nullptr);
+    EXPECT_NE(CFlagVQManager::Find(pSecond.get()), pManager) << "one manager per environment";
+    EXPECT_EQ(pManager->GetEntryCount(), 0u);
+    const IEnvironment* pGone = pFirst.get();
+    pFirst.reset();
+    EXPECT_EQ(CFlagVQManager::Find(pGone), nullptr) << "it goes with its environment";
+    EXPECT_NE(CFlagVQManager::Find(pSecond.get()), nullptr);
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalRoolSection.h"
 #include "naval/NavalKinds.h"
+#include "springs/CAntenna.h"
+#include "springs/CFlagVQ.h"
+#include "springs/CWire.h"
 #include "world/WorldObjectRegistry.h"
 
 #include <cmath>
@@ -180,6 +183,32 @@ TEST_F(NavalObjectTest, FactoryKeysIgnoreCaseAndUnknownKeysCreateNothing)
     CNavalObject::RegisterItem("weapon_socket", nullptr);
     EXPECT_FALSE(CNavalObject::IsFactoryKey("steam_catapult"));
     EXPECT_TRUE(CNavalObject::IsFactoryKey("bubble_emitter"));
+}
+
+TEST_F(NavalObjectTest, SpringEntriesMakeTheirKindsRidingOnTheVessel)
+{
+    std::string sDef = ReadWhole(m_data.GameData() / "NAVALS" / "Elco" / "def.xml");
+    const char* pszSprings =
+        "<spring><locator></locator><spring><clsid>Antenna</clsid><lengthwise_segments val=\"3\"/>"
+        "<radial_segments val=\"4\"/><length val=\"2\"/></spring></spring>"
+        "<spring><spring><clsid>WIRE</clsid><lengthwise_segments val=\"2\"/><radial_segments val=\"4\"/>"
+        "<length val=\"5\"/></spring></spring>"
+        "<spring><spring><clsid>flag</clsid><size_x val=\"4\"/></spring></spring>"
+        "<spring><spring><clsid>rope</clsid></spring></spring>";
+    sDef.insert(sDef.rfind("</root>"), pszSprings);
+    m_data.Write("NAVALS/Elco/def_springs.xml", sDef);
+    CNavalObject* pVessel = Load("NAVALS/Elco/def_springs.xml");
+    std::vector<CAbstract3DObject::TypeId> kinds;
+    for (CNavalObject::Spring& s : pVessel->spring) {
+        auto* pSpring = dynamic_cast<CSpringObject*>(s.spring);
+        if (!pSpring)
+            continue;
+        kinds.push_back(pSpring->GetTypeId());
+        EXPECT_EQ(pSpring->m_owner.Get(), pVessel) << "the vessel carries its springs";
+        EXPECT_NE(pSpring->GetParent(), nullptr) << "hung on a hull part";
+    }
+    EXPECT_EQ(kinds, (std::vector<CAbstract3DObject::TypeId>{CAntenna::TYPEID, CWire::TYPEID, CFlagVQ::TYPEID}));
+    pVessel->Release();
 }
 
 TEST_F(NavalObjectTest, HundredVesselsKeepRegistryOrderSerialsAndDistinctKeys)

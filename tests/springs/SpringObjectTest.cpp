@@ -313,6 +313,14 @@ TEST_F(SpringObjectTest, DescriptionsKeepAUsableQuantum)
         EXPECT_EQ(spring.m_verletFade, 0.9f);
         EXPECT_EQ(spring.m_timeQuantum, c.expected);
     }
+    // Passes beyond the cap would stall every frame; the cap itself stays.
+    for (const auto& [pszPasses, nExpected] : {std::pair{"4000000000", CSpringObject::kMaxRelaxPasses},
+                                              std::pair{"64", 64u}, std::pair{"0", 0u}}) {
+        PushedSpring spring(1);
+        spring.LoadFromString(
+            (std::string("<?xml version=\"1.0\"?>\n<root><relax_passes val=\"") + pszPasses + "\"/></root>").c_str());
+        EXPECT_EQ(spring.m_relaxPasses, nExpected) << pszPasses;
+    }
 }
 
 } // namespace
