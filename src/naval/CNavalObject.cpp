@@ -186,6 +186,11 @@ void CNavalObject::Release()
     for (CNavalComponent*& pComponent : m_vecComponent)
         if (pComponent && !pComponent->GetParent())
             std::exchange(pComponent, nullptr)->Release();
+    // Springs hang in the tree and go with it; one that hangs nowhere ends
+    // here. Either way the entry forgets it, so it never reads a freed spring.
+    for (Spring& s : spring)
+        if (CAbstract3DObject* pSpring = std::exchange(s.spring, nullptr); pSpring && !pSpring->GetParent())
+            pSpring->Release();
     CAbstract3DObject* pCrew = m_pCrewManager;
     if (pCrew)
         pCrew->DetachFromParent();
