@@ -6,6 +6,8 @@
 #include "platform/gpu/Surface.h"
 #include "render/TextureLoadParams.h"
 #include "scene/CSceneObject.h"
+#include "view/CCamera.h"
+#include "view/CCameraDynamicObject.h"
 
 #include "Water1GlFixture.h"
 
@@ -164,6 +166,46 @@ TEST_F(Water1MarksGl, DropPastTheGridIsDrawnOnTheFlatMeshToo)
     });
     EXPECT_GT(flat, 0u) << "the flat mesh draws the drop";
     EXPECT_LE(flat, all);
+}
+
+// Beyond the grid a foam path becomes a flat strip in the main camera's own
+// geometry: one chunk of the frame's strip vertices and indices.
+TEST_F(Water1MarksGl, StripsBeyondTheGridGoToTheMainCamerasGeometry)
+{
+    CCamera camera(1);
+    camera.SetDynamicCapacity(20000, 200000);
+    camera.SetProjection(0.6283185f, 1.0f, 1.0f, 5000.0f);
+    camera.SetLookAt({0, 30, 0}, {0, 0, 90}, {0, 1, 0});
+    camera.SetOrigin({0, 0, 0});
+    auto frame = [&]() {
+        Sea().StartFrame(camera);
+        Sea().WaitForWorker(camera);
+        const uint32_t chunks = camera.GetDynamicObject()->GetChunkCount();
+        camera.ResetRenderList();
+        return chunks;
+    };
+    EXPECT_EQ(frame(), 0u);
+    FOAM_TRAIL& trail = m_pWater->m_lstFoamTrails.AddTail(FOAM_TRAIL())->value;
+    trail.bActive = true;
+    trail.fWidth = 12;
+    trail.fLifeTime = 10;
+    trail.fUpperSpeed = 10;
+    trail.pTexture = m_pWhite;
+    trail.pStripMaterial = Material("Environment/FoamPathFlat");
+    for (float z : {60.0f, 80.0f, 100.0f, 120.0f, 140.0f}) {
+        FOAM_TRAIL::SPOT spot;
+        spot.fTime = CurrentFrame().fGameTime - 0.1f;
+        spot.vcPos = float2(0, z);
+        spot.vcDirection = float2(0, 10);
+        spot.pTexture = m_pWhite;
+        trail.lstSpots.AddTail(spot);
+    }
+    EXPECT_EQ(frame(), 1u);
+    EXPECT_EQ(Sea().GetStripVertices().size(), 10u);
+    EXPECT_TRUE(Sea().GetStripChunks().empty()) << "handed over, then forgotten";
+    // An inactive trail hands nothing over.
+    trail.bActive = false;
+    EXPECT_EQ(frame(), 0u);
 }
 
 } // namespace
