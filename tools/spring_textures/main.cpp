@@ -1,6 +1,7 @@
-// Writes the springs' textures into the game-data folder: SPRINGS/RussianFlag.dds,
-// the tricolour that flags and ropes are drawn with (white, blue and red
-// bands from the top), 64 x 32 A8R8G8B8 with its full mip chain.
+// Writes the springs' textures into the game-data folder: SPRINGS/RussianFlag.dds
+// and SPRINGS/FLAGVQ/flag.dds, the tricolour that flags and ropes are drawn
+// with (white, blue and red bands from the top), 64 x 32 A8R8G8B8 with its
+// full mip chain.
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 
@@ -49,10 +50,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: spring_textures <output folder>\n");
         return 2;
     }
-    const std::string path = std::string(argv[1]) + "/RussianFlag.dds";
-    if (!WriteTricolour(path)) {
-        std::fprintf(stderr, "spring_textures: cannot write %s\n", path.c_str());
-        return 1;
+    // The ropes' texture and the cloth of the flags' default description.
+    for (const char* pszName : {"/RussianFlag.dds", "/FLAGVQ/flag.dds"}) {
+        const std::string path = std::string(argv[1]) + pszName;
+        if (!WriteTricolour(path)) {
+            std::fprintf(stderr, "spring_textures: cannot write %s\n", path.c_str());
+            return 1;
+        }
     }
     return 0;
 }

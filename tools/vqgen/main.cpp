@@ -4,7 +4,7 @@
 // "Default" animation holding the nodes' bind pose; the particle meshes and
 // sprite textures; the animated samples: a torpedo tube that fires, a
 // turret that elevates and leans, and a flag that waves by blend shapes; and
-// the spring objects' cloth flag with its texture.
+// the spring objects' cloth flag (its texture is the springs' tricolour).
 #include "SubsetBuilder.h"
 
 #include "scene/CCollisionSurface.h"
@@ -739,33 +739,6 @@ XMesh MakeClothFlag()
     return mesh;
 }
 
-// A flag's cloth: three horizontal bands, white between two reds, 64 x 64
-// A8R8G8B8 with its mip chain.
-bool WriteFlagTexture(const std::string& path)
-{
-    gpu::Image image;
-    image.info.width = 64;
-    image.info.height = 64;
-    image.info.mipLevels = 7;
-    image.info.format = gpu::FMT_A8R8G8B8;
-    image.Allocate();
-    uint32_t width = 64;
-    size_t at = 0;
-    for (uint32_t level = 0; level < image.info.mipLevels; ++level, width = width > 1 ? width / 2 : 1)
-        for (uint32_t y = 0; y < width; ++y)
-            for (uint32_t x = 0; x < width; ++x, at += 4) {
-                const bool bWhite = y * 3 / width == 1;
-                image.data[at] = bWhite ? 240 : 40;
-                image.data[at + 1] = bWhite ? 240 : 30;
-                image.data[at + 2] = bWhite ? 240 : 200;
-                image.data[at + 3] = 255;
-            }
-    if (gpu::WriteDds(path, image))
-        return true;
-    std::fprintf(stderr, "vqgen: cannot write %s\n", path.c_str());
-    return false;
-}
-
 bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
 {
     const std::string path = folder + "/" + pszRelative;
@@ -826,8 +799,7 @@ int main(int argc, char** argv)
                          Save(flag, folder, "ENVIRONMENT/Flag/flag.vq") &&
                          WriteHullTexture(folder + "/ENVIRONMENT/Flag/flag.dds", 200, 40, 40);
     XMesh clothFlag = MakeClothFlag();
-    const bool springs =
-        Save(clothFlag, folder, "SPRINGS/FLAGVQ/flag.vq") && WriteFlagTexture(folder + "/SPRINGS/FLAGVQ/flag.dds");
+    const bool springs = Save(clothFlag, folder, "SPRINGS/FLAGVQ/flag.vq");
     const struct {
         const char* pszFolder;
         float3 vcGunHalf;

@@ -1,7 +1,8 @@
 // Flags waved by blend shapes. Streams 1 and 2 each hold one shape: a
 // position change and a normal change per vertex (24 bytes). The flag sets
 // "BS_PARAM" per draw to (weight, 1 - weight): the first shape is added with
-// the weight, the second with its complement. Both faces of the cloth show.
+// the weight, the second with its complement. Lit as flag.fx and seen from
+// both sides; white where no texture is bound.
 // VDADD(0, POSITION3)
 // VDADD(0, NORMAL3)
 // VDADD(0, TEX2)
@@ -10,20 +11,11 @@
 // VDADD(2, TEX3)
 // VDADD(2, TEX3)
 #include "include/common.fxh"
-
-#define MAX_POINT_LIGHTS 8
+#include "include/lit.fxh"
 
 float fRenderPriority = 10;
 int nBShapes = 2;
 float BS_PARAM[2] : BS_PARAM;
-float4 vAmbient : AMBIENT = {0.2, 0.2, 0.2, 1};
-#ifdef USE_POINT_LIGHTS
-// Eight positions, eight colours, then eight attenuations (1 / range^2).
-float4 point_lights[18];
-int point_lights_count = MAX_POINT_LIGHTS;
-int point_lights_count_4 = 0;
-int point_lights_count_8 = 0;
-#endif
 
 technique Default < string Mode = "opaque"; > {
     pass P0 {
@@ -57,17 +49,8 @@ technique Default < string Mode = "opaque"; > {
             in vec2 vUv;
             out vec4 oColour;
             void main() {
-                vec3 n = normalize(vNormal);
-                // The side facing away from the light is lit as well.
-                vec3 light = vAmbient.rgb + vec3(0.6) * abs(n.y);
-#ifdef USE_POINT_LIGHTS
-                for (int i = 0; i < point_lights_count && i < MAX_POINT_LIGHTS; ++i) {
-                    vec3 toLight = point_lights[i].xyz - vWorld;
-                    float reach = clamp(1.0 - dot(toLight, toLight) * point_lights[16 + i / 4][i % 4], 0.0, 1.0);
-                    light += point_lights[8 + i].rgb * abs(dot(n, normalize(toLight))) * reach;
-                }
-#endif
                 vec4 texel = bUseTexture ? texture(TEX_0, vUv) : vec4(1.0);
+                vec3 light = LitLight(vWorld, gl_FrontFacing ? vNormal : -vNormal);
                 oColour = vec4(vMaterialColor.rgb * texel.rgb * light, vMaterialColor.a * texel.a);
             }
         }
