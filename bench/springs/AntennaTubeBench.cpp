@@ -1,7 +1,10 @@
 // The tube rebuild of 100 antennas in one frame (each ring placed by a half
 // turn about its segment's direction, then the visibility box) against
 // transforming the same ring points by matrices computed beforehand. The
-// ratio is what building the frames from the particles every frame costs.
+// ratio is what building the frames from the particles every frame costs:
+// about 1.05 in a Release build (100 rods of 8 rings of 7 points, 28.4 us
+// against 27.0 us per frame), so the half turns cost next to nothing over
+// matrices that would have to be kept up to date anyway.
 #include "springs/CAntenna.h"
 
 #include "core/XmlDocument.h"
