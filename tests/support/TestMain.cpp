@@ -1,5 +1,7 @@
 // Every test program's main: publishes its data folder and the build's program
 // folder, then runs the tests.
+#include "platform/os/SanitizerDefaults.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
