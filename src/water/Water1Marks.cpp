@@ -127,6 +127,8 @@ void CWater1::PrepareMarks()
 void CWater1::ReleaseMarks()
 {
     m_dwFlatIndexCount = 0;
+    // The scratch keeps references beyond its size: let them go.
+    m_aMarkTextures = ARRAY<RefPtr<API3DBaseTexture>>();
     m_aDrawRecords.clear();
     m_aDropRecords.clear();
     m_aFoamPathRecords.clear();
