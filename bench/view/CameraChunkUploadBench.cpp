@@ -3,12 +3,9 @@
 // the same bytes: memcpy of every chunk into staging, then of the staging into
 // the same locked buffers. The ratio is the cost of the chunk bookkeeping.
 // Needs a display (run under Xvfb) and a built tree for the line material.
-#include "config/StartupSettings.h"
-#include "core/FileSystem.h"
-#include "platform/gpu/Device.h"
-#include "platform/window/Dxut.h"
+#include "BenchGraphics.h"
+
 #include "render/CAPID3D.h"
-#include "render/dx9/CAPID3Ddx9c.h"
 #include "view/CCamera.h"
 #include "view/CCameraDynamicObject.h"
 
@@ -27,38 +24,6 @@ constexpr uint16_t kUploadChunkVertices = 64;
 constexpr uint32_t kUploadVertices = kUploadChunks * kUploadChunkVertices;
 constexpr uint32_t kLockDiscard = 0x8000000;
 
-// One window, device and graphics API for the whole run.
-class UploadDevice {
-public:
-    static UploadDevice* Get()
-    {
-        static UploadDevice s_device;
-        return s_device.m_pApi ? &s_device : nullptr;
-    }
-
-private:
-    UploadDevice()
-    {
-        const std::string folder = KORVANE_GAMEDATA_DIR;
-        ProgramFolder = folder.substr(0, folder.rfind("gamedata")).c_str();
-        CFileSystem::DestroyInstance();
-        char profile[] = "/tmp/korvane-bench-XXXXXX";
-        if (!mkdtemp(profile) || !dxut::Init({"-windowed", "-width:64", "-height:64"}) ||
-            !dxut::CreateWindow("Korvane") || !dxut::CreateDevice(true, 64, 64))
-            return;
-        m_device = gpu::Device::Create(64, 64, nullptr);
-        if (!m_device)
-            return;
-        m_pSettings = std::make_unique<StartupSettings>(StringA(profile));
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
-    }
-
-    std::unique_ptr<gpu::Device> m_device;
-    std::unique_ptr<StartupSettings> m_pSettings;
-    std::unique_ptr<CAPID3Ddx9c> m_pApi;
-};
-
 // A camera with room for exactly one frame of lines, and those lines.
 struct UploadFrame {
     CCamera camera{1};
@@ -76,7 +41,7 @@ struct UploadFrame {
 
 void BM_CameraChunkUpload(benchmark::State& state)
 {
-    if (!UploadDevice::Get()) {
+    if (!BenchGraphics::Get()) {
         state.SkipWithError("no display");
         return;
     }
@@ -94,7 +59,7 @@ BENCHMARK(BM_CameraChunkUpload);
 
 void BM_PlainMemcpyUpload(benchmark::State& state)
 {
-    if (!UploadDevice::Get()) {
+    if (!BenchGraphics::Get()) {
         state.SkipWithError("no display");
         return;
     }

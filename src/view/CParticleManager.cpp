@@ -323,10 +323,15 @@ void CParticleManager::GpuSort(GpuSortTarget& target) {
     if (nSteps == 0 || !target.pSortEffect || !g_pAPI3D || m_offsets.nNormal < 0 || !target.aSortTextures[0] ||
         !target.aSortTextures[1])
         return;
-    const uint32_t nBytes = target.nVertexCount * target.dwStride;
-    if (!g_pAPI3D->CopyVertexBufferToTexture(target.pVertexBuffer.Get(), nBytes, target.aSortTextures[0].Get()))
-        return;
     API3DEffect& effect = *target.pSortEffect;
+    // An effect that stands in for a sorting effect that could not be built
+    // has no source to read: the vertices are left as they are.
+    static const StringA s_sSource("SORT_SOURCE");
+    const API3DHANDLE hSource = effect.GetParameterByName(s_sSource, API3DHANDLE::None());
+    const uint32_t nBytes = target.nVertexCount * target.dwStride;
+    if (!hSource.IsValid() ||
+        !g_pAPI3D->CopyVertexBufferToTexture(target.pVertexBuffer.Get(), nBytes, target.aSortTextures[0].Get()))
+        return;
     const int32_t nDataSize = static_cast<int32_t>(target.nVertexCount);
     const int32_t nStepsToDo = static_cast<int32_t>(nSteps);
     const int32_t nStride = static_cast<int32_t>(target.dwStride / 4);
@@ -335,8 +340,6 @@ void CParticleManager::GpuSort(GpuSortTarget& target) {
     effect.SetIntArrayByName("iStepsToDo", &nStepsToDo, 1);
     effect.SetIntArrayByName("iStride", &nStride, 1);
     effect.SetIntArrayByName("iKeyOffset", &nKeyOffset, 1);
-    static const StringA s_sSource("SORT_SOURCE");
-    const API3DHANDLE hSource = effect.GetParameterByName(s_sSource, API3DHANDLE::None());
     const RenderTargetSet previous = g_pAPI3D->m_CurrentTargets;
     uint32_t nSource = 0;
     for (uint32_t i = 0; i < nSteps; ++i, nSource ^= 1) {

@@ -326,6 +326,22 @@ TEST_F(ParticleGpuSortGlTest, VerticesReadBackFarToNear)
             EXPECT_EQ(pSorted[nCount - 1].dwColour, 0xFFC00001u) << "the position that is not a number is nearest";
         m_pApi->UnlockVertexBuffer(target.pVertexBuffer, &pData);
     }
+
+    // An effect without the sort's source (one standing in for a sorting
+    // effect that failed) leaves the uploaded vertices as they are.
+    target.pSortEffect = m_pApi->GetEffect(StringA("fullscreen"), nullptr, 0);
+    ASSERT_TRUE(target.pSortEffect);
+    const float afWords[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    void* pData = nullptr;
+    m_pApi->LockVertexBuffer(target.pVertexBuffer, 0, sizeof(afWords), &pData, 0x80000000u);
+    ASSERT_NE(pData, nullptr);
+    std::memcpy(pData, afWords, sizeof(afWords));
+    m_pApi->UnlockVertexBuffer(target.pVertexBuffer, &pData);
+    manager.GpuSort(target);
+    m_pApi->LockVertexBuffer(target.pVertexBuffer, 0, sizeof(afWords), &pData, kReadOnlyLock);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(std::memcmp(pData, afWords, sizeof(afWords)), 0);
+    m_pApi->UnlockVertexBuffer(target.pVertexBuffer, &pData);
 }
 
 } // namespace
