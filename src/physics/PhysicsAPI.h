@@ -132,6 +132,8 @@ public:
     PhysModelManager* GetModelCache() const { return m_pModelCache.get(); }
     PhysDebugBuffer* GetDebugBuffer() const { return m_pDebugBuffer.get(); }
     bool IsDebugDraw() const { return m_bDebugDraw; }
+    // The developer's switch of the debug drawing (nothing in the game sets it).
+    void SetDebugDraw(bool bOn) { m_bDebugDraw = bOn; }
     float GetMassDensity() const { return m_fMassDensity; }
     const WaterMedium& GetWaterMedium() const { return m_WaterMedium; }
     void AddDebugPoint(const float3& vPos);

@@ -13,6 +13,7 @@
 #include "edax/FieldName.h"
 #include "edax/RecordField.h"
 #include "platform/os/Random.h"
+#include "physics/PhysicsAPI.h"
 #include "render/CAPID3D.h"
 #include "water/DropHeightMap.h"
 #include "water/Water1.h"
@@ -34,6 +35,8 @@ constexpr const char* kSchemesFolder = "/ENVIRONMENTS/SEA/EFFECTS/SCHEMES/";
 // An effect shorter than this ends at its first update: its progress would
 // divide by (almost) zero.
 constexpr float kShortestEffect = 1e-6f;
+// The depth pass's target: one 32-bit float channel.
+constexpr uint32_t kDepthFormat = 114;
 
 CWaterObject* g_pCurrentWater = nullptr;
 uint32_t g_dwInitCounter = 0;
@@ -222,6 +225,7 @@ bool CWaterObject::Init()
                        m_fAmplitude);
     LoadEffectLibrary();
     LoadEffectSchemes(m_sEffectScheme);
+    m_pDepthPass.reset();
     if (!StartSurface())
         return false;
     m_bInitialized = 1;
@@ -243,6 +247,11 @@ bool CWaterObject::StartSurface()
         m_dwWaterMode = 3;
     }
     if (m_dwWaterMode == 3) {
+        m_pDepthPass = std::make_unique<RenderToTexturePass>();
+        const uint32_t w = g_pAPI3D ? uint32_t(std::max(g_pAPI3D->m_nBackBufferWidth, 0)) : 0;
+        const uint32_t h = g_pAPI3D ? uint32_t(std::max(g_pAPI3D->m_nBackBufferHeight, 0)) : 0;
+        RenderToTexturePass::Create(*m_pDepthPass, w / 2, h / 2, waterobject::kDepthFormat,
+                                    float4(1.0f, 0.0f, 0.0f, 1.0f), "DepthOut", "main");
         if (m_pWater3 && m_pWater3->Init()) {
             Publish(m_pWater3.get());
             return true;
@@ -303,12 +312,26 @@ void CWaterObject::Update()
         SetHeightPhase(m_view.blend, *m_pHeightSequence, double(fNow) / m_fHeightPeriod, m_fAmplitude);
     FireEmitters(m_fLastUpdateTime, fNow);
     m_fLastUpdateTime = fNow;
+    if (PhysicsAPI::HasInstance() && PhysicsAPI::Instance().IsDebugDraw())
+        AddDebugGrid();
     if (IWaterSurface* pSurface = GetSurface(m_dwWaterMode))
         pSurface->UpdateSurface();
     // The physics step of the next frame runs beside the camera passes,
     // which move the square and end effects: it reads this copy instead.
     RefreshDrops();
     m_physicsView.CopyFrom(m_view);
+}
+
+void CWaterObject::AddDebugGrid() const
+{
+    PhysicsAPI& physics = PhysicsAPI::Instance();
+    constexpr float kStep = 0.25f, kStartX = -25.0f, kStartZ = -825.0f;
+    for (uint32_t i = 0; i < kDebugGridSide; ++i)
+        for (uint32_t j = 0; j < kDebugGridSide; ++j) {
+            const float x = kStartX + float(i) * kStep, z = kStartZ + float(j) * kStep;
+            // The physics world's z axis is mirrored.
+            physics.AddDebugPoint(float3(x, GetWaterHeight(x, z), -z));
+        }
 }
 
 bool CWaterObject::Update(const float4x3& mParentWorld)

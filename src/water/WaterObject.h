@@ -8,6 +8,7 @@
 #include "edax/EdaxStruct.h"
 #include "physics/WaterSeam.h"
 #include "render/API3DResource.h"
+#include "view/RenderToTexturePass.h"
 #include "water/EffectScheme.h"
 #include "water/FoamTrail.h"
 #include "water/HeightSequence.h"
@@ -143,6 +144,13 @@ public:
     std::unique_ptr<WaveSnapshot> CreateSnapshot() const override;
     // The copy the other threads read.
     const WaterHeightView& GetPhysicsView() const noexcept { return m_physicsView; }
+    // The scene's depth at half the screen's size, made for the projected-grid
+    // sea of mode 3 (its helper reads the first target); null otherwise.
+    const RenderToTexturePass* GetDepthPass() const noexcept { return m_pDepthPass.get(); }
+    // The physics debug drawing's grid of sampled heights: 200 x 200 points
+    // 0.25 apart from (-25, -825), handed over as (x, height, -z).
+    static constexpr uint32_t kDebugGridSide = 200;
+    void AddDebugGrid() const;
 
     // Installs a surface for a mode (1, 3 or 4); the object owns it.
     void SetSurface(uint32_t dwMode, std::unique_ptr<IWaterSurface> pSurface);
@@ -191,6 +199,7 @@ private:
     std::unique_ptr<IWaterSurface> m_pWater1;
     std::unique_ptr<IWaterSurface> m_pWater3;
     std::unique_ptr<IWaterSurface> m_pWater4;
+    std::unique_ptr<RenderToTexturePass> m_pDepthPass;
     WaterHeightView m_view;
     WaterHeightView m_physicsView;
     float m_fLastUpdateTime = 0.0f;

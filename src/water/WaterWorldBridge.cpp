@@ -2,6 +2,13 @@
 
 #include "water/WaterObject.h"
 
+bool WaterWorldBridge::IsBoxUnderWater(const float4x3& mWorld, const AABB& box) const
+{
+    // Without a started sea nothing is under water.
+    const CWaterObject* pWater = CWaterObject::GetCurrent();
+    return pWater && pWater->IsInitializedFlag() && pWater->IsBoxUnderWater(mWorld, box);
+}
+
 void WaterWorldBridge::PlayWaterEffect(const StringA& sName, const float3& vcAt)
 {
     if (CWaterObject* pWater = CWaterObject::GetCurrent())

@@ -3,6 +3,9 @@
 // the sequence loader and the heights it answers.
 #include "config/FrameValues.h"
 #include "physics/WaterSeam.h"
+#include "physics/PhysDebugBuffer.h"
+#include "physics/PhysicsAPI.h"
+#include "render/EffectCache.h"
 #include "water/WaterObject.h"
 
 #include "../core/LogCapture.h"
@@ -198,6 +201,63 @@ TEST_F(WaterObjectGl, SquareFollowsMainCamerasAndTheSurfaceDetail)
     first.AddToRenderCycle(float3(), 1, true);
     EXPECT_FLOAT_EQ(first.GetHeightFade().y, 300.0f);
     EXPECT_FLOAT_EQ(first.GetHeightFade().x, 1.0f / 150.0f);
+}
+
+// Mode 3 makes the scene's depth pass for its sea; a later start in another
+// mode drops it.
+TEST_F(WaterObjectGl, ModeThreeMakesTheDepthPass)
+{
+    WriteFrame("2/Sea_HeightMap.00.dds", 0, 4);
+    // The game's own depth effect.
+    const std::filesystem::path built = std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata";
+    m_pApi->GetEffectCache().SetTechniquesPath(EffectCache::FK_SOURCE,
+                                               ((built / "Materials" / "dx9c.techniques").string() + "/").c_str());
+    m_pApi->GetEffectCache().SetTechniquesPath(EffectCache::FK_COMPILED, (m_dir.str() + "/compiled/").c_str());
+    CWaterObject& water = MakeWater(false, true);
+    EXPECT_EQ(water.GetDepthPass(), nullptr);
+    water.m_dwWaterMode = 3;
+    ASSERT_TRUE(water.Init());
+    ASSERT_NE(water.GetDepthPass(), nullptr);
+    EXPECT_EQ(water.GetDepthPass()->sFilter, "main");
+    EXPECT_EQ(water.GetDepthPass()->clearColour, float4(1.0f, 0.0f, 0.0f, 1.0f));
+    const RenderTargetSet& targets = RenderToTexturePass::GetTargets(*water.GetDepthPass());
+    ASSERT_EQ(targets.GetTargetCount(), 1u);
+    EXPECT_EQ(targets.GetTargetDesc(0).Width, uint32_t(m_pApi->m_nBackBufferWidth / 2));
+    EXPECT_EQ(targets.GetTargetDesc(0).Height, uint32_t(m_pApi->m_nBackBufferHeight / 2));
+    EXPECT_EQ(targets.GetTargetDesc(0).Format, 114u);
+    water.m_dwWaterMode = 1;
+    ASSERT_TRUE(water.Init());
+    EXPECT_EQ(water.GetDepthPass(), nullptr);
+}
+
+// While the physics draws its debug picture, every update hands it the grid
+// of sampled heights, z mirrored; otherwise nothing.
+TEST_F(WaterObjectGl, DebugDrawingGetsTheGridOfHeights)
+{
+    for (uint32_t f = 0; f < 2; ++f)
+        WriteFrame("2/Sea_HeightMap.0" + std::to_string(f) + ".dds", f, 4);
+    PhysicsAPI::DestroyInstance();
+    PhysicsAPI& physics = PhysicsAPI::Instance();
+    physics.Init();
+    ASSERT_NE(physics.GetDebugBuffer(), nullptr);
+    CWaterObject& water = MakeWater(false, true);
+    ASSERT_TRUE(water.Init());
+    water.AddToRenderCycle(float3(0, 10, -800), 1, true);
+    water.Update();
+    EXPECT_EQ(physics.GetDebugBuffer()->m_Points.GetSize(), 0u) << "debug drawing off";
+    physics.SetDebugDraw(true);
+    water.Update();
+    const auto& points = physics.GetDebugBuffer()->m_Points;
+    const uint32_t n = CWaterObject::kDebugGridSide;
+    ASSERT_EQ(points.GetSize(), n * n);
+    for (const uint32_t k : {0u, 1u, n, n * n - 1}) {
+        const float x = -25.0f + float(k / n) * 0.25f, z = -825.0f + float(k % n) * 0.25f;
+        EXPECT_EQ(points[k].vPos, float3(x, water.GetWaterHeight(x, z), -z)) << k;
+        EXPECT_EQ(points[k].dwColor, 0xFFFFFFu);
+        EXPECT_EQ(points[k].fSize, 0.5f);
+    }
+    EXPECT_NE(points[n].vPos.y, 0.0f) << "inside the square the heights are sampled";
+    PhysicsAPI::DestroyInstance();
 }
 
 TEST_F(WaterObjectGl, CurrentWaterReachesThePhysics)
