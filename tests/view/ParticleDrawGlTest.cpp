@@ -235,6 +235,7 @@ TEST_F(ParticleDrawGlTest, DistortionBendsACopyOfTheCamerasPicture)
         EXPECT_EQ(drawn[nPixel], stripes[nPixel]) << "untouched outside the sprite";
     pRoot->Release();
     m_system.ReleaseAll(); // the particles still live, and their layer goes first
+    m_camera.SetRenderTargets(RenderTargetSet()); // its textures go while the device lives
 }
 
 namespace {
