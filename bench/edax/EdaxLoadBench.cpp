@@ -49,12 +49,39 @@ struct Leaf : EdaxStruct {
     }
 };
 
+// A name the compiler cannot see through, so its key is made at run time.
+FieldKey RuntimeKey(const char* pszName)
+{
+    benchmark::DoNotOptimize(pszName);
+    return FieldKey::Runtime(pszName);
+}
+
+// The same fields with names measured and hashed on every transfer, as names
+// made at run time are: the cost the literal keys save.
+struct RuntimeKeyLeaf : Leaf {
+    void Transfer(EdaxArchive& ar) override
+    {
+        RecordField(ar, m_fA, RuntimeKey("alpha"));
+        RecordField(ar, m_fB, RuntimeKey("beta"));
+        RecordField(ar, m_fC, RuntimeKey("gamma"));
+        RecordField(ar, m_fD, RuntimeKey("delta"));
+        RecordField(ar, m_nA, RuntimeKey("count"));
+        RecordField(ar, m_nB, RuntimeKey("level"));
+        RecordField(ar, m_dwMask, RuntimeKey("mask"));
+        RecordField(ar, m_bOn, RuntimeKey("enabled"));
+        RecordField(ar, m_sName, RuntimeKey("name"));
+        RecordField(ar, m_vPos, RuntimeKey("position"));
+    }
+};
+
 constexpr int kLeaves = 200;
 
-struct Tree : EdaxStruct {
-    ARRAY<Leaf> m_arrLeaves;
+template <class L>
+struct LeafTree : EdaxStruct {
+    ARRAY<L> m_arrLeaves;
     void Transfer(EdaxArchive& ar) override { RecordField(ar, m_arrLeaves, "leaf"); }
 };
+using Tree = LeafTree<Leaf>;
 
 std::string MakeText()
 {
@@ -118,19 +145,31 @@ void BM_RawPugiParseAndWalk(benchmark::State& state)
 BENCHMARK(BM_RawPugiParseAndWalk);
 
 // The transfer alone, on a document parsed once.
-void BM_EdaxTransferParsed(benchmark::State& state)
+template <class T>
+void TransferParsed(benchmark::State& state)
 {
     XmlDocument doc;
     doc.ParseText(Text().c_str());
     const pugi::xml_node root = doc.GetCursor();
-    Tree tree;
+    T tree;
     for (auto _ : state) {
         doc.GetCursor() = root;
         tree.LoadXml(doc);
         benchmark::DoNotOptimize(tree.m_arrLeaves.GetSize());
     }
 }
+
+void BM_EdaxTransferParsed(benchmark::State& state)
+{
+    TransferParsed<Tree>(state);
+}
 BENCHMARK(BM_EdaxTransferParsed);
+
+void BM_EdaxTransferParsedRuntimeKeys(benchmark::State& state)
+{
+    TransferParsed<LeafTree<RuntimeKeyLeaf>>(state);
+}
+BENCHMARK(BM_EdaxTransferParsedRuntimeKeys);
 
 void BM_RawPugiWalkParsed(benchmark::State& state)
 {
