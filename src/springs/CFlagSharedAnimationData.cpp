@@ -65,7 +65,11 @@ bool CFlagSharedAnimationData::Load(const StringA& sName)
     }
     m_sMeshPath = files.FindFile(StringA(kFolder) + mesh, true);
     if (mesh.IsEmpty() || !files.IsFilePathExist(m_sMeshPath, false)) {
-        Refuse(__LINE__, "no such file");
+        // Flags of this kind then draw nothing; the game goes on.
+        Logger& log = Logger::Instance();
+        if (log.IsEnabled(Logger::Warning))
+            log.Log(Logger::Warning, kLogSource, __LINE__, "Flag description \"%s\": no mesh \"%s\" to load",
+                    sName.c_str(), mesh.c_str());
         return false;
     }
     XMesh source;

@@ -87,8 +87,8 @@ void CFlagVQ::Transfer(EdaxArchive& ar)
 void CFlagVQ::LoadXml(XmlDocument& doc)
 {
     CSpringObject::LoadXml(doc);
-    // The full path of the texture among the flags' files.
-    texture = CFileSystem::Instance().FindFile("/SPRINGS/FLAGVQ/" + RemoveFileExtension(texture) + ".dds", true);
+    m_sTexturePath =
+        CFileSystem::Instance().FindFile("/SPRINGS/FLAGVQ/" + RemoveFileExtension(texture) + ".dds", true);
     if (!m_pShared) {
         if (mesh.IsEmpty())
             mesh = "flag.xml";
@@ -98,7 +98,7 @@ void CFlagVQ::LoadXml(XmlDocument& doc)
     m_subset.m_sName = "FlagVQ";
     // Loading again replaces the texture rather than piling it up.
     m_subset.m_aTextures.SetSize(0);
-    m_subset.m_aTextures.Add(FlagTextureSource::GetTexture(texture));
+    m_subset.m_aTextures.Add(FlagTextureSource::GetTexture(m_sTexturePath));
 }
 
 StringA CFlagVQ::GetEditorCaption() const { return GetName() + " [FlagVQ]"; }

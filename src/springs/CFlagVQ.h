@@ -48,6 +48,8 @@ public:
     int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
     void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwWord, uint32_t dwSubset) override;
     bool ApplyForces() override { return false; }
+    // The full path of the texture, found among the flags' files on loading.
+    const StringA& GetTexturePath() const noexcept { return m_sTexturePath; }
 
     // For tests and tools: the shared record to use (not owned).
     void SetSharedData(CFlagSharedAnimationData* pShared) noexcept { m_pShared = pShared; }
@@ -72,6 +74,9 @@ public:
     float m_fFlutter = 0.0f;
     StringA mesh;
 
+protected:
+    bool Simulates() const override { return false; }
+
 private:
     void UpdateHeading(float t, const float3& vcParent, bool bUnderWater);
     // The level the strength asks for, then the strength clamped to the levels.
@@ -87,4 +92,6 @@ private:
     CFlagSharedAnimationData* m_pShared = nullptr;
     StreamSlotArray m_aStreams;
     TextureRefArray m_aTextures;
+    // Kept apart from the field, so that saving writes the name as read.
+    StringA m_sTexturePath;
 };

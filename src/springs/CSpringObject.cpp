@@ -33,14 +33,14 @@ void CSpringObject::Transfer(EdaxArchive& ar)
     RecordField(ar, m_relaxPasses, kRelaxPasses);
     RecordField(ar, m_verletFade, kVerletFade);
     RecordField(ar, m_timeQuantum, kTimeQuantum);
-    if (ar.IsData() && ar.Has(EDAX_READ) && !(m_timeQuantum >= kMinTimeQuantum)) {
+    if (ar.IsData() && ar.Has(EDAX_READ) && Simulates() && !(m_timeQuantum >= kMinTimeQuantum)) {
         // A quantum of 0 or less would never end the sub-steps.
         Logger::Instance().Log(Logger::Warning, kSpringObjectLog, __LINE__,
                                "Spring object \"%s\": time quantum %g raised to %g", GetName().c_str(),
                                double(m_timeQuantum), double(kMinTimeQuantum));
         m_timeQuantum = kMinTimeQuantum;
     }
-    if (ar.IsData() && ar.Has(EDAX_READ) && m_relaxPasses > kMaxRelaxPasses) {
+    if (ar.IsData() && ar.Has(EDAX_READ) && Simulates() && m_relaxPasses > kMaxRelaxPasses) {
         // Billions of passes a sub-step would stall the frame for good.
         Logger::Instance().Log(Logger::Warning, kSpringObjectLog, __LINE__,
                                "Spring object \"%s\": %u relaxation passes cut to %u", GetName().c_str(),

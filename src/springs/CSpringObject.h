@@ -75,6 +75,8 @@ public:
     ObjectPtr m_owner;
 
 protected:
+    // Kinds that move no particles need no usable quantum or passes.
+    virtual bool Simulates() const { return true; }
     // The frame step when the gate passes, else a value below 0.
     float GateStep() const;
     void EstimateMotion(float fStep);

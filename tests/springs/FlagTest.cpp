@@ -169,7 +169,19 @@ TEST_F(FlagTest, FlagsOfOneDescriptionShareOneRecordLoadedOnce)
     EXPECT_TRUE(first.GetSharedData()->HasMesh());
     EXPECT_EQ(first.GetSharedData()->m_aLevels.GetSize(), 1u);
     EXPECT_EQ(first.GetSharedData()->m_aSets.size(), 1u);
-    EXPECT_EQ(first.texture.Right(17), "FLAGVQ/ensign.dds");
+    EXPECT_EQ(first.GetTexturePath().Right(17), "FLAGVQ/ensign.dds");
+    EXPECT_EQ(first.texture, "ensign.tga") << "saved as it was read";
+    // Written and read back, the description stays as it was: the name of
+    // its texture, no quantum, nothing logged for a kind that never simulates.
+    const std::string sSaved = first.SaveToString(EDAX_MODE_INLINE).c_str();
+    EXPECT_NE(sSaved.find("<texture>ensign.tga</texture>"), std::string::npos);
+    EXPECT_EQ(sSaved.find("time_quantum"), std::string::npos);
+    CFlagVQ reread;
+    XmlDocument savedDoc;
+    savedDoc.ParseText(sSaved.c_str());
+    reread.LoadXml(savedDoc);
+    EXPECT_EQ(std::string(reread.SaveToString(EDAX_MODE_INLINE).c_str()), sSaved);
+    EXPECT_FALSE(m_log.Contains("quantum"));
     EXPECT_EQ(first.m_subset.m_sName, "FlagVQ");
     EXPECT_EQ(first.m_subset.m_aTextures.GetSize(), 1u) << "no texture source: one empty entry";
     // A failed load is kept all the same; the loaded one is not read again.
