@@ -207,7 +207,9 @@ TEST_F(NavalObjectTest, SpringEntriesMakeTheirKindsRidingOnTheVessel)
         EXPECT_EQ(pSpring->m_owner.Get(), pVessel) << "the vessel carries its springs";
         EXPECT_NE(pSpring->GetParent(), nullptr) << "hung on a hull part";
     }
-    EXPECT_EQ(kinds, (std::vector<CAbstract3DObject::TypeId>{CAntenna::TYPEID, CWire::TYPEID, CFlagVQ::TYPEID}));
+    // The boat's own ensign and whip, then the entries added here.
+    EXPECT_EQ(kinds, (std::vector<CAbstract3DObject::TypeId>{CFlagVQ::TYPEID, CAntenna::TYPEID, CAntenna::TYPEID,
+                                                             CWire::TYPEID, CFlagVQ::TYPEID}));
     pVessel->Release();
 }
 
