@@ -62,6 +62,20 @@ float4x3 RopeSegmentPose(const CPhysActor& actor)
 
 float RopeFinite(float f, float fallback) { return std::isfinite(f) ? f : fallback; }
 
+// A plain spherical joint between two actors (the first given first) at a
+// world point; false when there is no scene or an actor has no body.
+bool RopeSphericalJoint(CPhysActor* pFirst, CPhysActor* pSecond, const float3& vAnchor, rigid::JointDesc& desc)
+{
+    if (!PhysicsAPI::Instance().GetScene() || !pFirst || !pSecond || !pFirst->GetSDKActor() ||
+        !pSecond->GetSDKActor())
+        return false;
+    desc.type = rigid::JointType::Spherical;
+    desc.actors[0] = pFirst->GetSDKActor();
+    desc.actors[1] = pSecond->GetSDKActor();
+    desc.setGlobalAnchor(ToNxVec3(vAnchor));
+    return true;
+}
+
 } // namespace
 
 CPhysRope::CPhysRope() : CAbstractInteractiveObject(kRopeGroup)
@@ -185,6 +199,7 @@ void CPhysRope::Build()
         if (!m_sTexture.IsEmpty())
             g_pAPI3D->GetTexture(m_pTexture, m_sTexture, TextureLoadParams{});
     }
+    RefreshSubset();
     m_fSegmentLength = m_length / float(m_segments);
     CreateSegments(m_segments, m_radius, m_density);
 }
@@ -225,38 +240,27 @@ void CPhysRope::CreateSegments(uint32_t nSegments, float fRadius, float fDensity
 
 rigid::Joint* CPhysRope::CreatePlainJoint(CPhysActor* pFirst, CPhysActor* pSecond, const float3& vAnchor) const
 {
-    rigid::Scene* pScene = PhysicsAPI::Instance().GetScene();
-    if (!pScene || !pFirst || !pSecond || !pFirst->GetSDKActor() || !pSecond->GetSDKActor())
-        return nullptr;
     rigid::JointDesc desc;
-    desc.type = rigid::JointType::Spherical;
-    desc.actors[0] = pFirst->GetSDKActor();
-    desc.actors[1] = pSecond->GetSDKActor();
-    desc.setGlobalAnchor(ToNxVec3(vAnchor));
-    return pScene->createJoint(desc);
+    return RopeSphericalJoint(pFirst, pSecond, vAnchor, desc) ? PhysicsAPI::Instance().GetScene()->createJoint(desc)
+                                                              : nullptr;
 }
 
 rigid::Joint* CPhysRope::CreateSegmentJoint(CPhysActor* pPrevious, CPhysActor* pNext, const float3& vAnchor) const
 {
-    if (!m_bUseJointLimits)
-        return CreatePlainJoint(pPrevious, pNext, vAnchor);
-    rigid::Scene* pScene = PhysicsAPI::Instance().GetScene();
-    if (!pScene || !pPrevious->GetSDKActor() || !pNext->GetSDKActor())
-        return nullptr;
     rigid::JointDesc desc;
-    desc.type = rigid::JointType::Spherical;
-    desc.actors[0] = pPrevious->GetSDKActor();
-    desc.actors[1] = pNext->GetSDKActor();
-    desc.setGlobalAnchor(ToNxVec3(vAnchor));
-    desc.setGlobalAxis(rigid::Vec3{0.0f, 1.0f, 0.0f});
-    desc.twistLimitLow.value = m_twistLimit.x * kDegreesToRadians;
-    desc.twistLimitHigh.value = m_twistLimit.y * kDegreesToRadians;
-    desc.swing1Limit.value = m_swingLimit * kDegreesToRadians;
-    desc.twistSpring = rigid::JointDrive{m_spring, m_damper};
-    desc.swingSpring = rigid::JointDrive{m_spring, m_damper};
-    desc.sphericalFlags = rigid::SphericalTwistLimit | rigid::SphericalSwingLimit | rigid::SphericalTwistSpring |
-                          rigid::SphericalSwingSpring;
-    return pScene->createJoint(desc);
+    if (!RopeSphericalJoint(pPrevious, pNext, vAnchor, desc))
+        return nullptr;
+    if (m_bUseJointLimits) {
+        desc.setGlobalAxis(rigid::Vec3{0.0f, 1.0f, 0.0f});
+        desc.twistLimitLow.value = m_twistLimit.x * kDegreesToRadians;
+        desc.twistLimitHigh.value = m_twistLimit.y * kDegreesToRadians;
+        desc.swing1Limit.value = m_swingLimit * kDegreesToRadians;
+        desc.twistSpring = rigid::JointDrive{m_spring, m_damper};
+        desc.swingSpring = rigid::JointDrive{m_spring, m_damper};
+        desc.sphericalFlags = rigid::SphericalTwistLimit | rigid::SphericalSwingLimit | rigid::SphericalTwistSpring |
+                              rigid::SphericalSwingSpring;
+    }
+    return PhysicsAPI::Instance().GetScene()->createJoint(desc);
 }
 
 bool CPhysRope::HasSegments() const { return m_physModel && m_physModel->GetActorCount() > 0; }
@@ -435,11 +439,6 @@ void CPhysRope::BuildMesh(uint32_t nSectors, uint32_t nSegments)
     m_nMeshSectors = nSectors;
     m_nMeshSegments = nSegments;
     m_fMeshRadius = m_radius;
-    m_Subset.m_sName = "Rope";
-    m_Subset.m_pMaterial = m_pMaterial;
-    m_Subset.m_aTextures.SetSize(0);
-    if (m_pTexture)
-        m_Subset.m_aTextures.Add(m_pTexture);
     m_chunk = DynamicMeshChunk{};
     m_chunk.AddStream(nullptr, m_nVertices * sizeof(Vertex), sizeof(Vertex));
     m_chunk.pIndices = m_pIndices.get();
@@ -447,6 +446,16 @@ void CPhysRope::BuildMesh(uint32_t nSectors, uint32_t nSegments)
     m_chunk.nPrimitiveType = DynamicMeshChunk::kTriangleList;
     m_chunk.nPrimitiveCount = m_nIndices / 3;
     m_chunk.nVertexCount = m_nVertices;
+    RefreshSubset();
+}
+
+void CPhysRope::RefreshSubset()
+{
+    m_Subset.m_sName = "Rope";
+    m_Subset.m_pMaterial = m_pMaterial;
+    m_Subset.m_aTextures.SetSize(0);
+    if (m_pTexture)
+        m_Subset.m_aTextures.Add(m_pTexture);
     m_chunk.subset = m_Subset;
 }
 

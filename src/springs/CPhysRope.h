@@ -130,6 +130,8 @@ private:
     // A plain spherical joint between an actor and a segment at a world point.
     rigid::Joint* CreatePlainJoint(CPhysActor* pFirst, CPhysActor* pSecond, const float3& vAnchor) const;
     void ReleaseSegmentJoints();
+    // The drawing subset (and the chunk's copy) from the loaded material and texture.
+    void RefreshSubset();
     void ReleaseDistanceJoint();
     void OnEndJointBreak(const PhysJointBreakInfo& info);
     // The world matrix with the world-origin offset added to its translation.

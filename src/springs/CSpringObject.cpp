@@ -149,16 +149,8 @@ void CSpringObject::ApplyLights(const LightList& lights)
     m_subset.m_aPointLights.SetSize(0);
     m_subset.m_aSpotLights.SetSize(0);
     // A light that left keeps no kind bit behind with an empty array.
-    m_subset.m_dwFlags &= ~(kPointLightBit | kSpotLightBit);
-    for (CLight* pLight : lights) {
-        if (!pLight || !pLight->TouchesBox(m_boxLocal, m_mxWorld))
-            continue;
-        if (pLight->IsPointLight()) {
-            m_subset.m_aPointLights.Add(pLight->GetLightRecord());
-            m_subset.m_dwFlags |= kPointLightBit;
-        } else if (const auto* pSpot = dynamic_cast<const API3DSPOTLIGHT*>(&pLight->GetLightRecord())) {
-            m_subset.m_aSpotLights.Add(*pSpot);
-            m_subset.m_dwFlags |= kSpotLightBit;
-        }
-    }
+    m_subset.m_dwFlags &= ~(GameObjectSubset::kPointLights | GameObjectSubset::kSpotLights);
+    for (CLight* pLight : lights)
+        if (pLight && pLight->TouchesBox(m_boxLocal, m_mxWorld))
+            m_subset.AddLight(*pLight);
 }

@@ -36,9 +36,6 @@ public:
     static constexpr float kMaxSquaredSpeed = 1000.0f;
     static constexpr float kMinTimeQuantum = 0.001f;
     static constexpr uint32_t kMaxRelaxPasses = 64;
-    // Light-kind bits of the subset.
-    static constexpr uint32_t kPointLightBit = 1;
-    static constexpr uint32_t kSpotLightBit = 2;
 
     CSpringObject();
     ~CSpringObject() override;

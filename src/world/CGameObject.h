@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+class CLight;
 class CSceneObject;
 class DecalSet;
 
@@ -58,6 +59,12 @@ struct GameObjectSubset {
     // The effect feature mask: 0x80000000 always, 1 point lights, 2 spot
     // lights, 64 the subset's node below the sea level.
     uint32_t m_dwFlags = 0;
+
+    static constexpr uint32_t kPointLights = 1;
+    static constexpr uint32_t kSpotLights = 2;
+    // Appends the light's record to the point-light or the spot-light array
+    // by its kind and sets that kind's bit.
+    void AddLight(const CLight& light);
 };
 
 // The radiance-transfer values of one subset.

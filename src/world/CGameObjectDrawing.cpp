@@ -22,8 +22,6 @@
 namespace {
 
 constexpr uint32_t kGameObjectShadowReceiver = 0x80000000u;
-constexpr uint32_t kGameObjectPointLights = 1;
-constexpr uint32_t kGameObjectSpotLights = 2;
 constexpr uint32_t kGameObjectBelowWater = 64;
 
 // The integer parameter "nBShapes" of an effect; false when it has none.
@@ -146,6 +144,17 @@ void CGameObject::ApplyBlendShapeKey(const BlendShapeKey& key, float fWeight, ui
 
 // ---- lights and detail ----------------------------------------------------------------
 
+void GameObjectSubset::AddLight(const CLight& light)
+{
+    if (light.IsPointLight()) {
+        m_aPointLights.Add(light.GetLightRecord());
+        m_dwFlags |= kPointLights;
+    } else if (const auto* pSpot = dynamic_cast<const API3DSPOTLIGHT*>(&light.GetLightRecord())) {
+        m_aSpotLights.Add(*pSpot);
+        m_dwFlags |= kSpotLights;
+    }
+}
+
 void CGameObject::ApplyLights(const LightList& lights)
 {
     if (!m_pMesh) {
@@ -180,15 +189,8 @@ void CGameObject::ApplyLights(const LightList& lights)
         subset.m_aPointLights.SetSize(0);
         subset.m_aSpotLights.SetSize(0);
         subset.m_dwFlags = kGameObjectShadowReceiver;
-        for (CLight* pLight : m_retainedLights) {
-            if (pLight->IsPointLight()) {
-                subset.m_aPointLights.Add(pLight->GetLightRecord());
-                subset.m_dwFlags |= kGameObjectPointLights;
-            } else if (const auto* pSpot = dynamic_cast<const API3DSPOTLIGHT*>(&pLight->GetLightRecord())) {
-                subset.m_aSpotLights.Add(*pSpot);
-                subset.m_dwFlags |= kGameObjectSpotLights;
-            }
-        }
+        for (CLight* pLight : m_retainedLights)
+            subset.AddLight(*pLight);
         const int nNode = i < m_pMesh->m_aSubsets.GetSize() ? m_pMesh->m_aSubsets[i].m_nNode : -1;
         if (fWaterLevel > GetNodeMatrix(nNode).Translation().y)
             subset.m_dwFlags |= kGameObjectBelowWater;

@@ -119,6 +119,13 @@ TEST_F(PhysRopeDrawGlTest, TheTubesPixelsLieAlongTheRope)
     const uint32_t nearB = At(pixels, *pCamera, {2.5f, 0.0f, 0.0f});
     EXPECT_GT((nearB >> 16) & 0xFF, (nearB & 0xFF) + 8) << "red over blue";
     EXPECT_NEAR(double((nearA >> 16) & 0xFF), double(nearA & 0xFF), 8.0) << "white";
+
+    // Another material takes effect at the next build, with the tube as it was.
+    const RefPtr<API3DMaterial> pFlag = rope.m_pMaterial;
+    rope.m_sMaterial = "lit";
+    rope.Rebuild();
+    EXPECT_NE(rope.m_pMaterial, pFlag);
+    EXPECT_EQ(rope.m_Subset.m_pMaterial, rope.m_pMaterial);
 }
 
 TEST_F(PhysRopeDrawGlTest, CamerasWithoutRoomOrOfOtherPassesGetNothing)
