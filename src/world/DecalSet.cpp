@@ -65,6 +65,7 @@ bool DecalSet::MarkObject(CGameObject& object, const StringA& sBullet, const Str
     if (decal.pGeometric) {
         decal.pGeometric->m_vCentre = decal.vCentre;
         decal.pGeometric->m_fRadius = decal.fSize;
+        decal.pGeometric->SetLocalMatrix(GeometricDecal::SurfaceFrame(decal.vCentre, decal.vNormal));
         set.AttachGeometricDecal(decal);
     } else {
         set.AddDecal(decal);
@@ -194,10 +195,15 @@ int32_t DecalSet::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t
     if (!pList || !pMaterial || !m_pVertexBuffer || !m_pIndexBuffer)
         return 0;
     RebuildParams();
+    // The scorch and the mark outline, as "TEX_0" and "TEX_1".
+    DecalMapper& mapper = DecalMapper::Instance();
+    m_aTextures.SetSize(2);
+    m_aTextures[0] = mapper.m_pDecalTexture;
+    m_aTextures[1] = mapper.m_pMaskTexture;
     VertexStreamSlot slot;
     slot.pBuffer = m_pVertexBuffer;
     slot.dwStride = kVertexStride;
-    SubmitDrawSlot(*pList, pMaterial, m_pIndexBuffer, this, CRootObject::Current(), 0, 0, slot);
+    SubmitDrawStream(*pList, pMaterial, m_aTextures, m_pIndexBuffer, this, CRootObject::Current(), 0, 0, 0, slot);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "world/DECAL.h"
 
 #include "render/API3DIndexBuffer.h"
+#include "render/API3DTexture.h"
 #include "render/API3DVertexBuffer.h"
 
 #include "core/Array.h"
@@ -77,4 +78,5 @@ private:
     RefPtr<API3DIndexBuffer> m_pIndexBuffer;
     uint32_t m_nIndexCapacity = 0;
     bool m_bDirty = false;
+    ARRAY<RefPtr<API3DBaseTexture>> m_aTextures;
 };

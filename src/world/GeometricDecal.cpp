@@ -4,9 +4,17 @@
 #include "world/WorldServices.h"
 
 #include "scene/BulletData.h"
+#include "scene/DecalMapper.h"
 #include "scene/MaterialData.h"
 
 #include "render/CAPID3D.h"
+#include "render/SemanticValues.h"
+#include "render/ShaderConstantProviders.h"
+
+#include "world/CRootObject.h"
+#include "world/RenderList.h"
+
+#include "config/ICamera.h"
 
 #include "config/FrameValues.h"
 
@@ -23,6 +31,38 @@ constexpr const char* kGeometricDecalLog = "GeometricDecal.cpp";
 constexpr float kSqrt2 = 1.414213f;
 // Marks show fully only within about 53 degrees of head-on.
 constexpr float kOpacityFalloff = -1.6666666f;
+constexpr uint32_t kPatchStride = sizeof(GeometricDecal::PATCHVERTEX);
+constexpr uint32_t kMarkStride = sizeof(BulletData::MARKVERTEX);
+constexpr uint32_t kPatchTriangleList = 4;
+// No state saving: the passes set what they need.
+constexpr uint32_t kEffectFlags = 6;
+
+// The techniques of the geometric materials, named once.
+const StringA& StencilSet()
+{
+    static const StringA s_name("stencil_set");
+    return s_name;
+}
+const StringA& StencilZClear()
+{
+    static const StringA s_name("stencil_zclear");
+    return s_name;
+}
+const StringA& StencilReset()
+{
+    static const StringA s_name("stencil_reset");
+    return s_name;
+}
+const StringA& GeometricMark()
+{
+    static const StringA s_name("geometric_mark");
+    return s_name;
+}
+const StringA& MarkTexture()
+{
+    static const StringA s_name("TEX_0");
+    return s_name;
+}
 
 float3 UnitNormal(const float3& v)
 {
@@ -145,6 +185,10 @@ bool GeometricDecal::Init(DECAL& decal, const BulletData& bullet)
     m_nPatchVertices = decal.aVertices.GetSize();
     m_nMarkVertices = bullet.m_aVertices.GetSize();
     m_nMarkTriangles = bullet.m_aIndices.GetSize() / 3;
+    m_nFirstIndexCount = bullet.m_nFirstIndexCount;
+    m_nFirstVertexCount = bullet.m_nFirstVertexCount;
+    m_nSecondTriangleCount = bullet.m_nSecondTriangleCount;
+    m_pTexture = DecalMapper::Instance().m_pInteriorTexture;
     m_bbMark = bullet.m_Bounds;
     m_mxEmitter = bullet.m_mxEmitter;
     m_pMarkVertices = bullet.m_pVertexBuffer;
@@ -160,4 +204,106 @@ bool GeometricDecal::Init(DECAL& decal, const BulletData& bullet)
     g_pAPI3D->CreateIndexBuffer(m_pPatchIndices, API3DIndexBuffer::kFormatIndex16, m_nPatchIndices,
                                 CAPID3D::kQuadAccessClass, decal.aIndices.GetData());
     return m_pPatchVertices && m_pPatchIndices;
+}
+
+float4x3 GeometricDecal::SurfaceFrame(const float3& vcCentre, const float3& vcNormal)
+{
+    const float3 y = UnitNormal(vcNormal);
+    // Any axis across the normal will do: the mark is round.
+    const float3 vcAcross = std::fabs(y.y) < 0.9f ? float3{0, 1, 0} : float3{1, 0, 0};
+    const float3 x = UnitNormal(Cross(vcAcross, y));
+    const float3 z = Cross(x, y);
+    return float4x3(x, y, z, vcCentre);
+}
+
+int32_t GeometricDecal::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod)
+{
+    (void)nVisibility;
+    (void)nLod;
+    RenderList* pList = camera.GetRenderList();
+    const RefPtr<API3DMaterial>& pMaterial = DecalMapper::Instance().m_pGeometricMaterialS;
+    if (!pList || !pMaterial || !m_pOwner || !m_pPatchVertices || !m_pPatchIndices)
+        return 0;
+    VertexStreamSlot slot;
+    slot.pBuffer = m_pPatchVertices;
+    slot.dwStride = kPatchStride;
+    SubmitDrawSlot(*pList, pMaterial, m_pPatchIndices, this, CRootObject::Current(), 0, 0, slot);
+    return 0;
+}
+
+void GeometricDecal::BindPatch(API3DEffect& effect) const
+{
+    g_pAPI3D->SetVertexBuffer(m_pPatchVertices, 0, 0, kPatchStride);
+    g_pAPI3D->SetIndexBuffer(m_pPatchIndices);
+    g_pAPI3D->SetVertexDeclaration(effect.m_pDecl);
+    SetWorldTransform(m_pOwner->GetWorldMatrixRelative());
+}
+
+void GeometricDecal::DrawPatch() const
+{
+    g_pAPI3D->DrawIndexedPrimitive(kPatchTriangleList, 0, 0, m_nPatchVertices, 0, m_nPatchIndices / 3);
+}
+
+void GeometricDecal::DrawMark() const
+{
+    const uint32_t nFirstTriangles = m_nFirstIndexCount / 3;
+    g_pAPI3D->DrawIndexedPrimitive(kPatchTriangleList, 0, 0, m_nFirstVertexCount, 0, nFirstTriangles);
+    if (m_nSecondTriangleCount)
+        g_pAPI3D->DrawIndexedPrimitive(kPatchTriangleList, int32_t(m_nFirstVertexCount), 0,
+                                       m_nMarkVertices - m_nFirstVertexCount, m_nFirstIndexCount,
+                                       m_nSecondTriangleCount);
+}
+
+void GeometricDecal::RunTechnique(API3DEffect& effect, const StringA& sTechnique,
+                                  void (GeometricDecal::*pfnDraw)() const) const
+{
+    effect.SetTechnique(sTechnique);
+    uint32_t nPasses = 0;
+    effect.Begin(&nPasses, kEffectFlags);
+    effect.BeginPass(0);
+    SemanticValues values;
+    effect.ApplySemanticValues(values);
+    (this->*pfnDraw)();
+    effect.EndPass();
+    effect.End();
+}
+
+void GeometricDecal::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwWord, uint32_t dwSubset)
+{
+    (void)camera;
+    (void)dwWord;
+    (void)dwSubset;
+    if (!pEffect || !g_pAPI3D || !m_pOwner || !m_pPatchVertices || !m_pPatchIndices)
+        return;
+    API3DEffect& effectS = *pEffect;
+    // 1: the queue's pass marks the patch where it shows.
+    BindPatch(effectS);
+    effectS.SetTextureParameter(effectS.GetParameterByName(MarkTexture(), API3DHANDLE::None()), m_pTexture.Get());
+    SemanticValues values;
+    effectS.ApplySemanticValues(values);
+    DrawPatch();
+    effectS.EndPass();
+    effectS.End();
+    // 2: depth inside the mark goes to the far plane, so that the mark mesh
+    // behind the hull's face shows there.
+    RunTechnique(effectS, StencilZClear(), &GeometricDecal::DrawPatch);
+    // 3: the mark mesh where the patch is marked.
+    const RefPtr<API3DMaterial>& pMaterialG = DecalMapper::Instance().m_pGeometricMaterialG;
+    const RefPtr<API3DEffect> pEffectG = pMaterialG ? pMaterialG->GetEffect(0) : RefPtr<API3DEffect>();
+    if (pEffectG && m_pMarkVertices && m_pMarkIndices) {
+        g_pAPI3D->SetVertexBuffer(m_pMarkVertices, 0, 0, kMarkStride);
+        g_pAPI3D->SetIndexBuffer(m_pMarkIndices);
+        g_pAPI3D->SetVertexDeclaration(pEffectG->m_pDecl);
+        SetWorldTransform(m_mxLocal * m_pOwner->GetWorldMatrixRelative());
+        pEffectG->SetTextureParameter(pEffectG->GetParameterByName(MarkTexture(), API3DHANDLE::None()), m_pTexture.Get());
+        RunTechnique(*pEffectG, GeometricMark(), &GeometricDecal::DrawMark);
+    }
+    // 4: the patch's depth back and its marks cleared.
+    BindPatch(effectS);
+    RunTechnique(effectS, StencilReset(), &GeometricDecal::DrawPatch);
+    // 5: open for the queue, which ends it; the next mark's step 1 draws in it.
+    effectS.SetTechnique(StencilSet());
+    uint32_t nPasses = 0;
+    effectS.Begin(&nPasses, kEffectFlags);
+    effectS.BeginPass(0);
 }

@@ -8,6 +8,7 @@
 #include "scene/CCollisionSurface.h"
 
 #include "render/API3DIndexBuffer.h"
+#include "render/API3DTexture.h"
 #include "render/API3DVertexBuffer.h"
 
 #include "core/AABB.h"
@@ -43,12 +44,27 @@ public:
     // there is nothing to draw.
     bool Init(DECAL& decal, const BulletData& bullet);
 
+    // Places the mark mesh at a hit: its y axis along the surface's outward
+    // normal, so that its lower part lies inside the hull.
+    static float4x3 SurfaceFrame(const float3& vcCentre, const float3& vcNormal);
+
+    // Queued with the geometric material S; drawn as the stencil steps that
+    // punch the mark mesh into the patch.
+    int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
+    void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwWord, uint32_t dwSubset) override;
+
     void SetOwner(DecalSet* pSet) noexcept { m_pOwner = pSet; }
     DecalSet* GetOwner() const noexcept { return m_pOwner; }
     uint32_t GetPatchIndexCount() const noexcept { return m_nPatchIndices; }
     uint32_t GetPatchVertexCount() const noexcept { return m_nPatchVertices; }
 
 private:
+    void BindPatch(API3DEffect& effect) const;
+    void DrawPatch() const;
+    void DrawMark() const;
+    // Selects, begins and runs pass 0 of a technique around one draw.
+    void RunTechnique(API3DEffect& effect, const StringA& sTechnique, void (GeometricDecal::*pfnDraw)() const) const;
+
     RefPtr<API3DVertexBuffer> m_pPatchVertices;
     RefPtr<API3DIndexBuffer> m_pPatchIndices;
     uint32_t m_nPatchIndices = 0;
@@ -57,7 +73,12 @@ private:
     RefPtr<API3DIndexBuffer> m_pMarkIndices;
     uint32_t m_nMarkVertices = 0;
     uint32_t m_nMarkTriangles = 0;
+    // Each part's indices count from its own first vertex.
+    uint32_t m_nFirstIndexCount = 0;
+    uint32_t m_nFirstVertexCount = 0;
+    uint32_t m_nSecondTriangleCount = 0;
     AABB m_bbMark = AABB::Empty();
     float4x3 m_mxEmitter = float4x3::Identity();
+    RefPtr<API3DBaseTexture> m_pTexture;
     DecalSet* m_pOwner = nullptr;
 };
