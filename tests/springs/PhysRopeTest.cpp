@@ -412,4 +412,21 @@ TEST_F(PhysRopeTest, DescriptionsReadEveryFieldWithoutBuilding)
     EXPECT_FALSE(rope.HasSegments());
 }
 
+TEST_F(PhysRopeTest, WithoutAPhysicsSceneNoJointIsKeptAndNothingIsFastened)
+{
+    PhysicsAPI::DestroyInstance();
+    testsupport::LogCapture log;
+    CPhysRope& rope = Rope();
+    rope.Setup(0.2f, float2{-20.0f, 20.0f}, 2.0f, 0.04f, 4.0f);
+    EXPECT_EQ(Segments(rope), 4u);
+    EXPECT_EQ(rope.m_vecSegmentJoints.GetSize(), 0u) << "joints that cannot be made stay out of the list";
+    CPhysActor& a = Body({0.0f, 0.0f, 0.0f}, 0.0f);
+    CPhysActor& b = Body({2.0f, 0.0f, 0.0f}, 1.0f);
+    EXPECT_FALSE(rope.Connect(&a, float3{}, &b, float3{}, 10.0f));
+    rope.Update(float4x3::Identity());
+    rope.Freeze();
+    rope.Rebuild();
+    EXPECT_EQ(Segments(rope), 4u);
+}
+
 } // namespace
