@@ -2,7 +2,13 @@
 // one frame (two sub-steps of four relaxation passes) through the spring
 // object's update, against the bare Verlet and relaxation loops over the same
 // arrays; a rope's tube filled from its ring frames, against a copy of the
-// same bytes.
+// same bytes. In a Release build on a loaded machine (medians of CPU time):
+// the fifty spring objects take 169 us against 160 us for the bare loops, a
+// ratio of about 1.06 (the gate, motion estimate and force call cost little);
+// the tube fill takes 115 ns against 6.7 ns for 33 vertices (10 segments, 3
+// corners) and 1.81 us against 95 ns for 520 (64 segments, 8 corners), about
+// 17 to 19 times a copy: some 3.5 ns per vertex for placing a position and a
+// normal by the ring's frame.
 #include "config/FrameValues.h"
 #include "springs/CPhysRope.h"
 #include "springs/CSpringObject.h"
