@@ -11,6 +11,7 @@
 #include "platform/rigid/Actor.h"
 #include "platform/rigid/Joint.h"
 
+#include "AllocationCounter.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -427,6 +428,28 @@ TEST_F(PhysRopeTest, WithoutAPhysicsSceneNoJointIsKeptAndNothingIsFastened)
     rope.Freeze();
     rope.Rebuild();
     EXPECT_EQ(Segments(rope), 4u);
+}
+
+TEST_F(PhysRopeTest, AHangingRopesFrameAllocatesNothing)
+{
+    CPhysRope& rope = Rope();
+    rope.Setup(0.2f, float2{-20.0f, 20.0f}, 3.0f, 0.04f, 6.0f);
+    CPhysActor& a = Body({0.0f, 10.0f, 0.0f}, 0.0f);
+    CPhysActor& b = Body({3.0f, 10.0f, 0.0f}, 2.0f);
+    ASSERT_TRUE(rope.Connect(&a, float3{}, &b, float3{}, 1000.0f));
+    std::vector<CPhysRope::Vertex> tube(rope.m_nVertices);
+    Run(0.1f);
+    rope.Update(float4x3::Identity());
+    rope.FillTube(tube.data());
+    // The frames and the tube as the game draws them, frame after frame.
+    testsupport::AllocationWindow window;
+    for (int frame = 0; frame < 5; ++frame) {
+        rope.Update(float4x3::Identity());
+        rope.FillTube(tube.data());
+    }
+    EXPECT_EQ(window.Stop(), 0);
+    EXPECT_NEAR(Length(tube[0].vcPosition - rope.m_vecFrames[0].Translation()), 0.04f, 1e-4f)
+        << "the first ring round the first frame";
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "view/CPointLight.h"
 #include "view/CSpotLight.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -292,6 +294,30 @@ TEST_F(SpringObjectTest, LightsThatTouchTheBoxAreSortedByKind)
     EXPECT_EQ(spring.m_subset.m_aPointLights.GetSize(), 0u);
     EXPECT_EQ(spring.m_subset.m_aSpotLights.GetSize(), 0u);
     EXPECT_EQ(spring.m_subset.m_dwFlags, 0x80000000u);
+}
+
+TEST_F(SpringObjectTest, SteadyFramesAllocateNothing)
+{
+    // Simulation and light collection, once the light arrays have grown.
+    PushedSpring spring(8);
+    for (uint32_t i = 0; i + 1 < 8; ++i)
+        spring.m_constraints.push_back({&spring.m_particles[i], &spring.m_particles[i + 1], 0.1f});
+    spring.m_boxLocal = AABB({-1, -1, -1}, {1, 1, 1});
+    CPointLight point;
+    point.m_world.Range = 5.0f;
+    CSpotLight spot;
+    LightList lights;
+    lights.AddTail(&point);
+    lights.AddTail(&spot);
+    Step(spring, 0.02f);
+    spring.ApplyLights(lights);
+    testsupport::AllocationWindow window;
+    for (int frame = 0; frame < 5; ++frame) {
+        Step(spring, 0.02f);
+        spring.ApplyLights(lights);
+    }
+    EXPECT_EQ(window.Stop(), 0);
+    EXPECT_EQ(spring.m_subset.m_aPointLights.GetSize(), 1u);
 }
 
 TEST_F(SpringObjectTest, DescriptionsKeepAUsableQuantum)
