@@ -1,7 +1,6 @@
 // Hull marks on the real drawing path (Xvfb): the transport's hull seen
 // broadside, hit on its near side, drawn before and after the mark.
 #include "BroadsideCamera.h"
-#include "Dx9ApiFixture.h"
 #include "LogCapture.h"
 
 #include "config/FrameValues.h"
@@ -76,52 +75,23 @@ bool InsideTriangle(const float2& p, const float2& a, const float2& b, const flo
     return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
 }
 
-class HullMarkDrawTest : public testsupport::Dx9ApiFixture {
+class HullMarkDrawTest : public BroadsideSceneTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
-        ClearLevelKinds();
-        RegisterLevelKind("MAIN", 0x0F);
+        ASSERT_NO_FATAL_FAILURE(BroadsideSceneTest::SetUp());
         DecalMapper::Instance().Load(StringA("DecalMaterials.xml"));
-        m_pRoot = new CRootObject();
-        m_pRoot->SetLayerMask(0x0F);
-        m_pRoot->Resume();
-        FrameValues& v = CurrentFrame();
-        v.bInLogic = true;
-        v.Bind(*m_pRoot);
-        v.fStep = 0.1f;
         m_pHull = new CGameObject(GetSceneObject("NAVALS/Transport/hull.vq"));
         ASSERT_NE(m_pHull->GetMesh(), nullptr);
         m_pRoot->AttachChild(m_pHull);
     }
-    void TearDown() override
-    {
-        m_pRoot->Release();
-        DecalMapper::Instance().Release();
-        ClearSceneObjectRegistry();
-        ClearLevelKinds();
-        CurrentFrame().Unbind();
-        CurrentFrame().bInLogic = false;
-        Dx9ApiFixture::TearDown();
-    }
+    void ReleaseServices() override { DecalMapper::Instance().Release(); }
 
     // One frame of the root through the broadside camera: colour and depth.
     Frame Draw()
     {
         m_pRoot->UpdateScene();
-        BroadsideCamera camera;
-        RefPtr<API3DEffect> pShared = m_pApi->GetSharedEffect();
-        const float4x4 viewProj = PortViewProjection();
-        pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
-        m_pRoot->AddToRenderCycle(camera);
-        camera.list.Sort();
-        m_pApi->BeginScene();
-        const float4 clear(0.0f, 0.0f, 1.0f, 1.0f);
-        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER | CAPID3D::CLEAR_STENCIL, &clear, 1.0f, 0, 0,
-                      nullptr);
-        DrawRenderList(camera.list, camera);
-        m_pApi->EndScene();
+        DrawBroadsideFrame(*m_pApi, *m_pRoot, PortViewProjection());
         Frame frame;
         uint32_t w = 0, h = 0;
         EXPECT_TRUE(m_device->ReadRenderTarget(frame.bgra, w, h));
@@ -159,7 +129,6 @@ protected:
     }
 
     testsupport::LogCapture m_log;
-    CRootObject* m_pRoot = nullptr;
     CGameObject* m_pHull = nullptr;
 };
 

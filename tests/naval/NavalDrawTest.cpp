@@ -24,31 +24,10 @@
 
 namespace {
 
-class NavalDrawTest : public testsupport::Dx9ApiFixture {
+class NavalDrawTest : public BroadsideSceneTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
-        ClearLevelKinds();
-        RegisterLevelKind("MAIN", 0x0F);
-        m_pRoot = new CRootObject();
-        m_pRoot->SetLayerMask(0x0F);
-        m_pRoot->Resume();
-        FrameValues& v = CurrentFrame();
-        v.bInLogic = true;
-        v.Bind(*m_pRoot);
-        v.fStep = 0.1f;
-    }
-    void TearDown() override
-    {
-        m_pRoot->Release();
-        PhysicsAPI::DestroyInstance();
-        ClearSceneObjectRegistry();
-        ClearLevelKinds();
-        CurrentFrame().Unbind();
-        CurrentFrame().bInLogic = false;
-        Dx9ApiFixture::TearDown();
-    }
+    void ReleaseServices() override { PhysicsAPI::DestroyInstance(); }
+
     // One frame drawn by the camera, read back.
     dxut::BmpImage Draw()
     {
@@ -69,7 +48,6 @@ protected:
     }
 
     testsupport::LogCapture m_log;
-    CRootObject* m_pRoot = nullptr;
 };
 
 } // namespace
