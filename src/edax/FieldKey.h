@@ -2,21 +2,28 @@
 #include <cstddef>
 #include <cstdint>
 
-// The field-name hash: the AP hash started from 0 instead of its published
-// constant, bytes taken as signed. The result fits 31 bits.
-constexpr uint32_t APHash(const char* pszText) noexcept
+// The field-name hash of the first dwLength bytes of a name.
+constexpr uint32_t APHash(const char* pText, uint32_t dwLength) noexcept
 {
     uint32_t h = 0;
-    if (!pszText)
-        return 0;
-    for (uint32_t i = 0; pszText[i] != '\0'; ++i) {
-        const uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(pszText[i])));
+    for (uint32_t i = 0; i < dwLength; ++i) {
+        const uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(pText[i])));
         if ((i & 1) == 0)
             h ^= (h << 7) ^ c ^ (h >> 3);
         else
             h ^= ~((h << 11) ^ c ^ (h >> 5));
     }
     return h & 0x7FFFFFFF;
+}
+
+// The field-name hash: the AP hash started from 0 instead of its published
+// constant, bytes taken as signed. The result fits 31 bits.
+constexpr uint32_t APHash(const char* pszText) noexcept
+{
+    uint32_t n = 0;
+    while (pszText && pszText[n] != '\0')
+        ++n;
+    return pszText ? APHash(pszText, n) : 0;
 }
 
 // A field id: the name's hash cut to 15 bits, so it fits the low half of an
@@ -40,6 +47,12 @@ public:
     static constexpr FieldKey Runtime(const char* pszName) noexcept
     {
         return FieldKey(pszName ? pszName : "", pszName ? LengthOf(pszName) : 0, EdaxFieldId(pszName));
+    }
+
+    // A name whose length and id are already known.
+    static constexpr FieldKey Known(const char* pszName, uint32_t dwLength, uint32_t dwId) noexcept
+    {
+        return FieldKey(pszName, dwLength, dwId);
     }
 
     constexpr const char* Name() const noexcept { return m_pszName; }

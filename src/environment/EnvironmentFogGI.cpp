@@ -7,6 +7,7 @@
 #include "core/XmlDocument.h"
 #include "edax/EdaxTransport.h"
 #include "edax/FieldName.h"
+#include "edax/MemberKey.h"
 #include "edax/RecordField.h"
 #include "platform/os/PathResolver.h"
 #include "render/API3DEffect.h"
@@ -88,8 +89,8 @@ CEnvironmentObject::FOG::~FOG()
 
 void CEnvironmentObject::FOG::Transfer(EdaxArchive& ar)
 {
-    RecordField(ar, m_sMesh, FieldKey::Runtime(FieldNameToCaption("m_sMesh").c_str()), EDAX_F_KEEP | EDAX_F_FILENAME);
-    RecordField(ar, m_fTransparency, FieldKey::Runtime(FieldNameToCaption("m_fTransparency").c_str()), EDAX_F_KEEP);
+    MemberField(ar, m_sMesh, "m_sMesh", EDAX_F_KEEP | EDAX_F_FILENAME);
+    MemberField(ar, m_fTransparency, "m_fTransparency", EDAX_F_KEEP);
 }
 
 bool CEnvironmentObject::FOG::Init()
@@ -135,16 +136,16 @@ void CEnvironmentObject::FOG::AddToRenderCycle(ICamera& camera, const CEnvironme
 
 void CEnvironmentObject::GI::Transfer(EdaxArchive& ar)
 {
-    RecordField(ar, sHDRTexName, FieldKey::Runtime(FieldNameToCaption("sHDRTexName").c_str()), EDAX_F_KEEP | EDAX_F_FILENAME);
-    RecordField(ar, fAmbientIntensity, FieldKey::Runtime(FieldNameToCaption("fAmbientIntensity").c_str()), EDAX_F_KEEP);
-    RecordField(ar, fDiffuseIntensity, FieldKey::Runtime(FieldNameToCaption("fDiffuseIntensity").c_str()), EDAX_F_KEEP);
+    MemberField(ar, sHDRTexName, "sHDRTexName", EDAX_F_KEEP | EDAX_F_FILENAME);
+    MemberField(ar, fAmbientIntensity, "fAmbientIntensity", EDAX_F_KEEP);
+    MemberField(ar, fDiffuseIntensity, "fDiffuseIntensity", EDAX_F_KEEP);
 }
 
 void CEnvironmentObject::GI::ReadFromEditor(uint32_t dwFieldId, void* pControl)
 {
     EdaxStruct::ReadFromEditor(dwFieldId, pControl);
-    const bool bDiffuse = dwFieldId == EdaxFieldId(FieldNameToCaption("fDiffuseIntensity").c_str());
-    const bool bAmbient = dwFieldId == EdaxFieldId(FieldNameToCaption("fAmbientIntensity").c_str());
+    const bool bDiffuse = dwFieldId == MemberKey("fDiffuseIntensity").Id();
+    const bool bAmbient = dwFieldId == MemberKey("fAmbientIntensity").Id();
     if ((bDiffuse && fDiffuseIntensity != 0.0f) || (bAmbient && fAmbientIntensity != 0.0f))
         Rescale();
     else

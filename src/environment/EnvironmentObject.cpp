@@ -11,6 +11,7 @@
 #include "edax/EdaxEditor.h"
 #include "edax/EdaxTransport.h"
 #include "edax/FieldName.h"
+#include "edax/MemberKey.h"
 #include "environment/EnvironmentServices.h"
 #include "physics/PhysicsAPI.h"
 #include "render/CAPID3D.h"
@@ -56,18 +57,6 @@ private:
     CEnvironmentObject* m_pPrevious;
 };
 
-// One field under the element its member name gives.
-template <class T, class... Extra>
-void EnvField(EdaxArchive& ar, T& value, const char* pszMember, Extra&&... extra)
-{
-    const StringA sName = FieldNameToCaption(pszMember);
-    transport(ar, value, sName, sName, EdaxFieldId(sName.c_str()), std::forward<Extra>(extra)...);
-}
-
-uint32_t EnvFieldId(const char* pszMember)
-{
-    return EdaxFieldId(FieldNameToCaption(pszMember).c_str());
-}
 
 // Every member the description writes, in its order.
 constexpr const char* kWrittenMembers[] = {
@@ -215,30 +204,29 @@ void CEnvironmentObject::PublishIfBound()
 
 void CEnvironmentObject::Transfer(EdaxArchive& ar)
 {
-    using environmentdetail::EnvField;
     // The base object's own fields are not part of the description.
-    EnvField(ar, m_eBehaviour, "m_eBehaviour", EDAX_F_FLAGS | EDAX_F_KEEP, StringA(kBehaviourFlags));
-    EnvField(ar, m_dwPhysTimeStep, "m_dwPhysTimeStep", EDAX_F_KEEP);
-    EnvField(ar, m_fGravity, "m_fGravity", EDAX_F_KEEP);
-    EnvField(ar, m_fTemperature, "m_fTemperature", EDAX_F_KEEP);
-    EnvField(ar, m_DirLight.Direction, "m_DirLight.Direction", EDAX_F_KEEP);
-    EnvField(ar, m_DirLight.Diffuse, "m_DirLight.Diffuse", EDAX_F_KEEP | EDAX_F_COLOR);
-    EnvField(ar, m_DirLight.Specular, "m_DirLight.Specular", EDAX_F_KEEP | EDAX_F_COLOR);
-    EnvField(ar, m_vcAmbient, "m_vcAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
-    EnvField(ar, m_vcPointLightsAmbient, "m_vcPointLightsAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
-    EnvField(ar, m_scatteringColor, "m_scatteringColor", EDAX_F_KEEP | EDAX_F_COLOR);
-    EnvField(ar, m_scatteringPower, "m_scatteringPower", EDAX_F_KEEP);
-    EnvField(ar, m_vcFogSize, "m_vcFogSize", EDAX_F_KEEP);
-    EnvField(ar, m_vcFogColor, "m_vcFogColor", EDAX_F_KEEP | EDAX_F_COLOR);
-    EnvField(ar, m_vcWind, "m_vcWind", EDAX_F_KEEP);
-    EnvField(ar, m_vcParticleAmbient, "m_vcParticleAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
-    EnvField(ar, m_sParticleScheme, "m_sParticleScheme", EDAX_F_KEEP);
+    MemberField(ar, m_eBehaviour, "m_eBehaviour", EDAX_F_FLAGS | EDAX_F_KEEP, StringA(kBehaviourFlags));
+    MemberField(ar, m_dwPhysTimeStep, "m_dwPhysTimeStep", EDAX_F_KEEP);
+    MemberField(ar, m_fGravity, "m_fGravity", EDAX_F_KEEP);
+    MemberField(ar, m_fTemperature, "m_fTemperature", EDAX_F_KEEP);
+    MemberField(ar, m_DirLight.Direction, "m_DirLight.Direction", EDAX_F_KEEP);
+    MemberField(ar, m_DirLight.Diffuse, "m_DirLight.Diffuse", EDAX_F_KEEP | EDAX_F_COLOR);
+    MemberField(ar, m_DirLight.Specular, "m_DirLight.Specular", EDAX_F_KEEP | EDAX_F_COLOR);
+    MemberField(ar, m_vcAmbient, "m_vcAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
+    MemberField(ar, m_vcPointLightsAmbient, "m_vcPointLightsAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
+    MemberField(ar, m_scatteringColor, "m_scatteringColor", EDAX_F_KEEP | EDAX_F_COLOR);
+    MemberField(ar, m_scatteringPower, "m_scatteringPower", EDAX_F_KEEP);
+    MemberField(ar, m_vcFogSize, "m_vcFogSize", EDAX_F_KEEP);
+    MemberField(ar, m_vcFogColor, "m_vcFogColor", EDAX_F_KEEP | EDAX_F_COLOR);
+    MemberField(ar, m_vcWind, "m_vcWind", EDAX_F_KEEP);
+    MemberField(ar, m_vcParticleAmbient, "m_vcParticleAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
+    MemberField(ar, m_sParticleScheme, "m_sParticleScheme", EDAX_F_KEEP);
     // Parts not built here (lens flare, land, clouds, weather, sky, post
     // effects, sound) keep their elements in the file untouched.
-    EnvField(ar, static_cast<EdaxStruct&>(*m_pSea), "Sea");
-    EnvField(ar, static_cast<EdaxStruct&>(m_underWater), "UnderWater");
-    EnvField(ar, static_cast<EdaxStruct&>(m_fogMesh), "Fog");
-    EnvField(ar, static_cast<EdaxStruct&>(m_gi), "GlobIllum");
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pSea), "Sea");
+    MemberField(ar, static_cast<EdaxStruct&>(m_underWater), "UnderWater");
+    MemberField(ar, static_cast<EdaxStruct&>(m_fogMesh), "Fog");
+    MemberField(ar, static_cast<EdaxStruct&>(m_gi), "GlobIllum");
 }
 
 const char* CEnvironmentObject::RendererElement()
@@ -290,15 +278,14 @@ void CEnvironmentObject::SaveToFile(const StringA& sPath)
 
 void CEnvironmentObject::ReadFromEditor(uint32_t dwFieldId, void* pControl)
 {
-    using environmentdetail::EnvFieldId;
     CAbstract3DObject::ReadFromEditor(dwFieldId, pControl);
     environmentdetail::ScopedWorkingEnvironment working(this);
-    if (dwFieldId == EnvFieldId("m_vcParticleAmbient")) {
+    if (dwFieldId == MemberKey("m_vcParticleAmbient").Id()) {
         ApplyParticleValues();
-    } else if (dwFieldId == EnvFieldId("m_DirLight.Direction")) {
+    } else if (dwFieldId == MemberKey("m_DirLight.Direction").Id()) {
         m_DirLight.Direction = environmentdetail::NormalizeDirection(m_DirLight.Direction);
         WriteToEditor(dwFieldId, pControl);
-    } else if (dwFieldId == EnvFieldId("m_vcFogColor") || dwFieldId == EnvFieldId("m_vcFogSize")) {
+    } else if (dwFieldId == MemberKey("m_vcFogColor").Id() || dwFieldId == MemberKey("m_vcFogSize").Id()) {
         RefreshFog();
     }
     SetEnvironmentShaderConstants();
@@ -546,5 +533,5 @@ void* CEnvironmentObject::GetTreeLayer(uint32_t nIndex) const noexcept
 
 void CEnvironmentObject::UNDERWATER::Transfer(EdaxArchive& ar)
 {
-    environmentdetail::EnvField(ar, fHeight, "fHeight", EDAX_F_KEEP);
+    MemberField(ar, fHeight, "fHeight", EDAX_F_KEEP);
 }

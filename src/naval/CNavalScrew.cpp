@@ -3,6 +3,7 @@
 #include "config/FrameValues.h"
 #include "core/State.h"
 #include "edax/FieldName.h"
+#include "edax/MemberKey.h"
 #include "edax/RecordField.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalObject.h"
@@ -29,23 +30,15 @@ float FiniteOrZero(float f) noexcept
     return std::isfinite(f) ? f : 0.0f;
 }
 
-template <class T>
-void BubbleField(EdaxArchive& ar, T& value, const char* pszMember)
-{
-    const StringA sKey = FieldNameToCaption(pszMember);
-    transport(ar, value, sKey, sKey, EdaxFieldId(sKey.c_str()));
-}
-
 } // namespace navalscrew
 
 void CNavalScrew::SBubbleEmy::Transfer(EdaxArchive& ar)
 {
-    using navalscrew::BubbleField;
-    BubbleField(ar, m_sEmitter, "m_sEmitter");
-    BubbleField(ar, m_sLocator, "m_sLocator");
-    BubbleField(ar, m_fMinSpeed, "m_fMinSpeed");
-    BubbleField(ar, m_fMaxSpeed, "m_fMaxSpeed");
-    BubbleField(ar, m_fSpeedCoefficient, "m_fSpeedCoefficient");
+    MemberField(ar, m_sEmitter, "m_sEmitter");
+    MemberField(ar, m_sLocator, "m_sLocator");
+    MemberField(ar, m_fMinSpeed, "m_fMinSpeed");
+    MemberField(ar, m_fMaxSpeed, "m_fMaxSpeed");
+    MemberField(ar, m_fSpeedCoefficient, "m_fSpeedCoefficient");
 }
 
 void CNavalScrew::SBubbleEmy::LoadXml(XmlDocument& doc)

@@ -1,6 +1,7 @@
 #include "naval/NavalEffectRecords.h"
 
 #include "edax/FieldName.h"
+#include "edax/MemberKey.h"
 #include "edax/RecordField.h"
 #include "naval/NavalServices.h"
 #include "platform/os/Random.h"
@@ -78,21 +79,8 @@ void NavalFoamEmitter::LoadXml(XmlDocument& doc)
         observe_radius = kDefaultObserveRadius;
 }
 
-namespace navalrecords {
-
-// Fields whose element is the key the edax layer makes of the member name.
-template <class T>
-void MemberField(EdaxArchive& ar, T& value, const char* pszMember)
-{
-    const StringA sKey = FieldNameToCaption(pszMember);
-    transport(ar, value, sKey, sKey, EdaxFieldId(sKey.c_str()));
-}
-
-} // namespace navalrecords
-
 void NavalScaledFoamEmitter::Transfer(EdaxArchive& ar)
 {
-    using navalrecords::MemberField;
     MemberField(ar, m_sParticleEmitter, "m_sParticleEmitter");
     MemberField(ar, m_vecFoamLocator, "m_vecFoamLocator");
     MemberField(ar, m_dwHullPart, "m_dwHullPart");

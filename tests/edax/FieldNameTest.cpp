@@ -1,4 +1,5 @@
 #include "edax/FieldName.h"
+#include "edax/MemberKey.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,18 @@ TEST(FieldNameTest, FieldIdsFitFifteenBits)
 // time gets the same id and length.
 static_assert(FieldKey("ab").Id() == ((97u ^ ~((97u << 11) ^ 98u ^ (97u >> 5))) & 0x7FFF));
 static_assert(FieldKey("sea_flat_technique").Length() == 18);
+
+// A member's key is converted and hashed while compiling, as the run-time
+// conversion does it.
+constexpr std::string_view MemberName(const MemberKey& key)
+{
+    return key.Name();
+}
+static_assert(MemberName("m_sSeaFlatTechnique") == "sea_flat_technique");
+static_assert(MemberName("sndExplosion") == "sound_explosion");
+static_assert(MemberName("fLod0Distance") == "lod0_distance");
+static_assert(MemberName("m_DirLight.Direction") == "dir_light_direction");
+static_assert(MemberKey("sHDRTexName").Id() == EdaxFieldId("hdr_tex_name"));
 
 TEST(FieldNameTest, RuntimeKeysMatchLiteralKeys)
 {
