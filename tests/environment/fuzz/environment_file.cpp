@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "environment/EnvironmentObject.h"
+#include "scene/SceneObjectRegistry.h"
 
 #include <cmath>
 #include <cstddef>
@@ -21,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string sText(reinterpret_cast<const char*>(data), size);
     XmlDocument doc;
     doc.ParseText(sText.c_str());
+    // The sea's shared meshes stay registered until a purge.
+    struct Purge {
+        ~Purge() { ClearSceneObjectRegistry(); }
+    } purge;
     CEnvironmentObject environment;
     environment.LoadXml(doc);
     const UnifiedFogParams& fog = environment.GetFog(false);
