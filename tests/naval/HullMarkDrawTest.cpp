@@ -165,7 +165,7 @@ TEST_F(HullMarkDrawTest, AGeometricMarkShowsOnlyInsideItsPatchAndLeavesDepthOuts
 {
     // A mark mesh far wider than its bounds claim, a little inside the hull:
     // the patch alone decides where it shows. Both windings, one faces out.
-    BulletData& shell = DecalMapper::Instance().m_Bullets[StringA("shell")];
+    BulletData& shell = DecalMapper::Instance().m_Bullets[StringA("wide")];
     shell.sMeshName = "wide.vq";
     const float w = 30.0f;
     for (const float3& p : {float3{-w, -0.3f, -w}, float3{w, -0.3f, -w}, float3{-w, -0.3f, w}, float3{w, -0.3f, w}})
@@ -182,7 +182,7 @@ TEST_F(HullMarkDrawTest, AGeometricMarkShowsOnlyInsideItsPatchAndLeavesDepthOuts
 
     const Frame before = Draw();
     const CSceneObject::RayHit hit = Strike(-2.0f, 0.0f);
-    ASSERT_TRUE(DecalSet::MarkObject(*m_pHull, StringA("shell"), hit.sSubset, hit.vPoint, hit.vNormal, 1.0f));
+    ASSERT_TRUE(DecalSet::MarkObject(*m_pHull, StringA("wide"), hit.sSubset, hit.vPoint, hit.vNormal, 1.0f));
     DecalSet* pSet = m_pHull->GetDecalSet();
     ASSERT_NE(pSet, nullptr);
     ASSERT_EQ(pSet->GetGeometricCount(), 1u);

@@ -739,6 +739,45 @@ XMesh MakeClothFlag()
     return mesh;
 }
 
+// The mark a shell punches into a hull, in two parts: the hole's inside, a
+// box open at the top below y = 0 whose faces look inwards, then its torn
+// rim of four flaps bent outwards above y = 0. "Ln_Emitter" sits in the
+// hole's mouth, where the mark's smoke starts.
+XMesh MakeHullMark()
+{
+    constexpr float a = 0.4f, depth = 0.6f, flap = 0.15f, lift = 0.08f;
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder inside(*level.m_aSubsets.AddNew(), "inside", "mark", "lit", "interior.dds");
+    const float3 lo{-a, -depth, -a}, hi{a, 0.0f, a};
+    const float3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                         {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+    // A box's faces with their corners reversed, so that they face inwards.
+    inside.AddQuad(p[0], p[1], p[2], p[3]);
+    inside.AddQuad(p[4], p[7], p[6], p[5]);
+    inside.AddQuad(p[0], p[3], p[7], p[4]);
+    inside.AddQuad(p[1], p[5], p[6], p[2]);
+    inside.AddQuad(p[0], p[4], p[5], p[1]);
+    SubsetBuilder rim(*level.m_aSubsets.AddNew(), "rim", "mark", "lit", "interior.dds");
+    // The flap on the -z edge, turned a quarter about y for each edge.
+    const float3 flapCorners[4] = {{-a - flap, lift, -a - flap}, {-a, 0.0f, -a}, {a, 0.0f, -a}, {a + flap, lift, -a - flap}};
+    for (int edge = 0; edge < 4; ++edge) {
+        float3 q[4];
+        for (int i = 0; i < 4; ++i) {
+            q[i] = flapCorners[i];
+            for (int turn = 0; turn < edge; ++turn)
+                q[i] = {q[i].z, q[i].y, -q[i].x};
+        }
+        rim.AddQuad(q[0], q[1], q[2], q[3]);
+    }
+    XHierarchy& node = AddNode(mesh.m_Hierarchy, "mark");
+    AddNode(node, "Ln_Emitter");
+    XAnimation& bind = AddAnimation(mesh, "Default");
+    AddAnimationKey(bind, 0.0f, {{"mark", float4x3::Identity()}, {"Ln_Emitter", Placed({0.0f, 0.05f, 0.0f})}});
+    SetBounds(mesh);
+    return mesh;
+}
+
 bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
 {
     const std::string path = folder + "/" + pszRelative;
@@ -830,7 +869,9 @@ int main(int argc, char** argv)
         XMesh projectile = MakeProjectile("ammo.dds", a.vcHalf, a.bTorpedo);
         ammo = ammo && Save(projectile, folder, (std::string("WEAPONS/_AMMO_TYPES/") + a.pszFile + ".vq").c_str());
     }
+    XMesh hullMark = MakeHullMark();
+    const bool decals = Save(hullMark, folder, "Decals/mark.vq");
     XMesh flatSea = MakeFlatProjectionMesh();
     const bool sea = Save(flatSea, folder, "ENVIRONMENTS/proj_tex.vq");
-    return ok && cabin && gear && particles && samples && springs && ammo && mounts && sea ? 0 : 1;
+    return ok && cabin && gear && particles && samples && springs && ammo && mounts && sea && decals ? 0 : 1;
 }
