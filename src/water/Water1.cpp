@@ -7,6 +7,7 @@
 #include "core/NumberPattern.h"
 #include "edax/EdaxEditor.h"
 #include "edax/FieldName.h"
+#include "edax/MemberKey.h"
 #include "edax/RecordField.h"
 #include "render/CAPID3D.h"
 #include "render/SemanticValues.h"
@@ -38,14 +39,6 @@ constexpr uint32_t kStateCull = 0;
 constexpr uint32_t kStateStencilRef = 2;
 constexpr const char* kBehaviourNames = "Draw flare:1;Draw foam:2;";
 
-// A stored field under the element name made of its declared name.
-template <class T, class... Extra>
-void StoredField(EdaxArchive& ar, T& value, const char* pszMember, Extra&&... extra)
-{
-    const StringA sName = FieldNameToCaption(pszMember);
-    RecordField(ar, value, FieldKey::Runtime(sName.c_str()), std::forward<Extra>(extra)...);
-}
-
 uint32_t FieldId(const char* pszMember)
 {
     return EdaxFieldId(FieldNameToCaption(pszMember).c_str());
@@ -60,9 +53,9 @@ int32_t ShaderLevel()
 
 void CWater1::LOD::Transfer(EdaxArchive& ar)
 {
-    water1::StoredField(ar, iStartRow, "iStartRow");
-    water1::StoredField(ar, iEndRow, "iEndRow");
-    water1::StoredField(ar, iSmoothRow, "iSmoothRow");
+    MemberField(ar, iStartRow, "iStartRow");
+    MemberField(ar, iEndRow, "iEndRow");
+    MemberField(ar, iSmoothRow, "iSmoothRow");
 }
 
 CWater1::CWater1(CWaterObject& owner) : m_owner(owner)
@@ -77,41 +70,40 @@ CWater1::~CWater1()
 
 void CWater1::Transfer(EdaxArchive& ar)
 {
-    using water1::StoredField;
-    StoredField(ar, m_dwBehaviour, "m_dwBehaviour", 0u, StringA(water1::kBehaviourNames));
-    StoredField(ar, m_sRenderTechnique, "m_sRenderTechnique");
-    StoredField(ar, m_sFlareTechnique, "m_sFlareTechnique");
-    StoredField(ar, m_sFoamTechnique, "m_sFoamTechnique");
-    StoredField(ar, m_sFoamAndFlareTechnique, "m_sFoamAndFlareTechnique");
-    StoredField(ar, m_sRenderCubeTex, "m_sRenderCubeTex");
-    StoredField(ar, m_sFoamTex, "m_sFoamTex");
-    StoredField(ar, m_sFlatProjTexMesh, "m_sFlatProjTexMesh");
-    StoredField(ar, m_fDisplacement, "m_fDisplacement");
-    StoredField(ar, m_fNormalPower, "m_fNormalPower");
-    StoredField(ar, m_vcWaterColor, "m_vcWaterColor");
-    StoredField(ar, m_vcSkyColor, "m_vcSkyColor");
-    StoredField(ar, m_vcAmbient, "m_vcAmbient");
-    StoredField(ar, m_vcFresnel, "m_vcFresnel");
-    StoredField(ar, m_vcTransparency, "m_vcTransparency");
-    StoredField(ar, m_vcInterpolateHeight, "m_vcInterpolateHeight");
-    StoredField(ar, m_vecLods, "m_vecLods");
-    StoredField(ar, m_dwSectorEndDensity, "m_dwSectorEndDensity");
-    StoredField(ar, m_fReflectCameraScaleArea, "m_fReflectCameraScaleArea");
-    StoredField(ar, m_sBumpSequence, "m_sBumpSequence");
-    StoredField(ar, m_dwBumpMips, "m_dwBumpMips");
-    StoredField(ar, m_fBumpPeriod, "m_fBumpPeriod");
-    StoredField(ar, m_vcNearBumpScale, "m_vcNearBumpScale");
-    StoredField(ar, m_vcFarBumpScale, "m_vcFarBumpScale");
-    StoredField(ar, m_vcInterpolateBump, "m_vcInterpolateBump");
-    StoredField(ar, m_vcFlareBumpScale, "m_vcFlareBumpScale");
-    StoredField(ar, m_sSunFlareTechnique, "m_sSunFlareTechnique");
-    StoredField(ar, m_sSunFlareTex, "m_sSunFlareTex");
-    StoredField(ar, m_vcSunFlareScale, "m_vcSunFlareScale");
-    StoredField(ar, m_vcSunFlareColor, "m_vcSunFlareColor");
-    StoredField(ar, m_vcInterpolateFoam, "m_vcInterpolateFoam");
-    StoredField(ar, m_vcFoamPower, "m_vcFoamPower");
-    StoredField(ar, m_vcFoamScale, "m_vcFoamScale");
-    StoredField(ar, m_vcFoamDirection, "m_vcFoamDirection");
+    MemberField(ar, m_dwBehaviour, "m_dwBehaviour", 0u, StringA(water1::kBehaviourNames));
+    MemberField(ar, m_sRenderTechnique, "m_sRenderTechnique");
+    MemberField(ar, m_sFlareTechnique, "m_sFlareTechnique");
+    MemberField(ar, m_sFoamTechnique, "m_sFoamTechnique");
+    MemberField(ar, m_sFoamAndFlareTechnique, "m_sFoamAndFlareTechnique");
+    MemberField(ar, m_sRenderCubeTex, "m_sRenderCubeTex");
+    MemberField(ar, m_sFoamTex, "m_sFoamTex");
+    MemberField(ar, m_sFlatProjTexMesh, "m_sFlatProjTexMesh");
+    MemberField(ar, m_fDisplacement, "m_fDisplacement");
+    MemberField(ar, m_fNormalPower, "m_fNormalPower");
+    MemberField(ar, m_vcWaterColor, "m_vcWaterColor");
+    MemberField(ar, m_vcSkyColor, "m_vcSkyColor");
+    MemberField(ar, m_vcAmbient, "m_vcAmbient");
+    MemberField(ar, m_vcFresnel, "m_vcFresnel");
+    MemberField(ar, m_vcTransparency, "m_vcTransparency");
+    MemberField(ar, m_vcInterpolateHeight, "m_vcInterpolateHeight");
+    MemberField(ar, m_vecLods, "m_vecLods");
+    MemberField(ar, m_dwSectorEndDensity, "m_dwSectorEndDensity");
+    MemberField(ar, m_fReflectCameraScaleArea, "m_fReflectCameraScaleArea");
+    MemberField(ar, m_sBumpSequence, "m_sBumpSequence");
+    MemberField(ar, m_dwBumpMips, "m_dwBumpMips");
+    MemberField(ar, m_fBumpPeriod, "m_fBumpPeriod");
+    MemberField(ar, m_vcNearBumpScale, "m_vcNearBumpScale");
+    MemberField(ar, m_vcFarBumpScale, "m_vcFarBumpScale");
+    MemberField(ar, m_vcInterpolateBump, "m_vcInterpolateBump");
+    MemberField(ar, m_vcFlareBumpScale, "m_vcFlareBumpScale");
+    MemberField(ar, m_sSunFlareTechnique, "m_sSunFlareTechnique");
+    MemberField(ar, m_sSunFlareTex, "m_sSunFlareTex");
+    MemberField(ar, m_vcSunFlareScale, "m_vcSunFlareScale");
+    MemberField(ar, m_vcSunFlareColor, "m_vcSunFlareColor");
+    MemberField(ar, m_vcInterpolateFoam, "m_vcInterpolateFoam");
+    MemberField(ar, m_vcFoamPower, "m_vcFoamPower");
+    MemberField(ar, m_vcFoamScale, "m_vcFoamScale");
+    MemberField(ar, m_vcFoamDirection, "m_vcFoamDirection");
 }
 
 bool CWater1::IsReloadField(uint32_t dwFieldId) noexcept
