@@ -228,7 +228,7 @@ int32_t CAntenna::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t
     chunk.vcMax = m_boxLocal.m_vcMax;
     chunk.mxWorld = m_mxWorld;
     chunk.pRoot = CRootObject::Current();
-    chunk.subset = m_subset;
+    chunk.pSubset = &m_subset;
     pCamera->GetDynamicObject()->AddChunk(*pCamera, chunk);
     return nVisibility;
 }

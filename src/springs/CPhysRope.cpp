@@ -456,7 +456,6 @@ void CPhysRope::RefreshSubset()
     m_Subset.m_aTextures.SetSize(0);
     if (m_pTexture)
         m_Subset.m_aTextures.Add(m_pTexture);
-    m_chunk.subset = m_Subset;
 }
 
 void CPhysRope::FillTube(Vertex* pOut) const
@@ -490,6 +489,7 @@ int32_t CPhysRope::AddToRenderCycle(ICamera& camera, int32_t, int32_t nLod)
     m_chunk.mxWorld = float4x3::Identity();
     m_chunk.mxWorld.SetTranslation(float3{} - CurrentFrame().vcOrigin);
     m_chunk.pRoot = CRootObject::Current();
+    m_chunk.pSubset = &m_Subset;
     if (CCameraDynamicObject* pDynamic = pCamera->GetDynamicObject())
         pDynamic->AddChunk(*pCamera, m_chunk);
     return 0;

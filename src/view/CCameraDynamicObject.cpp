@@ -12,6 +12,18 @@ namespace {
 // Usage of the dynamic buffers (written every frame, never read back).
 constexpr uint32_t kCameraDynamicBufferAccess = 0x8800000;
 
+// The next slot of a per-frame array: the one past the count, kept with
+// what it held (and the memory it owns) when an earlier frame made it.
+template <class T>
+T& NextSlot(ARRAY<T>& a)
+{
+    const uint32_t n = a.GetSize();
+    if (n == a.GetCapacity())
+        a.Reserve(ARRAY<T>::NextCapacity(n));
+    a.SetSize(n + 1);
+    return a[n];
+}
+
 } // namespace
 
 const char CCameraDynamicObject::TYPEID[] = "CCameraDynamicObject::TYPEID";
@@ -83,22 +95,25 @@ bool CCameraDynamicObject::AddChunk(CCamera& camera, const DynamicMeshChunk& chu
 
 void CCameraDynamicObject::AppendChunk(const DynamicMeshChunk& chunk, uint32_t nFirstIndex, uint32_t nVertexOffset)
 {
+    static const GameObjectSubset kNoSubset;
+    const GameObjectSubset& own = chunk.pSubset ? *chunk.pSubset : kNoSubset;
     SceneObjectLevel& level = m_pMesh->m_aLevels[0];
     level.m_aSubsets.Add(m_pMesh->m_aSubsets.GetSize());
-    SceneObjectSubset& subset = *m_pMesh->m_aSubsets.AddNew();
+    SceneObjectSubset& subset = NextSlot(m_pMesh->m_aSubsets);
     subset.m_nPrimitiveKind = int(chunk.nPrimitiveType);
     subset.m_nTriangleCount = int(chunk.nPrimitiveCount);
     subset.m_nVertexCount = int(chunk.nVertexCount);
-    subset.m_pMaterial = chunk.subset.m_pMaterial;
-    subset.m_aTextures = chunk.subset.m_aTextures;
+    subset.m_pMaterial = own.m_pMaterial;
+    subset.m_aTextures = own.m_aTextures;
     subset.m_nNode = int(m_aChunkWorld.GetSize());
     subset.m_pIndexBuffer = GetIndexBuffer();
     subset.m_nFirstIndex = int(nFirstIndex);
     // A chunk's vertices are reached through the slot's byte offset; its
     // indices stay relative to them.
     uint32_t nOffset = nVertexOffset;
+    subset.m_aStreams.SetSize(0);
     for (uint32_t i = 0; i < chunk.nStreams; ++i) {
-        VertexStreamSlot& slot = *subset.m_aStreams.AddNew();
+        VertexStreamSlot& slot = NextSlot(subset.m_aStreams);
         slot.pBuffer = GetVertexBuffer();
         slot.nStream = int(chunk.aStreams[i].dwStream);
         slot.dwOffset = nOffset;
@@ -106,7 +121,8 @@ void CCameraDynamicObject::AppendChunk(const DynamicMeshChunk& chunk, uint32_t n
         nOffset += chunk.aStreams[i].nBytes;
     }
     m_aChunkWorld.Add(chunk.mxWorld);
-    m_aSubsets.Add(chunk.subset);
+    // Assigned into the kept slot: its arrays keep their memory.
+    NextSlot(m_aSubsets) = own;
     m_aChunkRoots.Add(chunk.pRoot);
 }
 

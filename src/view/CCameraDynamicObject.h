@@ -47,7 +47,9 @@ struct DynamicMeshChunk {
     // Origin-relative.
     float4x3 mxWorld = float4x3::Identity();
     CRootObject* pRoot = nullptr;
-    GameObjectSubset subset;
+    // Material, textures and channels; read only while the chunk is added
+    // (the camera copies it into storage it keeps), null for none.
+    const GameObjectSubset* pSubset = nullptr;
 
     void AddStream(const void* pData, uint32_t nBytes, uint32_t nStride)
     {
@@ -75,10 +77,15 @@ public:
     bool HasBuffers() const;
     // Queues a chunk into the camera's staging; false when it does not fit.
     bool AddChunk(CCamera& camera, const DynamicMeshChunk& chunk);
-    // The mesh's subset for a chunk whose data the camera has staged.
+    // The mesh's subset for a chunk whose data the camera has staged. The
+    // slots of earlier frames are reused in place, so a frame of the same
+    // chunks allocates nothing.
     void AppendChunk(const DynamicMeshChunk& chunk, uint32_t nFirstIndex, uint32_t nVertexOffset);
     void ResetChunks();
     uint32_t GetChunkCount() const { return m_aChunkWorld.GetSize(); }
+    // The subset the camera fills for its own chunks (lines, texts), kept so
+    // its arrays keep their memory from frame to frame.
+    GameObjectSubset& GetOwnSubset() { return m_ownSubset; }
     const RefPtr<API3DIndexBuffer>& GetIndexBuffer() const;
     const RefPtr<API3DVertexBuffer>& GetVertexBuffer() const;
 
@@ -90,4 +97,5 @@ public:
 private:
     ARRAY<float4x3> m_aChunkWorld;
     ARRAY<CRootObject*> m_aChunkRoots;
+    GameObjectSubset m_ownSubset;
 };

@@ -179,7 +179,10 @@ void CCamera::DrawLineList(const void* pVertices, const float4x3* pTransform, ui
     chunk.vcMin = float3(-kAlwaysVisible, -kAlwaysVisible, -kAlwaysVisible);
     chunk.vcMax = float3(kAlwaysVisible, kAlwaysVisible, kAlwaysVisible);
     chunk.pRoot = CRootObject::Current();
-    chunk.subset.m_pMaterial = CameraGuiMaterial("Gui/line");
+    GameObjectSubset& subset = m_pDynamicObject->GetOwnSubset();
+    subset.m_pMaterial = CameraGuiMaterial("Gui/line");
+    subset.m_aTextures.SetSize(0);
+    chunk.pSubset = &subset;
     if (pTransform) {
         chunk.mxWorld = *pTransform;
     } else {
@@ -245,8 +248,11 @@ void CCamera::DrawTextChars(const float3& vcAnchor, std::string_view text, const
     chunk.nPrimitiveCount = nGlyphs * 2;
     chunk.nVertexCount = nGlyphs * 4;
     chunk.pRoot = CRootObject::Current();
-    chunk.subset.m_pMaterial = CameraGuiMaterial("Gui/FONT");
-    chunk.subset.m_aTextures.Add(style.pFont->GetTexture());
+    GameObjectSubset& subset = m_pDynamicObject->GetOwnSubset();
+    subset.m_pMaterial = CameraGuiMaterial("Gui/FONT");
+    subset.m_aTextures.SetSize(0);
+    subset.m_aTextures.Add(style.pFont->GetTexture());
+    chunk.pSubset = &subset;
     AddDynamicChunk(chunk);
 }
 

@@ -362,6 +362,7 @@ private:
     CSceneObject* m_pFlatMesh = nullptr;
     FlareVertex m_aFlareQuad[4];
     DynamicMeshChunk m_flareChunk;
+    GameObjectSubset m_flareSubset;
     RefPtr<API3DBaseTexture> m_pFoamTexture;
     RefPtr<API3DBaseTexture> m_pSunFlareTexture;
     RefPtr<API3DMaterial> m_pWaterMaterial;
@@ -411,5 +412,6 @@ private:
     std::vector<StripVertex> m_aStripVertices;
     std::vector<uint16_t> m_aStripIndices;
     std::vector<Water1StripChunk> m_aStripChunks;
+    GameObjectSubset m_stripSubset;
     ARRAY<RefPtr<API3DBaseTexture>> m_aMarkTextures;
 };

@@ -432,13 +432,19 @@ void CWater1::QueueMarks(ICamera& camera)
             // to the world origin.
             chunk.mxWorld.SetTranslation(float3(0.0f, 0.0f, 0.0f) - m_vcFrameOrigin);
             chunk.pRoot = pRoot;
-            chunk.subset.m_pMaterial = const_cast<API3DMaterial*>(strip.pMaterial);
+            // One subset serves every strip: the camera copies it in, and
+            // its arrays keep their memory.
+            GameObjectSubset& subset = m_stripSubset;
+            subset.m_pMaterial = const_cast<API3DMaterial*>(strip.pMaterial);
+            subset.m_aTextures.SetSize(0);
             for (const API3DBaseTexture* pTexture : strip.apTextures)
-                chunk.subset.m_aTextures.Add(RefPtr<API3DBaseTexture>(const_cast<API3DBaseTexture*>(pTexture)));
-            NamedFloatArray* pBlock = chunk.subset.m_aChannels.AddNew();
-            pBlock->m_sName = "PATH_FOAM_DATA";
-            pBlock->m_Values.SetSize(kFoamDataCount);
-            ComputeFoamData(nullptr, strip.fWidth, pBlock->m_Values.GetData());
+                subset.m_aTextures.Add(RefPtr<API3DBaseTexture>(const_cast<API3DBaseTexture*>(pTexture)));
+            if (subset.m_aChannels.IsEmpty())
+                subset.m_aChannels.AddNew()->m_sName = "PATH_FOAM_DATA";
+            NamedFloatArray& block = subset.m_aChannels[0];
+            block.m_Values.SetSize(kFoamDataCount);
+            ComputeFoamData(nullptr, strip.fWidth, block.m_Values.GetData());
+            chunk.pSubset = &subset;
             pCamera->GetDynamicObject()->AddChunk(*pCamera, chunk);
         }
     }

@@ -73,8 +73,9 @@ void CWater1::CreateReflectCameras()
     m_flareChunk.nVertexCount = 4;
     m_flareChunk.vcMin = float3(-kFlareBounds, -kFlareBounds, -kFlareBounds);
     m_flareChunk.vcMax = float3(kFlareBounds, kFlareBounds, kFlareBounds);
-    m_flareChunk.subset.m_pMaterial = m_pSunFlareMaterial;
-    m_flareChunk.subset.m_aTextures.Add(m_pSunFlareTexture);
+    m_flareSubset.m_pMaterial = m_pSunFlareMaterial;
+    m_flareSubset.m_aTextures.SetSize(0);
+    m_flareSubset.m_aTextures.Add(m_pSunFlareTexture);
 }
 
 void CWater1::DestroyReflectCameras()
@@ -109,5 +110,6 @@ void CWater1::AddSunFlare()
     const float sx = m_vcSunFlareScale.x * fFar, sy = m_vcSunFlareScale.y * fFar;
     m_flareChunk.mxWorld = float4x3(frame.Row(0) * sx, frame.Row(1) * sy, frame.Row(2) * sx, centre);
     m_flareChunk.pRoot = CRootObject::Current();
+    m_flareChunk.pSubset = &m_flareSubset;
     pFlare->GetDynamicObject()->AddChunk(*pFlare, m_flareChunk);
 }

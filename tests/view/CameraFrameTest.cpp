@@ -1,6 +1,7 @@
 // A camera's frame on the real graphics API (Xvfb): its targets, their
 // clearing and copies, its shader constants, and the immediate geometry it
 // draws, read back in pixels.
+#include "AllocationCounter.h"
 #include "Dx9ApiFixture.h"
 #include "../core/LogCapture.h"
 
@@ -383,6 +384,59 @@ TEST_F(CameraGeometryTest, LinesOfTwoChunksLandWhereTheyProject)
     EXPECT_FALSE(NearColour(pixels, Project(camera, {-2.0f, -0.5f, 0.0f}), 0xFF0000)) << "no fourth line";
     EXPECT_TRUE(NearColour(pixels, Project(camera, {0.0f, -2.0f, 0.0f}), 0x00FF00)) << "the second chunk";
     EXPECT_EQ(camera.GetDynamicObject()->GetChunkCount(), 0u) << "chunks live one frame";
+}
+
+TEST_F(CameraGeometryTest, FramesOfTheSameChunksAllocateNothingAndStillDraw)
+{
+    CCamera& camera = *m_pCamera;
+    ASSERT_TRUE(m_pApi->m_pDefaultFont);
+    // A caller's subset as a rope's or a foam strip's: material, texture and
+    // a channel block, kept by the caller and only pointed at by its chunk.
+    GameObjectSubset textured;
+    textured.m_pMaterial = m_pApi->GetMaterial("Gui/line", nullptr);
+    textured.m_aTextures.Add(m_pApi->m_pDefaultFont->GetTexture());
+    NamedFloatArray& block = *textured.m_aChannels.AddNew();
+    block.m_sName = "PATH_FOAM_DATA";
+    block.m_Values.SetSize(8);
+    const LineVertex red[2] = {{{-2.0f, 1.0f, 0.0f}, 0xFFFF0000u}, {{2.0f, 1.0f, 0.0f}, 0xFFFF0000u}};
+    const LineVertex green[2] = {{{-2.0f, -1.0f, 0.0f}, 0xFF00FF00u}, {{2.0f, -1.0f, 0.0f}, 0xFF00FF00u}};
+    const uint16_t indices[2] = {0, 1};
+    DynamicMeshChunk chunk;
+    chunk.AddStream(red, sizeof(red), sizeof(LineVertex));
+    chunk.pIndices = indices;
+    chunk.nIndexCount = chunk.nVertexCount = 2;
+    chunk.nPrimitiveType = DynamicMeshChunk::kLineList;
+    chunk.nPrimitiveCount = 1;
+    chunk.pSubset = &textured;
+    const auto frame = [&] {
+        camera.AddDynamicChunk(chunk);
+        camera.DrawLineList(green, nullptr, 2);
+        camera.AddDynamicChunk(chunk);
+        Draw(camera);
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+
+    camera.AddDynamicChunk(chunk);
+    const ARRAY<GameObjectSubset>& staged = camera.GetDynamicObject()->GetRenderSubsets();
+    ASSERT_EQ(staged.GetSize(), 1u);
+    EXPECT_EQ(staged[0].m_aTextures.GetSize(), 1u) << "the camera keeps its own copy of the subset";
+    EXPECT_EQ(staged[0].m_aChannels[0].m_Values.GetSize(), 8u);
+    camera.ResetDynamicGeometry();
+
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 50; ++i)
+        frame();
+    const int nAllocations = window.Stop();
+    EXPECT_EQ(nAllocations, 0);
+    if (nAllocations)
+        testsupport::PrintFirstAllocation();
+
+    camera.AddDynamicChunk(chunk);
+    camera.DrawLineList(green, nullptr, 2);
+    const std::vector<uint32_t> pixels = DrawFrame();
+    EXPECT_TRUE(NearColour(pixels, Project(camera, {0.0f, 1.0f, 0.0f}), 0xFF0000)) << "the caller's chunk";
+    EXPECT_TRUE(NearColour(pixels, Project(camera, {0.0f, -1.0f, 0.0f}), 0x00FF00)) << "the camera's own line";
 }
 
 TEST_F(CameraGeometryTest, AxesAndTheirLabelAppearWhereTheyProject)

@@ -175,7 +175,7 @@ TEST_F(Water1ReflectionGl, ReflectionCameraFillsItsCubeFaceAndTheFlareCameraDraw
 
     flare.Render();
     // This device has no shared effect: the flare's own takes the camera's view.
-    quad.subset.m_pMaterial->GetEffect(0)->SetValueByName(
+    quad.pSubset->m_pMaterial->GetEffect(0)->SetValueByName(
         "mxViewProj", &static_cast<CCamera&>(flare).m_mxRelViewProj.m[0][0], 16);
     flare.CollectRenderList();
     flare.ResetRenderList();
