@@ -45,9 +45,10 @@ public:
 
 // One frame of the root drawn by a camera of that view and projection over
 // the clear blue, left in the back buffer.
-inline void DrawBroadsideFrame(CAPID3D& api, CRootObject& root, const float4x4& viewProj)
+// The camera's list is emptied first and keeps its storage.
+inline void DrawBroadsideFrame(CAPID3D& api, CRootObject& root, const float4x4& viewProj, BroadsideCamera& camera)
 {
-    BroadsideCamera camera;
+    camera.list.Reset();
     RefPtr<API3DEffect> pShared = api.GetSharedEffect();
     pShared->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
     root.ApplyLights();
@@ -58,6 +59,12 @@ inline void DrawBroadsideFrame(CAPID3D& api, CRootObject& root, const float4x4& 
     api.Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER | CAPID3D::CLEAR_STENCIL, &clear, 1.0f, 0, 0, nullptr);
     DrawRenderList(camera.list, camera);
     api.EndScene();
+}
+
+inline void DrawBroadsideFrame(CAPID3D& api, CRootObject& root, const float4x4& viewProj)
+{
+    BroadsideCamera camera;
+    DrawBroadsideFrame(api, root, viewProj, camera);
 }
 
 // One frame of the root drawn by a broadside camera over the clear blue,

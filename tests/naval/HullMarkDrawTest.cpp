@@ -1,5 +1,6 @@
 // Hull marks on the real drawing path (Xvfb): the transport's hull seen
 // broadside, hit on its near side, drawn before and after the mark.
+#include "AllocationCounter.h"
 #include "BroadsideCamera.h"
 #include "LogCapture.h"
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,6 +122,29 @@ protected:
         return depth;
     }
 
+    // A bullet "wide" whose mark mesh is far wider than its bounds claim, a
+    // little inside the hull: the patch alone decides where it shows. Both
+    // windings, one faces out.
+    void AddWideMarkBullet()
+    {
+        BulletData& shell = DecalMapper::Instance().m_Bullets[StringA("wide")];
+        shell.sMeshName = "wide.vq";
+        const float w = 30.0f;
+        for (const float3& p :
+             {float3{-w, -0.3f, -w}, float3{w, -0.3f, -w}, float3{-w, -0.3f, w}, float3{w, -0.3f, w}})
+            shell.m_aVertices.Add(BulletData::MARKVERTEX{p, {0, 1, 0}, 0.5f, 0.5f});
+        for (uint16_t i : {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1})
+            shell.m_aIndices.Add(i);
+        shell.m_nFirstIndexCount = shell.m_aIndices.GetSize();
+        shell.m_nFirstVertexCount = shell.m_aVertices.GetSize();
+        shell.m_Bounds = AABB({-0.5f, -0.5f, -0.5f}, {0.5f, 0.1f, 0.5f});
+        g_pAPI3D->CreateVertexBuffer(shell.m_pVertexBuffer,
+                                     shell.m_aVertices.GetSize() * sizeof(BulletData::MARKVERTEX),
+                                     CAPID3D::kQuadAccessClass, shell.m_aVertices.GetData());
+        g_pAPI3D->CreateIndexBuffer(shell.m_pIndexBuffer, API3DIndexBuffer::kFormatIndex16, shell.m_aIndices.GetSize(),
+                                    CAPID3D::kQuadAccessClass, shell.m_aIndices.GetData());
+    }
+
     // The hull's near side (facing the camera) struck level at (y, z).
     CSceneObject::RayHit Strike(float y, float z)
     {
@@ -163,23 +188,7 @@ TEST_F(HullMarkDrawTest, AReliefMarkDarkensTheHullOnlyAroundTheHit)
 
 TEST_F(HullMarkDrawTest, AGeometricMarkShowsOnlyInsideItsPatchAndLeavesDepthOutsideIt)
 {
-    // A mark mesh far wider than its bounds claim, a little inside the hull:
-    // the patch alone decides where it shows. Both windings, one faces out.
-    BulletData& shell = DecalMapper::Instance().m_Bullets[StringA("wide")];
-    shell.sMeshName = "wide.vq";
-    const float w = 30.0f;
-    for (const float3& p : {float3{-w, -0.3f, -w}, float3{w, -0.3f, -w}, float3{-w, -0.3f, w}, float3{w, -0.3f, w}})
-        shell.m_aVertices.Add(BulletData::MARKVERTEX{p, {0, 1, 0}, 0.5f, 0.5f});
-    for (uint16_t i : {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1})
-        shell.m_aIndices.Add(i);
-    shell.m_nFirstIndexCount = shell.m_aIndices.GetSize();
-    shell.m_nFirstVertexCount = shell.m_aVertices.GetSize();
-    shell.m_Bounds = AABB({-0.5f, -0.5f, -0.5f}, {0.5f, 0.1f, 0.5f});
-    g_pAPI3D->CreateVertexBuffer(shell.m_pVertexBuffer, shell.m_aVertices.GetSize() * sizeof(BulletData::MARKVERTEX),
-                                 CAPID3D::kQuadAccessClass, shell.m_aVertices.GetData());
-    g_pAPI3D->CreateIndexBuffer(shell.m_pIndexBuffer, API3DIndexBuffer::kFormatIndex16, shell.m_aIndices.GetSize(),
-                                CAPID3D::kQuadAccessClass, shell.m_aIndices.GetData());
-
+    AddWideMarkBullet();
     const Frame before = Draw();
     const CSceneObject::RayHit hit = Strike(-2.0f, 0.0f);
     ASSERT_TRUE(DecalSet::MarkObject(*m_pHull, StringA("wide"), hit.sSubset, hit.vPoint, hit.vNormal, 1.0f));
@@ -223,6 +232,32 @@ TEST_F(HullMarkDrawTest, AGeometricMarkShowsOnlyInsideItsPatchAndLeavesDepthOuts
         }
     ASSERT_GT(nInside, 20) << "the patch shows";
     EXPECT_EQ(nMarked, nInside) << "the mark mesh shows all over its patch";
+}
+
+TEST_F(HullMarkDrawTest, FramesOfAMarkedHullAllocateNothingOnceWarm)
+{
+    AddWideMarkBullet();
+    for (const auto& [sBullet, fZ] : {std::pair{"Default", -4.0f}, std::pair{"wide", 4.0f}}) {
+        const CSceneObject::RayHit hit = Strike(-2.0f, fZ);
+        ASSERT_TRUE(DecalSet::MarkObject(*m_pHull, StringA(sBullet), hit.sSubset, hit.vPoint, hit.vNormal, 1.0f));
+    }
+    ASSERT_EQ(m_pHull->GetDecalSet()->GetDecalCount(), 1u);
+    ASSERT_EQ(m_pHull->GetDecalSet()->GetGeometricCount(), 1u);
+    BroadsideCamera camera;
+    const float4x4 viewProj = PortViewProjection();
+    for (int i = 0; i < 3; ++i) {
+        m_pRoot->UpdateScene();
+        DrawBroadsideFrame(*m_pApi, *m_pRoot, viewProj, camera);
+    }
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 50; ++i) {
+        m_pRoot->UpdateScene();
+        DrawBroadsideFrame(*m_pApi, *m_pRoot, viewProj, camera);
+    }
+    const int nAllocations = window.Stop();
+    if (nAllocations)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
 }
 
 } // namespace
