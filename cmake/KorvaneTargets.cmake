@@ -92,11 +92,13 @@ function(korvane_add_existing)
   endforeach()
 endfunction()
 
-# korvane_tests([LIBS <targets>...] [ENV <VAR=value>...]) builds the GoogleTest
-# sources of the current tests folder into one program; every test carries the
-# folder's name as its label. Sources under fuzz/ become fuzz targets instead.
+# korvane_tests([LIBS <targets>...] [ENV <VAR=value>...] [APART <files>...]) builds
+# the GoogleTest sources of the current tests folder into one program; every test
+# carries the folder's name as its label. The sources compile in unity batches,
+# except those listed APART (their file-local names clash with a neighbour's).
+# Sources under fuzz/ become fuzz targets instead.
 function(korvane_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV;APART" ${ARGN})
   get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
@@ -110,6 +112,11 @@ function(korvane_tests)
       "KORVANE_TEST_DATA_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/data\";KORVANE_BIN_DIR=\"${CMAKE_BINARY_DIR}/bin\"")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} korvane_testsupport GTest::gtest GTest::gmock)
     korvane_pch(${target} korvane_testsupport)
+    # The main, with its own defines, is never batched.
+    korvane_unity(${target})
+    if(ARG_APART)
+      set_source_files_properties(${ARG_APART} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     set(env ${ARG_ENV})
     if(KORVANE_SANITIZE STREQUAL "thread")
       # The thread-sanitizer build runs only the tests written for it.
