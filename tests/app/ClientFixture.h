@@ -1,6 +1,9 @@
 #pragma once
 #include "ClientTestSeams.h"
 
+#include "app/Multithreading/MulticoreFrameScheduler.h"
+#include "app/Multithreading/SingleThreadedFrameScheduler.h"
+
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,15 @@ protected:
         m_time.m_fPerRead = 0.016;
     }
     void TearDown() override { m_pClient.reset(); }
+    // Frames run on the multicore scheduler or all on the main thread.
+    void UseScheduler(bool bMulticore) {
+        if (bMulticore)
+            m_pClient->SetFrameScheduler(
+                std::make_unique<MultithreadingFramework::MulticoreFrameScheduler>(m_pClient.get()));
+        else
+            m_pClient->SetFrameScheduler(
+                std::make_unique<MultithreadingFramework::SingleThreadedFrameScheduler>(m_pClient.get()));
+    }
 
     // Runs frames and returns the calls they made.
     std::vector<std::string> RunFrames(int nFrames) {

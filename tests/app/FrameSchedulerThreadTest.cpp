@@ -17,12 +17,7 @@ class FrameSchedulerThreadTest : public ClientFixture, public ::testing::WithPar
 protected:
     void StartWithScheduler() {
         Start();
-        if (GetParam() == Variant::Multicore)
-            m_pClient->SetFrameScheduler(
-                std::make_unique<MultithreadingFramework::MulticoreFrameScheduler>(m_pClient.get()));
-        else
-            m_pClient->SetFrameScheduler(
-                std::make_unique<MultithreadingFramework::SingleThreadedFrameScheduler>(m_pClient.get()));
+        UseScheduler(GetParam() == Variant::Multicore);
         RunFrames(2); // the first frame loads the menu mission
     }
     TestRoot& Root() { return *m_seams.host.Root(); }

@@ -67,12 +67,7 @@ protected:
     void StartWithScheduler()
     {
         Start();
-        if (GetParam() == Scheduler::Multicore)
-            m_pClient->SetFrameScheduler(
-                std::make_unique<MultithreadingFramework::MulticoreFrameScheduler>(m_pClient.get()));
-        else
-            m_pClient->SetFrameScheduler(
-                std::make_unique<MultithreadingFramework::SingleThreadedFrameScheduler>(m_pClient.get()));
+        UseScheduler(GetParam() == Scheduler::Multicore);
         RunFrames(2); // the first frame loads the menu mission
     }
     // The torpedo boat in the running mission's scene.

@@ -32,12 +32,7 @@ protected:
     void StartWithScheduler()
     {
         Start();
-        if (GetParam() == PhysicsVariant::Multicore)
-            m_pClient->SetFrameScheduler(
-                std::make_unique<MultithreadingFramework::MulticoreFrameScheduler>(m_pClient.get()));
-        else
-            m_pClient->SetFrameScheduler(
-                std::make_unique<MultithreadingFramework::SingleThreadedFrameScheduler>(m_pClient.get()));
+        UseScheduler(GetParam() == PhysicsVariant::Multicore);
         RunFrames(2); // the first frame loads the menu mission
     }
 
