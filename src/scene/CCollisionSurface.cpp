@@ -95,18 +95,19 @@ void CCollisionSurface::GatherSubsets(const XLevel& level)
             continue;
         }
         const XVertexStream& stream = subset.m_aStreams[0];
-        const int nPosition = stream.FindElementOffset(XVertexStream::Position, 0);
-        const int nNormal = stream.FindElementOffset(XVertexStream::Normal, 0);
-        const int nColour = stream.FindElementOffset(XVertexStream::ColorUsage, 0);
+        const XVertexStream::Span position = stream.FindElement(XVertexStream::Position, 0);
+        const XVertexStream::Span normal = stream.FindElement(XVertexStream::Normal, 0);
+        const XVertexStream::Span colour = stream.FindElement(XVertexStream::ColorUsage, 0);
         for (uint32_t i = 0; i < subset.m_aIndices.GetSize(); ++i) {
             const uint32_t nSource = subset.m_aIndices[i];
-            const uint8_t* pVertex = stream.m_aData.GetData() + size_t(nSource) * stream.m_wStride;
             VERTEX key;
-            std::memcpy(&key.vPosition, pVertex + nPosition, sizeof key.vPosition);
-            if (nNormal >= 0)
-                std::memcpy(&key.vNormal, pVertex + nNormal, sizeof key.vNormal);
+            stream.ReadElement(nSource, position, &key.vPosition, sizeof key.vPosition);
+            if (normal.IsPresent())
+                stream.ReadElement(nSource, normal, &key.vNormal, sizeof key.vNormal);
             // Without a colour every vertex takes decals fully.
-            key.fWeight = nColour >= 0 ? pVertex[nColour + 3] / 255.0f : 1.0f;
+            uint8_t argb[4];
+            stream.ReadElement(nSource, colour, argb, sizeof argb);
+            key.fWeight = colour.IsPresent() ? argb[3] / 255.0f : 1.0f;
             WeldKey bytes;
             std::memcpy(bytes.data(), &key, bytes.size());
             const auto [it, bNew] = weld.emplace(bytes, m_aVertices.GetSize());

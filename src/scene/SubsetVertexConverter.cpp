@@ -12,10 +12,10 @@ namespace {
 constexpr uint8_t kConvUsagePosition = 0, kConvUsageBlendWeight = 1, kConvUsageBlendIndices = 2, kConvUsageNormal = 3,
                   kConvUsageTexCoord = 5, kConvUsageTangent = 6, kConvUsageBinormal = 7, kConvUsageColour = 10;
 
-// Offsets of the fields in the imported first stream.
+// The fields of the imported first stream, each with its declared size.
 struct ConvSourceLayout {
-    int nPosition, nNormal, nColour0, nColour1, nTangent, nBinormal, nBlendWeight, nBlendIndices;
-    int aTexCoord[8];
+    XVertexStream::Span position, normal, colour0, colour1, tangent, binormal, blendWeight, blendIndices;
+    XVertexStream::Span aTexCoord[8];
     uint32_t nTexCoords = 0;
     uint32_t nWeights = 0;
 };
@@ -23,15 +23,16 @@ struct ConvSourceLayout {
 ConvSourceLayout ConvSourceLayoutOf(const XVertexStream& s)
 {
     ConvSourceLayout l{};
-    l.nPosition = s.FindElementOffset(kConvUsagePosition, 0);
-    l.nNormal = s.FindElementOffset(kConvUsageNormal, 0);
-    l.nColour0 = s.FindElementOffset(kConvUsageColour, 0);
-    l.nColour1 = s.FindElementOffset(kConvUsageColour, 1);
-    l.nTangent = s.FindElementOffset(kConvUsageTangent, 0);
-    l.nBinormal = s.FindElementOffset(kConvUsageBinormal, 0);
-    l.nBlendWeight = s.FindElementOffset(kConvUsageBlendWeight, 0);
-    l.nBlendIndices = s.FindElementOffset(kConvUsageBlendIndices, 0);
-    while (l.nTexCoords < 8 && (l.aTexCoord[l.nTexCoords] = s.FindElementOffset(kConvUsageTexCoord, uint8_t(l.nTexCoords))) >= 0)
+    l.position = s.FindElement(kConvUsagePosition, 0);
+    l.normal = s.FindElement(kConvUsageNormal, 0);
+    l.colour0 = s.FindElement(kConvUsageColour, 0);
+    l.colour1 = s.FindElement(kConvUsageColour, 1);
+    l.tangent = s.FindElement(kConvUsageTangent, 0);
+    l.binormal = s.FindElement(kConvUsageBinormal, 0);
+    l.blendWeight = s.FindElement(kConvUsageBlendWeight, 0);
+    l.blendIndices = s.FindElement(kConvUsageBlendIndices, 0);
+    while (l.nTexCoords < 8
+           && (l.aTexCoord[l.nTexCoords] = s.FindElement(kConvUsageTexCoord, uint8_t(l.nTexCoords))).IsPresent())
         ++l.nTexCoords;
     for (const VertexElement& e : s.m_aDeclaration)
         if (e.Usage == kConvUsageBlendWeight && e.UsageIndex == 0 && e.Type <= 3)
@@ -39,10 +40,13 @@ ConvSourceLayout ConvSourceLayoutOf(const XVertexStream& s)
     return l;
 }
 
-void ConvCopy(uint8_t* pTo, int nTo, const uint8_t* pFrom, int nFrom, size_t nBytes)
+// Vertex v's field into the target vertex, when the material has the field
+// and the whole of it fits the target's stride.
+void ConvCopy(uint8_t* pTo, int nTo, uint32_t dwStride, const XVertexStream& from, uint32_t v,
+              const XVertexStream::Span& field, uint32_t nBytes)
 {
-    if (nTo >= 0 && nFrom >= 0)
-        std::memcpy(pTo + nTo, pFrom + nFrom, nBytes);
+    if (nTo >= 0 && field.IsPresent() && uint32_t(nTo) + nBytes <= dwStride)
+        from.ReadElement(v, field, pTo + nTo, nBytes);
 }
 
 } // namespace
@@ -80,15 +84,16 @@ StringA SubsetVertexConverter::Validate(const XSubset& subset, uint32_t nWeights
     }
     const XVertexStream& first = subset.m_aStreams[0];
     const ConvSourceLayout source = ConvSourceLayoutOf(first);
-    if (source.nPosition < 0)
+    if (!source.position.IsPresent())
         return "it has no positions";
     for (uint32_t index : subset.m_aIndices)
         if (index >= subset.m_nVertexCount)
             return FormatString("index %u is past its %u vertices", index, subset.m_nVertexCount);
-    if (nWeightsUsed > 0 && source.nBlendIndices >= 0) {
+    if (nWeightsUsed > 0 && source.blendIndices.IsPresent()) {
         const uint32_t nBones = std::min(nWeightsUsed + 1, 4u);
         for (uint32_t v = 0; v < subset.m_nVertexCount; ++v) {
-            const uint8_t* pIndices = first.m_aData.GetData() + size_t(v) * first.m_wStride + source.nBlendIndices;
+            uint8_t pIndices[4];
+            first.ReadElement(v, source.blendIndices, pIndices, sizeof pIndices);
             for (uint32_t b = 0; b < nBones; ++b)
                 if (pIndices[b] >= subset.m_aBoneNames.GetSize())
                     return FormatString("bone index %u is past its %u bones", pIndices[b],
@@ -104,14 +109,15 @@ void SubsetVertexConverter::Convert(const XSubset& subset, const TargetLayout& t
     const XVertexStream& stream = subset.m_aStreams[0];
     const ConvSourceLayout s = ConvSourceLayoutOf(stream);
     out.assign(size_t(subset.m_nVertexCount) * t.dwStride, 0);
-    const bool bBlend = bSkin && t.IsSkinned() && s.nBlendIndices >= 0;
+    const bool bBlend = bSkin && t.IsSkinned() && s.blendIndices.IsPresent();
     const uint32_t nWeights = std::min(t.nWeights, s.nWeights);
+    const uint32_t dw = t.dwStride;
     for (uint32_t v = 0; v < subset.m_nVertexCount; ++v) {
-        const uint8_t* pFrom = stream.m_aData.GetData() + size_t(v) * stream.m_wStride;
-        uint8_t* pTo = out.data() + size_t(v) * t.dwStride;
+        uint8_t* pTo = out.data() + size_t(v) * dw;
+        // Every field is read by its declared size: a short one is zero-filled.
         float3 position;
-        std::memcpy(&position, pFrom + s.nPosition, sizeof position);
-        if (t.nPosition >= 0)
+        stream.ReadElement(v, s.position, &position, sizeof position);
+        if (t.nPosition >= 0 && uint32_t(t.nPosition) + sizeof position <= dw)
             std::memcpy(pTo + t.nPosition, &position, sizeof position);
         if (pBounds) {
             if (!*pBoundsValid)
@@ -119,29 +125,29 @@ void SubsetVertexConverter::Convert(const XSubset& subset, const TargetLayout& t
             pBounds->AddPoint(position);
             *pBoundsValid = true;
         }
-        ConvCopy(pTo, t.nNormal, pFrom, s.nNormal, 12);
-        ConvCopy(pTo, t.nColour1, pFrom, s.nColour1, 4);
-        ConvCopy(pTo, t.nTangent, pFrom, s.nTangent, 12);
-        ConvCopy(pTo, t.nBinormal, pFrom, s.nBinormal, 12);
-        if (t.nColour0 >= 0) {
-            if (s.nColour0 >= 0)
-                std::memcpy(pTo + t.nColour0, pFrom + s.nColour0, 4);
+        ConvCopy(pTo, t.nNormal, dw, stream, v, s.normal, 12);
+        ConvCopy(pTo, t.nColour1, dw, stream, v, s.colour1, 4);
+        ConvCopy(pTo, t.nTangent, dw, stream, v, s.tangent, 12);
+        ConvCopy(pTo, t.nBinormal, dw, stream, v, s.binormal, 12);
+        if (t.nColour0 >= 0 && uint32_t(t.nColour0) + 4 <= dw) {
+            if (s.colour0.IsPresent())
+                stream.ReadElement(v, s.colour0, pTo + t.nColour0, 4);
             else
                 std::memcpy(pTo + t.nColour0, &kDefaultColour, 4);
         }
-        for (uint32_t i = 0; i < 8; ++i)
-            if (t.aTexCoord[i] >= 0 && i < s.nTexCoords)
-                std::memcpy(pTo + t.aTexCoord[i], pFrom + s.aTexCoord[i], 8);
-        if (bBlend) {
+        for (uint32_t i = 0; i < s.nTexCoords; ++i)
+            ConvCopy(pTo, t.aTexCoord[i], dw, stream, v, s.aTexCoord[i], 8);
+        if (bBlend && uint32_t(t.nBlendIndices) + 4 <= dw) {
             // Indices 0, 1, 2 go to bytes 2, 1, 0 and index 3 to byte 3:
             // the order in which a colour-typed element hands them over.
             static constexpr int kIndexByte[4] = {2, 1, 0, 3};
+            uint8_t indices[4];
+            stream.ReadElement(v, s.blendIndices, indices, sizeof indices);
             uint8_t packed[4] = {0, 0, 0, 0};
             for (uint32_t b = 0; b <= std::min(t.nWeights, 3u); ++b)
-                packed[kIndexByte[b]] = pFrom[s.nBlendIndices + b];
+                packed[kIndexByte[b]] = indices[b];
             std::memcpy(pTo + t.nBlendIndices, packed, 4);
-            if (s.nBlendWeight >= 0)
-                std::memcpy(pTo + t.nBlendWeight, pFrom + s.nBlendWeight, nWeights * sizeof(float));
+            ConvCopy(pTo, t.nBlendWeight, dw, stream, v, s.blendWeight, nWeights * uint32_t(sizeof(float)));
         }
     }
 }

@@ -38,6 +38,8 @@ public:
 
     // Fills `out` with vertex count x stride bytes; grows the box by every
     // position when given. Blend data is written only when bSkin is set.
+    // Each field is read by its declared type, as Validate checked it: a type
+    // shorter than the field leaves the rest zero.
     static void Convert(const XSubset& subset, const TargetLayout& target, bool bSkin, std::vector<uint8_t>& out,
                         AABB* pBounds, bool* pBoundsValid);
 };

@@ -11,18 +11,22 @@ namespace {
 constexpr uint8_t kTangentUsagePosition = 0, kTangentUsageNormal = 3, kTangentUsageTexCoord = 5,
                   kTangentUsageTangent = 6, kTangentUsageBinormal = 7;
 
-float3 TangentReadFloat3(const XVertexStream& s, uint32_t v, int nOffset)
+template <class T>
+T TangentRead(const XVertexStream& s, uint32_t v, const XVertexStream::Span& element)
 {
-    float3 r;
-    std::memcpy(&r, s.m_aData.GetData() + size_t(v) * s.m_wStride + nOffset, sizeof r);
+    T r;
+    s.ReadElement(v, element, &r, sizeof r);
     return r;
 }
 
-float2 TangentReadFloat2(const XVertexStream& s, uint32_t v, int nOffset)
+float3 TangentReadFloat3(const XVertexStream& s, uint32_t v, const XVertexStream::Span& element)
 {
-    float2 r;
-    std::memcpy(&r, s.m_aData.GetData() + size_t(v) * s.m_wStride + nOffset, sizeof r);
-    return r;
+    return TangentRead<float3>(s, v, element);
+}
+
+float2 TangentReadFloat2(const XVertexStream& s, uint32_t v, const XVertexStream::Span& element)
+{
+    return TangentRead<float2>(s, v, element);
 }
 
 // One split copy of a vertex: the sums of the tangents and binormals of the
@@ -48,12 +52,18 @@ bool GenerateTangentFrames(XSubset& subset)
     if (subset.m_aStreams.IsEmpty())
         return false;
     XVertexStream& first = subset.m_aStreams[0];
-    const int nPos = first.FindElementOffset(kTangentUsagePosition, 0);
-    const int nNormal = first.FindElementOffset(kTangentUsageNormal, 0);
-    const int nUv = first.FindElementOffset(kTangentUsageTexCoord, 0);
-    int nTangent = first.FindElementOffset(kTangentUsageTangent, 0);
-    int nBinormal = first.FindElementOffset(kTangentUsageBinormal, 0);
-    if ((nTangent >= 0 && nBinormal >= 0) || nPos < 0 || nNormal < 0 || nUv < 0)
+    const XVertexStream::Span pos = first.FindElement(kTangentUsagePosition, 0);
+    const XVertexStream::Span normal = first.FindElement(kTangentUsageNormal, 0);
+    const XVertexStream::Span uv = first.FindElement(kTangentUsageTexCoord, 0);
+    const XVertexStream::Span tangentElement = first.FindElement(kTangentUsageTangent, 0);
+    const XVertexStream::Span binormalElement = first.FindElement(kTangentUsageBinormal, 0);
+    int nTangent = tangentElement.nOffset;
+    int nBinormal = binormalElement.nOffset;
+    if ((nTangent >= 0 && nBinormal >= 0) || !pos.IsPresent() || !normal.IsPresent() || !uv.IsPresent())
+        return false;
+    // A frame element already there is written whole below: it must hold three floats.
+    if ((tangentElement.IsPresent() && tangentElement.nSize < sizeof(float3))
+        || (binormalElement.IsPresent() && binormalElement.nSize < sizeof(float3)))
         return false;
     const uint32_t nVertices = subset.m_nVertexCount;
     const uint32_t nCorners = subset.m_aIndices.GetSize() / 3 * 3;
@@ -71,10 +81,10 @@ bool GenerateTangentFrames(XSubset& subset)
     std::vector<uint32_t> newIndices(nCorners);
     for (uint32_t c = 0; c < nCorners; c += 3) {
         const uint32_t i[3] = {subset.m_aIndices[c], subset.m_aIndices[c + 1], subset.m_aIndices[c + 2]};
-        const float3 p0 = TangentReadFloat3(first, i[0], nPos), p1 = TangentReadFloat3(first, i[1], nPos),
-                     p2 = TangentReadFloat3(first, i[2], nPos);
-        const float2 t0 = TangentReadFloat2(first, i[0], nUv), t1 = TangentReadFloat2(first, i[1], nUv),
-                     t2 = TangentReadFloat2(first, i[2], nUv);
+        const float3 p0 = TangentReadFloat3(first, i[0], pos), p1 = TangentReadFloat3(first, i[1], pos),
+                     p2 = TangentReadFloat3(first, i[2], pos);
+        const float2 t0 = TangentReadFloat2(first, i[0], uv), t1 = TangentReadFloat2(first, i[1], uv),
+                     t2 = TangentReadFloat2(first, i[2], uv);
         const float3 e1 = p1 - p0, e2 = p2 - p0;
         const float2 d1 = t1 - t0, d2 = t2 - t0;
         const float r = SafeReciprocal(d1.x * d2.y - d2.x * d1.y);
@@ -132,10 +142,10 @@ bool GenerateTangentFrames(XSubset& subset)
         stream.m_aData = std::move(rebuilt);
     }
     for (uint32_t n = 0; n < nNew; ++n) {
-        const float3 normal = TangentReadFloat3(first, n, nNormal);
+        const float3 kept = TangentReadFloat3(first, n, normal);
         // Orthogonal to the kept normal.
-        const float3 t = Normalize(clusters[n].tangent - normal * Dot(normal, clusters[n].tangent));
-        const float3 b = Normalize(clusters[n].binormal - normal * Dot(normal, clusters[n].binormal));
+        const float3 t = Normalize(clusters[n].tangent - kept * Dot(kept, clusters[n].tangent));
+        const float3 b = Normalize(clusters[n].binormal - kept * Dot(kept, clusters[n].binormal));
         uint8_t* pVertex = first.m_aData.GetData() + size_t(n) * first.m_wStride;
         std::memcpy(pVertex + nTangent, &t, sizeof t);
         std::memcpy(pVertex + nBinormal, &b, sizeof b);
@@ -155,22 +165,22 @@ void ComputeSubsetTangents(ARRAY<float3>& out, const XSubset& subset)
     if (subset.m_aStreams.IsEmpty())
         return;
     const XVertexStream& s = subset.m_aStreams[0];
-    const int nPos = s.FindElementOffset(kTangentUsagePosition, 0);
-    const int nNormal = s.FindElementOffset(kTangentUsageNormal, 0);
-    const int nUv = s.FindElementOffset(kTangentUsageTexCoord, 0);
-    if (nPos < 0 || nNormal < 0 || nUv < 0)
+    const XVertexStream::Span posElement = s.FindElement(kTangentUsagePosition, 0);
+    const XVertexStream::Span normalElement = s.FindElement(kTangentUsageNormal, 0);
+    const XVertexStream::Span uvElement = s.FindElement(kTangentUsageTexCoord, 0);
+    if (!posElement.IsPresent() || !normalElement.IsPresent() || !uvElement.IsPresent())
         return;
     std::vector<float> handedness(subset.m_nVertexCount, 1.0f);
     for (uint32_t c = 0; c + 2 < subset.m_aIndices.GetSize(); c += 3) {
         const uint32_t i0 = subset.m_aIndices[c], i1 = subset.m_aIndices[c + 1], i2 = subset.m_aIndices[c + 2];
         if (i0 >= subset.m_nVertexCount || i1 >= subset.m_nVertexCount || i2 >= subset.m_nVertexCount)
             continue;
-        const float3 p0 = TangentReadFloat3(s, i0, nPos), p1 = TangentReadFloat3(s, i1, nPos),
-                     p2 = TangentReadFloat3(s, i2, nPos);
-        const float3 n0 = TangentReadFloat3(s, i0, nNormal), n1 = TangentReadFloat3(s, i1, nNormal),
-                     n2 = TangentReadFloat3(s, i2, nNormal);
-        const float2 t0 = TangentReadFloat2(s, i0, nUv), t1 = TangentReadFloat2(s, i1, nUv),
-                     t2 = TangentReadFloat2(s, i2, nUv);
+        const float3 p0 = TangentReadFloat3(s, i0, posElement), p1 = TangentReadFloat3(s, i1, posElement),
+                     p2 = TangentReadFloat3(s, i2, posElement);
+        const float3 n0 = TangentReadFloat3(s, i0, normalElement), n1 = TangentReadFloat3(s, i1, normalElement),
+                     n2 = TangentReadFloat3(s, i2, normalElement);
+        const float2 t0 = TangentReadFloat2(s, i0, uvElement), t1 = TangentReadFloat2(s, i1, uvElement),
+                     t2 = TangentReadFloat2(s, i2, uvElement);
         float3 e1 = p0 - p1, e2 = p2 - p1;
         e1 = e1 - n2 * Dot(n2, e1);
         e2 = e2 - n0 * Dot(n0, e2);

@@ -13,6 +13,26 @@ int XVertexStream::FindElementOffset(uint8_t usage, uint8_t usageIndex) const
     return -1;
 }
 
+XVertexStream::Span XVertexStream::FindElement(uint8_t usage, uint8_t usageIndex) const
+{
+    for (const VertexElement& e : m_aDeclaration)
+        if (e.Usage == usage && e.UsageIndex == usageIndex)
+            return {int(e.Offset), VERTEXDECLARATION::TypeSize(e.Type)};
+    return {};
+}
+
+void XVertexStream::ReadElement(uint32_t v, const Span& element, void* pOut, uint32_t nBytes) const
+{
+    std::memset(pOut, 0, nBytes);
+    if (!element.IsPresent())
+        return;
+    const uint64_t at = uint64_t(v) * m_wStride + uint64_t(element.nOffset);
+    if (at >= m_aData.GetSize())
+        return;
+    const uint64_t n = std::min({uint64_t(nBytes), uint64_t(element.nSize), m_aData.GetSize() - at});
+    std::memcpy(pOut, m_aData.GetData() + at, size_t(n));
+}
+
 void XVertexStream::AddElement(uint8_t usage, uint16_t stream, uint8_t type, uint16_t size)
 {
     int nHighest = -1;

@@ -163,7 +163,7 @@ bool CFlagSharedAnimationData::BuildBlendShapes(const XMesh& source, std::vector
     const ARRAY<XSubset>& subsets = source.m_aLevels[0].m_aSubsets;
     const XSubset& base = subsets[0];
     const XVertexStream& baseStream = base.m_aStreams[0];
-    const int nPosition = baseStream.FindElementOffset(XVertexStream::Position, 0);
+    const XVertexStream::Span position = baseStream.FindElement(XVertexStream::Position, 0);
     const size_t nBytes = size_t(base.m_nVertexCount) * kBlendShapeStride;
     for (uint32_t i = 1; i < subsets.GetSize(); ++i) {
         const XSubset& subset = subsets[i];
@@ -175,9 +175,9 @@ bool CFlagSharedAnimationData::BuildBlendShapes(const XMesh& source, std::vector
             Refuse(__LINE__, "blend shape \"" + subset.m_sName + "\" holds no 24 bytes for every base vertex");
             return false;
         }
-        for (uint32_t v = 0; v < base.m_nVertexCount && nPosition >= 0; ++v) {
+        for (uint32_t v = 0; v < base.m_nVertexCount && position.IsPresent(); ++v) {
             float3 p, d;
-            std::memcpy(&p, baseStream.m_aData.GetData() + size_t(v) * baseStream.m_wStride + nPosition, sizeof p);
+            baseStream.ReadElement(v, position, &p, sizeof p);
             std::memcpy(&d, pShape->m_aData.GetData() + size_t(v) * kBlendShapeStride, sizeof d);
             if (IsValidFloat3(p + d))
                 m_meshBounds.AddPoint(p + d);

@@ -1,5 +1,7 @@
+#include "scene/CCollisionSurface.h"
 #include "scene/SubsetVertexConverter.h"
 #include "scene/TangentFrames.h"
+#include "scene/XLevel.h"
 #include "scene/XSubset.h"
 
 #include "render/VERTEXDECLARATION.h"
@@ -28,6 +30,8 @@ T At(const std::vector<uint8_t>& bytes, size_t offset)
     std::memcpy(&value, bytes.data() + offset, sizeof value);
     return value;
 }
+
+constexpr float kSevenF = 7.0f;
 
 template <class T>
 void Put(XVertexStream& stream, uint32_t vertex, int offset, const T& value)
@@ -111,6 +115,71 @@ TEST(SubsetConversionTest, BoneIndicesArePackedInColourOrderWithTheirWeights)
     fewBones.m_aBoneNames.SetSize(8);
     EXPECT_EQ(SubsetVertexConverter::Validate(fewBones, layout.nWeights), "bone index 9 is past its 8 bones");
     EXPECT_EQ(SubsetVertexConverter::Validate(fewBones, 0), "");  // unskinned materials never read them
+}
+
+// Two vertices whose layout declares its fields shorter than the readers
+// take them: a one-float normal, a one-float texture set and a two-float
+// position in the last 8 bytes of the stride. Every byte holds 7.0f, so a
+// reader that takes more than the declared bytes picks up 7 (or, at the last
+// vertex, reads past the stream).
+XSubset ShortFieldSubset()
+{
+    XSubset subset;
+    subset.m_nVertexCount = 2;
+    XVertexStream& s = *subset.m_aStreams.AddNew();
+    s.m_aDeclaration.Add(VertexElement{0, 0, XVertexStream::Float1, 0, XVertexStream::Normal, 0});
+    s.m_aDeclaration.Add(VertexElement{0, 4, XVertexStream::Float1, 0, XVertexStream::TexCoord, 0});
+    s.m_aDeclaration.Add(VertexElement{0, 24, XVertexStream::Float2, 0, XVertexStream::Position, 0});
+    s.m_wStride = 32;
+    s.m_aData.SetSize(2 * 32);
+    for (uint32_t i = 0; i < 2 * 32 / 4; ++i)
+        std::memcpy(s.m_aData.GetData() + 4 * i, &kSevenF, 4);
+    for (uint32_t v = 0; v < 2; ++v) {
+        Put(s, v, 0, float(v) + 0.5f);
+        Put(s, v, 4, 0.25f);
+        Put(s, v, 24, float2(float(v), 2.0f));
+    }
+    for (uint32_t i : {0u, 1u, 1u})
+        subset.m_aIndices.Add(i);
+    return subset;
+}
+
+TEST(SubsetConversionTest, FieldsAreReadByTheirDeclaredSize)
+{
+    const XSubset subset = ShortFieldSubset();
+    ASSERT_EQ(SubsetVertexConverter::Validate(subset, 0), "");
+    const VERTEXDECLARATION decl =
+        Declaration("// VDADD(0, POSITION3)\n// VDADD(0, NORMAL3)\n// VDADD(0, TEX2)\n");
+    const auto layout = SubsetVertexConverter::LayoutOf(decl);
+    std::vector<uint8_t> out;
+    AABB bounds;
+    bool bValid = false;
+    SubsetVertexConverter::Convert(subset, layout, true, out, &bounds, &bValid);
+    ASSERT_EQ(out.size(), 2u * layout.dwStride);
+    for (uint32_t v = 0; v < 2; ++v) {
+        SCOPED_TRACE(v);
+        const size_t at = v * layout.dwStride;
+        EXPECT_EQ(At<float3>(out, at + layout.nPosition), float3(float(v), 2, 0));
+        EXPECT_EQ(At<float3>(out, at + layout.nNormal), float3(float(v) + 0.5f, 0, 0));
+        EXPECT_EQ(At<float2>(out, at + layout.aTexCoord[0]), float2(0.25f, 0));
+    }
+    EXPECT_EQ(bounds, AABB({0, 2, 0}, {1, 2, 0}));
+
+    // The collision surface reads the same fields the same way.
+    XLevel level;
+    level.m_aSubsets.Add(subset);
+    const CCollisionSurface surface(level);
+    ASSERT_EQ(surface.m_aVertices.GetSize(), 2u);
+    for (uint32_t v = 0; v < 2; ++v)
+        EXPECT_EQ(surface.m_aVertices[v].vPosition, float3(float(v), 2, 0)) << v;
+
+    // Tangent frames are written whole into an element that is there: a
+    // shorter one refuses them rather than writing past it.
+    XSubset framed = MakeSubset("framed", 3, 3);
+    XVertexStream& framedStream = framed.m_aStreams[0];
+    framedStream.AddElement(XVertexStream::Tangent, 0, XVertexStream::Float1, 4);
+    framedStream.m_aData.SetSize(3 * framedStream.m_wStride);
+    EXPECT_FALSE(GenerateTangentFrames(framed));
 }
 
 TEST(SubsetConversionTest, TangentFramesKeepNormalsAndSplitMirroredSeams)

@@ -15,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -140,6 +144,33 @@ TEST_F(FlagTest, BrokenFlagMeshesAreRefusedAndLogged)
     // 65,536 vertices still fit.
     CFlagSharedAnimationData widest;
     EXPECT_TRUE(widest.LoadMesh(MakeFlagMesh({"cloth"}, 65536)));
+}
+
+TEST_F(FlagTest, FieldsDeclaredShortAreReadShortAndTheRestIsZero)
+{
+    // The texture set declared as the position (two floats in the stride's
+    // last 8 bytes), the real position moved to another usage index.
+    XMesh mesh = MakeFlagMesh({"cloth", "wave_bs01"});
+    ARRAY<VertexElement>& layout = mesh.m_aLevels[0].m_aSubsets[0].m_aStreams[0].m_aDeclaration;
+    layout[0].UsageIndex = 0x51;
+    layout[2].Usage = XVertexStream::Position;
+    CFlagSharedAnimationData data;
+    ASSERT_TRUE(data.LoadMesh(mesh));
+    // Base corners (u, v, 0) and the shape one along z.
+    EXPECT_EQ(data.m_meshBounds, AABB({0, 0, 0}, {1, 1, 1}));
+
+    // The shipped flag mesh with the same two bytes changed, as a fuzz seed
+    // (its first byte marks it as a whole file).
+    const std::filesystem::path seedPath = std::filesystem::path(std::getenv("KORVANE_TEST_DATA")).parent_path() /
+                                           "fuzz" / "flag_mesh.corpus" / "position_element_short.bin";
+    std::ifstream in(seedPath, std::ios::binary);
+    const std::vector<uint8_t> seed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(seed.size(), 1u) << seedPath;
+    const std::vector<uint8_t> file(seed.begin() + 1, seed.end());
+    XMesh shipped;
+    ASSERT_TRUE(shipped.LoadFromMemory(file.data(), file.size(), "flag.vq"));
+    CFlagSharedAnimationData fromFile;
+    EXPECT_TRUE(fromFile.LoadMesh(shipped));
 }
 
 TEST_F(FlagTest, FlagsOfOneDescriptionShareOneRecordLoadedOnce)
