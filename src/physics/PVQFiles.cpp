@@ -45,18 +45,15 @@ bool ReadWholeFile(const char* pszPath, std::vector<uint8_t>& out)
     return bOk;
 }
 
-// The extension of the path's last component, lower-cased ("" when none).
-std::string LastExtension(const char* pszPath)
+// The path's last component, lower-cased: the file's own name decides its
+// form, a folder's never does.
+std::string LowerFileName(const char* pszPath)
 {
     const std::string s = pszPath ? pszPath : "";
     const size_t nSlash = s.find_last_of("/\\");
-    const size_t nStart = nSlash == std::string::npos ? 0 : nSlash + 1;
-    const size_t nDot = s.find_last_of('.');
-    if (nDot == std::string::npos || nDot < nStart)
-        return "";
-    std::string ext = s.substr(nDot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
+    std::string name = nSlash == std::string::npos ? s : s.substr(nSlash + 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return name;
 }
 
 } // namespace
@@ -206,10 +203,11 @@ bool Container::Load(const char* pszPath)
     if (PathTooLong(pszPath))
         return false;
     fileName = StringA(pszPath);
-    const std::string ext = LastExtension(pszPath);
-    if (ext == ".pvq")
+    // Binary wherever ".pvq" stands in the name: "m.pvq.xml" is a binary file.
+    const std::string name = LowerFileName(pszPath);
+    if (name.find(".pvq") != std::string::npos)
         return LoadBinary(*this, pszPath);
-    if (ext == ".xml")
+    if (name.find(".xml") != std::string::npos)
         return LoadXml(*this, pszPath);
     LogPvqFailure("Not a physics-model file name", pszPath);
     return false;

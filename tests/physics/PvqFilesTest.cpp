@@ -256,6 +256,34 @@ TEST_F(PvqFilesTest, OverlongPathIsRefused)
     EXPECT_EQ(CountLog("longer than 511"), 1u);
 }
 
+TEST_F(PvqFilesTest, TheFileNameChoosesTheFormWhereverItSaysPvq)
+{
+    struct Case {
+        const char* pszFile;
+        bool bBinary;   // the form written there, and the one Load must take
+    };
+    const Case cases[] = {
+        {"m.pvq.xml", true},
+        {"M.PVQ", true},
+        {"boat.xml.pvq", true},
+        {"boat.pvq.bak", true},
+        {"boat.xml", false},
+        {"boat.xml.bak", false},
+        {"data.pvq/boat.xml", false},   // a folder's name does not decide
+    };
+    std::filesystem::create_directories(GameData() / "data.pvq");
+    PvqFactory factory(5);
+    PVQ::Container original = factory.MakeContainer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszFile);
+        const std::string sPath = DataFile(c.pszFile);
+        ASSERT_TRUE(c.bBinary ? PVQ::SaveBinary(original, sPath.c_str()) : PVQ::SaveXml(original, sPath.c_str()));
+        PVQ::Container read;
+        ASSERT_TRUE(read.Load(sPath.c_str()));
+        EXPECT_EQ(PVQ::ToXmlText(read), PVQ::ToXmlText(original));
+    }
+}
+
 TEST_F(PvqFilesTest, SavedFilesTakeTheLastComponentsExtensionOnly)
 {
     struct Case {
