@@ -1,5 +1,6 @@
 #include "physics/PhysActor.h"
 
+#include "config/FrameValues.h"
 #include "core/Logger.h"
 #include "core/Quaternion.h"
 #include "core/State.h"
@@ -41,6 +42,14 @@ float3 SafeNormalize3(const float3& v) { return v * SafeReciprocal(Length(v)); }
 float4x3 PoseFromDesc(const PVQ::Quat& q, const float3& t)
 {
     return float4x3(QuaternionToMatrix(QuaternionNormalize({q.x, q.y, q.z, q.w})), t);
+}
+
+// The bound root's game time, at which the frame updates and draws; with no
+// root bound, the game time the physics clock last followed.
+float PoseTime()
+{
+    const float fTime = CurrentFrame().fGameTime;
+    return fTime != FrameValues::kUnboundTime ? fTime : PhysicsAPI::Instance().GetGameTime();
 }
 
 } // namespace
@@ -519,21 +528,21 @@ float3 CPhysActor::GetInterpolatedLinearVelocity(float fTime) const
 float4x3 CPhysActor::GetGlobalPose() const
 {
     if (m_bHasInterpolation && m_bInterpolated)
-        return GetInterpolatedPose(PhysicsAPI::Instance().GetGameTime());
+        return GetInterpolatedPose(PoseTime());
     return GetGlobalPoseSDK();
 }
 
 float3 CPhysActor::GetGlobalPosition() const
 {
     if (m_bHasInterpolation && m_bInterpolated)
-        return GetInterpolatedPosition(PhysicsAPI::Instance().GetGameTime());
+        return GetInterpolatedPosition(PoseTime());
     return GetGlobalPoseSDK().Translation();
 }
 
 float3 CPhysActor::GetLinearVelocity() const
 {
     if (m_bHasInterpolation && m_bInterpolated)
-        return GetInterpolatedLinearVelocity(PhysicsAPI::Instance().GetGameTime());
+        return GetInterpolatedLinearVelocity(PoseTime());
     return GetLinearVelocitySDK();
 }
 

@@ -1,5 +1,6 @@
 #include "PhysicsFixture.h"
 
+#include "config/FrameValues.h"
 #include "core/State.h"
 #include "physics/BoxShape.h"
 #include "physics/BuoyancyMesh.h"
@@ -177,6 +178,40 @@ TEST_F(PhysActorTest, InterpolationBlendsTheLastTwoSteps)
     const float4x3 half = pBox->GetInterpolatedPose(fClock - 0.5f * fStep);
     EXPECT_NEAR(std::atan2(half.m[0][2], half.m[0][0]), -3.14159265f / 4.0f, 1e-3f);
     EXPECT_NEAR(Length(half.Row(0)), 1.0f, 1e-4f);
+}
+
+TEST_F(PhysActorTest, PoseGettersReadAtTheBoundRootsGameTime)
+{
+    CPhysActor* pBox = MakeDynamic(PhysicsAPI::GROUP_NAVAL, {0.0f, 0.0f, 0.0f});
+    Api().SetInterpolate(true);
+    RunSteps(2);
+    ASSERT_TRUE(pBox->m_bHasInterpolation);
+    pBox->m_mxPrevPose = float4x3::Identity();
+    pBox->m_mxCurPose = float4x3(float3x3::Identity(), {4.0f, 0.0f, 0.0f});
+    pBox->m_vPrevVelocity = {0.0f, 0.0f, 0.0f};
+    pBox->m_vCurVelocity = {8.0f, 0.0f, 0.0f};
+    const float fClock = Api().GetClock();
+    const float fStep = Api().GetStep();
+    struct FrameGuard {
+        FrameValues saved = CurrentFrame();
+        ~FrameGuard() { CurrentFrame() = saved; }
+    } guard;
+    // The bound root's clock moves on before physics steps again (cameras
+    // update first): the pose follows the root, not the last step.
+    struct Case {
+        float f;
+        float fX;
+    };
+    for (const Case& c : {Case{0.25f, 3.0f}, Case{0.5f, 2.0f}, Case{1.0f, 0.0f}}) {
+        SCOPED_TRACE(c.f);
+        CurrentFrame().fGameTime = fClock - c.f * fStep;
+        EXPECT_NEAR(pBox->GetGlobalPosition().x, c.fX, 1e-4f);
+        EXPECT_NEAR(pBox->GetGlobalPose().Translation().x, c.fX, 1e-4f);
+        EXPECT_NEAR(pBox->GetLinearVelocity().x, 2.0f * c.fX, 1e-4f);
+    }
+    // With no root bound, the game time the physics clock last followed.
+    CurrentFrame().fGameTime = FrameValues::kUnboundTime;
+    EXPECT_EQ(pBox->GetGlobalPosition(), pBox->GetInterpolatedPosition(Api().GetGameTime()));
 }
 
 TEST_F(PhysActorTest, HullFlagsOnlyGiveWayToTheSimpleHull)
