@@ -1,5 +1,7 @@
 #include "scene/VQArchive.h"
 
+#include "scene/VQStruct.h"
+
 #include <limits>
 
 bool VQArchive::FindChunk(const VQChunkCursor& cursor, uint16_t wTag, VQChunkCursor& out)
@@ -8,7 +10,7 @@ bool VQArchive::FindChunk(const VQChunkCursor& cursor, uint16_t wTag, VQChunkCur
     uint8_t* p = cursor.GetPayload();
     while (p < pEnd) {
         if (!VQChunkCursor::FitsBefore(p, pEnd)) {
-            Fail();
+            FailOverrun(cursor, p);
             return false;
         }
         if (VQChunkCursor::ReadWord(p) == wTag) {
@@ -39,9 +41,45 @@ bool VQArchive::HasRoom(uint64_t n) const noexcept
 bool VQArchive::Enter() noexcept
 {
     if (m_pState->nDepth >= VQArchiveState::kMaxDepth) {
+        if (!m_pState->bFailed && m_pState->pBase)
+            m_pState->sFault = FormatString("records nest deeper than %u levels", VQArchiveState::kMaxDepth);
         Fail();
         return false;
     }
     ++m_pState->nDepth;
     return true;
+}
+
+void VQArchive::TrimName(StringA& sName) const
+{
+    if (m_pState->bTrimNames)
+        TrimExportedName(sName);
+}
+
+void VQArchive::Fail(const uint8_t* pChunk, const StringA& sWhat)
+{
+    if (!m_pState->bFailed && m_pState->pBase && pChunk)
+        m_pState->sFault = FormatString("chunk %u at offset %zu %s", unsigned(VQChunkCursor::ReadWord(pChunk)),
+                                        size_t(pChunk - m_pState->pBase), sWhat.c_str());
+    Fail();
+}
+
+void VQArchive::FailOverrun(const VQChunkCursor& parent, const uint8_t* pChild)
+{
+    const size_t nLeft = size_t(parent.GetEnd() - pChild);
+    const size_t nOffset = m_pState->pBase ? size_t(pChild - m_pState->pBase) : 0;
+    // A parent that ends where the bytes of a cut file end: cut short.
+    const bool bFileEnd = m_pState->bCut && parent.GetEnd() == m_pState->pLimit;
+    if (nLeft < VQChunkCursor::kHeaderSize) {
+        if (!m_pState->bFailed && m_pState->pBase)
+            m_pState->sFault = bFileEnd
+                ? FormatString("the file ends inside a chunk header at offset %zu", nOffset)
+                : FormatString("a chunk header at offset %zu runs past its parent", nOffset);
+        Fail();
+        return;
+    }
+    const uint32_t dwLength = VQChunkCursor::ReadDword(pChild + 2);
+    const size_t nHeld = nLeft - VQChunkCursor::kHeaderSize;
+    Fail(pChild, bFileEnd ? FormatString("needs %u bytes, the file ends after %zu of them", dwLength, nHeld)
+                          : FormatString("needs %u bytes, its parent holds only %zu more", dwLength, nHeld));
 }

@@ -6,6 +6,8 @@
 
 #include "scene/VQChunkCursor.h"
 
+#include "core/StringA.h"
+
 #include <cstdint>
 
 // Shared by an archive and the archives of its nested records: the end of the
@@ -16,8 +18,20 @@ struct VQArchiveState {
     static constexpr uint32_t kMaxDepth = 256;
 
     const uint8_t* pLimit = nullptr;
+    // The first byte of a file image being read: faults give offsets from it.
+    const uint8_t* pBase = nullptr;
     uint32_t nDepth = 0;
     bool bFailed = false;
+    // The bytes end before the root chunk does: a chunk that runs past the
+    // end was cut short, not written too long.
+    bool bCut = false;
+    // What made a read fail first, naming the chunk, e.g. "chunk 13 at
+    // offset 420 holds 8 bytes, its value needs 12".
+    StringA sFault;
+    // Whether transferred names are cut to the exporter's short name. A save
+    // cuts them in its first pass only: another cut may shorten a name again
+    // ("a:b:c"), and its measure and write must see the same names.
+    bool bTrimNames = true;
 };
 
 class VQArchive {
@@ -51,8 +65,15 @@ public:
     uint32_t GetSize() const noexcept { return m_dwSize; }
     void AddSize(uint64_t n) noexcept;
 
+    // Cuts a name just transferred to the exporter's short name, when this
+    // pass cuts names.
+    void TrimName(StringA& sName) const;
+
     bool Failed() const noexcept { return m_pState->bFailed; }
     void Fail() noexcept { m_pState->bFailed = true; }
+    // Fails, saying what is wrong with the chunk that starts at pChunk
+    // (the first fault of a read is the one kept).
+    void Fail(const uint8_t* pChunk, const StringA& sWhat);
     // Room for n more bytes at the current chunk's write position.
     bool HasRoom(uint64_t n) const noexcept;
     // Depth guard for nested records; false (and failed) past the limit.
@@ -60,6 +81,9 @@ public:
     void Leave() noexcept { --m_pState->nDepth; }
 
 private:
+    // A child chunk at pChild that does not fit what its parent has left.
+    void FailOverrun(const VQChunkCursor& parent, const uint8_t* pChild);
+
     VQChunkCursor* m_pCursor;
     uint32_t m_dwMode;
     uint32_t m_dwFormat;

@@ -34,7 +34,7 @@ void VQChunk::TransferBytes(uint16_t wTag, void* pValue, uint32_t nSize, VQArchi
         if (!FindField(wTag, ar, chunk))
             return;
         if (chunk.GetLength() < nSize) {
-            ar.Fail();
+            ar.Fail(chunk.GetStart(), FormatString("holds %u bytes, its value needs %u", chunk.GetLength(), nSize));
             return;
         }
         std::memcpy(pValue, chunk.GetPayload(), nSize);
@@ -58,7 +58,7 @@ void VQChunk::TransferString(uint16_t wTag, StringA& value, VQArchive& ar)
             return;
         const char* pText = reinterpret_cast<const char*>(chunk.GetPayload());
         if (!std::memchr(pText, 0, chunk.GetLength())) {
-            ar.Fail();
+            ar.Fail(chunk.GetStart(), "holds a name without its terminating NUL");
             return;
         }
         value = pText;
@@ -122,12 +122,13 @@ bool VQChunk::ReadCount(const VQChunkCursor& chunk, uint32_t nMinBytes, VQArchiv
 {
     const uint32_t dwLength = chunk.GetLength();
     if (dwLength < 4) {
-        ar.Fail();
+        ar.Fail(chunk.GetStart(), FormatString("holds %u bytes, too few for its count", dwLength));
         return false;
     }
     dwCount = VQChunkCursor::ReadDword(chunk.GetPayload());
     if (uint64_t(dwCount) * nMinBytes > dwLength - 4) {
-        ar.Fail();
+        ar.Fail(chunk.GetStart(), FormatString("counts %u elements of at least %u bytes in %u bytes", dwCount,
+                                               nMinBytes, dwLength - 4));
         return false;
     }
     return true;
@@ -147,7 +148,7 @@ void VQChunk::TransferStringArray(uint16_t wTag, ARRAY<StringA>& value, VQArchiv
         for (uint32_t i = 0; i < dwCount; ++i) {
             const char* pNul = static_cast<const char*>(std::memchr(p, 0, size_t(pEnd - p)));
             if (!pNul) {
-                ar.Fail();
+                ar.Fail(chunk.GetStart(), FormatString("holds %u of its %u names", i, dwCount));
                 return;
             }
             value[i] = p;

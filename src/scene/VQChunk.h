@@ -100,7 +100,10 @@ void VQChunk::TransferRecordArray(uint16_t wTag, ARRAY<T>& value, VQArchive& ar)
         for (uint32_t i = 0; i < dwRead && !ar.Failed(); ++i) {
             VQChunkCursor element;
             if (!chunk.NextChild(element)) {
-                ar.Fail();  // fewer elements than the count, or one overrunning
+                // Fewer elements than the count, or one overrunning.
+                ar.Fail(chunk.GetStart(), chunk.Overran()
+                                              ? FormatString("holds record %u past its end", i)
+                                              : FormatString("holds %u of its %u records", i, dwRead));
                 return;
             }
             TransferNested(value[i], element, ar);

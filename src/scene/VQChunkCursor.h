@@ -36,6 +36,12 @@ public:
     uint8_t* GetPosition() const noexcept { return m_pPosition; }
     uint8_t* GetEnd() const noexcept { return m_pEnd; }
     void SetPosition(uint8_t* p) noexcept { m_pPosition = p; }
+    // Ends the walk over the children at pLimit when the chunk runs past it.
+    void ClipEnd(const uint8_t* pLimit) noexcept
+    {
+        if (m_pEnd > pLimit)
+            m_pEnd = const_cast<uint8_t*>(pLimit);
+    }
 
     // Checks that a child header at p (within [p, end)) and its payload fit.
     static bool FitsBefore(const uint8_t* p, const uint8_t* pEnd);

@@ -4,7 +4,7 @@
 
 #include "platform/os/Files.h"
 
-VQStruct::ReadResult VQStruct::ReadFromMemory(const uint8_t* pData, size_t nSize)
+VQStruct::ReadResult VQStruct::ReadFromMemory(const uint8_t* pData, size_t nSize, StringA* pFault)
 {
     constexpr size_t kRootOffset = 4;
     if (nSize < kRootOffset)
@@ -12,16 +12,32 @@ VQStruct::ReadResult VQStruct::ReadFromMemory(const uint8_t* pData, size_t nSize
     const uint32_t dwFormat = VQChunkCursor::ReadDword(pData);
     if (dwFormat != VQArchive::kFormatVersion2 && dwFormat != VQArchive::kFormatVersion3)
         return ReadResult::BadVersion;
-    if (!VQChunkCursor::FitsBefore(pData + kRootOffset, pData + nSize))
+    VQArchiveState state;
+    state.pBase = pData;
+    state.pLimit = pData + nSize;
+    if (nSize < kRootOffset + VQChunkCursor::kHeaderSize) {
+        if (pFault)
+            *pFault = FormatString("the file ends inside its root chunk header, after %zu bytes", nSize);
         return ReadResult::Broken;
+    }
     // Reading never writes through the cursor.
     VQChunkCursor root;
     root.Attach(const_cast<uint8_t*>(pData) + kRootOffset);
-    VQArchiveState state;
-    state.pLimit = pData + nSize;
+    // A file cut short is refused; its chunks are still read up to the cut,
+    // so that the fault names the chunk the file ends in.
+    const bool bCut = !VQChunkCursor::FitsBefore(pData + kRootOffset, state.pLimit);
+    state.bCut = bCut;
+    if (bCut)
+        root.ClipEnd(state.pLimit);
     VQArchive ar(&root, VQArchive::Read, dwFormat, &state);
     Transfer(ar);
-    return state.bFailed ? ReadResult::Broken : ReadResult::Ok;
+    if (bCut && !state.bFailed)
+        state.sFault = FormatString("the file ends %llu bytes before its root chunk does",
+                                    (unsigned long long)(uint64_t(root.GetLength()) + kRootOffset
+                                                         + VQChunkCursor::kHeaderSize - nSize));
+    if (pFault)
+        *pFault = state.sFault;
+    return state.bFailed || bCut ? ReadResult::Broken : ReadResult::Ok;
 }
 
 uint32_t VQStruct::Measure()
@@ -34,10 +50,11 @@ uint32_t VQStruct::Measure()
 
 bool VQStruct::SaveToMemory(std::vector<uint8_t>& out)
 {
-    // Names are trimmed after every transfer, measuring too: the first pass
-    // settles them, so the second measures exactly what the write produces.
+    // The first pass cuts the names once; the measure and the write after it
+    // leave them, so both see the same names however many colons they hold.
     Measure();
     VQArchiveState measureState;
+    measureState.bTrimNames = false;
     VQArchive measure(nullptr, VQArchive::Measure, VQArchive::kFormatVersion3, &measureState);
     Transfer(measure);
     if (measureState.bFailed)
@@ -48,6 +65,7 @@ bool VQStruct::SaveToMemory(std::vector<uint8_t>& out)
     VQChunkCursor root;
     root.BeginChunk(bytes.data() + 4, 0);
     VQArchiveState state;
+    state.bTrimNames = false;
     state.pLimit = bytes.data() + bytes.size();
     VQArchive ar(&root, VQArchive::Write, VQArchive::kFormatVersion3, &state);
     Transfer(ar);

@@ -29,8 +29,8 @@ public:
 
     // Reads a version-2 or version-3 file image in place. Every chunk is
     // checked against its parent and the end of the bytes; a broken image
-    // may leave some fields read.
-    ReadResult ReadFromMemory(const uint8_t* pData, size_t nSize);
+    // may leave some fields read, and pFault (when given) says what is wrong.
+    ReadResult ReadFromMemory(const uint8_t* pData, size_t nSize, StringA* pFault = nullptr);
 
 protected:
     VQStruct() = default;

@@ -10,16 +10,25 @@ namespace {
 
 uint32_t PackVersion1Colour(const float rgba[4])
 {
-    auto byte = [](float f) { return uint32_t(std::clamp(f, 0.0f, 1.0f) * 255.0f); };
+    // Clamped to 0..1; a NaN component counts as 0 (clamp would keep it).
+    auto byte = [](float f) { return f > 0.0f ? uint32_t(std::min(f, 1.0f) * 255.0f) : 0u; };
     return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
 }
 
 } // namespace
 
+bool Version1MeshReader::Refuse(const StringA& sWhat)
+{
+    if (m_sFault.IsEmpty())
+        m_sFault = sWhat;
+    return false;
+}
+
 bool Version1MeshReader::ReadBytes(void* pOut, size_t n)
 {
     if (Left() < n)
-        return false;
+        return Refuse(FormatString("the file ends at offset %zu, %zu bytes short of an item", Offset() + Left(),
+                                   n - Left()));
     std::memcpy(pOut, m_p, n);
     m_p += n;
     return true;
@@ -29,7 +38,7 @@ bool Version1MeshReader::ReadString(StringA& s)
 {
     const void* pNul = std::memchr(m_p, 0, Left());
     if (!pNul)
-        return false;
+        return Refuse(FormatString("the name at offset %zu runs to the end of the file", Offset()));
     s = reinterpret_cast<const char*>(m_p);
     m_p = static_cast<const uint8_t*>(pNul) + 1;
     return true;
@@ -37,13 +46,20 @@ bool Version1MeshReader::ReadString(StringA& s)
 
 bool Version1MeshReader::ReadCount(uint32_t& n, size_t nMinBytes)
 {
-    return ReadU32(n) && uint64_t(n) * nMinBytes <= Left();
+    const size_t nAt = Offset();
+    if (!ReadU32(n))
+        return false;
+    if (uint64_t(n) * nMinBytes > Left())
+        return Refuse(FormatString("the count %u at offset %zu needs more than the %zu bytes left", n, nAt, Left()));
+    return true;
 }
 
 bool Version1MeshReader::ReadNode(XHierarchy& node, uint32_t nDepth)
 {
     uint32_t nChildren = 0;
-    if (nDepth > VQArchiveState::kMaxDepth || !ReadString(node.m_sName) || !ReadCount(nChildren, 5))
+    if (nDepth > VQArchiveState::kMaxDepth)
+        return Refuse(FormatString("nodes nest deeper than %u levels", VQArchiveState::kMaxDepth));
+    if (!ReadString(node.m_sName) || !ReadCount(nChildren, 5))
         return false;
     node.m_aChildren.SetSize(nChildren, false);
     for (XHierarchy& child : node.m_aChildren)
@@ -80,7 +96,12 @@ bool Version1MeshReader::ReadSubset(XSubset& subset)
         if (!ReadString(s))
             return false;
     // A packed index word holds four bones at most.
-    if (!ReadU32(nWeights) || nWeights > 4 || !ReadCount(nVertices, 60))
+    if (!ReadU32(nWeights))
+        return false;
+    if (nWeights > 4)
+        return Refuse(FormatString("a subset before offset %zu has %u weights per vertex, more than 4", Offset(),
+                                   nWeights));
+    if (!ReadCount(nVertices, 60))
         return false;
     subset.nWeightsPerVertex = nWeights;
     subset.m_nVertexCount = nVertices;
@@ -88,12 +109,15 @@ bool Version1MeshReader::ReadSubset(XSubset& subset)
     uint32_t nPairs = 0;
     if (nVertices > 0) {
         if (Left() < 60)
-            return false;
+            return Refuse(FormatString("the file ends inside the vertex at offset %zu", Offset()));
         std::memcpy(&nPairs, m_p + 56, 4);
     }
     const uint64_t nVertexBytes = 60 + uint64_t(nPairs) * 8 + uint64_t(nWeights) * 8;
-    if (nPairs > 8 || nVertexBytes * nVertices > Left())
-        return false;
+    if (nPairs > 8)
+        return Refuse(FormatString("the vertices at offset %zu have %u texture sets, more than 8", Offset(), nPairs));
+    if (nVertexBytes * nVertices > Left())
+        return Refuse(FormatString("%u vertices at offset %zu need more than the %zu bytes left", nVertices, Offset(),
+                                   Left()));
     XVertexStream& stream = *subset.m_aStreams.AddNew();
     stream.AddElement(XVertexStream::Position, 0, XVertexStream::Float3, 12);
     stream.AddElement(XVertexStream::Normal, 0, XVertexStream::Float3, 12);

@@ -5,6 +5,6 @@
 void XHierarchy::Transfer(VQArchive& ar)
 {
     VQChunk::TransferString(1, m_sName, ar);
-    TrimExportedName(m_sName);
+    ar.TrimName(m_sName);
     VQChunk::TransferRecordArray(2, m_aChildren, ar);
 }

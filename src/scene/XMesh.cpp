@@ -43,18 +43,37 @@ bool XMesh::LoadFromFile(const StringA& sName)
 
 bool XMesh::LoadFromMemory(const uint8_t* pData, size_t nSize, const StringA& sName)
 {
-    if (nSize >= 4 && VQChunkCursor::ReadDword(pData) == VQArchive::kFormatVersion1) {
-        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
-                               "File %s has old version, trying to import in new format", sName.c_str());
-        if (Version1MeshReader(pData + 4, nSize - 4).Read(*this))
+    Logger& log = Logger::Instance();
+    if (nSize < 4) {
+        ResetKeepingPath();
+        log.Log(Logger::Warning, kLogSource, __LINE__, "Mesh: %s is cut short: %zu bytes hold no format word",
+                sName.c_str(), nSize);
+        return false;
+    }
+    StringA sFault;
+    const uint32_t dwFormat = VQChunkCursor::ReadDword(pData);
+    if (dwFormat == VQArchive::kFormatVersion1) {
+        log.Log(Logger::Warning, kLogSource, __LINE__, "File %s has old version, trying to import in new format",
+                sName.c_str());
+        Version1MeshReader reader(pData + 4, nSize - 4);
+        if (reader.Read(*this))
             return true;
-    } else if (ReadFromMemory(pData, nSize) == ReadResult::Ok) {
-        return true;
+        sFault = reader.GetFault();
+    } else {
+        const ReadResult result = ReadFromMemory(pData, nSize, &sFault);
+        if (result == ReadResult::Ok)
+            return true;
+        if (result == ReadResult::BadVersion) {
+            ResetKeepingPath();
+            log.Log(Logger::Warning, kLogSource, __LINE__,
+                    "Mesh: %s bad file version. Probably is not Korvane mesh (format word 0x%08X)", sName.c_str(),
+                    dwFormat);
+            return false;
+        }
     }
     // A broken file must not leave half a mesh behind.
     ResetKeepingPath();
-    Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
-                           "Mesh: %s bad file version. Probably is not Korvane mesh", sName.c_str());
+    log.Log(Logger::Warning, kLogSource, __LINE__, "Mesh: %s is damaged: %s", sName.c_str(), sFault.c_str());
     return false;
 }
 

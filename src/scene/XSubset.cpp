@@ -37,5 +37,5 @@ void XSubset::Transfer(VQArchive& ar)
     VQChunk::TransferDword(11, m_nVertexCount, ar);
     VQChunk::TransferString(14, m_sName, ar);
     VQChunk::TransferStruct(15, m_PrtInfo, ar);
-    TrimExportedName(m_sNodeName);
+    ar.TrimName(m_sNodeName);
 }

@@ -5,6 +5,6 @@
 void XTransform::Transfer(VQArchive& ar)
 {
     VQChunk::TransferString(1, m_sName, ar);
-    TrimExportedName(m_sName);
+    ar.TrimName(m_sName);
     VQChunk::TransferMatrix(m_mxTransform, ar);
 }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,37 @@ TEST(MeshFileTest, TrimExportedNameTable)
     EXPECT_EQ(read.m_aAnimations[0].m_sName, "lean__idle__15");
     EXPECT_EQ(read.m_aAnimations[0].m_aKeys[0].m_aTransforms[0].m_sName, "mast");
     EXPECT_EQ(read.m_aLevels[0].m_aSubsets[0].m_sNodeName, "deck");
+}
+
+TEST(MeshFileTest, NamesThatAnotherCutWouldShortenAreCutOnceAndSaved)
+{
+    XMesh mesh;
+    mesh.m_Hierarchy.m_aChildren.AddNew()->m_sName = "a:b:c";
+    XTransform& tr = *mesh.m_aAnimations.AddNew()->m_aKeys.AddNew()->m_aTransforms.AddNew();
+    tr.m_sName = "p:q:r__s";
+    XSubset& subset = *mesh.m_aLevels.AddNew()->m_aSubsets.AddNew();
+    subset.m_sNodeName = "w:x:y:z";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(mesh.SaveToMemory(bytes));
+    EXPECT_EQ(mesh.m_Hierarchy.m_aChildren[0].m_sName, "b:c");
+    EXPECT_EQ(tr.m_sName, "q:r");
+    EXPECT_EQ(subset.m_sNodeName, "x:y:z");
+    XMesh read;
+    ASSERT_TRUE(read.LoadFromMemory(bytes.data(), bytes.size(), "colons"));
+    EXPECT_EQ(read.m_Hierarchy.m_aChildren[0].m_sName, "c");
+    // Each save cuts once more, as a read does.
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(mesh.SaveToMemory(again));
+    EXPECT_EQ(mesh.m_Hierarchy.m_aChildren[0].m_sName, "c");
+    EXPECT_EQ(again.size(), mesh.Measure() + 10u);
+
+    testsupport::GameDataFolder folder;
+    XMesh file;
+    file.m_Hierarchy.m_aChildren.AddNew()->m_sName = "a:b:c";
+    ASSERT_TRUE(file.SaveToFile(folder.DataPath("colons.vq")));
+    XMesh fromFile;
+    ASSERT_TRUE(fromFile.LoadFromFile(folder.DataPath("colons.vq")));
+    EXPECT_EQ(fromFile.m_Hierarchy.m_aChildren[0].m_sName, "c");
 }
 
 TEST(MeshFileTest, AddElementNumbersUsagesAndFindsOffsets)
@@ -416,11 +449,11 @@ TEST_F(MeshFileBadInputTest, RefusedFilesAreLoggedAndLeaveDefaults)
         const char* name;
         const char* message;
     };
-    for (const Case& c : {Case{"v4.vq", "bad file version. Probably is not Korvane mesh"},
-                          Case{"text.vq", "bad file version. Probably is not Korvane mesh"},
-                          Case{"empty.vq", "bad file version. Probably is not Korvane mesh"},
+    for (const Case& c : {Case{"v4.vq", "bad file version. Probably is not Korvane mesh (format word 0x00047176)"},
+                          Case{"text.vq", "bad file version. Probably is not Korvane mesh (format word 0x73656D3C)"},
+                          Case{"empty.vq", "is cut short: 0 bytes hold no format word"},
                           Case{"missing.vq", "is not found!"},
-                          Case{"old.vq", "bad file version. Probably is not Korvane mesh"}}) {
+                          Case{"old.vq", "is damaged: the file ends at offset 7, 1 bytes short of an item"}}) {
         XMesh mesh;
         EXPECT_FALSE(mesh.LoadFromFile(c.name)) << c.name;
         EXPECT_TRUE(m_log.Contains(std::string(c.name) + " " + c.message) || m_log.Contains(c.message)) << c.name;
@@ -451,6 +484,7 @@ TEST_F(MeshFileBadInputTest, InconsistentChunksAreRefused)
     struct Case {
         const char* what;
         std::vector<uint8_t> root;
+        const char* fault;
     };
     // A child longer than its parent: a level array chunk claiming 50 bytes inside 10.
     ByteWriter overlong;
@@ -469,23 +503,57 @@ TEST_F(MeshFileBadInputTest, InconsistentChunksAreRefused)
     shortCount.Chunk(4, {1, 0});
     ByteWriter badStrings;
     badStrings.Chunk(7, ByteWriter().Dword(1).Chunk(7, ByteWriter().Chunk(3, ByteWriter().Dword(2).Text("a").bytes).bytes).bytes);
+    // The root's payload starts at offset 10; the line names what is wrong where.
     const Case cases[] = {
-        {"overlong child", overlong.bytes}, {"string without NUL", missingNul.bytes},
-        {"count beyond the bytes", hugeCount.bytes}, {"short value", shortBox.bytes},
-        {"plain array beyond the bytes", hugePlain.bytes}, {"fewer elements than counted", fewerElements.bytes},
-        {"short count", shortCount.bytes}, {"strings short of their count", badStrings.bytes},
+        {"overlong child", overlong.bytes, "chunk 2 at offset 10 needs 50 bytes, its parent holds only 10 more"},
+        {"string without NUL", missingNul.bytes, "chunk 1 at offset 16 holds a name without its terminating NUL"},
+        {"count beyond the bytes", hugeCount.bytes,
+         "chunk 2 at offset 10 counts 1073741824 elements of at least 6 bytes in 0 bytes"},
+        {"short value", shortBox.bytes, "chunk 1 at offset 10 holds 4 bytes, its value needs 24"},
+        {"plain array beyond the bytes", hugePlain.bytes,
+         "chunk 1 at offset 16 counts 1000 elements of at least 12 bytes in 4 bytes"},
+        {"fewer elements than counted", fewerElements.bytes,
+         "chunk 7 at offset 10 counts 2 elements of at least 6 bytes in 6 bytes"},
+        {"short count", shortCount.bytes, "chunk 4 at offset 10 holds 2 bytes, too few for its count"},
+        {"strings short of their count", badStrings.bytes, "chunk 3 at offset 26 holds 1 of its 2 names"},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> file = FileOf(VQArchive::kFormatVersion3, c.root);
         XMesh mesh;
         EXPECT_FALSE(mesh.LoadFromMemory(file.data(), file.size(), c.what)) << c.what;
-        EXPECT_TRUE(m_log.Contains(std::string(c.what) + " bad file version")) << c.what;
+        EXPECT_TRUE(m_log.Contains(std::string("Mesh: ") + c.what + " is damaged: " + c.fault)) << c.what;
     }
-    // The root chunk itself longer than the file.
+    // The root chunk itself longer than the file: the chunks are read up to
+    // the cut, and the line names the chunk the file ends in.
     std::vector<uint8_t> file = FileOf(VQArchive::kFormatVersion3, count0.bytes);
     VQChunkCursor::WriteDword(file.data() + 6, 1000);
     XMesh mesh;
     EXPECT_FALSE(mesh.LoadFromMemory(file.data(), file.size(), "root"));
+    EXPECT_TRUE(m_log.Contains("Mesh: root is damaged: the file ends inside a chunk header at offset 10"));
+    XMesh fullMesh = MakeFullMesh();
+    const std::vector<uint8_t> full = Bytes(fullMesh);
+    const std::vector<uint8_t> cut(full.begin(), full.begin() + 60);
+    EXPECT_FALSE(mesh.LoadFromMemory(cut.data(), cut.size(), "cut"));
+    EXPECT_TRUE(m_log.Contains("Mesh: cut is damaged: chunk 2 at offset 40 needs"));
+    EXPECT_TRUE(m_log.Contains("the file ends after 14 of them"));
+}
+
+TEST_F(MeshFileBadInputTest, ATruncatedHullNamesItsFileAndWhereItWasCut)
+{
+    // A hull mesh of the game cut short (the mesh reader's fuzz seed; its
+    // first byte marks it as a whole file).
+    const std::filesystem::path seedPath = std::filesystem::path(std::getenv("KORVANE_TEST_DATA")).parent_path() /
+                                           "fuzz" / "mesh_reader.corpus" / "truncated_hull.bin";
+    const std::string seed = testsupport::readFile(seedPath);
+    ASSERT_GT(seed.size(), 1u) << seedPath;
+    m_folder.Write("NAVALS/ELCO/Elco_hull.vq", seed.substr(1));
+    XMesh mesh;
+    EXPECT_FALSE(mesh.LoadFromFile("NAVALS/ELCO/Elco_hull.vq"));
+    EXPECT_EQ(mesh.m_aLevels.GetSize(), 0u);
+    ASSERT_EQ(m_log.Lines().size(), 1u);
+    const std::string& line = m_log.Lines()[0];
+    EXPECT_NE(line.find("ELCO/Elco_hull.vq is damaged: chunk "), std::string::npos) << line;
+    EXPECT_NE(line.find("bytes, the file ends after"), std::string::npos) << line;
 }
 
 TEST_F(MeshFileBadInputTest, NestingDeeperThanTheLimitIsRefused)

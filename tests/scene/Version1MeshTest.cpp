@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace scenetest {
 namespace {
@@ -76,6 +78,31 @@ TEST_F(Version1MeshTest, SubsetsBecomeOneStreamBuiltFieldByField)
     EXPECT_TRUE(m_log.Contains("File v1 has old version, trying to import in new format"));
 }
 
+TEST_F(Version1MeshTest, NotANumberInAColourCountsAsZero)
+{
+    // The first colour of each vertex is (1.5, 0.5, -0.2, 1.0); one component
+    // of the first vertex's becomes NaN.
+    struct Case {
+        int component;
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{0, 0xFF007F00u}, Case{1, 0xFFFF0000u}, Case{3, 0x00FF7F00u}}) {
+        std::vector<uint8_t> file = Version1File({SubsetBytes("steel", 3, 0, 0)});
+        const float fFirst = 1.5f;
+        const auto it = std::search(file.begin(), file.end(), reinterpret_cast<const uint8_t*>(&fFirst),
+                                    reinterpret_cast<const uint8_t*>(&fFirst) + 4);
+        ASSERT_NE(it, file.end());
+        const float fNan = std::numeric_limits<float>::quiet_NaN();
+        std::memcpy(&*it + 4 * c.component, &fNan, 4);
+        XMesh mesh;
+        ASSERT_TRUE(mesh.LoadFromMemory(file.data(), file.size(), "v1")) << c.component;
+        const XVertexStream& stream = mesh.m_aLevels[0].m_aSubsets[0].m_aStreams[0];
+        uint32_t colour;
+        std::memcpy(&colour, stream.m_aData.GetData() + 24, 4);
+        EXPECT_EQ(colour, c.colour) << c.component;
+    }
+}
+
 TEST_F(Version1MeshTest, EverythingElseKeepsItsDefaultsAndTheMeshBuilds)
 {
     const std::vector<uint8_t> file = Version1File({SubsetBytes("steel", 3, 1, 0)});
@@ -124,7 +151,9 @@ TEST_F(Version1MeshTest, UnsupportedAndBrokenFilesAreRefused)
     std::memcpy(huge.data() + 4, &nLevels, 4);
     XMesh mesh;
     EXPECT_FALSE(mesh.LoadFromMemory(huge.data(), huge.size(), "huge"));
-    EXPECT_TRUE(m_log.Contains("huge bad file version"));
+    EXPECT_TRUE(m_log.Contains("Mesh: huge is damaged: the count 2147483647 at offset 4 needs more than the"));
+    EXPECT_TRUE(m_log.Contains("Mesh: w5 is damaged: a subset before offset"));
+    EXPECT_TRUE(m_log.Contains("has 5 weights per vertex, more than 4"));
 }
 
 } // namespace
