@@ -224,7 +224,7 @@ bool CMissionManager::XmlCache::FindDocument(const StringA& sName, bool bSearch,
     const StringA sPath = bSearch ? CFileSystem::Instance().FindFile(sName, true) : sName;
     if (IsUserFile(sPath))
         return false;
-    auto [sKey, pDocument] = pMission->GetResourceCache()->GetXml(sName, bSearch);
+    auto [sKey, pDocument] = pMission->GetResourceCache()->GetXml(sName, bSearch, &entry.sFault);
     entry.sPath = sKey.IsEmpty() ? sPath : sKey;
     entry.pDocument = pDocument;
     return true;

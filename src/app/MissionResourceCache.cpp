@@ -31,16 +31,24 @@ Entry& Insert(std::vector<Entry>& aEntries, Entry&& entry) {
     return *aEntries.insert(it, std::move(entry));
 }
 
-std::unique_ptr<pugi::xml_document> ParseFile(const StringA& sPath) {
+std::unique_ptr<pugi::xml_document> ParseFile(const StringA& sPath, StringA& sFault) {
     std::unique_ptr<char[]> pText(ReadTextFile(sPath.c_str()));
-    if (!pText)
+    if (!pText) {
+        sFault = XmlDocument::kUnreadableFault;
         return nullptr;
+    }
     auto pDocument = std::make_unique<pugi::xml_document>();
     // Engine text already: no encoding guess may convert it.
     const pugi::xml_parse_result result =
         pDocument->load_buffer(pText.get(), std::strlen(pText.get()), XmlDocument::kParseOptions, pugi::encoding_utf8);
-    if (!result || !pDocument->first_child())
+    if (!result) {
+        sFault = XmlDocument::DescribeParseFault(result);
         return nullptr;
+    }
+    if (!pDocument->first_child()) {
+        sFault = "the document holds no element";
+        return nullptr;
+    }
     return pDocument;
 }
 
@@ -57,7 +65,8 @@ MissionResourceCache::~MissionResourceCache() {
             entry.pLoader->DeleteMesh(entry.pMesh);
 }
 
-std::pair<StringA, pugi::xml_document*> MissionResourceCache::GetXml(const StringA& sName, bool bSearch) {
+std::pair<StringA, pugi::xml_document*> MissionResourceCache::GetXml(const StringA& sName, bool bSearch,
+                                                                     StringA* pFault) {
     if (sName.IsEmpty())
         return {StringA(), nullptr};
     const StringA sKey = bSearch ? CFileSystem::Instance().FindFile(sName, true) : sName;
@@ -65,9 +74,13 @@ std::pair<StringA, pugi::xml_document*> MissionResourceCache::GetXml(const Strin
         return {sKey, pEntry->pDocument.get()};
     if (!os::PathExists(sKey.View()))
         return {sKey, nullptr};
-    std::unique_ptr<pugi::xml_document> pDocument = ParseFile(sKey);
-    if (!pDocument)
+    StringA sFault;
+    std::unique_ptr<pugi::xml_document> pDocument = ParseFile(sKey, sFault);
+    if (!pDocument) {
+        if (pFault)
+            *pFault = sFault;
         return {StringA(), nullptr};
+    }
     XmlEntry& entry = Insert(m_aXml, XmlEntry{sKey, std::move(pDocument)});
     return {sKey, entry.pDocument.get()};
 }

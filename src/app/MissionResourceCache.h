@@ -24,7 +24,8 @@ public:
 
     // {key, document}; the document stays owned here. A missing file gives
     // {key, null}, one that does not parse {"", null}; neither is cached.
-    std::pair<StringA, pugi::xml_document*> GetXml(const StringA& sName, bool bSearch);
+    // pFault, when given, learns why a file that exists gave no document.
+    std::pair<StringA, pugi::xml_document*> GetXml(const StringA& sName, bool bSearch, StringA* pFault = nullptr);
     // The texture, with a reference for the caller; a failed load is
     // remembered as null and not tried again while the mission lives.
     MissionTextureRef GetTexture(const StringA& sName);

@@ -170,8 +170,10 @@ bool XmlDocument::OpenFromCache(const StringA& sFileName, IXmlDocumentCache& cac
     if (!cache.FindDocument(sFileName, true, entry))
         return false;
     if (!entry.pDocument) {
+        m_sLoadFault = entry.sFault.IsEmpty() ? StringA(kUnreadableFault) : entry.sFault;
         Logger::Instance().Log(Logger::Warning, kXmlDocumentLog, __LINE__,
-                               "Could not load file '%s' : pugiXML read file error.", sFileName.c_str());
+                               "Could not load file '%s' : pugiXML read file error. %s", sFileName.c_str(),
+                               m_sLoadFault.c_str());
         return true;
     }
     TakeShared(entry);
@@ -187,8 +189,11 @@ void XmlDocument::OpenFromFile(const StringA& sFileName) {
     }
     std::unique_ptr<char[]> pText(ReadTextFile(m_sPath.c_str()));
     if (!pText || !ParseText(pText.get())) {
+        if (!pText)
+            m_sLoadFault = kUnreadableFault;
         Logger::Instance().Log(Logger::Warning, kXmlDocumentLog, __LINE__,
-                               "Could not load file '%s' : pugiXML read file error.", m_sPath.c_str());
+                               "Could not load file '%s' : pugiXML read file error. %s", m_sPath.c_str(),
+                               m_sLoadFault.c_str());
         return;
     }
     PushScope();
@@ -205,10 +210,17 @@ void XmlDocument::PushScope() {
     m_pSearchScope = std::make_unique<ScopedSearchPath>(m_sPath);
 }
 
+StringA XmlDocument::DescribeParseFault(const pugi::xml_parse_result& result) {
+    return FormatString("%s at offset %lld", result.description(), static_cast<long long>(result.offset));
+}
+
 bool XmlDocument::ParseText(const char* pszText) {
     m_nodeCursor = pugi::xml_node();
-    if (!m_pDocument || !pszText)
+    m_sLoadFault = StringA();
+    if (!m_pDocument || !pszText) {
+        m_sLoadFault = kUnreadableFault;
         return false;
+    }
     // The text is engine 8-bit text already: no encoding guess may convert it.
     std::string sConverted;
     const bool bConverted = XmlReferencesTo1251(pszText, sConverted);
@@ -218,9 +230,14 @@ bool XmlDocument::ParseText(const char* pszText) {
     if (!result) {
         m_pDocument->reset();
         // A declaration alone is a document with nothing in it yet.
-        return result.status == pugi::status_no_document_element && XmlHoldsOnlyDeclaration(pszParsed);
+        if (result.status == pugi::status_no_document_element && XmlHoldsOnlyDeclaration(pszParsed))
+            return true;
+        m_sLoadFault = DescribeParseFault(result);
+        return false;
     }
     m_nodeCursor = m_pDocument->first_child();
+    if (m_nodeCursor.empty())
+        m_sLoadFault = "the document holds no element";
     return !m_nodeCursor.empty();
 }
 

@@ -59,6 +59,11 @@ public:
     // the cursor goes to the first element. False, with a null cursor, on
     // text that is not well-formed.
     bool ParseText(const char* pszText);
+    // Why the last ParseText or file open failed: pugixml's reason and the
+    // byte offset where it stopped, or that the file could not be read.
+    const StringA& GetLoadFault() const noexcept { return m_sLoadFault; }
+    static StringA DescribeParseFault(const pugi::xml_parse_result& result);
+    static constexpr const char* kUnreadableFault = "the file cannot be read or is empty";
 
     // The edax layer's transfer mode and argument; never read here.
     int GetTransferMode() const noexcept { return m_nTransferMode; }
@@ -137,6 +142,7 @@ private:
     pugi::xml_document* m_pDocument = nullptr;
     pugi::xml_node m_nodeCursor;
     StringA m_sPath;
+    StringA m_sLoadFault;
     std::unique_ptr<ScopedSearchPath> m_pSearchScope;
 };
 

@@ -10,6 +10,8 @@ class xml_document;
 struct XmlCacheEntry {
     StringA sPath;
     pugi::xml_document* pDocument = nullptr;
+    // Why there is no document, when the cache knows.
+    StringA sFault;
 };
 
 // How documents are shared while a mission is current. The mission layer

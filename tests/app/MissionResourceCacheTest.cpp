@@ -75,9 +75,11 @@ TEST_F(MissionResourceCacheTest, XmlDocumentsAreSharedAndFailuresAreTriedAgain) 
     EXPECT_FALSE(sMissing.IsEmpty()) << "a missing file still names its key";
     EXPECT_EQ(pMissing, nullptr);
 
-    auto [sBroken, pBroken] = cache.GetXml("/ships/broken.xml", true);
+    StringA sFault;
+    auto [sBroken, pBroken] = cache.GetXml("/ships/broken.xml", true, &sFault);
     EXPECT_TRUE(sBroken.IsEmpty());
     EXPECT_EQ(pBroken, nullptr);
+    EXPECT_EQ(sFault, "Start-end tags mismatch at offset 11") << "pugixml's reason and where it stopped";
     EXPECT_EQ(cache.GetXmlCount(), 0u);
     WriteData("ships/broken.xml", "<root><mended/></root>");
     EXPECT_NE(cache.GetXml("/ships/broken.xml", true).second, nullptr) << "a failed parse is tried again";

@@ -259,8 +259,9 @@ TEST_F(XmlDocumentTest, FailedOpensLogLeaveNothingPushedAndStaySafe) {
     };
     const std::vector<Case> cases = {
         {"nothere.xml", "Could not find file '"},
-        {"broken.xml", "Could not load file '" + Data("broken.xml") + "' : pugiXML read file error."},
-        {"empty.xml", " : pugiXML read file error."},
+        {"broken.xml",
+         "Could not load file '" + Data("broken.xml") + "' : pugiXML read file error. Start-end tags mismatch at offset 14"},
+        {"empty.xml", "empty.xml' : pugiXML read file error. the file cannot be read or is empty"},
     };
     CFileSystem& fs = CFileSystem::Instance();
     const uint32_t dwFolders = fs.GetSearchPathCount();
@@ -368,6 +369,8 @@ public:
         ++m_nLookups;
         entry.sPath = sName;
         entry.pDocument = sName == "shared.xml" ? &m_document : nullptr;
+        if (!entry.pDocument)
+            entry.sFault = "Unexpected end at offset 3";
         return true;
     }
     pugi::xml_document m_document;
@@ -389,7 +392,7 @@ TEST_F(XmlDocumentTest, MissionCacheSharesDocumentsWhileRegistered) {
 
     XmlDocument missing(StringA("Missing.xml"), false);
     EXPECT_FALSE(missing.IsOpen());
-    EXPECT_TRUE(m_log.Contains("Could not load file 'Missing.xml' : pugiXML read file error."));
+    EXPECT_TRUE(m_log.Contains("Could not load file 'Missing.xml' : pugiXML read file error. Unexpected end at offset 3"));
     EXPECT_EQ(cache.m_nLookups, 2);
 
     const auto pAttached = XmlDocument::Attach(XmlCacheEntry{StringA("x.xml"), nullptr});
