@@ -97,10 +97,26 @@ endfunction()
 # carries the folder's name as its label. The sources compile in unity batches,
 # except those listed APART (their file-local names clash with a neighbour's).
 # Sources under fuzz/ become fuzz targets instead.
+# The thread-sanitizer build runs only tests named *Thread*, so it compiles only
+# the sources that declare one; a folder without any builds no program there.
+function(korvane_thread_test_sources out)
+  set(kept)
+  foreach(src ${ARGN})
+    file(STRINGS ${src} hits REGEX "^ *(TEST|TEST_F|TEST_P|TYPED_TEST)\\([^)]*Thread")
+    if(hits)
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 function(korvane_tests)
   cmake_parse_arguments(ARG "" "" "LIBS;ENV;APART" ${ARGN})
   get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(KORVANE_SANITIZE STREQUAL "thread")
+    korvane_thread_test_sources(sources ${sources})
+  endif()
   if(sources)
     set(target test_${label})
     # The test main puts KORVANE_TEST_DATA and KORVANE_BIN into the environment.

@@ -69,12 +69,12 @@ RefPtr<CMission> CMission::Create(const StringA& sName) {
     }
     Logger& log = Logger::Instance();
     if (log.IsEnabled(Logger::Error))
-        log.Log(Logger::Error, kMissionLog, 595, "Unable to load mission script: '%s'. Load 'empty' mission.",
+        log.Log(Logger::Error, kMissionLog, __LINE__, "Unable to load mission script: '%s'. Load 'empty' mission.",
                 sName.c_str());
     pMission.Reset();
     if (sName == kEmptyMission) {
         if (log.IsEnabled(Logger::Critical))
-            log.Log(Logger::Critical, kMissionLog, 603, "Can't load empty mission.");
+            log.Log(Logger::Critical, kMissionLog, __LINE__, "Can't load empty mission.");
         return nullptr;
     }
     return Create(kEmptyMission);

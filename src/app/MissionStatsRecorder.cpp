@@ -13,7 +13,6 @@
 namespace {
 
 constexpr const char* kMissionStatsRecorderLog = "GAMERELEASE\\Mission";
-constexpr int kDeathLogLine = 444;
 constexpr uint32_t kWeaponCategories = 4;
 
 MissionStatsRecorder::ResultScreenFn s_pfnResultScreen = nullptr;
@@ -128,7 +127,7 @@ void MissionStatsRecorder::RecordDeath(IMissionStatsVessel& vessel)
         return;
     const StringA sDisplayName = vessel.GetDisplayName();
     m_stats.AppendLog(FormatString("Naval destroyed: %s\n", sDisplayName.c_str()));
-    Logger::Instance().Log(Logger::Info, kMissionStatsRecorderLog, kDeathLogLine, ">>> Mission stat: Naval destroyed: %s\n",
+    Logger::Instance().Log(Logger::Info, kMissionStatsRecorderLog, __LINE__, ">>> Mission stat: Naval destroyed: %s\n",
                            sDisplayName.c_str());
     pRecord->timeOfDeath = SinceStart();
     if (vessel.HasCrew())

@@ -68,7 +68,6 @@ namespace {
 constexpr const char* kRunGameLog = "GAMERELEASE\\GameRelease";
 constexpr const char* kTitle = "Korvane";
 constexpr const char* kInitCaption = "Initialization error";
-constexpr int kDirectXSdkVersion = 32;
 constexpr int kPhysicsVersion[3] = {2, 8, 1};
 
 void LogCritical(const char* pszText) {
@@ -286,8 +285,7 @@ bool CheckSingleInstanceAndPrerequisites(os::SingleInstance& instanceGuard) {
     }
     if (!dxut::ProbeVideo()) {
         ShowInitError(FormatString(
-            "DirectX (SDK ver=%i) initialization failed!\nPlease install latest Microsoft DirectX drivers",
-            kDirectXSdkVersion));
+            "Graphics (OpenGL 3.3 core) initialization failed!\nPlease install the latest OpenGL graphics driver"));
         return false;
     }
     int nError = 0;

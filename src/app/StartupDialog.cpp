@@ -107,8 +107,8 @@ bool StartupDialog::OnInitDialog(const dialogs::DialogEnvironment& environment) 
     if (environment.graphicsAvailable)
         m_rendererIsDx10 = {false, true};
     if (m_rendererIsDx10.empty()) {
-        os::ShowMessageBox("Error", "DirectX isn't supported by current hardware! Please, make sure that the GPU "
-                                    "drivers and DirectX are installed!");
+        os::ShowMessageBox("Error", "OpenGL 3.3 isn't supported by current hardware! Please, make sure that the "
+                                    "OpenGL graphics driver is installed!");
         return false;
     }
     dialogs::ComboBox& renderer = *m_form.Combo(IDC_DXVERSION);

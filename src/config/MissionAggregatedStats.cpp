@@ -115,20 +115,20 @@ int CMissionAggregatedStats::GradeRawRating()
 {
     Logger& logger = Logger::Instance();
     const int nB = GradeShortfall(killedEnimyUnitsIdeal, killedEnimyUnits);
-    logger.Log(Logger::Info, kMissionAggregatedStatsLog, 166, ">>> Mission stat calc: B1=%i, B2=%i, B=%i", killedEnimyUnitsIdeal,
+    logger.Log(Logger::Info, kMissionAggregatedStatsLog, __LINE__, ">>> Mission stat calc: B1=%i, B2=%i, B=%i", killedEnimyUnitsIdeal,
                killedEnimyUnits, nB);
     m_sLog += "Mission stat calc\n";
     m_sLog += FormatString(Cp1251("B1(противников на миссию)=%i, B2(уничтоженных противников)=%i, B=%i\n").c_str(),
                            killedEnimyUnitsIdeal, killedEnimyUnits, nB);
 
     const int nC = GradeShortfall(savedFriendlyUnitsIdeal, savedFriendlyUnits);
-    logger.Log(Logger::Info, kMissionAggregatedStatsLog, 179, ">>> Mission stat calc: C1=%i, C2=%i, C=%i", savedFriendlyUnitsIdeal,
+    logger.Log(Logger::Info, kMissionAggregatedStatsLog, __LINE__, ">>> Mission stat calc: C1=%i, C2=%i, C=%i", savedFriendlyUnitsIdeal,
                savedFriendlyUnits, nC);
     m_sLog += FormatString(Cp1251("C1(сколько своих сохранить)=%i, C2(сколько сохранено)=%i, C=%i\n").c_str(),
                            savedFriendlyUnitsIdeal, savedFriendlyUnits, nC);
 
     const int nD = GradeTime(missionCompletionTimeIdeal, missionCompletionTime);
-    logger.Log(Logger::Info, kMissionAggregatedStatsLog, 188, ">>> Mission stat calc: D1=%i, D2=%i, D=%i",
+    logger.Log(Logger::Info, kMissionAggregatedStatsLog, __LINE__, ">>> Mission stat calc: D1=%i, D2=%i, D=%i",
                missionCompletionTimeIdeal, missionCompletionTime, nD);
     m_sLog += FormatString(Cp1251("D1(оптимальное время)=%i, D2(затраченное время)=%i, D=%i\n").c_str(),
                            missionCompletionTimeIdeal, missionCompletionTime, nD);
@@ -152,7 +152,7 @@ void CMissionAggregatedStats::CalcScore(const CMissionAggregatedStats& mission)
         // Bonus stars are summed task points and can be large; the log shows
         // them as the int they were.
         const int nBonusShown = static_cast<int>(nBonusStars);
-        Logger::Instance().Log(Logger::Info, kMissionAggregatedStatsLog, 214,
+        Logger::Instance().Log(Logger::Info, kMissionAggregatedStatsLog, __LINE__,
                                ">>> Mission stat calc: rawRating=%i (penaltyPoints=%i), dopMissions stars(+)=%i, "
                                "script stars(+)=%i",
                                nRaw, nPenaltyPoints, nBonusShown, missionStarsPenalty);
@@ -175,6 +175,6 @@ void CMissionAggregatedStats::CalcScore(const CMissionAggregatedStats& mission)
     if (missionUIName.IsEmpty())
         missionUIName = Gui::Dictionary::Instance().Translate("Mission classified");
 
-    Logger::Instance().Log(Logger::Info, kMissionAggregatedStatsLog, 241, ">>> Mission stat calc: finalRating=%i", missionRating);
+    Logger::Instance().Log(Logger::Info, kMissionAggregatedStatsLog, __LINE__, ">>> Mission stat calc: finalRating=%i", missionRating);
     m_sLog += FormatString("finalRating=%i\n", missionRating);
 }

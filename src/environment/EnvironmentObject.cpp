@@ -221,8 +221,8 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     MemberField(ar, m_vcWind, "m_vcWind", EDAX_F_KEEP);
     MemberField(ar, m_vcParticleAmbient, "m_vcParticleAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
     MemberField(ar, m_sParticleScheme, "m_sParticleScheme", EDAX_F_KEEP);
-    // Parts not built here (lens flare, land, clouds, weather, sky, post
-    // effects, sound) keep their elements in the file untouched.
+    // Elements of surfaces and effects this object does not hold yet (lens flare, land,
+    // clouds, weather, sky, post effects, sound) stay in the file untouched.
     MemberField(ar, static_cast<EdaxStruct&>(*m_pSea), "Sea");
     MemberField(ar, static_cast<EdaxStruct&>(m_underWater), "UnderWater");
     MemberField(ar, static_cast<EdaxStruct&>(m_fogMesh), "Fog");

@@ -167,7 +167,7 @@ void CNavalObject::BindFoamSounds()
             if (!pFound && loc.name == sound.locator)
                 pFound = &loc;
         if (!pFound) {
-            Logger::Instance().Log(Logger::Info, navaleffects::kEffectsLog, 1359,
+            Logger::Instance().Log(Logger::Info, navaleffects::kEffectsLog, __LINE__,
                                    "Locator '%s' for foam sound not found in '%s' naval", sound.locator.c_str(),
                                    m_sName.c_str());
             continue;

@@ -47,11 +47,11 @@ bool TextureCache::GetTextureImageInfo(const StringA& sName, uint32_t& dwKind, T
     if (!sError.IsEmpty()) {
         // The file is there but its reader refused it: say why.
         if (logger.IsEnabled(Logger::Error))
-            logger.Log(Logger::Error, "API3D", 1000, "Unable to read texture %s: %s", sName.c_str(), sError.c_str());
+            logger.Log(Logger::Error, "API3D", __LINE__, "Unable to read texture %s: %s", sName.c_str(), sError.c_str());
         return false;
     }
     if (logger.GetThreshold() <= 3)
-        logger.Log(3, "API3D", 1000, "Unable to find texture: %s", sName.c_str());
+        logger.Log(3, "API3D", __LINE__, "Unable to find texture: %s", sName.c_str());
     return false;
 }
 

@@ -117,7 +117,7 @@ struct NavalModuleFunctions {
             NavalLoadingLine(Gui::Dictionary::Instance().Translate(StringA("Loading naval: %s...")), sName));
         auto pDoc = std::make_unique<XmlDocument>(navalscript::DescriptionPath(sName), false);
         if (!pDoc->IsOpen()) {
-            Logger::Instance().Log(Logger::Error, navalscript::kNavalWrapLog, 49,
+            Logger::Instance().Log(Logger::Error, navalscript::kNavalWrapLog, __LINE__,
                                    "Trying to create bad naval '%s'. Elco will spawned", sName.c_str());
             pDoc.reset();
             pDoc = std::make_unique<XmlDocument>(navalscript::DescriptionPath(StringA("elco\\def.xml")), false);
@@ -135,7 +135,7 @@ struct NavalModuleFunctions {
             pVessel->signalDestroyed.connect(sigc::bind(&navalscript::OnScriptVesselDead, pVessel));
         services.TrackMissionObject(pVessel);
         services.ShowLoadingStage(StringA());
-        Logger::Instance().Log(Logger::Notice, navalscript::kNavalWrapLog, 72, "Naval created in script - '%s'",
+        Logger::Instance().Log(Logger::Notice, navalscript::kNavalWrapLog, __LINE__, "Naval created in script - '%s'",
                                sName.c_str());
         return PythonWrapperMap::Instance().Get(pVessel);
     }

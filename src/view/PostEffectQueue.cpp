@@ -45,7 +45,7 @@ PostEffectQueue::PostEffectQueue(CCamera& camera) : m_camera(camera) {
     // The shader values bind when the effects' techniques are built.
     (void)PostProcessing::PostEffectSemantics::Instance();
     if (!LoadAll())
-        Logger::Instance().Log(Logger::Notice, kPostEffectQueueLog, 143,
+        Logger::Instance().Log(Logger::Notice, kPostEffectQueueLog, __LINE__,
                                "Невозможно загрузить пост-эффекты. Возможно ошибка в одном из XML-фалов");
     m_targetsConnection = camera.m_sigTargetsChanged.connect(sigc::mem_fun(*this, &PostEffectQueue::OnTargetsChanged));
 }

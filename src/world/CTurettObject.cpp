@@ -19,7 +19,6 @@ constexpr float kSoundChange = 0.03f;
 constexpr float kSoundHold = 0.2f;
 constexpr float kSoftStopDegrees = 5.0f;
 constexpr float kParkTolerance = 3.0f;
-constexpr int kRedundantKeysLine = 959;
 
 float Wrap360(float fAngle)
 {
@@ -562,7 +561,7 @@ void CTurettObject::PrepareRaiseAnimation(CGameObject* pObject)
         return;
     while (anim.aTracks.GetSize() > 2)
         anim.aTracks.RemoveAt(1);
-    Logger::Instance().Log(Logger::Warning, kLogSource, kRedundantKeysLine,
+    Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
                            "Redundant animation keys have been found, and removed. Mesh name: %s, animation name: %s\n",
                            pMesh->m_sName.c_str(), m_sRaiseAni.c_str());
 }
