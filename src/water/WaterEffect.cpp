@@ -86,3 +86,11 @@ WATER_EFFECT::Notify& WATER_EFFECT::GetNotify()
         m_notify.p = std::make_unique<Notify>();
     return *m_notify.p;
 }
+
+float WATER_EFFECT::ProgressAt(float fTime) const noexcept
+{
+    const float fElapsed = fTime - fCreationTime;
+    if (duration > kShortestEffect)
+        return fElapsed / duration;
+    return fElapsed > 0.0f ? 1.0f : 0.0f;
+}

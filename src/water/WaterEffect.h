@@ -86,9 +86,16 @@ struct WATER_EFFECT : EdaxStruct {
         std::unique_ptr<Notify> p;
     };
 
+    // An effect shorter than this has no time line to divide by.
+    static constexpr float kShortestEffect = 1e-6f;
+
     void Transfer(EdaxArchive& ar) override;
     // The instance's notification record, made on first request.
     Notify& GetNotify();
+    // Elapsed time over duration at a game time. An effect too short to
+    // divide by is over once any time has passed since its start, as if one
+    // frame had spanned it whole.
+    float ProgressAt(float fTime) const noexcept;
 
     float2 vcPos;
     float3 vcScale;

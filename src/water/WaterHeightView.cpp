@@ -35,11 +35,11 @@ void WaterHeightView::MakeHeightSnapshot(HeightSnapshot& out, float fTime) const
     out.fTime = fTime;
 }
 
-void WaterHeightView::CollectWaveSources(HeightSnapshot& snapshot, float fLow, float fHigh,
-                                         const WaveQueryCircle* pCircles, uint32_t nCircles) const
+template <class Reaches>
+void WaterHeightView::CollectWaves(HeightSnapshot& snapshot, float fLow, float fHigh, Reaches&& reaches) const
 {
     snapshot.aWaveSources.SetSize(0);
-    if (!bInitialized || (pCircles && nCircles == 0))
+    if (!bInitialized)
         return;
     for (uint32_t i = 0; i < aDrops.GetSize(); ++i) {
         const WaterDrop& d = aDrops[i];
@@ -54,19 +54,33 @@ void WaterHeightView::CollectWaveSources(HeightSnapshot& snapshot, float fLow, f
         src.fAmplitude = d.fAmplitude * d.fScaleY;
         src.fNormal = d.fNormalPower * d.fScaleY;
         src.t = t;
-        if (pCircles) {
-            bool bReaches = false;
-            for (uint32_t c = nCircles; c-- > 0 && !bReaches;) {
-                const float ex = pCircles[c].x - src.x;
-                const float ez = pCircles[c].z - src.z;
-                const float reach = pCircles[c].w + src.fRadius;
-                bReaches = ex * ex + ez * ez < reach * reach;
-            }
-            if (!bReaches)
-                continue;
-        }
-        snapshot.aWaveSources.Add(src);
+        if (reaches(src))
+            snapshot.aWaveSources.Add(src);
     }
+}
+
+void WaterHeightView::CollectWaveSources(HeightSnapshot& snapshot, float fLow, float fHigh) const
+{
+    CollectWaves(snapshot, fLow, fHigh, [](const WaveSource&) { return true; });
+}
+
+void WaterHeightView::CollectWaveSourcesNear(HeightSnapshot& snapshot, float fLow, float fHigh,
+                                             const WaveQueryCircle* pCircles, uint32_t nCircles) const
+{
+    if (!pCircles || nCircles == 0) {
+        snapshot.aWaveSources.SetSize(0);
+        return;
+    }
+    CollectWaves(snapshot, fLow, fHigh, [pCircles, nCircles](const WaveSource& src) {
+        for (uint32_t c = nCircles; c-- > 0;) {
+            const float ex = pCircles[c].x - src.x;
+            const float ez = pCircles[c].z - src.z;
+            const float reach = pCircles[c].w + src.fRadius;
+            if (ex * ex + ez * ez < reach * reach)
+                return true;
+        }
+        return false;
+    });
 }
 
 float WaterHeightView::GetWaterHeightWithWaves(const HeightSnapshot& snapshot, float x, float z) const noexcept

@@ -77,9 +77,15 @@ struct WaterHeightView {
         return s > 0.0f ? 2000000000 : (s < 0.0f ? -2000000000 : 0);
     }
     void MakeHeightSnapshot(HeightSnapshot& out, float fTime) const;
-    // Appends the waves of drops whose own time lies in [fLow, fHigh); with
-    // circles, only the drops that reach one of them.
-    void CollectWaveSources(HeightSnapshot& snapshot, float fLow, float fHigh, const WaveQueryCircle* pCircles,
-                            uint32_t nCircles) const;
+    // The waves of drops whose own time lies in [fLow, fHigh).
+    void CollectWaveSources(HeightSnapshot& snapshot, float fLow, float fHigh) const;
+    // The same, of only the drops that reach one of the circles: none for
+    // no circle.
+    void CollectWaveSourcesNear(HeightSnapshot& snapshot, float fLow, float fHigh, const WaveQueryCircle* pCircles,
+                                uint32_t nCircles) const;
     float GetWaterHeightWithWaves(const HeightSnapshot& snapshot, float x, float z) const noexcept;
+
+private:
+    template <class Reaches>
+    void CollectWaves(HeightSnapshot& snapshot, float fLow, float fHigh, Reaches&& reaches) const;
 };

@@ -32,14 +32,15 @@ namespace waterobject {
 constexpr const char* kWaterObjectLogSource = "OBJECTS\\ENVIRONMENT\\WaterObject";
 constexpr const char* kEffectsFolder = "/ENVIRONMENTS/SEA/EFFECTS/";
 constexpr const char* kSchemesFolder = "/ENVIRONMENTS/SEA/EFFECTS/SCHEMES/";
-// An effect shorter than this ends at its first update: its progress would
-// divide by (almost) zero.
-constexpr float kShortestEffect = 1e-6f;
 // The depth pass's target: one 32-bit float channel.
 constexpr uint32_t kDepthFormat = 114;
 
 CWaterObject* g_pCurrentWater = nullptr;
 uint32_t g_dwInitCounter = 0;
+// Initialised seas: their effects, drops and trails point into the
+// process-wide drop and wave-profile caches, which are forgotten only when
+// the last of them is released (main thread).
+uint32_t g_nLiveSeas = 0;
 
 float GameTime()
 {
@@ -150,10 +151,15 @@ void CWaterObject::Transfer(EdaxArchive& ar)
     RecordField(ar, m_sEffectScheme, "effect_scheme");
     if (m_pWater1)
         RecordField(ar, *m_pWater1, "water1");
+    // A surface not built here keeps its element for the next save.
     if (m_pWater3)
         RecordField(ar, *m_pWater3, "water3");
+    else
+        m_keptWater3.Transfer(ar, "water3");
     if (m_pWater4)
         RecordField(ar, *m_pWater4, "water4");
+    else
+        m_keptWater4.Transfer(ar, "water4");
 }
 
 void CWaterObject::ReadFromEditor(uint32_t dwFieldId, void* pControl)
@@ -229,6 +235,7 @@ bool CWaterObject::Init()
     if (!StartSurface())
         return false;
     m_bInitialized = 1;
+    ++waterobject::g_nLiveSeas;
     m_fLastUpdateTime = waterobject::GameTime();
     RefreshDrops();
     m_physicsView.CopyFrom(m_view);
@@ -290,7 +297,6 @@ void CWaterObject::ReleaseResources()
     m_lstRunningEffects.Clear();
     m_lstWaveTrails.Clear();
     m_lstFoamTrails.Clear();
-    ClearWaveProfileMaps();
     m_bInitialized = 0;
     // Nothing may point into the sequence or the drop maps once they go.
     m_view.aDrops.SetSize(0);
@@ -299,7 +305,10 @@ void CWaterObject::ReleaseResources()
     m_physicsView.CopyFrom(m_view);
     m_view.blend = HeightBlend();
     m_pHeightSequence.reset();
-    ClearDropHeightMaps();
+    if (waterobject::g_nLiveSeas > 0 && --waterobject::g_nLiveSeas == 0) {
+        ClearWaveProfileMaps();
+        ClearDropHeightMaps();
+    }
 }
 
 void CWaterObject::Update()
@@ -472,15 +481,15 @@ void CWaterObject::CollectWaveSources(HeightSnapshot& snapshot) const
 {
     if (std::this_thread::get_id() == m_mainThread)
         const_cast<CWaterObject*>(this)->RefreshDrops();
-    ViewForCaller().CollectWaveSources(snapshot, 0.01f, 0.9f, nullptr, 0);
+    ViewForCaller().CollectWaveSources(snapshot, 0.01f, 0.9f);
 }
 
 void CWaterObject::CollectWaveSourcesNear(WaveSnapshot& snapshot, const ARRAY<float4>& circles) const
 {
     if (std::this_thread::get_id() == m_mainThread)
         const_cast<CWaterObject*>(this)->RefreshDrops();
-    ViewForCaller().CollectWaveSources(static_cast<HeightSnapshot&>(snapshot), 0.001f, 0.99f, circles.GetData(),
-                                       circles.GetSize());
+    ViewForCaller().CollectWaveSourcesNear(static_cast<HeightSnapshot&>(snapshot), 0.001f, 0.99f, circles.GetData(),
+                                           circles.GetSize());
 }
 
 void CWaterObject::CopySnapshot(WaveSnapshot& to, const WaveSnapshot& from) const
@@ -642,8 +651,8 @@ WATER_EFFECT::Notify* CWaterObject::PlayWaterEffect(const StringA& sName, const 
 void CWaterObject::FireEmitters(float fPrevTime, float fNow)
 {
     for (WATER_EFFECT& effect : m_lstRunningEffects) {
-        const float n = (fNow - effect.fCreationTime) / effect.duration;
-        const float p = (fPrevTime - effect.fCreationTime) / effect.duration;
+        const float n = effect.ProgressAt(fNow);
+        const float p = effect.ProgressAt(fPrevTime);
         for (uint32_t i = effect.vecEmitters.GetSize(); i-- > 0;) {
             const WATER_EFFECT::EMIT& emit = effect.vecEmitters[i];
             if (p <= emit.fIntStartTime && emit.fIntStartTime < n)
@@ -721,8 +730,9 @@ void CWaterObject::UpdateEffects()
     while (pNode) {
         WATER_EFFECT& effect = pNode->value;
         const float fElapsed = fNow - effect.fCreationTime;
-        // An effect without length would never reach its end.
-        effect.m_fProgress = effect.duration > waterobject::kShortestEffect ? fElapsed / effect.duration : 1.0f;
+        // An effect without length ends at its first update, however little
+        // time has passed.
+        effect.m_fProgress = effect.duration > WATER_EFFECT::kShortestEffect ? fElapsed / effect.duration : 1.0f;
         if (effect.m_notify.p)
             effect.m_notify.p->signalFrame.emit(&effect);
         QueueProjections(effect, fElapsed);

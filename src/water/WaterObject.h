@@ -5,6 +5,7 @@
 #include "core/RefPtr.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
+#include "edax/EdaxKeptElement.h"
 #include "edax/EdaxStruct.h"
 #include "physics/WaterSeam.h"
 #include "render/API3DResource.h"
@@ -199,6 +200,8 @@ private:
     std::unique_ptr<IWaterSurface> m_pWater1;
     std::unique_ptr<IWaterSurface> m_pWater3;
     std::unique_ptr<IWaterSurface> m_pWater4;
+    EdaxKeptElement m_keptWater3;
+    EdaxKeptElement m_keptWater4;
     std::unique_ptr<RenderToTexturePass> m_pDepthPass;
     WaterHeightView m_view;
     WaterHeightView m_physicsView;

@@ -37,7 +37,7 @@ protected:
         CurrentFrame().fGameTime = 10.0f;
         WriteData("ENVIRONMENTS/SEA/EFFECTS/splashA.xml", Effect("A", 4, Emit(0.5f, "spray") + Emit(0.0f, "start")));
         WriteData("ENVIRONMENTS/SEA/EFFECTS/splashB.XML", Effect("B", 4, ""));
-        WriteData("ENVIRONMENTS/SEA/EFFECTS/instant.xml", Effect("instant", 0, ""));
+        WriteData("ENVIRONMENTS/SEA/EFFECTS/instant.xml", Effect("instant", 0, Emit(0.5f, "spray") + Emit(0.0f, "start")));
         WriteData("ENVIRONMENTS/SEA/EFFECTS/broken.xml", "<root><duration val=\"1\"/>");
         WriteData("ENVIRONMENTS/SEA/EFFECTS/decal.xml",
                   Effect("decal", 10,
@@ -185,6 +185,18 @@ TEST_F(WaterEffectPlayTest, EmittersFireOnceWhenTheirTimeComes)
     CurrentFrame().fGameTime = 30.0f;
     m_water.Update();
     EXPECT_EQ(m_started, (std::vector<std::string>{"start", "spray"}));
+
+    // An effect without length has no time to divide: the first update
+    // after its start spans it whole and fires all of it, once.
+    m_started.clear();
+    Play("instant");
+    m_water.Update();
+    EXPECT_TRUE(m_started.empty());
+    for (float fTime : {30.05f, 30.1f}) {
+        CurrentFrame().fGameTime = fTime;
+        m_water.Update();
+        EXPECT_EQ(m_started, (std::vector<std::string>{"start", "spray"})) << fTime;
+    }
 }
 
 TEST_F(WaterEffectPlayTest, EffectsEndOnceAndShortOnesAtTheirFirstUpdate)

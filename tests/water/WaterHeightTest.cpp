@@ -151,7 +151,7 @@ TEST(WaterHeightTest, SnapshotsAddDropWavesWithinTheirRadius)
 
     HeightSnapshot snapshot;
     view.MakeHeightSnapshot(snapshot, 5.0f);  // t = 0.5
-    view.CollectWaveSources(snapshot, 0.01f, 0.9f, nullptr, 0);
+    view.CollectWaveSources(snapshot, 0.01f, 0.9f);
     ASSERT_EQ(snapshot.aWaveSources.GetSize(), 1u);
     EXPECT_FLOAT_EQ(snapshot.aWaveSources[0].fRadius, 4.0f);
     EXPECT_FLOAT_EQ(snapshot.aWaveSources[0].fAmplitude, 6.0f);
@@ -168,12 +168,12 @@ TEST(WaterHeightTest, SnapshotsAddDropWavesWithinTheirRadius)
     const WaveQueryCircle circles[] = {{100, 0, 0, 1}, {10, 0, 5.5f, 2}};
     for (const Case& c : {Case{0.05f, 0, 1}, Case{0.5f, 1, 1}, Case{9.5f, 0, 1}, Case{9.95f, 0, 0}}) {
         view.MakeHeightSnapshot(snapshot, c.fTime);
-        view.CollectWaveSources(snapshot, 0.01f, 0.9f, nullptr, 0);
+        view.CollectWaveSources(snapshot, 0.01f, 0.9f);
         EXPECT_EQ(snapshot.aWaveSources.GetSize(), c.nPlain) << c.fTime;
-        view.CollectWaveSources(snapshot, 0.001f, 0.99f, circles, 2);
+        view.CollectWaveSourcesNear(snapshot, 0.001f, 0.99f, circles, 2);
         EXPECT_EQ(snapshot.aWaveSources.GetSize(), c.nNear) << c.fTime;
     }
-    view.CollectWaveSources(snapshot, 0.001f, 0.99f, circles, 1);
+    view.CollectWaveSourcesNear(snapshot, 0.001f, 0.99f, circles, 1);
     EXPECT_EQ(snapshot.aWaveSources.GetSize(), 0u) << "a circle out of reach";
 }
 

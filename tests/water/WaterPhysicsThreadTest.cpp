@@ -39,7 +39,7 @@ TEST_F(WaterPhysicsThreadTest, PhysicsThreadReadsTheCopyWhileEffectsStartAndEnd)
             HeightSnapshot snapshot;
             pWater->MakeHeightSnapshot(snapshot, fStepTime);
             const WaterHeightView& view = water.GetPhysicsView();
-            view.CollectWaveSources(snapshot, 0.001f, 0.99f, circles.GetData(), circles.GetSize());
+            view.CollectWaveSourcesNear(snapshot, 0.001f, 0.99f, circles.GetData(), circles.GetSize());
             nSourcesSeen += snapshot.aWaveSources.GetSize();
             (void)view.GetWaterHeightWithWaves(snapshot, 1.0f, 1.0f);
         });
