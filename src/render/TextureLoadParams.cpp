@@ -16,8 +16,6 @@ bool ParamsMatch(const TextureLoadParams& a, const TextureLoadParams& b)
            a.MultiSampleQuality == b.MultiSampleQuality && a.Usage == b.Usage && a.AccessClass == b.AccessClass;
 }
 
-namespace {
-
 int32_t FullChain(int32_t w, int32_t h, int32_t d)
 {
     // One level per halving while any dimension is still above 0.
@@ -26,8 +24,6 @@ int32_t FullChain(int32_t w, int32_t h, int32_t d)
         w >>= 1, h >>= 1, d >>= 1, ++n;
     return n;
 }
-
-} // namespace
 
 TextureLoadParams ResolveTextureParams(const TextureLoadParams& params, const TextureFileInfo& file,
                                        int32_t nTextureDetail)

@@ -49,6 +49,9 @@ struct TextureFileInfo {
     uint32_t Format;
 };
 
+// The levels of a full mip chain of that size.
+int32_t FullChain(int32_t w, int32_t h, int32_t d = 1);
+
 // Fills values taken from the file, expands a 0 level count into the full
 // chain and applies the texture-detail reduction when the usage asks for it
 // (detail 0 low, 1 medium, others full).

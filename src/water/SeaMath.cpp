@@ -39,3 +39,15 @@ float4x4 InverseGuarded(const float4x4& a)
 {
     return InverseCofactor(a);
 }
+
+int32_t TruncateToGrid(float v) noexcept
+{
+    if (std::fabs(v) < float(kMaxGridCell))
+        return int32_t(v);
+    return v > 0.0f ? kMaxGridCell : (v < 0.0f ? -kMaxGridCell : 0);
+}
+
+int32_t RoundToGrid(float v) noexcept
+{
+    return TruncateToGrid(v + (v < 0.0f ? -0.5f : 0.5f));
+}

@@ -193,6 +193,7 @@ bool CWater1::Load()
         m_dwIndexBufferCapacity = m_pIndexBuffer ? 6 : 0;
     }
     PrepareMarks();
+    m_bDrawnSinceLoad = false;
     m_bLoaded = true;
     SetWorkerCount(m_owner.m_dwProcessorCount);
     return true;
@@ -218,14 +219,23 @@ void CWater1::LoadBumpFrames()
     // The pattern comes from data: only the checked formatter may expand it.
     if (!CheckNumberPattern(m_sBumpSequence.c_str(), "bump sequence"))
         return;
-    const uint32_t dwMips = std::max(m_dwBumpMips, 1u);
+    // Each level is built by hand: no texture has more than a full chain,
+    // and a count beyond it (a negative number read as unsigned) only makes
+    // work.
+    uint32_t dwMips = std::max(m_dwBumpMips, 1u);
+    if (dwMips > kMaxBumpMips) {
+        Logger::Instance().Log(Logger::Warning, "OBJECTS\\ENVIRONMENT\\Water1", __LINE__,
+                               "Sea bump_mips %u is more than %u; %u is used", m_dwBumpMips, kMaxBumpMips,
+                               kMaxBumpMips);
+        dwMips = kMaxBumpMips;
+    }
     for (int n = 0;; ++n) {
         StringA sName;
         if (!FormatNumberPattern(m_sBumpSequence.c_str(), n, sName, "bump sequence") ||
             !CFileSystem::Instance().IsFilePathExist(sName, true))
             break;
         CNormalMap map(sName, dwMips);
-        for (uint32_t level = 0; level < dwMips; ++level)
+        for (uint32_t level = 0; level < std::min(dwMips, map.GetLevelCount()); ++level)
             map.BuildNormals(level);
         RefPtr<API3DBaseTexture> pFrame;
         map.CreateNormalTexture(pFrame, dwMips);
@@ -242,6 +252,15 @@ void CWater1::Unload()
     // A frame in progress is finished before the worker ends.
     SetWorkerCount(0);
     ReleaseMarks();
+    // The water effects keep the textures of their last draw bound, and
+    // their next pass starts from those: a reload lets them go only once a
+    // frame has drawn with its own (StartFrame).
+    for (RefPtr<API3DBaseTexture>& pFrame : m_aBumpFrames)
+        if (pFrame)
+            m_aRetiredTextures.push_back(std::move(pFrame));
+    for (RefPtr<API3DBaseTexture>& pTexture : m_aTextures)
+        if (pTexture)
+            m_aRetiredTextures.push_back(std::move(pTexture));
     m_aBumpFrames.clear();
     m_aTextures.SetSize(0);
     m_aWaterDraws.SetSize(0);
@@ -318,6 +337,8 @@ void CWater1::StartFrame(ICamera& camera)
     // the main thread is about to write what the worker reads.
     if (m_pWorker)
         m_pWorker->WaitForFrame();
+    if (m_bDrawnSinceLoad && !m_aRetiredTextures.empty())
+        m_aRetiredTextures.clear();
     // Everything the workers read of the main thread's state is copied now.
     ResetFrame();
     m_frameCamera = ReadFrameCamera(camera);
@@ -465,6 +486,8 @@ void CWater1::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwK
         DrawMark(*pEffect, dwKind, dwIndex);
         return;
     }
+    // The water passes' effects hold this load's textures from now on.
+    m_bDrawnSinceLoad = true;
     float data[kWaterDataCount];
     ComputeWaterData(camera.GetFieldOfView(), camera.GetAspect(), data);
     pEffect->SetValueBySemantic("WATER_DATA", data, kWaterDataCount);

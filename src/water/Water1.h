@@ -45,6 +45,8 @@ public:
     static constexpr uint32_t kDropDataCount = 46;
     static constexpr uint32_t kFoamDataCount = 27;
     static constexpr uint32_t kDataHeaderCount = 10;
+    // The levels of a full chain of the largest texture.
+    static constexpr uint32_t kMaxBumpMips = 16;
 
     // One ring. The map holds, per grid point, its vertex in the frame.
     struct LOD : public EdaxStruct {
@@ -372,6 +374,10 @@ private:
     RefPtr<API3DMaterial> m_pSunFlareMaterial;
     ARRAY<RefPtr<API3DBaseTexture>> m_aTextures;
     std::vector<RefPtr<API3DBaseTexture>> m_aBumpFrames;
+    // The textures of the last load, kept until a water pass has drawn with
+    // this load's; whether one has.
+    std::vector<RefPtr<API3DBaseTexture>> m_aRetiredTextures;
+    bool m_bDrawnSinceLoad = false;
     RefPtr<API3DVertexBuffer> m_pVertexBuffer;
     uint32_t m_dwVertexCapacity = 0;
     RefPtr<API3DIndexBuffer> m_pIndexBuffer;

@@ -16,12 +16,6 @@ namespace water1grid {
 constexpr const char* kWater1GridLogSource = "OBJECTS\\ENVIRONMENT\\Water1";
 constexpr float kFarClip = -10000000.0f;
 
-// To the nearest integer, halves away from zero.
-int32_t RoundAway(float v)
-{
-    return int32_t(v + (v < 0.0f ? -0.5f : 0.5f));
-}
-
 float3 Unproject(const float4x4& m, float x, float y, float z)
 {
     const float4 p = Transform(float4(x, y, z, 1.0f), m);
@@ -77,7 +71,9 @@ void CWater1::NormalizeRings()
         LOD& lod = m_vecLods[i];
         if (i > 0)
             clampTo(lod.iStartRow, 1, kMaxRingRow / 2);
-        clampTo(lod.iEndRow, i > 0 ? lod.iStartRow + 1 : 1, kMaxRingRow);
+        // The last ring's end row follows from the density (RecomputeLastRing).
+        if (i + 1 < m_vecLods.GetSize())
+            clampTo(lod.iEndRow, i > 0 ? lod.iStartRow + 1 : 1, kMaxRingRow);
         if (i > 0) {
             LOD& finer = m_vecLods[i - 1];
             bChanged |= finer.iEndRow != 2 * lod.iStartRow;
@@ -215,8 +211,11 @@ void CWater1::ComputeVisibleRegion(const FrameCamera& camera)
     const uint32_t nRings = m_vecLods.GetSize();
     const float s = m_fCellSize;
     const float span = float(m_dwCoarsestCell) * s;
-    m_iOriginX = water1grid::RoundAway(camera.vcEye.x * SafeReciprocal(span)) * int32_t(m_dwCoarsestCell);
-    m_iOriginZ = water1grid::RoundAway(camera.vcEye.z * SafeReciprocal(span)) * int32_t(m_dwCoarsestCell);
+    // A far-away camera keeps the origin at the edge of the grid's range:
+    // the rings then lie far behind it and only the far ring is drawn.
+    const int32_t C = int32_t(m_dwCoarsestCell), limit = kMaxGridCell / C;
+    m_iOriginX = std::clamp(RoundToGrid(camera.vcEye.x * SafeReciprocal(span)), -limit, limit) * C;
+    m_iOriginZ = std::clamp(RoundToGrid(camera.vcEye.z * SafeReciprocal(span)), -limit, limit) * C;
     const float3 eye(camera.vcEye.x - float(m_iOriginX) * s, camera.vcEye.y, camera.vcEye.z - float(m_iOriginZ) * s);
     const float3 target = eye + (camera.vcTarget - camera.vcEye);
     const float4x4 viewProj = float4x4(BuildLookAtMatrix(target, eye, camera.vcUp)) * camera.mxProj;
@@ -281,8 +280,8 @@ bool CWater1::RowSpan(int32_t row, int32_t cell, const std::vector<float4>& edge
     }
     if (!(lo <= hi))
         return false;
-    first = int32_t(lo / c + 0.001f) - 3;
-    last = int32_t(hi / c - 0.001f) + 3;
+    first = TruncateToGrid(lo / c + 0.001f) - 3;
+    last = TruncateToGrid(hi / c - 0.001f) + 3;
     return true;
 }
 
@@ -433,10 +432,10 @@ void CWater1::TessellateRings()
     const uint32_t nRings = m_vecLods.GetSize();
     int32_t minX = 100000, minZ = 100000, maxX = -100000, maxZ = -100000;
     for (const float4& e : m_aEdges) {
-        minX = std::min({minX, int32_t(e.x), int32_t(e.z)});
-        maxX = std::max({maxX, int32_t(e.x), int32_t(e.z)});
-        minZ = std::min({minZ, int32_t(e.y), int32_t(e.w)});
-        maxZ = std::max({maxZ, int32_t(e.y), int32_t(e.w)});
+        minX = std::min({minX, TruncateToGrid(e.x), TruncateToGrid(e.z)});
+        maxX = std::max({maxX, TruncateToGrid(e.x), TruncateToGrid(e.z)});
+        minZ = std::min({minZ, TruncateToGrid(e.y), TruncateToGrid(e.w)});
+        maxZ = std::max({maxZ, TruncateToGrid(e.y), TruncateToGrid(e.w)});
     }
     uint32_t first = m_dwFirstRing, end = first;
     for (uint32_t L = first; L < nRings; ++L) {

@@ -183,10 +183,10 @@ void CWater1::PatchRing(uint32_t L, uint32_t dwFirst, const float4* pEdges, uint
     const int32_t E = lod.iEndRow, S = lod.iStartRow;
     const float fCell = float(1 << L);
     const bool bHole = L != dwFirst;
-    const int32_t c0 = std::clamp(int32_t(vcMin.x / fCell - 1.0f), -E, E);
-    const int32_t c1 = std::clamp(int32_t(vcMax.x / fCell + 1.0f), -E, E);
-    const int32_t r0 = std::clamp(int32_t(vcMin.y / fCell - 1.0f), -E, E);
-    const int32_t r1 = std::clamp(int32_t(vcMax.y / fCell + 1.0f), -E, E);
+    const int32_t c0 = std::clamp(TruncateToGrid(vcMin.x / fCell - 1.0f), -E, E);
+    const int32_t c1 = std::clamp(TruncateToGrid(vcMax.x / fCell + 1.0f), -E, E);
+    const int32_t r0 = std::clamp(TruncateToGrid(vcMin.y / fCell - 1.0f), -E, E);
+    const int32_t r1 = std::clamp(TruncateToGrid(vcMax.y / fCell + 1.0f), -E, E);
     // Wholly inside the hole: the finer ring holds every cell of it.
     if (bHole && c0 >= -S && c1 <= S && r0 >= -S && r1 <= S)
         return;
@@ -196,8 +196,8 @@ void CWater1::PatchRing(uint32_t L, uint32_t dwFirst, const float4* pEdges, uint
         float x0 = 0.0f, x1 = 0.0f;
         if (!PolygonBandSpan(pEdges, nEdges, float(r) * fCell, float(r + 1) * fCell, x0, x1))
             continue;
-        const int32_t first = std::max(int32_t(std::floor(x0 / fCell + 0.0001f)), c0);
-        const int32_t last = std::min(int32_t(std::ceil(x1 / fCell - 0.0001f)), c1);
+        const int32_t first = std::max(TruncateToGrid(std::floor(x0 / fCell + 0.0001f)), c0);
+        const int32_t last = std::min(TruncateToGrid(std::ceil(x1 / fCell - 0.0001f)), c1);
         if (first >= last)
             continue;
         EnsureIndexRoom(uint32_t(last - first) * 9);

@@ -6,6 +6,7 @@
 
 #include "water/DropHeightMap.h"
 #include "water/HeightSequence.h"
+#include "water/SeaMath.h"
 #include "water/Water1Segment.h"
 #include "water/WaterObject.h"
 #include "water/WaveProfileMap.h"
@@ -31,12 +32,6 @@ uint8_t StoreWeight(float v) noexcept
     return uint8_t(std::min(v, 255.0f));
 }
 
-int32_t RoundAway(float v) noexcept
-{
-    if (!(std::fabs(v) < 1.0e9f))
-        return v > 0.0f ? 1000000000 : -1000000000;
-    return int32_t(v + (v < 0.0f ? -0.5f : 0.5f));
-}
 
 int32_t FloorDiv(int32_t a, int32_t b) noexcept
 {
@@ -90,7 +85,7 @@ void CWater1::ApplyWaveSources(uint32_t dwFirst, uint32_t dwEnd, int32_t iOrigin
         const float fRadius = src.fRadius * Q;
         if (!src.pMap || !(fRadius > 0.0f) || !(fRadius < 1.0e6f))
             continue;
-        const int32_t cx = RoundAway(src.x * Q) - iOriginX, cz = RoundAway(src.z * Q) - iOriginZ;
+        const int32_t cx = RoundToGrid(src.x * Q) - iOriginX, cz = RoundToGrid(src.z * Q) - iOriginZ;
         const int32_t r = int32_t(fRadius);
         if (cx + r < -R || cx - r > R || cz + r < -R || cz - r > R)
             continue;
@@ -185,14 +180,14 @@ void CWater1::ApplyWakes(uint32_t dwFirst, uint32_t dwEnd, int32_t iOriginX, int
                 const int32_t E = lod.iEndRow, S = lod.iStartRow, cell = 1 << L;
                 const float fCell = float(cell);
                 const bool bHole = L != dwFirst;
-                const int32_t r0 = std::max(int32_t(std::ceil(std::max(lo.y / fCell, -1.0e6f))), -E);
-                const int32_t r1 = std::min(int32_t(std::floor(std::min(hi.y / fCell, 1.0e6f))), E);
+                const int32_t r0 = std::max(TruncateToGrid(std::ceil(lo.y / fCell)), -E);
+                const int32_t r1 = std::min(TruncateToGrid(std::floor(hi.y / fCell)), E);
                 for (int32_t row = r0; row <= r1; ++row) {
                     float x0 = 0.0f, x1 = 0.0f;
                     if (!PolygonBandSpan(edges, 4, float(row * cell), float(row * cell), x0, x1))
                         continue;
-                    const int32_t c0 = std::max(int32_t(std::ceil(x0 / fCell + 0.0001f)), -E);
-                    const int32_t c1 = std::min(int32_t(std::floor(x1 / fCell - 0.0001f)), E);
+                    const int32_t c0 = std::max(TruncateToGrid(std::ceil(x0 / fCell + 0.0001f)), -E);
+                    const int32_t c1 = std::min(TruncateToGrid(std::floor(x1 / fCell - 0.0001f)), E);
                     const float z = float(iOriginZ + row * cell) * s;
                     for (int32_t col = c0; col <= c1; ++col) {
                         if (InHole(bHole, row, col, S)) {

@@ -31,20 +31,19 @@ void Water1Worker::WaitForFrame()
     m_done.Wait();
 }
 
-void Water1Worker::Stop()
+void Water1Worker::Stop(uint32_t dwTimeoutMs)
 {
     if (!m_thread.joinable())
         return;
     m_bQuit.store(true, std::memory_order_release);
     m_work.Set();
-    if (m_exited.Wait(kStopTimeoutMs)) {
-        m_thread.join();
-    } else {
+    // A frame always ends: waiting on is slow but safe, while a thread left
+    // running would go on writing into a surface that is being freed.
+    if (!m_exited.Wait(dwTimeoutMs))
         Logger::Instance().Log(Logger::Error, "OBJECTS\\ENVIRONMENT\\Water1", __LINE__,
-                               "A water worker did not end within %u ms; it is left to end on its own",
-                               kStopTimeoutMs);
-        m_thread.detach();
-    }
+                               "A water worker did not end within %u ms; waiting for its frame to finish",
+                               dwTimeoutMs);
+    m_thread.join();
     m_pSecondary.reset();
 }
 

@@ -17,7 +17,8 @@ class ICamera;
 class Water1Worker {
 public:
     enum Mode : uint32_t { kPrimary = 1, kSecondary = 2, kSingle = 3 };
-    // How long Stop waits for the thread to end after the quit signal.
+    // How long Stop waits for the thread to end after the quit signal
+    // before it says so.
     static constexpr uint32_t kStopTimeoutMs = 10000;
 
     Water1Worker(Mode mode, CWater1& surface);
@@ -30,9 +31,10 @@ public:
     // Waits for the frame that StartFrame began; returns at once when none
     // was begun.
     void WaitForFrame();
-    // Ends the thread once its current frame is done. A thread still
-    // running after the time-out is logged and left to end on its own.
-    void Stop();
+    // Ends the thread once its current frame is done. The thread uses the
+    // surface to the end of that frame, so a thread still running after the
+    // time-out is logged and waited for: nothing is freed under it.
+    void Stop(uint32_t dwTimeoutMs = kStopTimeoutMs);
     Mode GetMode() const noexcept { return m_mode; }
     bool HasSecondary() const noexcept { return m_pSecondary != nullptr; }
 

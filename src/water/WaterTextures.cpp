@@ -79,6 +79,13 @@ bool ReadWaterTextureLevels(const StringA& sName, uint32_t dwLevels, std::vector
     const StringA sFound = files.FindFile(sName, true);
     if (!files.IsFilePathExist(sFound, false))
         return false;
+    // More levels than the file's size allows would fail the whole texture.
+    uint32_t dwKind = 0;
+    TextureFileInfo info{};
+    StringA sError;
+    if (dwLevels > 0 && g_pAPI3D->ReadImageInfo(sFound, dwKind, info, sError))
+        dwLevels = std::min(dwLevels, uint32_t(FullChain(int32_t(std::min(info.Width, 1u << 30)),
+                                                          int32_t(std::min(info.Height, 1u << 30)))));
     RefPtr<API3DBaseTexture> pTexture;
     g_pAPI3D->GetTexture(pTexture, sFound, watertextures::ReadBackParams(dwLevels));
     if (!pTexture || pTexture == g_pAPI3D->GetDefaultTexture())

@@ -122,6 +122,57 @@ TEST_F(Water1Gl, BumpFramesAdvanceWithGameTime)
     sea.WaitForWorker(camera);
 }
 
+// A level count beyond any texture's chain (a negative number read as
+// unsigned) is held to the chain, and said when it passes every chain.
+TEST_F(Water1Gl, BumpMipsAreHeldToWhatTheFramesCanHave)
+{
+    struct Case {
+        uint32_t dwMips;
+        uint32_t dwLevels;
+        bool bLogged;
+    };
+    // The generated bump frames are 64 texels a side: seven levels.
+    for (const Case& c : {Case{0, 1, false}, Case{3, 3, false}, Case{9, 7, false}, Case{40, 7, true},
+                          Case{uint32_t(-3), 7, true}}) {
+        testsupport::LogCapture log;
+        CWater1& sea = Sea();
+        sea.m_dwBumpMips = c.dwMips;
+        ASSERT_TRUE(sea.Load());
+        ASSERT_EQ(sea.GetBumpFrameCount(), 16u) << c.dwMips;
+        const RefPtr<API3DBaseTexture>& frame = sea.GetTextureList()[0];
+        ASSERT_TRUE(frame);
+        EXPECT_NE(frame, m_pApi->GetDefaultTexture()) << c.dwMips;
+        EXPECT_EQ(frame->GetLevelCount(), c.dwLevels) << c.dwMips;
+        EXPECT_EQ(log.Contains("Sea bump_mips"), c.bLogged) << c.dwMips;
+    }
+}
+
+// A script setting the environment again starts the sea again between two
+// frames: the water effects still hold the textures of the last frame and
+// start the next pass from them, so none of them may be gone by then.
+TEST_F(Water1Gl, StartingTheSeaAgainKeepsWhatTheLastFrameDrewWith)
+{
+    m_pApi->m_nShaderLevel = 3;
+    CWater1& sea = Sea();
+    m_pWater->m_dwWaterMode = 1;
+    TestCamera camera({3, 10, -7}, {3, 5, 100});
+    CurrentFrame().pCamera = &camera;
+    for (int frame = 0; frame < 4; ++frame) {
+        // Every other frame the water object starts again, as the
+        // environment's set does.
+        if (frame % 2 == 0)
+            ASSERT_TRUE(m_pWater->Init());
+        ASSERT_TRUE(sea.IsLoaded());
+        CurrentFrame().fGameTime = 0.7f * float(frame);
+        m_pWater->Update();
+        m_pWater->AddToRenderCycle(camera);
+        m_pWater->WaitForSurface(camera);
+        ASSERT_GT(sea.GetWaterDraws().GetSize(), 0u);
+        ASSERT_NO_FATAL_FAILURE(DrawQueued(sea, camera, m_pWater.get()));
+    }
+    CurrentFrame().pCamera = nullptr;
+}
+
 // Above the generated sea the water fills the picture from its bottom edge
 // up to the horizon, and the sky above it stays the clear colour.
 TEST_F(Water1Gl, ShippedSeaIsDrawnToTheHorizon)

@@ -85,6 +85,9 @@ TEST_F(Water1Grid, LastRingFollowsTheDensitySeries)
         EXPECT_EQ(last.dwSide, uint32_t(2 * c.end + 1));
         EXPECT_EQ(last.aMap.size(), size_t(last.dwSide) * last.dwSide);
     }
+    // The descriptions leave the last ring's end row out: it is the density's
+    // to give, and rings that nest otherwise are not refitted.
+    EXPECT_FALSE(m_log.Contains("do not nest"));
 }
 
 TEST_F(Water1Grid, FinestRingDrawnDependsOnTheEyeHeight)

@@ -7,6 +7,7 @@
 #include "render/EffectCache.h"
 #include "water/DropHeightMap.h"
 #include "water/HeightSequence.h"
+#include "water/SeaMath.h"
 #include "water/Water1.h"
 #include "water/WaterObject.h"
 #include "water/WaveProfileMap.h"
@@ -314,6 +315,28 @@ protected:
 
     DropHeightMap m_map;
 };
+
+// Cameras and wave sources far beyond the grid's range keep its origin within
+// it: the rings then lie far from the camera and are not drawn; nearer in
+// the grid follows the camera as ever.
+TEST_F(Water1Waves, FarAwayCamerasKeepTheGridOriginInRange)
+{
+    struct Case {
+        float x, z;
+        bool bGrid;
+    };
+    for (const Case& c : {Case{1.0e8f, -1.0e8f, true}, Case{6.0e8f, 0.0f, false}, Case{-3.0e9f, 5.0e9f, false},
+                          Case{1.0e12f, -1.0e30f, false}}) {
+        PlaySource(c.x + 3.0f, c.z + 40.0f, 2.5f, 64);
+        TestCamera camera({c.x, 12, c.z}, {c.x, 0, c.z + 40});
+        FrameAt(camera);
+        CWater1& sea = Sea();
+        EXPECT_LE(std::abs(sea.GetOriginX()), kMaxGridCell) << c.x;
+        EXPECT_LE(std::abs(sea.GetOriginZ()), kMaxGridCell) << c.z;
+        EXPECT_EQ(sea.GetOriginX() % 16, 0) << c.x;
+        EXPECT_EQ(sea.GetGridIndexCount() > 0, c.bGrid) << c.x;
+    }
+}
 
 // Without sources or wakes the picture is the sea the height queries answer:
 // 4096 height units per amplitude, whatever the amplitude; an amplitude of 0
