@@ -5,6 +5,7 @@
 #include "water/HeightSnapshot.h"
 #include "water/WaterObject.h"
 
+#include "WaterDataFixture.h"
 #include "WaterGlFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,7 @@ protected:
         WriteImage("ENVIRONMENTS/SEA/DROPS/ring.dds", 8,
                    [](uint8_t* p, uint32_t x, uint32_t) { p[0] = 0, p[1] = p[2] = 128, p[3] = uint8_t(250 - 10 * x); });
         m_dir.write("prog/gamedata/ENVIRONMENTS/SEA/EFFECTS/ring.xml",
-                    "<root><scale><x val=\"1\"/><y val=\"1\"/></scale><duration val=\"10\"/><drops>"
-                    "<int_duration val=\"1\"/><amplitude val=\"1\"/><size><node><t val=\"0\"/>"
-                    "<v val=\"6\"/></node></size><texture_name>SEA/DROPS/ring.dds</texture_name>"
-                    "</drops></root>");
+                    watertest::RingEffect(10, 6, "SEA/DROPS/ring.dds"));
         for (auto& pSea : m_seas) {
             pSea = std::make_unique<CWaterObject>();
             // No surface: the seas are about their heights alone.

@@ -23,6 +23,16 @@ inline std::string ShippedFile(const std::string& relative)
     return testsupport::readFile(std::filesystem::path(root) / "gamedata" / relative);
 }
 
+// The description of a water effect of one drop, its wave of a fixed size
+// over the effect's whole life; the drop's profile texture when named.
+inline std::string RingEffect(float fDuration, float fSize, const std::string& sTexture = "")
+{
+    return "<root><scale><x val=\"1\"/><y val=\"1\"/></scale><duration val=\"" + std::to_string(fDuration) +
+           "\"/><drops><int_duration val=\"1\"/><amplitude val=\"1\"/><size><node><t val=\"0\"/><v val=\"" +
+           std::to_string(fSize) + "\"/></node></size>" +
+           (sTexture.empty() ? std::string() : "<texture_name>" + sTexture + "</texture_name>") + "</drops></root>";
+}
+
 // A program folder whose "gamedata" starts empty, the log captured, no
 // current water object.
 class WaterDataFixture : public ::testing::Test {

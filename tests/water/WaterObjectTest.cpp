@@ -41,10 +41,7 @@ TEST_F(WaterObjectTest, SurfacesNotBuiltKeepTheirElementsThroughLoadAndSave)
 // A body query with no body gets no wave, though drops are running.
 TEST_F(WaterObjectTest, NearQueryWithoutCirclesCollectsNoWave)
 {
-    WriteData("ENVIRONMENTS/SEA/EFFECTS/ring.xml",
-              "<root><scale><x val=\"1\"/><y val=\"1\"/></scale><duration val=\"5\"/>"
-              "<drops><int_duration val=\"1\"/><amplitude val=\"1\"/><size><node><t val=\"0\"/><v val=\"3\"/>"
-              "</node></size></drops></root>");
+    WriteData("ENVIRONMENTS/SEA/EFFECTS/ring.xml", watertest::RingEffect(5, 3));
     CWaterObject water;
     CWaterObject::SetCurrent(&water);
     ASSERT_TRUE(water.Init());

@@ -19,10 +19,7 @@ using WaterPhysicsThreadTest = watertest::WaterDataFixture;
 
 TEST_F(WaterPhysicsThreadTest, PhysicsThreadReadsTheCopyWhileEffectsStartAndEnd)
 {
-    WriteData("ENVIRONMENTS/SEA/EFFECTS/ring.xml",
-              "<root><scale><x val=\"1\"/><y val=\"1\"/></scale><duration val=\"0.5\"/>"
-              "<drops><int_duration val=\"1\"/><amplitude val=\"1\"/><size><node><t val=\"0\"/><v val=\"3\"/>"
-              "</node></size></drops></root>");
+    WriteData("ENVIRONMENTS/SEA/EFFECTS/ring.xml", watertest::RingEffect(0.5f, 3));
     CWaterObject water;
     CWaterObject::SetCurrent(&water);
     ASSERT_TRUE(water.Init());

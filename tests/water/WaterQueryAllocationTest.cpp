@@ -32,10 +32,7 @@ std::unique_ptr<HeightSequence> RippleSequence()
 
 TEST_F(WaterQueryAllocationTest, StepQueriesAllocateNothing)
 {
-    WriteData("ENVIRONMENTS/SEA/EFFECTS/ring.xml",
-              "<root><scale><x val=\"1\"/><y val=\"1\"/></scale><duration val=\"5\"/>"
-              "<drops><int_duration val=\"1\"/><amplitude val=\"1\"/><size><node><t val=\"0\"/><v val=\"3\"/>"
-              "</node></size></drops></root>");
+    WriteData("ENVIRONMENTS/SEA/EFFECTS/ring.xml", watertest::RingEffect(5, 3));
     CWaterObject water;
     CWaterObject::SetCurrent(&water);
     ASSERT_TRUE(water.Init());
