@@ -195,6 +195,18 @@ std::vector<size_t> Positions(const std::string& log, const std::vector<std::str
     return positions;
 }
 
+// The log's lines of one level ("Warning ", "Error   ").
+std::vector<std::string> LinesOfLevel(const std::string& log, const std::string& level) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < log.size();) {
+        const size_t end = std::min(log.find('\n', at), log.size());
+        if (log.compare(at, level.size(), level) == 0)
+            lines.push_back(log.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
 void ExpectInOrder(const std::string& log, const std::vector<std::string>& texts) {
     const std::vector<size_t> positions = Positions(log, texts);
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -617,6 +629,8 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
                         "Naval created in script - 'elco\\def.xml'", "Naval created in script - 'transport\\def.xml'",
                         "torpedo_run: torpedo away at 10.", "torpedo_run: target sunk at ", kDestroyedBanner});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    // Everything the road loads is shipped and fits: nothing is warned about.
+    EXPECT_EQ(LinesOfLevel(log, "Warning "), std::vector<std::string>());
     const std::string sunk = "torpedo_run: target sunk at ";
     const size_t at = log.find(sunk);
     ASSERT_NE(at, std::string::npos);
@@ -632,6 +646,32 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     for (const auto& [start, end] : capture.loudRuns(64, capture.rate() / 20))
         nLoud += end - start;
     EXPECT_GT(nLoud, size_t(capture.rate()) / 50) << "the engines are heard";
+}
+
+TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {
+    // The torpedo run whose script sets its environment again after 5 s:
+    // the sea starts again between two drawn frames.
+    const fs::path shipped = fs::path(BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
+    std::string script = testsupport::readFile(shipped / "torpedo_run.py");
+    const std::string think = "def think():\n    global autoLaunchTried\n";
+    const size_t at = script.find(think);
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, think.size(),
+                   "setAgain = False\n\n\ndef think():\n    global autoLaunchTried, setAgain\n"
+                   "    if not setAgain and now() >= 5.0:\n        setAgain = True\n"
+                   "        say('setting the environment again')\n        _environment.set('Ocean.xml')\n");
+    ProgramFolder folder(StartIni("again"), {},
+                         {{"again.py", script}, {"again.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:300"), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"Environment : loading complete", "torpedo_run: setting the environment again",
+                        "torpedo_run: torpedo away at 10.", kDestroyedBanner});
+    const size_t again = log.find("torpedo_run: setting the environment again");
+    EXPECT_NE(log.find("Environment : loading complete", again), std::string::npos) << log;
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
 }
 
 TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {

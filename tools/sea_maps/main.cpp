@@ -3,7 +3,8 @@
 // that tiles in space and loops in time (alpha the height, red and green the
 // slopes along x and z, each biased by 128), and SEA/DROPS/ring_drop.dds, the
 // profile of a spreading ring wave (columns: distance from the centre,
-// rows: time of life). The first water surface's textures come along: the sky
+// rows: time of life), and SEA/EFFECTS/splash_spot.dds, the foam a splash
+// lays on the water. The first water surface's textures come along: the sky
 // cube, the foam, the sun's glint and the bump frames Bump5_1/Ocean2.NN.dds;
 // the wakes' wave profile and foam races go to SEA/ beside it.
 #include "SeaImage.h"
@@ -173,6 +174,26 @@ bool WriteSunFlare(const std::string& path)
     return gpu::WriteDds(path, image);
 }
 
+// The spot a splash leaves on the water: a soft ring of foam, thickest
+// just inside its rim, alpha its density.
+bool WriteSplashSpot(const std::string& path)
+{
+    constexpr uint32_t kSpot = 64;
+    gpu::Image image = NewImage(kSpot, kSpot);
+    for (uint32_t y = 0; y < kSpot; ++y)
+        for (uint32_t x = 0; x < kSpot; ++x) {
+            const double dx = (x + 0.5) / kSpot * 2.0 - 1.0, dy = (y + 0.5) / kSpot * 2.0 - 1.0;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double ring = std::exp(-(r - 0.7) * (r - 0.7) * 40.0);
+            const double fleck = 0.75 + 0.25 * std::sin(2.0 * kPi * (5.0 * dx + 3.0 * dy));
+            const double density = r < 1.0 ? std::clamp((0.35 * (1.0 - r) + ring) * fleck, 0.0, 1.0) : 0.0;
+            uint8_t* p = image.Level(0, 0) + (size_t(y) * kSpot + x) * 4;
+            p[0] = p[1] = p[2] = 240;
+            p[3] = uint8_t(std::lround(density * 255.0));
+        }
+    return gpu::WriteDds(path, image);
+}
+
 // A facture's bump: a flat normal map with a faint weave, so lit surfaces
 // keep their shading.
 bool WriteFactureBump(const std::string& path, uint32_t period)
@@ -204,7 +225,9 @@ int main(int argc, char** argv)
     std::error_code error;
     std::filesystem::create_directories(root / "2", error);
     std::filesystem::create_directories(root / "SEA" / "DROPS", error);
+    std::filesystem::create_directories(root / "SEA" / "EFFECTS", error);
     bool ok = WriteRingDrop((root / "SEA" / "DROPS" / "ring_drop.dds").string());
+    ok = ok && WriteSplashSpot((root / "SEA" / "EFFECTS" / "splash_spot.dds").string());
     for (uint32_t f = 0; ok && f < kFrames; ++f) {
         char name[32];
         std::snprintf(name, sizeof(name), "Sea_HeightMap.%02u.dds", f);
