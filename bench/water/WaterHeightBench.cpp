@@ -114,7 +114,7 @@ void BM_HeightWithWaves(benchmark::State& state)
     FillDrops(view, map);
     HeightSnapshot snapshot;
     view.MakeHeightSnapshot(snapshot, 5.0f);
-    view.CollectWaveSources(snapshot, 0.01f, 0.9f, nullptr, 0);
+    view.CollectWaveSources(snapshot, 0.01f, 0.9f);
     const int n = kPoints / 10;
     for (auto _ : state) {
         float sum = 0.0f;
@@ -165,7 +165,7 @@ void BM_SnapshotAndSourcesNear30Bodies(benchmark::State& state)
     float t = 0.0f;
     for (auto _ : state) {
         view.MakeHeightSnapshot(snapshot, t);
-        view.CollectWaveSources(snapshot, 0.001f, 0.99f, circles.data(), uint32_t(circles.size()));
+        view.CollectWaveSourcesNear(snapshot, 0.001f, 0.99f, circles.data(), uint32_t(circles.size()));
         benchmark::DoNotOptimize(snapshot.aWaveSources.GetData());
         t += 0.016f;
         if (t > 9.0f)
