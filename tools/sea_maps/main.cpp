@@ -158,40 +158,41 @@ bool WriteFoam(const std::string& path)
     return gpu::WriteDds(path, image);
 }
 
+// A square of one grey whose alpha is a function of the offset from its
+// centre, (-1, -1) to (1, 1) across the texture.
+template <typename Alpha>
+bool WriteRadialAlpha(const std::string& path, uint32_t size, uint8_t grey, Alpha alpha)
+{
+    gpu::Image image = NewImage(size, size);
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const double dx = (x + 0.5) / size * 2.0 - 1.0, dy = (y + 0.5) / size * 2.0 - 1.0;
+            uint8_t* p = image.Level(0, 0) + (size_t(y) * size + x) * 4;
+            p[0] = p[1] = p[2] = grey;
+            p[3] = uint8_t(std::lround(alpha(dx, dy) * 255.0));
+        }
+    return gpu::WriteDds(path, image);
+}
+
 // The sun's glint: a soft round glow.
 bool WriteSunFlare(const std::string& path)
 {
-    constexpr uint32_t kFlare = 64;
-    gpu::Image image = NewImage(kFlare, kFlare);
-    for (uint32_t y = 0; y < kFlare; ++y)
-        for (uint32_t x = 0; x < kFlare; ++x) {
-            const double dx = (x + 0.5) / kFlare * 2.0 - 1.0, dy = (y + 0.5) / kFlare * 2.0 - 1.0;
-            const double glow = std::clamp(1.0 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
-            uint8_t* p = image.Level(0, 0) + (size_t(y) * kFlare + x) * 4;
-            p[0] = p[1] = p[2] = 255;
-            p[3] = uint8_t(std::lround(glow * glow * 255.0));
-        }
-    return gpu::WriteDds(path, image);
+    return WriteRadialAlpha(path, 64, 255, [](double dx, double dy) {
+        const double glow = std::clamp(1.0 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
+        return glow * glow;
+    });
 }
 
 // The spot a splash leaves on the water: a soft ring of foam, thickest
 // just inside its rim, alpha its density.
 bool WriteSplashSpot(const std::string& path)
 {
-    constexpr uint32_t kSpot = 64;
-    gpu::Image image = NewImage(kSpot, kSpot);
-    for (uint32_t y = 0; y < kSpot; ++y)
-        for (uint32_t x = 0; x < kSpot; ++x) {
-            const double dx = (x + 0.5) / kSpot * 2.0 - 1.0, dy = (y + 0.5) / kSpot * 2.0 - 1.0;
-            const double r = std::sqrt(dx * dx + dy * dy);
-            const double ring = std::exp(-(r - 0.7) * (r - 0.7) * 40.0);
-            const double fleck = 0.75 + 0.25 * std::sin(2.0 * kPi * (5.0 * dx + 3.0 * dy));
-            const double density = r < 1.0 ? std::clamp((0.35 * (1.0 - r) + ring) * fleck, 0.0, 1.0) : 0.0;
-            uint8_t* p = image.Level(0, 0) + (size_t(y) * kSpot + x) * 4;
-            p[0] = p[1] = p[2] = 240;
-            p[3] = uint8_t(std::lround(density * 255.0));
-        }
-    return gpu::WriteDds(path, image);
+    return WriteRadialAlpha(path, 64, 240, [](double dx, double dy) {
+        const double r = std::sqrt(dx * dx + dy * dy);
+        const double ring = std::exp(-(r - 0.7) * (r - 0.7) * 40.0);
+        const double fleck = 0.75 + 0.25 * std::sin(2.0 * kPi * (5.0 * dx + 3.0 * dy));
+        return r < 1.0 ? std::clamp((0.35 * (1.0 - r) + ring) * fleck, 0.0, 1.0) : 0.0;
+    });
 }
 
 // A facture's bump: a flat normal map with a faint weave, so lit surfaces
