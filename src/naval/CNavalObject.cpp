@@ -294,7 +294,7 @@ void CNavalObject::Transfer(EdaxArchive& ar)
         m_ammoSources = AmmoSourceMap();
         for (const AmmoSource& source : ammo_source) {
             const auto nCount = static_cast<int32_t>(std::min<uint32_t>(source.count, INT32_MAX));
-            m_ammoSources.Set(source.type, AmmoStock{nCount, false});
+            m_ammoSources.SetCount(source.type, nCount);
         }
     }
     ResetMaxSpeed();

@@ -200,20 +200,11 @@ int32_t CWeaponAmmoClip::Refill()
         return 0;
     if (CWeaponTeam* pTeam = m_pWeapon->GetTeam(); pTeam && !pTeam->CanRefillClip(m_nIndex))
         return 0;
-    const int32_t nCapacity = static_cast<int32_t>(capacity);
-    if (pStock->bUnlimited) {
-        // An unlimited stock is left as it is: the shots in the clip need not go back.
-        ammo_count = nCapacity;
-        return ammo_count;
-    }
-    const int32_t nAvailable = pStock->nCount + std::max(ammo_count, 0);
-    if (nAvailable < nCapacity) {
-        pStock->nCount = 0;
-        ammo_count = nAvailable;
-    } else {
-        pStock->nCount = nAvailable - nCapacity;
-        ammo_count = nCapacity;
-    }
+    // The shots still in the clip go back to the stock first; an unlimited
+    // stock stores what it counts as plus them, and keeps its mark.
+    const int64_t nAvailable = int64_t(pStock->GetCount()) + std::max(ammo_count, 0);
+    pStock->nCount = static_cast<int32_t>(std::min<int64_t>(nAvailable, INT32_MAX));
+    ammo_count = pStock->Take(static_cast<int32_t>(std::min<uint32_t>(capacity, INT32_MAX)));
     return ammo_count;
 }
 

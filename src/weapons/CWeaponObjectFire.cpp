@@ -346,7 +346,7 @@ int32_t CWeaponObject::GetAmmoReserve() const
     int32_t nBest = 0;
     for (const CWeaponAmmoClip* pClip : m_clips)
         if (const AmmoStock* pStock = m_pAmmoStocks->Find(pClip->ammo_type))
-            nBest = std::max(nBest, pStock->bUnlimited ? AmmoSourceMap::kUnlimitedCount : pStock->nCount);
+            nBest = std::max(nBest, pStock->GetCount());
     return nBest;
 }
 

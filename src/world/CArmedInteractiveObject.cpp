@@ -130,7 +130,7 @@ void CArmedInteractiveObject::LoadXml(XmlDocument& doc)
             pCrewState->SetCrewState(1, CurrentFrame().fGameTime);
     }
     for (const AmmoSource& source : m_ammoSources)
-        m_stocks.Set(source.type, AmmoStock{static_cast<int32_t>(std::min<uint32_t>(source.count, INT_MAX)), false});
+        m_stocks.SetCount(source.type, static_cast<int32_t>(std::min<uint32_t>(source.count, INT_MAX)));
 }
 
 void CArmedInteractiveObject::CollectWeaponSockets()

@@ -241,13 +241,15 @@ TEST_F(FireControlTest, HitChanceNeedsADistanceAndStaysInItsRange)
 
 // ---- clips ------------------------------------------------------------------------
 
-TEST_F(FireControlTest, ARefillTakesFromTheStockAndLeavesUnlimitedStocksAlone)
+TEST_F(FireControlTest, ARefillReturnsTheClipsShotsToTheStockAndTakesAFullClip)
 {
+    // Capacity 10 with 3 shots left; an unlimited stock stores what it
+    // counts as plus the returned shots and stays unlimited.
     const struct {
         int32_t nStock;
         bool bUnlimited;
         int32_t nAmmo, nStockAfter;
-    } cases[] = {{5, false, 8, 0}, {20, false, 10, 13}, {7, true, 10, 7}};
+    } cases[] = {{5, false, 8, 0}, {20, false, 10, 13}, {7, true, 10, 99999 + 3}};
     for (const auto& c : cases) {
         CWeaponObject* pGun = Make(CWeaponObject::TYPEID_HEAVY_GUN, 1, 1, 3);
         AmmoSourceMap stocks;
@@ -258,6 +260,7 @@ TEST_F(FireControlTest, ARefillTakesFromTheStockAndLeavesUnlimitedStocksAlone)
         EXPECT_EQ(pClip->Refill(), c.nAmmo);
         EXPECT_EQ(pClip->ammo_count, c.nAmmo);
         EXPECT_EQ(stocks.Find("shell")->nCount, c.nStockAfter);
+        EXPECT_EQ(stocks.Find("shell")->bUnlimited, c.bUnlimited);
         pGun->SetAmmoStockMap(nullptr);
     }
 }

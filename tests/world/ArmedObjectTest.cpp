@@ -142,6 +142,30 @@ TEST_F(ArmedObjectTest, StocksCountTheDefaultEntryAndUnlistedTypesHaveNone)
     EXPECT_EQ(pBare->GetCrew(), nullptr);
 }
 
+TEST(AmmoStockTest, AnEntryCountsGivesAndIsSetByItsUnlimitedMark)
+{
+    struct Case {
+        AmmoStock stock;
+        int32_t nAsked;
+        int32_t nCount, nGiven, nLeft;
+    };
+    const Case cases[] = {
+        {{20, false}, 8, 20, 8, 12},   {{5, false}, 8, 5, 5, 0},      {{0, false}, 3, 0, 0, 0},
+        {{7, true}, 8, 99999, 8, 7},   {{5, false}, -2, 5, 0, 5},     {{-4, false}, 2, -4, 0, -4},
+    };
+    for (const Case& c : cases) {
+        AmmoStock stock = c.stock;
+        SCOPED_TRACE(testing::Message() << stock.nCount << (stock.bUnlimited ? " unlimited" : "") << " take " << c.nAsked);
+        EXPECT_EQ(stock.GetCount(), c.nCount);
+        EXPECT_EQ(stock.Take(c.nAsked), c.nGiven);
+        EXPECT_EQ(stock.nCount, c.nLeft);
+        EXPECT_EQ(stock.bUnlimited, c.stock.bUnlimited);
+        stock.Set(30);
+        EXPECT_EQ(stock.GetCount(), 30);
+        EXPECT_FALSE(stock.bUnlimited);
+    }
+}
+
 TEST_F(ArmedObjectTest, AHitReachesTheWeaponWhoseBoxItsLineEntersNearest)
 {
     TestBattery* pBattery = Load(kBattery);
