@@ -26,16 +26,3 @@ void CustomEAXREVERBPROPERTIES::Transfer(EdaxArchive& ar)
     RecordField(ar, block.flRoomRolloffFactor, "flRoomRolloffFactor");
     RecordField(ar, ulFlags, "ulFlags");
 }
-
-void CustomEAXREVERBPROPERTIES::LoadXml(XmlDocument& doc)
-{
-    EdaxStruct::LoadXml(doc);
-    // The integer keys belong in the block too, or the device would get a
-    // room, reflections and reverb of 0 mB and no flags.
-    block.lRoom = lRoom;
-    block.lRoomHF = lRoomHF;
-    block.lRoomLF = lRoomLF;
-    block.lReflections = lReflections;
-    block.lReverb = lReverb;
-    block.ulFlags = ulFlags;
-}

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 // A reverb environment as the presets file gives it: the float keys go into
-// the 112-byte reverb block, the integer keys beside it and into the block.
+// the 112-byte reverb block, the integer keys beside it only (the block
+// handed to the engine keeps 0 for room, reflections, reverb and flags).
 class CustomEAXREVERBPROPERTIES : public EdaxStruct {
 public:
     void Transfer(EdaxArchive& ar) override;
-    void LoadXml(XmlDocument& doc) override;
 
     // Whether the environment registers it (a reverb given only with float
     // keys does not).

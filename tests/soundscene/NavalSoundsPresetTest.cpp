@@ -43,7 +43,7 @@ TEST_F(NavalSoundsPresetTest, TheFileIsReadOnceEvenWhenMissing)
     EXPECT_TRUE(CNavalSoundsPresetManager::Load().sound_preset.IsEmpty());
 }
 
-TEST_F(NavalSoundsPresetTest, PresetsByExactNameAndReverbsWithTheirIntegerKeys)
+TEST_F(NavalSoundsPresetTest, PresetsByExactNameAndReverbsWithTheirIntegerKeysBesideTheBlock)
 {
     WritePresets("\t<sound_preset><preset_name>Boat</preset_name></sound_preset>\n"
                  "\t<sound_preset><preset_name>boat</preset_name></sound_preset>\n"
@@ -60,12 +60,18 @@ TEST_F(NavalSoundsPresetTest, PresetsByExactNameAndReverbsWithTheirIntegerKeys)
     const EAXREVERBPROPERTIES& air = presets.EAX_Air.block;
     EXPECT_TRUE(presets.EAX_Air.IsAudible());
     EXPECT_EQ(air.flDecayTime, 2.5f);
-    EXPECT_EQ(air.lRoom, -900);
-    EXPECT_EQ(air.lRoomHF, -200);
-    EXPECT_EQ(air.lReflections, -1600);
-    EXPECT_EQ(air.lReverb, -1700);
-    EXPECT_EQ(air.ulFlags, 31u);
-    // Never read from the file: the environment and the pans.
+    EXPECT_EQ(presets.EAX_Air.lRoom, -900);
+    EXPECT_EQ(presets.EAX_Air.lRoomHF, -200);
+    EXPECT_EQ(presets.EAX_Air.lReflections, -1600);
+    EXPECT_EQ(presets.EAX_Air.lReverb, -1700);
+    EXPECT_EQ(presets.EAX_Air.ulFlags, 31u);
+    // Never filled from the file: the block's integer entries, the
+    // environment and the pans.
+    EXPECT_EQ(air.lRoom, 0);
+    EXPECT_EQ(air.lRoomHF, 0);
+    EXPECT_EQ(air.lReflections, 0);
+    EXPECT_EQ(air.lReverb, 0);
+    EXPECT_EQ(air.ulFlags, 0u);
     EXPECT_EQ(air.ulEnvironment, 0u);
     EXPECT_EQ(air.vReverbPan[2], 0.0f);
 
