@@ -175,6 +175,8 @@ void CNavalObject::ReleaseComponents()
 
 void CNavalObject::Release()
 {
+    // Listeners see the vessel whole, before any of it goes.
+    ReleaseNavalSignal().emit(this);
     ReleaseStubs();
     for (Weld& w : weld)
         for (Weld::Gag& g : w.gag)

@@ -183,6 +183,22 @@ TEST_F(NavalScriptTest, ComponentsCrossAsTheirKinds)
         "assert int(_naval.AttackType.Torpedo) == 5\n");
 }
 
+TEST_F(NavalScriptTest, AReleasedVesselCallsTheScriptsReleaseCallbackWithItself)
+{
+    Run("released = []\n"
+        "boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "ship = _naval.create('transport\\\\def.xml', RelationType.Enemy)\n"
+        "connection = _naval.NavalObject.signalReleaseNaval.connect("
+        "lambda v: released.append('boat' if v is boat else 'ship' if v is ship else v))\n");
+    CNavalObject* pBoat = bp::extract<CNavalObject*>(m_ns["boat"]);
+    ASSERT_NE(pBoat, nullptr);
+    ASSERT_NE(Made("ship"), nullptr);
+    Run("assert released == [], released\n");
+    pBoat->Release();
+    Run("assert released == ['boat'], released\n"
+        "connection.disconnect()\n");
+}
+
 TEST_F(NavalScriptTest, WeaponSocketsHandOutTheirWeapons)
 {
     std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "WEAPONS",
