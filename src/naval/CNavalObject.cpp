@@ -722,5 +722,9 @@ int CNavalObject::GetNavalBinocularType() const
 {
     if (navalcabin_binoculartype != 0xFFFFFFFFu)
         return static_cast<int>(navalcabin_binoculartype);
-    return static_cast<int>(GetNavalType());
+    // The cabin's view by kind: All, Cruiser, Destroyer, Trawler, Cutter,
+    // Transport, Submarine.
+    static constexpr int kByNavalType[] = {0, 3, 3, 3, 0, 3, 2};
+    const auto nType = static_cast<size_t>(GetNavalType());
+    return nType < std::size(kByNavalType) ? kByNavalType[nType] : 0;
 }

@@ -152,6 +152,12 @@ public:
     void DestroyRadio();
     // One frame of the crew's repairs of the hull, machines and fires.
     void RepairStep();
+    // One frame of flooding from hull damage (living vessels): the mass
+    // offset rises towards the flood mass of the damage at its rate and
+    // drops to it at once; a surface vessel that settles deeper than its own
+    // height dies.
+    void UpdateHullFlooding();
+    float GetTargetFloodMass() const noexcept { return m_fTargetFloodMass; }
     // One frame of flooding: the mass and centre-of-mass offsets grow at
     // their rates within their limits and move the hull body.
     void UpdateFloodOffsets();
@@ -662,3 +668,7 @@ protected:
     bool m_bOtherSoundsResolved = false;
     bool m_bDeathTimeTaken = false;
 };
+
+// A unit vector square to the direction, turned about it by the angle
+// (radians): scatters directions round an axis.
+float3 PerpendicularAtAngle(const float3& vcDirection, float fAngle);

@@ -631,3 +631,12 @@ void CNavalObject::SpawnSwarms(const float3& vcPosition, bool bSinking)
                                         record.position_offset + vcPosition);
     }
 }
+
+float3 PerpendicularAtAngle(const float3& vcDirection, float fAngle)
+{
+    const auto unit = [](const float3& v) { return v / std::max(Length(v), 1e-20f); };
+    const float3 n = unit(vcDirection);
+    // Square to n.
+    const float3 p = unit(float3{n.x * n.y + n.z * n.z, n.y * n.z - n.x * n.x, -(n.x * n.z + n.y * n.y)});
+    return Cross(n, p) * std::cos(fAngle) + p * std::sin(fAngle);
+}

@@ -446,6 +446,27 @@ void CNavalObject::StartDeathBubbles()
 
 // ---- Flooding ----------------------------------------------------------------
 
+void CNavalObject::UpdateHullFlooding()
+{
+    if (IsDead())
+        return;
+    // A vessel above its initial hit points floods no more than an intact one.
+    const float fLoss = 1.0f - std::min(GetDamage(), 1.0f);
+    m_fTargetFloodMass = hull_damage_flood_mass_factor * initial_mass * fLoss * fLoss;
+    if (m_massOffset > m_fTargetFloodMass) {
+        m_massOffset = m_fTargetFloodMass;
+    } else {
+        const float fRise = hull_damage_flood_mass_speed_factor * initial_mass * CurrentFrame().fStep;
+        m_massOffset = std::min(m_massOffset + std::max(fRise, 0.0f), m_fTargetFloodMass);
+    }
+    if (GetNavalType() == NAVAL_TYPE_SUBMARINE)
+        return;
+    const AABB bounds = GetPhysicsBounds();
+    const float H = bounds.m_vcMax.y - bounds.m_vcMin.y;
+    if (H > 0.0f && PointToWorld(m_vcInitialCOM).y < -H)
+        SetDead(true);
+}
+
 void CNavalObject::UpdateFloodOffsets()
 {
     using namespace navaldamage;

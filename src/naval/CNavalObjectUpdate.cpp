@@ -113,8 +113,10 @@ bool CNavalObject::Update(const float4x3& mParentWorld)
         return false;
     const CRootObject* pRoot = CRootObject::Current();
     const bool bPaused = pRoot && pRoot->IsPaused();
-    if (!bPaused && !m_bNetworkCopy)
+    if (!bPaused && !m_bNetworkCopy) {
+        UpdateHullFlooding();
         UpdateFloodOffsets();
+    }
     if (m_bNowExplode && m_bNetworkCopy) {
         m_bNowExplode = 0;
     } else if (m_bNowExplode) {

@@ -275,6 +275,57 @@ TEST_F(NavalCommandsTest, LookupsAndAggregates)
     EXPECT_EQ(vessel.FindMachineSection("reserve"), nullptr);
 }
 
+TEST_F(NavalCommandsTest, BinocularTypeFollowsTheKindUnlessTheCabinGivesOne)
+{
+    struct Case {
+        int32_t nObjectType;
+        uint32_t dwExplicit;
+        int nExpected;
+    };
+    const uint32_t kByKind = 0xFFFFFFFFu;
+    const Case cases[] = {
+        {0, kByKind, 0},  {2, kByKind, 3}, {5, kByKind, 3},  {8, kByKind, 3}, {9, kByKind, 0},
+        {7, kByKind, 3},  {14, kByKind, 2}, {9, 1u, 1},      {2, 0u, 0},
+    };
+    for (const Case& c : cases) {
+        TestVessel vessel;
+        vessel.SetObjectType(c.nObjectType);
+        vessel.navalcabin_binoculartype = c.dwExplicit;
+        EXPECT_EQ(vessel.GetNavalBinocularType(), c.nExpected) << c.nObjectType << " " << c.dwExplicit;
+    }
+}
+
+TEST(PerpendicularAtAngleTest, TurnsASquareUnitVectorAboutTheDirection)
+{
+    const float kPi = 3.14159265f;
+    struct Case {
+        float3 vcDirection;
+        float fAngle;
+        float3 vcExpected;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 5.0f}, 0.0f, {0.0f, 1.0f, 0.0f}},        {{0.0f, 0.0f, 5.0f}, kPi / 2, {1.0f, 0.0f, 0.0f}},
+        {{1.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.0f, -1.0f}},       {{1.0f, 0.0f, 0.0f}, kPi, {0.0f, 0.0f, 1.0f}},
+        {{0.0f, 2.0f, 0.0f}, 0.0f, {-1.0f, 0.0f, 0.0f}},       {{0.0f, 2.0f, 0.0f}, kPi / 2, {0.0f, 0.0f, -1.0f}},
+    };
+    for (const Case& c : cases) {
+        const float3 v = PerpendicularAtAngle(c.vcDirection, c.fAngle);
+        EXPECT_NEAR(v.x, c.vcExpected.x, 1e-5f) << c.fAngle;
+        EXPECT_NEAR(v.y, c.vcExpected.y, 1e-5f) << c.fAngle;
+        EXPECT_NEAR(v.z, c.vcExpected.z, 1e-5f) << c.fAngle;
+    }
+    // Any direction: unit length, square to it, and turned by the angle.
+    const float3 vcAxis{0.3f, -2.0f, 1.1f};
+    const float3 vcStart = PerpendicularAtAngle(vcAxis, 0.0f);
+    for (int nDegrees : {0, 37, 90, 181, 359}) {
+        const float fAngle = static_cast<float>(nDegrees) * kPi / 180.0f;
+        const float3 v = PerpendicularAtAngle(vcAxis, fAngle);
+        EXPECT_NEAR(Length(v), 1.0f, 1e-5f) << nDegrees;
+        EXPECT_NEAR(Dot(v, vcAxis), 0.0f, 1e-5f) << nDegrees;
+        EXPECT_NEAR(Dot(v, vcStart), std::cos(fAngle), 1e-5f) << nDegrees;
+    }
+}
+
 TEST_F(NavalCommandsTest, RudderSpansEachSteeringRangeAndSpareTheDivingPlanes)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include "world/HitSources.h"
 #include "world/RootExplosions.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ public:
         control_without_team = true;
     }
     float GetCollisionStrength(const CNavalObject&, const float3&) const override { return fStrength; }
+    void SetPhysicsBounds(const AABB& bounds) { m_vcPhysBounds = bounds; }
     void SetCrew(CAbstract3DObject* pCrew) { m_pCrewManager = pCrew; }
     void AddHullParts(uint32_t dwCount)
     {
@@ -295,6 +297,62 @@ TEST_F(NavalDamageTest, GodModeBlocksDamageButTheHullStillFloodsWithinItsLimits)
         vessel.UpdateFloodOffsets();
     EXPECT_FLOAT_EQ(vessel.GetMassOffset(), 300.0f);
     EXPECT_FLOAT_EQ(vessel.GetFocusOffset().z, 2.0f);
+}
+
+TEST_F(NavalDamageTest, HullDamageFloodsTowardsItsMassAtItsRateAndDrainsAtOnce)
+{
+    // 0.75 of 1000 at full damage, by the square of the loss; 100 a second
+    // (10 a frame of 0.1 s).
+    struct Case {
+        float fHealth;
+        float fTarget;
+    };
+    const Case cases[] = {{1.0f, 0.0f}, {1.2f, 0.0f}, {0.8f, 30.0f}, {0.5f, 187.5f}, {0.0f, 750.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fHealth);
+        DamageVessel vessel;
+        vessel.initial_mass = 1000.0f;
+        vessel.hull_damage_flood_mass_factor = 0.75f;
+        vessel.hull_damage_flood_mass_speed_factor = 0.1f;
+        vessel.SetMaxMassOffset(5000.0f);
+        vessel.SetHP(1000.0f * c.fHealth);
+        vessel.UpdateHullFlooding();
+        EXPECT_FLOAT_EQ(vessel.GetTargetFloodMass(), c.fTarget);
+        EXPECT_FLOAT_EQ(vessel.GetMassOffset(), std::min(10.0f, c.fTarget));
+        for (int i = 0; i < 100; ++i) {
+            vessel.UpdateHullFlooding();
+            vessel.UpdateFloodOffsets();
+        }
+        EXPECT_FLOAT_EQ(vessel.GetMassOffset(), c.fTarget);
+        // Repaired whole, the water is gone at once.
+        vessel.SetHP(1000.0f);
+        vessel.UpdateHullFlooding();
+        EXPECT_EQ(vessel.GetMassOffset(), 0.0f);
+        EXPECT_FALSE(vessel.IsDead());
+    }
+
+    // A surface vessel that settles deeper than its height dies; the dead
+    // flood no more from damage.
+    DamageVessel vessel;
+    vessel.initial_mass = 1000.0f;
+    vessel.hull_damage_flood_mass_speed_factor = 0.1f;
+    vessel.SetPhysicsBounds(AABB{float3{-2.0f, -3.0f, -10.0f}, float3{2.0f, 3.0f, 10.0f}});
+    vessel.SetHP(500.0f);
+    const auto at = [](float y) {
+        float4x3 m = float4x3::Identity();
+        m.SetTranslation(float3{0.0f, y, 0.0f});
+        return m;
+    };
+    vessel.SetWorldMatrixRelative(at(-5.9f));
+    vessel.UpdateHullFlooding();
+    EXPECT_FALSE(vessel.IsDead());
+    vessel.SetWorldMatrixRelative(at(-6.1f));
+    vessel.UpdateHullFlooding();
+    EXPECT_TRUE(vessel.IsDead());
+    const float fFlooded = vessel.GetMassOffset();
+    vessel.SetHP(0.0f);
+    vessel.UpdateHullFlooding();
+    EXPECT_EQ(vessel.GetMassOffset(), fFlooded);
 }
 
 TEST_F(NavalDamageTest, RamDamageFollowsArmourAngleAndStrength)
