@@ -1,5 +1,6 @@
 #include "app/SoundEngineSeam.h"
 
+#include "app/ParticleSoundSeam.h"
 #include "app/seams/ClientSeams.h"
 #include "config/ICamera.h"
 #include "config/IEnvironment.h"
@@ -19,7 +20,11 @@ constexpr const char* kDefeatTheme = "SOUNDS/MUSIC/Defeat_Theme.ogm";
 int64_t SceneKeyOf(const ISceneRoot* pRoot) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(pRoot)); }
 } // namespace
 
-SoundEngineSeam::SoundEngineSeam() : m_pEngine(std::make_unique<SoundEngine>()) { SceneSoundLibrary::Register(); }
+SoundEngineSeam::SoundEngineSeam() : m_pEngine(std::make_unique<SoundEngine>())
+{
+    SceneSoundLibrary::Register();
+    ParticleSounds::Set(&ParticleSoundSeam::Instance());
+}
 
 SoundEngineSeam::~SoundEngineSeam() { Stop(); }
 
@@ -144,6 +149,8 @@ void SoundEngineSeam::Stop()
     m_pEngine->StopThread();
     m_pEngine.reset();
     SceneSoundLibrary::Unregister();
+    if (&ParticleSounds::Get() == &ParticleSoundSeam::Instance())
+        ParticleSounds::Set(nullptr);
 }
 
 void SoundEngineSeam::SetVolume(int32_t nVolume)

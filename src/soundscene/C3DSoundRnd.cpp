@@ -62,3 +62,12 @@ void C3DSoundRnd::TakeNextPath()
     if (!sNext.IsEmpty())
         m_sSampleName = sNext;
 }
+
+void C3DSoundRnd::AssignRandom(const C3DSoundRnd& other)
+{
+    Assign(other);
+    m_paths = other.m_paths;
+    m_bLoopedPlayback = other.m_bLoopedPlayback;
+    m_fMinPause = other.m_fMinPause;
+    m_fRndPause = other.m_fRndPause;
+}

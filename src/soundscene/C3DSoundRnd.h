@@ -19,6 +19,10 @@ public:
     bool UpdatePause();
     // The sample becomes the list's next path (kept when the list is empty).
     void TakeNextPath();
+    // The other's settings (C3DSound::Assign), sample list and pauses.
+    void AssignRandom(const C3DSoundRnd& other);
+    // A pause end in the past lets the next UpdatePause run out at once.
+    void SetPauseEnd(float fEnd) noexcept { m_fPauseEnd = fEnd; }
 
     SoundPathList& GetPaths() noexcept { return m_paths; }
     bool IsLoopedPlayback() const noexcept { return m_bLoopedPlayback; }

@@ -6,6 +6,7 @@
 #include "view/ParticleEffectDesc.h"
 #include "view/ParticleEffectInstance.h"
 #include "view/ParticleServices.h"
+#include "view/ParticleSound.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/CRootObject.h"
 
@@ -54,9 +55,17 @@ CParticleEmitter::CParticleEmitter(ParticleEffectInstance* pBinding) : m_pBindin
         m_pBinding->m_bAlive = 1;
         m_pBinding->m_pEmitter = this;
     }
+    if (const ParticleEffectDesc* pEffect = GetEffect(); pEffect && pEffect->sound)
+        m_pSound = ParticleSounds::Get().CreateSound();
 }
 
 CParticleEmitter::~CParticleEmitter() {
+    if (m_pSound) {
+        m_pSound->Stop();
+        if (m_pSound->Object().GetParent() == this)
+            CAbstract3DObject::DetachChild(&m_pSound->Object());
+        m_pSound.reset();
+    }
     DropBinding();
 }
 
@@ -102,6 +111,8 @@ void CParticleEmitter::Start(float fTime, int32_t nCount, bool bOneShot) {
 
 void CParticleEmitter::Stop() {
     m_bActive = false;
+    if (m_pSound && m_pSound->IsPlaying())
+        m_pSound->Stop();
 }
 
 int32_t CParticleEmitter::ReservePendingSpawns(int32_t n) {
@@ -240,6 +251,8 @@ bool CParticleEmitter::Update(const float4x3& mParentWorld) {
     m_vcVelocity = ComputeVelocity();
     if (m_bActive && pEffect && !Schedule(*pEffect))
         return false;
+    if (m_nPending > 0 && m_pSound && pEffect && pEffect->sound)
+        UpdateSound(*pEffect->sound);
     SpawnPending();
     UpdateChildren();
     return true;
@@ -366,6 +379,22 @@ void CParticleEmitter::SpawnPending() {
     if (m_pBinding) {
         m_pBinding->m_vcPosition = m_trCurrent.translation;
         m_pBinding->m_vcDirection = m_vcVelocity;
+    }
+}
+
+void CParticleEmitter::UpdateSound(const IParticleSound& effectSound) {
+    IParticleSound& sound = *m_pSound;
+    if (!effectSound.IsLoopedPlayback()) {
+        if (!sound.IsReady()) {
+            sound.Assign(effectSound);
+            sound.PrepareOneShot();
+        }
+        sound.PlayAtWhenDue(GetPosition());
+    } else if (!sound.IsPlaying()) {
+        sound.Assign(effectSound);
+        if (sound.Object().GetParent() != this)
+            AttachChild(&sound.Object());
+        sound.PlayLooped();
     }
 }
 

@@ -4,7 +4,9 @@
 #include "world/ObjectPtr.h"
 
 #include <cstdint>
+#include <memory>
 
+class IParticleSound;
 struct ParticleDesc;
 struct ParticleEffectDesc;
 struct ParticleEffectInstance;
@@ -94,6 +96,8 @@ public:
     float GetLifetimeFactor() const noexcept { return m_fLifetimeFactor; }
     float GetShortestLifetime() const noexcept { return m_fShortestLifetime; }
     CAbstract3DObject* GetOwnerVessel() const noexcept { return m_pOwnerVessel.Get(); }
+    // The emitter's own copy of its effect's sound; null for a silent effect.
+    IParticleSound* GetSound() const noexcept { return m_pSound.get(); }
 
     float m_fNumberMultiplier = 1.0f;
     float m_fVelocityMultiplier = 1.0f;
@@ -127,6 +131,9 @@ private:
     bool IsUnderWater() const;
     float GetDistanceToEye() const;
     void SpawnPending();
+    // While spawns are due: a one-shot sound plays at the emitter, a looped
+    // one rides on it.
+    void UpdateSound(const IParticleSound& effectSound);
 
     ParticleEffectInstance* m_pBinding = nullptr;
     int32_t m_nCount = 1;
@@ -144,6 +151,7 @@ private:
     float m_fLifetimeFactor = 1.0f;
     float m_fShortestLifetime = 0.0f;
     ObjectPtr m_pOwnerVessel;
+    std::unique_ptr<IParticleSound> m_pSound;
 };
 
 // The emitter of a named effect under the parent, or null when no such

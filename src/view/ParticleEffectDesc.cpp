@@ -3,7 +3,6 @@
 #include "core/XmlDocument.h"
 
 #include <algorithm>
-#include <sstream>
 
 ParticleEffectDesc::ParticleEffectDesc(const ParticleEffectDesc& other)
     : name(other.name),
@@ -26,10 +25,12 @@ ParticleEffectDesc& ParticleEffectDesc::operator=(const ParticleEffectDesc& othe
         backward_draworder = other.backward_draworder;
         far_distance_cache = other.far_distance_cache;
         has_sound = false;
-        sound_xml = StringA();
+        sound.reset();
     }
     return *this;
 }
+
+ParticleEffectDesc::~ParticleEffectDesc() = default;
 
 void ParticleEffectDesc::LoadXml(XmlDocument& doc) {
     particles.SetSize(0);
@@ -38,13 +39,13 @@ void ParticleEffectDesc::LoadXml(XmlDocument& doc) {
     owner_rotation_lock = doc.ReadFloat("owner_rotation_lock");
     sort_from_origin = doc.ReadInt("sort_from_origin");
     backward_draworder = doc.ReadInt("backward_draworder");
-    const pugi::xml_node sound = doc.GetCursor().child("sound");
-    has_sound = !sound.empty();
-    sound_xml = StringA();
+    sound.reset();
+    has_sound = doc.EnterChild("sound");
     if (has_sound) {
-        std::ostringstream text;
-        sound.print(text, "", pugi::format_raw);
-        sound_xml = StringA(text.str().c_str());
+        sound = ParticleSounds::Get().CreateSound();
+        if (sound)
+            sound->LoadXml(doc);
+        doc.LeaveChild();
     }
     if (doc.EnterChild("particle")) {
         do
@@ -65,10 +66,10 @@ void ParticleEffectDesc::SaveXml(XmlDocument& doc) {
         doc.WriteInt("sort_from_origin", sort_from_origin);
     if (backward_draworder != 0)
         doc.WriteInt("backward_draworder", backward_draworder);
-    if (has_sound) {
-        pugi::xml_document sound;
-        if (sound.load_string(sound_xml.c_str(), XmlDocument::kParseOptions) && sound.first_child())
-            doc.GetCursor().append_copy(sound.first_child());
+    if (has_sound && sound) {
+        doc.BeginChild("sound");
+        sound->SaveXml(doc);
+        doc.LeaveChild();
     }
     for (ParticleDesc& layer : particles)
         layer.SaveXml(doc);

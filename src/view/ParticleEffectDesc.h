@@ -2,8 +2,10 @@
 #include "core/Array.h"
 #include "core/StringA.h"
 #include "view/ParticleDesc.h"
+#include "view/ParticleSound.h"
 
 #include <cstdint>
+#include <memory>
 
 class XmlDocument;
 
@@ -13,6 +15,7 @@ struct ParticleEffectDesc {
     // A copy takes everything but the sound, which starts empty.
     ParticleEffectDesc(const ParticleEffectDesc& other);
     ParticleEffectDesc& operator=(const ParticleEffectDesc& other);
+    ~ParticleEffectDesc();
 
     StringA name;
     float period_time = 0.0f;
@@ -21,10 +24,10 @@ struct ParticleEffectDesc {
     float owner_rotation_lock = 0.0f;
     int32_t sort_from_origin = 0;
     int32_t backward_draworder = 0;
+    // The file has a "sound" element; its record is read through the
+    // scene-sound library (none without it).
     bool has_sound = false;
-    // The "sound" element as read, written back unchanged until effect
-    // sounds read it themselves.
-    StringA sound_xml;
+    std::unique_ptr<IParticleSound> sound;
     // The largest far distance of the layers, worked out when first asked.
     mutable float far_distance_cache = -1.0f;
 

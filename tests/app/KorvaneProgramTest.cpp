@@ -646,6 +646,23 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     for (const auto& [start, end] : capture.loudRuns(64, capture.rate() / 20))
         nLoud += end - start;
     EXPECT_GT(nLoud, size_t(capture.rate()) / 50) << "the engines are heard";
+    // The torpedo's water column carries its effect's sound, a tone no other
+    // sample holds: some stretch of the recording has it standing well
+    // above its neighbouring frequencies.
+    const double kBlast = 2200.0;
+    const size_t nWindow = capture.rate() / 20;
+    double fBest = 0.0;
+    for (size_t first = 0; first + nWindow <= capture.samples().size() / capture.channels(); first += nWindow / 2) {
+        // Either side: the column may stand wholly to one side of the camera.
+        for (unsigned channel = 0; channel < capture.channels(); ++channel) {
+            const double fTone = capture.toneLevel(channel, first, nWindow, kBlast);
+            const double fBeside = std::max(capture.toneLevel(channel, first, nWindow, kBlast * 0.8),
+                                            capture.toneLevel(channel, first, nWindow, kBlast * 1.2));
+            if (fTone > 40.0 && fTone > 4.0 * fBeside)
+                fBest = std::max(fBest, fTone);
+        }
+    }
+    EXPECT_GT(fBest, 0.0) << "the water column's sound is heard";
 }
 
 TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {

@@ -72,6 +72,21 @@ double WaveCapture::rms(unsigned channel, size_t first, size_t count) const
     return n ? std::sqrt(sum / double(n)) : 0.0;
 }
 
+double WaveCapture::toneLevel(unsigned channel, size_t first, size_t count, double hertz) const
+{
+    if (m_nRate == 0)
+        return 0.0;
+    const double w = 2.0 * 3.14159265358979 * hertz / double(m_nRate);
+    double re = 0, im = 0;
+    size_t n = 0;
+    for (size_t f = first; f < first + count && (f + 1) * m_nChannels <= m_samples.size(); ++f, ++n) {
+        const double v = m_samples[f * m_nChannels + channel];
+        re += v * std::cos(w * double(n));
+        im -= v * std::sin(w * double(n));
+    }
+    return n ? 2.0 * std::sqrt(re * re + im * im) / double(n) : 0.0;
+}
+
 std::vector<std::pair<size_t, size_t>> WaveCapture::loudRuns(int threshold, size_t gap) const
 {
     std::vector<std::pair<size_t, size_t>> runs;

@@ -26,6 +26,9 @@ public:
     const std::vector<int16_t>& samples() const { return m_samples; }
     // Root mean square of one channel over [first, first + count) frames.
     double rms(unsigned channel, size_t first, size_t count) const;
+    // The amplitude of a tone of `hertz` in one channel over
+    // [first, first + count) frames (one frequency of a Fourier transform).
+    double toneLevel(unsigned channel, size_t first, size_t count, double hertz) const;
     // Frames where the signal is above `threshold`, as [start, end) runs
     // separated by at least `gap` quiet frames.
     std::vector<std::pair<size_t, size_t>> loudRuns(int threshold, size_t gap) const;

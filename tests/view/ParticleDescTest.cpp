@@ -3,6 +3,7 @@
 #include "view/ParticleDesc.h"
 #include "view/ParticleEffectDesc.h"
 
+#include "FakeParticleSound.h"
 #include "GameDataFolder.h"
 #include "LogCapture.h"
 #include "ParticleTestData.h"
@@ -287,18 +288,40 @@ TEST_F(ParticleDescTest, ColourCurvesMergeByKeyAndKeepEveryValue)
     }
 }
 
-TEST_F(ParticleDescTest, SoundIsKeptAsWrittenAndNotCopied)
+TEST_F(ParticleDescTest, SoundIsReadThroughTheSoundLibraryAndNotCopied)
 {
+    const std::string sText = "<root><period_time val=\"1\"/><sound><sound_path>Sounds\\boom.wav</sound_path>"
+                              "<looped_playback val=\"1\"/></sound><particle><far_distance val=\"50\"/></particle></root>";
+    {
+        // Without the scene-sound library the effect knows it has a sound
+        // but holds none, and writes none.
+        ParticleEffectDesc silent;
+        LoadEffectText(silent, sText);
+        EXPECT_TRUE(silent.has_sound);
+        EXPECT_EQ(silent.sound, nullptr);
+        EXPECT_EQ(SaveEffectText(silent).find("<sound"), std::string::npos);
+    }
+    viewtest::FakeParticleSounds sounds;
     ParticleEffectDesc effect;
-    LoadEffectText(effect, "<root><period_time val=\"1\"/><sound><samples><item>Sounds\\boom.wav</item></samples>"
-                           "<looped val=\"1\"/></sound><particle><far_distance val=\"50\"/></particle></root>");
+    LoadEffectText(effect, sText);
     ASSERT_TRUE(effect.has_sound);
+    ASSERT_NE(effect.sound, nullptr);
+    const auto& record = static_cast<const viewtest::FakeParticleSound&>(*effect.sound);
+    EXPECT_EQ(record.sPath, "Sounds\\boom.wav");
+    EXPECT_TRUE(record.bLooped);
+    // The record is written back in its element, before the layers.
     const std::string sSaved = SaveEffectText(effect);
-    EXPECT_NE(sSaved.find("<item>Sounds\\boom.wav</item>"), std::string::npos) << sSaved;
+    EXPECT_NE(sSaved.find("<sound_path>Sounds\\boom.wav</sound_path>"), std::string::npos) << sSaved;
+    EXPECT_LT(sSaved.find("<sound>"), sSaved.find("<particle>")) << sSaved;
     ParticleEffectDesc again;
     LoadEffectText(again, sSaved);
     EXPECT_TRUE(again.has_sound);
     EXPECT_EQ(SaveEffectText(again), sSaved);
+    ParticleEffectDesc none;
+    LoadEffectText(none, "<root><period_time val=\"1\"/></root>");
+    EXPECT_FALSE(none.has_sound);
+    EXPECT_EQ(none.sound, nullptr);
+    EXPECT_EQ(sounds.calls.nMade, 2);
 
     effect.name = "boom";
     EXPECT_FLOAT_EQ(effect.GetFarDistance(), 50.0f);
@@ -307,6 +330,7 @@ TEST_F(ParticleDescTest, SoundIsKeptAsWrittenAndNotCopied)
     EXPECT_EQ(copy.particles.GetSize(), 1u);
     EXPECT_FLOAT_EQ(copy.far_distance_cache, 50.0f);
     EXPECT_FALSE(copy.has_sound);
+    EXPECT_EQ(copy.sound, nullptr);
     ParticleEffectDesc assigned;
     assigned = again;
     EXPECT_FALSE(assigned.has_sound);

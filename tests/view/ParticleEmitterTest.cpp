@@ -8,10 +8,13 @@
 #include "view/ParticleWorldBridge.h"
 #include "world/CRootObject.h"
 
+#include "FakeParticleSound.h"
+
 #include "platform/os/Random.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -385,6 +388,56 @@ TEST_F(ParticleEmitterTest, TheBindingTakesThePositionAndTheSmoothedVelocity)
         EXPECT_NEAR(m_instance.m_vcPosition.x, 100.0f + c.speed * c.step * 3.0f, 1e-2f);
         EXPECT_NEAR(m_instance.m_vcPosition.z, 200.0f, 1e-3f);
         EXPECT_NEAR(m_instance.m_vcPosition.y, 0.0f, 1e-3f);
+    }
+}
+
+// While spawns are due a one-shot sound is offered to play at the emitter
+// (it keeps its own pause); a looped sound rides on the emitter until it
+// stops. An effect without a sound gets none.
+TEST_F(ParticleEmitterTest, AnEffectsSoundPlaysAtTheEmitterOnceMadeOrRidesOnItLooped)
+{
+    viewtest::FakeParticleSounds sounds;
+    m_pEmitter = std::make_unique<CParticleEmitter>(&m_instance);
+    EXPECT_EQ(m_pEmitter->GetSound(), nullptr);
+    EXPECT_EQ(sounds.calls.nMade, 0);
+    for (bool bLooped : {false, true}) {
+        SCOPED_TRACE(bLooped);
+        FrameValues& frame = CurrentFrame();
+        frame.fGameTime = frame.fPrevGameTime = 0.0f;
+        sounds.calls = viewtest::SoundCalls{};
+        perFrame.clear();
+        auto pEffectSound = std::make_unique<viewtest::FakeParticleSound>(sounds.calls);
+        pEffectSound->sPath = "boom.wav";
+        pEffectSound->bLooped = bLooped;
+        m_effect.sound = std::move(pEffectSound);
+        m_pEmitter = std::make_unique<CParticleEmitter>(&m_instance);
+        ASSERT_NE(m_pEmitter->GetSound(), nullptr);
+        m_pEmitter->SetLocalMatrix(float4x3{float3{1, 0, 0}, float3{0, 1, 0}, float3{0, 0, 1}, float3{5, 0, 7}});
+        m_pEmitter->Start(0.0f, 1, false);
+        RunFrames(0.125f, 3.0f);
+        const auto nDue = std::count_if(perFrame.begin(), perFrame.end(), [](size_t n) { return n > 0; });
+        ASSERT_GT(nDue, 3);
+        ASSERT_LT(size_t(nDue), perFrame.size()) << "frames after the period spawn nothing";
+        EXPECT_EQ(sounds.calls.nAssigned, 1);
+        const auto& sound = static_cast<const viewtest::FakeParticleSound&>(*m_pEmitter->GetSound());
+        if (!bLooped) {
+            EXPECT_EQ(sounds.calls.nPrepared, 1);
+            EXPECT_EQ(sounds.calls.nLoopedPlays, 0);
+            ASSERT_EQ(sounds.calls.playedAt.size(), size_t(nDue));
+            EXPECT_EQ(sounds.calls.playedAt.front(), float3(5.0f, 0.0f, 7.0f));
+            EXPECT_EQ(m_pEmitter->GetChildCount(), 0u);
+        } else {
+            EXPECT_EQ(sounds.calls.nPrepared, 0);
+            EXPECT_TRUE(sounds.calls.playedAt.empty());
+            EXPECT_EQ(sounds.calls.nLoopedPlays, 1);
+            EXPECT_EQ(m_pEmitter->GetSound()->Object().GetParent(), m_pEmitter.get());
+            // The emission is over: the emitter stops, and its sound with it.
+            EXPECT_FALSE(m_pEmitter->IsActive());
+            EXPECT_FALSE(sound.bPlaying);
+            EXPECT_GE(sounds.calls.nStops, 1);
+        }
+        m_pEmitter.reset();
+        m_effect.sound.reset();
     }
 }
 
