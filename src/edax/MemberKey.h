@@ -32,75 +32,126 @@ constexpr bool CountsAsUpper(char c) noexcept
     return !IsSmall(c);
 }
 
-// No trailing or leading '_', runs of '_' reduced to one.
-constexpr void TidyUnderscores(std::string& s)
+// A text of at most Capacity characters that can be built while compiling,
+// where std::string cannot be with every compiler; MemberKey converts in one.
+template <std::size_t Capacity>
+class FixedText {
+public:
+    constexpr std::size_t size() const noexcept { return m_nSize; }
+    constexpr bool empty() const noexcept { return m_nSize == 0; }
+    constexpr const char* data() const noexcept { return m_szText; }
+    constexpr char operator[](std::size_t i) const noexcept { return m_szText[i]; }
+    constexpr char& operator[](std::size_t i) noexcept { return m_szText[i]; }
+    constexpr char back() const noexcept { return m_szText[m_nSize - 1]; }
+    constexpr void pop_back() noexcept { --m_nSize; }
+    constexpr void push_back(char c)
+    {
+        if (m_nSize == Capacity)
+            throw "caption too long";
+        m_szText[m_nSize++] = c;
+    }
+
+private:
+    char m_szText[Capacity] = {};
+    std::size_t m_nSize = 0;
+};
+
+// The conversion below runs on either text: std::string at run time, a
+// FixedText while compiling.
+template <class Text>
+constexpr void Append(Text& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
+    for (char c : text)
+        out.push_back(c);
+}
+
+// No trailing or leading '_', runs of '_' reduced to one.
+template <class Text>
+constexpr Text TidyUnderscores(const Text& s)
+{
+    Text out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
         if (c == '_' && (out.empty() || out.back() == '_'))
             continue;
-        out += c;
+        out.push_back(c);
     }
     while (!out.empty() && out.back() == '_')
         out.pop_back();
-    s.swap(out);
+    return out;
 }
 
-constexpr bool StartsWith(const std::string& s, std::string_view prefix) noexcept
+template <class Text>
+constexpr bool StartsWith(const Text& s, std::string_view prefix) noexcept
 {
-    return s.size() >= prefix.size() && std::string_view(s).substr(0, prefix.size()) == prefix;
+    if (s.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (s[i] != prefix[i])
+            return false;
+    return true;
+}
+
+// The first `count` characters replaced by `with`.
+template <class Text>
+constexpr Text ReplaceFront(const Text& s, std::size_t count, std::string_view with)
+{
+    Text out;
+    Append(out, with);
+    for (std::size_t i = count; i < s.size(); ++i)
+        out.push_back(s[i]);
+    return out;
 }
 
 // A prefix goes only when something follows it and that begins a new word.
-constexpr bool StripTypePrefix(std::string& s, std::string_view prefix)
+template <class Text>
+constexpr void StripTypePrefix(Text& s, std::string_view prefix)
 {
-    if (!StartsWith(s, prefix) || s.size() == prefix.size() || !CountsAsUpper(s[prefix.size()]))
-        return false;
-    s.erase(0, prefix.size());
-    return true;
+    if (StartsWith(s, prefix) && s.size() > prefix.size() && CountsAsUpper(s[prefix.size()]))
+        s = ReplaceFront(s, prefix.size(), {});
 }
 
 // Splits words at capitals and digits; a run of capitals stays one word
 // until a small letter shows its last capital began the next word.
-constexpr std::string SplitWords(const std::string& s)
+template <class Text>
+constexpr Text SplitWords(const Text& s)
 {
-    std::string out;
-    out.reserve(s.size() * 2);
+    Text out;
     bool bRun = false;
     bool bCap = false;
     bool bDigit = false;
-    for (char c : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
         const bool bCapital = !IsSmall(c);
         if (c == '_') {
-            out += '_';
+            out.push_back('_');
             bRun = bCap = bDigit = false;
         } else if (IsDigit(c)) {
-            out += c;
+            out.push_back(c);
             bRun = bCap = false;
             bDigit = true;
         } else if (bDigit) {
-            out += '_';
-            out += c;
+            out.push_back('_');
+            out.push_back(c);
             bCap = bCapital;
             bDigit = false;
         } else if (bCapital && bCap) {
-            out += c;
+            out.push_back(c);
             bRun = true;
         } else if (bCapital) {
-            out += '_';
-            out += c;
+            out.push_back('_');
+            out.push_back(c);
             bCap = true;
             bRun = false;
         } else if (bRun) {
             const char last = out.back();
             out.pop_back();
-            out += '_';
-            out += last;
-            out += c;
+            out.push_back('_');
+            out.push_back(last);
+            out.push_back(c);
             bRun = bCap = false;
         } else {
-            out += c;
+            out.push_back(c);
         }
     }
     return out;
@@ -111,29 +162,34 @@ constexpr std::string SplitWords(const std::string& s)
 namespace edaxdetail {
 
 // The field name derived from a member's source name (FieldNameToCaption).
-constexpr std::string MemberCaption(std::string_view member)
+template <class Text>
+constexpr Text MemberCaption(std::string_view member)
 {
     using namespace caption;
-    std::string s(member);
-    for (char& c : s)
-        if (!IsAsciiLetter(c) && !IsDigit(c))
-            c = '_';
-    TidyUnderscores(s);
+    Text s;
+    for (char c : member)
+        s.push_back(IsAsciiLetter(c) || IsDigit(c) ? c : '_');
+    s = TidyUnderscores(s);
     if (StartsWith(s, "m_"))
-        s.erase(0, 2);
+        s = ReplaceFront(s, 2, {});
     constexpr std::string_view kTypePrefixes[] = {"p",  "f",  "e",  "s",   "b",   "r",   "i",  "vc",
                                                   "mx", "fm", "dw", "vec", "arr", "dwh", "vcm"};
     for (std::string_view prefix : kTypePrefixes)
         StripTypePrefix(s, prefix);
     if (StartsWith(s, "snd") && s.size() > 3 && CountsAsUpper(s[3]))
-        s.replace(0, 3, "Sound");
-    TidyUnderscores(s);
-    std::string out = SplitWords(s);
-    TidyUnderscores(out);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        s = ReplaceFront(s, 3, "Sound");
+    Text out = TidyUnderscores(SplitWords(TidyUnderscores(s)));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i] >= 'A' && out[i] <= 'Z')
+            out[i] = char(out[i] - 'A' + 'a');
     return out;
+}
+
+// Room for any caption of a member name of n characters: "snd" may become
+// "Sound" and every character may gain a '_' before it.
+constexpr std::size_t CaptionCapacity(std::size_t n) noexcept
+{
+    return 2 * (n + 2);
 }
 
 } // namespace edaxdetail
@@ -148,7 +204,8 @@ public:
     template <std::size_t N>
     consteval MemberKey(const char (&szMember)[N])
     {
-        const std::string caption = edaxdetail::MemberCaption(szMember);
+        using Caption = edaxdetail::caption::FixedText<edaxdetail::CaptionCapacity(N)>;
+        const Caption caption = edaxdetail::MemberCaption<Caption>(szMember);
         if (caption.size() > kMaxLength)
             throw "field name too long";
         for (std::size_t i = 0; i < caption.size(); ++i)
