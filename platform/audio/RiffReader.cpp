@@ -96,7 +96,8 @@ bool RiffReader::Ascend(const RiffChunk& chunk)
 
 uint32_t RiffReader::Read(void* destination, uint32_t count)
 {
-    if (!m_bOpen || m_nPosition >= m_data.size())
+    // An empty read may come with no destination at all (an empty buffer's data()).
+    if (!m_bOpen || count == 0 || m_nPosition >= m_data.size())
         return 0;
     const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, m_data.size() - m_nPosition));
     std::memcpy(destination, m_data.data() + m_nPosition, n);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,24 @@ TEST(RiffReader, SkipsOddChunksWithTheirPadAndStaysInsideTheParent)
     EXPECT_EQ(chunk.id, FourCC('j', 'u', 'n', 'k'));
     reader.Ascend(chunk);
     EXPECT_EQ(reader.Position(), 12u + 8 + 4);
+}
+
+TEST(RiffReader, AnEmptyReadNeedsNoDestination)
+{
+    // A compressed format with no extra bytes reads them into an empty buffer.
+    const int16_t pcm[2] = {5, 6};
+    RiffReader reader;
+    reader.OpenMemory(audio::EncodeWave(audio::PcmFormat(1, 8000), {}, pcm, sizeof(pcm)));
+    RiffChunk riff, data;
+    ASSERT_TRUE(reader.Descend(riff, nullptr, RiffReader::Find::Riff, FourCC('W', 'A', 'V', 'E')));
+    ASSERT_TRUE(reader.Descend(data, &riff, RiffReader::Find::Chunk, FourCC('d', 'a', 't', 'a')));
+    const uint32_t position = reader.Position();
+    std::vector<uint8_t> none;
+    EXPECT_EQ(reader.Read(none.data(), 0), 0u);
+    EXPECT_EQ(reader.Position(), position);
+    int16_t back[2];
+    EXPECT_EQ(reader.Read(back, sizeof(back)), sizeof(back));
+    EXPECT_EQ(back[1], 6);
 }
 
 TEST(RiffReader, ANonRiffFileHasNoWaveForm)
