@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -60,24 +61,52 @@ bool PngHasTransparencyChunk(const uint8_t* p, size_t size)
 }
 
 // The decoder fills what an uncompressed BMP or TGA lacks with black: such a
-// file is refused, as a truncated DDS is.
+// file is refused, as a truncated DDS is. Run-length BMPs, and compressions
+// the decoder does not know, are refused with its own reason beforehand.
 bool CheckBmpWhole(const uint8_t* p, size_t size, std::string* pError)
 {
-    if (size < 30)
+    if (size < 26)
         return FailWith(pError, "BMP file is truncated");
     const uint32_t offset = ImageLe32(p + 10);
     const uint32_t headerSize = ImageLe32(p + 14);
-    if (headerSize < 40 || size < 34)
-        return true; // an old core header: left to the decoder
-    const int64_t width = int32_t(ImageLe32(p + 18));
-    const int64_t height = int32_t(ImageLe32(p + 22));
-    const uint32_t bits = ImageLe16(p + 28);
-    const uint32_t compression = ImageLe32(p + 30);
-    if (compression != 0 && compression != 3) // run-length data has no fixed size
-        return true;
+    int64_t width = 0, height = 0;
+    uint32_t bits = 0;
+    if (headerSize == 12) {
+        // The old core header: 16-bit sizes, no compression.
+        width = ImageLe16(p + 18);
+        height = ImageLe16(p + 20);
+        bits = ImageLe16(p + 24);
+    } else {
+        if (size < 34)
+            return FailWith(pError, "BMP file is truncated");
+        width = int32_t(ImageLe32(p + 18));
+        height = int32_t(ImageLe32(p + 22));
+        bits = ImageLe16(p + 28);
+        // The decoder's own reasons: its header query only says it does not know the file.
+        const uint32_t compression = ImageLe32(p + 30);
+        if (compression == 1 || compression == 2)
+            return FailWith(pError, "BMP type not supported: RLE");
+        if (compression != 0 && compression != 3)
+            return FailWith(pError, "BMP type not supported: unsupported compression");
+    }
+    if (width == 0 || height == 0 || std::abs(width) > kMaxTextureSize || std::abs(height) > kMaxTextureSize)
+        return FailWith(pError, "image size out of range");
     const uint64_t rowBytes = (uint64_t(width < 0 ? -width : width) * bits + 31) / 32 * 4;
     const uint64_t need = uint64_t(offset) + rowBytes * uint64_t(height < 0 ? -height : height);
     return need <= size || FailWith(pError, "BMP file is truncated");
+}
+
+// Deflate stores at most 1032 bytes in one: a PNG whose rows could not fit
+// its file, whatever they hold, is refused before its picture is made.
+bool CheckPngCanHold(const uint8_t* p, size_t size, std::string* pError)
+{
+    if (size < 26)
+        return FailWith(pError, "PNG file is truncated");
+    const uint64_t width = ImageBe32(p + 16), height = ImageBe32(p + 20);
+    const uint32_t depth = p[24], colourType = p[25];
+    const uint32_t samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const uint64_t rowBytes = (width * samples * depth + 7) / 8 + 1;
+    return rowBytes * height <= uint64_t(size) * 1032 || FailWith(pError, "PNG file is truncated");
 }
 
 bool CheckTgaWhole(const uint8_t* p, size_t size, std::string* pError)
@@ -344,18 +373,52 @@ bool ShapeImage(const Image& src, uint32_t width, uint32_t height, uint32_t dept
     return true;
 }
 
+namespace {
+
+// What the header says, checked against the texture size limits and against
+// what the file can hold, before anything is decoded: the info query gives
+// the loader's verdict, and no file that cannot be a texture costs the time
+// and memory of its claimed picture.
+bool ReadImageHeader(const uint8_t* p, size_t size, ImageInfo& info, std::string* pError)
+{
+    if (size == 0 || size > 0x7FFFFFFF)
+        return FailWith(pError, "empty or oversized image file");
+    const ImageFileFormat kind = KindOf(p, size);
+    info = ImageInfo{};
+    info.fileFormat = kind;
+    if (kind == IFF_JPG) {
+        info.format = FMT_X8R8G8B8;
+        return ReadJpegInfo(p, size, info.width, info.height, pError);
+    }
+    if (kind == IFF_BMP && !CheckBmpWhole(p, size, pError))
+        return false;
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(p, int(size), &w, &h, &comp))
+        return FailWith(pError, "unknown image file");
+    if (w <= 0 || h <= 0 || uint32_t(w) > kMaxTextureSize || uint32_t(h) > kMaxTextureSize)
+        return FailWith(pError, "image size out of range");
+    if ((kind == IFF_TGA && !CheckTgaWhole(p, size, pError)) || (kind == IFF_PNG && !CheckPngCanHold(p, size, pError)))
+        return false;
+    info.width = uint32_t(w);
+    info.height = uint32_t(h);
+    // The format the loader will produce, so that a cached texture matches.
+    const bool alpha = comp == 4 || comp == 2 || (kind == IFF_PNG && PngHasTransparencyChunk(p, size));
+    info.format = alpha ? FMT_A8R8G8B8 : FMT_X8R8G8B8;
+    return true;
+}
+
+} // namespace
+
 bool LoadImageMemory(const uint8_t* pData, size_t size, Image& image, std::string* pError)
 {
     image = Image{};
     if (IsDds(pData, size))
         return ReadDds(pData, size, image, pError);
-    if (size == 0 || size > 0x7FFFFFFF)
-        return FailWith(pError, "empty or oversized image file");
-    const ImageFileFormat kind = KindOf(pData, size);
-    if (kind == IFF_JPG)
-        return DecodeJpeg(pData, size, image, pError);
-    if ((kind == IFF_BMP && !CheckBmpWhole(pData, size, pError)) || (kind == IFF_TGA && !CheckTgaWhole(pData, size, pError)))
+    ImageInfo header;
+    if (!ReadImageHeader(pData, size, header, pError))
         return false;
+    if (header.fileFormat == IFF_JPG)
+        return DecodeJpeg(pData, size, image, pError);
     int w = 0, h = 0, comp = 0;
     stbi_uc* pixels = stbi_load_from_memory(pData, int(size), &w, &h, &comp, 4);
     if (!pixels)
@@ -367,7 +430,7 @@ bool LoadImageMemory(const uint8_t* pData, size_t size, Image& image, std::strin
     image.info.width = uint32_t(w);
     image.info.height = uint32_t(h);
     image.info.format = comp == 4 || comp == 2 ? FMT_A8R8G8B8 : FMT_X8R8G8B8;
-    image.info.fileFormat = kind;
+    image.info.fileFormat = header.fileFormat;
     image.data.resize(size_t(w) * h * 4);
     for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
         const stbi_uc* s = pixels + i * 4;
@@ -393,20 +456,7 @@ bool GetImageInfoFromFile(const std::string& path, ImageInfo& info, std::string*
         return FailWith(pError, "cannot read " + path);
     if (IsDds(bytes.data(), bytes.size()))
         return ReadDdsInfo(bytes.data(), bytes.size(), info, pError);
-    int w = 0, h = 0, comp = 0;
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFF || !stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &comp))
-        return FailWith(pError, "unknown image file " + path);
-    if (w <= 0 || h <= 0 || uint32_t(w) > kMaxTextureSize || uint32_t(h) > kMaxTextureSize)
-        return FailWith(pError, "image size out of range");
-    info = ImageInfo{};
-    info.width = uint32_t(w);
-    info.height = uint32_t(h);
-    info.fileFormat = KindOf(bytes.data(), bytes.size());
-    // The format the loader will produce, so that a cached texture matches.
-    const bool alpha = comp == 4 || comp == 2 ||
-                       (info.fileFormat == IFF_PNG && PngHasTransparencyChunk(bytes.data(), bytes.size()));
-    info.format = alpha ? FMT_A8R8G8B8 : FMT_X8R8G8B8;
-    return true;
+    return ReadImageHeader(bytes.data(), bytes.size(), info, pError);
 }
 
 bool SaveImageFile(const std::string& path, const Image& image, ImageFileFormat kind)

@@ -1,5 +1,7 @@
 // Image files as other tools write them: PNG transparency chunks, BMP and
-// TGA files cut short, JPEG chroma sampling, and the readers' reasons.
+// TGA files cut short, old BMP headers, JPEG chroma sampling, ink JPEGs and
+// arithmetic coding, and the readers' reasons.
+#include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/ImageFile.h"
 #include "platform/gpu/JpegFile.h"
@@ -11,9 +13,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -53,6 +58,88 @@ std::vector<uint8_t> PlainTga(const Image& image)
     return tga;
 }
 
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A 24-bit BMP with the old 12-byte core header (16-bit sizes), bottom-up.
+std::vector<uint8_t> CoreHeaderBmp(const Image& image)
+{
+    const uint32_t w = image.info.width, h = image.info.height, row = (w * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    PutLe(bmp, 26 + row * h, 4);
+    PutLe(bmp, 0, 4);
+    PutLe(bmp, 26, 4);
+    PutLe(bmp, 12, 4);
+    PutLe(bmp, w, 2), PutLe(bmp, h, 2), PutLe(bmp, 1, 2), PutLe(bmp, 24, 2);
+    for (uint32_t y = h; y-- > 0;) {
+        for (uint32_t x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)
+                bmp.push_back(image.data[(size_t(y) * w + x) * 4 + k]);
+        bmp.resize(bmp.size() + row - w * 3);
+    }
+    return bmp;
+}
+
+// A BMP with a 40-byte header, a two-colour palette and the given
+// compression and pixel bytes.
+std::vector<uint8_t> InfoHeaderBmp(uint32_t w, uint32_t h, uint32_t bits, uint32_t compression,
+                                   const std::vector<uint8_t>& pixels)
+{
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    PutLe(bmp, uint32_t(14 + 40 + 8 + pixels.size()), 4);
+    PutLe(bmp, 0, 4);
+    PutLe(bmp, 14 + 40 + 8, 4);
+    PutLe(bmp, 40, 4);
+    PutLe(bmp, w, 4), PutLe(bmp, h, 4), PutLe(bmp, 1, 2), PutLe(bmp, bits, 2);
+    PutLe(bmp, compression, 4), PutLe(bmp, uint32_t(pixels.size()), 4);
+    PutLe(bmp, 2835, 4), PutLe(bmp, 2835, 4), PutLe(bmp, 2, 4), PutLe(bmp, 0, 4);
+    bmp.insert(bmp.end(), {0, 0, 0, 0, 255, 255, 255, 0});
+    bmp.insert(bmp.end(), pixels.begin(), pixels.end());
+    return bmp;
+}
+
+// A JPEG as other tools write one: texels of `components` bytes in the
+// input colour space, stored in another, Huffman or arithmetic coded.
+std::vector<uint8_t> ToolJpeg(const std::vector<uint8_t>& texels, uint32_t w, uint32_t h, int components,
+                              J_COLOR_SPACE input, J_COLOR_SPACE stored, bool arithmetic)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* pBuffer = nullptr;
+    unsigned long nSize = 0;
+    jpeg_mem_dest(&info, &pBuffer, &nSize);
+    info.image_width = w, info.image_height = h;
+    info.input_components = components;
+    info.in_color_space = input;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    jpeg_set_quality(&info, 100, TRUE);
+    info.arith_code = arithmetic ? TRUE : FALSE;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < h) {
+        JSAMPROW pRow = const_cast<uint8_t*>(texels.data()) + size_t(info.next_scanline) * w * components;
+        jpeg_write_scanlines(&info, &pRow, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> out(pBuffer, pBuffer + nSize);
+    jpeg_destroy_compress(&info);
+    std::free(pBuffer);
+    return out;
+}
+
+std::vector<uint8_t> RgbTexels(const Image& image)
+{
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < image.data.size(); i += 4)
+        rgb.insert(rgb.end(), {image.data[i + 2], image.data[i + 1], image.data[i]});
+    return rgb;
+}
+
 TEST(ImageFile, InfoGivesTheFormatTheLoaderMakesForTransparencyChunks)
 {
     testsupport::TempDir dir;
@@ -65,6 +152,10 @@ TEST(ImageFile, InfoGivesTheFormatTheLoaderMakesForTransparencyChunks)
         {"truecolour with tRNS", testsupport::PngWithTransparencyChunk(2, 4, 4), FMT_A8R8G8B8},
         {"plain RGBA", Encoded(Pattern(6, 2), IFF_PNG), FMT_A8R8G8B8},
         {"JPEG", Encoded(Pattern(16, 8), IFF_JPG), FMT_X8R8G8B8},
+        {"arithmetic JPEG", ToolJpeg(RgbTexels(Pattern(16, 8)), 16, 8, 3, JCS_RGB, JCS_YCbCr, true), FMT_X8R8G8B8},
+        {"ink JPEG", ToolJpeg(std::vector<uint8_t>(16 * 8 * 4, 200), 16, 8, 4, JCS_CMYK, JCS_CMYK, false),
+         FMT_X8R8G8B8},
+        {"core-header BMP", CoreHeaderBmp(Pattern(16, 8)), FMT_X8R8G8B8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +184,7 @@ TEST(ImageFile, FilesCutShortAreRefusedWithTheReadersReason)
         {"run-length TGA", Encoded(source, IFF_TGA), "TGA file is truncated"},
         {"plain TGA", PlainTga(source), "TGA file is truncated"},
         {"JPEG", Encoded(source, IFF_JPG), "Premature end of JPEG file"},
+        {"core-header BMP", CoreHeaderBmp(source), "BMP file is truncated"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +203,90 @@ TEST(ImageFile, FilesCutShortAreRefusedWithTheReadersReason)
     std::string error;
     EXPECT_FALSE(LoadImageMemory(notJpeg.data(), notJpeg.size(), image, &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(ImageFile, WhatCannotBeATextureIsRefusedFromItsHeaderWithTheLoadersReason)
+{
+    // A PNG header claiming the largest texture, over a few bytes of data.
+    std::vector<uint8_t> hugePng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    testsupport::PutBe32(header, kMaxTextureSize);
+    testsupport::PutBe32(header, kMaxTextureSize);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    testsupport::PutChunk(hugePng, "IHDR", header);
+    testsupport::PutChunk(hugePng, "IDAT", {0x78, 0x01, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    testsupport::PutChunk(hugePng, "IEND", {});
+    const std::vector<uint8_t> rle = {4, 1, 4, 0, 0, 0, 4, 1, 4, 0, 0, 0, 4, 1, 4, 0, 0, 1};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* reason;
+    } cases[] = {
+        {"8-bit run-length BMP", InfoHeaderBmp(8, 3, 8, 1, rle), "BMP type not supported: RLE"},
+        {"4-bit run-length BMP", InfoHeaderBmp(8, 3, 4, 2, rle), "BMP type not supported: RLE"},
+        // A compression no reader knows, whatever the rows hold.
+        {"unknown BMP compression", InfoHeaderBmp(4, 2, 24, 0xFFFF0000u, std::vector<uint8_t>(24, 9)),
+         "BMP type not supported: unsupported compression"},
+        {"BMP taller than any texture", InfoHeaderBmp(1, kMaxTextureSize + 1, 1, 0, std::vector<uint8_t>(64)),
+         "image size out of range"},
+        {"PNG larger than its data", hugePng, "PNG file is truncated"},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        std::string error;
+        EXPECT_FALSE(LoadImageMemory(c.file.data(), c.file.size(), image, &error));
+        EXPECT_EQ(error, c.reason);
+        // The texture path asks for the header first: the same verdict.
+        dir.write("image", std::string(c.file.begin(), c.file.end()));
+        ImageInfo info;
+        error.clear();
+        EXPECT_FALSE(GetImageInfoFromFile(dir.str() + "/image", info, &error));
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
+TEST(ImageFile, ArithmeticJpegsDecodeAsTheirHuffmanTwins)
+{
+    const std::vector<uint8_t> rgb = RgbTexels(Pattern(24, 16));
+    const std::vector<uint8_t> huffman = ToolJpeg(rgb, 24, 16, 3, JCS_RGB, JCS_YCbCr, false);
+    const std::vector<uint8_t> arithmetic = ToolJpeg(rgb, 24, 16, 3, JCS_RGB, JCS_YCbCr, true);
+    ASSERT_NE(huffman, arithmetic);
+    Image a, b;
+    std::string error;
+    ASSERT_TRUE(LoadImageMemory(huffman.data(), huffman.size(), a, &error)) << error;
+    ASSERT_TRUE(LoadImageMemory(arithmetic.data(), arithmetic.size(), b, &error)) << error;
+    EXPECT_EQ(a.data, b.data) << "the same coefficients, coded two ways";
+}
+
+TEST(ImageFile, InkJpegsBecomeTheColoursTheirInksMake)
+{
+    // Inks as Adobe's tools store them: 255 is no ink. Left half (255, 128,
+    // 0, 255) is orange; right half (200, 200, 200, 128) a mid grey.
+    const uint32_t w = 32, h = 16;
+    std::vector<uint8_t> inks;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            inks.insert(inks.end(), x < w / 2 ? std::initializer_list<uint8_t>{255, 128, 0, 255}
+                                              : std::initializer_list<uint8_t>{200, 200, 200, 128});
+    const int grey = 200 * 128 / 255;
+    for (const J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
+        SCOPED_TRACE(stored == JCS_CMYK ? "CMYK" : "YCCK");
+        const std::vector<uint8_t> file = ToolJpeg(inks, w, h, 4, JCS_CMYK, stored, false);
+        Image image;
+        std::string error;
+        ASSERT_TRUE(LoadImageMemory(file.data(), file.size(), image, &error)) << error;
+        ASSERT_EQ(image.info.width, w);
+        const uint8_t* left = image.data.data() + (size_t(8) * w + 4) * 4;
+        const uint8_t* right = image.data.data() + (size_t(8) * w + 24) * 4;
+        const int expectLeft[] = {0, 128, 255}; // B, G, R
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(left[k], expectLeft[k], 4) << "channel " << k;
+            EXPECT_NEAR(right[k], grey, 4) << "channel " << k;
+        }
+        EXPECT_EQ(left[3], 255);
+    }
 }
 
 TEST(ImageFile, JpegsOfEveryChromaSamplingDecodeAsTheEncoderItselfDecodes)
