@@ -20,17 +20,32 @@ std::string FolderOf(const std::string& hostPath) {
     return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-// Temporary files of whole-file writes in one host folder (ending in '/').
-int RemoveSaveTempsIn(const std::string& hostFolder) {
+// Temporary files of whole-file writes in a host folder (ending in '/') and
+// in every folder below it. Links are not followed, so nothing outside the
+// folder is touched.
+int RemoveSaveTempsBelow(const std::string& hostFolder) {
     int removed = 0;
+    std::vector<std::string> subfolders;
     DIR* dir = ::opendir(hostFolder.c_str());
     if (!dir)
         return 0;
     while (const dirent* e = ::readdir(dir)) {
-        if (std::string_view(e->d_name).starts_with(kSaveTempPrefix) && ::unlink((hostFolder + e->d_name).c_str()) == 0)
+        const std::string_view name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = hostFolder + e->d_name;
+        if (name.starts_with(kSaveTempPrefix) && ::unlink(path.c_str()) == 0) {
             ++removed;
+            continue;
+        }
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            subfolders.push_back(path + '/');
     }
+    // Closed before descending: a deep tree holds one folder open at a time.
     ::closedir(dir);
+    for (const std::string& sub : subfolders)
+        removed += RemoveSaveTempsBelow(sub);
     return removed;
 }
 
@@ -107,12 +122,7 @@ bool WriteFileWhole(std::string_view enginePath, const void* data, size_t size) 
 
 int RemoveInterruptedSaves(std::string_view enginePath) {
     const std::string host = ResolvePath(enginePath);
-    const std::string folder = host.empty() || host.back() == '/' ? host : host + '/';
-    int removed = RemoveSaveTempsIn(folder);
-    for (const FolderEntry& entry : ListFolder(enginePath))
-        if (entry.folder)
-            removed += RemoveSaveTempsIn(folder + entry.name + "/");
-    return removed;
+    return RemoveSaveTempsBelow(host.empty() || host.back() == '/' ? host : host + '/');
 }
 
 std::string FolderWriteError(std::string_view enginePath) {

@@ -31,7 +31,8 @@ bool WriteFileWhole(std::string_view enginePath, const void* data, size_t size);
 inline constexpr std::string_view kSaveTempPrefix = ".korvane-save-";
 
 // Removes the temporary files that interrupted whole-file writes left in a
-// folder and in its direct subfolders; the number removed. Only for a moment
+// folder and in every folder below it (caches keep their own subfolders);
+// the number removed. Only for a moment
 // when no write can be under way (start-up, after the single-instance lock).
 int RemoveInterruptedSaves(std::string_view enginePath);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <iterator>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -51,20 +52,31 @@ TEST(WriteFileWholeTest, FailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_FALSE(os::WriteFileWhole(dir.str() + "/", "data", 4));
 }
 
-TEST(WriteFileWholeTest, InterruptedSavesAreRemovedFromTheFolderAndItsSubfolders) {
+TEST(WriteFileWholeTest, InterruptedSavesAreRemovedFromTheWholeFolderTree) {
     testsupport::TempDir dir;
-    dir.write(".korvane-save-AbC123", std::string(1000, 'x'));
-    dir.write("PROFILE_A/.korvane-save-zz9", "half");
-    dir.write("PROFILE_A/userinfo.xml", "<root/>");
-    dir.write("PROFILE_A/deeper/.korvane-save-keep", "too deep to be ours");
-    dir.write(".korvane-saved-notes", "not a temporary file");
-    dir.write("Korvane.log", "log");
-    EXPECT_EQ(os::RemoveInterruptedSaves(dir.str()), 2);
-    EXPECT_FALSE(fs::exists(dir.path() / ".korvane-save-AbC123"));
-    EXPECT_FALSE(fs::exists(dir.path() / "PROFILE_A/.korvane-save-zz9"));
-    for (const char* kept : {"PROFILE_A/userinfo.xml", "PROFILE_A/deeper/.korvane-save-keep", ".korvane-saved-notes",
-                             "Korvane.log"})
-        EXPECT_TRUE(fs::exists(dir.path() / kept)) << kept;
+    const char* removed[] = {
+        ".korvane-save-AbC123",
+        "PROFILE_A/.korvane-save-zz9",
+        // Compiled effects keep the source's folders below the cache folder.
+        "Materials/Techniques.pfx/Water/.korvane-save-q1",
+        "Materials/Techniques.pfx/Water/Sea/.korvane-save-q2",
+    };
+    for (const char* name : removed)
+        dir.write(name, "half");
+    const char* kept[] = {"PROFILE_A/userinfo.xml", "Materials/Techniques.pfx/Water/Sea/sea.fxo", ".korvane-saved-notes",
+                          "Korvane.log"};
+    for (const char* name : kept)
+        dir.write(name, "whole");
+    // A link to a folder elsewhere is not followed: that folder is not ours.
+    testsupport::TempDir outside;
+    outside.write(".korvane-save-theirs", "not ours");
+    fs::create_directory_symlink(outside.path(), dir.path() / "Materials/linked");
+    EXPECT_EQ(os::RemoveInterruptedSaves(dir.str()), int(std::size(removed)));
+    for (const char* name : removed)
+        EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+    for (const char* name : kept)
+        EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+    EXPECT_TRUE(fs::exists(outside.path() / ".korvane-save-theirs"));
     EXPECT_EQ(os::RemoveInterruptedSaves(dir.str() + "/missing"), 0);
 }
 
