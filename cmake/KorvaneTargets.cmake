@@ -153,11 +153,18 @@ function(korvane_tests)
   endforeach()
 endfunction()
 
+# Seeds that tools write at build time: a target <fuzz target>_seeds writes
+# them into ${KORVANE_FUZZ_SEEDS_DIR}/<name>.
+set(KORVANE_FUZZ_SEEDS_DIR ${CMAKE_BINARY_DIR}/fuzz-seeds)
+
 # A fuzz target runs with libFuzzer under clang (KORVANE_LIBFUZZER) and with our
-# own random-mutation driver otherwise; CI runs each for a few seconds.
+# own random-mutation driver otherwise; CI runs each for a few seconds, in a
+# temporary folder of its own that it must leave empty.
 function(korvane_fuzz_target target src corpus libs)
   add_executable(${target} ${src})
   target_link_libraries(${target} PRIVATE ${libs})
+  # Header-only helpers such as FuzzUserFolder.h.
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(KORVANE_LIBFUZZER)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
@@ -173,7 +180,14 @@ function(korvane_fuzz_target target src corpus libs)
     if(EXISTS ${corpus})
       list(APPEND args ${corpus})
     endif()
-    add_test(NAME ${target} COMMAND ${target} ${args})
+    if(TARGET ${target}_seeds)
+      add_dependencies(${target} ${target}_seeds)
+      string(REGEX REPLACE "^fuzz_" "" name ${target})
+      list(APPEND args ${KORVANE_FUZZ_SEEDS_DIR}/${name})
+    endif()
+    string(REPLACE ";" "|" args "${args}")
+    add_test(NAME ${target} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DARGS=${args}"
+      -DTEMP=${CMAKE_CURRENT_BINARY_DIR}/${target}.temp -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzTarget.cmake)
     set_tests_properties(${target} PROPERTIES LABELS "fuzz" TIMEOUT 120)
   endif()
 endfunction()

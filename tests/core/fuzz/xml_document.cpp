@@ -4,6 +4,8 @@
 #include "core/TypedModifier.h"
 #include "core/XmlDocument.h"
 
+#include "FuzzUserFolder.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,16 +17,10 @@ namespace {
 
 constexpr int kMaxDepth = 48;
 
-// The input file (one per process) and the log live in one temporary folder.
+// The input file and the log live in the process's own temporary folder.
 const std::string& InputPath() {
-    static const std::string s_path = [] {
-        const auto dir = std::filesystem::temp_directory_path() / "korvane_fuzz_xml";
-        std::filesystem::create_directories(dir);
-        setenv("XDG_DATA_HOME", dir.c_str(), 1);
-        return (dir / ("input_" + std::to_string(getpid()) + ".xml")).string();
-    }();
-    static const bool s_bCleanup = std::atexit([] { std::remove(s_path.c_str()); }) == 0;
-    (void)s_bCleanup;
+    static const FuzzUserFolder s_folder("xml");
+    static const std::string s_path = (s_folder.Path() / "input.xml").string();
     return s_path;
 }
 

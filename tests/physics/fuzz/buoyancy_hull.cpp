@@ -4,30 +4,14 @@
 #include "physics/BuoyancyMesh.h"
 #include "scene/XMesh.h"
 
+#include "FuzzUserFolder.h"
+
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-void PrepareHullFuzz()
-{
-    static const bool s_bReady = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("korvane_fuzz_hull_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("XDG_DATA_HOME", dir.c_str(), 1);
-        return true;
-    }();
-    (void)s_bReady;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    PrepareHullFuzz();
+    static const FuzzUserFolder s_folder("hull");
     XMesh read;
     if (read.LoadFromMemory(data, size, "fuzz")) {
         BuoyancyMesh hull(nullptr);

@@ -6,20 +6,17 @@
 #include "physics/PhysModel.h"
 #include "physics/PhysicsAPI.h"
 
+#include "FuzzUserFolder.h"
+
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 void PrepareFuzzPhysics()
 {
+    static const FuzzUserFolder s_folder("phys");
     static const bool s_bReady = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("korvane_fuzz_phys_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("XDG_DATA_HOME", dir.c_str(), 1);
         PhysicsAPI::Instance().Init();
         return true;
     }();

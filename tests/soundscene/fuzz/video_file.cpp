@@ -1,18 +1,21 @@
 // Any bytes as a video file (headers cut short, other streams, pictures
-// unlike their planes): opened and decoded to the end, never a crash.
+// unlike their planes): opened and decoded to the end, never a crash. The
+// intro video tool writes the seeds at build time.
 #include "soundscene/TexturePair.h"
 
 #include "platform/video/OggVideoDecoder.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/korvane-fuzz-video-" + std::to_string(getpid()) + ".ptv";
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("korvane-fuzz-video-" + std::to_string(getpid()) + ".ptv")).string();
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         if (size)
             std::fwrite(data, 1, size, file);

@@ -5,6 +5,8 @@
 #include "core/Logger.h"
 #include "weapons/CAmmoTypeManager.h"
 
+#include "FuzzUserFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,13 +23,13 @@ struct SilentAmmoSounds : AmmoSoundOutput {
     bool bUnder = false;
 };
 
-// A program folder of its own in a fresh temporary folder; the file is
-// written whole for every input.
+// A program folder of its own in the process's temporary folder; the file
+// is written whole for every input.
 std::filesystem::path AmmoFuzzFile()
 {
+    static const FuzzUserFolder s_folder("ammo");
     static const std::filesystem::path s_file = [] {
-        char szTemplate[] = "/tmp/korvane-ammo-fuzz-XXXXXX";
-        const std::filesystem::path dir = mkdtemp(szTemplate);
+        const std::filesystem::path& dir = s_folder.Path();
         ProgramFolder = (dir.string() + "/prog/").c_str();
         ResetFixedFolders();
         CFileSystem::DestroyInstance();
