@@ -110,6 +110,13 @@ function(korvane_thread_test_sources out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
+# Every test runs in a process of its own, so a test program starts well over a
+# thousand times per run: linked at a fixed address, it starts without
+# relocating its code's hundreds of thousands of addresses first.
+function(korvane_fixed_address target)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
 function(korvane_tests)
   cmake_parse_arguments(ARG "" "" "LIBS;ENV;APART" ${ARGN})
   get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -127,6 +134,7 @@ function(korvane_tests)
     set_source_files_properties(${main} PROPERTIES COMPILE_DEFINITIONS
       "KORVANE_TEST_DATA_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/data\";KORVANE_BIN_DIR=\"${CMAKE_BINARY_DIR}/bin\"")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} korvane_testsupport GTest::gtest GTest::gmock)
+    korvane_fixed_address(${target})
     korvane_pch(${target} korvane_testsupport)
     # The main, with its own defines, is never batched.
     korvane_unity(${target})
@@ -165,6 +173,7 @@ function(korvane_fuzz_target target src corpus libs)
   target_link_libraries(${target} PRIVATE ${libs})
   # Header-only helpers such as FuzzUserFolder.h.
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  korvane_fixed_address(${target})
   if(KORVANE_LIBFUZZER)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
