@@ -1,5 +1,7 @@
 // The scripting bridge against the bare interpreter. Each pair is read as a
 // ratio: the engine's path first, the hand-written baseline after it.
+#include "BenchPython.h"
+
 #include "app/MissionScript.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
@@ -25,18 +27,10 @@ std::vector<float3> EchoFloat3Vector(const std::vector<float3>& values) {
     return values;
 }
 
-// The interpreter with the engine's modules, a mission folder holding an
-// empty think(), and a module of bench helpers.
-void StartBenchPython() {
+// The shared interpreter and a module of bench helpers.
+void StartBridgeBench() {
     static const bool s_bStarted = [] {
-        Logger::Instance().SetThreshold(Logger::Critical);
-        const auto folder = std::filesystem::temp_directory_path() / "korvane_script_bench";
-        std::filesystem::create_directories(folder / "gamedata" / "Missions");
-        std::ofstream(folder / "gamedata" / "Missions" / "benchthink.py") << "def think():\n    pass\n";
-        ProgramFolder = (folder.string() + "/").c_str();
-        InitPythonInterpreter();
-        RegisterPythonModules();
-        RunStartupScript();
+        StartBenchPython();
         PyObject* pModule = PyModule_New("_bench");
         PyDict_SetItemString(PyImport_GetModuleDict(), "_bench", pModule);
         bp::scope bench{bp::object(bp::handle<>(pModule))};
@@ -72,7 +66,7 @@ void CallEach(benchmark::State& state, PyObject* pFunction) {
 
 // An empty think() as the mission calls it each frame...
 void BM_ThinkThroughMission(benchmark::State& state) {
-    StartBenchPython();
+    StartBridgeBench();
     CMissionScript script;
     if (!script.Load("benchthink"))
         std::abort();
@@ -84,7 +78,7 @@ BENCHMARK(BM_ThinkThroughMission);
 
 // ...and called bare.
 void BM_ThinkBaseline(benchmark::State& state) {
-    StartBenchPython();
+    StartBridgeBench();
     PyObject* pThink = ScriptFunction("def think():\n    pass\n", "think");
     CallEach(state, pThink);
     Py_DECREF(pThink);
@@ -102,7 +96,7 @@ def arithmetic(a=None, b=None):
 
 // 100 float3 operations of each kind...
 void BM_Float3Arithmetic(benchmark::State& state) {
-    StartBenchPython();
+    StartBridgeBench();
     PyObject* pFunction = ScriptFunction((std::string("from _common import float3\n") + kArithmetic).c_str(),
                                          "arithmetic");
     CallEach(state, pFunction);
@@ -112,7 +106,7 @@ BENCHMARK(BM_Float3Arithmetic);
 
 // ...against a plain script class with __slots__.
 void BM_Float3ArithmeticBaseline(benchmark::State& state) {
-    StartBenchPython();
+    StartBridgeBench();
     const std::string code = R"(
 class float3:
     __slots__ = ('x', 'y', 'z')
@@ -135,7 +129,7 @@ BENCHMARK(BM_Float3ArithmeticBaseline);
 
 // 10k float3 from a script list into an engine vector and back...
 void BM_Float3ListRoundTrip(benchmark::State& state) {
-    StartBenchPython();
+    StartBridgeBench();
     PyObject* pFunction = ScriptFunction("from _common import float3\nfrom _bench import echo_float3_vector\n"
                                          "values = [float3(i, 2 * i, 3 * i) for i in range(10000)]\n"
                                          "def round_trip():\n    return echo_float3_vector(values)\n",
@@ -148,7 +142,7 @@ BENCHMARK(BM_Float3ListRoundTrip);
 
 // ...and by hand: PyList_New filled with the same objects, read back the same way.
 void BM_Float3ListRoundTripBaseline(benchmark::State& state) {
-    StartBenchPython();
+    StartBridgeBench();
     std::vector<float3> values;
     for (int i = 0; i < 10000; ++i)
         values.emplace_back(float(i), float(2 * i), float(3 * i));
@@ -172,7 +166,7 @@ BENCHMARK(BM_Float3ListRoundTripBaseline);
 
 // An emission of the int kind reaching n script callables...
 void BM_SignalEmit(benchmark::State& state) {
-    StartBenchPython();
+    StartBridgeBench();
     ScriptSignalInt signal;
     PyObject* pHandler = ScriptFunction("def handler(n):\n    pass\n", "handler");
     bp::object script(bp::ptr(&signal));
@@ -187,7 +181,7 @@ BENCHMARK(BM_SignalEmit)->Arg(1)->Arg(10)->Arg(100);
 
 // ...and the same calls made by hand.
 void BM_SignalEmitBaseline(benchmark::State& state) {
-    StartBenchPython();
+    StartBridgeBench();
     PyObject* pHandler = ScriptFunction("def handler(n):\n    pass\n", "handler");
     for (auto _ : state) {
         PyObject* pValue = PyLong_FromLong(1);

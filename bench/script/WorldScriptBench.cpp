@@ -1,5 +1,7 @@
 // World objects and the scene root through the scripting bridge, each
 // against the bare path it stands on; read the pairs as ratios.
+#include "BenchPython.h"
+
 #include "config/FrameValues.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
@@ -23,20 +25,6 @@ namespace {
 
 namespace bp = boost::python;
 
-void StartWorldBenchPython() {
-    static const bool s_bStarted = [] {
-        Logger::Instance().SetThreshold(Logger::Critical);
-        const auto folder = std::filesystem::temp_directory_path() / "korvane_world_script_bench";
-        std::filesystem::create_directories(folder / "gamedata");
-        ProgramFolder = (folder.string() + "/").c_str();
-        InitPythonInterpreter();
-        RegisterPythonModules();
-        RunStartupScript();
-        return true;
-    }();
-    (void)s_bStarted;
-}
-
 struct LiveObjects {
     explicit LiveObjects(size_t n) {
         for (size_t i = 0; i < n; ++i)
@@ -51,7 +39,7 @@ struct LiveObjects {
 
 // Lookups of the one script object among 10k live wrappers...
 void BM_WrapperLookup(benchmark::State& state) {
-    StartWorldBenchPython();
+    StartBenchPython();
     LiveObjects live(10000);
     for (CAbstractInteractiveObject* p : live.objects)
         GetPythonWrapper(p);
@@ -65,7 +53,7 @@ BENCHMARK(BM_WrapperLookup);
 
 // ...against a hash map of new references.
 void BM_WrapperLookupBaseline(benchmark::State& state) {
-    StartWorldBenchPython();
+    StartBenchPython();
     LiveObjects live(10000);
     std::unordered_map<void*, PyObject*> map;
     for (CAbstractInteractiveObject* p : live.objects)
@@ -84,7 +72,7 @@ BENCHMARK(BM_WrapperLookupBaseline);
 
 // 1k objects made, wrapped and released (their wrappers turn released)...
 void BM_WrapperChurn(benchmark::State& state) {
-    StartWorldBenchPython();
+    StartBenchPython();
     for (auto _ : state) {
         LiveObjects live(1000);
         for (CAbstractInteractiveObject* p : live.objects)
@@ -96,7 +84,7 @@ BENCHMARK(BM_WrapperChurn);
 
 // ...against the same objects with a hash map of fresh script objects.
 void BM_WrapperChurnBaseline(benchmark::State& state) {
-    StartWorldBenchPython();
+    StartBenchPython();
     for (auto _ : state) {
         LiveObjects live(1000);
         std::unordered_map<void*, PyObject*> map;
@@ -112,7 +100,7 @@ BENCHMARK(BM_WrapperChurnBaseline);
 // A root with 1k waiting chronometers updated once per iteration, the
 // chronometers made through the script function...
 void BM_ChronometerUpdate(benchmark::State& state) {
-    StartWorldBenchPython();
+    StartBenchPython();
     CurrentFrame().fRealTime = 100.0f;
     auto* pRoot = new CRootObject();
     pRoot->UpdateScene();
@@ -148,7 +136,7 @@ BENCHMARK(BM_ChronometerUpdateBaseline);
 
 // A script ray into a physics scene of one box...
 void BM_RaytraceScene(benchmark::State& state) {
-    StartWorldBenchPython();
+    StartBenchPython();
     PhysicsAPI::Instance().Init();
     CPhysActor* pGround = PhysicsAPI::Instance().CreateGroundPlane(-5.0f);
     auto* pOwner = new CAbstractInteractiveObject();

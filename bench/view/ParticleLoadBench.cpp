@@ -1,6 +1,14 @@
 // Reading every shipped particle effect against the plainest code that reads
 // the same bytes: a raw pugixml parse of each file. Run from a built tree
 // (the effects' meshes come from the built game data).
+//
+// Ratio (Release, pinned, minimum of 5 repetitions on a loaded machine):
+// 19x when first reported, 5.5x before the layers were read in place
+// (each 60 KB layer record was made, copied and grown into: some 5 MB of
+// writes a pass), 5.0x after. The reference does less than a load must: it
+// parses the XML only, while each of the 19 layers also finds and reads
+// its mesh file (particle.vq, debris.vq) and finds its textures through the
+// search folders; those lookups are the file-lookup pair's.
 #include "core/FileSystem.h"
 #include "core/XmlDocument.h"
 #include "view/ParticleEffectDesc.h"

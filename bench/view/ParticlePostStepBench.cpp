@@ -1,6 +1,17 @@
 // The particle system's post-step over 500 effect instances of four streams
 // with two live batches each (40 particles a stream), against a flat std::vector walk over the same
 // batches; the post-step's steady frames are counted for allocations.
+//
+// Ratio (Release, pinned, minimum of 5 repetitions on a loaded machine):
+// 104-155x when first reported, 95x before, 7-10x after. The post-step
+// walked all 80,000 particles for their ages and boxes; now a batch keeps
+// its earliest end and the box the spawns and the motion give it, and its
+// particles are walked only when one of them can end or has a trail. The
+// rest is work the reference does not do: each of the 2,000 streams is
+// reset, tested against every camera's frustum and queued, checked for a
+// split and listed live, reading its list node, its record and its batch
+// slots from separate blocks and calling the camera and the manager through
+// their interfaces; the reference unions 4,000 boxes from one array.
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
 #include "view/CParticleEmitter.h"

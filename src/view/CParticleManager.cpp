@@ -20,7 +20,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
+#include <vector>
 
 const char CParticleManager::TYPEID[] = "CParticleManager::TYPEID";
 
@@ -36,39 +38,6 @@ constexpr uint32_t kTriangleList = 4;
 constexpr uint32_t kDestBlendState = 3;
 constexpr uint32_t kSrcBlendState = 4;
 constexpr uint32_t kBlendSrcAlpha = 4;
-
-const ParticleWater& FlatParticleWater() {
-    static const ParticleWater s_water;
-    return s_water;
-}
-
-bool IsDrawable(const Particle& p) {
-    return p.bAlive != 0 && p.bEnded == 0;
-}
-
-int32_t CountDrawable(const ParticleStream& stream) {
-    int32_t n = 0;
-    for (const ParticleBatch& batch : stream.batches)
-        if (batch.dwInUse != 0 && batch.pBlock)
-            for (uint32_t i = 0; i < batch.pBlock->nUsed; ++i)
-                n += IsDrawable(batch.pBlock->particles[i]) ? 1 : 0;
-    return n;
-}
-
-// Calls f on every drawable particle of the stream in batch order.
-template <class F>
-void ForEachDrawable(ParticleStream& stream, F&& f) {
-    for (ParticleBatch& batch : stream.batches)
-        if (batch.dwInUse != 0 && batch.pBlock)
-            for (uint32_t i = 0; i < batch.pBlock->nUsed; ++i)
-                if (IsDrawable(batch.pBlock->particles[i]))
-                    f(batch.pBlock->particles[i]);
-}
-
-void WriteFloats(uint8_t* pVertex, int32_t nOffset, const float* pValues, uint32_t nFloats) {
-    if (nOffset >= 0)
-        std::memcpy(pVertex + nOffset, pValues, nFloats * sizeof(float));
-}
 
 bool HasTechnique(API3DEffect& effect, const char* pszName) {
     return API3DEffect::GetTechniqueRecord(effect, StringA(pszName)) != nullptr;
@@ -157,122 +126,6 @@ void CParticleManager::EnableGpuSort() {
             target.pSortEffect = g_pAPI3D->GetEffect(StringA(kSortEffect), nullptr, 0);
             target.nDeviceVertexCapacity = 0;
         }
-}
-
-// ---- the particle task ----
-
-void CParticleManager::PreStep() {
-    if (!m_pOwner)
-        return;
-    const ParticleStepValues& values = m_pOwner->GetStepValues();
-    MoveStreams(values);
-    PrepareBuffers(values);
-}
-
-void CParticleManager::MoveStreams(const ParticleStepValues& values) {
-    for (ParticleStream* pStream : m_live)
-        for (ParticleBatch& batch : pStream->batches) {
-            if (batch.dwInUse == 0 || !batch.pBlock)
-                continue;
-            for (uint32_t i = 0; i < batch.pBlock->nUsed; ++i) {
-                Particle& p = batch.pBlock->particles[i];
-                if (IsDrawable(p) &&
-                    !p.Move(values.fTime, pStream->vcEmitterPosition, pStream->vcEmitterMotion, values))
-                    p.bEnded = 1;
-            }
-        }
-}
-
-void CParticleManager::PrepareBuffers(const ParticleStepValues& values) {
-    GpuSortTarget& target = m_targets[1];
-    m_fillRecords.SetSize(0);
-    int32_t nVertices = 0;
-    int32_t nIndices = 0;
-    for (ParticleStream* pStream : m_queued) {
-        const ParticleDesc& layer = *pStream->pDesc;
-        const int32_t n = CountDrawable(*pStream);
-        ParticleRenderRecord& record = *m_fillRecords.AddNew();
-        record.pStream = pStream;
-        record.nFirstVertex = nVertices;
-        record.nFirstIndex = nIndices;
-        record.nVertexCount = m_bInstanced ? n : static_cast<int32_t>(layer.mesh_vertices.GetSize()) * n;
-        record.nIndexCount = m_bInstanced ? 0 : static_cast<int32_t>(layer.mesh_indices.GetSize()) * n;
-        record.bOrigin = pStream->bSortFromOrigin;
-        nVertices += record.nVertexCount;
-        nIndices += record.nIndexCount;
-    }
-    target.dwMask = m_dwFrameMask;
-    target.nVertexCount = static_cast<uint32_t>(nVertices);
-    target.nIndexCount = static_cast<uint32_t>(nIndices);
-    if (nVertices == 0 || target.dwStride == 0)
-        return;
-    target.Reserve(target.nVertexCount, target.nIndexCount);
-    if (m_bInstanced)
-        FillPointBatch(target, values);
-    for (const ParticleRenderRecord& record : m_fillRecords)
-        FillBatch(target, record, values);
-}
-
-void CParticleManager::WriteParticle(uint8_t* pVertex, const Particle& p, const float3& vcMesh, const float2& uv,
-                                     const float3& vcOrigin) const {
-    const ElementOffsets& o = m_offsets;
-    const float3 vcDrawn = p.vcDrawnPosition - float3{vcOrigin.x, 0.0f, vcOrigin.z};
-    const float afPosition[4] = {vcMesh.x * p.fSizeX, vcMesh.y * p.fSizeY, vcMesh.z * p.fSizeX, p.fCurrentAngle};
-    WriteFloats(pVertex, o.nPosition, afPosition, o.nPositionFloats);
-    const bool bMesh = m_nKind == ParticleDesc::MESH;
-    const float afNormal[4] = {bMesh ? p.vcAxis.x : vcDrawn.x, bMesh ? p.vcAxis.y : vcDrawn.y,
-                               bMesh ? p.vcAxis.z : vcDrawn.z, bMesh ? 0.0f : p.fIntensity};
-    WriteFloats(pVertex, o.nNormal, afNormal, o.nNormalFloats);
-    if (o.nColor >= 0)
-        std::memcpy(pVertex + o.nColor, &p.dwColor, 4);
-    if (o.nShadowColor >= 0)
-        std::memcpy(pVertex + o.nShadowColor, &p.dwShadowColor, 4);
-    float afTex[4] = {uv.x, uv.y, 0.0f, 0.0f};
-    if (bMesh) {
-        afTex[0] = vcDrawn.x;
-        afTex[1] = vcDrawn.y;
-        afTex[2] = vcDrawn.z;
-    } else if (m_nKind == ParticleDesc::BILLASER) {
-        afTex[0] = p.vcDrawnVelocity.x;
-        afTex[1] = p.vcDrawnVelocity.y;
-        afTex[2] = p.vcDrawnVelocity.z;
-    }
-    WriteFloats(pVertex, o.nTexCoord, afTex, o.nTexCoordFloats);
-}
-
-void CParticleManager::FillPointBatch(GpuSortTarget& target, const ParticleStepValues& values) {
-    const ParticleWater& water = values.pWater ? *values.pWater : FlatParticleWater();
-    for (const ParticleRenderRecord& record : m_fillRecords) {
-        uint8_t* pVertex = target.vertices.data() + size_t(record.nFirstVertex) * target.dwStride;
-        ForEachDrawable(*record.pStream, [&](Particle& p) {
-            p.UpdateAppearance(values.fTime, water);
-            WriteParticle(pVertex, p, float3{1.0f, 1.0f, 1.0f}, float2{}, values.vcOrigin);
-            pVertex += target.dwStride;
-        });
-    }
-}
-
-void CParticleManager::FillBatch(GpuSortTarget& target, const ParticleRenderRecord& record,
-                                 const ParticleStepValues& values) {
-    if (record.nIndexCount == 0 && m_bInstanced)
-        return;
-    const ParticleDesc& layer = *record.pStream->pDesc;
-    const ParticleWater& water = values.pWater ? *values.pWater : FlatParticleWater();
-    const uint32_t nMeshVertices = layer.mesh_vertices.GetSize();
-    const uint32_t nMeshIndices = layer.mesh_indices.GetSize();
-    uint32_t nVertex = static_cast<uint32_t>(record.nFirstVertex);
-    uint32_t* pIndex = target.indices.data() + record.nFirstIndex;
-    ForEachDrawable(*record.pStream, [&](Particle& p) {
-        p.UpdateAppearance(values.fTime, water);
-        for (uint32_t j = 0; j < nMeshVertices; ++j) {
-            const ParticleMeshVertex& v = layer.mesh_vertices[j];
-            WriteParticle(target.vertices.data() + size_t(nVertex + j) * target.dwStride, p, v.position, v.uv,
-                          values.vcOrigin);
-        }
-        for (uint32_t m = 0; m < nMeshIndices; ++m)
-            *pIndex++ = layer.mesh_indices[m] + nVertex;
-        nVertex += nMeshVertices;
-    });
 }
 
 // ---- the main thread ----
@@ -390,8 +243,15 @@ void CParticleManager::PostStep() {
 }
 
 bool CParticleManager::UpdateBatch(ParticleStream& stream, ParticleBatch& batch, const ParticleFrame& frame) {
+    (void)stream;
+    // Nothing ended by the motion, nothing old enough to end and no trail to
+    // follow: the count and the box the spawns and the motion kept stand.
+    if (batch.pBlock && batch.bEnded == 0 && batch.bTrails == 0 && batch.IsBeforeKnownEnd(frame.fTime))
+        return batch.nLive > 0;
     batch.nLive = 0;
     batch.box = AABB::Empty();
+    batch.fKnownEnd = std::numeric_limits<float>::infinity();
+    batch.bEnded = 0;
     if (!batch.pBlock)
         return false;
     for (uint32_t i = 0; i < batch.pBlock->nUsed; ++i) {
@@ -408,9 +268,9 @@ bool CParticleManager::UpdateBatch(ParticleStream& stream, ParticleBatch& batch,
             p.pTrail->GetLocalMatrix().SetTranslation(p.vcDrawnPosition - float3{origin.x, 0.0f, origin.z});
         }
         ++batch.nLive;
-        batch.box.Union(AABB{p.vcDrawnPosition, p.vcDrawnPosition});
+        batch.Grow(p.vcDrawnPosition);
+        batch.TakeEnd(p.fBirth, p.fLifetime);
     }
-    (void)stream;
     return batch.nLive > 0;
 }
 
@@ -456,24 +316,41 @@ void CParticleManager::ForgetStream(const ParticleStream* pStream) {
 
 // ---- drawing ----
 
+namespace {
+
+// The key as an integer that sorts far to near: larger keys give smaller
+// integers; a key that is not a number counts as nearest (-inf) and -0 as 0.
+uint32_t FarToNearBits(float fKey) {
+    const float f = std::isnan(fKey) ? -std::numeric_limits<float>::infinity() : fKey + 0.0f;
+    const uint32_t dwBits = std::bit_cast<uint32_t>(f);
+    const uint32_t dwAscending = (dwBits & 0x80000000u) != 0 ? ~dwBits : dwBits | 0x80000000u;
+    return ~dwAscending;
+}
+
+} // namespace
+
 void CParticleManager::SortRecords(ARRAY<ParticleRenderRecord>& records, const float3& vcEye) {
-    for (ParticleRenderRecord& record : records) {
-        if (!record.pStream)
-            continue;
-        const ParticleStream& stream = *record.pStream;
-        const float3 p = record.bOrigin ? stream.vcEmitterPosition : stream.vcSortOrigin;
-        record.fDistance = Length(p - vcEye);
-        record.fSortKey = record.fDistance + stream.pDesc->priority;
+    // Each record's key above its index: one sort of plain integers puts the
+    // records far to near, equal keys in the order they were queued. The
+    // scratch keeps its size between frames.
+    thread_local std::vector<uint64_t> t_order;
+    thread_local std::vector<ParticleRenderRecord> t_records;
+    const uint32_t n = records.GetSize();
+    t_order.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        ParticleRenderRecord& record = records[i];
+        if (record.pStream) {
+            const ParticleStream& stream = *record.pStream;
+            const float3 p = record.bOrigin ? stream.vcEmitterPosition : stream.vcSortOrigin;
+            record.fDistance = Length(p - vcEye);
+            record.fSortKey = record.fDistance + stream.pDesc->priority;
+        }
+        t_order[i] = (uint64_t(FarToNearBits(record.fSortKey)) << 32) | i;
     }
-    // Largest key first; a key that is not a number counts as nearest, so
-    // the order stays a strict weak one.
-    std::qsort(records.GetData(), records.GetSize(), sizeof(ParticleRenderRecord), [](const void* a, const void* b) {
-        const float ka = static_cast<const ParticleRenderRecord*>(a)->fSortKey;
-        const float kb = static_cast<const ParticleRenderRecord*>(b)->fSortKey;
-        const float fa = std::isnan(ka) ? -INFINITY : ka;
-        const float fb = std::isnan(kb) ? -INFINITY : kb;
-        return fa > fb ? -1 : (fa < fb ? 1 : 0);
-    });
+    std::sort(t_order.begin(), t_order.end());
+    t_records.assign(records.begin(), records.end());
+    for (uint32_t i = 0; i < n; ++i)
+        records[i] = t_records[static_cast<uint32_t>(t_order[i])];
 }
 
 void CParticleManager::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwWord, uint32_t dwSubset) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class ParticleSystem;
+class ParticleWater;
 class VERTEXDECLARATION;
 struct ParticleDesc;
 struct Particle;
@@ -169,10 +170,11 @@ public:
     int32_t m_bSorted = 0;
 
 protected:
-    void FillPointBatch(GpuSortTarget& target, const ParticleStepValues& values);
-    void FillBatch(GpuSortTarget& target, const ParticleRenderRecord& record, const ParticleStepValues& values);
-    void WriteParticle(uint8_t* pVertex, const Particle& p, const float3& vcMesh, const float2& uv,
-                       const float3& vcOrigin) const;
+    // Brings the drawable particles of the record's stream up to the time and
+    // writes their vertices and indices from the record's first ones on;
+    // returns how many it wrote.
+    int32_t FillStream(GpuSortTarget& target, const ParticleRenderRecord& record, const ParticleStepValues& values,
+                       const ParticleWater& water);
     void UploadTarget(GpuSortTarget& target);
     void SetRecordValues(API3DEffect& effect, const ParticleRenderRecord& record, ICamera& camera);
     void DrawRecord(API3DEffect& effect, const ParticleRenderRecord& record);

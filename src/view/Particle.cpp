@@ -22,10 +22,16 @@ int32_t ClampChannel(int32_t n) {
     return std::clamp(n, 0, 255);
 }
 
+// The curve's value; most motion curves are constant, and those need no call.
+float CurveAt(const KeyCurve& curve, float u) {
+    const int n = curve.GetCount();
+    return n == 1 ? curve.m_keys[0].value : (n == 0 ? 0.0f : curve.Evaluate(u));
+}
+
 float3 GravityAt(const Particle& p, const ParticleDesc& layer, float u) {
     if (p.pGravity)
-        return {p.pGravity->x.Evaluate(u), p.pGravity->y.Evaluate(u), p.pGravity->z.Evaluate(u)};
-    return {layer.gravity.x.Evaluate(u), layer.gravity.y.Evaluate(u), layer.gravity.z.Evaluate(u)};
+        return {CurveAt(p.pGravity->x, u), CurveAt(p.pGravity->y, u), CurveAt(p.pGravity->z, u)};
+    return {CurveAt(layer.gravity.x, u), CurveAt(layer.gravity.y, u), CurveAt(layer.gravity.z, u)};
 }
 
 // An emitter of the named effect under the root at a game-coordinate point,
@@ -108,7 +114,7 @@ void Particle::SubStep(float t0, float t1, const float3& vcWind, const float3& v
     if (layer.Has(ParticleDesc::USES_GRAVITY | ParticleDesc::USES_RANDOM_GRAVITY))
         vcVelocity += GravityAt(*this, layer, u) * dt;
     if (layer.Has(ParticleDesc::USES_RESISTANCE)) {
-        const float k = layer.resistance.Evaluate(u) * fResistanceFactor * dt;
+        const float k = CurveAt(layer.resistance, u) * fResistanceFactor * dt;
         float3 w = vcVelocity;
         if (layer.Has(ParticleDesc::RESISTANCE_TO_WIND)) {
             w.x -= vcWind.x;

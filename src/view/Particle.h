@@ -51,46 +51,52 @@ struct ParticleInit {
 };
 
 // One particle of a layer: spawned on the main thread, moved on the particle
-// task, drawn from its appearance and ended on the main thread.
+// task, drawn from its appearance and ended on the main thread. What the
+// motion reads comes first and what the fill reads next, so that they touch
+// few cache lines of the record.
 struct Particle {
     static constexpr float kMaxSubStep = 0.1f;
     static constexpr float kAngleUpdatePeriod = 0.1f;
 
-    ParticleEffectInstance* pBinding = nullptr;
+    // What the motion and the batch update read, together in the first two
+    // cache lines of the record.
+    uint8_t bAlive = 0;
+    // Set by the motion when the particle is over; the main thread kills it.
+    uint8_t bEnded = 0;
+    uint8_t bTouchedWater = 0;
     float fBirth = 0.0f;
     float fLifetime = 0.0f;
     float fLastTime = 0.0f;
     float fPrevTime = 0.0f;
     const ParticleDesc* pLayer = nullptr;
+    ParticleEffectInstance* pBinding = nullptr;
+    ParticleGravity* pGravity = nullptr;
+    float fResistanceFactor = 1.0f;
     float3 vcStepPosition;
     float3 vcStepVelocity;
     float3 vcPosition;
     float3 vcVelocity;
-    float fBaseSizeX = 1.0f;
-    float fBaseSizeY = 1.0f;
-    float fSpinFactor = 1.0f;
-    float fAngle = 0.0f;
-    float3 vcAxis{0.0f, 1.0f, 0.0f};
-    int32_t anColor[4] = {255, 255, 255, 255};
     float3 vcDrawnPosition;
     float3 vcDrawnVelocity;
+    float fWaterPlaneOffset = 0.0f;
+    // What the appearance and the fill read besides: the third line.
+    float fAngle = 0.0f;
+    float fBaseSizeX = 1.0f;
+    float fBaseSizeY = 1.0f;
+    float fSizeFactor = 1.0f;
+    float fSpinFactor = 1.0f;
     float fSizeX = 1.0f;
     float fSizeY = 1.0f;
     float fCurrentAngle = 0.0f;
     uint32_t dwColor = 0xFFFFFFFFu;
     uint32_t dwShadowColor = 0xFFFFFFFFu;
     float fIntensity = 1.0f;
-    uint8_t bAlive = 0;
-    // Set by the motion when the particle is over; the main thread kills it.
-    uint8_t bEnded = 0;
-    uint8_t bTouchedWater = 0;
-    ObjectPtr pTrail;
-    float fWaterPlaneOffset = 0.0f;
-    uint32_t dwKeepEffects = 0;
+    float3 vcAxis{0.0f, 1.0f, 0.0f};
     float fNextAngleUpdate = 0.0f;
-    float fResistanceFactor = 1.0f;
-    float fSizeFactor = 1.0f;
-    ParticleGravity* pGravity = nullptr;
+    uint32_t dwKeepEffects = 0;
+    // Read for the fade colour and by the trail only.
+    int32_t anColor[4] = {255, 255, 255, 255};
+    ObjectPtr pTrail;
 
     // Main thread. With a trail effect the trail emitter starts here;
     // pGravity (for layers with random gravity) is filled here.

@@ -47,10 +47,22 @@ void ParticleEffectDesc::LoadXml(XmlDocument& doc) {
             sound->LoadXml(doc);
         doc.LeaveChild();
     }
-    if (doc.EnterChild("particle")) {
-        do
-            particles.AddNew()->LoadXml(doc);
-        while (doc.NextSibling("particle"));
+    // The layers are read in place: a layer record is some 60 KB, so each is
+    // made once, not made, copied and grown into.
+    uint32_t nLayers = 0;
+    for (pugi::xml_node layer = doc.GetCursor().child("particle"); layer; layer = layer.next_sibling("particle"))
+        ++nLayers;
+    // A block too small is replaced by one of new records; one large enough
+    // keeps its place, and its old records are cleared.
+    const bool bNewBlock = particles.GetCapacity() < nLayers;
+    particles.SetSize(nLayers, false);
+    if (nLayers > 0 && doc.EnterChild("particle")) {
+        uint32_t i = 0;
+        do {
+            if (!bNewBlock)
+                particles[i] = ParticleDesc{};
+            particles[i++].LoadXml(doc);
+        } while (i < nLayers && doc.NextSibling("particle"));
     }
     far_distance_cache = -1.0f;
 }

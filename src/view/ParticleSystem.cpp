@@ -38,6 +38,7 @@ bool EndsWithXml(const std::string& sName) {
 ParticleSystem::ParticleSystem() {
     m_instances.Reserve(64);
     m_dying.reserve(64);
+    m_cameraPasses.reserve(16);
 }
 
 ParticleSystem::~ParticleSystem() {
@@ -316,6 +317,11 @@ void ParticleSystem::PostStep(const CameraList& cameras) {
     }
     m_dying.clear();
     const FrameValues& values = CurrentFrame();
+    // The cameras' passes once for all streams.
+    m_cameraPasses.clear();
+    for (ICamera* pCamera : cameras)
+        m_cameraPasses.push_back(CameraPass{pCamera, pCamera->GetPassFlags()});
+    m_vcCullOrigin = values.vcOrigin;
     ParticleFrame frame;
     frame.fTime = values.fGameTime;
     frame.fStep = values.fStep;
@@ -323,7 +329,7 @@ void ParticleSystem::PostStep(const CameraList& cameras) {
     for (ParticleEffectInstance* pInstance : m_instances) {
         const bool bLighting = m_bLightingOption && pInstance->m_pEnvironment &&
                                pInstance->m_pEnvironment->IsParticleLightingAllowed();
-        if (!UpdateInstance(*pInstance, cameras, frame, bLighting))
+        if (!UpdateInstance(*pInstance, frame, bLighting))
             m_dying.push_back(pInstance);
     }
     TakeStepValues(frame.fTime);
@@ -338,8 +344,7 @@ void ParticleSystem::TakeStepValues(float fTime) {
     m_stepValues.bViewProj = values.pCamera && values.pCamera->GetViewProjection(m_stepValues.mxViewProj);
 }
 
-bool ParticleSystem::UpdateInstance(ParticleEffectInstance& instance, const CameraList& cameras,
-                                    const ParticleFrame& frameIn, bool bLighting) {
+bool ParticleSystem::UpdateInstance(ParticleEffectInstance& instance, const ParticleFrame& frameIn, bool bLighting) {
     ParticleFrame frame = frameIn;
     frame.vcPosition = instance.m_vcPosition;
     frame.vcDirection = instance.m_vcDirection;
@@ -361,7 +366,7 @@ bool ParticleSystem::UpdateInstance(ParticleEffectInstance& instance, const Came
             stream.lights.bValid = instance.m_pEnvironment->QueryLights(stream.box.Center(),
                                                                         Length(stream.box.Size()) * 0.5f,
                                                                         stream.lights.afValues);
-        CullStream(stream, cameras);
+        CullStream(stream);
     }
     SplitStreams(instance);
     for (ParticleStream& stream : instance.m_streams)
@@ -383,19 +388,20 @@ void ParticleSystem::UpdateStreamBatches(ParticleStream& stream, const ParticleF
             continue;
         }
         ++stream.nLiveBatches;
-        stream.box.Union(batch.box);
+        GrowParticleBox(stream.box, batch.box.m_vcMin, batch.box.m_vcMax);
     }
     stream.TrimSlots();
 }
 
-void ParticleSystem::CullStream(ParticleStream& stream, const CameraList& cameras) {
+void ParticleSystem::CullStream(ParticleStream& stream) {
     const ParticleDesc& desc = *stream.pDesc;
     const float3 vcCentre = stream.box.Center();
-    const float3 vcOrigin = CurrentFrame().vcOrigin;
+    const float3 vcOrigin = m_vcCullOrigin;
     const float fRadius = Length(stream.box.Size()) * 0.5f;
     bool bFirst = true;
-    for (ICamera* pCamera : cameras) {
-        const uint32_t dwPasses = pCamera->GetPassFlags();
+    for (const CameraPass& pass : m_cameraPasses) {
+        ICamera* pCamera = pass.pCamera;
+        const uint32_t dwPasses = pass.dwPasses;
         if ((dwPasses & static_cast<uint32_t>(desc.camera_mask)) == 0)
             continue;
         if (pCamera->IsSphereVisibleRelative(vcCentre - vcOrigin, fRadius) != 0)
@@ -533,7 +539,10 @@ void ParticleSystem::Spawn(CParticleEmitter& emitter, const ParticleSpawn& spawn
     if (layer.Has(ParticleDesc::LOCAL_SPACE))
         particle.vcDrawnPosition += pInstance->m_vcPosition;
     ++batch.nLive;
-    batch.box.Union(AABB{particle.vcDrawnPosition, particle.vcDrawnPosition});
+    batch.Grow(particle.vcDrawnPosition);
+    batch.TakeEnd(particle.fBirth, particle.fLifetime);
+    if (particle.pTrail)
+        batch.bTrails = 1;
 }
 
 void ParticleSystem::RestartAll() {

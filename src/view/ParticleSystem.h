@@ -131,10 +131,10 @@ private:
     StringA ResolveScheme(const StringA& sName) const;
     void LoadMaterials();
     // False when the instance has ended (no live batch, emitter gone).
-    bool UpdateInstance(ParticleEffectInstance& instance, const CameraList& cameras, const ParticleFrame& frame,
-                        bool bLighting);
+    bool UpdateInstance(ParticleEffectInstance& instance, const ParticleFrame& frame, bool bLighting);
     void UpdateStreamBatches(ParticleStream& stream, const ParticleFrame& frame);
-    void CullStream(ParticleStream& stream, const CameraList& cameras);
+    // Against the post-step's cameras (m_cameraPasses).
+    void CullStream(ParticleStream& stream);
     void SplitStreams(ParticleEffectInstance& instance);
     void ReleaseInstance(ParticleEffectInstance* pInstance);
     // The batch new particles of the stream go to, opened when full or missing.
@@ -153,6 +153,13 @@ private:
     float m_fStartTime = 0.0f;
     bool m_bLightingOption = false;
     float m_fDistortionDistance = 0.0f;
+    // The post-step's cameras with their passes, and the world origin.
+    struct CameraPass {
+        ICamera* pCamera = nullptr;
+        uint32_t dwPasses = 0;
+    };
+    std::vector<CameraPass> m_cameraPasses;
+    float3 m_vcCullOrigin;
     ParticlePools m_pools;
     ParticleWater m_water;
     ParticleStepValues m_stepValues;

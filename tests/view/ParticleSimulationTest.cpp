@@ -18,6 +18,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -370,4 +372,115 @@ TEST_F(ParticleEffectsTest, TheDeathEffectBurstsOnceWhereEachParticleDies)
     m_system.PostStep(m_cameras);
     EXPECT_EQ(CountEmittersOf(*pRoot, "puff"), 3);
     pRoot->Release();
+}
+
+namespace {
+
+// A system with one billboard layer of the lifetime under gravity, and
+// emitters of it.
+class ParticlePostStepTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentFrame().Unbind();
+        CurrentFrame().bInLogic = true;
+        CurrentFrame().vcOrigin = float3{};
+        ParticleDesc& layer = *m_effect.particles.AddNew();
+        layer.type = ParticleDesc::BILLBOARD;
+        layer.behaviour = ParticleDesc::ENABLED;
+        layer.gravity.y.AddKey(0.0f, -9.8f);
+        layer.UpdateBehaviourFlags();
+    }
+    void TearDown() override
+    {
+        m_emitters.clear();
+        m_system.ReleaseAll();
+        CurrentFrame().Unbind();
+        CurrentFrame().bInLogic = false;
+    }
+    CParticleEmitter& NewEmitter()
+    {
+        m_emitters.emplace_back(m_system.CreateEmitter(nullptr, &m_effect, 0));
+        return *m_emitters.back();
+    }
+    void StepTo(float fTime)
+    {
+        CurrentFrame().fGameTime = fTime;
+        m_system.PreStep();
+        m_system.PostStep(m_cameras);
+    }
+    const ParticleDesc& Layer() const { return m_effect.particles[0]; }
+
+    ParticleEffectDesc m_effect;
+    ParticleSystem m_system;
+    ParticleSystem::CameraList m_cameras;
+    std::vector<std::unique_ptr<CParticleEmitter>> m_emitters;
+};
+
+} // namespace
+
+// The post-step ends a particle when "time - birth < lifetime" fails, to the
+// last bit: also where the time is still below birth + lifetime as rounded,
+// which a batch that keeps its earliest end must not take as alive.
+TEST_F(ParticlePostStepTest, AgeEndsParticlesToTheLastBitOfTheLifetime)
+{
+    const std::pair<float, float> cases[] = {
+        {2.12371135f, 5.04424763f}, {6.89690733f, 8.74336243f}, {1000.0f, 0.3f}, {0.1f, 0.2f}, {3.0f, 7.0f}};
+    for (const auto& [fBirth, fLifetime] : cases) {
+        m_effect.particles[0].life_time.Clear();
+        m_effect.particles[0].life_time.AddKey(0.0f, fLifetime);
+        float t = fBirth + fLifetime;
+        for (int i = 0; i < 4; ++i)
+            t = std::nextafter(t, 0.0f);
+        for (int i = 0; i < 8; ++i, t = std::nextafter(t, 1e30f)) {
+            CurrentFrame().fGameTime = fBirth;
+            m_system.Spawn(NewEmitter(), ParticleSpawn{0, fBirth, float3{1.0f, 2.0f, 3.0f}});
+            m_system.PostStep(m_cameras);
+            ASSERT_EQ(Layer().live_count.Get(), 1);
+            CurrentFrame().fGameTime = t;
+            m_system.PostStep(m_cameras);
+            const volatile float fAge = t - fBirth;
+            EXPECT_EQ(Layer().live_count.Get(), fAge < fLifetime ? 1 : 0) << fBirth << " + " << fLifetime << " at " << t;
+            m_emitters.clear();
+            m_system.ReleaseAll();
+            ASSERT_EQ(Layer().live_count.Get(), 0);
+        }
+    }
+}
+
+// The stream's box is that of its particles' drawn places after each frame's
+// motion, and the particles the motion ends are gone at the post-step.
+TEST_F(ParticlePostStepTest, TheBoxFollowsTheMotionAndEndedParticlesGo)
+{
+    m_effect.particles[0].life_time.AddKey(0.0f, 1.0f);
+    CParticleEmitter& emitter = NewEmitter();
+    CurrentFrame().fGameTime = 1.0f;
+    for (int i = 0; i < 40; ++i)
+        m_system.Spawn(emitter, ParticleSpawn{0, 1.0f + 0.01f * float(i), float3{float(i), 100.0f, -float(i)}});
+    m_system.PostStep(m_cameras);
+    const ParticleStream& stream = emitter.GetBinding()->m_streams.GetHead()->value;
+    for (float fTime : {1.2f, 1.5f, 1.9f, 2.005f, 2.2f, 2.5f}) {
+        StepTo(fTime);
+        AABB expected = AABB::Empty();
+        int nLive = 0;
+        for (const ParticleBatch& batch : stream.batches)
+            for (uint32_t i = 0; batch.pBlock && i < batch.pBlock->nUsed; ++i) {
+                const Particle& p = batch.pBlock->particles[i];
+                if (!p.bAlive)
+                    continue;
+                ++nLive;
+                expected.AddPoint(p.vcDrawnPosition);
+            }
+        EXPECT_EQ(Layer().live_count.Get(), nLive) << fTime;
+        if (nLive == 0)
+            continue;
+        const float r = Layer().mesh_radius;
+        expected.m_vcMin -= float3{r, r, r};
+        expected.m_vcMax += float3{r, r, r};
+        EXPECT_EQ(stream.box, expected) << fTime;
+        // The pre-step moves to the previous post-step's time.
+        if (fTime >= 1.5f)
+            EXPECT_LT(expected.m_vcMin.y, 100.0f) << "the particles fell";
+    }
+    EXPECT_EQ(Layer().live_count.Get(), 0);
 }
