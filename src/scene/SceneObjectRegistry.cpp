@@ -17,11 +17,13 @@ struct SceneObjectEntry {
 };
 
 // Deleting an object must not find its entry half-removed, so entries are
-// unlinked before the object goes.
+// unlinked before the object goes. The list is never destroyed: process-wide
+// holders (the ammunition types) give their objects back from destructors
+// that run after main, also when they were made before the list.
 LIST<SceneObjectEntry>& SceneObjectRegistryList()
 {
-    static LIST<SceneObjectEntry> s_entries;
-    return s_entries;
+    static LIST<SceneObjectEntry>* const s_pEntries = new LIST<SceneObjectEntry>();
+    return *s_pEntries;
 }
 
 LIST<SceneObjectEntry>::Node* FindSceneObjectEntry(const CSceneObject* pObject)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -80,6 +81,35 @@ TEST_F(SceneObjectFixture, RegistrySharesOneObjectPerPathWhateverItsSpelling)
     ReleaseSceneObject(pOwn);
     EXPECT_EQ(GetRegisteredSceneObjectCount(), 1u);
     EXPECT_EQ(GetSceneObjectUseCount(pShared), 1);
+}
+
+// A process-wide holder made before the registry's first use (the
+// ammunition types are one) gives its object back from its destructor after
+// main has returned, when the statics made after it are gone: the registry
+// must still be there for it.
+TEST_F(SceneObjectFixture, HoldersGivingObjectsBackAtExitStillFindTheRegistry)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct ExitHolder {
+                CSceneObject* pObject = nullptr;
+                ~ExitHolder()
+                {
+                    // A registry already gone knows the object no more.
+                    const bool bFound = GetSceneObjectUseCount(pObject) == 1;
+                    UnrefSceneObject(pObject);
+                    if (!bFound)
+                        std::_Exit(3);
+                }
+            };
+            static ExitHolder s_holder;
+            XMesh mesh = MakeFullMesh();
+            WriteMesh("WEAPONS/shell.vq", mesh);
+            s_holder.pObject = GetSceneObject("WEAPONS/shell.vq");
+            std::exit(s_holder.pObject ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SceneObjectFixture, NamesThatAreNoMeshFilesGiveNullUnread)
