@@ -361,6 +361,7 @@ int RunGame(int argc, char** argv) {
     if (session.m_context.m_params.play_intro)
         RunIntroVideo();
     session.m_context.m_pStartupSettings = session.m_pSettings.get();
+    session.m_context.m_frameReport = FrameReport(std::getenv("KORVANE_FRAME_REPORT"));
     RegisterDeviceCallbacks(&session.m_context);
     if (!StartPython())
         return 1;
