@@ -705,8 +705,9 @@ TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {
 }
 
 // Once the transport is down the road's frames are steady: the running
-// program makes no heap allocation in them.
-TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothing) {
+// program makes no heap allocation in them, and no frame of the road builds
+// an effect (everything it draws was loaded with the mission).
+TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothingAndLoadNothing) {
     ProgramFolder folder(ShippedStartIni(), {});
     Player player;
     player.UseDefaults();
@@ -719,4 +720,5 @@ TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothing) {
     ASSERT_NE(at, std::string::npos);
     const std::string line = log.substr(at, log.find('\n', at) - at);
     EXPECT_NE(line.find(" ms a frame, 0 heap allocations"), std::string::npos) << line;
+    EXPECT_EQ(log.find("built inside a frame"), std::string::npos) << log;
 }

@@ -5,6 +5,7 @@
 #include "TempDir.h"
 #include "render/EffectCache.h"
 #include "render/EffectNames.h"
+#include "config/FrameValues.h"
 #include "core/FileSystem.h"
 #include "platform/os/Files.h"
 
@@ -184,6 +185,28 @@ TEST_F(EffectCacheTest, FailuresAnswerWithTheSharedEffectAndAreRetried)
     EXPECT_EQ(m_cache->GetEffect("bad", nullptr, 0), shared);
     EXPECT_EQ(m_backEnd.calls, calls + 2);
     EXPECT_EQ(m_cache->GetEffect("missing", nullptr, 0), shared);
+}
+
+// From the first frame on, an effect built while no mission loads is loading
+// work inside a frame; one already built, or built during a load, is not.
+TEST_F(EffectCacheTest, EffectsBuiltInsideFramesAreWarnedOf)
+{
+    const auto warned = [](const char* name) {
+        return EffectLogCapture::Contains(Logger::Warning, std::string("Effect \"") + name + "\"") &&
+               EffectLogCapture::Contains(Logger::Warning, "built inside a frame");
+    };
+    CurrentFrame().bMissionLoading = false;
+    ASSERT_TRUE(m_cache->GetEffect("lit", nullptr, 0x1));
+    EXPECT_FALSE(warned("lit")) << "before the first frame";
+    m_cache->NoteFrameBegun();
+    CurrentFrame().bMissionLoading = true;
+    ASSERT_TRUE(m_cache->GetEffect("lit", nullptr, 0x2));
+    EXPECT_FALSE(warned("lit")) << "while a mission loads";
+    CurrentFrame().bMissionLoading = false;
+    ASSERT_TRUE(m_cache->GetEffect("lit", nullptr, 0x1));
+    EXPECT_FALSE(warned("lit")) << "already built";
+    ASSERT_TRUE(m_cache->GetEffect("lit", nullptr, 0x4));
+    EXPECT_TRUE(warned("lit")) << "a new variant inside a frame";
 }
 
 TEST_F(EffectCacheTest, OwnMacrosMakeTheirOwnVariant)
