@@ -209,6 +209,21 @@ TEST_F(EffectCacheTest, EffectsBuiltInsideFramesAreWarnedOf)
     EXPECT_TRUE(warned("lit")) << "a new variant inside a frame";
 }
 
+// An explosion's point light asks a material for the lit form of the
+// variant in use; it comes with that variant rather than in a later frame.
+TEST_F(EffectCacheTest, MaterialsBuildThePointLitFormWithEachVariant)
+{
+    RefPtr<API3DMaterial> m = m_cache->GetMaterial("lit", nullptr);
+    EXPECT_EQ(m->m_mapVariants.count(0x1), 1u) << "with the base variant";
+    const int calls = m_backEnd.calls;
+    ASSERT_TRUE(m->GetEffect(0x20));
+    EXPECT_EQ(m->m_mapVariants.count(0x21), 1u);
+    EXPECT_EQ(m_backEnd.calls, calls + 2);
+    ASSERT_TRUE(m->GetEffect(0x21));
+    ASSERT_TRUE(m->GetEffect(0x1));
+    EXPECT_EQ(m_backEnd.calls, calls + 2) << "both were built already";
+}
+
 TEST_F(EffectCacheTest, OwnMacrosMakeTheirOwnVariant)
 {
     const RefPtr<API3DEffect> plain = m_cache->GetEffect("lit", nullptr, 0x1);
