@@ -11,11 +11,12 @@ namespace {
 std::atomic<bool> s_bCountable{false};
 std::atomic<bool> s_bCounting{false};
 std::atomic<int> s_nAllocations{0};
-// Where the first counted allocation came from.
+// Where the first counted allocations came from.
 constexpr int kMaxStackDepth = 32;
-void* s_aFirstStack[kMaxStackDepth];
-int s_nFirstStack = 0;
-std::atomic<bool> s_bStackTaken{false};
+constexpr int kKeptStacks = 4;
+void* s_aStacks[kKeptStacks][kMaxStackDepth];
+int s_anStackDepths[kKeptStacks] = {};
+std::atomic<int> s_nStacksTaken{0};
 // The unwinder may allocate while it takes the stack.
 thread_local bool t_bInCounter = false;
 
@@ -29,8 +30,8 @@ void NoteAllocation()
         return;
     t_bInCounter = true;
     s_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (!s_bStackTaken.exchange(true))
-        s_nFirstStack = backtrace(s_aFirstStack, kMaxStackDepth);
+    if (const int n = s_nStacksTaken.fetch_add(1); n < kKeptStacks)
+        s_anStackDepths[n] = backtrace(s_aStacks[n], kMaxStackDepth);
     t_bInCounter = false;
 }
 
@@ -39,8 +40,9 @@ void StartCountingAllocations()
     void* aWarm[1];
     backtrace(aWarm, 1); // loads the unwinder before counting starts
     s_nAllocations = 0;
-    s_bStackTaken = false;
-    s_nFirstStack = 0;
+    for (int& nDepth : s_anStackDepths)
+        nDepth = 0;
+    s_nStacksTaken = 0;
     s_bCounting = true;
 }
 
@@ -54,10 +56,10 @@ bool AllocationsCountable() { return s_bCountable.load(); }
 
 void PrintFirstCountedAllocation()
 {
-    if (s_nFirstStack == 0)
-        return;
-    std::fputs("The first allocation in the window came from:\n", stderr);
-    backtrace_symbols_fd(s_aFirstStack, s_nFirstStack, 2);
+    for (int i = 0; i < kKeptStacks && s_anStackDepths[i] > 0; ++i) {
+        std::fprintf(stderr, "Allocation %d in the window came from:\n", i + 1);
+        backtrace_symbols_fd(s_aStacks[i], s_anStackDepths[i], 2);
+    }
 }
 
 } // namespace os

@@ -12,7 +12,7 @@ void StartCountingAllocations();
 int StopCountingAllocations();
 // True once the counting allocation functions have run (the program counts).
 bool AllocationsCountable();
-// Prints where the first counted allocation came from, if one was.
+// Prints where the first few counted allocations came from, if any was.
 void PrintFirstCountedAllocation();
 // Called by the counting allocation functions on every allocation.
 void NoteAllocation();
