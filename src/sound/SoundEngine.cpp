@@ -39,6 +39,8 @@ SoundEngine::SoundEngine()
 {
     m_queue.reserve(kQueueCap + 64);
     m_draining.reserve(kQueueCap + 64);
+    m_idleSources.reserve(kIdleSourceCap);
+    m_spareVoices.reserve(kSpareVoiceCap);
     m_pSilence = std::make_unique<SilentSoundSource>();
     ProgramSeconds();
     g_pSoundEngine.store(this);
@@ -263,11 +265,11 @@ void SoundEngine::Tick()
             DestroyVoice(voice);
         m_retiredVoices.clear();
         for (auto it = m_voices.begin(); it != m_voices.end();)
-            it = UpdateVoiceBuffer(it->second) ? std::next(it) : m_voices.erase(it);
+            it = UpdateVoiceBuffer(it->second) ? std::next(it) : EraseVoice(m_voices, it);
         for (auto& [sceneKey, scene] : m_listeners)
             for (auto& [slotKey, slot] : scene.slots)
                 for (auto it = slot.voices.begin(); it != slot.voices.end();)
-                    it = UpdateVoiceBuffer(it->second) ? std::next(it) : slot.voices.erase(it);
+                    it = UpdateVoiceBuffer(it->second) ? std::next(it) : EraseVoice(slot.voices, it);
     }
     DrainQueue();
 }
@@ -308,7 +310,10 @@ void SoundEngine::DestroyVoice(VOICE& voice)
     if (!voice.pSource)
         return;
     voice.pSource->Stop();
-    voice.pSource->Release();
+    if (m_idleSources.size() < kIdleSourceCap)
+        m_idleSources.push_back(voice.pSource);
+    else
+        voice.pSource->Release();
     voice.pSource = nullptr;
 }
 
@@ -498,6 +503,8 @@ void SoundEngine::ReleaseDevice()
         for (VOICE& voice : m_retiredVoices)
             DestroyVoice(voice);
         m_retiredVoices.clear();
+        ReleaseIdleSources(); // they hold buffers of the device that goes
+        m_spareVoices.clear();
         for (MESSAGE* pMessage : m_queue)
             delete pMessage;
         m_queue.clear();

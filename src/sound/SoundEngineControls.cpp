@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -27,21 +28,40 @@ const char* const kCommonSoundNames[] = {
     "SOUNDS\\Elements\\Switch_Off.wav",
 };
 
-// Trimmed of blanks, tabs and line ends, lower-cased: the cache's key.
-std::string SampleKey(const StringA& sName)
-{
-    std::string_view view = sName.View();
-    const char* blanks = " \t\r\n";
-    const size_t first = view.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return std::string();
-    view = view.substr(first, view.find_last_not_of(blanks) - first + 1);
-    std::string key(view);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
+// Trimmed of blanks, tabs and line ends, lower-cased: the cache's key. Made
+// on the stack for names of ordinary length: a voice's start looks its sample
+// up without allocating.
+class SampleKey {
+public:
+    explicit SampleKey(const StringA& sName)
+    {
+        std::string_view view = sName.View();
+        const char* blanks = " \t\r\n";
+        const size_t first = view.find_first_not_of(blanks);
+        if (first == std::string_view::npos)
+            return;
+        view = view.substr(first, view.find_last_not_of(blanks) - first + 1);
+        char* pKey = m_aShort;
+        if (view.size() > sizeof m_aShort) {
+            m_long.resize(view.size());
+            pKey = m_long.data();
+        }
+        for (size_t i = 0; i < view.size(); ++i) {
+            const char c = view[i];
+            pKey[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        m_view = std::string_view(pKey, view.size());
+    }
+    SampleKey(const SampleKey&) = delete;
+    SampleKey& operator=(const SampleKey&) = delete;
+
+    std::string_view View() const { return m_view; }
+
+private:
+    char m_aShort[256];
+    std::string m_long;
+    std::string_view m_view;
+};
 
 } // namespace
 
@@ -79,19 +99,20 @@ int32_t SoundEngine::VolumeToMillibels(int32_t lMillibels, float fFactor)
 
 CSoundSource* SoundEngine::GetSample(const StringA& sName)
 {
-    const std::string key = SampleKey(sName);
+    const SampleKey key(sName);
     {
         SpinLockGuard cache(m_cacheLock);
-        auto it = m_samples.find(key);
+        auto it = m_samples.find(key.View());
         if (it != m_samples.end())
             return it->second.get();
-        if (CSoundSource* pSource = CreateSoundSource(StringA(key.c_str()))) {
-            m_samples[key].reset(pSource);
+        const std::string sKey(key.View());
+        if (CSoundSource* pSource = CreateSoundSource(StringA(sKey.c_str()))) {
+            m_samples[sKey].reset(pSource);
             return pSource;
         }
     }
     // Not cached under the failed name: a later request tries the file again.
-    if (key != "/default.wav")
+    if (key.View() != "/default.wav")
         return GetSample("/Default.wav");
     return m_pSilence.get();
 }

@@ -713,12 +713,15 @@ TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothingAndLoadNothing) {
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
     player.AddEnv("KORVANE_FRAME_REPORT=700:719");
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:730"), 0);
+    std::string errors; // where counted allocations came from
+    ASSERT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:730",
+                                  errors),
+              0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"First frame done ", "torpedo_run: target sunk at ", "Frames 700 to 719: ", kDestroyedBanner});
     const size_t at = log.find("Frames 700 to 719: ");
     ASSERT_NE(at, std::string::npos);
     const std::string line = log.substr(at, log.find('\n', at) - at);
-    EXPECT_NE(line.find(" ms a frame, 0 heap allocations"), std::string::npos) << line;
+    EXPECT_NE(line.find(" ms a frame, 0 heap allocations"), std::string::npos) << line << "\n" << errors;
     EXPECT_EQ(log.find("built inside a frame"), std::string::npos) << log;
 }
