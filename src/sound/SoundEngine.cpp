@@ -40,6 +40,7 @@ SoundEngine::SoundEngine()
     m_queue.reserve(kQueueCap + 64);
     m_draining.reserve(kQueueCap + 64);
     m_idleSources.reserve(kIdleSourceCap);
+    PrefillMessages();
     m_spareVoices.reserve(kSpareVoiceCap);
     m_pSilence = std::make_unique<SilentSoundSource>();
     ProgramSeconds();
@@ -159,13 +160,28 @@ void SoundEngine::Recycle(MESSAGE* pMessage)
 {
     SpinLockGuard lock(m_queueLock);
     const int32_t kind = pMessage->kind;
-    if (kind < 0 || kind > MESSAGE::Doppler || m_spare[kind].size() >= 64) {
+    if (kind < 0 || kind > MESSAGE::Doppler || m_spare[kind].size() >= kSpareMessageCap) {
         delete pMessage;
         return;
     }
-    if (m_spare[kind].capacity() == 0)
-        m_spare[kind].reserve(64);
     m_spare[kind].push_back(pMessage);
+}
+
+// Commands wait up to a step of the thread while frames go on making them:
+// the frequent kinds are made in advance, so steady frames allocate none.
+void SoundEngine::PrefillMessages()
+{
+    for (auto& spare : m_spare)
+        spare.reserve(kSpareMessageCap);
+    for (size_t i = 0; i < kPrefilledMessages; ++i) {
+        for (const int32_t kind : {MESSAGE::StopVoice, MESSAGE::StartVoice, MESSAGE::UpdateVoice}) {
+            auto* pMessage = new MESSAGE_3DSOUND(kind);
+            pMessage->name.SetLength(kPrefilledNameRoom, false);
+            pMessage->name.SetLength(0, false);
+            m_spare[kind].push_back(pMessage);
+        }
+        m_spare[MESSAGE::Listener].push_back(new MESSAGE_LISTENER());
+    }
 }
 
 void SoundEngine::Post(MESSAGE* pMessage)

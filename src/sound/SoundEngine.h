@@ -71,6 +71,11 @@ public:
     // Sources of ended voices and table entries kept for the next voices.
     static constexpr size_t kIdleSourceCap = 32;
     static constexpr size_t kSpareVoiceCap = 64;
+    // Recycled commands kept per kind, and how many of the frequent kinds are
+    // made in advance with room for a sample's name.
+    static constexpr size_t kSpareMessageCap = 256;
+    static constexpr size_t kPrefilledMessages = 64;
+    static constexpr uint32_t kPrefilledNameRoom = 96;
 
     // Publishes the engine and makes its thread, which waits to be resumed.
     SoundEngine();
@@ -242,6 +247,10 @@ private:
     template <class T>
     T* NewMessage(int32_t nKind);
     void Recycle(MESSAGE* pMessage);
+    void PrefillMessages();
+    // Posts the listener's fields, merged into a listener command still
+    // waiting in the queue when there is one.
+    void PostListener(const LISTENER_PARAMS& params);
     void Broadcast(MESSAGE_3DSOUND* pMessage);
     void PostToListenerVoices(int64_t sceneKey, const SoundPlayParams& params);
     void PostToDefaultVoices(const SoundPlayParams& params, bool bCategoryFromOwner);

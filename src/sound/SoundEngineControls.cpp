@@ -295,12 +295,8 @@ void SoundEngine::InstallFadeEffect(EngineFadeEffect* pEffect)
 
 void SoundEngine::UpdateListener(const LISTENER_PARAMS& params)
 {
-    if (m_bDeviceReady.load()) {
-        SpinLockGuard lock(m_queueLock);
-        auto* pMessage = NewMessage<MESSAGE_LISTENER>(MESSAGE::Listener);
-        pMessage->params = params;
-        Post(pMessage);
-    }
+    if (m_bDeviceReady.load())
+        PostListener(params);
     if (m_bListenerVolumesChanged.exchange(false)) {
         MarkSoundsChanged(m_bMasterChanged.load());
         m_bMasterChanged.store(false);
@@ -311,11 +307,50 @@ void SoundEngine::SetListenerRolloff(float fFactor)
 {
     if (!m_bDeviceReady.load())
         return;
+    LISTENER_PARAMS params;
+    params.nMask = LISTENER_PARAMS::RolloffFactor;
+    params.fRolloffFactor = fFactor;
+    PostListener(params);
+}
+
+namespace {
+
+// The newer fields over the older: what applying both in order leaves.
+void MergeListenerFields(LISTENER_PARAMS& older, const LISTENER_PARAMS& newer)
+{
+    if (newer.nMask & LISTENER_PARAMS::Orientation) {
+        older.vcFront = newer.vcFront;
+        older.vcUp = newer.vcUp;
+    }
+    if (newer.nMask & LISTENER_PARAMS::Position)
+        older.vcPosition = newer.vcPosition;
+    if (newer.nMask & LISTENER_PARAMS::Velocity)
+        older.vcVelocity = newer.vcVelocity;
+    if (newer.nMask & LISTENER_PARAMS::Environment) {
+        older.nEnvironment = newer.nEnvironment;
+        older.lRoom = newer.lRoom;
+        older.nSpare = newer.nSpare;
+    }
+    if (newer.nMask & LISTENER_PARAMS::RolloffFactor)
+        older.fRolloffFactor = newer.fRolloffFactor;
+    older.nMask |= newer.nMask;
+}
+
+} // namespace
+
+void SoundEngine::PostListener(const LISTENER_PARAMS& params)
+{
     SpinLockGuard lock(m_queueLock);
+    // Frames come faster than the thread's steps: one waiting command per
+    // step carries the listener, instead of one per frame.
+    for (MESSAGE* pQueued : m_queue) {
+        if (pQueued->kind == MESSAGE::Listener && pQueued->AddressesDefault()) {
+            MergeListenerFields(static_cast<MESSAGE_LISTENER*>(pQueued)->params, params);
+            return;
+        }
+    }
     auto* pMessage = NewMessage<MESSAGE_LISTENER>(MESSAGE::Listener);
-    pMessage->params = LISTENER_PARAMS();
-    pMessage->params.nMask = LISTENER_PARAMS::RolloffFactor;
-    pMessage->params.fRolloffFactor = fFactor;
+    pMessage->params = params;
     Post(pMessage);
 }
 

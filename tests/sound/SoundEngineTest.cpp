@@ -268,6 +268,40 @@ TEST_F(SoundEngineDeviceTest, ListenerValuesReachTheDeviceWithTheUpVectorFlipped
     EXPECT_EQ(m_pEngine->GetAppliedListener().lRoom, -500);
 }
 
+// Frames post the listener faster than the thread steps: the updates wait as
+// one command, made without allocating, that leaves the device as applying
+// each in turn would.
+TEST_F(SoundEngineDeviceTest, ListenerUpdatesBetweenStepsWaitAsOneCommand)
+{
+    LISTENER_PARAMS params;
+    testsupport::AllocationWindow window;
+    for (int frame = 0; frame < 300; ++frame) {
+        params.nMask = LISTENER_PARAMS::Position | LISTENER_PARAMS::Velocity;
+        params.vcPosition = float3{float(frame), 2, 3};
+        params.vcVelocity = float3{1, 0, 0};
+        m_pEngine->UpdateListener(params);
+    }
+    params = LISTENER_PARAMS();
+    params.nMask = LISTENER_PARAMS::Orientation;
+    params.vcFront = float3{0, 0, -1};
+    params.vcUp = float3{0, 1, 0};
+    m_pEngine->UpdateListener(params);
+    m_pEngine->SetListenerRolloff(2.5f);
+    const int nAllocations = window.Stop();
+    if (nAllocations)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
+    EXPECT_EQ(m_pEngine->QueueSize(), 1u);
+    m_pEngine->DrainQueue();
+    const LISTENER_PARAMS& applied = m_pEngine->GetAppliedListener();
+    EXPECT_EQ(applied.vcPosition.x, 299.0f);
+    EXPECT_EQ(applied.vcVelocity.x, 1.0f);
+    EXPECT_EQ(applied.vcFront.z, -1.0f);
+    EXPECT_EQ(applied.fRolloffFactor, 2.5f);
+    m_pEngine->UpdateListener(params);
+    EXPECT_EQ(m_pEngine->QueueSize(), 1u) << "a drained command takes no more fields";
+}
+
 TEST_F(SoundEngineDeviceTest, FreeSoundsLiveWhileTheClientDoesAndTheirVolumesAreResent)
 {
     FakeSceneSound mortal(false, 3), keeper(true);
