@@ -134,12 +134,13 @@ TEST_F(EffectCacheTest, NamesMasksAndMacrosOfARequest)
 TEST_F(EffectCacheTest, CompiledVariantsAreLoadedUntilTheSourceIsNewer)
 {
     ASSERT_TRUE(m_cache->GetEffect("lit", nullptr, 0x20));
-    EXPECT_EQ(FakeEffect::s_loads, 2) << "the shared effect and lit were compiled";
+    // The shared material comes with its point-lit form.
+    EXPECT_EQ(FakeEffect::s_loads, 3) << "the shared effect, its point-lit form and lit were compiled";
     EXPECT_EQ(FakeEffect::s_loadsCompiled, 0);
     RefPtr<API3DEffect> again = MakeCache()->GetEffect("lit", nullptr, 0x20);
     ASSERT_TRUE(again);
-    EXPECT_EQ(FakeEffect::s_loads, 2);
-    EXPECT_EQ(FakeEffect::s_loadsCompiled, 2);
+    EXPECT_EQ(FakeEffect::s_loads, 3);
+    EXPECT_EQ(FakeEffect::s_loadsCompiled, 3);
     ASSERT_TRUE(again->m_pDecl);
     EXPECT_EQ(again->m_pDecl->m_nElements, 2u) << "read from the declaration cache";
 
@@ -147,7 +148,7 @@ TEST_F(EffectCacheTest, CompiledVariantsAreLoadedUntilTheSourceIsNewer)
     std::filesystem::last_write_time(m_temp.path() / "src/lit.fx",
                                      std::filesystem::last_write_time(compiled) + std::chrono::seconds(10));
     ASSERT_TRUE(MakeCache()->GetEffect("lit", nullptr, 0x20));
-    EXPECT_EQ(FakeEffect::s_loads, 3) << "a newer source is compiled again";
+    EXPECT_EQ(FakeEffect::s_loads, 4) << "a newer source is compiled again";
 }
 
 TEST_F(EffectCacheTest, CompiledVariantsAreRebuiltWhenAnyIncludedFileIsNewer)
