@@ -74,6 +74,15 @@ SoundBuffer::~SoundBuffer()
     alGetError();
 }
 
+bool SoundBuffer::Refit(uint32_t bytes)
+{
+    if (bytes > m_data.capacity() || bytes < m_format.nBlockAlign || (bytes == kRingBytes) != IsRing())
+        return false;
+    Stop();
+    m_data.resize(bytes);
+    return true;
+}
+
 PropertySet* SoundBuffer::Properties() { return m_pProperties.get(); }
 
 void SoundBuffer::Upload(unsigned alBuffer, uint32_t offset, uint32_t count)

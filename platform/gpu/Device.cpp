@@ -1,5 +1,6 @@
 #include "platform/gpu/Device.h"
 
+#include "platform/gpu/Attachments.h"
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/ImageFile.h"
 #include "platform/window/Dxut.h"
@@ -8,6 +9,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -98,33 +100,6 @@ GLuint LinkQuadProgram(std::string* pError)
         return 0;
     }
     return program;
-}
-
-void AttachSurface(GLenum target, GLenum attachment, const Surface* pSurface)
-{
-    if (!pSurface) {
-        glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, 0, 0);
-        return;
-    }
-    pSurface->GetTexture().Attach(target, attachment, pSurface->GetFace(), pSurface->GetLevel());
-}
-
-// A depth texture's level at the depth (and stencil, when it has one) attachment.
-void AttachDepth(GLenum target, const Texture* pTexture, uint32_t face, uint32_t level)
-{
-    const bool stencil = pTexture && pTexture->GetFormatInfo().hasStencil;
-    AttachSurface(target, GL_DEPTH_STENCIL_ATTACHMENT, nullptr);
-    AttachSurface(target, GL_DEPTH_ATTACHMENT, nullptr);
-    if (pTexture)
-        pTexture->Attach(target, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, face, level);
-}
-
-void AttachDepth(GLenum target, const Surface* pSurface)
-{
-    if (pSurface)
-        AttachDepth(target, &pSurface->GetTexture(), pSurface->GetFace(), pSurface->GetLevel());
-    else
-        AttachDepth(target, nullptr, 0, 0);
 }
 
 void UnpackColour(uint32_t argb, float rgba[4])
@@ -269,8 +244,14 @@ bool Device::Resize(uint32_t width, uint32_t height)
     m_width = width;
     m_height = height;
     m_bFramebufferDirty = true;
+    // The window's framebuffer took the new size and lost its pixels.
+    m_home = m_bWindow ? Home::Window : Home::Texture;
+    m_viewport = Rect{0, 0, int32_t(width), int32_t(height)};
+    // As the GL's own box starts: the whole window.
+    if (m_scissorRect.right == 0 && m_scissorRect.bottom == 0)
+        m_scissorRect = m_viewport;
     BindFramebuffer();
-    glViewport(0, 0, GLsizei(width), GLsizei(height));
+    ApplyViewport();
     return true;
 }
 
@@ -285,9 +266,14 @@ void Device::SetRenderTarget(uint32_t slot, Surface* pSurface)
     if (slot == 0) {
         LevelDesc desc;
         pSurface->GetDesc(desc);
-        BindFramebuffer();
-        glViewport(0, 0, GLsizei(desc.width), GLsizei(desc.height));
-        glDepthRange(0.0, 1.0);
+        m_viewport = Rect{0, 0, int32_t(desc.width), int32_t(desc.height)};
+        m_minZ = 0.0f;
+        m_maxZ = 1.0f;
+        // Drawing into the window, the framebuffer is chosen at the next draw,
+        // once the depth buffer that goes with this target is set too.
+        if (!m_bWindow)
+            BindFramebuffer();
+        ApplyViewport();
     }
 }
 
@@ -299,6 +285,25 @@ void Device::SetDepthStencil(Surface* pSurface)
 
 void Device::BindFramebuffer()
 {
+    if (m_bFramebufferDirty && m_bWindow) {
+        const bool window = WindowBindable();
+        if (window)
+            MoveBackBuffer(Home::Window);
+        else if (std::any_of(m_targets.begin(), m_targets.end(), [this](const Surface* p) { return IsWindowSurface(p); }) ||
+                 IsWindowSurface(m_pDepth))
+            MoveBackBuffer(Home::Texture);
+        if (window != m_bBoundToWindow) {
+            m_bBoundToWindow = window;
+            glClipControl(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+            ApplyViewport();
+            ApplyScissor();
+        }
+    }
+    if (m_bBoundToWindow) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_bFramebufferDirty = false;
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     if (!m_bFramebufferDirty)
         return;
@@ -323,13 +328,29 @@ void Device::MarkTargetsWritten()
 
 void Device::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ)
 {
-    glViewport(x, y, width, height);
-    glDepthRange(minZ, maxZ);
+    m_viewport = Rect{x, y, x + width, y + height};
+    m_minZ = minZ;
+    m_maxZ = maxZ;
+    ApplyViewport();
 }
 
 void Device::SetScissorRect(const Rect& rect)
 {
-    glScissor(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    m_scissorRect = rect;
+    ApplyScissor();
+}
+
+void Device::ApplyViewport()
+{
+    const Rect& v = m_viewport;
+    glViewport(v.left, GlRow(v.top, v.bottom - v.top), v.right - v.left, v.bottom - v.top);
+    glDepthRange(m_minZ, m_maxZ);
+}
+
+void Device::ApplyScissor()
+{
+    const Rect& r = m_scissorRect;
+    glScissor(r.left, GlRow(r.top, r.bottom - r.top), r.right - r.left, r.bottom - r.top);
 }
 
 void Device::EnableScissor(bool enable)
@@ -371,7 +392,7 @@ void Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, con
             const Rect& r = pRects[i];
             if (r.right <= r.left || r.bottom <= r.top)
                 continue;
-            glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            glScissor(r.left, GlRow(r.top, r.bottom - r.top), r.right - r.left, r.bottom - r.top);
             glClear(mask);
         }
         glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
@@ -404,24 +425,6 @@ void Device::ClearTargetFloat(uint32_t slot, const float rgba[4])
         glEnable(GL_SCISSOR_TEST);
     glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
     m_targets[slot]->MarkGpuWritten();
-}
-
-void Device::Present()
-{
-    // Our targets are top row first; the window's first row is its bottom.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scratchFbo[0]);
-    AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_pBackBuffer.get());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    const GLint w = GLint(m_width), h = GLint(m_height);
-    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
-    dxut::Present();
-    // The window stays bound so that screenshots read what was shown.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Device::SetStreamSource(uint32_t stream, Buffer* pBuffer, uint32_t offset, uint32_t stride)
@@ -540,6 +543,8 @@ void Device::DrawTextureFullScreen(const Texture& texture)
 
 void Device::ColorFill(Surface& surface, const Rect* pRect, uint32_t argb)
 {
+    if (IsWindowSurface(&surface))
+        MoveBackBuffer(Home::Texture);
     glBindFramebuffer(GL_FRAMEBUFFER, m_scratchFbo[0]);
     AttachSurface(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, &surface);
     const GLenum buffer = GL_COLOR_ATTACHMENT0;
@@ -565,7 +570,7 @@ void Device::ColorFill(Surface& surface, const Rect* pRect, uint32_t argb)
         glDisable(GL_SCISSOR_TEST);
     glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
     AttachSurface(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_bBoundToWindow ? 0 : m_fbo);
     surface.MarkGpuWritten();
 }
 
@@ -583,6 +588,8 @@ bool Device::StretchRect(Surface& source, const Rect* pSourceRect, Surface& dest
     // format, and cannot write samples it did not read.
     if (dd.multiSampleType != 0 && (sd.multiSampleType != dd.multiSampleType || !sameSize))
         return false;
+    if (IsWindowSurface(&dest) || (IsWindowSurface(&source) && m_home == Home::Window))
+        return BlitWindow(source, s, dest, d, filter >= 2 && !source.IsDepth());
     Texture* pRead = &source.GetTexture();
     uint32_t face = source.GetFace(), level = source.GetLevel();
     if (pRead->IsMultisampled() && dd.multiSampleType == 0 && (!sameSize || sd.format != dd.format)) {
@@ -612,7 +619,7 @@ bool Device::StretchRect(Surface& source, const Rect* pSourceRect, Surface& dest
                       linear ? GL_LINEAR : GL_NEAREST);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_bBoundToWindow ? 0 : m_fbo);
     dest.MarkGpuWritten();
     return true;
 }
@@ -622,6 +629,8 @@ bool Device::CopyBufferToSurface(const Buffer& source, uint32_t bytes, Surface& 
     uint32_t width = 0, rows = 0, rest = 0;
     if (bytes > source.GetSize() || !WordRows(dest, bytes, width, rows, rest))
         return false;
+    if (IsWindowSurface(&dest))
+        MoveBackBuffer(Home::Texture);
     const Texture& t = dest.GetTexture();
     const FormatInfo& f = t.GetFormatInfo();
     GLint previous = 0;
@@ -645,6 +654,8 @@ bool Device::CopySurfaceToBuffer(Surface& source, Buffer& dest, uint32_t bytes)
     uint32_t width = 0, rows = 0, rest = 0;
     if (bytes > dest.GetSize() || !WordRows(source, bytes, width, rows, rest))
         return false;
+    if (IsWindowSurface(&source))
+        MoveBackBuffer(Home::Texture);
     const FormatInfo& f = source.GetTexture().GetFormatInfo();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scratchFbo[0]);
     AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, &source);
@@ -656,7 +667,7 @@ bool Device::CopySurfaceToBuffer(Surface& source, Buffer& dest, uint32_t bytes)
         glReadPixels(0, GLint(rows), GLsizei(rest), 1, f.glFormat, f.glType,
                      reinterpret_cast<void*>(uintptr_t(rows) * width * 4));
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_bBoundToWindow ? 0 : m_fbo);
     dest.MarkGpuWritten();
     return true;
 }
@@ -664,6 +675,8 @@ bool Device::CopySurfaceToBuffer(Surface& source, Buffer& dest, uint32_t bytes)
 bool Device::ReadRenderTarget(std::vector<uint8_t>& bgra, uint32_t& width, uint32_t& height)
 {
     Surface* target = m_targets[0];
+    if (IsWindowSurface(target))
+        MoveBackBuffer(Home::Texture);
     Image image;
     Image converted;
     if (!target || !target->ReadImage(image) || !ConvertToBgra8(image, converted))

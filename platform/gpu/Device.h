@@ -6,6 +6,13 @@
 // is its top row, as texel data is laid out: vertex programs negate the y
 // they output (FlipY). Viewport, scissor and clear rectangles therefore use
 // Direct3D's top-down pixel coordinates unchanged.
+//
+// Drawing into the window (DrawIntoWindow): the back buffer with the default
+// depth-stencil binds the window's own framebuffer, whose rows run bottom up;
+// clip control's upper-left origin turns the flipped output the right way up
+// there (and keeps the faces' sense), and rectangles are mirrored. Present
+// then only shows the window. The back buffer's texture is brought up to date
+// only when something reads it or draws into it beside another target.
 
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/Surface.h"
@@ -49,6 +56,11 @@ public:
     // True when depth runs 0..1 in clip space (clip control); otherwise
     // vertex programs remap it.
     bool HasClipControl() const { return m_bClipControl; }
+    // False (and drawing stays in the texture) where the GL has no clip control.
+    bool DrawIntoWindow(bool enable);
+    bool DrawsIntoWindow() const { return m_bWindow; }
+    // The back buffer's texels, top row first, wherever the frame was drawn.
+    bool ReadBackBuffer(Image& image);
 
     // Null unbinds the slot; slot 0 cannot be empty and falls back to the back buffer.
     void SetRenderTarget(uint32_t slot, Surface* pSurface);
@@ -98,6 +110,17 @@ private:
     bool Init(uint32_t width, uint32_t height, std::string* pError);
     void BindFramebuffer();
     void MarkTargetsWritten();
+    // Where the back buffer's newest pixels live; moving them copies colour,
+    // depth and stencil once, rows mirrored.
+    enum class Home : uint8_t { Texture, Window };
+    void MoveBackBuffer(Home home);
+    bool IsWindowSurface(const Surface* pSurface) const;
+    bool WindowBindable() const;
+    // The first row (bottom up) of a top-down rectangle in the bound framebuffer.
+    int32_t GlRow(int32_t top, int32_t height) const;
+    void ApplyViewport();
+    void ApplyScissor();
+    bool BlitWindow(Surface& source, const Rect& s, Surface& dest, const Rect& d, bool linear);
     void ApplyVertexState();
     static uint32_t VertexCount(uint32_t type, uint32_t primitiveCount);
 
@@ -127,6 +150,12 @@ private:
     uint32_t m_quadProgram = 0;
     uint32_t m_quadVao = 0;
     bool m_bScissor = false;
+    Rect m_scissorRect{};
+    Rect m_viewport{};
+    float m_minZ = 0.0f, m_maxZ = 1.0f;
+    bool m_bWindow = false;
+    bool m_bBoundToWindow = false;
+    Home m_home = Home::Texture;
 };
 
 } // namespace gpu

@@ -8,9 +8,15 @@ namespace gpu {
 
 std::unique_ptr<Surface> Surface::OfTexture(Texture& texture, uint32_t face, uint32_t level)
 {
+    std::optional<Surface> view = ViewOf(texture, face, level);
+    return view ? std::unique_ptr<Surface>(new Surface(std::move(*view))) : nullptr;
+}
+
+std::optional<Surface> Surface::ViewOf(Texture& texture, uint32_t face, uint32_t level)
+{
     if (face >= texture.GetFaceCount() || level >= texture.GetLevelCount() || texture.GetType() == RT_VOLUME)
-        return nullptr;
-    return std::unique_ptr<Surface>(new Surface(&texture, nullptr, face, level));
+        return std::nullopt;
+    return Surface(&texture, nullptr, face, level);
 }
 
 std::unique_ptr<Surface> Surface::Create(uint32_t width, uint32_t height, uint32_t format, uint32_t usage,

@@ -6,6 +6,7 @@
 #include "platform/gpu/Texture.h"
 
 #include <memory>
+#include <optional>
 
 namespace gpu {
 
@@ -13,6 +14,8 @@ class Surface {
 public:
     // A view of a texture's level; the texture must outlive the surface.
     static std::unique_ptr<Surface> OfTexture(Texture& texture, uint32_t face, uint32_t level);
+    // The same view by value, to be kept without a heap allocation.
+    static std::optional<Surface> ViewOf(Texture& texture, uint32_t face, uint32_t level);
     // A render-target (usage 1) or depth-stencil (usage 2) surface, with
     // `samples` per pixel when above 1 (see TextureDesc::samples).
     static std::unique_ptr<Surface> Create(uint32_t width, uint32_t height, uint32_t format, uint32_t usage,

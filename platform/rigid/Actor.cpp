@@ -122,7 +122,9 @@ void Actor::ApplyMassToBody()
 {
     btRigidBody& body = *m_pBody;
     const bool bKinematic = m_bDynamic && (m_bodyFlags & BodyKinematic);
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    constexpr int kKind = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT;
+    const int oldFlags = body.getCollisionFlags();
+    int flags = oldFlags & ~kKind;
     if (!m_bDynamic) {
         body.setMassProps(0.0f, btVector3(0, 0, 0));
         flags |= btCollisionObject::CF_STATIC_OBJECT;
@@ -152,7 +154,9 @@ void Actor::ApplyMassToBody()
                 body.setGravity(ToBt(m_pScene->getGravity()));
         }
     }
-    if (m_pScene && body.getBroadphaseHandle()) {
+    // The world files a body by its kind (its filter, the moving bodies'
+    // list): only a body whose kind changed goes in anew.
+    if (m_pScene && body.getBroadphaseHandle() && (flags & kKind) != (oldFlags & kKind)) {
         btDiscreteDynamicsWorld& world = m_pScene->bulletWorld();
         world.removeRigidBody(&body);
         m_pScene->AddBody(*this);
@@ -389,7 +393,7 @@ void Actor::addLocalForceAtLocalPos(const Vec3& force, const Vec3& localPoint, F
 
 void Actor::setMass(float mass)
 {
-    if (!m_bDynamic || !std::isfinite(mass) || mass <= 0.0f)
+    if (!m_bDynamic || !std::isfinite(mass) || mass <= 0.0f || mass == m_mass)
         return;
     m_mass = mass;
     ApplyMassToBody();

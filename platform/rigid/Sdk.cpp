@@ -3,8 +3,14 @@
 #include "platform/rigid/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace rigid {
+namespace {
+std::atomic<uint64_t> s_nScenesMade{0};
+} // namespace
+
+uint64_t Sdk::ScenesMade() { return s_nScenesMade.load(); }
 
 std::unique_ptr<Sdk> Sdk::Create(OutputStream* output) { return std::unique_ptr<Sdk>(new Sdk(output)); }
 
@@ -17,6 +23,7 @@ Scene* Sdk::createScene(const SceneDesc& desc)
     if (desc.hardware)
         return nullptr;
     m_scenes.push_back(std::unique_ptr<Scene>(new Scene(*this, desc)));
+    ++s_nScenesMade;
     return m_scenes.back().get();
 }
 

@@ -24,6 +24,8 @@ public:
     Scene* createScene(const SceneDesc& desc);
     void releaseScene(Scene* scene);
     uint32_t getNbScenes() const { return uint32_t(m_scenes.size()); }
+    // Scenes made by every library object of the process so far.
+    static uint64_t ScenesMade();
 
     // Numbered parameters kept for the program; the layer reads none.
     void setParameter(int index, float value);

@@ -294,6 +294,23 @@ void SetCallbackFrameRender(Api api, FrameRenderCallback fn, void* ctx) {
     CallbacksFor(api).render = fn, CallbacksFor(api).renderCtx = ctx;
 }
 
+namespace {
+
+// Connecting to the display is slow: the probe's connection is the one the
+// launcher and the window use.
+bool StartVideo(State& s) {
+    if (s.sdlStarted)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        s.lastError = std::string("Video initialisation failed: ") + SDL_GetError();
+        return false;
+    }
+    s.sdlStarted = true;
+    return true;
+}
+
+} // namespace
+
 bool Init(int argc, const char* const* argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
@@ -305,14 +322,7 @@ bool Init(const std::vector<std::string>& args) {
     State& s = S();
     if (!s.commandLine.Parse(args, s.lastError))
         return false;
-    if (!s.sdlStarted) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            s.lastError = std::string("Video initialisation failed: ") + SDL_GetError();
-            return false;
-        }
-        s.sdlStarted = true;
-    }
-    return true;
+    return StartVideo(s);
 }
 
 bool CreateWindow(const std::string& title) {
@@ -494,14 +504,7 @@ void RaiseWindow() {
 }
 
 bool ProbeVideo() {
-    if (S().sdlStarted)
-        return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        S().lastError = std::string("Video initialisation failed: ") + SDL_GetError();
-        return false;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return StartVideo(S());
 }
 
 void Reset() {

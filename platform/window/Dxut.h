@@ -136,7 +136,8 @@ void ClipCursor(bool clip);
 
 // Brings the main window to the front, restoring it when minimised.
 void RaiseWindow();
-// Whether a display can be opened at all, checked without keeping it open.
+// Whether a display can be opened at all; the connection stays for Init,
+// the launcher and the window.
 bool ProbeVideo();
 
 // Forgets all state, so that a process (or a test) can start over.

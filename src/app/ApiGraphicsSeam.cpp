@@ -49,7 +49,8 @@ ApiGraphicsSeam::ApiGraphicsSeam(CAPID3D& api, std::string sScreenshotPath)
     : m_api(api), m_sScreenshotPath(std::move(sScreenshotPath)) {}
 
 void ApiGraphicsSeam::BeginFrame() {
-    m_api.m_sigBeginFrame.emit();
+    m_api.m_sigBeginFrame.Emit();
+    m_api.GetEffectCache().NoteFrameBegun();
     m_api.SetRenderTarget(m_api.m_DefaultTargets, true);
     const float4 colour = ColourOf(kSeaColour);
     m_api.Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER | CAPID3D::CLEAR_STENCIL, &colour, 1.0f, 0, 0,

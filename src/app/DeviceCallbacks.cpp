@@ -36,7 +36,11 @@ void RunFrame(void* pUserContext) {
     }
     if (!pContext->m_pGameClient || !pContext->m_pAPI)
         return;
-    if (!pContext->m_pGameClient->Frame())
+    const uint64_t nFrame = dxut::GetFrameCount();
+    pContext->m_frameReport.BeforeFrame(nFrame);
+    const bool bGoOn = pContext->m_pGameClient->Frame();
+    pContext->m_frameReport.AfterFrame(nFrame);
+    if (!bGoOn)
         dxut::Shutdown(pContext->m_pGameClient->GetExitCode());
 }
 

@@ -1,6 +1,7 @@
 // The program's entry.
 #include "app/RunGame.h"
 #include "core/Logger.h"
+#include "platform/os/CountingAllocator.h"
 #include "platform/os/SanitizerDefaults.h"
 
 int main(int argc, char** argv) {

@@ -46,18 +46,13 @@ void PhysicsSystemSeam::Shutdown() { PhysicsAPI::DestroyInstance(); }
 
 bool PhysicsSystemSeam::Probe(int& nError)
 {
+    // Making the library and letting it go is the whole probe: a scene costs
+    // time before the launcher shows and waits for the first mission.
     CPhysOutputStream output;
-    std::unique_ptr<rigid::Sdk> pSdk = rigid::Sdk::Create(&output);
-    if (!pSdk) {
+    if (!rigid::Sdk::Create(&output)) {
         nError = 1;
         return false;
     }
-    rigid::Scene* pScene = pSdk->createScene(rigid::SceneDesc{});
-    if (!pScene) {
-        nError = 2;
-        return false;
-    }
-    pSdk->releaseScene(pScene);
     nError = 0;
     return true;
 }

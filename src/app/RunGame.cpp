@@ -220,6 +220,8 @@ bool CreateGraphicsApi(GameSession& session, const std::string& sScreenshotPath)
                                sError.c_str());
         return false;
     }
+    // The frame goes straight into the window where the GL can draw it there.
+    session.m_pDevice->DrawIntoWindow(true);
     session.m_context.m_pDevice = session.m_pDevice.get();
     session.m_pApi = std::make_unique<CAPID3Ddx9c>(session.m_pSettings.get());
     AttachDeviceD3D9(session.m_pDevice.get(), nullptr, session.m_pApi.get());
@@ -359,6 +361,7 @@ int RunGame(int argc, char** argv) {
     if (session.m_context.m_params.play_intro)
         RunIntroVideo();
     session.m_context.m_pStartupSettings = session.m_pSettings.get();
+    session.m_context.m_frameReport = FrameReport(std::getenv("KORVANE_FRAME_REPORT"));
     RegisterDeviceCallbacks(&session.m_context);
     if (!StartPython())
         return 1;

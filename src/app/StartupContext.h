@@ -1,4 +1,5 @@
 #pragma once
+#include "app/FrameReport.h"
 #include "config/InitialParams.h"
 
 class CAPID3D;
@@ -23,4 +24,6 @@ struct StartupContext {
     gpu::Device* m_pDevice = nullptr;
     // Lets a later copy of the program ask this one to come forward.
     os::SingleInstance* m_pInstanceGuard = nullptr;
+    // Times the frames KORVANE_FRAME_REPORT names and counts their allocations.
+    FrameReport m_frameReport;
 };

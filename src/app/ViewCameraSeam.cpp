@@ -21,8 +21,8 @@ ICamera* ViewCameraSeam::CreateMainCamera() {
     if (dwId == CameraIds::kNone)
         return nullptr;
     auto* pCamera = new CMainCamera(dwId, ClientShakeConfig());
-    // Its screen-sized targets from the start, so it draws before an
-    // environment sets up the post effects (which builds them again).
+    // Its targets (or none, drawing into the back buffer) from the start, so
+    // it draws before an environment sets up the post effects.
     pCamera->EnablePostEffects(false);
     return pCamera;
 }

@@ -47,7 +47,7 @@ bool CNavalFormalComponent::Update(const float4x3& mParentWorld)
     if (!CAbstract3DObject::Update(mParentWorld))
         return false;
     UpdateMotion();
-    signalUpdate.emit();
+    signalUpdate.Emit();
     m_bUpdated = true;
     const FrameValues& frame = CurrentFrame();
     const bool bPaused = frame.pRoot && frame.pRoot->Clock().bPaused;

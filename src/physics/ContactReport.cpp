@@ -20,11 +20,11 @@ void CContactReport::onContactNotify(rigid::ContactPair& pair, uint32_t events)
         CPhysActor* pFirst = info.pActor;
         CPhysActor* pSecond = info.pOther;
         if (pFirst)
-            pFirst->m_sigContact.emit(info);
+            pFirst->m_sigContact.Emit(info);
         if (pSecond) {
             info.pActor = pSecond;
             info.pOther = pFirst;
-            pSecond->m_sigContact.emit(info);
+            pSecond->m_sigContact.Emit(info);
         }
     }
     api.LeaveCallback();

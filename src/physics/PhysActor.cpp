@@ -710,7 +710,7 @@ void CPhysActor::PreStep(float fStep)
     } else {
         m_bHasInterpolation = false;
     }
-    m_sigPreStep.emit(this, fStep);
+    m_sigPreStep.Emit(this, fStep);
 }
 
 bool CPhysActor::KeepLevel()
@@ -794,9 +794,9 @@ void CPhysActor::UpdateBuoyancy(float fStep)
         m_pBuoyancyMesh->m_bSimpleMode = (m_buoyancySolveFlags & HullSimple) != 0;
         bInWater = m_pBuoyancyMesh->Solve(PhysicsAPI::Instance().GetWaterMedium(), result);
     }
-    m_sigBuoyancy.emit(result);
+    m_sigBuoyancy.Emit(result);
     if (!m_bInWater && bInWater)
-        m_sigEnterWater.emit(result);
+        m_sigEnterWater.Emit(result);
     m_bInWater = bInWater;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/AABB.h"
+#include "core/FrameSignal.h"
 #include "core/Matrix.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
@@ -178,11 +179,11 @@ public:
     float3 m_vCurVelocity;
     bool m_bHasInterpolation = false;
 
-    sigc::signal<void(const PhysContactInfo&)> m_sigContact;
+    FrameSignal<void(const PhysContactInfo&)> m_sigContact;
     sigc::signal<void(const PhysJointBreakInfo&)> m_sigJointBreak;
-    sigc::signal<void(CPhysActor*, float)> m_sigPreStep;
-    sigc::signal<void(const BuoyancyResult&)> m_sigEnterWater;
-    sigc::signal<void(const BuoyancyResult&)> m_sigBuoyancy;
+    FrameSignal<void(CPhysActor*, float)> m_sigPreStep;
+    FrameSignal<void(const BuoyancyResult&)> m_sigEnterWater;
+    FrameSignal<void(const BuoyancyResult&)> m_sigBuoyancy;
 
 private:
     // Appends the wrapper and retires the placeholder sphere.

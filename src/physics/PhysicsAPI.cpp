@@ -180,7 +180,7 @@ void PhysicsAPI::Simulate(float dt)
         m_pDebugBuffer->m_Lines.SetSize(0);
     for (uint32_t i = 0; i < m_vecActors.GetSize(); ++i)
         m_vecActors[i]->PreStep(dt);
-    m_sigPreStep.emit(dt);
+    m_sigPreStep.Emit(dt);
     if (m_bBuoyancy) {
         for (uint32_t i = 0; i < m_vecActors.GetSize(); ++i)
             if (m_vecActors[i]->GetBuoyancy())
@@ -190,7 +190,7 @@ void PhysicsAPI::Simulate(float dt)
     m_pScene->simulate(dt);
     for (uint32_t i = 0; i < m_vecActors.GetSize(); ++i)
         m_vecActors[i]->PostStep(m_vecActorFlags[i].bForce, m_vecActorFlags[i].bTorque);
-    m_sigPostStep.emit(dt);
+    m_sigPostStep.Emit(dt);
 }
 
 int PhysicsAPI::FindActor(const CPhysActor* pActor) const

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Array.h"
+#include "core/FrameSignal.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
 #include "physics/ContactReport.h"
@@ -143,8 +144,8 @@ public:
     void LeaveCallback() { m_lCallbackDepth.fetch_sub(1); }
     int32_t GetCallbackDepth() const { return m_lCallbackDepth.load(); }
 
-    sigc::signal<void(float)> m_sigPreStep;
-    sigc::signal<void(float)> m_sigPostStep;
+    FrameSignal<void(float)> m_sigPreStep;
+    FrameSignal<void(float)> m_sigPostStep;
 
 private:
     struct ActorFlags {

@@ -1,6 +1,7 @@
 #include "render/API3DMaterial.h"
 
 #include "render/EffectCache.h"
+#include "render/EffectNames.h"
 
 API3DMaterial::API3DMaterial(EffectCache& cache, const StringA& sName, const EffectMacroList* pMacros)
     : m_sName(sName), m_Cache(cache)
@@ -25,10 +26,18 @@ RefPtr<API3DEffect> API3DMaterial::GetEffect(uint32_t dwMask)
     dwMask &= 0x7FFFFFFFu;
     if (const auto it = m_mapVariants.find(dwMask); it != m_mapVariants.end())
         return it->second;
-    RefPtr<API3DEffect> pEffect = m_Cache.GetEffect(m_sName, &m_Macros, dwMask);
-    if (pEffect && !m_sTechnique.IsEmpty())
-        PreferTechnique(*pEffect, m_sTechnique);
-    m_mapVariants[dwMask] = pEffect;
+    const auto build = [this](uint32_t dwVariant) {
+        RefPtr<API3DEffect> pEffect = m_Cache.GetEffect(m_sName, &m_Macros, dwVariant);
+        if (pEffect && !m_sTechnique.IsEmpty())
+            PreferTechnique(*pEffect, m_sTechnique);
+        m_mapVariants[dwVariant] = pEffect;
+        return pEffect;
+    };
+    RefPtr<API3DEffect> pEffect = build(dwMask);
+    // A point light that comes later (an explosion's) asks for the lit form
+    // of a variant in use: it is built now, with it, not in that frame.
+    if (!(dwMask & EF_POINT_LIGHTS) && !m_mapVariants.count(dwMask | EF_POINT_LIGHTS))
+        build(dwMask | EF_POINT_LIGHTS);
     return pEffect;
 }
 

@@ -4,6 +4,7 @@
 // resources, the full-screen quad, the render-target sets, the signals);
 // each back end realises the virtual operations over its device.
 
+#include "core/FrameSignal.h"
 #include "core/RecursiveSpinLock.h"
 #include "core/RefPtr.h"
 #include "core/StringA.h"
@@ -195,7 +196,7 @@ public:
     RefPtr<API3DFont> m_pDefaultFont;
     sigc::signal<void> m_sigRelease;
     sigc::signal<void> m_sigDefaultsLoaded;
-    sigc::signal<void> m_sigBeginFrame;
+    FrameSignal<void()> m_sigBeginFrame;
 
 protected:
     // Draws a texture over the whole target without an effect (no

@@ -1,5 +1,7 @@
 #include "render/EffectCache.h"
 
+#include "config/FrameValues.h"
+
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/SpinLockGuard.h"
@@ -65,6 +67,13 @@ RefPtr<API3DEffect> EffectCache::GetEffect(const StringA& sName, const EffectMac
     const std::string key = Key(MakeEffectVariantName(sNormal, dwFinal, dwHash));
     if (const auto it = m_mapEffects.find(key); it != m_mapEffects.end())
         return it->second;
+    if (m_bFramesBegun && !CurrentFrame().bMissionLoading) {
+        Logger& log = Logger::Instance();
+        if (log.IsEnabled(Logger::Warning))
+            log.Log(Logger::Warning, "API\\API3D", __LINE__,
+                    "Effect \"%s\" (mask %08X) built inside a frame: it belongs to the mission's load",
+                    sNormal.c_str(), dwFinal);
+    }
     RefPtr<API3DEffect> pEffect = BuildEffect(sNormal, pMacros, dwFinal);
     if (!pEffect)
         return GetSharedEffect(); // not stored: the next request tries again

@@ -32,6 +32,9 @@ public:
     void SetDefaultPaths(const char* pszBackEnd);
     const StringA& GetTechniquesPath(FileKind kind) const { return m_sPaths[kind]; }
     void SetDeviceMask(uint32_t dwMask) { m_dwDeviceMask = dwMask; }
+    // From the first frame on, an effect built while no mission loads is
+    // loading work inside a frame: it is logged as a warning.
+    void NoteFrameBegun() { m_bFramesBegun = true; }
     uint32_t GetDeviceMask() const { return m_dwDeviceMask; }
 
     StringA GetEffectFilePath(const StringA& sName, uint32_t dwMask, FileKind kind, uint32_t dwMacroHash = 0) const;
@@ -81,4 +84,5 @@ private:
     std::map<std::string, RefPtr<API3DMaterial>> m_mapMaterialRedirects;
     RefPtr<API3DMaterial> m_pSharedMaterial;
     PreloadProgress m_pfnProgress = nullptr;
+    bool m_bFramesBegun = false;
 };

@@ -47,7 +47,7 @@ StringA FreeScreenshotPath(const StringA& sPath)
 bool ReadBackBufferBgra(gpu::Device& device, gpu::Image& bgra)
 {
     gpu::Image image;
-    if (!device.GetBackBuffer().ReadImage(image) || !gpu::ConvertToBgra8(image, bgra))
+    if (!device.ReadBackBuffer(image) || !gpu::ConvertToBgra8(image, bgra))
         return false;
     // The back buffer's alpha is no part of the picture.
     for (size_t i = 3; i < bgra.data.size(); i += 4)

@@ -14,7 +14,7 @@ constexpr uint32_t kHoles = 8;
 
 API3DSemanticSpotLights::ScatteringSource s_pfnScattering = nullptr;
 API3DSemanticBackBufTexture::TextureSource s_pfnBackBuffer = nullptr;
-sigc::signal<void>* s_pBeginFrame = nullptr;
+FrameSignal<void()>* s_pBeginFrame = nullptr;
 
 struct WorldTransformState {
     float4x3 matrix = float4x3::Identity();
@@ -219,8 +219,8 @@ template class API3DSemanticTransform<float4x3>;
 API3DSemanticBackBufTexture::API3DSemanticBackBufTexture() { m_sName = "BACK_BUF_TEX"; }
 
 void API3DSemanticBackBufTexture::SetTextureSource(TextureSource pfn) { s_pfnBackBuffer = pfn; }
-void API3DSemanticBackBufTexture::SetBeginFrameSignal(sigc::signal<void>* pSignal) { s_pBeginFrame = pSignal; }
-sigc::signal<void>* API3DSemanticBackBufTexture::GetBeginFrameSignal() { return s_pBeginFrame; }
+void API3DSemanticBackBufTexture::SetBeginFrameSignal(FrameSignal<void()>* pSignal) { s_pBeginFrame = pSignal; }
+FrameSignal<void()>* API3DSemanticBackBufTexture::GetBeginFrameSignal() { return s_pBeginFrame; }
 
 bool API3DSemanticBackBufTexture::Bind(API3DEffect& effect, TechniqueRecord& record)
 {

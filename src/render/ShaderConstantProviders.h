@@ -3,6 +3,7 @@
 // matrices, the world matrix and its inverse, and the back-buffer copy. They
 // are process-wide objects made by static initialisation.
 
+#include "core/FrameSignal.h"
 #include "core/Matrix.h"
 #include "core/Vector.h"
 #include "render/API3DSemantic.h"
@@ -64,8 +65,8 @@ public:
     static void SetTextureSource(TextureSource pfn);
     // The graphics API's begin-frame signal (null when there is no API),
     // connected on the first bind after it was set.
-    static void SetBeginFrameSignal(sigc::signal<void>* pSignal);
-    static sigc::signal<void>* GetBeginFrameSignal();
+    static void SetBeginFrameSignal(FrameSignal<void()>* pSignal);
+    static FrameSignal<void()>* GetBeginFrameSignal();
 
     bool m_bDirty = true;
     bool m_bConnected = false;
@@ -75,7 +76,7 @@ private:
     // Connects to the current signal unless already connected to it.
     void ConnectBeginFrame();
 
-    sigc::signal<void>* m_pConnectedSignal = nullptr;
+    FrameSignal<void()>* m_pConnectedSignal = nullptr;
 };
 
 // The world matrix that "mxWorld" and "mxInvWorld" upload.

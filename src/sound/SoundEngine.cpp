@@ -39,6 +39,9 @@ SoundEngine::SoundEngine()
 {
     m_queue.reserve(kQueueCap + 64);
     m_draining.reserve(kQueueCap + 64);
+    m_idleSources.reserve(kIdleSourceCap);
+    PrefillMessages();
+    m_spareVoices.reserve(kSpareVoiceCap);
     m_pSilence = std::make_unique<SilentSoundSource>();
     ProgramSeconds();
     g_pSoundEngine.store(this);
@@ -157,13 +160,28 @@ void SoundEngine::Recycle(MESSAGE* pMessage)
 {
     SpinLockGuard lock(m_queueLock);
     const int32_t kind = pMessage->kind;
-    if (kind < 0 || kind > MESSAGE::Doppler || m_spare[kind].size() >= 64) {
+    if (kind < 0 || kind > MESSAGE::Doppler || m_spare[kind].size() >= kSpareMessageCap) {
         delete pMessage;
         return;
     }
-    if (m_spare[kind].capacity() == 0)
-        m_spare[kind].reserve(64);
     m_spare[kind].push_back(pMessage);
+}
+
+// Commands wait up to a step of the thread while frames go on making them:
+// the frequent kinds are made in advance, so steady frames allocate none.
+void SoundEngine::PrefillMessages()
+{
+    for (auto& spare : m_spare)
+        spare.reserve(kSpareMessageCap);
+    for (size_t i = 0; i < kPrefilledMessages; ++i) {
+        for (const int32_t kind : {MESSAGE::StopVoice, MESSAGE::StartVoice, MESSAGE::UpdateVoice}) {
+            auto* pMessage = new MESSAGE_3DSOUND(kind);
+            pMessage->name.SetLength(kPrefilledNameRoom, false);
+            pMessage->name.SetLength(0, false);
+            m_spare[kind].push_back(pMessage);
+        }
+        m_spare[MESSAGE::Listener].push_back(new MESSAGE_LISTENER());
+    }
 }
 
 void SoundEngine::Post(MESSAGE* pMessage)
@@ -263,11 +281,11 @@ void SoundEngine::Tick()
             DestroyVoice(voice);
         m_retiredVoices.clear();
         for (auto it = m_voices.begin(); it != m_voices.end();)
-            it = UpdateVoiceBuffer(it->second) ? std::next(it) : m_voices.erase(it);
+            it = UpdateVoiceBuffer(it->second) ? std::next(it) : EraseVoice(m_voices, it);
         for (auto& [sceneKey, scene] : m_listeners)
             for (auto& [slotKey, slot] : scene.slots)
                 for (auto it = slot.voices.begin(); it != slot.voices.end();)
-                    it = UpdateVoiceBuffer(it->second) ? std::next(it) : slot.voices.erase(it);
+                    it = UpdateVoiceBuffer(it->second) ? std::next(it) : EraseVoice(slot.voices, it);
     }
     DrainQueue();
 }
@@ -308,7 +326,10 @@ void SoundEngine::DestroyVoice(VOICE& voice)
     if (!voice.pSource)
         return;
     voice.pSource->Stop();
-    voice.pSource->Release();
+    if (m_idleSources.size() < kIdleSourceCap)
+        m_idleSources.push_back(voice.pSource);
+    else
+        voice.pSource->Release();
     voice.pSource = nullptr;
 }
 
@@ -498,6 +519,8 @@ void SoundEngine::ReleaseDevice()
         for (VOICE& voice : m_retiredVoices)
             DestroyVoice(voice);
         m_retiredVoices.clear();
+        ReleaseIdleSources(); // they hold buffers of the device that goes
+        m_spareVoices.clear();
         for (MESSAGE* pMessage : m_queue)
             delete pMessage;
         m_queue.clear();

@@ -5,6 +5,7 @@
 #include "sound/EAX40_DS3DEffectSlot.h"
 #include "sound/SoundMessages.h"
 #include "sound/SoundPlayParams.h"
+#include "sound/WAVEFORMATEX.h"
 
 #include "platform/os/AutoResetEvent.h"
 
@@ -67,6 +68,14 @@ public:
     static constexpr uint32_t kStepMilliseconds = 80;
     static constexpr uint32_t kStopWaitMilliseconds = 10000;
     static constexpr int32_t kNoMillibels = std::numeric_limits<int32_t>::min();
+    // Sources of ended voices and table entries kept for the next voices.
+    static constexpr size_t kIdleSourceCap = 32;
+    static constexpr size_t kSpareVoiceCap = 64;
+    // Recycled commands kept per kind, and how many of the frequent kinds are
+    // made in advance with room for a sample's name.
+    static constexpr size_t kSpareMessageCap = 256;
+    static constexpr size_t kPrefilledMessages = 64;
+    static constexpr uint32_t kPrefilledNameRoom = 96;
 
     // Publishes the engine and makes its thread, which waits to be resumed.
     SoundEngine();
@@ -226,6 +235,8 @@ public:
     // Each queued command in order, under the queue lock.
     void VisitQueue(const std::function<void(const MESSAGE&)>& visit);
     size_t VoiceCount();
+    // Stopped sources of ended voices waiting for a voice of their format and size.
+    size_t IdleSourceCount();
     size_t FreeSoundCount();
     // A copy of the free-standing list, in order.
     std::vector<ISceneSound*> GetFreeSounds();
@@ -236,6 +247,10 @@ private:
     template <class T>
     T* NewMessage(int32_t nKind);
     void Recycle(MESSAGE* pMessage);
+    void PrefillMessages();
+    // Posts the listener's fields, merged into a listener command still
+    // waiting in the queue when there is one.
+    void PostListener(const LISTENER_PARAMS& params);
     void Broadcast(MESSAGE_3DSOUND* pMessage);
     void PostToListenerVoices(int64_t sceneKey, const SoundPlayParams& params);
     void PostToDefaultVoices(const SoundPlayParams& params, bool bCategoryFromOwner);
@@ -256,7 +271,14 @@ private:
     VoiceTable* AddressedTable(const MESSAGE& message);
     // False when the voice has ended and was removed.
     bool UpdateVoiceBuffer(VOICE& voice);
+    // Keeps the voice's source for a later voice (or releases it when enough are kept).
     void DestroyVoice(VOICE& voice);
+    // An idle source of the format, size and kind, else a new one (null when the device refuses).
+    EAX40_DS3DSource* TakeSource(const WAVEFORMATEX& format, uint32_t dwBytes, bool b3D);
+    void ReleaseIdleSources();
+    // Table entries go to and come from the spare nodes: a voice's start and end allocate nothing.
+    void AddVoice(VoiceTable& table, int32_t handle, const VOICE& voice);
+    VoiceTable::iterator EraseVoice(VoiceTable& table, VoiceTable::iterator it);
     float VolumeFactor(uint32_t dwOwnerFlags) const;
     float VolumeFactorOfMask(int32_t nMask) const;
     LISTENER_SLOT* FindSlot(int64_t sceneKey, int64_t slotKey);
@@ -295,6 +317,8 @@ private:
     std::atomic<bool> m_bClientAlive{false};
     std::vector<ISceneSound*> m_freeSounds;
     std::vector<VOICE> m_retiredVoices; // of removed listener slots, destroyed by the thread
+    std::vector<EAX40_DS3DSource*> m_idleSources; // owned, stopped
+    std::vector<VoiceTable::node_type> m_spareVoices;
 
     // Device.
     EAX40_DS3DFactory* m_pFactory = nullptr;
@@ -306,7 +330,7 @@ private:
     std::vector<EAXREVERBPROPERTIES> m_presets;
 
     // Samples and voices.
-    std::map<std::string, std::unique_ptr<CSoundSource>> m_samples;
+    std::map<std::string, std::unique_ptr<CSoundSource>, std::less<>> m_samples;
     std::unique_ptr<CSoundSource> m_pSilence;
     VoiceTable m_voices;
     std::map<int64_t, SCENE_LISTENER> m_listeners;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -27,21 +28,40 @@ const char* const kCommonSoundNames[] = {
     "SOUNDS\\Elements\\Switch_Off.wav",
 };
 
-// Trimmed of blanks, tabs and line ends, lower-cased: the cache's key.
-std::string SampleKey(const StringA& sName)
-{
-    std::string_view view = sName.View();
-    const char* blanks = " \t\r\n";
-    const size_t first = view.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return std::string();
-    view = view.substr(first, view.find_last_not_of(blanks) - first + 1);
-    std::string key(view);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
+// Trimmed of blanks, tabs and line ends, lower-cased: the cache's key. Made
+// on the stack for names of ordinary length: a voice's start looks its sample
+// up without allocating.
+class SampleKey {
+public:
+    explicit SampleKey(const StringA& sName)
+    {
+        std::string_view view = sName.View();
+        const char* blanks = " \t\r\n";
+        const size_t first = view.find_first_not_of(blanks);
+        if (first == std::string_view::npos)
+            return;
+        view = view.substr(first, view.find_last_not_of(blanks) - first + 1);
+        char* pKey = m_aShort;
+        if (view.size() > sizeof m_aShort) {
+            m_long.resize(view.size());
+            pKey = m_long.data();
+        }
+        for (size_t i = 0; i < view.size(); ++i) {
+            const char c = view[i];
+            pKey[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        m_view = std::string_view(pKey, view.size());
+    }
+    SampleKey(const SampleKey&) = delete;
+    SampleKey& operator=(const SampleKey&) = delete;
+
+    std::string_view View() const { return m_view; }
+
+private:
+    char m_aShort[256];
+    std::string m_long;
+    std::string_view m_view;
+};
 
 } // namespace
 
@@ -79,19 +99,20 @@ int32_t SoundEngine::VolumeToMillibels(int32_t lMillibels, float fFactor)
 
 CSoundSource* SoundEngine::GetSample(const StringA& sName)
 {
-    const std::string key = SampleKey(sName);
+    const SampleKey key(sName);
     {
         SpinLockGuard cache(m_cacheLock);
-        auto it = m_samples.find(key);
+        auto it = m_samples.find(key.View());
         if (it != m_samples.end())
             return it->second.get();
-        if (CSoundSource* pSource = CreateSoundSource(StringA(key.c_str()))) {
-            m_samples[key].reset(pSource);
+        const std::string sKey(key.View());
+        if (CSoundSource* pSource = CreateSoundSource(StringA(sKey.c_str()))) {
+            m_samples[sKey].reset(pSource);
             return pSource;
         }
     }
     // Not cached under the failed name: a later request tries the file again.
-    if (key != "/default.wav")
+    if (key.View() != "/default.wav")
         return GetSample("/Default.wav");
     return m_pSilence.get();
 }
@@ -274,12 +295,8 @@ void SoundEngine::InstallFadeEffect(EngineFadeEffect* pEffect)
 
 void SoundEngine::UpdateListener(const LISTENER_PARAMS& params)
 {
-    if (m_bDeviceReady.load()) {
-        SpinLockGuard lock(m_queueLock);
-        auto* pMessage = NewMessage<MESSAGE_LISTENER>(MESSAGE::Listener);
-        pMessage->params = params;
-        Post(pMessage);
-    }
+    if (m_bDeviceReady.load())
+        PostListener(params);
     if (m_bListenerVolumesChanged.exchange(false)) {
         MarkSoundsChanged(m_bMasterChanged.load());
         m_bMasterChanged.store(false);
@@ -290,11 +307,50 @@ void SoundEngine::SetListenerRolloff(float fFactor)
 {
     if (!m_bDeviceReady.load())
         return;
+    LISTENER_PARAMS params;
+    params.nMask = LISTENER_PARAMS::RolloffFactor;
+    params.fRolloffFactor = fFactor;
+    PostListener(params);
+}
+
+namespace {
+
+// The newer fields over the older: what applying both in order leaves.
+void MergeListenerFields(LISTENER_PARAMS& older, const LISTENER_PARAMS& newer)
+{
+    if (newer.nMask & LISTENER_PARAMS::Orientation) {
+        older.vcFront = newer.vcFront;
+        older.vcUp = newer.vcUp;
+    }
+    if (newer.nMask & LISTENER_PARAMS::Position)
+        older.vcPosition = newer.vcPosition;
+    if (newer.nMask & LISTENER_PARAMS::Velocity)
+        older.vcVelocity = newer.vcVelocity;
+    if (newer.nMask & LISTENER_PARAMS::Environment) {
+        older.nEnvironment = newer.nEnvironment;
+        older.lRoom = newer.lRoom;
+        older.nSpare = newer.nSpare;
+    }
+    if (newer.nMask & LISTENER_PARAMS::RolloffFactor)
+        older.fRolloffFactor = newer.fRolloffFactor;
+    older.nMask |= newer.nMask;
+}
+
+} // namespace
+
+void SoundEngine::PostListener(const LISTENER_PARAMS& params)
+{
     SpinLockGuard lock(m_queueLock);
+    // Frames come faster than the thread's steps: one waiting command per
+    // step carries the listener, instead of one per frame.
+    for (MESSAGE* pQueued : m_queue) {
+        if (pQueued->kind == MESSAGE::Listener && pQueued->AddressesDefault()) {
+            MergeListenerFields(static_cast<MESSAGE_LISTENER*>(pQueued)->params, params);
+            return;
+        }
+    }
     auto* pMessage = NewMessage<MESSAGE_LISTENER>(MESSAGE::Listener);
-    pMessage->params = LISTENER_PARAMS();
-    pMessage->params.nMask = LISTENER_PARAMS::RolloffFactor;
-    pMessage->params.fRolloffFactor = fFactor;
+    pMessage->params = params;
     Post(pMessage);
 }
 

@@ -151,7 +151,7 @@ void SoundEngine::ApplyStart(MESSAGE_3DSOUND& message)
         return; // nothing to loop over
     const uint32_t bytes = bStreaming ? kRingBytes : bLooped ? size : static_cast<uint32_t>(size - startByte);
     const bool b3D = !(params.nMask & SoundPlayParams::Flat);
-    EAX40_DS3DSource* pSource = m_pFactory->CreateSource(format, nullptr, bytes, b3D);
+    EAX40_DS3DSource* pSource = TakeSource(format, bytes, b3D);
     if (!pSource)
         return;
     if (b3D) {
@@ -189,13 +189,15 @@ void SoundEngine::ApplyStart(MESSAGE_3DSOUND& message)
     }
     pSource->SetPlayCursor(cursor);
 
+    // A source of an ended voice may come back with its last voice's mode and rate.
     pSource->Enable3D(b3D);
-    if (params.nMask & SoundPlayParams::HeadRelative)
-        pSource->SetHeadRelative(true);
+    if (b3D)
+        pSource->SetHeadRelative((params.nMask & SoundPlayParams::HeadRelative) != 0);
     pSource->SetPosition(params.vcPosition);
     pSource->SetVelocity(params.vcVelocity.x, params.vcVelocity.y, params.vcVelocity.z);
-    if (params.fPitch != 1.0f)
-        pSource->SetFrequency(static_cast<uint32_t>(std::trunc(double(format.nSamplesPerSec) * params.fPitch)));
+    pSource->SetFrequency(params.fPitch != 1.0f
+                              ? static_cast<uint32_t>(std::trunc(double(format.nSamplesPerSec) * params.fPitch))
+                              : 0u);
     const uint32_t ownerFlags = message.owner ? message.owner->GetSoundFlags() : 0;
     pSource->SetVolume(VolumeToMillibels(params.lVolume, VolumeFactor(ownerFlags)));
     pSource->SetMinDistance(params.fMinDistance);
@@ -203,7 +205,58 @@ void SoundEngine::ApplyStart(MESSAGE_3DSOUND& message)
     pSource->SetRolloff(params.fRolloff);
     pSource->SetActiveFXSlot(0);
     pSource->Play(bLooped || bStreaming);
-    (*table)[message.handle] = voice;
+    AddVoice(*table, message.handle, voice);
+}
+
+EAX40_DS3DSource* SoundEngine::TakeSource(const WAVEFORMATEX& format, uint32_t dwBytes, bool b3D)
+{
+    // The tightest idle buffer that holds the sound: one-shots started part
+    // way through want fewer bytes than the sample has.
+    auto best = m_idleSources.end();
+    uint32_t bestRoom = 0;
+    for (auto it = m_idleSources.begin(); it != m_idleSources.end(); ++it) {
+        const uint32_t room = (*it)->RoomFor(format, dwBytes, b3D);
+        if (room != 0 && (bestRoom == 0 || room < bestRoom)) {
+            best = it;
+            bestRoom = room;
+        }
+    }
+    if (best != m_idleSources.end() && (*best)->Refit(dwBytes)) {
+        EAX40_DS3DSource* pSource = *best;
+        m_idleSources.erase(best);
+        return pSource;
+    }
+    return m_pFactory->CreateSource(format, nullptr, dwBytes, b3D);
+}
+
+void SoundEngine::ReleaseIdleSources()
+{
+    for (EAX40_DS3DSource* pSource : m_idleSources)
+        pSource->Release();
+    m_idleSources.clear();
+}
+
+void SoundEngine::AddVoice(VoiceTable& table, int32_t handle, const VOICE& voice)
+{
+    if (m_spareVoices.empty()) {
+        table[handle] = voice;
+        return;
+    }
+    VoiceTable::node_type node = std::move(m_spareVoices.back());
+    m_spareVoices.pop_back();
+    node.key() = handle;
+    node.mapped() = voice;
+    table.insert(std::move(node));
+}
+
+VoiceTable::iterator SoundEngine::EraseVoice(VoiceTable& table, VoiceTable::iterator it)
+{
+    const auto next = std::next(it);
+    if (m_spareVoices.size() < kSpareVoiceCap)
+        m_spareVoices.push_back(table.extract(it));
+    else
+        table.erase(it);
+    return next;
 }
 
 void SoundEngine::ApplyUpdate(MESSAGE_3DSOUND& message)
@@ -244,7 +297,7 @@ void SoundEngine::ApplyStop(MESSAGE_3DSOUND& message)
     if (it == table->end())
         return;
     DestroyVoice(it->second);
-    table->erase(it);
+    EraseVoice(*table, it);
 }
 
 void SoundEngine::ApplyListenerMessage(MESSAGE_LISTENER& message)
@@ -472,6 +525,12 @@ void SoundEngine::AddFreeSound(ISceneSound* pSound)
             m_freeSounds.push_back(pSound);
     }
     pSound->UseProgramClock();
+}
+
+size_t SoundEngine::IdleSourceCount()
+{
+    SpinLockGuard lock(m_voiceLock);
+    return m_idleSources.size();
 }
 
 size_t SoundEngine::VoiceCount()

@@ -206,7 +206,8 @@ public:
     // Every target again at the new size; the same size or 0 x 0 (a
     // minimised window) keeps the targets.
     void Resize(uint32_t nWidth, uint32_t nHeight);
-    // The first target's picture as drawn so far; null without targets.
+    // The first target's picture as drawn so far (the back buffer's for a
+    // camera without targets of its own).
     RefPtr<API3DBaseTexture> GetBackBufferCopy();
     // The back-buffer copy of the frame's current camera (the shaders'
     // back-buffer texture); null when that is no camera of this kind.
@@ -338,6 +339,9 @@ public:
     // Clears the follower's pointer when the camera it names is destroyed.
     static sigc::connection ForgetOnDestruction(CCamera*& rpFollowed);
     RefPtr<API3DBaseTexture> m_pBackBufferCopy;
+    // Set once the frame drawn into the back buffer (no targets of its own)
+    // was copied for an effect to sample.
+    bool m_bBackBufferRead = false;
 
     // Immediate geometry: capacities in bytes, the staging copies of the
     // frame (grown to exactly what is needed) and what is queued.

@@ -35,12 +35,39 @@ CMainCamera::~CMainCamera()
     m_pDepthTarget.Reset();
 }
 
+bool CMainCamera::NeedsOwnTargets() const
+{
+    if (!g_pAPI3D)
+        return false;
+    const uint32_t nMode = g_pAPI3D->m_pStartupSettings ? g_pAPI3D->m_pStartupSettings->antialiasing : 0;
+    return m_bPostEffectsWanted || ArePostEffectsEnabled() || StartupSettings::GetMultisampleCount(nMode) > 0 ||
+           MainCameraOnDx10() || m_bBackBufferRead;
+}
+
 void CMainCamera::EnablePostEffects(bool bEnable)
 {
-    if (!g_pAPI3D || g_pAPI3D->m_nBackBufferWidth <= 0 || g_pAPI3D->m_nBackBufferHeight <= 0) {
-        CCamera::EnablePostEffects(bEnable);
+    m_bPostEffectsWanted = bEnable;
+    // The queue exists (and hears of new targets) before they are built.
+    CCamera::EnablePostEffects(bEnable);
+    if (!g_pAPI3D || g_pAPI3D->m_nBackBufferWidth <= 0 || g_pAPI3D->m_nBackBufferHeight <= 0)
         return;
-    }
+    if (NeedsOwnTargets())
+        BuildOwnTargets();
+    else
+        DrawIntoBackBuffer();
+}
+
+void CMainCamera::Render()
+{
+    // An effect sampled the frame drawn into the back buffer: from now on
+    // the frame has a target of its own whose rows the copy shares.
+    if (m_bBackBufferRead && m_targets.GetTargetCount() == 0 && g_pAPI3D && g_pAPI3D->m_nBackBufferWidth > 0)
+        BuildOwnTargets();
+    CCamera::Render();
+}
+
+void CMainCamera::BuildOwnTargets()
+{
     const bool bDx10 = MainCameraOnDx10();
     const uint32_t nMode = g_pAPI3D->m_pStartupSettings ? g_pAPI3D->m_pStartupSettings->antialiasing : 0;
     const uint32_t nSamples = StartupSettings::GetMultisampleCount(nMode);
@@ -49,6 +76,8 @@ void CMainCamera::EnablePostEffects(bool bEnable)
     RefPtr<API3DBaseTexture> pColour;
     g_pAPI3D->CreateTextureDesc(
         pColour, MakeTargetParams(nWidth, nHeight, bDx10 ? kMainColourFormatDx10 : kMainColourFormat, nSamples, nQuality));
+    if (!pColour)
+        return;
     RenderTargetSet targets(pColour, true, -1);
     if (bDx10) {
         const uint32_t dwDepthFormat = (g_pAPI3D->m_dwCaps & kCapsHalfDepth) ? kMainDepthFormatHalf : kMainDepthFormat;
@@ -58,9 +87,14 @@ void CMainCamera::EnablePostEffects(bool bEnable)
         if (!(g_pAPI3D->m_dwCaps & kCapsNoDepthCopy))
             g_pAPI3D->CreateTextureDesc(m_pDepthCopy, depth);
     }
-    CCamera::EnablePostEffects(bEnable);
-    if (pColour)
-        SetRenderTargets(targets);
+    SetRenderTargets(targets);
+}
+
+void CMainCamera::DrawIntoBackBuffer()
+{
+    SetRenderTargets(RenderTargetSet());
+    const float fAspect = float(g_pAPI3D->m_nBackBufferWidth) / float(g_pAPI3D->m_nBackBufferHeight);
+    SetProjection(m_fFov, fAspect, m_fNear, m_fFar);
 }
 
 void CMainCamera::OnTargetsChanged(CCamera* pCamera, const RenderTargetSet& newTargets,

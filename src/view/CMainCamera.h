@@ -1,9 +1,10 @@
 #pragma once
 #include "view/CCamera.h"
 
-// The player's view: screen-sized targets of its own (a colour target and,
-// on the higher shader level, a view-depth target), the immediate geometry
-// and the post effects. It is updated first and drawn last.
+// The player's view: the immediate geometry and the post effects, drawn
+// straight into the back buffer, or into screen-sized targets of its own (a
+// colour target and, on the higher shader level, a view-depth target) when
+// NeedsOwnTargets says so. It is updated first and drawn last.
 class CMainCamera : public CCamera {
 public:
     static constexpr uint32_t kIndexCapacity = 5000;
@@ -12,15 +13,28 @@ public:
     explicit CMainCamera(uint32_t dwId, const GameSettings::ShakeConfig* pShakeConfig = nullptr);
     ~CMainCamera() override;
 
-    // Builds the targets at the back buffer's size (every call anew), then
-    // enables the post effects or not.
+    // Enables the post effects or not, then builds the targets at the back
+    // buffer's size (every call anew) or lets the camera draw into the back
+    // buffer, as NeedsOwnTargets decides.
     void EnablePostEffects(bool bEnable) override;
+    // The one place that decides whether the frame needs targets of its own
+    // (and a full-screen copy into the back buffer afterwards): post effects
+    // read it, samples must be resolved, the higher shader level writes view
+    // depth beside the colour, or an effect sampled the frame drawn into the
+    // back buffer (the window's rows run the other way from a texture's).
+    bool NeedsOwnTargets() const;
+    void Render() override;
     void OnTargetsChanged(CCamera* pCamera, const RenderTargetSet& newTargets, const RenderTargetSet& oldTargets);
     // The view-depth target, through its sampled copy when the device needs one.
     RefPtr<API3DBaseTexture> GetDepthTarget();
     const RefPtr<API3DBaseTexture>& GetDepthCopy() const { return m_pDepthCopy; }
 
 private:
+    void BuildOwnTargets();
+    void DrawIntoBackBuffer();
+
     RefPtr<API3DBaseTexture> m_pDepthTarget;
     RefPtr<API3DBaseTexture> m_pDepthCopy;
+    // Asked for, whether or not a queue could be made.
+    bool m_bPostEffectsWanted = false;
 };

@@ -434,8 +434,10 @@ void CParticleManager::SwitchTechnique(API3DEffect& effect, int nTechnique) {
     effect.End();
     if (nTechnique == 0)
         effect.SetDefaultTechnique();
-    else
-        effect.SetTechnique(StringA(nTechnique == 1 ? "hard" : "distorter"));
+    else {
+        static const StringA s_sHard("hard"), s_sDistorter("distorter");
+        effect.SetTechnique(nTechnique == 1 ? s_sHard : s_sDistorter);
+    }
     uint32_t nPasses = 0;
     effect.Begin(&nPasses, 0);
     effect.BeginPass(0);
@@ -455,7 +457,8 @@ void CParticleManager::SetRecordValues(API3DEffect& effect, const ParticleRender
     afData[11] = ambient.y;
     afData[12] = ambient.z;
     afData[13] = ambient.w;
-    const API3DHANDLE hData = effect.GetParameterByName(StringA("PARTICLE_SHADER_DATA"), API3DHANDLE::None());
+    static const StringA s_sShaderData("PARTICLE_SHADER_DATA");
+    const API3DHANDLE hData = effect.GetParameterByName(s_sShaderData, API3DHANDLE::None());
     if (hData.IsValid())
         effect.SetValue(hData, afData, kShaderDataFloats);
     if (m_pLastLayer != &layer) {

@@ -206,10 +206,16 @@ void CCamera::Resize(uint32_t nWidth, uint32_t nHeight)
 
 RefPtr<API3DBaseTexture> CCamera::GetBackBufferCopy()
 {
-    if (m_targets.GetTargetCount() == 0 || !g_pAPI3D)
+    if (!g_pAPI3D)
         return {};
-    const API3DLevelDesc& desc = m_targets.GetTargetDesc(0);
-    const RefPtr<API3DBaseTexture>& pTarget = m_targets.GetTarget(0);
+    // A camera without targets of its own has drawn into the back buffer.
+    const bool bOwnTargets = m_targets.GetTargetCount() > 0;
+    const RenderTargetSet& targets = bOwnTargets ? m_targets : g_pAPI3D->m_DefaultTargets;
+    if (targets.GetTargetCount() == 0)
+        return {};
+    m_bBackBufferRead = m_bBackBufferRead || !bOwnTargets;
+    const API3DLevelDesc& desc = targets.GetTargetDesc(0);
+    const RefPtr<API3DBaseTexture>& pTarget = targets.GetTarget(0);
     if (!pTarget)
         return {};
     if (desc.MultiSampleType != 0)

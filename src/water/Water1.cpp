@@ -49,6 +49,12 @@ int32_t ShaderLevel()
     return g_pAPI3D ? g_pAPI3D->m_nShaderLevel : 0;
 }
 
+// Room for half as many again, in whole steps of 1024.
+uint32_t BufferCapacity(uint32_t dwCount)
+{
+    return (dwCount + dwCount / 2 + 1023) / 1024 * 1024;
+}
+
 } // namespace water1
 
 void CWater1::LOD::Transfer(EdaxArchive& ar)
@@ -390,9 +396,12 @@ void CWater1::UploadFrame()
     m_aWaterDraws.SetSize(0);
     if (g_pAPI3D && m_dwVertexCount > 0) {
         if (m_dwVertexCapacity < m_dwVertexCount) {
-            g_pAPI3D->CreateVertexBuffer(m_pVertexBuffer, m_dwVertexCount * sizeof(GridVertex),
+            // The grid's count wanders with the view: room to spare, so the
+            // buffer is made a few times at most rather than at each new peak.
+            const uint32_t dwCapacity = water1::BufferCapacity(m_dwVertexCount);
+            g_pAPI3D->CreateVertexBuffer(m_pVertexBuffer, dwCapacity * sizeof(GridVertex),
                                          water1::kDynamicBufferAccess, nullptr);
-            m_dwVertexCapacity = m_pVertexBuffer ? m_dwVertexCount : 0;
+            m_dwVertexCapacity = m_pVertexBuffer ? dwCapacity : 0;
         }
         void* pData = nullptr;
         if (m_pVertexBuffer)
@@ -407,9 +416,10 @@ void CWater1::UploadFrame()
     if (!g_pAPI3D || dwIndices == 0)
         return;
     if (m_dwIndexBufferCapacity < dwIndices) {
-        g_pAPI3D->CreateIndexBuffer(m_pIndexBuffer, API3DIndexBuffer::kFormatIndex16, dwIndices,
+        const uint32_t dwCapacity = water1::BufferCapacity(dwIndices);
+        g_pAPI3D->CreateIndexBuffer(m_pIndexBuffer, API3DIndexBuffer::kFormatIndex16, dwCapacity,
                                     water1::kDynamicBufferAccess, nullptr);
-        m_dwIndexBufferCapacity = m_pIndexBuffer ? dwIndices : 0;
+        m_dwIndexBufferCapacity = m_pIndexBuffer ? dwCapacity : 0;
     }
     void* pData = nullptr;
     if (m_pIndexBuffer)

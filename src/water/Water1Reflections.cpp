@@ -50,8 +50,11 @@ void CWater1::CreateReflectCameras()
     }
     ICamera* pSource = CurrentFrame().pCamera;
     const auto* pSourceCamera = dynamic_cast<const CCamera*>(pSource);
-    const RefPtr<API3DSurface> pDepth =
+    RefPtr<API3DSurface> pDepth =
         pSourceCamera ? pSourceCamera->GetTargets().GetDepthStencil() : RefPtr<API3DSurface>();
+    // A source that draws into the back buffer has no depth of its own to lend.
+    if (!pDepth)
+        pDepth = RenderTargetSet(m_pCubeTexture, true, kReflectFace).GetDepthStencil();
     m_reflectTargets = RenderTargetSet(m_pCubeTexture, pDepth, kReflectFace);
     m_flareTargets = RenderTargetSet(m_pCubeTexture, pDepth, kFlareFace);
     WorldServices& services = WorldServices::Get();

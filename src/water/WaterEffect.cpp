@@ -1,6 +1,7 @@
 #include "water/WaterEffect.h"
 
 #include "edax/RecordField.h"
+#include "render/CAPID3D.h"
 #include "water/DropHeightMap.h"
 #include "water/WaterObject.h"
 #include "water/WaterTextures.h"
@@ -56,6 +57,20 @@ void WATER_EFFECT::PROJ::ReloadTextures()
             continue;
         ResolveWaterTexturePath(sName);
         m_aTextures.Add(LoadWaterTexture(sName));
+    }
+}
+
+void WATER_EFFECT::PROJ::LoadMaterials(uint32_t dwWaterMode)
+{
+    const auto load = [](RefPtr<API3DMaterial>& pMaterial, const StringA& sTechnique) {
+        if (!pMaterial && g_pAPI3D && !sTechnique.IsEmpty())
+            pMaterial = g_pAPI3D->GetMaterial(StringA("Environment/") + sTechnique, nullptr);
+    };
+    if (dwWaterMode == 1) {
+        load(m_pDynamicMaterial, sDynamicTechnique);
+        load(m_pFlatMaterial, sFlatTechnique);
+    } else {
+        load(m_pSeaMaterial, sSea3Technique);
     }
 }
 

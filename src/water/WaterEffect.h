@@ -1,11 +1,13 @@
 #pragma once
 #include "core/Array.h"
+#include "core/FrameSignal.h"
 #include "core/Matrix.h"
 #include "core/RefPtr.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
 #include "edax/EdaxStruct.h"
 #include "edax/EdaxTransport.h"
+#include "render/API3DMaterial.h"
 #include "render/API3DResource.h"
 
 #include <sigc++/signal.h>
@@ -61,6 +63,11 @@ struct WATER_EFFECT : EdaxStruct {
         ARRAY<StringA> vecTextureNames;
         // The textures of vecTextureNames, last name first.
         ARRAY<RefPtr<API3DBaseTexture>> m_aTextures;
+        // The techniques' materials, taken once (with the water's effects,
+        // so that no frame loads them).
+        RefPtr<API3DMaterial> m_pFlatMaterial;
+        RefPtr<API3DMaterial> m_pDynamicMaterial;
+        RefPtr<API3DMaterial> m_pSeaMaterial;
 
         void Transfer(EdaxArchive& ar) override;
         // Resolves and takes every texture; in water mode 4 the technique
@@ -68,12 +75,15 @@ struct WATER_EFFECT : EdaxStruct {
         void LoadXml(XmlDocument& doc) override;
         // Forgets the textures and takes them again from the names.
         void ReloadTextures();
+        // The materials a water mode draws with (1: flat and dynamic, else
+        // the sea's), unless already taken.
+        void LoadMaterials(uint32_t dwWaterMode);
     };
 
     // What a caller may follow of a playing instance: one signal every frame,
     // one when it ends.
     struct Notify {
-        sigc::signal<void(WATER_EFFECT*)> signalFrame;
+        FrameSignal<void(WATER_EFFECT*)> signalFrame;
         sigc::signal<void(WATER_EFFECT*)> signalEnd;
     };
 

@@ -234,6 +234,11 @@ bool CWaterObject::Init()
     m_pDepthPass.reset();
     if (!StartSurface())
         return false;
+    // The surface settled the mode: its effects' materials are taken now, not
+    // in the frame that first plays one.
+    for (WATER_EFFECT& effect : m_lstEffectLibrary)
+        for (uint32_t i = 0; i < effect.vecProjz.GetSize(); ++i)
+            effect.vecProjz[i].LoadMaterials(m_dwWaterMode);
     m_bInitialized = 1;
     ++waterobject::g_nLiveSeas;
     m_fLastUpdateTime = waterobject::GameTime();
@@ -684,16 +689,12 @@ void CWaterObject::QueueProjections(WATER_EFFECT& effect, float fElapsed)
         if (!(local >= 0.0f && local < 1.0f))
             continue;
         WaterRenderItem item;
-        auto material = [](const StringA& sTechnique) {
-            return (g_pAPI3D && !sTechnique.IsEmpty())
-                       ? g_pAPI3D->GetMaterial(StringA("Environment/") + sTechnique, nullptr)
-                       : RefPtr<API3DMaterial>();
-        };
+        proj.LoadMaterials(m_dwWaterMode);
         if (m_dwWaterMode == 1) {
-            item.pDynamicMaterial = material(proj.sDynamicTechnique);
-            item.pFlatMaterial = material(proj.sFlatTechnique);
+            item.pDynamicMaterial = proj.m_pDynamicMaterial;
+            item.pFlatMaterial = proj.m_pFlatMaterial;
         } else {
-            item.pSeaMaterial = material(proj.sSea3Technique);
+            item.pSeaMaterial = proj.m_pSeaMaterial;
         }
         if (proj.m_aTextures.GetSize() != proj.vecTextureNames.GetSize())
             proj.ReloadTextures();
@@ -734,7 +735,7 @@ void CWaterObject::UpdateEffects()
         // time has passed.
         effect.m_fProgress = effect.duration > WATER_EFFECT::kShortestEffect ? fElapsed / effect.duration : 1.0f;
         if (effect.m_notify.p)
-            effect.m_notify.p->signalFrame.emit(&effect);
+            effect.m_notify.p->signalFrame.Emit(&effect);
         QueueProjections(effect, fElapsed);
         if (effect.m_fProgress >= 1.0f) {
             if (effect.m_notify.p)

@@ -80,7 +80,7 @@ bool CAbstractInteractiveObject::Update(const float4x3& mParentWorld)
 {
     const bool bResult = CAbstract3DObject::Update(mParentWorld);
     UpdateMotion();
-    signalUpdate.emit();
+    signalUpdate.Emit();
     m_bUpdated = true;
     return bResult;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "config/ITriggerTarget.h"
 #include "core/Array.h"
+#include "core/FrameSignal.h"
 #include "core/List.h"
 #include "core/RunningAverage.h"
 #include "physics/PhysOwner.h"
@@ -175,7 +176,7 @@ public:
     sigc::signal<void()> signalGainFocus;
     sigc::signal<void()> signalLoseFocus;
     sigc::signal<void(int)> signalReceiveDamage;
-    sigc::signal<void()> signalUpdate;
+    FrameSignal<void()> signalUpdate;
     sigc::signal<void()> signalDeath;
 
 protected:

@@ -30,7 +30,7 @@ bool CInteractiveObjectComponent::Update(const float4x3& mParentWorld)
     }
     const bool bAlive = CAbstract3DObject::Update(mParentWorld);
     UpdateMotion();
-    signalUpdate.emit();
+    signalUpdate.Emit();
     m_bUpdated = true;
     return bAlive;
 }

@@ -233,7 +233,7 @@ float CRootObject::GetDistanceToCamera(ICamera& camera)
 
 void CRootObject::BeginRender(ICamera& camera)
 {
-    signalRender.emit(this, &camera, m_sunLight);
+    signalRender.Emit(this, &camera, m_sunLight);
     m_bRendering = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "config/ISceneRoot.h"
 #include "config/TriggerList.h"
+#include "core/FrameSignal.h"
 #include "render/API3DLight.h"
 #include "world/CAbstract3DObject.h"
 #include "world/Chronometer.h"
@@ -122,7 +123,7 @@ public:
 
     sigc::signal<void()> signalUnnamed;
     sigc::signal<void()> signalReelExpand;
-    sigc::signal<void(CRootObject*, ICamera*, const API3DDIRECTIONLIGHT&)> signalRender;
+    FrameSignal<void(CRootObject*, ICamera*, const API3DDIRECTIONLIGHT&)> signalRender;
 
 private:
     struct CurveOrder {

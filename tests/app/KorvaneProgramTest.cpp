@@ -703,3 +703,25 @@ TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {
                         "torpedo_run: target sunk at ", kDestroyedBanner});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
 }
+
+// Once the transport is down the road's frames are steady: the running
+// program makes no heap allocation in them, and no frame of the road builds
+// an effect (everything it draws was loaded with the mission).
+TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothingAndLoadNothing) {
+    ProgramFolder folder(ShippedStartIni(), {});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    player.AddEnv("KORVANE_FRAME_REPORT=700:719");
+    std::string errors; // where counted allocations came from
+    ASSERT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:730",
+                                  errors),
+              0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"First frame done ", "torpedo_run: target sunk at ", "Frames 700 to 719: ", kDestroyedBanner});
+    const size_t at = log.find("Frames 700 to 719: ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find(" ms a frame, 0 heap allocations"), std::string::npos) << line << "\n" << errors;
+    EXPECT_EQ(log.find("built inside a frame"), std::string::npos) << log;
+}

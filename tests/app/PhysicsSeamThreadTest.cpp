@@ -10,6 +10,7 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysicsAPI.h"
 #include "platform/rigid/Actor.h"
+#include "platform/rigid/Sdk.h"
 #include "world/CBuoyancySolverObject.h"
 
 namespace clienttest {
@@ -74,11 +75,14 @@ TEST_P(PhysicsSeamThreadTest, BuoyancySolverStandsUnderEachMissionRoot)
     }
 }
 
-TEST_P(PhysicsSeamThreadTest, ProbeMakesAndReleasesTheLibraryOnce)
+// The probe runs before the launcher shows: it makes the library and no scene.
+TEST_P(PhysicsSeamThreadTest, ProbeMakesAndReleasesTheLibraryOnceAndNoScene)
 {
     int nError = -1;
+    const uint64_t nScenes = rigid::Sdk::ScenesMade();
     EXPECT_TRUE(PhysicsSystemSeam::Probe(nError));
     EXPECT_EQ(nError, 0);
+    EXPECT_EQ(rigid::Sdk::ScenesMade(), nScenes);
     StartupSeams::SetPhysicsProbe(&PhysicsSystemSeam::Probe);
     EXPECT_TRUE(StartupSeams::ProbePhysics(nError));
     StartupSeams::ResetAll();

@@ -5,6 +5,7 @@
 #include "TempDir.h"
 #include "render/EffectCache.h"
 #include "render/EffectNames.h"
+#include "config/FrameValues.h"
 #include "core/FileSystem.h"
 #include "platform/os/Files.h"
 
@@ -133,12 +134,13 @@ TEST_F(EffectCacheTest, NamesMasksAndMacrosOfARequest)
 TEST_F(EffectCacheTest, CompiledVariantsAreLoadedUntilTheSourceIsNewer)
 {
     ASSERT_TRUE(m_cache->GetEffect("lit", nullptr, 0x20));
-    EXPECT_EQ(FakeEffect::s_loads, 2) << "the shared effect and lit were compiled";
+    // The shared material comes with its point-lit form.
+    EXPECT_EQ(FakeEffect::s_loads, 3) << "the shared effect, its point-lit form and lit were compiled";
     EXPECT_EQ(FakeEffect::s_loadsCompiled, 0);
     RefPtr<API3DEffect> again = MakeCache()->GetEffect("lit", nullptr, 0x20);
     ASSERT_TRUE(again);
-    EXPECT_EQ(FakeEffect::s_loads, 2);
-    EXPECT_EQ(FakeEffect::s_loadsCompiled, 2);
+    EXPECT_EQ(FakeEffect::s_loads, 3);
+    EXPECT_EQ(FakeEffect::s_loadsCompiled, 3);
     ASSERT_TRUE(again->m_pDecl);
     EXPECT_EQ(again->m_pDecl->m_nElements, 2u) << "read from the declaration cache";
 
@@ -146,7 +148,7 @@ TEST_F(EffectCacheTest, CompiledVariantsAreLoadedUntilTheSourceIsNewer)
     std::filesystem::last_write_time(m_temp.path() / "src/lit.fx",
                                      std::filesystem::last_write_time(compiled) + std::chrono::seconds(10));
     ASSERT_TRUE(MakeCache()->GetEffect("lit", nullptr, 0x20));
-    EXPECT_EQ(FakeEffect::s_loads, 3) << "a newer source is compiled again";
+    EXPECT_EQ(FakeEffect::s_loads, 4) << "a newer source is compiled again";
 }
 
 TEST_F(EffectCacheTest, CompiledVariantsAreRebuiltWhenAnyIncludedFileIsNewer)
@@ -184,6 +186,43 @@ TEST_F(EffectCacheTest, FailuresAnswerWithTheSharedEffectAndAreRetried)
     EXPECT_EQ(m_cache->GetEffect("bad", nullptr, 0), shared);
     EXPECT_EQ(m_backEnd.calls, calls + 2);
     EXPECT_EQ(m_cache->GetEffect("missing", nullptr, 0), shared);
+}
+
+// From the first frame on, an effect built while no mission loads is loading
+// work inside a frame; one already built, or built during a load, is not.
+TEST_F(EffectCacheTest, EffectsBuiltInsideFramesAreWarnedOf)
+{
+    const auto warned = [](const char* name) {
+        return EffectLogCapture::Contains(Logger::Warning, std::string("Effect \"") + name + "\"") &&
+               EffectLogCapture::Contains(Logger::Warning, "built inside a frame");
+    };
+    CurrentFrame().bMissionLoading = false;
+    ASSERT_TRUE(m_cache->GetEffect("lit", nullptr, 0x1));
+    EXPECT_FALSE(warned("lit")) << "before the first frame";
+    m_cache->NoteFrameBegun();
+    CurrentFrame().bMissionLoading = true;
+    ASSERT_TRUE(m_cache->GetEffect("lit", nullptr, 0x2));
+    EXPECT_FALSE(warned("lit")) << "while a mission loads";
+    CurrentFrame().bMissionLoading = false;
+    ASSERT_TRUE(m_cache->GetEffect("lit", nullptr, 0x1));
+    EXPECT_FALSE(warned("lit")) << "already built";
+    ASSERT_TRUE(m_cache->GetEffect("lit", nullptr, 0x4));
+    EXPECT_TRUE(warned("lit")) << "a new variant inside a frame";
+}
+
+// An explosion's point light asks a material for the lit form of the
+// variant in use; it comes with that variant rather than in a later frame.
+TEST_F(EffectCacheTest, MaterialsBuildThePointLitFormWithEachVariant)
+{
+    RefPtr<API3DMaterial> m = m_cache->GetMaterial("lit", nullptr);
+    EXPECT_EQ(m->m_mapVariants.count(0x1), 1u) << "with the base variant";
+    const int calls = m_backEnd.calls;
+    ASSERT_TRUE(m->GetEffect(0x20));
+    EXPECT_EQ(m->m_mapVariants.count(0x21), 1u);
+    EXPECT_EQ(m_backEnd.calls, calls + 2);
+    ASSERT_TRUE(m->GetEffect(0x21));
+    ASSERT_TRUE(m->GetEffect(0x1));
+    EXPECT_EQ(m_backEnd.calls, calls + 2) << "both were built already";
 }
 
 TEST_F(EffectCacheTest, OwnMacrosMakeTheirOwnVariant)

@@ -1,4 +1,5 @@
 #include "FakeSceneSound.h"
+#include "AllocationCounter.h"
 #include "SoundFixture.h"
 
 #include "sound/CSoundSource.h"
@@ -267,6 +268,40 @@ TEST_F(SoundEngineDeviceTest, ListenerValuesReachTheDeviceWithTheUpVectorFlipped
     EXPECT_EQ(m_pEngine->GetAppliedListener().lRoom, -500);
 }
 
+// Frames post the listener faster than the thread steps: the updates wait as
+// one command, made without allocating, that leaves the device as applying
+// each in turn would.
+TEST_F(SoundEngineDeviceTest, ListenerUpdatesBetweenStepsWaitAsOneCommand)
+{
+    LISTENER_PARAMS params;
+    testsupport::AllocationWindow window;
+    for (int frame = 0; frame < 300; ++frame) {
+        params.nMask = LISTENER_PARAMS::Position | LISTENER_PARAMS::Velocity;
+        params.vcPosition = float3{float(frame), 2, 3};
+        params.vcVelocity = float3{1, 0, 0};
+        m_pEngine->UpdateListener(params);
+    }
+    params = LISTENER_PARAMS();
+    params.nMask = LISTENER_PARAMS::Orientation;
+    params.vcFront = float3{0, 0, -1};
+    params.vcUp = float3{0, 1, 0};
+    m_pEngine->UpdateListener(params);
+    m_pEngine->SetListenerRolloff(2.5f);
+    const int nAllocations = window.Stop();
+    if (nAllocations)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
+    EXPECT_EQ(m_pEngine->QueueSize(), 1u);
+    m_pEngine->DrainQueue();
+    const LISTENER_PARAMS& applied = m_pEngine->GetAppliedListener();
+    EXPECT_EQ(applied.vcPosition.x, 299.0f);
+    EXPECT_EQ(applied.vcVelocity.x, 1.0f);
+    EXPECT_EQ(applied.vcFront.z, -1.0f);
+    EXPECT_EQ(applied.fRolloffFactor, 2.5f);
+    m_pEngine->UpdateListener(params);
+    EXPECT_EQ(m_pEngine->QueueSize(), 1u) << "a drained command takes no more fields";
+}
+
 TEST_F(SoundEngineDeviceTest, FreeSoundsLiveWhileTheClientDoesAndTheirVolumesAreResent)
 {
     FakeSceneSound mortal(false, 3), keeper(true);
@@ -320,6 +355,45 @@ TEST_F(SoundEngineDeviceTest, EnablingReSendsTheMasterLevelAndDisablingStopsTheS
     m_pEngine->EnableSound(true);
     EXPECT_TRUE(m_pEngine->IsDeviceReady());
     EXPECT_EQ(m_pEngine->QueueSize(), 1u);
+}
+
+// An ended voice leaves its source and table entry to the next voice of its
+// sample's format: once a sample has played, its voices start and end
+// without allocating, also a one-shot started part way through. A sample
+// longer than any kept buffer gets a source of its own.
+TEST_F(SoundEngineDeviceTest, VoicesOfAPlayedSampleStartAndEndWithoutAllocating)
+{
+    WriteWav("effects/a-long-sample-name-past-short-strings.wav", Tone(2205, 1));
+    WriteWav("longer.wav", Tone(4410, 1));
+    const StringA sName(" Effects/A-Long-Sample-Name-Past-Short-Strings.WAV");
+    struct Play {
+        bool bLooped;
+        float fStart, fPitch;
+    };
+    auto playAndStop = [this](const StringA& sSample, const Play& play) {
+        SoundPlayParams params;
+        params.fPitch = play.fPitch;
+        int32_t handle = m_pEngine->StartVoice(sSample, play.fStart, play.bLooped, params, true, nullptr);
+        m_pEngine->DrainQueue();
+        const double position = m_pEngine->GetVoicePosition(handle, true);
+        m_pEngine->StopVoice(handle, true);
+        m_pEngine->DrainQueue();
+        return position;
+    };
+    EXPECT_GE(playAndStop(sName, {false, 0.0f, 2.0f}), 0.0); // loads the sample, makes the source
+    EXPECT_EQ(m_pEngine->IdleSourceCount(), 1u);
+    testsupport::AllocationWindow window;
+    for (const Play& play : {Play{false, 0.0f, 1.0f}, Play{true, 0.05f, 1.0f}, Play{false, 0.05f, 0.5f},
+                             Play{false, 0.0f, 1.0f}})
+        EXPECT_GE(playAndStop(sName, play), 0.0) << "the kept source plays the next voice";
+    const int nAllocations = window.Stop();
+    if (nAllocations)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
+    EXPECT_EQ(m_pEngine->VoiceCount(), 0u);
+    EXPECT_EQ(m_pEngine->IdleSourceCount(), 1u);
+    EXPECT_GE(playAndStop("longer.wav", {false, 0.0f, 1.0f}), 0.0);
+    EXPECT_EQ(m_pEngine->IdleSourceCount(), 2u);
 }
 
 } // namespace

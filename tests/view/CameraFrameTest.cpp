@@ -217,7 +217,19 @@ TEST_F(CameraFrameTest, BackBufferCopiesHoldThePictureAsDrawnWhenAsked)
 {
     CCamera camera(1);
     Frame(camera);
-    EXPECT_FALSE(CCamera(2).GetBackBufferCopy()) << "no targets, no copy";
+    {
+        // A camera without targets of its own drew into the back buffer.
+        const float4 blue(0.0f, 0.0f, 1.0f, 1.0f);
+        m_pApi->RestoreDefaultTargets(false, RefPtr<API3DBaseTexture>());
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET, &blue, 1.0f, 0, 0, nullptr);
+        CCamera drawsIntoBackBuffer(2);
+        const RefPtr<API3DBaseTexture> pCopy = drawsIntoBackBuffer.GetBackBufferCopy();
+        ASSERT_TRUE(pCopy);
+        API3DLevelDesc desc;
+        pCopy->GetDesc(desc);
+        EXPECT_EQ(desc.Width, uint32_t(m_pApi->m_nBackBufferWidth));
+        EXPECT_EQ(Read(*pCopy)[0] & 0xFFFFFF, 0x0000FFu);
+    }
     camera.Render();
     const float4 red(1.0f, 0.0f, 0.0f, 1.0f), green(0.0f, 1.0f, 0.0f, 1.0f);
     m_pApi->Clear(CAPID3D::CLEAR_TARGET, &red, 1.0f, 0, 0, nullptr);

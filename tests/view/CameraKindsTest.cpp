@@ -202,6 +202,40 @@ TEST_F(CameraKindsGlTest, MainCameraTargetsFollowTheShaderLevelAndTheCapabilitie
     m_pApi->m_dwCaps = dwKeptCaps;
 }
 
+// Without post effects, samples or view depth the player's view draws into
+// the back buffer; an effect sampling that frame gives it a target of its
+// own from its next frame on.
+TEST_F(CameraKindsGlTest, MainCameraDrawsIntoTheBackBufferUntilATargetIsNeeded)
+{
+    const int32_t nKeptLevel = m_pApi->m_nShaderLevel;
+    m_pApi->m_nShaderLevel = 3;
+    m_pSettings->antialiasing = 0;
+    CMainCamera camera(1);
+    camera.EnablePostEffects(false);
+    EXPECT_FALSE(camera.NeedsOwnTargets());
+    EXPECT_EQ(camera.GetTargets().GetTargetCount(), 0u);
+    EXPECT_FLOAT_EQ(camera.m_fAspect, float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight));
+    camera.EnablePostEffects(true);
+    EXPECT_TRUE(camera.NeedsOwnTargets()) << "post effects read the frame";
+    EXPECT_EQ(camera.GetTargets().GetTargetCount(), 1u);
+    camera.EnablePostEffects(false);
+    EXPECT_EQ(camera.GetTargets().GetTargetCount(), 0u) << "back into the back buffer";
+
+    camera.SetLookAt({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    camera.Render();
+    camera.CollectRenderList();
+    EXPECT_TRUE(camera.GetBackBufferCopy()) << "the back buffer's picture";
+    EXPECT_TRUE(camera.NeedsOwnTargets());
+    camera.ResetRenderList();
+    EXPECT_EQ(camera.GetTargets().GetTargetCount(), 0u) << "not in the middle of a frame";
+    camera.Render();
+    EXPECT_EQ(camera.GetTargets().GetTargetCount(), 1u) << "its own target from the next frame on";
+    camera.CollectRenderList();
+    camera.ResetRenderList();
+    m_pApi->RestoreDefaultTargets(false, RefPtr<API3DBaseTexture>());
+    m_pApi->m_nShaderLevel = nKeptLevel;
+}
+
 // "antialiasing" 4 asks for 8 samples; the GL gives as many as it takes.
 // What is drawn into the multisampled target reads back, resolved, from
 // the camera's back-buffer copy.

@@ -110,6 +110,18 @@ TEST_F(Framework, RefusedDevicesLeaveNoDevice) {
     EXPECT_NE(dxut::LastError().find("compatible"), std::string::npos);
 }
 
+// The probe runs before the launcher: its connection to the display is kept
+// for the launcher and the window, not made twice.
+TEST_F(Framework, TheVideoProbesConnectionServesTheFramework) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    ASSERT_TRUE(dxut::ProbeVideo());
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    ASSERT_TRUE(dxut::Init({"-windowed"}));
+    ASSERT_TRUE(dxut::CreateWindow("Korvane"));
+    dxut::Reset();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
 TEST(KeyCodes, TableOfScanCodes) {
     const struct {
         SDL_Scancode sdl;

@@ -136,20 +136,20 @@ void CAPID3Ddx9c::ProbeDevice()
 }
 
 gpu::Surface* CAPID3Ddx9c::SurfaceOf(API3DBaseTexture* pTarget, int32_t nFace, uint32_t nLevel,
-                                     std::unique_ptr<gpu::Surface>& pView)
+                                     std::optional<gpu::Surface>& view)
 {
     API3DSurface_dx9c* pSurface = pTarget ? pTarget->AsSurfaceDx9c() : nullptr;
     API3DBaseTexture_dx9c* pTexture = pTarget ? pTarget->AsBaseTextureDx9c() : nullptr;
     gpu::Texture* pDevice = pTexture ? pTexture->GetDeviceTexture() : nullptr;
     if (!pDevice) {
-        pView.reset();
+        view.reset();
         return pSurface ? pSurface->GetDeviceSurface() : nullptr;
     }
     const uint32_t face = pTexture->GetResourceType() == gpu::RT_CUBE && nFace > 0 ? uint32_t(nFace) : 0;
     // A pass binds the same targets every frame: keep the view rather than make it anew.
-    if (!pView || &pView->GetTexture() != pDevice || pView->GetFace() != face || pView->GetLevel() != nLevel)
-        pView = gpu::Surface::OfTexture(*pDevice, face, nLevel);
-    return pView.get();
+    if (!view || &view->GetTexture() != pDevice || view->GetFace() != face || view->GetLevel() != nLevel)
+        view = gpu::Surface::ViewOf(*pDevice, face, nLevel);
+    return view ? &*view : nullptr;
 }
 
 void CAPID3Ddx9c::SetRenderTarget(const RenderTargetSet& targets, bool bWithDepth)
@@ -478,9 +478,8 @@ void CAPID3Ddx9c::StretchRect(API3DBaseTexture* pSource, API3DBaseTexture* pDest
     SpinLockGuard guard(m_Lock, LockActive());
     if (!m_pDevice)
         return;
-    std::unique_ptr<gpu::Surface> sourceView, destView;
-    gpu::Surface* from = SurfaceOf(pSource, -1, 0, sourceView);
-    gpu::Surface* to = SurfaceOf(pDest, -1, 0, destView);
+    gpu::Surface* from = SurfaceOf(pSource, -1, 0, m_CopyFromView);
+    gpu::Surface* to = SurfaceOf(pDest, -1, 0, m_CopyToView);
     if (!from || !to)
         return;
     gpu::Rect s, d;
@@ -503,9 +502,8 @@ void CAPID3Ddx9c::CopySurface(API3DBaseTexture* pDest, API3DBaseTexture* pSource
     const bool sameSampling = s.MultiSampleType == d.MultiSampleType && s.MultiSampleQuality == d.MultiSampleQuality;
     if (!cpuSource && !cpuDest && (sameSampling || (s.MultiSampleType != 0 && d.MultiSampleType == 0))) {
         for (uint32_t level = 0; level < pDest->GetLevelCount() && level < pSource->GetLevelCount(); ++level) {
-            std::unique_ptr<gpu::Surface> sourceView, destView;
-            gpu::Surface* from = SurfaceOf(pSource, -1, level, sourceView);
-            gpu::Surface* to = SurfaceOf(pDest, -1, level, destView);
+            gpu::Surface* from = SurfaceOf(pSource, -1, level, m_CopyFromView);
+            gpu::Surface* to = SurfaceOf(pDest, -1, level, m_CopyToView);
             if (from && to)
                 m_pDevice->StretchRect(*from, nullptr, *to, nullptr, 0);
         }
@@ -686,4 +684,6 @@ void CAPID3Ddx9c::UnbindTargets()
         pView.reset();
     m_pVertexInView.reset();
     m_pVertexOutView.reset();
+    m_CopyFromView.reset();
+    m_CopyToView.reset();
 }

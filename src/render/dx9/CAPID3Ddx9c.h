@@ -3,17 +3,18 @@
 // device is handed over once the framework has made it (AttachDeviceD3D9)
 // and is never owned here.
 
+#include "platform/gpu/Surface.h"
 #include "render/CAPID3D.h"
 #include "render/dx9/RenderStateTable_dx9c.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace gpu {
 class Device;
 class RenderStates;
-class Surface;
 }
 class API3DResource_dx9c;
 class EffectBackEnd_dx9c;
@@ -97,10 +98,10 @@ protected:
     void UnbindTargets() override;
 
 private:
-    // The device surface of a texture's level or face (made into pView), or
-    // of a surface object itself.
+    // The device surface of a texture's level or face (made into view, which
+    // is kept while it shows the same level), or of a surface object itself.
     gpu::Surface* SurfaceOf(API3DBaseTexture* pTarget, int32_t nFace, uint32_t nLevel,
-                            std::unique_ptr<gpu::Surface>& pView);
+                            std::optional<gpu::Surface>& view);
     void ProbeDevice();
     // Effects are built over the device from the "dx9c" folders.
     void AttachEffects();
@@ -111,10 +112,13 @@ private:
     std::unique_ptr<gpu::RenderStates> m_pStates;
     std::unique_ptr<EffectBackEnd_dx9c> m_pEffectBackEnd;
     std::set<API3DResource_dx9c*> m_Registry;
-    std::array<std::unique_ptr<gpu::Surface>, 4> m_BoundViews;
+    std::array<std::optional<gpu::Surface>, 4> m_BoundViews;
     // Views of the textures vertex data last went into and came out of.
-    std::unique_ptr<gpu::Surface> m_pVertexInView;
-    std::unique_ptr<gpu::Surface> m_pVertexOutView;
+    std::optional<gpu::Surface> m_pVertexInView;
+    std::optional<gpu::Surface> m_pVertexOutView;
+    // Views of the last copy's source and destination.
+    std::optional<gpu::Surface> m_CopyFromView;
+    std::optional<gpu::Surface> m_CopyToView;
 };
 
 // Hands the framework's device to the graphics API (a Direct3D 9 one).

@@ -1,0 +1,20 @@
+#pragma once
+// Counting the program's heap allocations (every form of operator new, from
+// any thread) over a stretch of its run. Only a program one of whose sources
+// includes CountingAllocator.h counts: that header replaces the global
+// allocation functions with ones that report here.
+
+namespace os {
+
+// Starts a new count and forgets the previous first allocation.
+void StartCountingAllocations();
+// Ends the count; the allocations made since it started.
+int StopCountingAllocations();
+// True once the counting allocation functions have run (the program counts).
+bool AllocationsCountable();
+// Prints where the first few counted allocations came from, if any was.
+void PrintFirstCountedAllocation();
+// Called by the counting allocation functions on every allocation.
+void NoteAllocation();
+
+} // namespace os
