@@ -104,7 +104,7 @@ struct CameraScriptFunctions {
     static bool IsLODsEnabled(const CCamera& c) { return c.m_bLodEnabled; }
     static void OrientToHorizon(CCamera& c) { c.ResetPolicyDirections(); }
     static void SetEye(CCamera& c, const float3& vcEye) {
-        RequireFiniteArgument(vcEye, "eye");
+        RequireWorldPoint(vcEye, "setEye", "eye");
         c.setEye(vcEye);
     }
     static void AddCurvePoint(CCamera&, int, const float3&, int) {}

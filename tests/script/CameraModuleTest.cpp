@@ -108,6 +108,8 @@ TEST_F(CameraModuleTest, LookSettersPushTheirKinds) {
         "cam.setFreeLookFromPolicy(boat, 90.0)\n"
         "cam.setEye(float3(1, 6, 0))\n"
         "assert raises(ValueError, lambda: cam.setEye(float3(0, float('inf'), 0)))\n"
+        "assert raises(ValueError, lambda: cam.setEye(float3(1e38, 1e38, 1e38)))\n"
+        "assert raises(ValueError, lambda: cam.setEye(float3(0, 0, -20001)))\n"
         "cam.orientToHorizon()\n");
     ASSERT_EQ(m_camera.m_policies.GetSize(), 3u);
     EXPECT_STREQ(m_camera.m_policies[0].pPolicy->GetTypeId(), "CCameraPolicy_FreeLook::TYPEID");
