@@ -149,10 +149,10 @@ TEST_F(NavalScriptTest, NumbersBeyondTheWorldAreRefusedNamedAndChangeNothing)
     }
     // Within the world and the vessel's speed, the same calls act.
     Run("boat.setNavalSpeed(-limit)\n"
-        "boat.setPosition(float3(-19999, 0, 5))\n"
-        "boat.explode(float3(1, 2, 3))\n");
+        "boat.setPosition(float3(-19999, 0, 5))\n");
     EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), -1.0f);
     EXPECT_NEAR(pBoat->GetPosition().x, -19999.0f, 0.01f);
+    Run("boat.explode(float3(1, 2, 3))\n");
     EXPECT_TRUE(pBoat->IsDead());
 }
 

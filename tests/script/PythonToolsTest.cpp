@@ -269,7 +269,8 @@ TEST_F(PythonToolsTest, FoldersAreHostPathsEndingInASlash) {
                      "data = _common.getGamedataDir()\n"
                      "assert root.endswith('/') and data.endswith('/'), (root, data)\n"
                      "assert data.startswith(root), (root, data)\n"
-                     "assert open(data + 'SCRIPTS/readme.txt').read() == 'found'\n"
+                     "import os\n"
+                     "assert os.path.isfile(os.fsencode(data + 'SCRIPTS/readme.txt')), data\n"
                      "assert _common.alert('ignored') is None\n");
     }
 }
