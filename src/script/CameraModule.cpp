@@ -411,7 +411,9 @@ struct CameraScriptFunctions {
             return;
         for (const auto& [t, v] : points)
             curve.AddKey(t, v);
-        pQueue->AddEffectWithCurve(sEffect, curve, fDuration);
+        // A description that was never switched on would run unseen.
+        if (PostProcessing::PostEffect* pEffect = pQueue->AddEffectWithCurve(sEffect, curve, fDuration))
+            pEffect->SetEnabled(true);
     }
 
     static void SetCurveLockOn(CCamera& c, const bp::object& targetValue, const bp::object& curve, float fDuration,

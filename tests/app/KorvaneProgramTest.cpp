@@ -244,14 +244,20 @@ TEST(KorvaneProgram, NoMissionAtAllEndsTheGameAsAFailedStart) {
 }
 
 TEST(KorvaneProgram, LauncherAnswersDecideWhetherTheGameStarts) {
+    // An unattended OK may pick the graphics quality, which OK saves.
     const struct {
         const char* answer;
+        const char* quality;
         bool gameStarts;
-    } cases[] = {{"cancel", false}, {"ok", true}};
+        const char* saved;
+    } cases[] = {{"cancel", "", false, nullptr},
+                 {"ok", "", true, nullptr},
+                 {"ok", "1", true, "<image_quality val=\"1\""}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(std::string(c.answer) + " " + c.quality);
         Player player; // no useDefaults: the launcher is shown
         player.AddEnv(std::string("KORVANE_LAUNCHER_ANSWER=") + c.answer);
+        player.AddEnv(std::string("KORVANE_LAUNCHER_QUALITY=") + c.quality);
         ProgramFolder menu(StartIni(""), {});
         player.SetProgram(menu.Program().string());
         testsupport::TempDir dir;
@@ -261,6 +267,11 @@ TEST(KorvaneProgram, LauncherAnswersDecideWhetherTheGameStarts) {
         EXPECT_EQ(log.find("GameClient created") != std::string::npos, c.gameStarts) << log;
         EXPECT_EQ(fs::exists(shot), c.gameStarts) << "a game window drew a frame";
         ExpectInOrder(log, {kStartedBanner, kDestroyedBanner});
+        const fs::path settings = player.UserFolder() / "PROFILE_DEFAULT" / "startup_settings.xml";
+        if (c.saved) {
+            ASSERT_TRUE(fs::exists(settings));
+            EXPECT_NE(testsupport::readFile(settings).find(c.saved), std::string::npos) << testsupport::readFile(settings);
+        }
     }
 }
 

@@ -227,6 +227,7 @@ TEST_F(CameraModuleTest, PlayPostEffectStartsANamedEffectOnce) {
     ASSERT_TRUE(pQueue->HasEffect("flash"));
     EXPECT_EQ(pQueue->GetActive().GetSize(), 1u) << "a second start of a running effect is ignored";
     const PostProcessing::PostEffect* pEffect = pQueue->FindEffect("flash");
+    EXPECT_TRUE(pEffect->IsEnabled()) << "what a script plays is drawn";
     EXPECT_EQ(pEffect->m_fDuration, 3.0f);
     ASSERT_EQ(pEffect->m_IntensityCurve.GetCount(), 2);
     EXPECT_EQ(pEffect->m_IntensityCurve.m_keys[1].time, 1.0f) << "key times are fractions of the duration";
