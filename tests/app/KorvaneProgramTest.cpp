@@ -187,6 +187,59 @@ TEST(KorvaneProgram, TheFirstPatrolLoadsTheOpenSea) {
     EXPECT_EQ(player.Log().find("doesn't adapted for double renderers"), std::string::npos);
 }
 
+// The open sea with its post effects switched on: a script's lens glow plays
+// on the main camera and brightens the bright parts of the picture, where
+// without the call the same frames stay as they are.
+TEST(KorvaneProgram, AScriptPlaysTheLensGlowOnTheMainCamera) {
+    std::string sea = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/ENVIRONMENTS/Ocean.xml");
+    const std::string behaviour = "<behaviour val=\"";
+    for (size_t at = sea.find(behaviour); at != std::string::npos; at = sea.find(behaviour, at + 1)) {
+        const size_t value = at + behaviour.size();
+        const size_t end = sea.find('"', value);
+        const unsigned bits = unsigned(std::stoul(sea.substr(value, end - value)));
+        // Only the environment's own bits: the sea surface's are few.
+        if (bits > 0xFF)
+            sea.replace(value, end - value, std::to_string(bits | 0x2000u));
+    }
+    const auto shotOf = [&sea](bool glow) {
+        const std::string script = std::string("import _common\nimport _camera\nimport _environment\n"
+                                               "if _common.getRoot() is not None:\n"
+                                               "    _environment.set('GlowSea.xml')\n"
+                                               "frames = 0\n\n\ndef think():\n"
+                                               "    global frames\n    frames += 1\n") +
+                                   (glow ? "    if frames == 2:\n        _camera.getCamera().playPostEffect("
+                                           "'lens_glow', [(0.0, 1.0), (1.0, 1.0)], 1000.0)\n"
+                                         : "");
+        ProgramFolder folder(StartIni("glow"), {}, {{"glow.py", script}, {"glow.xml", "<root/>\n"}},
+                             {{"ENVIRONMENTS/GlowSea.xml", sea}});
+        Player player;
+        player.UseDefaults();
+        player.SetProgram(folder.Program().string());
+        testsupport::TempDir dir;
+        const std::string shot = dir.str() + "/shot.bmp";
+        EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:8", shot), 0);
+        EXPECT_NE(player.Log().find("Environment : PostProcessing initialized"), std::string::npos) << player.Log();
+        EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
+        dxut::BmpImage image;
+        EXPECT_TRUE(dxut::LoadBmp(shot, image));
+        return image;
+    };
+    const dxut::BmpImage plain = shotOf(false);
+    const dxut::BmpImage glowing = shotOf(true);
+    ASSERT_EQ(plain.width, glowing.width);
+    ASSERT_EQ(plain.height, glowing.height);
+    const auto sum = [](uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
+    int nBrighter = 0, nDarker = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            const int d = sum(glowing.PixelRgb(x, y)) - sum(plain.PixelRgb(x, y));
+            nBrighter += d > 12;
+            nDarker += d < -12;
+        }
+    EXPECT_GT(nBrighter, plain.width * plain.height / 20) << "the glow shows over the bright parts";
+    EXPECT_EQ(nDarker, 0) << "a glow only adds light";
+}
+
 TEST(KorvaneProgram, StartsTheMenuMissionHolderWithoutAnAutoMission) {
     Player player;
     player.UseDefaults();

@@ -86,13 +86,15 @@ private:
 
 // A program folder of its own: the built program linked in, its own
 // start.ini, and a game-data folder of links to the built one's entries, less
-// those left out, with extra mission files. A mission file may replace a
-// shipped one ("training/torpedo_run.py"): the folders on its way become
-// folders of links, so the built game data is never written.
+// those left out, with extra mission files and other extra game-data files
+// (paths below the game-data folder). An extra file may replace a shipped
+// one ("training/torpedo_run.py"): the folders on its way become folders of
+// links, so the built game data is never written.
 class ProgramFolder {
 public:
     ProgramFolder(const std::string& startIni, const std::set<std::string>& leftOut,
-                  const std::vector<std::pair<std::string, std::string>>& missions = {}) {
+                  const std::vector<std::pair<std::string, std::string>>& missions = {},
+                  const std::vector<std::pair<std::string, std::string>>& extras = {}) {
         const fs::path built(BuiltFolder());
         std::error_code error;
         fs::create_hard_link(built / "korvane", Program(), error);
@@ -110,25 +112,31 @@ public:
             else
                 fs::create_symlink(entry.path(), gamedata / name);
         }
-        for (const auto& [file, text] : missions) {
-            fs::path folder = gamedata / "MISSIONS";
-            const fs::path relative(file);
-            for (const fs::path& part : relative.parent_path()) {
-                folder /= part;
-                if (fs::is_symlink(folder)) {
-                    const fs::path target = fs::read_symlink(folder);
-                    fs::remove(folder);
-                    LinkEntries(target, folder);
-                }
-            }
-            fs::remove(gamedata / "MISSIONS" / relative);
-            m_dir.write("gamedata/MISSIONS/" + file, text);
-        }
+        for (const auto& [file, text] : missions)
+            Place("MISSIONS/" + file, text);
+        for (const auto& [file, text] : extras)
+            Place(file, text);
     }
 
     fs::path Program() const { return m_dir.path() / "korvane"; }
 
 private:
+    // Writes a file below the game-data folder in place of a link.
+    void Place(const std::string& file, const std::string& text) {
+        const fs::path gamedata = m_dir.path() / "gamedata";
+        const fs::path relative(file);
+        fs::path folder = gamedata;
+        for (const fs::path& part : relative.parent_path()) {
+            folder /= part;
+            if (fs::is_symlink(folder)) {
+                const fs::path target = fs::read_symlink(folder);
+                fs::remove(folder);
+                LinkEntries(target, folder);
+            }
+        }
+        fs::remove(gamedata / relative);
+        m_dir.write("gamedata/" + file, text);
+    }
     static void LinkEntries(const fs::path& from, const fs::path& to) {
         fs::create_directories(to);
         for (const auto& entry : fs::directory_iterator(from))
