@@ -1,5 +1,7 @@
 #include "app/MissionScript.h"
 
+#include "core/Logger.h"
+
 #include <Python.h>
 
 namespace {
@@ -34,6 +36,8 @@ void CMissionScript::BindHooks() {
     m_hookThink = GetVariable("think");
     m_hookProcessInput = GetVariable("processInput");
     bool bDefaulted = false;
+    WarnNotAFunction("think", m_hookThink);
+    WarnNotAFunction("processInput", m_hookProcessInput);
     if (!IsFunction(m_hookThink)) {
         RunString(kDefaultThink, *this);
         bDefaulted = true;
@@ -49,6 +53,19 @@ void CMissionScript::BindHooks() {
     ReportPythonError();
 }
 
+void CMissionScript::WarnNotAFunction(const char* pszHook, const PythonRef& hook) const {
+    // A missing hook is the usual case; one bound to something else is a
+    // slip worth a line, since the default then runs in its place.
+    if (!hook || hook.IsNone() || IsFunction(hook))
+        return;
+    const char* pszType = Py_TYPE(hook.Get())->tp_name;
+    Logger& log = Logger::Instance();
+    if (log.IsEnabled(Logger::Error))
+        log.Log(Logger::Error, "Python/PythonTools", __LINE__,
+                "script '%s' (%s): its %s is a %s, not a function; the default %s is used instead", GetName().c_str(),
+                GetPath().c_str(), pszHook, pszType ? pszType : "?", pszHook);
+}
+
 void CMissionScript::AddPendingCode(const StringA& sText) {
     if (sText.IsEmpty())
         return;
@@ -61,10 +78,10 @@ void CMissionScript::Think() {
     if (!Py_IsInitialized())
         return;
     const float fLimit = ScriptCallTimeLimit();
-    if (m_hookThink && !m_hookThink.IsNone()) {
+    if (m_hookThink && !m_hookThink.IsNone() && m_thinkGuard.IsActive()) {
         ScriptWatchdog::Call call(fLimit);
         PythonRef result = PythonRef::Steal(PyObject_CallNoArgs(m_hookThink.Get()));
-        ReportPythonError(call, GetName(), fLimit);
+        m_thinkGuard.AfterCall(call, GetName(), fLimit);
     }
     if (m_sPendingCode.IsEmpty())
         return;
@@ -76,7 +93,7 @@ void CMissionScript::Think() {
 }
 
 void CMissionScript::ProcessKey(uint32_t dwCommand, int32_t nValue) {
-    if (!m_hookProcessInput || m_hookProcessInput.IsNone() || !Py_IsInitialized())
+    if (!HasProcessInput() || m_hookProcessInput.IsNone() || !Py_IsInitialized())
         return;
     PythonRef command = PythonRef::Steal(PyLong_FromUnsignedLong(dwCommand));
     PythonRef value = PythonRef::Steal(PyLong_FromLong(nValue));
@@ -85,7 +102,7 @@ void CMissionScript::ProcessKey(uint32_t dwCommand, int32_t nValue) {
 }
 
 void CMissionScript::ProcessDeflection(uint32_t dwCommand, float fValue, float fDelta) {
-    if (!m_hookProcessInput || m_hookProcessInput.IsNone() || !Py_IsInitialized())
+    if (!HasProcessInput() || m_hookProcessInput.IsNone() || !Py_IsInitialized())
         return;
     PythonRef command = PythonRef::Steal(PyLong_FromUnsignedLong(dwCommand));
     PythonRef value = PythonRef::Steal(PyFloat_FromDouble(fValue));
@@ -100,5 +117,5 @@ void CMissionScript::CallProcessInput(PyObject* pCommand, PyObject* pValue, PyOb
         PythonRef result =
             PythonRef::Steal(PyObject_CallFunctionObjArgs(m_hookProcessInput.Get(), pCommand, pValue, pDelta, nullptr));
     }
-    ReportPythonError(call, GetName(), fLimit);
+    m_processInputGuard.AfterCall(call, GetName(), fLimit);
 }

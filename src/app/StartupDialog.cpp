@@ -218,6 +218,11 @@ bool ShowLauncherDialog(StartupSettings& settings) {
     dialogs::DialogScript script;
     if (const char* answer = std::getenv("KORVANE_LAUNCHER_ANSWER")) {
         using Kind = dialogs::DialogAction::Kind;
+        // An unattended OK may pick the quality box's entry first, as a
+        // player would (KORVANE_LAUNCHER_QUALITY: 0 low, 1 medium, 2 high).
+        const char* quality = std::getenv("KORVANE_LAUNCHER_QUALITY");
+        if (std::strcmp(answer, "ok") == 0 && quality && *quality)
+            script.actions.push_back({kAutoAnswerFrame, Kind::Select, StartupDialog::IDC_QUALITY, std::atoi(quality)});
         if (std::strcmp(answer, "ok") == 0)
             script.actions.push_back({kAutoAnswerFrame, Kind::PressOk});
         else if (std::strcmp(answer, "cancel") == 0)

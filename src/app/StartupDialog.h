@@ -64,7 +64,8 @@ private:
 
 // Shows the launcher for the record; true only for OK. The environment
 // variable KORVANE_LAUNCHER_ANSWER ("ok" or "cancel") answers it by itself
-// after a few frames, for unattended runs.
+// after a few frames, for unattended runs; with "ok", KORVANE_LAUNCHER_QUALITY
+// (0 to 2) picks the graphics quality first.
 bool ShowLauncherDialog(StartupSettings& settings);
 // The start-up's launcher step: skipped (true) when useDefaults is set.
 bool ConfirmStartupSettings(StartupSettings& settings);

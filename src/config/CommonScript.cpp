@@ -52,6 +52,16 @@ std::string FormatSeconds(float fSeconds) {
     return szText;
 }
 
+// "<type name>: <text>" of an error; the error indicator is left clear.
+std::string ErrorLine(PyObject* pType, PyObject* pValue) {
+    PythonRef name = pType ? PythonRef::Steal(PyObject_GetAttrString(pType, "__name__")) : PythonRef();
+    PythonRef message = pValue ? PythonRef::Steal(PyObject_Str(pValue)) : PythonRef();
+    const char* pszName = name ? PyUnicode_AsUTF8(name.Get()) : nullptr;
+    const char* pszMessage = message ? PyUnicode_AsUTF8(message.Get()) : nullptr;
+    PyErr_Clear();
+    return std::string(pszName ? pszName : "Error") + ": " + (pszMessage ? pszMessage : "");
+}
+
 // The pending error as the interpreter would print it, traceback first;
 // the error is cleared.
 std::string TakePythonError() {
@@ -79,16 +89,52 @@ std::string TakePythonError() {
     } else {
         // The formatter failed (or was taken away): the error's name and text.
         PyErr_Clear();
-        PythonRef name = type ? PythonRef::Steal(PyObject_GetAttrString(type.Get(), "__name__")) : PythonRef();
-        PythonRef message = value ? PythonRef::Steal(PyObject_Str(value.Get())) : PythonRef();
-        const char* pszName = name ? PyUnicode_AsUTF8(name.Get()) : nullptr;
-        const char* pszMessage = message ? PyUnicode_AsUTF8(message.Get()) : nullptr;
-        text = std::string(pszName ? pszName : "Error") + ": " + (pszMessage ? pszMessage : "");
+        text = ErrorLine(type.Get(), value.Get());
     }
     PyErr_Clear();
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
+}
+
+// Where the first zero byte of a script file lies; -1 for none. A file in
+// UTF-16 (with its byte-order mark) holds zero bytes as a matter of course.
+long ZeroByteOffset(FILE* pFile) {
+    unsigned char buffer[4096];
+    long nOffset = 0;
+    bool bFirst = true;
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0; nOffset += long(n)) {
+        if (bFirst && n >= 2 && ((buffer[0] == 0xFF && buffer[1] == 0xFE) || (buffer[0] == 0xFE && buffer[1] == 0xFF)))
+            return -1;
+        bFirst = false;
+        if (const void* pZero = std::memchr(buffer, 0, n))
+            return nOffset + long(static_cast<const unsigned char*>(pZero) - buffer);
+    }
+    return -1;
+}
+
+// An interruption that lands inside a codec (a script printing, or encoding
+// text) comes back wrapped, "encoding with 'cp1251' codec failed (...)": the
+// watchdog's own exception is reported instead, with the wrapper's traceback.
+void UnwrapInterruption() {
+    PyObject* pType = nullptr;
+    PyObject* pValue = nullptr;
+    PyObject* pTraceback = nullptr;
+    PyErr_Fetch(&pType, &pValue, &pTraceback);
+    PyErr_NormalizeException(&pType, &pValue, &pTraceback);
+    PyObject* pCause = pValue && PyErr_GivenExceptionMatches(pValue, PyExc_KeyboardInterrupt)
+                           ? PyException_GetCause(pValue)
+                           : nullptr;
+    if (pCause && PyErr_GivenExceptionMatches(pCause, PyExc_KeyboardInterrupt)) {
+        Py_XDECREF(pType);
+        Py_XDECREF(pValue);
+        pType = reinterpret_cast<PyObject*>(Py_TYPE(pCause));
+        Py_INCREF(pType);
+        pValue = pCause;
+    } else {
+        Py_XDECREF(pCause);
+    }
+    PyErr_Restore(pType, pValue, pTraceback);
 }
 
 bool EndsWithNoCase(const StringA& sText, const char* pszSuffix) {
@@ -117,7 +163,15 @@ bool CCommonScript::LoadScript(CCommonScript& script, const StringA& sName, cons
     FILE* pFile = os::OpenFile(sPath.View(), "rb");
     if (!pFile)
         return false;
+    const long nZeroAt = ZeroByteOffset(pFile);
     std::fclose(pFile);
+    if (nZeroAt >= 0) {
+        // Not text: read as text it would end at its first zero byte and run
+        // as a script that does nothing, without a word.
+        LogScriptError(StringA("script '") + sName + "' (" + sPath + ") is not text: a zero byte at offset " +
+                       FormatString("%ld", nZeroAt) + "; it is not run");
+        return false;
+    }
     // Unicode files come back as engine text; an empty file is an empty script.
     std::unique_ptr<char[]> pText(ReadTextFile(sPath.c_str()));
     const size_t nLength = pText ? std::strlen(pText.get()) : 0;
@@ -198,16 +252,39 @@ bool ReportPythonError() {
     return true;
 }
 
-bool ReportPythonError(const ScriptWatchdog::Call& call, const StringA& sScript, float fLimitSeconds) {
-    if (!Py_IsInitialized() || !PyErr_Occurred())
+bool ReportPythonError(ScriptWatchdog::Call& call, const StringA& sScript, float fLimitSeconds) {
+    // Reporting runs script code (the traceback's formatting, the error
+    // stream): the watchdog must not interrupt that too.
+    call.Finish();
+    if (!Py_IsInitialized())
         return false;
-    if (!call.TimedOut() || !PyErr_ExceptionMatches(PyExc_KeyboardInterrupt))
+    if (!call.TimedOut())
         return ReportPythonError();
-    const std::string sError = TakePythonError();
+    // Interrupted, whether the script let the interruption through, caught
+    // it and returned, or caught it and had to be stopped.
+    if (PyErr_Occurred())
+        UnwrapInterruption();
+    const std::string sError = PyErr_Occurred() ? TakePythonError() : std::string("(the script caught it and returned)");
     FlushScriptOutput();
-    LogScriptError(StringA("script '") + sScript + "' did not return in " + FormatSeconds(fLimitSeconds).c_str() +
-                   " s\n" + os::TextCodec::Utf8ToCp1251(sError).c_str());
+    StringA sText = StringA("script '") + sScript + "' did not return in " + FormatSeconds(fLimitSeconds).c_str() + " s\n";
+    if (call.Stopped())
+        sText += "it caught the interruption and was stopped\n";
+    LogScriptError(sText + os::TextCodec::Utf8ToCp1251(sError).c_str());
     return true;
+}
+
+std::string TakePythonErrorLine() {
+    if (!Py_IsInitialized() || !PyErr_Occurred())
+        return std::string();
+    PyObject* pType = nullptr;
+    PyObject* pValue = nullptr;
+    PyObject* pTraceback = nullptr;
+    PyErr_Fetch(&pType, &pValue, &pTraceback);
+    PyErr_NormalizeException(&pType, &pValue, &pTraceback);
+    PythonRef type = PythonRef::Steal(pType);
+    PythonRef value = PythonRef::Steal(pValue);
+    PythonRef traceback = PythonRef::Steal(pTraceback);
+    return ErrorLine(type.Get(), value.Get());
 }
 
 void LogScriptError(const StringA& sText) {

@@ -59,9 +59,14 @@ bool ExecPythonString(const StringA& sText);
 // was an error. SystemExit is reported like any other error: a script cannot
 // end the program.
 bool ReportPythonError();
-// The same for a timed call: when the watchdog interrupted it, the error is
-// reported as "script '<name>' did not return in N s" with the traceback.
-bool ReportPythonError(const ScriptWatchdog::Call& call, const StringA& sScript, float fLimitSeconds);
+// The same for a timed call, whose timing it ends first. When the watchdog
+// interrupted it, that is reported as "script '<name>' did not return in N s"
+// with the traceback, also when the script caught the interruption (and a
+// line says when it then had to be stopped).
+bool ReportPythonError(ScriptWatchdog::Call& call, const StringA& sScript, float fLimitSeconds);
+// Takes the pending error as one line, "<type>: <text>", and clears it;
+// empty when none is pending.
+std::string TakePythonErrorLine();
 // Where script errors go: the log at level 4 and, when the start parameters
 // ask for it (and asserts are not ignored), a "Python error" box. Engine text.
 void LogScriptError(const StringA& sText);

@@ -13,6 +13,13 @@ ScriptWatchdog::Call::Call(float fLimitSeconds) {
 }
 
 ScriptWatchdog::Call::~Call() {
+    Finish();
+}
+
+void ScriptWatchdog::Call::Finish() {
+    if (m_bFinished)
+        return;
+    m_bFinished = true;
     ScriptWatchdog& watchdog = Instance();
     --watchdog.m_nDepth;
     if (m_bTimed)
@@ -21,6 +28,10 @@ ScriptWatchdog::Call::~Call() {
 
 bool ScriptWatchdog::Call::TimedOut() const {
     return m_bTimed && Instance().HasTimedOut(m_nGeneration);
+}
+
+bool ScriptWatchdog::Call::Stopped() const {
+    return m_bTimed && Instance().WasStopped(m_nGeneration);
 }
 
 ScriptWatchdog& ScriptWatchdog::Instance() {
@@ -55,6 +66,7 @@ uint64_t ScriptWatchdog::Begin(double fLimitSeconds) {
         m_thread = std::thread(&ScriptWatchdog::Watch, this);
     m_bActive = true;
     m_bTimedOut = false;
+    m_bStopping = false;
     m_limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fLimitSeconds));
     m_deadline = Clock::now() + m_limit;
     const uint64_t nGeneration = ++m_nGeneration;
@@ -74,10 +86,17 @@ bool ScriptWatchdog::HasTimedOut(uint64_t nGeneration) {
     return m_nGeneration == nGeneration && m_bTimedOut;
 }
 
+bool ScriptWatchdog::WasStopped(uint64_t nGeneration) {
+    std::lock_guard lock(m_mutex);
+    return m_nGeneration == nGeneration && m_bStopping;
+}
+
 void ScriptWatchdog::Watch() {
     std::unique_lock lock(m_mutex);
     while (!m_bStop) {
-        if (!m_bActive) {
+        // A call being stopped raises at every check already: nothing more
+        // to queue until the next call.
+        if (!m_bActive || m_bStopping) {
             m_wake.wait(lock);
             continue;
         }
@@ -100,6 +119,8 @@ void ScriptWatchdog::Interrupt(uint64_t nGeneration) {
     {
         std::lock_guard lock(m_mutex);
         if (!m_bStop && m_bActive && m_nGeneration == nGeneration) {
+            // Timed out before: the script caught the interruption.
+            m_bStopping = m_bTimedOut;
             m_bTimedOut = true;
             Py_AddPendingCall(&ScriptWatchdog::RaiseInterrupt,
                               reinterpret_cast<void*>(static_cast<uintptr_t>(nGeneration)));
@@ -110,11 +131,20 @@ void ScriptWatchdog::Interrupt(uint64_t nGeneration) {
 
 int ScriptWatchdog::RaiseInterrupt(void* pGeneration) {
     ScriptWatchdog& watchdog = Instance();
+    bool bStopping = false;
     {
         std::lock_guard lock(watchdog.m_mutex);
         // Queued for a call that has ended since: nothing to interrupt.
         if (!watchdog.m_bActive || watchdog.m_nGeneration != reinterpret_cast<uintptr_t>(pGeneration))
             return 0;
+        bStopping = watchdog.m_bStopping;
+    }
+    if (bStopping) {
+        // Queued again at once: the next check raises it again, inside or
+        // outside any handler, until the call has returned to the engine.
+        Py_AddPendingCall(&ScriptWatchdog::RaiseInterrupt, pGeneration);
+        PyErr_SetString(PyExc_KeyboardInterrupt, "the script caught its interruption and is stopped");
+        return -1;
     }
     PyErr_SetString(PyExc_KeyboardInterrupt, "the script ran past its time limit");
     return -1;

@@ -7,9 +7,11 @@
 
 // Scripts are game data: one that never returns must not hang the game. The
 // watchdog's thread interrupts a script call on the main thread that runs
-// past its limit by raising KeyboardInterrupt inside it (again at every
-// further limit, should the script catch it); the caller then reports it as
-// a script error and the game goes on.
+// past its limit by raising KeyboardInterrupt inside it; the caller then
+// reports it as a script error and the game goes on. A script that catches
+// the interruption and runs on past a further limit is stopped for good: the
+// interruption is then raised again at every point the interpreter checks,
+// so that no handler can keep the call alive.
 class ScriptWatchdog {
 public:
     // Times one script call for its life (main thread only). A call made
@@ -24,9 +26,15 @@ public:
 
         // True once the call was interrupted for running past its limit.
         bool TimedOut() const;
+        // True when the script caught the interruption and had to be stopped.
+        bool Stopped() const;
+        // Ends the timing before the destructor does, so that reporting the
+        // call's error is never interrupted itself.
+        void Finish();
 
     private:
         bool m_bTimed = false;
+        bool m_bFinished = false;
         uint64_t m_nGeneration = 0;
     };
 
@@ -46,6 +54,7 @@ private:
     uint64_t Begin(double fLimitSeconds);
     void End(uint64_t nGeneration);
     bool HasTimedOut(uint64_t nGeneration);
+    bool WasStopped(uint64_t nGeneration);
     void Watch();
     void Interrupt(uint64_t nGeneration);
     // Runs on the main thread inside the script, as one of the interpreter's
@@ -58,6 +67,7 @@ private:
     bool m_bStop = false;
     bool m_bActive = false;
     bool m_bTimedOut = false;
+    bool m_bStopping = false; // the interruption was caught: raised at every check
     uint64_t m_nGeneration = 0;
     Clock::time_point m_deadline;
     Clock::duration m_limit{};

@@ -1,5 +1,6 @@
 #include "core/FileOutputLogListener.h"
 
+#include "core/LogRealClock.h"
 #include "core/Logger.h"
 #include "platform/os/Files.h"
 
@@ -8,7 +9,8 @@
 #include <cstring>
 
 FileOutputLogListener::FileOutputLogListener(const StringA& sPath)
-    : m_fLastFlushTime(Logger::ClockTime()), m_sPath(sPath), m_pWrite(m_buffer.data()) {
+    : m_fLastFlushTime(Logger::ClockTime()), m_fLastRealFlushTime(LogRealClock::Now()), m_sPath(sPath),
+      m_pWrite(m_buffer.data()) {
     m_buffer[0] = 0;
     os::RemoveFile(m_sPath.View());
 }
@@ -28,7 +30,8 @@ bool FileOutputLogListener::Append(int nLevel, const char* pszTime, const char* 
 void FileOutputLogListener::Write(int nLevel, const char* pszTime, const char* pszFile, int nLine, const StringA& sText,
                                   int) {
     if (Append(nLevel, pszTime, pszFile, nLine, sText)) {
-        if (Logger::ClockTime() - m_fLastFlushTime > kFlushInterval)
+        if (Logger::ClockTime() - m_fLastFlushTime > kFlushInterval ||
+            LogRealClock::Now() - m_fLastRealFlushTime >= LogRealClock::kFlushInterval)
             Flush();
         return;
     }
@@ -56,6 +59,7 @@ void FileOutputLogListener::Flush() {
     m_pWrite = m_buffer.data();
     m_buffer[0] = 0;
     m_fLastFlushTime = Logger::ClockTime();
+    m_fLastRealFlushTime = LogRealClock::Now();
 }
 
 bool FileOutputLogListener::AppendToFile() {

@@ -4,8 +4,9 @@
 #include <array>
 
 // Collects formatted lines in a 32 KB buffer and appends them to the log
-// file in one open-write-close when the buffer is full, when more than 30
-// seconds passed since the last flush, or on request. A line longer than
+// file in one open-write-close when the buffer is full, when a line is
+// written and a flush is due (30 seconds of the log's clock or a few of
+// real time since the last one, see LogRealClock), or on request. A line longer than
 // the buffer is cut to fit, with a mark. Lines that cannot be written to
 // the file go to the standard error stream. Starts a new file: an existing one
 // is deleted on construction.
@@ -30,6 +31,7 @@ private:
     bool Append(int nLevel, const char* pszTime, const char* pszFile, int nLine, const StringA& sText);
 
     double m_fLastFlushTime;
+    double m_fLastRealFlushTime;
     StringA m_sPath;
     std::array<char, kBufferSize> m_buffer;
     char* m_pWrite;

@@ -2,6 +2,7 @@
 
 #include "core/FileOutputLogListener.h"
 #include "core/FileSystem.h"
+#include "core/LogRealClock.h"
 #include "platform/os/MessageBox.h"
 
 #include <atomic>
@@ -15,6 +16,8 @@ namespace {
 Logger* s_pInstance = nullptr;
 bool s_bExitHookInstalled = false;
 std::atomic<Logger::ClockFn> s_pfnClock{nullptr};
+// Real time of the logger's last timed flush (there is one logger at a time).
+double s_fLastRealFlushTime = -1e12;
 
 double MonotonicSeconds() {
     using namespace std::chrono;
@@ -55,6 +58,7 @@ void Logger::DestroyInstance() {
 }
 
 Logger::Logger() {
+    s_fLastRealFlushTime = -1e12;
     m_listeners.reserve(4);
     m_listeners.push_back(std::make_unique<FileOutputLogListener>(GetUserFolderPath() + "Korvane.log"));
     WriteBanner("started");
@@ -101,10 +105,12 @@ void Logger::SetThreshold(int nLevel) noexcept {
 
 void Logger::FlushIfDue() {
     std::lock_guard lock(m_mutex);
-    const double now = ClockTime();
-    if (now - m_fLastFlushTime < kFlushInterval)
+    // Due after 30 s of the clock, or a few seconds of real time.
+    if (ClockTime() - m_fLastFlushTime < kFlushInterval &&
+        LogRealClock::Now() - s_fLastRealFlushTime < LogRealClock::kFlushInterval)
         return;
-    m_fLastFlushTime = now;
+    m_fLastFlushTime = ClockTime();
+    s_fLastRealFlushTime = LogRealClock::Now();
     for (const auto& pListener : m_listeners)
         pListener->Flush();
 }

@@ -4,6 +4,7 @@
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
 #include "config/ISceneRoot.h"
+#include "config/StartupSettings.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/SystemUtils.h"
@@ -65,6 +66,7 @@ constexpr const char* kWrittenMembers[] = {
     "m_vcPointLightsAmbient", "m_scatteringColor", "m_scatteringPower", "m_vcFogSize",
     "m_vcFogColor",        "m_vcWind",             "m_vcParticleAmbient", "m_sParticleScheme",
     "Sea",                 "UnderWater",           "Fog",               "GlobIllum",
+    "PostProcessing",
 };
 
 // The freshly written fields take the places of their elements in the
@@ -222,11 +224,12 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     MemberField(ar, m_vcParticleAmbient, "m_vcParticleAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
     MemberField(ar, m_sParticleScheme, "m_sParticleScheme", EDAX_F_KEEP);
     // Elements of surfaces and effects this object does not hold yet (lens flare, land,
-    // clouds, weather, sky, post effects, sound) stay in the file untouched.
+    // clouds, weather, sky, sound) stay in the file untouched.
     MemberField(ar, static_cast<EdaxStruct&>(*m_pSea), "Sea");
     MemberField(ar, static_cast<EdaxStruct&>(m_underWater), "UnderWater");
     MemberField(ar, static_cast<EdaxStruct&>(m_fogMesh), "Fog");
     MemberField(ar, static_cast<EdaxStruct&>(m_gi), "GlobIllum");
+    MemberField(ar, static_cast<EdaxStruct&>(m_postEffects), "PostProcessing");
 }
 
 const char* CEnvironmentObject::RendererElement()
@@ -339,6 +342,10 @@ void CEnvironmentObject::Initialize()
     environmentdetail::ScopedWorkingEnvironment working(this);
     ReleaseResources();
     m_nLastUnderWater = -1;
+    if (m_eBehaviour & PostProcessing) {
+        RunStage("Initializing Post Processing...", [this] { m_postEffects.Start(GetCurrentCamera()); });
+        LogStep(__LINE__, "Environment : PostProcessing initialized");
+    }
     RefreshFog();
     ApplyParticleValues();
     if (m_eBehaviour & Sea) {
@@ -350,6 +357,7 @@ void CEnvironmentObject::Initialize()
         m_fogMesh.Init();
     if (m_eBehaviour & GlobalIllumination)
         m_gi.Project();
+    ApplyShadowPass();
     RebuildGroundPlane();
     SetEnvironmentShaderConstants();
     PublishIfBound();
@@ -359,6 +367,16 @@ void CEnvironmentObject::InitSea()
 {
     m_pSea->SetName(m_sName);
     m_pSea->Init();
+}
+
+void CEnvironmentObject::ApplyShadowPass() const
+{
+    CCamera* pCamera = GetCurrentCamera();
+    if (!pCamera)
+        return;
+    const StartupSettings* pLauncher = g_pAPI3D ? g_pAPI3D->m_pStartupSettings : nullptr;
+    const bool bAllowed = !pLauncher || pLauncher->shadowsEnabled;
+    pCamera->EnableShadows(bAllowed && (m_eBehaviour & Shadows) != 0);
 }
 
 void CEnvironmentObject::RebuildGroundPlane() const
@@ -371,6 +389,7 @@ void CEnvironmentObject::ReleaseResources()
 {
     m_pSea->ReleaseResources();
     m_fogMesh.ReleaseObject();
+    m_postEffects.Stop(GetCurrentCamera());
 }
 
 void CEnvironmentObject::RefreshFog()

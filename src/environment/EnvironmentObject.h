@@ -1,5 +1,6 @@
 #pragma once
 #include "config/IEnvironment.h"
+#include "core/Array.h"
 #include "core/RefPtr.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class CCamera;
 class CGameObject;
 class CRootObject;
 class CWaterObject;
@@ -114,6 +116,42 @@ public:
         float fHeight = -100.0f;
     };
 
+    // The full-screen post effects of the environment's camera, each by
+    // the name of a post effect of the camera's queue ("PostProcessing").
+    class PP : public EdaxStruct {
+    public:
+        class PPEffect : public EdaxStruct {
+        public:
+            void Transfer(EdaxArchive& ar) override;
+            // An edited entry reaches the current camera's running queue at once.
+            void ReadFromEditor(uint32_t dwFieldId, void* pControl) override;
+            StringA GetEditorCaption() const override { return name; }
+
+            StringA name;
+            bool enabled = false;
+            float intensity = 1.0f;
+        };
+
+        void Transfer(EdaxArchive& ar) override;
+        // Switches the camera's queue off and on again, then queues every
+        // entry and switches on the enabled ones. A null camera only marks
+        // the list started.
+        void Start(CCamera* pCamera);
+        // As Start, but the entry of that name is switched on whatever its
+        // flag, and the others only when bOthers allows it.
+        void StartWith(CCamera* pCamera, const StringA& sForced, bool bOthers);
+        // Switches the camera's queue off (its running effects go).
+        void Stop(CCamera* pCamera);
+        bool IsStarted() const noexcept { return m_bStarted; }
+
+        ARRAY<PPEffect> post_effect;
+
+    private:
+        void Run(CCamera* pCamera, const StringA* pForced, bool bOthers);
+
+        bool m_bStarted = false;
+    };
+
     CEnvironmentObject();
     ~CEnvironmentObject() override;
 
@@ -142,6 +180,15 @@ public:
     // ---- building ----
     void Initialize();
     void ReleaseResources();
+    // The camera the environment's passes and effects belong to: the current
+    // camera while the environment's own root is bound (or it has none);
+    // another root's camera is not this environment's to switch.
+    CCamera* GetCurrentCamera() const;
+    // The menus' switches of the post effects: the old television forced on
+    // (the other entries only with the PostProcessing bit), and back to the
+    // environment's own list.
+    void PlayOldTvEffect();
+    void RestorePostEffects();
 
     // ---- the frame ----
     bool Update(const float4x3& mParentWorld) override;
@@ -216,12 +263,16 @@ public:
 
     FOG m_fogMesh;
     GI m_gi;
+    PP m_postEffects;
 
 private:
     // Refreshes the above-water record from the fog size and colour.
     void RefreshFog();
     void ApplyParticleValues() const;
     void InitSea();
+    // The current camera's shadow pass by the Shadows bit, when the launcher
+    // allows shadows at all; otherwise the camera has none.
+    void ApplyShadowPass() const;
     void RebuildGroundPlane() const;
     // Shows a translated stage text and empties it after the step.
     template <class Step>

@@ -108,6 +108,9 @@ public:
     void OnAttached(CAbstract3DObject* pParent) override;
     void OnDetached(CAbstract3DObject* pParent) override;
     bool IsShown() const override;
+    // Queues the vessel and offers it to the camera's shadow map as a large
+    // caster (CNavalObjectDrawing.cpp).
+    int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
     void SetPosition(const float3& p) override;
     void SetDirection(const float3& d) override;
     void SetFocus(bool bOn) override;

@@ -104,7 +104,7 @@ struct CameraScriptFunctions {
     static bool IsLODsEnabled(const CCamera& c) { return c.m_bLodEnabled; }
     static void OrientToHorizon(CCamera& c) { c.ResetPolicyDirections(); }
     static void SetEye(CCamera& c, const float3& vcEye) {
-        RequireFiniteArgument(vcEye, "eye");
+        RequireWorldPoint(vcEye, "setEye", "eye");
         c.setEye(vcEye);
     }
     static void AddCurvePoint(CCamera&, int, const float3&, int) {}
@@ -411,7 +411,9 @@ struct CameraScriptFunctions {
             return;
         for (const auto& [t, v] : points)
             curve.AddKey(t, v);
-        pQueue->AddEffectWithCurve(sEffect, curve, fDuration);
+        // A description that was never switched on would run unseen.
+        if (PostProcessing::PostEffect* pEffect = pQueue->AddEffectWithCurve(sEffect, curve, fDuration))
+            pEffect->SetEnabled(true);
     }
 
     static void SetCurveLockOn(CCamera& c, const bp::object& targetValue, const bp::object& curve, float fDuration,

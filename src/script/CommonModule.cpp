@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/StringA.h"
 #include "platform/os/PathResolver.h"
+#include "platform/os/TextCodec.h"
 #include "script/CommonScene.h"
 #include "script/IPythonSignal.h"
 #include "script/PyStdOut.h"
@@ -23,13 +24,14 @@ namespace bp = boost::python;
 struct CommonToolsFunctions {
     static void Alert(const StringA&) {}
 
-    // Host folders, so scripts can hand them to open().
+    // Host folders, so scripts can hand them to open(); engine text like
+    // every string a script receives (the resolver answers in UTF-8).
     static StringA RootDir() { return ProgramFolder; }
     static StringA GamedataDir() {
         std::string sFolder = os::PathResolver::Instance().Resolve(GetGameDataPath().View());
         if (sFolder.empty() || sFolder.back() != '/')
             sFolder += '/';
-        return StringA(sFolder.c_str());
+        return StringA(os::TextCodec::Utf8ToCp1251(sFolder).c_str());
     }
 
     static CPythonError& StdErr() { return CPythonError::Instance(); }

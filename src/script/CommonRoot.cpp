@@ -16,6 +16,7 @@
 
 #include <boost/python.hpp>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -65,6 +66,8 @@ private:
 namespace {
 
 constexpr const char kCommonRootLog[] = "Python/Common";
+// The slowest game a script may ask for: a hundredth of real time.
+constexpr float kMinScriptTimeScale = 0.01f;
 // The ropes scripts make: ten segments of 4 cm radius, 0.2 per metre.
 constexpr float kScriptRopeDensity = 0.2f;
 constexpr float kScriptRopeRadius = 0.04f;
@@ -84,7 +87,11 @@ struct CommonRootFunctions {
     // With the HUD its game-speed step follows the doubled scale; without
     // it the scale is taken as it is.
     static void SetTimeScale(CRootObject& r, float fScale) {
+        // A scale of 0 or below would stop (or turn back) game time with no
+        // pause to lift; scripts pause through "pause". Larger ones are cut
+        // to the root's maximum below.
         RequireFiniteArgument(fScale, "scale");
+        RequireArgumentInRange(fScale, kMinScriptTimeScale, FLT_MAX, "_setTimeScale", "scale");
         if (r.IsFixedTimeMode())
             return;
         ScriptScreens& screens = ScriptScreens::Get();
@@ -118,7 +125,7 @@ struct CommonRootFunctions {
     static void Attach(CRootObject& r, CAbstract3DObject* pObject) { r.AttachChild(pObject); }
     static void Detach(CRootObject& r, CAbstract3DObject* pObject) { r.DetachChild(pObject); }
     static bp::object AttachMesh(CRootObject& r, const StringA& sFile, const float3& vcPosition) {
-        RequireFiniteArgument(vcPosition, "position");
+        RequireWorldPoint(vcPosition, "attachMesh", "position");
         const CAbstract3DObject::MeshObjectFactory pfnFactory = CAbstract3DObject::GetMeshObjectFactory();
         CAbstract3DObject* pObject = pfnFactory ? pfnFactory(sFile) : nullptr;
         if (!pObject) {
@@ -141,12 +148,12 @@ struct CommonRootFunctions {
     }
     static void CreateExplosion(CRootObject& r, const StringA& sType, const float3& vcPosition, int nKind,
                                 CAbstract3DObject* pSource) {
-        RequireFiniteArgument(vcPosition, "position");
+        RequireWorldPoint(vcPosition, "createExplosion", "position");
         r.CreateExplosion(sType, vcPosition, nKind, pSource);
     }
     static void PlayEffect(CRootObject& r, const StringA& sName, const float3& vcPosition, uint32_t dwValue,
                            const float3& vcScale) {
-        RequireFiniteArgument(vcPosition, "position");
+        RequireWorldPoint(vcPosition, "playEffect", "position");
         RequireFiniteArgument(vcScale, "scale");
         StartScriptEffect(r, sName, vcPosition, dwValue, vcScale);
     }

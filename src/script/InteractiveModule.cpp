@@ -40,7 +40,7 @@ struct InteractiveObjectFunctions {
     using Object = CAbstractInteractiveObject;
 
     static void SetPosition(Object& o, const float3& vcPosition) {
-        RequireFiniteArgument(vcPosition, "position");
+        RequireWorldPoint(vcPosition, "setPosition", "position");
         o.SetPosition(vcPosition);
     }
     static void SetDirection(Object& o, const float3& vcDirection) {

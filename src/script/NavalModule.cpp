@@ -190,7 +190,21 @@ struct NavalObjectFunctions {
                                v.IsComponentBurning(NavalKind::FromCode(NavalKind::kMachineSection)));
     }
     static void Explode(V& v) { v.Explode(); }
-    static void ExplodeAt(V& v, const float3&) { v.Explode(); }
+    // The point changes nothing, but one outside the world is refused.
+    static void ExplodeAt(V& v, const float3& vcPoint)
+    {
+        RequireWorldPoint(vcPoint, "explode", "point");
+        v.Explode();
+    }
+    // An absolute speed: at most the vessel's maximum either way (the
+    // divisor the engine uses when it has none).
+    static void SetNavalSpeed(V& v, float fSpeed)
+    {
+        RequireFiniteArgument(fSpeed, navalscript::kSpeed);
+        const float fMax = v.GetMaxPhysicalSpeed() < 0.001f ? 10.0f : v.GetMaxPhysicalSpeed();
+        RequireArgumentInRange(fSpeed, -fMax, fMax, "setNavalSpeed", navalscript::kSpeed);
+        v.SetNavalSpeed(fSpeed);
+    }
     static void Divide(V& v) { v.DivideAtRandomWeld(); }
     static void Destroy(V& v, bool bExplode, bool bDivide) { v.Divide(bExplode, bDivide); }
     static void EnableGodMode(V& v, int n) { v.SetGodMode(static_cast<uint32_t>(n)); }
@@ -297,7 +311,7 @@ void RegisterNavalObject()
     bp::class_<V, PythonPtr<V>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>("NavalObject", bp::no_init)
         .def("setSpeed", &F::SetSpeed)
         .def("setSpeedEx", &F::Finite<&V::SetSpeed, navalscript::kSpeed>)
-        .def("setNavalSpeed", &F::Finite<&V::SetNavalSpeed, navalscript::kSpeed>)
+        .def("setNavalSpeed", &F::SetNavalSpeed)
         .def("setRudders", &F::Finite<&V::SetRudder, navalscript::kRudder>)
         .def("getSpeed", &V::GetSpeed)
         .def("getMaxPhysicalSpeed", &V::GetMaxPhysicalSpeed)

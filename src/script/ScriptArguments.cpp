@@ -7,23 +7,75 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char* kArgumentLog = "Python/ScriptArguments";
+
+// "<file>:<line>" of the script line that made the call, or "" outside one.
+std::string ScriptLocation() {
+    PyFrameObject* pFrame = PyEval_GetFrame(); // borrowed
+    if (!pFrame)
+        return std::string();
+    PyCodeObject* pCode = PyFrame_GetCode(pFrame);
+    const char* pszFile = pCode && pCode->co_filename ? PyUnicode_AsUTF8(pCode->co_filename) : nullptr;
+    if (!pszFile)
+        PyErr_Clear();
+    std::string location = std::string(pszFile ? pszFile : "?") + ":" + std::to_string(PyFrame_GetLineNumber(pFrame));
+    Py_XDECREF(pCode);
+    return location;
+}
+
+[[noreturn]] void Refuse(const std::string& sText) {
+    const std::string sLocation = ScriptLocation();
+    Logger& log = Logger::Instance();
+    if (log.IsEnabled(Logger::Error))
+        log.Log(Logger::Error, kArgumentLog, __LINE__, "%s; the call is refused (%s)", sText.c_str(),
+                sLocation.empty() ? "engine" : sLocation.c_str());
+    PyErr_SetString(PyExc_ValueError, sText.c_str());
+    boost::python::throw_error_already_set();
+    std::abort(); // not reached: the line above throws
+}
+
+std::string Number(float f) {
+    char szText[32];
+    std::snprintf(szText, sizeof szText, "%g", double(f));
+    return szText;
+}
+
+std::string Vector(const float3& vc) {
+    return "(" + Number(vc.x) + ", " + Number(vc.y) + ", " + Number(vc.z) + ")";
+}
+
+bool IsFinite(const float3& vc) {
+    return std::isfinite(vc.x) && std::isfinite(vc.y) && std::isfinite(vc.z);
+}
+
+} // namespace
 
 void RequireFiniteArgument(float fValue, const char* pszName) {
-    if (std::isfinite(fValue))
-        return;
-    char szText[160];
-    std::snprintf(szText, sizeof(szText), "argument '%s' must be a finite number", pszName);
-    PyErr_SetString(PyExc_ValueError, szText);
-    boost::python::throw_error_already_set();
+    if (!std::isfinite(fValue))
+        Refuse(std::string("argument '") + pszName + "' = " + Number(fValue) + " must be a finite number");
 }
 
 void RequireFiniteArgument(const float3& vcValue, const char* pszName) {
-    if (std::isfinite(vcValue.x) && std::isfinite(vcValue.y) && std::isfinite(vcValue.z))
-        return;
-    char szText[160];
-    std::snprintf(szText, sizeof(szText), "argument '%s' must be a vector of finite numbers", pszName);
-    PyErr_SetString(PyExc_ValueError, szText);
-    boost::python::throw_error_already_set();
+    if (!IsFinite(vcValue))
+        Refuse(std::string("argument '") + pszName + "' = " + Vector(vcValue) + " must be a vector of finite numbers");
+}
+
+void RequireArgumentInRange(float fValue, float fMin, float fMax, const char* pszCall, const char* pszName) {
+    if (!(fValue >= fMin && fValue <= fMax))
+        Refuse(std::string(pszCall) + ": argument '" + pszName + "' = " + Number(fValue) + " is outside " + Number(fMin) +
+               " to " + Number(fMax));
+}
+
+void RequireWorldPoint(const float3& vcValue, const char* pszCall, const char* pszName) {
+    const auto inside = [](float f) { return std::fabs(f) <= kWorldLimit; };
+    if (!IsFinite(vcValue) || !inside(vcValue.x) || !inside(vcValue.y) || !inside(vcValue.z))
+        Refuse(std::string(pszCall) + ": argument '" + pszName + "' = " + Vector(vcValue) +
+               " is not a point of the world (finite, within " + Number(kWorldLimit) + " m of the origin on each axis)");
 }
 
 CRootObject* CurrentRootFor(const char* pszFunction) {

@@ -306,6 +306,9 @@ bool CCamera::Update() {
         m_bWasUnderWater = m_bUnderWater;
         m_bUnderWater = frame.pEnvironment->TestCameraUnderWater(*this, m_underWaterDetail);
     }
+    // Timed post effects follow their intensity curves and end on game time.
+    if (m_pPostEffects)
+        m_pPostEffects->Step();
     m_velocityFilter.AddSample((m_vcEye - m_vcPrevEye) * SafeReciprocal(frame.fRealStep));
     m_vcVelocity = m_velocityFilter.GetAverage();
     return false;

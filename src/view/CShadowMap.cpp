@@ -80,6 +80,24 @@ void CShadowMap::AddLargeCaster(CAbstract3DObject* pObject, const float (&afBox)
     std::copy(std::begin(afBox), std::end(afBox), caster.afBox);
 }
 
+bool CShadowMap::OfferLargeCaster(ICamera& camera, CAbstract3DObject& object, const AABB& box)
+{
+    auto* pCamera = dynamic_cast<CCamera*>(&camera);
+    auto* pMap = pCamera ? dynamic_cast<CShadowMap*>(pCamera->GetShadowMap()) : nullptr;
+    if (!pMap || !box.IsValid())
+        return false;
+    const float4x3& mxWorld = object.GetWorldMatrixRelative();
+    if (camera.IsBoxVisibleRelative(box, mxWorld) == -1)
+        return false;
+    // The view the shadow pass will take (Update), so depths agree with it.
+    const float4x3& mxView = pCamera->HasRelativeSet() ? pCamera->m_mxRelView : pCamera->m_mxView;
+    const AABB view = TransformAABB(box, mxWorld * mxView);
+    const float afBox[6] = {view.m_vcMin.x, view.m_vcMin.y, -view.m_vcMin.z,
+                            view.m_vcMax.x, view.m_vcMax.y, -view.m_vcMax.z};
+    pMap->AddLargeCaster(&object, afBox);
+    return true;
+}
+
 void CShadowMap::Update(CCamera& camera)
 {
     // Objects draw relative to the world origin, so the light follows suit.

@@ -11,6 +11,7 @@
 
 class CAbstract3DObject;
 class CCamera;
+class ICamera;
 
 // An object that throws a sun shadow over the view (an island, an iceberg),
 // registered for one frame with its box in the camera's view space, z values
@@ -75,6 +76,11 @@ public:
 
     // Registers a caster for this frame (during the camera's collection).
     void AddLargeCaster(CAbstract3DObject* pObject, const float (&afBox)[6]);
+    // What a large caster does while the camera collects: when the camera
+    // has a shadow map and the box (in the object's own space) is in view,
+    // the object is registered with its box in the camera's view. False
+    // when nothing was registered.
+    static bool OfferLargeCaster(ICamera& camera, CAbstract3DObject& object, const AABB& box);
     // The frame's shadow pass: casters, projection, texture.
     void Update(CCamera& camera);
 

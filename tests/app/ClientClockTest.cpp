@@ -4,6 +4,7 @@
 #include "ClientFixture.h"
 
 #include "config/FrameValues.h"
+#include "core/LogRealClock.h"
 #include "render/RenderTargetSet.h"
 #include "world/WorldServices.h"
 
@@ -137,6 +138,8 @@ TEST_F(ClientClockTest, LogKeepsFlushingEveryThirtySecondsOfClientTime) {
     auto pCounter = std::make_unique<FlushCounter>();
     const std::shared_ptr<int> pnFlushes = pCounter->pnFlushes;
     Logger::Instance().AddListener(std::move(pCounter));
+    // Real time stands still here, so only the client's time flushes.
+    LogRealClock::Set([] { return 0.0; });
     // The log has just flushed on its own clock, which reads far beyond the
     // client's timer that starts near 0.
     Logger::Instance().FlushIfDue();
@@ -148,6 +151,7 @@ TEST_F(ClientClockTest, LogKeepsFlushingEveryThirtySecondsOfClientTime) {
         m_pClient->Tick();
     }
     const int nFlushes = *pnFlushes;
+    LogRealClock::Set(nullptr);
     EXPECT_EQ(nFlushes - nBefore, 2) << "70 s of frames flush twice";
 }
 

@@ -3,6 +3,7 @@
 #include "platform/os/SingleInstance.h"
 #include "platform/window/BmpFile.h"
 
+#include "ProgramFixture.h"
 #include "SmallDisk.h"
 #include "TempDir.h"
 #include "WaveCapture.h"
@@ -26,196 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kStartedBanner = "Korvane final (build 17345) started at ";
-const char* const kDestroyedBanner = "Korvane final (build 17345) destroyed at ";
-
-std::string BuiltFolder() {
-    const char* bin = std::getenv("KORVANE_BIN");
-    return bin ? bin : ".";
-}
-
-// A player's user folder of its own (so that copies run by other tests are
-// not taken for a running game) and the way the program is started.
-class Player {
-public:
-    Player() : m_program(BuiltFolder() + "/korvane") {}
-    // A failed case shows what the program logged.
-    ~Player() {
-        if (::testing::Test::HasFailure())
-            std::cout << "--- " << LogPath().string() << ":\n" << Log() << "---\n";
-    }
-
-    // The launcher is not shown: its settings say to use them as they are.
-    void UseDefaults(const std::string& otherSettings = "") {
-        m_home.write("Korvane/PROFILE_DEFAULT/startup_settings.xml",
-                     "<?xml version=\"1.0\"?>\n<root>\n\t<useDefaults val=\"1\" />\n" + otherSettings + "</root>\n");
-    }
-    void SetProgram(const std::string& path) { m_program = path; }
-    void AddEnv(const std::string& assignment) { m_env += assignment + " "; }
-
-    int Run(const std::string& arguments, const std::string& screenshot = "") const {
-        return RunCommand(arguments, screenshot, std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>&1");
-    }
-    // Runs and collects what the program says on its standard error stream.
-    int RunForErrors(const std::string& arguments, std::string& errors) const {
-        testsupport::TempDir dir;
-        const fs::path file = dir.path() / "stderr.txt";
-        const int code = RunCommand(arguments, "", " >/dev/null 2>'" + file.string() + "'");
-        errors = fs::exists(file) ? testsupport::readFile(file) : std::string();
-        return code;
-    }
-    // The user folder's parent (XDG_DATA_HOME).
-    fs::path Home() const { return m_home.path(); }
-
-    fs::path UserFolder() const { return m_home.path() / "Korvane"; }
-    fs::path LogPath() const { return UserFolder() / "Korvane.log"; }
-    std::string Log() const { return fs::exists(LogPath()) ? testsupport::readFile(LogPath()) : std::string(); }
-
-private:
-    int RunCommand(const std::string& arguments, const std::string& screenshot, const std::string& redirect) const {
-        std::string command = "XDG_DATA_HOME='" + m_home.str() + "' " + m_env;
-        if (!screenshot.empty())
-            command += "KORVANE_SCREENSHOT='" + screenshot + "' ";
-        command += "'" + m_program + "' " + arguments + redirect;
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    testsupport::TempDir m_home;
-    std::string m_program;
-    std::string m_env;
-};
-
-// A program folder of its own: the built program linked in, its own
-// start.ini, and a game-data folder of links to the built one's entries, less
-// those left out, with extra mission files.
-class ProgramFolder {
-public:
-    ProgramFolder(const std::string& startIni, const std::set<std::string>& leftOut,
-                  const std::vector<std::pair<std::string, std::string>>& missions = {}) {
-        const fs::path built(BuiltFolder());
-        std::error_code error;
-        fs::create_hard_link(built / "korvane", Program(), error);
-        if (error)
-            fs::copy_file(built / "korvane", Program());
-        m_dir.write("start.ini", startIni);
-        const fs::path gamedata = m_dir.path() / "gamedata";
-        fs::create_directories(gamedata);
-        for (const auto& entry : fs::directory_iterator(built / "gamedata")) {
-            const std::string name = entry.path().filename().string();
-            if (leftOut.count(name))
-                continue;
-            if (name == "MISSIONS")
-                LinkEntries(entry.path(), gamedata / name);
-            else
-                fs::create_symlink(entry.path(), gamedata / name);
-        }
-        for (const auto& [file, text] : missions)
-            m_dir.write("gamedata/MISSIONS/" + file, text);
-    }
-
-    fs::path Program() const { return m_dir.path() / "korvane"; }
-
-private:
-    static void LinkEntries(const fs::path& from, const fs::path& to) {
-        fs::create_directories(to);
-        for (const auto& entry : fs::directory_iterator(from))
-            fs::create_symlink(entry.path(), to / entry.path().filename());
-    }
-
-    testsupport::TempDir m_dir;
-};
-
-// The script watchdog's limits, made generous where the keys do not set
-// their own: a busy machine holds a healthy script up (a mission's load
-// builds its sea and vessels) for longer than a player's limits allow.
-std::string PatientScriptLimits(const std::string& keys) {
-    std::string limits;
-    for (const char* key : {"script_load_timeout", "script_call_timeout"})
-        if (keys.find(std::string("<") + key) == std::string::npos)
-            limits += std::string("\t<") + key + " val=\"600\"/>\n";
-    return limits;
-}
-
-// A copy of the program that runs until it is ended as a player closing its
-// window ends it, so that what a case waits for happens however slowly the
-// copy runs.
-class RunningCopy {
-public:
-    RunningCopy(const Player& player, const std::string& arguments)
-        : m_player(player), m_run(std::async(std::launch::async, [&player, arguments] { return player.Run(arguments); })) {}
-    ~RunningCopy() {
-        if (m_run.valid())
-            End();
-    }
-
-    // Waits until the copy holds the user folder: its log is begun only then,
-    // and its lock file names it. False when it ended before.
-    bool WaitUntilRunning() {
-        if (!WaitFor([this] { return fs::exists(m_player.LogPath()); }))
-            return false;
-        m_pid = std::atoi(testsupport::readFile(m_player.UserFolder() / "korvane.lock").c_str());
-        return m_pid > 0;
-    }
-    // Waits until the condition holds or the copy has ended; says which.
-    template <typename Condition> bool WaitFor(Condition condition) {
-        while (!condition() && m_run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        }
-        return condition();
-    }
-    // Ends the copy if it still runs; its exit code.
-    int End() {
-        if (m_pid > 0 && m_run.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            ::kill(m_pid, SIGTERM);
-        return m_run.get();
-    }
-
-private:
-    const Player& m_player;
-    std::future<int> m_run;
-    pid_t m_pid = 0;
-};
-
-// The shipped start.ini plays the torpedo run; cases about the menu mission
-// holder's empty scene and about the program itself start it through a
-// start.ini without an automatic mission: StartIni("").
-std::string StartIni(const std::string& autoMission, const std::string& otherKeys = "") {
-    return "<?xml version=\"1.0\"?>\n<root>\n\t<locale>en</locale>\n\t<auto_mission>" + autoMission +
-           "</auto_mission>\n\t<menu_mission_holder>menu</menu_mission_holder>\n"
-           "\t<empty_mission_holder>empty</empty_mission_holder>\n\t<log_level val=\"2\"/>\n" + otherKeys +
-           PatientScriptLimits(otherKeys) + "</root>\n";
-}
-
-// Where text occurs in the log, in order; npos for a missing one.
-std::vector<size_t> Positions(const std::string& log, const std::vector<std::string>& texts) {
-    std::vector<size_t> positions;
-    for (const std::string& text : texts)
-        positions.push_back(log.find(text));
-    return positions;
-}
-
-// The log's lines of one level ("Warning ", "Error   ").
-std::vector<std::string> LinesOfLevel(const std::string& log, const std::string& level) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < log.size();) {
-        const size_t end = std::min(log.find('\n', at), log.size());
-        if (log.compare(at, level.size(), level) == 0)
-            lines.push_back(log.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
-void ExpectInOrder(const std::string& log, const std::vector<std::string>& texts) {
-    const std::vector<size_t> positions = Positions(log, texts);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        ASSERT_NE(positions[i], std::string::npos) << "missing \"" << texts[i] << "\" in\n" << log;
-        if (i > 0) {
-            EXPECT_LT(positions[i - 1], positions[i]) << texts[i - 1] << " / " << texts[i];
-        }
-    }
-}
+using namespace programtest;
 
 TEST(KorvaneProgram, DrawsTheMainCamerasClearedFrameAndQuitsAfterFrames) {
     Player player;
@@ -375,6 +187,59 @@ TEST(KorvaneProgram, TheFirstPatrolLoadsTheOpenSea) {
     EXPECT_EQ(player.Log().find("doesn't adapted for double renderers"), std::string::npos);
 }
 
+// The open sea with its post effects switched on: a script's lens glow plays
+// on the main camera and brightens the bright parts of the picture, where
+// without the call the same frames stay as they are.
+TEST(KorvaneProgram, AScriptPlaysTheLensGlowOnTheMainCamera) {
+    std::string sea = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/ENVIRONMENTS/Ocean.xml");
+    const std::string behaviour = "<behaviour val=\"";
+    for (size_t at = sea.find(behaviour); at != std::string::npos; at = sea.find(behaviour, at + 1)) {
+        const size_t value = at + behaviour.size();
+        const size_t end = sea.find('"', value);
+        const unsigned bits = unsigned(std::stoul(sea.substr(value, end - value)));
+        // Only the environment's own bits: the sea surface's are few.
+        if (bits > 0xFF)
+            sea.replace(value, end - value, std::to_string(bits | 0x2000u));
+    }
+    const auto shotOf = [&sea](bool glow) {
+        const std::string script = std::string("import _common\nimport _camera\nimport _environment\n"
+                                               "if _common.getRoot() is not None:\n"
+                                               "    _environment.set('GlowSea.xml')\n"
+                                               "frames = 0\n\n\ndef think():\n"
+                                               "    global frames\n    frames += 1\n") +
+                                   (glow ? "    if frames == 2:\n        _camera.getCamera().playPostEffect("
+                                           "'lens_glow', [(0.0, 1.0), (1.0, 1.0)], 1000.0)\n"
+                                         : "");
+        ProgramFolder folder(StartIni("glow"), {}, {{"glow.py", script}, {"glow.xml", "<root/>\n"}},
+                             {{"ENVIRONMENTS/GlowSea.xml", sea}});
+        Player player;
+        player.UseDefaults();
+        player.SetProgram(folder.Program().string());
+        testsupport::TempDir dir;
+        const std::string shot = dir.str() + "/shot.bmp";
+        EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:8", shot), 0);
+        EXPECT_NE(player.Log().find("Environment : PostProcessing initialized"), std::string::npos) << player.Log();
+        EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
+        dxut::BmpImage image;
+        EXPECT_TRUE(dxut::LoadBmp(shot, image));
+        return image;
+    };
+    const dxut::BmpImage plain = shotOf(false);
+    const dxut::BmpImage glowing = shotOf(true);
+    ASSERT_EQ(plain.width, glowing.width);
+    ASSERT_EQ(plain.height, glowing.height);
+    const auto sum = [](uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
+    int nBrighter = 0, nDarker = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            const int d = sum(glowing.PixelRgb(x, y)) - sum(plain.PixelRgb(x, y));
+            nBrighter += d > 12;
+            nDarker += d < -12;
+        }
+    EXPECT_GT(nBrighter, plain.width * plain.height / 20) << "the glow shows over the bright parts";
+    EXPECT_EQ(nDarker, 0) << "a glow only adds light";
+}
+
 TEST(KorvaneProgram, StartsTheMenuMissionHolderWithoutAnAutoMission) {
     Player player;
     player.UseDefaults();
@@ -432,14 +297,20 @@ TEST(KorvaneProgram, NoMissionAtAllEndsTheGameAsAFailedStart) {
 }
 
 TEST(KorvaneProgram, LauncherAnswersDecideWhetherTheGameStarts) {
+    // An unattended OK may pick the graphics quality, which OK saves.
     const struct {
         const char* answer;
+        const char* quality;
         bool gameStarts;
-    } cases[] = {{"cancel", false}, {"ok", true}};
+        const char* saved;
+    } cases[] = {{"cancel", "", false, nullptr},
+                 {"ok", "", true, nullptr},
+                 {"ok", "1", true, "<image_quality val=\"1\""}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(std::string(c.answer) + " " + c.quality);
         Player player; // no useDefaults: the launcher is shown
         player.AddEnv(std::string("KORVANE_LAUNCHER_ANSWER=") + c.answer);
+        player.AddEnv(std::string("KORVANE_LAUNCHER_QUALITY=") + c.quality);
         ProgramFolder menu(StartIni(""), {});
         player.SetProgram(menu.Program().string());
         testsupport::TempDir dir;
@@ -449,6 +320,11 @@ TEST(KorvaneProgram, LauncherAnswersDecideWhetherTheGameStarts) {
         EXPECT_EQ(log.find("GameClient created") != std::string::npos, c.gameStarts) << log;
         EXPECT_EQ(fs::exists(shot), c.gameStarts) << "a game window drew a frame";
         ExpectInOrder(log, {kStartedBanner, kDestroyedBanner});
+        const fs::path settings = player.UserFolder() / "PROFILE_DEFAULT" / "startup_settings.xml";
+        if (c.saved) {
+            ASSERT_TRUE(fs::exists(settings));
+            EXPECT_NE(testsupport::readFile(settings).find(c.saved), std::string::npos) << testsupport::readFile(settings);
+        }
     }
 }
 
@@ -564,55 +440,6 @@ TEST(KorvaneProgram, RunningCopyRaisesItsWindowWhenStartedAgain) {
 
 } // namespace
 
-namespace {
-
-// The screenshot of the road's last frame: the sea covers the lower half
-// (neither the back buffer's clear colour nor the camera's black shows
-// there), and the grey hull the lock-on keeps in the middle stands out from
-// the bluish sea beside it.
-void ExpectTheRoadsPicture(const std::string& shot) {
-    dxut::BmpImage image;
-    ASSERT_TRUE(dxut::LoadBmp(shot, image));
-    ASSERT_EQ(image.width, 320);
-    ASSERT_EQ(image.height, 240);
-    int nUncovered = 0;
-    for (int y = 120; y < 240; ++y)
-        for (int x = 0; x < 320; ++x)
-            nUncovered += image.PixelRgb(x, y) == 0x1E508Cu || image.PixelRgb(x, y) == 0x000000u;
-    EXPECT_EQ(nUncovered, 0) << "the sea covers the lower half";
-    const auto hullPixels = [&image](int x0, int y0) {
-        int n = 0;
-        for (int y = y0; y < y0 + 40; ++y)
-            for (int x = x0; x < x0 + 80; ++x) {
-                const uint32_t c = image.PixelRgb(x, y);
-                const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
-                n += std::abs(r - g) <= 2 && std::abs(g - b) <= 2 && g > 0x10 && g < 0x80;
-            }
-        return n;
-    };
-    EXPECT_GT(hullPixels(120, 105), 100) << "the boat in the middle";
-    EXPECT_LT(hullPixels(0, 180), 10) << "the sea beside it";
-}
-
-} // namespace
-
-// The shipped start.ini, with one key's value changed when a key is given,
-// and the watchdog's limits made generous.
-std::string ShippedStartIni(const std::string& key = "", const std::string& value = "") {
-    std::string text = testsupport::readFile(fs::path(BuiltFolder()) / "start.ini");
-    if (!key.empty()) {
-        const std::string element = "<" + key + " val=\"";
-        const size_t at = text.find(element);
-        EXPECT_NE(at, std::string::npos) << key;
-        if (at != std::string::npos)
-            text.replace(at + element.size(), text.find('"', at + element.size()) - at - element.size(), value);
-    }
-    const size_t end = text.rfind("</root>");
-    EXPECT_NE(end, std::string::npos);
-    if (end != std::string::npos)
-        text.insert(end, PatientScriptLimits(text));
-    return text;
-}
 
 TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     // Set in this process, inherited by the program it starts.

@@ -1,5 +1,6 @@
 // The mission script: its hooks, pending code and input calls.
 #include "app/MissionScript.h"
+#include "config/ScriptHookGuard.h"
 #include "config/StartParameters.h"
 
 #include "MissionFixture.h"
@@ -38,15 +39,18 @@ TEST_F(MissionScriptTest, HooksThatAreMissingOrNotFunctionsGetTheDefaults) {
         const char* text;
         bool ownThink;
         bool ownInput;
+        const char* said; // the line naming a hook that is not a function
     };
     const std::vector<Case> cases = {
-        {"", false, false},
-        {"think = 5\nprocessInput = None\n", false, false},
-        {"class C:\n    def __call__(self): pass\nthink = C()\n", false, false},
-        {"def think(): pass\ndef processInput(cmd, val, delta): pass\n", true, true},
-        {"def processInput(cmd, val, delta): pass\nraise RuntimeError('half done')\n", false, true},
+        {"", false, false, nullptr},
+        {"think = 5\nprocessInput = None\n", false, false, "its think is a int, not a function"},
+        {"class C:\n    def __call__(self): pass\nthink = C()\n", false, false, "its think is a C, not a function"},
+        {"def think(): pass\nprocessInput = 'keys'\n", true, false, "its processInput is a str, not a function"},
+        {"def think(): pass\ndef processInput(cmd, val, delta): pass\n", true, true, nullptr},
+        {"def processInput(cmd, val, delta): pass\nraise RuntimeError('half done')\n", false, true, nullptr},
     };
     for (const Case& c : cases) {
+        scripttest::LevelLog log;
         CMissionScript script;
         WriteMission("hooks", c.text);
         ASSERT_TRUE(script.Load("hooks"));
@@ -63,6 +67,41 @@ TEST_F(MissionScriptTest, HooksThatAreMissingOrNotFunctionsGetTheDefaults) {
         EXPECT_EQ(definedInFile(script.GetThinkHook()), c.ownThink) << c.text;
         EXPECT_EQ(definedInFile(script.GetProcessInputHook()), c.ownInput) << c.text;
         EXPECT_TRUE(script.GetSource().empty()) << "the text is not kept after the run";
+        EXPECT_EQ(log.Count("not a function"), c.said ? 1 : 0) << c.text;
+        if (c.said) {
+            EXPECT_EQ(log.LevelOf(std::string("script 'hooks' (") + DataPath("Missions/hooks.py")), Logger::Error);
+            EXPECT_EQ(log.LevelOf(c.said), Logger::Error) << c.text;
+        }
+    }
+}
+
+TEST_F(MissionScriptTest, AScriptFileThatIsNotTextIsNamedAndNotRun) {
+    std::string binary;
+    for (int i = 0; i < 512; ++i)
+        binary += char(i & 0xFF);
+    const std::string text = "def think():\n    pass\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"binary", binary, false},
+        {"late_zero", text + std::string(5000, ' ') + '\0', false},
+        // UTF-16 holds zero bytes as a matter of course.
+        {"utf16", std::string("\xFF\xFE") + "d\0e\0f\0 \0t\0(\0)\0:\0 \0p\0a\0s\0s\0\n\0", true},
+        {"plain", text, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripttest::LevelLog log;
+        WriteMission(c.name, c.bytes);
+        CMissionScript script;
+        EXPECT_EQ(script.Load(c.name), c.loads);
+        EXPECT_EQ(log.Count("is not text: a zero byte at offset "), c.loads ? 0 : 1);
+        if (!c.loads)
+            EXPECT_EQ(log.LevelOf(std::string("script '") + c.name + "' (" + DataPath("Missions/") + c.name +
+                                    ".py) is not text"),
+                      Logger::Error);
     }
 }
 
@@ -106,54 +145,81 @@ TEST_F(MissionScriptTest, InputArrivesWithUnsignedCommandsAndPressDirections) {
     EXPECT_EQ(Eval("all(type(c) is int and c > 0 for c, v, d in seen)"), "True");
 }
 
-TEST_F(MissionScriptTest, ARaisingHookIsReportedEachCallAndTheGameGoesOn) {
+TEST_F(MissionScriptTest, AFailingHookIsReportedOnceThenCountedAndDroppedWhenItFailsInARow) {
     Start("calls = 0\n"
+          "inputs = 0\n"
           "def think():\n"
           "    global calls\n"
           "    calls += 1\n"
-          "    if calls == 1:\n"
-          "        raise KeyError('first frame')\n"
+          "    if calls % 2:\n"
+          "        raise KeyError('odd frame %d' % calls)\n"
           "def processInput(cmd, val, delta):\n"
+          "    global inputs\n"
+          "    inputs += 1\n"
           "    raise TypeError('bad input %d' % cmd)\n");
     m_script.AddPendingCode("after_think = calls");
     m_script.Think();
-    EXPECT_EQ(m_log.LevelOf("KeyError: 'first frame'"), Logger::Error);
+    EXPECT_EQ(m_log.LevelOf("KeyError: 'odd frame 1'"), Logger::Error);
     EXPECT_EQ(Eval("after_think"), "1") << "pending code runs after a failing think";
-    m_script.Think();
-    EXPECT_EQ(Eval("calls"), "2");
-    m_script.ProcessKey(9, 1);
-    m_script.ProcessKey(10, 1);
-    EXPECT_EQ(m_log.Count("TypeError: bad input"), 2);
+    // A think that fails on every other frame goes on being called; its
+    // later errors are counted, not written out each frame.
+    for (int i = 0; i < 9; ++i)
+        m_script.Think();
+    EXPECT_EQ(Eval("calls"), "10");
+    EXPECT_TRUE(m_script.HasThink());
+    EXPECT_EQ(m_log.Count("KeyError: 'odd frame"), 1);
+    EXPECT_EQ(m_log.Count("Traceback"), 1);
+    // One that fails on every call is dropped at the third, said once.
+    for (uint32_t nCommand = 9; nCommand < 15; ++nCommand)
+        m_script.ProcessKey(nCommand, 1);
+    EXPECT_EQ(Eval("inputs"), std::to_string(ScriptHookGuard::kFailuresInARow));
+    EXPECT_EQ(m_log.Count("TypeError: bad input 9"), 1);
+    EXPECT_EQ(m_log.Count("TypeError: bad input"), 1);
+    EXPECT_EQ(m_log.LevelOf("script 'probe': processInput failed on 3 call(s), 3 in a row, and is no longer called"),
+              Logger::Error);
+    EXPECT_FALSE(m_script.HasProcessInput());
+    EXPECT_TRUE(m_script.HasThink()) << "each hook on its own";
     EXPECT_FALSE(PyErr_Occurred());
 }
 
-TEST_F(MissionScriptTest, RunawayHooksAreInterruptedNamedAndCalledAgainNextFrame) {
+TEST_F(MissionScriptTest, HooksTheWatchdogInterruptsAreDroppedForGood) {
     m_dir.write("start.ini", "<?xml version=\"1.0\"?>\n<root><script_call_timeout val=\"0.15\"/></root>\n");
     INITIAL_PARAMS params;
     LoadStartParameters(params);
     Start("calls = 0\n"
+          "inputs = 0\n"
           "def think():\n"
           "    global calls\n"
           "    calls += 1\n"
           "    while True:\n"
           "        pass\n"
           "def processInput(cmd, val, delta):\n"
-          "    try:\n"
-          "        while True:\n"
-          "            pass\n"
-          "    except KeyboardInterrupt:\n"
-          "        pass\n"
+          "    global inputs\n"
+          "    inputs += 1\n"
           "    while True:\n"
-          "        pass\n");
+          "        try:\n"
+          "            while True:\n"
+          "                pass\n"
+          "        except BaseException:\n"
+          "            pass\n");
     m_script.AddPendingCode("after_think = calls");
     m_script.Think();
     EXPECT_NE(Eval("after_think"), "<error>") << "pending code runs after an interrupted think";
     m_script.Think();
     m_script.ProcessKey(9, 1);
+    m_script.ProcessKey(9, 0);
+    EXPECT_EQ(Eval("calls"), "1");
+    EXPECT_EQ(Eval("inputs"), "1");
+    EXPECT_FALSE(m_script.HasThink());
+    EXPECT_FALSE(m_script.HasProcessInput());
     // The traceback shows where each call was; a call interrupted before
     // its first line (a slow machine) has none, so only the entries count.
-    EXPECT_EQ(m_log.Count("script 'probe' did not return in 0.15 s\n"), 3);
-    EXPECT_EQ(m_log.Count("KeyboardInterrupt: the script ran past its time limit"), 3);
+    EXPECT_EQ(m_log.Count("script 'probe' did not return in 0.15 s\n"), 2);
+    EXPECT_EQ(m_log.Count("KeyboardInterrupt: the script ran past its time limit"), 1);
+    EXPECT_EQ(m_log.Count("0.15 s\nit caught the interruption and was stopped\n"), 1);
+    EXPECT_EQ(m_log.Count("KeyboardInterrupt: the script caught its interruption and is stopped"), 1);
+    EXPECT_EQ(m_log.Count("script 'probe': think failed on 1 call(s), 1 in a row, and is no longer called"), 1);
+    EXPECT_EQ(m_log.Count("script 'probe': processInput failed on 1 call(s), 1 in a row, and is no longer called"), 1);
     EXPECT_FALSE(PyErr_Occurred());
     ResetStartParameters();
 }

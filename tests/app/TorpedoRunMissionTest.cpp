@@ -175,7 +175,7 @@ TEST_F(TorpedoRunMissionTest, TelegraphKeysStepANotchAndTheTurningAxisPutsTheRud
         EXPECT_LT(entry.level, Logger::Error) << entry.text;
 }
 
-TEST_F(TorpedoRunMissionTest, ARaisingThinkIsReportedEveryFrameWhileTheBoatsFloatOn) {
+TEST_F(TorpedoRunMissionTest, ARaisingThinkIsReportedOnceAndDroppedWhileTheBoatsFloatOn) {
     StartMission("def think():\n", "def think():\n    raise RuntimeError('broken think')\n");
     CNavalObject* pBoat = Vessel("boat");
     CNavalObject* pTarget = Vessel("target");
@@ -184,8 +184,9 @@ TEST_F(TorpedoRunMissionTest, ARaisingThinkIsReportedEveryFrameWhileTheBoatsFloa
     Play(1.0f);
     const float fBoat = pBoat->GetPosition().y, fTarget = pTarget->GetPosition().y;
     Play(2.0f);
-    EXPECT_EQ(m_levels.Count("RuntimeError: broken think"), FramesFor(1.0f) + FramesFor(2.0f));
+    EXPECT_EQ(m_levels.Count("RuntimeError: broken think"), 1);
     EXPECT_EQ(m_levels.LevelOf("RuntimeError: broken think"), Logger::Error);
+    EXPECT_EQ(m_levels.Count("think failed on 3 call(s), 3 in a row, and is no longer called"), 1);
     EXPECT_NEAR(pBoat->GetPosition().y, fBoat, 0.5f) << "the boat floats on";
     EXPECT_NEAR(pTarget->GetPosition().y, fTarget, 0.5f) << "the transport floats on";
     EXPECT_GT(pTarget->GetPosition().x, -60.0f) << "and steams on";

@@ -1,5 +1,6 @@
 #include "core/FileOutputLogListener.h"
 #include "core/FileSystem.h"
+#include "core/LogRealClock.h"
 #include "core/Logger.h"
 #include "platform/os/MessageBox.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 double s_fNow = 0.0;
 double TestClock() { return s_fNow; }
+double s_fRealNow = 0.0;
+double TestRealClock() { return s_fRealNow; }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -33,11 +36,14 @@ protected:
         Logger::DestroyInstance();
         ResetFixedFolders();
         s_fNow = 1000.0;
+        s_fRealNow = 50.0;
         Logger::SetClock(TestClock);
+        LogRealClock::Set(TestRealClock);
     }
     void TearDown() override {
         Logger::DestroyInstance();
         Logger::SetClock(nullptr);
+        LogRealClock::Set(nullptr);
         ResetFixedFolders();
     }
     std::string LogText() const { return testsupport::readFile(LogPath()); }
@@ -136,6 +142,28 @@ TEST_F(LoggerTest, LinesWaitUntilThirtySecondsOrAFullBuffer) {
     s_fNow += 1.0;
     log.FlushIfDue();
     EXPECT_NE(LogText().find("later"), std::string::npos);
+}
+
+TEST_F(LoggerTest, LinesReachTheFileWithinSecondsOfRealTimeWhateverTheGameClockDoes) {
+    // The game clock stands (a paused or held-up game); real time runs on.
+    Logger& log = Logger::Instance();
+    log.FlushIfDue();
+    const size_t bannerOnly = LogText().size();
+    log.Write(3, "f", 1, StringA("written"));
+    s_fRealNow += LogRealClock::kFlushInterval * 0.5;
+    log.FlushIfDue();
+    EXPECT_EQ(LogText().size(), bannerOnly) << "not yet due";
+    s_fRealNow += LogRealClock::kFlushInterval * 0.5;
+    log.FlushIfDue();
+    EXPECT_NE(LogText().find("written"), std::string::npos) << "due by real time alone";
+    // A line written once real time has run on is flushed with itself,
+    // without waiting for the frame's flush.
+    log.Write(3, "f", 2, StringA("second"));
+    EXPECT_EQ(LogText().find("second"), std::string::npos);
+    s_fRealNow += LogRealClock::kFlushInterval;
+    log.Write(3, "f", 3, StringA("third"));
+    EXPECT_NE(LogText().find("third"), std::string::npos);
+    EXPECT_GT(LogText().find("third"), LogText().find("second"));
 }
 
 TEST_F(LoggerTest, FullBufferIsWrittenBeforeTheLineThatDoesNotFit) {

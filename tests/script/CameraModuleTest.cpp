@@ -108,6 +108,8 @@ TEST_F(CameraModuleTest, LookSettersPushTheirKinds) {
         "cam.setFreeLookFromPolicy(boat, 90.0)\n"
         "cam.setEye(float3(1, 6, 0))\n"
         "assert raises(ValueError, lambda: cam.setEye(float3(0, float('inf'), 0)))\n"
+        "assert raises(ValueError, lambda: cam.setEye(float3(1e38, 1e38, 1e38)))\n"
+        "assert raises(ValueError, lambda: cam.setEye(float3(0, 0, -20001)))\n"
         "cam.orientToHorizon()\n");
     ASSERT_EQ(m_camera.m_policies.GetSize(), 3u);
     EXPECT_STREQ(m_camera.m_policies[0].pPolicy->GetTypeId(), "CCameraPolicy_FreeLook::TYPEID");
@@ -225,6 +227,7 @@ TEST_F(CameraModuleTest, PlayPostEffectStartsANamedEffectOnce) {
     ASSERT_TRUE(pQueue->HasEffect("flash"));
     EXPECT_EQ(pQueue->GetActive().GetSize(), 1u) << "a second start of a running effect is ignored";
     const PostProcessing::PostEffect* pEffect = pQueue->FindEffect("flash");
+    EXPECT_TRUE(pEffect->IsEnabled()) << "what a script plays is drawn";
     EXPECT_EQ(pEffect->m_fDuration, 3.0f);
     ASSERT_EQ(pEffect->m_IntensityCurve.GetCount(), 2);
     EXPECT_EQ(pEffect->m_IntensityCurve.m_keys[1].time, 1.0f) << "key times are fractions of the duration";

@@ -125,14 +125,23 @@ TEST_F(CommonRootTest, TheClockReadsAndScalesAsScriptsAskWithoutTheHud) {
         Run("root._setTimeScale(asked)\n");
         EXPECT_EQ(root.GetTimeScale(), row.fScale) << row.fAsked;
     }
-    Run("for bad in (float('nan'), float('inf')):\n"
+    // Not finite, or 0 and below (game time would stop or run back with
+    // no pause to lift): refused, said and raised, the scale kept.
+    scripttest::LevelLog log;
+    Run("for bad in (float('nan'), float('inf'), 0.0, -1.0, 0.001):\n"
         "    try:\n"
         "        root._setTimeScale(bad)\n"
         "    except ValueError:\n"
         "        pass\n"
         "    else:\n"
-        "        raise AssertionError('the scale took a number that is not finite')\n"
+        "        raise AssertionError('the scale took %r' % bad)\n"
         "assert root._getTimeScale() == 1.0\n");
+    EXPECT_EQ(log.Count("the call is refused"), 5);
+    EXPECT_EQ(log.LevelOf("_setTimeScale: argument 'scale' = -1 is outside 0.01 to "), Logger::Error);
+    EXPECT_EQ(log.Count("_setTimeScale: argument 'scale' = 0 is outside"), 1);
+    EXPECT_EQ(log.Count("argument 'scale' = nan must be a finite number"), 1);
+    Run("root._setTimeScale(0.01)\n");
+    EXPECT_EQ(root.GetTimeScale(), 0.01f) << "the slowest scale allowed";
 }
 
 TEST_F(CommonRootTest, WithTheHudTheScaleGoesThroughItsGameSpeedStep) {

@@ -112,6 +112,50 @@ TEST_F(NavalScriptTest, CreateLoadsByNameCaseBlindAndFallsBackToTheTorpedoBoat)
     EXPECT_EQ(m_levels.Count("No naval 'gone\\def.xml'"), 1);
 }
 
+TEST_F(NavalScriptTest, NumbersBeyondTheWorldAreRefusedNamedAndChangeNothing)
+{
+    Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "boat.setPosition(float3(10, 0, 20))\n"
+        "limit = boat.getMaxPhysicalSpeed() if boat.getMaxPhysicalSpeed() >= 0.001 else 10.0\n"
+        "boat.setNavalSpeed(limit / 2)\n");
+    CNavalObject* pBoat = Made("boat");
+    ASSERT_NE(pBoat, nullptr);
+    const float3 vcPlace = pBoat->GetPosition();
+    const float fSpeed = pBoat->GetRequestedSpeed();
+    const float fMax = pBoat->GetMaxPhysicalSpeed();
+    ASSERT_GT(fSpeed, 0.0f);
+    const struct {
+        const char* call;
+        const char* said;
+    } cases[] = {
+        {"boat.setPosition(float3(1e38, 1e38, 1e38))", "setPosition: argument 'position' = (1e+38, 1e+38, 1e+38) is not a point of the world"},
+        {"boat.setPosition(float3(0, 0, 20001))", "setPosition: argument 'position' = (0, 0, 20001) is not a point"},
+        {"boat.setPosition(float3(float('nan'), 0, 0))", "setPosition: argument 'position' = (nan, 0, 0)"},
+        {"boat.setNavalSpeed(-1e30)", "setNavalSpeed: argument 'speed' = -1e+30 is outside "},
+        {"boat.setNavalSpeed(limit * 1.01)", "setNavalSpeed: argument 'speed' = "},
+        {"boat.explode(float3(float('nan'), 0, 0))", "explode: argument 'point' = (nan, 0, 0) is not a point"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        scripttest::LevelLog log;
+        Run(std::string("try:\n    ") + c.call + "\nexcept ValueError as e:\n    refused = str(e)\n"
+            "else:\n    raise AssertionError('taken')\n");
+        EXPECT_EQ(log.LevelOf(c.said), Logger::Error);
+        EXPECT_EQ(log.Count("the call is refused (<string>:"), 1) << "the script's line is named";
+        EXPECT_EQ(pBoat->GetPosition(), vcPlace);
+        EXPECT_EQ(pBoat->GetRequestedSpeed(), fSpeed);
+        EXPECT_FALSE(pBoat->IsDead());
+        EXPECT_EQ(pBoat->GetMaxPhysicalSpeed(), fMax);
+    }
+    // Within the world and the vessel's speed, the same calls act.
+    Run("boat.setNavalSpeed(-limit)\n"
+        "boat.setPosition(float3(-19999, 0, 5))\n");
+    EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), -1.0f);
+    EXPECT_NEAR(pBoat->GetPosition().x, -19999.0f, 0.01f);
+    Run("boat.explode(float3(1, 2, 3))\n");
+    EXPECT_TRUE(pBoat->IsDead());
+}
+
 TEST_F(NavalScriptTest, HelmDamageAndAmmunition)
 {
     Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"

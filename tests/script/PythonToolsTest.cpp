@@ -4,6 +4,7 @@
 #include "config/LogConsolePages.h"
 #include "config/StartParameters.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/TextCodec.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
 #include "script/PythonInterpreter.h"
@@ -256,16 +257,24 @@ TEST_F(PythonToolsTest, InputCommandsAreTheEngineCodesByTheirScriptNames) {
 }
 
 TEST_F(PythonToolsTest, FoldersAreHostPathsEndingInASlash) {
-    testsupport::TempDir dir;
-    dir.write("GameData/SCRIPTS/readme.txt", "found");
-    ScopedProgramFolder folder(dir.str() + "/");
-    ExpectScript("import _common\n"
-                 "root = _common.getRootDir()\n"
-                 "data = _common.getGamedataDir()\n"
-                 "assert root.endswith('/') and data.endswith('/'), (root, data)\n"
-                 "assert data.startswith(root), (root, data)\n"
-                 "assert open(data + 'SCRIPTS/readme.txt').read() == 'found'\n"
-                 "assert _common.alert('ignored') is None\n");
+    // A plain program folder and one with Cyrillic letters in its name (the
+    // engine holds it as 8-bit text, the host as UTF-8). The file is looked
+    // for by the host's own bytes: the interpreter's file-name encoding
+    // follows the locale, which may be plain ASCII where tests run.
+    for (const char* pszSub : {"plain", "\xd0\x98\xd0\xb3\xd1\x80\xd0\xb0"}) {
+        SCOPED_TRACE(pszSub);
+        testsupport::TempDir dir;
+        dir.write(std::string(pszSub) + "/GameData/SCRIPTS/readme.txt", "found");
+        ScopedProgramFolder folder(os::TextCodec::Utf8ToCp1251(dir.str() + "/" + pszSub + "/"));
+        ExpectScript("import _common\n"
+                     "root = _common.getRootDir()\n"
+                     "data = _common.getGamedataDir()\n"
+                     "assert root.endswith('/') and data.endswith('/'), (root, data)\n"
+                     "assert data.startswith(root), (root, data)\n"
+                     "import os\n"
+                     "assert os.path.isfile((data + 'SCRIPTS/readme.txt').encode('utf-8')), data\n"
+                     "assert _common.alert('ignored') is None\n");
+    }
 }
 
 TEST_F(PythonToolsTest, AQuoteInTheProgramFolderStillStartsTheTools) {

@@ -40,13 +40,24 @@ TEST_F(ScriptWatchdogThreadTest, RunawayScriptsAreInterruptedAndNamed) {
     const struct {
         const char* name;
         const char* text;
+        bool stopped; // it caught the interruption and had to be stopped
     } cases[] = {
-        {"spin", "while True:\n    pass\n"},
+        {"spin", "while True:\n    pass\n", false},
         // A script that swallows the interruption gets it again.
         {"stubborn", "try:\n    while True:\n        pass\nexcept BaseException:\n    pass\n"
-                     "while True:\n    pass\n"},
+                     "while True:\n    pass\n", true},
+        // One that swallows it every time, bare or by name, however deep.
+        {"swallower", "while True:\n    try:\n        while True:\n            pass\n    except BaseException:\n"
+                      "        pass\n", true},
+        {"bare", "def f():\n    while True:\n        try:\n            while True:\n                pass\n"
+                 "        except:\n            try:\n                pass\n            except:\n"
+                 "                continue\nwhile True:\n    try:\n        f()\n    except:\n        pass\n", true},
         {"deep", "def down(n):\n    if n:\n        return down(n - 1)\n    while True:\n        pass\n"
-                 "down(20)\n"},
+                 "down(20)\n", false},
+        // Interrupted inside a codec, which wraps what it lets through.
+        {"codec", "import codecs\ndef spin(text, errors='strict'):\n    while True:\n        pass\n"
+                  "codecs.register(lambda name: codecs.CodecInfo(spin, spin, name='spin') if name == 'spin' else None)\n"
+                  "'x'.encode('spin')\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,7 +66,11 @@ TEST_F(ScriptWatchdogThreadTest, RunawayScriptsAreInterruptedAndNamed) {
         ASSERT_TRUE(Load(script, c.name, c.text));
         script.Run();
         EXPECT_EQ(log.LevelOf("script '" + std::string(c.name) + "' did not return in 0.2 s\n"), Logger::Error);
-        EXPECT_EQ(log.LevelOf("KeyboardInterrupt: the script ran past its time limit"), Logger::Error);
+        EXPECT_EQ(log.LevelOf(c.stopped ? "KeyboardInterrupt: the script caught its interruption and is stopped"
+                                        : "KeyboardInterrupt: the script ran past its time limit"),
+                  Logger::Error);
+        EXPECT_EQ(log.Count("did not return in 0.2 s\nit caught the interruption and was stopped\n"), c.stopped ? 1 : 0);
+        EXPECT_EQ(log.Count("codec failed"), 0) << "the interruption is named as it was raised";
         EXPECT_FALSE(PyErr_Occurred());
         // Nothing is left over for the next call.
         EXPECT_TRUE(CCommonScript::RunString("after = sum(range(100000))", script));

@@ -187,6 +187,26 @@ TEST_F(PostEffectQueueGlTest, TheActiveListFollowsItsOperations)
     EXPECT_EQ(queue.GetActive().GetSize(), 1u);
 }
 
+// The camera's own per-frame update steps its queue: a script's timed run
+// takes its curve's intensity and ends at its duration with nothing else
+// stepping it.
+TEST_F(PostEffectQueueGlTest, TheCamerasUpdateStepsItsTimedRuns)
+{
+    PostEffectQueue& queue = QueueOnCamera(64, 64, float4{0, 0, 0, 1});
+    typedModifier<float> curve;
+    curve.AddKey(0.0f, 0.0f);
+    curve.AddKey(1.0f, 1.0f);
+    CurrentFrame().fGameTime = 10.0f;
+    PostEffect* pTimed = queue.AddEffectWithCurve("timed", curve, 2.0f);
+    ASSERT_NE(pTimed, nullptr);
+    CurrentFrame().fGameTime = 11.0f;
+    EXPECT_FALSE(m_pCamera->Update());
+    EXPECT_NEAR(pTimed->m_fIntensity, 0.5f, 1e-3f) << "half-way along the curve";
+    CurrentFrame().fGameTime = 12.0f;
+    m_pCamera->Update();
+    EXPECT_FALSE(queue.HasEffect("timed")) << "the run ends at its duration";
+}
+
 // Targets of -4 follow the camera's picture; a SELF target is made again
 // when the picture changes, other targets keep theirs; enabling twice
 // creates once.

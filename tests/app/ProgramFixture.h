@@ -1,0 +1,285 @@
+#pragma once
+// The built program run as a player would start it, on a program folder of
+// its own: shared by the tests that run the real program.
+#include "platform/window/BmpFile.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace programtest {
+
+namespace fs = std::filesystem;
+
+inline const char* const kStartedBanner = "Korvane final (build 17345) started at ";
+inline const char* const kDestroyedBanner = "Korvane final (build 17345) destroyed at ";
+
+inline std::string BuiltFolder() {
+    const char* bin = std::getenv("KORVANE_BIN");
+    return bin ? bin : ".";
+}
+
+// A player's user folder of its own (so that copies run by other tests are
+// not taken for a running game) and the way the program is started.
+class Player {
+public:
+    Player() : m_program(BuiltFolder() + "/korvane") {}
+    // A failed case shows what the program logged.
+    ~Player() {
+        if (::testing::Test::HasFailure())
+            std::cout << "--- " << LogPath().string() << ":\n" << Log() << "---\n";
+    }
+
+    // The launcher is not shown: its settings say to use them as they are.
+    void UseDefaults(const std::string& otherSettings = "") {
+        m_home.write("Korvane/PROFILE_DEFAULT/startup_settings.xml",
+                     "<?xml version=\"1.0\"?>\n<root>\n\t<useDefaults val=\"1\" />\n" + otherSettings + "</root>\n");
+    }
+    void SetProgram(const std::string& path) { m_program = path; }
+    void AddEnv(const std::string& assignment) { m_env += assignment + " "; }
+
+    int Run(const std::string& arguments, const std::string& screenshot = "") const {
+        return RunCommand(arguments, screenshot, std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>&1");
+    }
+    // Runs and collects what the program says on its standard error stream.
+    int RunForErrors(const std::string& arguments, std::string& errors) const {
+        testsupport::TempDir dir;
+        const fs::path file = dir.path() / "stderr.txt";
+        const int code = RunCommand(arguments, "", " >/dev/null 2>'" + file.string() + "'");
+        errors = fs::exists(file) ? testsupport::readFile(file) : std::string();
+        return code;
+    }
+    // The user folder's parent (XDG_DATA_HOME).
+    fs::path Home() const { return m_home.path(); }
+
+    fs::path UserFolder() const { return m_home.path() / "Korvane"; }
+    fs::path LogPath() const { return UserFolder() / "Korvane.log"; }
+    std::string Log() const { return fs::exists(LogPath()) ? testsupport::readFile(LogPath()) : std::string(); }
+
+private:
+    int RunCommand(const std::string& arguments, const std::string& screenshot, const std::string& redirect) const {
+        std::string command = "XDG_DATA_HOME='" + m_home.str() + "' " + m_env;
+        if (!screenshot.empty())
+            command += "KORVANE_SCREENSHOT='" + screenshot + "' ";
+        command += "'" + m_program + "' " + arguments + redirect;
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    testsupport::TempDir m_home;
+    std::string m_program;
+    std::string m_env;
+};
+
+// A program folder of its own: the built program linked in, its own
+// start.ini, and a game-data folder of links to the built one's entries, less
+// those left out, with extra mission files and other extra game-data files
+// (paths below the game-data folder). An extra file may replace a shipped
+// one ("training/torpedo_run.py"): the folders on its way become folders of
+// links, so the built game data is never written.
+class ProgramFolder {
+public:
+    ProgramFolder(const std::string& startIni, const std::set<std::string>& leftOut,
+                  const std::vector<std::pair<std::string, std::string>>& missions = {},
+                  const std::vector<std::pair<std::string, std::string>>& extras = {}) {
+        const fs::path built(BuiltFolder());
+        std::error_code error;
+        fs::create_hard_link(built / "korvane", Program(), error);
+        if (error)
+            fs::copy_file(built / "korvane", Program());
+        m_dir.write("start.ini", startIni);
+        const fs::path gamedata = m_dir.path() / "gamedata";
+        fs::create_directories(gamedata);
+        for (const auto& entry : fs::directory_iterator(built / "gamedata")) {
+            const std::string name = entry.path().filename().string();
+            if (leftOut.count(name))
+                continue;
+            if (name == "MISSIONS")
+                LinkEntries(entry.path(), gamedata / name);
+            else
+                fs::create_symlink(entry.path(), gamedata / name);
+        }
+        for (const auto& [file, text] : missions)
+            Place("MISSIONS/" + file, text);
+        for (const auto& [file, text] : extras)
+            Place(file, text);
+    }
+
+    fs::path Program() const { return m_dir.path() / "korvane"; }
+
+private:
+    // Writes a file below the game-data folder in place of a link.
+    void Place(const std::string& file, const std::string& text) {
+        const fs::path gamedata = m_dir.path() / "gamedata";
+        const fs::path relative(file);
+        fs::path folder = gamedata;
+        for (const fs::path& part : relative.parent_path()) {
+            folder /= part;
+            if (fs::is_symlink(folder)) {
+                const fs::path target = fs::read_symlink(folder);
+                fs::remove(folder);
+                LinkEntries(target, folder);
+            }
+        }
+        fs::remove(gamedata / relative);
+        m_dir.write("gamedata/" + file, text);
+    }
+    static void LinkEntries(const fs::path& from, const fs::path& to) {
+        fs::create_directories(to);
+        for (const auto& entry : fs::directory_iterator(from))
+            fs::create_symlink(entry.path(), to / entry.path().filename());
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+// The script watchdog's limits, made generous where the keys do not set
+// their own: a busy machine holds a healthy script up (a mission's load
+// builds its sea and vessels) for longer than a player's limits allow.
+inline std::string PatientScriptLimits(const std::string& keys) {
+    std::string limits;
+    for (const char* key : {"script_load_timeout", "script_call_timeout"})
+        if (keys.find(std::string("<") + key) == std::string::npos)
+            limits += std::string("\t<") + key + " val=\"600\"/>\n";
+    return limits;
+}
+
+// A copy of the program that runs until it is ended as a player closing its
+// window ends it, so that what a case waits for happens however slowly the
+// copy runs.
+class RunningCopy {
+public:
+    RunningCopy(const Player& player, const std::string& arguments)
+        : m_player(player), m_run(std::async(std::launch::async, [&player, arguments] { return player.Run(arguments); })) {}
+    ~RunningCopy() {
+        if (m_run.valid())
+            End();
+    }
+
+    // Waits until the copy holds the user folder: its log is begun only then,
+    // and its lock file names it. False when it ended before.
+    bool WaitUntilRunning() {
+        if (!WaitFor([this] { return fs::exists(m_player.LogPath()); }))
+            return false;
+        m_pid = std::atoi(testsupport::readFile(m_player.UserFolder() / "korvane.lock").c_str());
+        return m_pid > 0;
+    }
+    // Waits until the condition holds or the copy has ended; says which.
+    template <typename Condition> bool WaitFor(Condition condition) {
+        while (!condition() && m_run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        }
+        return condition();
+    }
+    // Ends the copy if it still runs; its exit code.
+    int End() {
+        if (m_pid > 0 && m_run.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            ::kill(m_pid, SIGTERM);
+        return m_run.get();
+    }
+
+private:
+    const Player& m_player;
+    std::future<int> m_run;
+    pid_t m_pid = 0;
+};
+
+// The shipped start.ini plays the torpedo run; cases about the menu mission
+// holder's empty scene and about the program itself start it through a
+// start.ini without an automatic mission: StartIni("").
+inline std::string StartIni(const std::string& autoMission, const std::string& otherKeys = "") {
+    return "<?xml version=\"1.0\"?>\n<root>\n\t<locale>en</locale>\n\t<auto_mission>" + autoMission +
+           "</auto_mission>\n\t<menu_mission_holder>menu</menu_mission_holder>\n"
+           "\t<empty_mission_holder>empty</empty_mission_holder>\n\t<log_level val=\"2\"/>\n" + otherKeys +
+           PatientScriptLimits(otherKeys) + "</root>\n";
+}
+
+// Where text occurs in the log, in order; npos for a missing one.
+inline std::vector<size_t> Positions(const std::string& log, const std::vector<std::string>& texts) {
+    std::vector<size_t> positions;
+    for (const std::string& text : texts)
+        positions.push_back(log.find(text));
+    return positions;
+}
+
+// The log's lines of one level ("Warning ", "Error   ").
+inline std::vector<std::string> LinesOfLevel(const std::string& log, const std::string& level) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < log.size();) {
+        const size_t end = std::min(log.find('\n', at), log.size());
+        if (log.compare(at, level.size(), level) == 0)
+            lines.push_back(log.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+inline void ExpectInOrder(const std::string& log, const std::vector<std::string>& texts) {
+    const std::vector<size_t> positions = Positions(log, texts);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_NE(positions[i], std::string::npos) << "missing \"" << texts[i] << "\" in\n" << log;
+        if (i > 0) {
+            EXPECT_LT(positions[i - 1], positions[i]) << texts[i - 1] << " / " << texts[i];
+        }
+    }
+}
+
+// The screenshot of the road's last frame: the sea covers the lower half
+// (neither the back buffer's clear colour nor the camera's black shows
+// there), and the grey hull the lock-on keeps in the middle stands out from
+// the bluish sea beside it.
+inline void ExpectTheRoadsPicture(const std::string& shot) {
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 240);
+    int nUncovered = 0;
+    for (int y = 120; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            nUncovered += image.PixelRgb(x, y) == 0x1E508Cu || image.PixelRgb(x, y) == 0x000000u;
+    EXPECT_EQ(nUncovered, 0) << "the sea covers the lower half";
+    const auto hullPixels = [&image](int x0, int y0) {
+        int n = 0;
+        for (int y = y0; y < y0 + 40; ++y)
+            for (int x = x0; x < x0 + 80; ++x) {
+                const uint32_t c = image.PixelRgb(x, y);
+                const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+                n += std::abs(r - g) <= 2 && std::abs(g - b) <= 2 && g > 0x10 && g < 0x80;
+            }
+        return n;
+    };
+    EXPECT_GT(hullPixels(120, 105), 100) << "the boat in the middle";
+    EXPECT_LT(hullPixels(0, 180), 10) << "the sea beside it";
+}
+
+// The shipped start.ini, with one key's value changed when a key is given,
+// and the watchdog's limits made generous.
+inline std::string ShippedStartIni(const std::string& key = "", const std::string& value = "") {
+    std::string text = testsupport::readFile(fs::path(BuiltFolder()) / "start.ini");
+    if (!key.empty()) {
+        const std::string element = "<" + key + " val=\"";
+        const size_t at = text.find(element);
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at != std::string::npos)
+            text.replace(at + element.size(), text.find('"', at + element.size()) - at - element.size(), value);
+    }
+    const size_t end = text.rfind("</root>");
+    EXPECT_NE(end, std::string::npos);
+    if (end != std::string::npos)
+        text.insert(end, PatientScriptLimits(text));
+    return text;
+}
+
+} // namespace programtest

@@ -1,0 +1,209 @@
+// What an environment switches on the camera of its root: the post-effect
+// list on the camera's queue (started by the PostProcessing bit, stopped by
+// every release, forced by the menus' switches) and the camera's shadow pass
+// by the Shadows bit and the launcher's shadow switch.
+#include "EnvironmentFixture.h"
+
+#include "view/CCamera.h"
+#include "world/CRootObject.h"
+#include "view/CShadowMap.h"
+#include "view/PostEffect.h"
+#include "view/PostEffectQueue.h"
+
+#include <pugixml.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using environmenttest::EnvironmentGl;
+
+constexpr uint32_t kPostProcessing = CEnvironmentObject::PostProcessing;
+constexpr uint32_t kShadows = CEnvironmentObject::Shadows;
+
+// An environment of the behaviour bits whose list holds the entries given
+// as (name, enabled, intensity).
+std::string EnvironmentText(uint32_t dwBehaviour, const std::vector<std::tuple<const char*, bool, float>>& entries)
+{
+    std::ostringstream list;
+    for (const auto& [pszName, bEnabled, fIntensity] : entries)
+        list << "<post_effect><name>" << pszName << "</name><enabled val=\"" << (bEnabled ? 1 : 0)
+             << "\" /><intensity val=\"" << fIntensity << "\" /></post_effect>";
+    std::ostringstream text;
+    text << "<?xml version=\"1.0\"?>\n<root><dx9c><behaviour val=\"" << dwBehaviour
+         << "\" /><post_processing>" << list.str() << "</post_processing></dx9c></root>\n";
+    return text.str();
+}
+
+class EnvironmentCameraGl : public EnvironmentGl {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
+        // The menus' effect, described as the lens glow is.
+        std::filesystem::copy_file(EnvironmentFile("PostEffects/lens_glow.xml"), EnvironmentFile("PostEffects/old_tv.xml"));
+        PostEffectQueue::Register();
+        CShadowMap::Register();
+        m_pSettings->image_quality = 1;
+        m_pCamera = std::make_unique<CCamera>(1);
+        CurrentFrame().pCamera = m_pCamera.get();
+    }
+    void TearDown() override
+    {
+        CurrentFrame().Unbind();
+        m_pCamera.reset();
+        CameraShadowMap::SetMaker(nullptr);
+        CameraPostEffects::SetMaker(nullptr);
+        EnvironmentGl::TearDown();
+    }
+
+    PostEffectQueue* Queue() const { return dynamic_cast<PostEffectQueue*>(m_pCamera->GetPostEffects()); }
+    // Whether the queue runs the effect of that name switched on.
+    bool Playing(const char* pszName) const
+    {
+        const PostEffectQueue* pQueue = Queue();
+        const PostProcessing::PostEffect* pEffect = pQueue ? pQueue->FindEffect(pszName) : nullptr;
+        return pEffect && pEffect->IsEnabled();
+    }
+    uint32_t CountActive(const char* pszName) const
+    {
+        uint32_t n = 0;
+        if (const PostEffectQueue* pQueue = Queue())
+            for (const PostProcessing::PostEffect* pEffect : pQueue->GetActive())
+                n += pEffect->m_sName == pszName;
+        return n;
+    }
+
+    std::unique_ptr<CCamera> m_pCamera;
+};
+
+} // namespace
+
+// The PostProcessing bit starts the list on the current camera: every known
+// entry queued (twice when named twice), the enabled ones playing with their
+// intensity, unknown names passed over. Without the bit the queue stays off,
+// so that scripts start nothing on it.
+TEST_F(EnvironmentCameraGl, ThePostProcessingBitStartsTheListOnTheCamera)
+{
+    const std::vector<std::tuple<const char*, bool, float>> entries = {
+        {"lens_glow", true, 0.25f}, {"old_tv", false, 1.0f}, {"no_such_effect", true, 1.0f}, {"old_tv", false, 1.0f}};
+    WriteEnvironment("Post.xml", EnvironmentText(kPostProcessing, entries));
+    auto pEnvironment = Load("Post.xml");
+    ASSERT_NE(Queue(), nullptr);
+    EXPECT_TRUE(Queue()->IsEnabled());
+    EXPECT_TRUE(m_pCamera->ArePostEffectsEnabled());
+    EXPECT_TRUE(pEnvironment->m_postEffects.IsStarted());
+    EXPECT_TRUE(Playing("lens_glow"));
+    EXPECT_FLOAT_EQ(Queue()->FindEffect("lens_glow")->m_fIntensity, 0.25f);
+    EXPECT_FALSE(Playing("old_tv")) << "queued, not switched on";
+    EXPECT_EQ(CountActive("old_tv"), 2u);
+    EXPECT_FALSE(Queue()->HasEffect("no_such_effect"));
+
+    // A release switches the queue off and drops what ran.
+    pEnvironment->ReleaseResources();
+    EXPECT_FALSE(m_pCamera->ArePostEffectsEnabled());
+    EXPECT_FALSE(pEnvironment->m_postEffects.IsStarted());
+    EXPECT_TRUE(Queue()->GetActive().IsEmpty());
+
+    WriteEnvironment("Plain.xml", EnvironmentText(0, entries));
+    auto pPlain = Load("Plain.xml");
+    EXPECT_FALSE(m_pCamera->ArePostEffectsEnabled());
+    EXPECT_FALSE(pPlain->m_postEffects.IsStarted());
+    EXPECT_FALSE(Playing("lens_glow"));
+}
+
+// The menus' switches: the old television plays whatever its entry says;
+// the other enabled entries join it only with the PostProcessing bit. The
+// restore goes back to the list as the bit has it.
+TEST_F(EnvironmentCameraGl, TheMenusSwitchTheOldTelevisionOnAndBack)
+{
+    const std::vector<std::tuple<const char*, bool, float>> entries = {{"lens_glow", true, 1.0f},
+                                                                       {"old_tv", false, 1.0f}};
+    for (const uint32_t dwBehaviour : {kPostProcessing, 0u}) {
+        SCOPED_TRACE(dwBehaviour);
+        WriteEnvironment("Menu.xml", EnvironmentText(dwBehaviour, entries));
+        auto pEnvironment = Load("Menu.xml");
+        const bool bBit = dwBehaviour != 0;
+
+        pEnvironment->PlayOldTvEffect();
+        EXPECT_TRUE(m_pCamera->ArePostEffectsEnabled());
+        EXPECT_TRUE(Playing("old_tv"));
+        EXPECT_EQ(Playing("lens_glow"), bBit);
+
+        pEnvironment->RestorePostEffects();
+        EXPECT_FALSE(Playing("old_tv"));
+        EXPECT_EQ(Playing("lens_glow"), bBit);
+        EXPECT_EQ(m_pCamera->ArePostEffectsEnabled(), bBit);
+        EXPECT_EQ(pEnvironment->m_postEffects.IsStarted(), bBit);
+    }
+}
+
+// The list is part of the description: saved into the renderer's child and
+// read back as it was.
+TEST_F(EnvironmentCameraGl, TheListIsSavedWithTheDescription)
+{
+    WriteEnvironment("Saved.xml", EnvironmentText(0, {{"lens_glow", true, 0.5f}, {"old_tv", false, 2.0f}}));
+    auto pEnvironment = Load("Saved.xml");
+    pEnvironment->m_postEffects.post_effect[1].intensity = 3.0f;
+    pEnvironment->SaveDefault();
+    auto pReloaded = Load("Saved.xml");
+    const ARRAY<CEnvironmentObject::PP::PPEffect>& list = pReloaded->m_postEffects.post_effect;
+    ASSERT_EQ(list.GetSize(), 2u);
+    EXPECT_EQ(list[0].name, "lens_glow");
+    EXPECT_TRUE(list[0].enabled);
+    EXPECT_FLOAT_EQ(list[0].intensity, 0.5f);
+    EXPECT_EQ(list[1].name, "old_tv");
+    EXPECT_FALSE(list[1].enabled);
+    EXPECT_FLOAT_EQ(list[1].intensity, 3.0f);
+}
+
+// The camera's shadow pass follows the Shadows bit while the launcher allows
+// shadows; with them disallowed, or a quality of 0, the camera has none.
+TEST_F(EnvironmentCameraGl, TheShadowsBitSwitchesTheCamerasShadowPass)
+{
+    const struct {
+        uint32_t dwBehaviour;
+        bool bLauncherShadows;
+        uint32_t nQuality;
+        bool bShadowMap;
+        uint32_t nSize;
+    } cases[] = {
+        {kShadows, true, 1, true, 1024}, {kShadows, true, 2, true, 2048}, {0, true, 1, false, 0},
+        {kShadows, false, 1, false, 0},  {kShadows, true, 0, false, 0},
+    };
+    WriteEnvironment("Shadows.xml", EnvironmentText(kShadows, {}));
+    WriteEnvironment("Sunless.xml", EnvironmentText(0, {}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dwBehaviour << " " << c.bLauncherShadows << " " << c.nQuality);
+        // At quality 1 the camera holds a map from before, which must go
+        // when the environment turns shadows off.
+        m_pCamera->EnableShadows(false);
+        m_pSettings->image_quality = c.nQuality;
+        if (c.nQuality == 1)
+            m_pCamera->EnableShadows(true);
+        m_pSettings->shadowsEnabled = c.bLauncherShadows;
+        auto pEnvironment = Load(c.dwBehaviour ? "Shadows.xml" : "Sunless.xml");
+        auto* pMap = dynamic_cast<CShadowMap*>(m_pCamera->GetShadowMap());
+        EXPECT_EQ(pMap != nullptr, c.bShadowMap);
+        if (pMap)
+            EXPECT_EQ(pMap->m_nSize, c.nSize);
+    }
+}
+
+// Another root's camera is not the environment's to switch: bound to a root
+// that is not its own, the environment leaves the camera alone.
+TEST_F(EnvironmentCameraGl, OnlyTheCameraOfItsOwnRootIsSwitched)
+{
+    WriteEnvironment("Both.xml", EnvironmentText(kShadows | kPostProcessing, {{"lens_glow", true, 1.0f}}));
+    auto pEnvironment = std::make_unique<CEnvironmentObject>();
+    CRootObject* pOwnRoot = new CRootObject();
+    pEnvironment->SetRootObject(pOwnRoot);
+    XmlDocument doc(StringA("/ENVIRONMENTS/Both.xml"), false);
+    pEnvironment->LoadXml(doc);
+    EXPECT_EQ(m_pCamera->GetShadowMap(), nullptr);
+    EXPECT_EQ(m_pCamera->GetPostEffects(), nullptr);
+    pEnvironment->SetRootObject(nullptr);
+    pEnvironment.reset();
+    pOwnRoot->Release();
+}
