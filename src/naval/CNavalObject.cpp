@@ -19,6 +19,7 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "world/CStubObject.h"
+#include "world/ScriptObjectSignals.h"
 #include "water/WaterObject.h"
 #include "world/CGameObject.h"
 #include "platform/os/Random.h"
@@ -102,9 +103,9 @@ sigc::signal<void(CNavalObject*)>& CNavalObject::NavalSignal()
     return s_signal;
 }
 
-sigc::signal<void(CAbstract3DObject*)>& CNavalObject::ReleaseNavalSignal()
+ScriptSignalObject& CNavalObject::ReleaseNavalSignal()
 {
-    static sigc::signal<void(CAbstract3DObject*)> s_signal;
+    static ScriptSignalObject s_signal;
     return s_signal;
 }
 
@@ -176,7 +177,7 @@ void CNavalObject::ReleaseComponents()
 void CNavalObject::Release()
 {
     // Listeners see the vessel whole, before any of it goes.
-    ReleaseNavalSignal().emit(this);
+    ScriptObjectSignals::Get().Emit(ReleaseNavalSignal(), this);
     ReleaseStubs();
     for (Weld& w : weld)
         for (Weld::Gag& g : w.gag)

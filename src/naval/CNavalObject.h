@@ -1,5 +1,6 @@
 #pragma once
 #include "config/IMissionStatsVessel.h"
+#include "config/ScriptSignals.h"
 #include "core/Array.h"
 #include "core/List.h"
 #include "core/StringA.h"
@@ -357,8 +358,8 @@ public:
     static sigc::signal<void(CNavalObject*)>& NavalSignal();
     // The process-wide signal of a vessel's death.
     static sigc::signal<void(CNavalObject*)>& NavalDestroyedSignal();
-    // Announced for scripts when a vessel is released; nothing emits it yet.
-    static sigc::signal<void(CAbstract3DObject*)>& ReleaseNavalSignal();
+    // For scripts: a vessel being released, as its script object.
+    static ScriptSignalObject& ReleaseNavalSignal();
 
     // ---- for scripts and the HUD ----
     // The script's explosion: the vessel dies and explodes (nothing on a
@@ -422,7 +423,8 @@ public:
     sigc::signal<void()> signalRadarDestroyed;
     sigc::signal<void()> signalRadioLost;
     sigc::signal<void(CNavalObject*)> signalNaval;
-    sigc::signal<void(CAbstract3DObject*, CAbstract3DObject*)> signalDivided;
+    // For scripts: the two halves of a vessel that broke, as script objects.
+    ScriptSignalObject2 signalDivided;
     // Passed on from the vessel's AI.
     sigc::signal<void()> signalOrderComplete;
     sigc::signal<void()> signalEnemyDetect;

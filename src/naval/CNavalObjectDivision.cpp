@@ -8,6 +8,7 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "world/CStubObject.h"
+#include "world/ScriptObjectSignals.h"
 #include "platform/os/Random.h"
 #include "scene/CSceneObject.h"
 #include "soundscene/C3DSoundRnd.h"
@@ -269,7 +270,7 @@ bool CNavalObject::DivideAtWeld(uint32_t a)
         half.SetDead(true);
         half.StartDivisionBubbles();
     }
-    signalDivided.emit(halves[0], halves[1]);
+    ScriptObjectSignals::Get().Emit(signalDivided, halves[0], halves[1]);
     DividedVessels()[this] = DividedPair{ObjectPtr(halves[0]), ObjectPtr(halves[1])};
     for (int h = 0; h < 2; ++h)
         halves[h]->MakeFoamSpots(ranges[h].pUnion->foam_spot);

@@ -264,8 +264,8 @@ struct NavalObjectFunctions {
     static VoidSignal& RadioSignal(V& v) { return v.signalRadioDestroyed; }
     static VoidSignal& RadarSignal(V& v) { return v.signalRadarDestroyed; }
     static sigc::signal<void(int)>& ReceiveDamageSignal(V& v) { return v.signalReceiveDamage; }
-    static EngineObjectSignal2& DivideSignal(V& v) { return v.signalDivided; }
-    static EngineObjectSignal& ReleaseNavalSignal() { return CNavalObject::ReleaseNavalSignal(); }
+    static ScriptSignalObject2& DivideSignal(V& v) { return v.signalDivided; }
+    static ScriptSignalObject& ReleaseNavalSignal() { return CNavalObject::ReleaseNavalSignal(); }
 };
 
 // The members of the component classes.

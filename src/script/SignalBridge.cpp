@@ -4,6 +4,7 @@
 #include "script/PythonWrapperMap.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/CRootObject.h"
+#include "world/ScriptObjectSignals.h"
 #include "world/WorldObjectRegistry.h"
 
 #include <boost/python.hpp>
@@ -71,9 +72,6 @@ inline bp::object ScriptSignalArgument(int nValue) {
 }
 inline const bp::object& ScriptSignalArgument(const bp::object& value) {
     return value;
-}
-inline bp::object ScriptSignalArgument(CAbstract3DObject* pObject) {
-    return GetPythonWrapper(pObject);
 }
 
 // What a call queued by another thread keeps of an argument: values as they
@@ -209,6 +207,37 @@ private:
     }
 };
 
+// The world's object signals, emitted with world objects.
+class ScriptObjectEmitter final : public ScriptObjectSignals {
+public:
+    static ScriptObjectEmitter& Instance() {
+        static auto* s_pEmitter = new ScriptObjectEmitter();
+        return *s_pEmitter;
+    }
+    void Emit(ScriptSignalObject& signal, CAbstract3DObject* pObject) override { EmitObjects(signal, pObject); }
+    void Emit(ScriptSignalObject2& signal, CAbstract3DObject* pFirst, CAbstract3DObject* pSecond) override {
+        EmitObjects(signal, pFirst, pSecond);
+    }
+
+private:
+    template <class S, class... P>
+    static void EmitObjects(S& signal, P... pObjects) {
+        // Without listeners no script object is made.
+        if (signal.empty() || !Py_IsInitialized())
+            return;
+        if (ScriptCallQueue::Instance().OnScriptThread()) {
+            signal.emit(GetPythonWrapper(pObjects)...);
+            return;
+        }
+        // Script objects are made on the main thread only. The copy shares
+        // the signal's connections and keeps them until the call has run.
+        ScriptCallQueue::Instance().Push(
+            [copy = S(signal), queued = std::make_tuple(QueuedSignalArgument<CAbstract3DObject*>(pObjects)...)] {
+                std::apply([&copy](const auto&... arg) { copy.emit(GetPythonWrapper(arg.Get())...); }, queued);
+            });
+    }
+};
+
 struct SignalConnectionMethods {
     static void Disconnect(sigc::connection& connection) { connection.disconnect(); }
     static bool Block(sigc::connection& connection, bool bBlock) { return connection.block(bBlock); }
@@ -217,11 +246,9 @@ struct SignalConnectionMethods {
 
 void RegisterSignalBridge() {
     ScriptCallQueue::Instance().SetScriptThread();
-    // The object kinds first: the module's "Signalvoid" names the class
-    // registered last, the three-object kind.
-    ScriptSignalMethods<EngineObjectSignal, CAbstract3DObject*>::Register();
-    ScriptSignalMethods<EngineObjectSignal2, CAbstract3DObject*, CAbstract3DObject*>::Register();
-    ScriptSignalMethods<EngineObjectSignal3, CAbstract3DObject*, CAbstract3DObject*, CAbstract3DObject*>::Register();
+    ScriptObjectSignals::Set(&ScriptObjectEmitter::Instance());
+    // The module's "Signalvoid" names the class registered last, the
+    // three-object kind.
     ScriptSignalMethods<ScriptSignalVoid>::Register();
     ScriptSignalMethods<ScriptSignalInt, int>::Register();
     ScriptSignalMethods<ScriptSignalObject, bp::object>::Register();

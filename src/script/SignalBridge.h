@@ -1,26 +1,15 @@
 #pragma once
+#include "config/ScriptSignals.h"
+
 #include <boost/python/object.hpp>
 #include <sigc++/sigc++.h>
 
-// The five kinds of engine signal that scripts can see ("Signalvoid" each)
-// and connect callables to.
-using ScriptSignalVoid = sigc::signal<void()>;
-using ScriptSignalInt = sigc::signal<void(int)>;
-using ScriptSignalObject = sigc::signal<void(boost::python::object)>;
-using ScriptSignalObject2 = sigc::signal<void(boost::python::object, boost::python::object)>;
-using ScriptSignalObject3 =
-    sigc::signal<void(boost::python::object, boost::python::object, boost::python::object)>;
-
-// Engine signals that carry world objects: scripts see them as the object
-// kinds, each argument turned into the object's one script object when the
-// signal is emitted.
-class CAbstract3DObject;
-using EngineObjectSignal = sigc::signal<void(CAbstract3DObject*)>;
-using EngineObjectSignal2 = sigc::signal<void(CAbstract3DObject*, CAbstract3DObject*)>;
-using EngineObjectSignal3 = sigc::signal<void(CAbstract3DObject*, CAbstract3DObject*, CAbstract3DObject*)>;
-
 // The five "Signalvoid" classes and "SignalConnection", into the current
-// module. Marks the calling thread as the one scripts run on.
+// module. Marks the calling thread as the one scripts run on, and lends the
+// world the emitter of its object signals (ScriptObjectSignals): world
+// objects reach callables as their one script objects, and an emission on
+// another thread waits for the main thread, the objects kept by id (None
+// when gone by then).
 void RegisterSignalBridge();
 
 // A process-wide (static) engine signal handed to scripts: what scripts

@@ -76,7 +76,7 @@ struct WeaponObjectFunctions {
     static void EnableRanging(W& w, bool) { w.enableRanging(); }
 
     static ScriptSignalVoid& ShotOffSignal(W& w) { return w.signalShotOff; }
-    static EngineObjectSignal& ShotOffToPythonSignal(W& w) { return w.signalShotOffToPython; }
+    static ScriptSignalObject& ShotOffToPythonSignal(W& w) { return w.signalShotOffToPython; }
     static ScriptSignalVoid& RecoveringBeginSignal(W& w) { return w.signalRecoveringBegin; }
 };
 

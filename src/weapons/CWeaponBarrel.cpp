@@ -16,6 +16,7 @@
 #include "platform/os/Random.h"
 #include "weapons/ProjectileLaunch.h"
 #include "world/CGameObject.h"
+#include "world/ScriptObjectSignals.h"
 #include "world/WorldObjectRegistry.h"
 
 #include <algorithm>
@@ -636,7 +637,7 @@ void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractIntera
         dwClass == CAmmoTypeManager::kAirBomb)
         weapon.signalShotOff.emit();
     if (dwClass != CAmmoTypeManager::kShell && dwClass != CAmmoTypeManager::kAirBurst && dwClass <= kLastClass)
-        weapon.signalShotOffToPython.emit(pProjectile);
+        ScriptObjectSignals::Get().Emit(weapon.signalShotOffToPython, pProjectile);
 }
 
 void CWeaponBarrel::FillTorpedoCourse(ProjectileLaunch& launch, CAbstractInteractiveObject& shooter) const

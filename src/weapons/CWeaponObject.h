@@ -1,4 +1,5 @@
 #pragma once
+#include "config/ScriptSignals.h"
 #include "core/Array.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
@@ -248,8 +249,9 @@ public:
 
     sigc::signal<void(CWeaponObject*)> signalTargetLost;
     sigc::signal<void()> signalShotOff;
-    // The new projectile (null when its class is not made).
-    sigc::signal<void(CAbstract3DObject*)> signalShotOffToPython;
+    // For scripts: the new projectile's script object (None when its class
+    // is not made).
+    ScriptSignalObject signalShotOffToPython;
     sigc::signal<void()> signalRecoveringBegin;
     sigc::signal<void()> signalRanging;
 

@@ -465,19 +465,18 @@ TEST_F(NavalDamageTest, DivisionMakesTwoHalvesWithReindexedPartsComponentsAndExh
     std::vector<CAbstract3DObject*> parts;
     for (uint32_t i = 0; i < 4; ++i)
         parts.push_back(pVessel->GetHullPartObject(i));
-    CNavalObject* halves[2] = {};
-    pVessel->signalDivided.connect([&](CAbstract3DObject* a, CAbstract3DObject* b) {
-        halves[0] = dynamic_cast<CNavalObject*>(a);
-        halves[1] = dynamic_cast<CNavalObject*>(b);
-    });
+    CNavalObject::DividedVessels().erase(pVessel);
     pVessel->SetShouldDivide(1);
     pVessel->Divide(false, true);
     ASSERT_TRUE(pVessel->IsDividePending());
     EXPECT_FALSE(pVessel->Update(float4x3::Identity()));
     pVessel->SetCrew(nullptr);
+    const auto divided = CNavalObject::DividedVessels().find(pVessel);
+    ASSERT_NE(divided, CNavalObject::DividedVessels().end());
+    CNavalObject* halves[2] = {dynamic_cast<CNavalObject*>(divided->second.first.Get()),
+                               dynamic_cast<CNavalObject*>(divided->second.second.Get())};
     ASSERT_TRUE(halves[0] && halves[1]);
     EXPECT_EQ(crew.nShared, 1);
-    EXPECT_EQ(CNavalObject::DividedVessels()[pVessel].first.Get(), halves[0]);
     pVessel->Release();
 
     CNavalObject& fore = *halves[0];
@@ -538,12 +537,11 @@ TEST_F(NavalDamageTest, VesselsThatCannotBreakSinkWholeAndStay)
         pVessel->AddHullParts(4);
         for (const auto& parts : c.unions)
             pVessel->AddUnion(parts);
-        int nDivided = 0;
-        pVessel->signalDivided.connect([&](CAbstract3DObject*, CAbstract3DObject*) { ++nDivided; });
+        CNavalObject::DividedVessels().erase(pVessel);
         pVessel->SetShouldDivide(c.dwWeld);
         pVessel->Divide(false, true);
         EXPECT_TRUE(pVessel->Update(float4x3::Identity())) << c.pszWhat;
-        EXPECT_EQ(nDivided, 0) << c.pszWhat;
+        EXPECT_FALSE(CNavalObject::DividedVessels().contains(pVessel)) << c.pszWhat;
         EXPECT_FALSE(pVessel->IsDividePending()) << c.pszWhat;
         EXPECT_TRUE(pVessel->IsDead()) << c.pszWhat;
         EXPECT_FLOAT_EQ(pVessel->GetMassOffsetSpeed(), 10.0f) << c.pszWhat;

@@ -50,11 +50,7 @@ TEST_F(NavalSinkingTest, TorpedoedTransportBreaksAtItsWeldAndBothHalvesSinkToThe
     const float fFloating = pTransport->GetPosition().y;
     EXPECT_GT(fFloating, -6.0f);
     ObjectPtr transport(pTransport);
-    ObjectPtr halves[2];
-    pTransport->signalDivided.connect([&](CAbstract3DObject* a, CAbstract3DObject* b) {
-        halves[0].Reset(a);
-        halves[1].Reset(b);
-    });
+    CNavalObject::DividedVessels().erase(pTransport);
     ASSERT_EQ(pTransport->weld.GetSize(), 1u);
     ASSERT_EQ(pTransport->weld.At(0).gag.GetSize(), 1u);
     CAbstract3DObject* pGag = pTransport->weld.At(0).gag.At(0).m_pObject;
@@ -70,6 +66,8 @@ TEST_F(NavalSinkingTest, TorpedoedTransportBreaksAtItsWeldAndBothHalvesSinkToThe
 
     Frames(2);
     EXPECT_EQ(transport.Get(), nullptr);
+    ObjectPtr halves[2];
+    DividedHalves(pTransport, halves);
     ASSERT_NE(halves[0].Get(), nullptr);
     ASSERT_NE(halves[1].Get(), nullptr);
     for (const ObjectPtr& half : halves) {

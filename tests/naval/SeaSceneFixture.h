@@ -8,6 +8,7 @@
 #include "physics/PhysicsAPI.h"
 #include "view/CCamera.h"
 #include "water/WaterObject.h"
+#include "world/ObjectPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,17 @@ protected:
         }
     }
     static int FramesFor(float fSeconds) { return static_cast<int>(std::lround(fSeconds / kFrameTime)); }
+
+    // The two halves a vessel broke into, as the process-wide table keeps
+    // them (none when it has not broken). Clear the vessel's entry before it
+    // may break: the table is keyed by address.
+    static void DividedHalves(const CAbstract3DObject* pVessel, ObjectPtr (&halves)[2])
+    {
+        const auto& divided = CNavalObject::DividedVessels();
+        const auto found = divided.find(pVessel);
+        halves[0].Reset(found != divided.end() ? found->second.first.Get() : nullptr);
+        halves[1].Reset(found != divided.end() ? found->second.second.Get() : nullptr);
+    }
 
     static float HorizontalSpeed(const CNavalObject& vessel)
     {

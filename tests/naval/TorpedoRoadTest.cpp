@@ -75,11 +75,7 @@ TEST_F(TorpedoRoadTest, TheBoatsTorpedoSinksTheTransport)
     CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
     CNavalObject* pTransport = Spawn("Transport", float3{0.0f, 0.0f, 220.0f}, 1.5707964f);
     ObjectPtr transport(pTransport);
-    ObjectPtr halves[2];
-    pTransport->signalDivided.connect([&](CAbstract3DObject* a, CAbstract3DObject* b) {
-        halves[0].Reset(a);
-        halves[1].Reset(b);
-    });
+    CNavalObject::DividedVessels().erase(pTransport);
     int nDead = 0;
     float fHPAtDeath = -1.0f;
     int32_t nKilledBy = 0;
@@ -117,6 +113,8 @@ TEST_F(TorpedoRoadTest, TheBoatsTorpedoSinksTheTransport)
         EXPECT_TRUE(pStub->IsLaunched());
         EXPECT_EQ(pStub->GetParent(), m_pRoot);
     }
+    ObjectPtr halves[2];
+    DividedHalves(pTransport, halves);
     ASSERT_NE(halves[0].Get(), nullptr);
     ASSERT_NE(halves[1].Get(), nullptr);
     for (int i = 0; i < FramesFor(240.0f) && (halves[0].Get() || halves[1].Get()); ++i) {

@@ -5,6 +5,7 @@
 #include "script/PythonWrapperMap.h"
 #include "script/SignalBridge.h"
 #include "world/CAbstractInteractiveObject.h"
+#include "world/ScriptObjectSignals.h"
 
 #include "PythonTestSupport.h"
 
@@ -151,29 +152,29 @@ TEST_F(InteractiveObjectScriptTest, SignalsReachScriptsAndReleaseTurnsTheObjectF
     Forget(pBoat);
 }
 
-TEST_F(InteractiveObjectScriptTest, EngineSignalsCarryTheObjectsScriptObject) {
+TEST_F(InteractiveObjectScriptTest, WorldObjectsReachObjectSignalsAsTheirScriptObjects) {
     ScriptProbeObject* pShooter = Make("shooter");
     ScriptProbeObject* pTarget = Make("target");
-    EngineObjectSignal2 signalShot;
+    ScriptSignalObject2 signalShot;
     m_ns["shooter"] = GetPythonWrapper(static_cast<CAbstractInteractiveObject*>(pShooter));
     m_ns["shot"] = bp::object(bp::ptr(&signalShot));
     Run("seen = []\n"
         "shot.connect(lambda a, b: seen.append((a, b)))\n"
         "shot.connect(lambda a, b, extra: seen.append(extra), 'X')\n");
-    signalShot.emit(pShooter, pTarget);
-    signalShot.emit(pShooter, nullptr);
+    ScriptObjectSignals::Get().Emit(signalShot, pShooter, pTarget);
+    ScriptObjectSignals::Get().Emit(signalShot, pShooter, nullptr);
     m_ns["target"] = GetPythonWrapper(static_cast<CAbstractInteractiveObject*>(pTarget));
     Run("assert seen == [(shooter, target), 'X', (shooter, None), 'X'], seen\n"
         "assert seen[0][0] is shooter and seen[0][1] is target\n"
-        "shot.emit(target, shooter)\n"
-        "assert seen[-2] == (target, shooter)\n"
+        "shot.emit(target, 'plain')\n"
+        "assert seen[-2] == (target, 'plain')\n"
         "del shot\n");
 }
 
 TEST_F(InteractiveObjectScriptTest, ObjectSignalsEmittedOnAWorkerThreadRunOnTheMainThread) {
     ScriptProbeObject* pKept = Make("kept");
     ScriptProbeObject* pGone = Make("gone");
-    EngineObjectSignal signalHit;
+    ScriptSignalObject signalHit;
     m_ns["kept"] = GetPythonWrapper(static_cast<CAbstractInteractiveObject*>(pKept));
     m_ns["hit"] = bp::object(bp::ptr(&signalHit));
     Run("import threading\n"
@@ -181,8 +182,8 @@ TEST_F(InteractiveObjectScriptTest, ObjectSignalsEmittedOnAWorkerThreadRunOnTheM
         "seen = []\n"
         "hit.connect(lambda o: seen.append((o, threading.get_ident() == main)))\n");
     std::thread worker([&] {
-        signalHit.emit(pKept);
-        signalHit.emit(pGone);
+        ScriptObjectSignals::Get().Emit(signalHit, pKept);
+        ScriptObjectSignals::Get().Emit(signalHit, pGone);
     });
     worker.join();
     Run("assert seen == []\n");

@@ -240,6 +240,9 @@ TEST_F(NavalScriptTest, AReleasedVesselCallsTheScriptsReleaseCallbackWithItself)
     Run("assert released == [], released\n");
     pBoat->Release();
     Run("assert released == ['boat'], released\n"
+        // Scripts emit it too, with objects of their own.
+        "_naval.NavalObject.signalReleaseNaval.emit(float3(1, 2, 3))\n"
+        "assert released == ['boat', float3(1, 2, 3)], released\n"
         "connection.disconnect()\n");
 }
 

@@ -1,6 +1,7 @@
 // The road's launch as a script runs it, in the sea scene: the script aims
 // the torpedo boat's launcher at the transport and fires, and receives the
 // torpedo; the torpedo's owner goes with the boat, and "explode" ends it.
+#include "../naval/FixedExplosion.h"
 #include "../weapons/TorpedoSeaFixture.h"
 
 #include "naval/CNavalObject.h"
@@ -105,4 +106,34 @@ TEST_F(WeaponRoadScriptTest, TheScriptFiresTheBoatsTorpedoAtTheTransportAndHolds
     pBoat->Release();
     Run("assert second and second.getOwner() is None and second.ownerIs(None)\n"
         "assert not second.ownerIs(transport)\n");
+}
+
+TEST_F(WeaponRoadScriptTest, TheTransportsDivideSignalCarriesScriptObjectsFromTheScriptAndFromItsBreak)
+{
+    CNavalObject* pTransport = Spawn("Transport", float3{0.0f, 0.0f, 0.0f});
+    CNavalObject::DividedVessels().erase(pTransport);
+    Frames(FramesFor(2.0f));
+    m_ns["transport"] = GetPythonWrapper(pTransport);
+    Run("got = []\n"
+        "transport.signalDivide.connect(lambda a, b: got.append((a, b)))\n"
+        "bow = _common.float3(0, 0, 1)\n"
+        "transport.signalDivide.emit(bow, 'stern')\n"
+        "assert got == [(bow, 'stern')], got\n");
+
+    navaltest::FixedExplosion blast;
+    blast.fDamage = 20000.0f;
+    const float3 vcHit = pTransport->PointToWorld(float3{7.0f, -3.0f, 10.0f});
+    blast.vcCentre = vcHit + float3{2.0f, 0.0f, 0.0f};
+    pTransport->OnExplosion(&blast, vcHit);
+    Frames(2);
+    ObjectPtr halves[2];
+    DividedHalves(pTransport, halves);
+    ASSERT_NE(halves[0].Get(), nullptr);
+    ASSERT_NE(halves[1].Get(), nullptr);
+    m_ns["fore"] = GetPythonWrapper(halves[0].Get());
+    m_ns["aft"] = GetPythonWrapper(halves[1].Get());
+    Run("assert len(got) == 2, got\n"
+        "assert got[1][0] is fore and got[1][1] is aft\n"
+        "assert isinstance(fore, _naval.NavalObject) and fore.getName() == 'Transport-L'\n"
+        "assert aft.getName() == 'Transport-R'\n");
 }

@@ -452,7 +452,12 @@ TEST_F(WeaponScriptTest, ALaunchHandsScriptsTheProjectileAfterTheWorldListsTookI
     Run("assert len(got) == 1 and got[0] == (projectile, 1), got\n"
         "assert isinstance(got[0][0], _interactive.InteractiveObject)\n"
         "assert events == ['shot'] and refreshed[0] == 1\n"
-        "interactive.removeWorldObjectsRefresher(refresh)\n");
+        "interactive.removeWorldObjectsRefresher(refresh)\n"
+        // A script hands the same signal its own objects.
+        "aim = float3(1, 2, 3)\n"
+        "tube.signalShotOffToPython.emit(aim)\n"
+        "gun.signalShotOffToPython.emit(None)\n"
+        "assert got[1:] == [(aim, 1), (None, -1)], got\n");
 
     pTube->signalRecoveringBegin.emit();
     Run("assert events == ['shot', 'recovering']\n");
