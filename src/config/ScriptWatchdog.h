@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -9,7 +10,10 @@
 // watchdog's thread interrupts a script call on the main thread that runs
 // past its limit by raising KeyboardInterrupt inside it (again at every
 // further limit, should the script catch it); the caller then reports it as
-// a script error and the game goes on.
+// a script error and the game goes on. A timed call costs the main thread a
+// few atomic stores: the thread polls the running call instead of being
+// woken for each one, so an interruption comes up to an eighth of the limit
+// late, never early.
 class ScriptWatchdog {
 public:
     // Times one script call for its life (main thread only). A call made
@@ -45,8 +49,10 @@ private:
     ScriptWatchdog() = default;
     uint64_t Begin(double fLimitSeconds);
     void End(uint64_t nGeneration);
-    bool HasTimedOut(uint64_t nGeneration);
+    bool HasTimedOut(uint64_t nGeneration) const;
     void Watch();
+    // How long the thread waits between two looks at the running call.
+    Clock::duration PollStep() const;
     void Interrupt(uint64_t nGeneration);
     // Runs on the main thread inside the script, as one of the interpreter's
     // pending calls.
@@ -56,10 +62,12 @@ private:
     std::condition_variable m_wake;
     std::thread m_thread;
     bool m_bStop = false;
-    bool m_bActive = false;
-    bool m_bTimedOut = false;
-    uint64_t m_nGeneration = 0;
-    Clock::time_point m_deadline;
-    Clock::duration m_limit{};
+    // The generation of the timed call now running, 0 between calls.
+    std::atomic<uint64_t> m_nActive{0};
+    std::atomic<uint64_t> m_nTimedOut{0};
+    std::atomic<Clock::rep> m_limit{0};
+    // Set while the thread sleeps until the next timed call wakes it.
+    std::atomic<bool> m_bAsleep{false};
+    uint64_t m_nGeneration = 0; // main thread only
     int m_nDepth = 0; // main thread only
 };
