@@ -1,5 +1,9 @@
 // A data-file lookup that walks five search folders (the newest folder and
 // its ancestors down to the game-data root) against one stat() of the path.
+// 7-11x, with the listings cached: the four folders that lack the file each
+// cost one stat to see whether the folder changed since it was listed (a
+// file written since must be found), and the folder that has it one stat to
+// prove the file is still there: five stats against one, plus the path text.
 #include "core/FileSystem.h"
 
 #include <benchmark/benchmark.h>

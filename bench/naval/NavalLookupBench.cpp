@@ -1,6 +1,9 @@
 // Looking up a vessel's components by kind and index (the walk every order
 // and query of the vessel makes) against the same walk over a std::vector of
 // the kinds, for a vessel of 100 components. Record the ratio of the two.
+// 2.6-3x: the reference compares integers in one array, while the vessel
+// walks its list of component pointers and asks each component its kind
+// through a virtual call.
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalObject.h"

@@ -1,6 +1,12 @@
 // The interpolated pose and position of 500 moving actors between two
 // physics steps against reading each body's transform straight from the
 // rigid-body library. The ratio is the cost of blending the last two steps.
+// Pose: 19x before (both poses were split into rotation, translation and
+// scale at every call), 4.9x after (split once a step). The reference copies
+// a stored matrix; the blend still asks the game time and the step clock,
+// interpolates the rotations and rebuilds a matrix from the quaternion.
+// Position: 7-8x before and after: the reference reads three floats, the
+// blend fetches the same two times and mixes two points.
 #include "PhysicsBenchField.h"
 
 #include <benchmark/benchmark.h>

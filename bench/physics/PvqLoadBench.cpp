@@ -3,6 +3,9 @@
 // reading the same file's bytes into memory (mapping it and copying it out),
 // and the XML form against a bare pugixml parse of the same text. The ratios
 // are the cost of decoding the records.
+// XML: 5.5-7x the bare parse, and the reference does less: it never turns
+// the text into numbers, while the load converts every vertex coordinate and
+// triangle index (std::from_chars and its loop are four fifths of the time).
 #include "physics/PVQRecords.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,8 @@
 // Converting a 50,000-vertex subset into a material's layout, against a
-// straight copy of the same bytes.
+// straight copy of the same bytes. Ratio 26x before (every field of every
+// vertex read through a bounds-checked, zero-filling element read), 1.1x
+// after (the fields are planned once; neighbours join, and a layout that
+// matches the mesh's is one copy).
 #include "scene/SubsetVertexConverter.h"
 #include "scene/XSubset.h"
 

@@ -38,6 +38,8 @@ struct LiveObjects {
 };
 
 // Lookups of the one script object among 10k live wrappers...
+// Ratio to the hash map: 12x before (an ordered tree of the wrappers),
+// 2.0x after (a hash map; the rest is the None test and the wrapper copy).
 void BM_WrapperLookup(benchmark::State& state) {
     StartBenchPython();
     LiveObjects live(10000);
@@ -99,6 +101,9 @@ BENCHMARK(BM_WrapperChurnBaseline);
 
 // A root with 1k waiting chronometers updated once per iteration, the
 // chronometers made through the script function...
+// Ratio to the plain loop: 7.9x before (every frame walked the timer list),
+// 0.06x after (the root remembers the earliest due time and the run count of
+// its last walk, and walks again only when a timer falls due or runs anew).
 void BM_ChronometerUpdate(benchmark::State& state) {
     StartBenchPython();
     CurrentFrame().fRealTime = 100.0f;

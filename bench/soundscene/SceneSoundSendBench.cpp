@@ -1,6 +1,10 @@
 // The per-frame send of 500 attached scene sounds whose voices exist and
 // where nothing changed, against a flat loop doing only the same distance
 // tests: what the send costs beyond its reach test.
+// 7.5-8x: the reference reads 500 points packed in one array, while the send
+// visits each sound object (its readiness, clock, flags, reach and the copy
+// of what its voice was last sent, compared field by field); the objects lie
+// apart in memory, and the loads of their fields are most of the time.
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
 #include "sound/SoundEngine.h"

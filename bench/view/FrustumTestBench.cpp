@@ -1,6 +1,9 @@
 // The camera's sphere and box tests against a plain loop over six planes
 // doing the same arithmetic. The ratio is the cost of the camera's own
 // calls (virtual dispatch, early exits laid out for the planes' order).
+// Sphere: 1.2x. Box: 3.8x, and the reference does less: the camera places
+// the eight corners through the box's matrix (a full product each, identity
+// or not), which the plain loop skips by taking the corners as they are.
 #include "view/CCamera.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,11 @@
 // 500 idle weapons' frame (matrices, cooling, turret, aiming, clip and
 // device steps) against a flat loop of the same matrix products and cooling
 // over plain arrays. Record the ratio of the two.
+// 9-10x, and the reference does less: it makes the two matrix products and
+// the cooling only, while each weapon also moves its turret, aims, decides
+// its reloads, steps its clips and devices, updates its children, hides its
+// empty locators and emits its update signal (about 240 ns a weapon, nothing
+// allocated).
 #include "config/FrameValues.h"
 #include "core/Matrix.h"
 #include "core/XmlDocument.h"

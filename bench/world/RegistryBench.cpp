@@ -2,6 +2,11 @@
 // living registered object, and removing them again in a shuffled order,
 // against the same three steps on a std::vector (find before insert, erase
 // keeping the order, as the registry does) and on a std::unordered_set.
+// Ratio to the set: 18x before (every register and every liveness question
+// walked the lists), 3.7x after (a hash of each address's kinds answers
+// them). The rest is the removal: the lists keep their registration order,
+// which the game walks them in, so a removal finds the entry and shifts the
+// ones after it; the set keeps no order and does neither.
 #include "world/CAbstractInteractiveObject.h"
 #include "world/WorldObjectRegistry.h"
 

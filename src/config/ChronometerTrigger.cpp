@@ -2,16 +2,28 @@
 
 #include "config/TriggerList.h"
 
+#include <atomic>
+
 ChronometerTrigger* ChronometerTrigger::Create(ITriggerOwner* pOwner)
 {
     return static_cast<ChronometerTrigger*>(GiveTriggerTo(pOwner, std::make_unique<ChronometerTrigger>()));
 }
+
+namespace {
+std::atomic<uint64_t> s_nRuns{0};
+} // namespace
 
 ChronometerTrigger::~ChronometerTrigger() = default;
 
 void ChronometerTrigger::run(float fDelay) noexcept
 {
     m_fFireTime = GetGameTime() + fDelay;
+    s_nRuns.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t ChronometerTrigger::GetRunCount() noexcept
+{
+    return s_nRuns.load(std::memory_order_relaxed);
 }
 
 void ChronometerTrigger::update()

@@ -3,6 +3,8 @@
 
 #include <sigc++/signal.h>
 
+#include <cstdint>
+
 class ITriggerOwner;
 
 // Fires once when a delay of game time has passed after run.
@@ -22,6 +24,9 @@ public:
     bool isRunned() const noexcept { return m_fFireTime >= 0.0f; }
     void cancel() noexcept { m_fFireTime = -1.0f; }
     float GetFireTime() const noexcept { return m_fFireTime; }
+    // How many runs any chronometer has had: a holder that found none of its
+    // own due may skip them until this changes or the earliest falls due.
+    static uint64_t GetRunCount() noexcept;
 
     sigc::signal<void()> signalCutoff;
 

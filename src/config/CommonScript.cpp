@@ -298,14 +298,22 @@ void LogScriptError(const StringA& sText) {
         os::ShowMessageBox("Python error", sText.c_str());
 }
 
+namespace {
+// The limits before the start parameters are read; made once, not per call.
+const INITIAL_PARAMS& DefaultStartParameters() {
+    static const INITIAL_PARAMS s_defaults;
+    return s_defaults;
+}
+} // namespace
+
 float ScriptLoadTimeLimit() {
     const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
-    return pParams ? pParams->script_load_timeout : INITIAL_PARAMS().script_load_timeout;
+    return (pParams ? *pParams : DefaultStartParameters()).script_load_timeout;
 }
 
 float ScriptCallTimeLimit() {
     const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
-    return pParams ? pParams->script_call_timeout : INITIAL_PARAMS().script_call_timeout;
+    return (pParams ? *pParams : DefaultStartParameters()).script_call_timeout;
 }
 
 void FlushScriptOutput() {

@@ -2,6 +2,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <cmath>
 
 ScriptWatchdog::Call::Call(float fLimitSeconds) {
@@ -60,54 +61,76 @@ void ScriptWatchdog::Stop() {
     m_bStop = false;
 }
 
+namespace {
+// Looks without a timed call before the thread sleeps until the next one.
+constexpr int kQuietPolls = 20;
+} // namespace
+
 uint64_t ScriptWatchdog::Begin(double fLimitSeconds) {
-    std::unique_lock lock(m_mutex);
     if (!m_thread.joinable())
         m_thread = std::thread(&ScriptWatchdog::Watch, this);
-    m_bActive = true;
-    m_bTimedOut = false;
-    m_bStopping = false;
-    m_limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fLimitSeconds));
-    m_deadline = Clock::now() + m_limit;
+    m_limit.store(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fLimitSeconds)).count(),
+                  std::memory_order_relaxed);
     const uint64_t nGeneration = ++m_nGeneration;
-    lock.unlock();
-    m_wake.notify_all();
+    m_nActive.store(nGeneration);
+    // Only a sleeping thread needs waking; one that polls sees the call.
+    if (m_bAsleep.load()) {
+        { std::lock_guard lock(m_mutex); }
+        m_wake.notify_all();
+    }
     return nGeneration;
 }
 
 void ScriptWatchdog::End(uint64_t nGeneration) {
-    std::lock_guard lock(m_mutex);
-    if (m_nGeneration == nGeneration)
-        m_bActive = false;
+    if (m_nActive.load(std::memory_order_relaxed) == nGeneration)
+        m_nActive.store(0, std::memory_order_release);
 }
 
-bool ScriptWatchdog::HasTimedOut(uint64_t nGeneration) {
-    std::lock_guard lock(m_mutex);
-    return m_nGeneration == nGeneration && m_bTimedOut;
+bool ScriptWatchdog::HasTimedOut(uint64_t nGeneration) const {
+    return m_nTimedOut.load() == nGeneration;
 }
 
-bool ScriptWatchdog::WasStopped(uint64_t nGeneration) {
-    std::lock_guard lock(m_mutex);
-    return m_nGeneration == nGeneration && m_bStopping;
+bool ScriptWatchdog::WasStopped(uint64_t nGeneration) const {
+    return m_nStopping.load() == nGeneration;
+}
+
+ScriptWatchdog::Clock::duration ScriptWatchdog::PollStep() const {
+    using std::chrono::milliseconds;
+    const Clock::duration step = Clock::duration(m_limit.load(std::memory_order_relaxed)) / 8;
+    return std::clamp<Clock::duration>(step, milliseconds(1), milliseconds(100));
 }
 
 void ScriptWatchdog::Watch() {
+    uint64_t nWatched = 0;   // the timed call this thread is watching
+    Clock::time_point since; // when it first saw that call
+    int nQuiet = 0;
     std::unique_lock lock(m_mutex);
     while (!m_bStop) {
-        // A call being stopped raises at every check already: nothing more
-        // to queue until the next call.
-        if (!m_bActive || m_bStopping) {
-            m_wake.wait(lock);
+        const uint64_t nActive = m_nActive.load();
+        const Clock::time_point now = Clock::now();
+        if (nActive == 0) {
+            nWatched = 0;
+            if (++nQuiet >= kQuietPolls) {
+                nQuiet = 0;
+                m_bAsleep.store(true);
+                m_wake.wait(lock, [this] { return m_bStop || m_nActive.load() != 0; });
+                m_bAsleep.store(false);
+                continue;
+            }
+        } else if (nActive != nWatched) {
+            nWatched = nActive;
+            since = now;
+            nQuiet = 0;
+        } else if (now - since >= Clock::duration(m_limit.load(std::memory_order_relaxed)) &&
+                   m_nStopping.load() != nActive) {
+            // (A call being stopped raises at every check already.)
+            since = now; // again, should the script catch it
+            lock.unlock();
+            Interrupt(nActive);
+            lock.lock();
             continue;
         }
-        m_wake.wait_until(lock, m_deadline);
-        if (m_bStop || !m_bActive || Clock::now() < m_deadline)
-            continue;
-        const uint64_t nGeneration = m_nGeneration;
-        m_deadline = Clock::now() + m_limit; // again, should the script catch it
-        lock.unlock();
-        Interrupt(nGeneration);
-        lock.lock();
+        m_wake.wait_for(lock, PollStep());
     }
 }
 
@@ -118,10 +141,11 @@ void ScriptWatchdog::Interrupt(uint64_t nGeneration) {
     const PyGILState_STATE state = PyGILState_Ensure();
     {
         std::lock_guard lock(m_mutex);
-        if (!m_bStop && m_bActive && m_nGeneration == nGeneration) {
+        if (!m_bStop && m_nActive.load() == nGeneration) {
             // Timed out before: the script caught the interruption.
-            m_bStopping = m_bTimedOut;
-            m_bTimedOut = true;
+            if (m_nTimedOut.load() == nGeneration)
+                m_nStopping.store(nGeneration);
+            m_nTimedOut.store(nGeneration);
             Py_AddPendingCall(&ScriptWatchdog::RaiseInterrupt,
                               reinterpret_cast<void*>(static_cast<uintptr_t>(nGeneration)));
         }
@@ -130,16 +154,11 @@ void ScriptWatchdog::Interrupt(uint64_t nGeneration) {
 }
 
 int ScriptWatchdog::RaiseInterrupt(void* pGeneration) {
+    // Queued for a call that has ended since: nothing to interrupt.
     ScriptWatchdog& watchdog = Instance();
-    bool bStopping = false;
-    {
-        std::lock_guard lock(watchdog.m_mutex);
-        // Queued for a call that has ended since: nothing to interrupt.
-        if (!watchdog.m_bActive || watchdog.m_nGeneration != reinterpret_cast<uintptr_t>(pGeneration))
-            return 0;
-        bStopping = watchdog.m_bStopping;
-    }
-    if (bStopping) {
+    if (watchdog.m_nActive.load() != reinterpret_cast<uintptr_t>(pGeneration))
+        return 0;
+    if (watchdog.m_nStopping.load() == reinterpret_cast<uintptr_t>(pGeneration)) {
         // Queued again at once: the next check raises it again, inside or
         // outside any handler, until the call has returned to the engine.
         Py_AddPendingCall(&ScriptWatchdog::RaiseInterrupt, pGeneration);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -7,11 +8,15 @@
 
 // Scripts are game data: one that never returns must not hang the game. The
 // watchdog's thread interrupts a script call on the main thread that runs
-// past its limit by raising KeyboardInterrupt inside it; the caller then
-// reports it as a script error and the game goes on. A script that catches
-// the interruption and runs on past a further limit is stopped for good: the
+// past its limit by raising KeyboardInterrupt inside it (again at every
+// further limit, should the script catch it); the caller then reports it as
+// a script error and the game goes on. A script that catches the
+// interruption and runs on past a further limit is stopped for good: the
 // interruption is then raised again at every point the interpreter checks,
-// so that no handler can keep the call alive.
+// so that no handler can keep the call alive. A timed call costs the main thread a
+// few atomic stores: the thread polls the running call instead of being
+// woken for each one, so an interruption comes up to an eighth of the limit
+// late, never early.
 class ScriptWatchdog {
 public:
     // Times one script call for its life (main thread only). A call made
@@ -53,9 +58,11 @@ private:
     ScriptWatchdog() = default;
     uint64_t Begin(double fLimitSeconds);
     void End(uint64_t nGeneration);
-    bool HasTimedOut(uint64_t nGeneration);
-    bool WasStopped(uint64_t nGeneration);
+    bool HasTimedOut(uint64_t nGeneration) const;
+    bool WasStopped(uint64_t nGeneration) const;
     void Watch();
+    // How long the thread waits between two looks at the running call.
+    Clock::duration PollStep() const;
     void Interrupt(uint64_t nGeneration);
     // Runs on the main thread inside the script, as one of the interpreter's
     // pending calls.
@@ -65,11 +72,14 @@ private:
     std::condition_variable m_wake;
     std::thread m_thread;
     bool m_bStop = false;
-    bool m_bActive = false;
-    bool m_bTimedOut = false;
-    bool m_bStopping = false; // the interruption was caught: raised at every check
-    uint64_t m_nGeneration = 0;
-    Clock::time_point m_deadline;
-    Clock::duration m_limit{};
+    // The generation of the timed call now running, 0 between calls.
+    std::atomic<uint64_t> m_nActive{0};
+    std::atomic<uint64_t> m_nTimedOut{0};
+    // The call whose script caught its interruption: raised at every check.
+    std::atomic<uint64_t> m_nStopping{0};
+    std::atomic<Clock::rep> m_limit{0};
+    // Set while the thread sleeps until the next timed call wakes it.
+    std::atomic<bool> m_bAsleep{false};
+    uint64_t m_nGeneration = 0; // main thread only
     int m_nDepth = 0; // main thread only
 };

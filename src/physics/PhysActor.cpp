@@ -24,7 +24,6 @@
 #include "physics/SphereShape.h"
 #include "platform/rigid/Actor.h"
 #include "platform/rigid/Scene.h"
-#include "scene/DecomposedTransform.h"
 
 #include <cfloat>
 #include <cmath>
@@ -486,6 +485,14 @@ float CPhysActor::Interpolation(float fTime) const
     return (api.GetClock() - fTime) * SafeReciprocal(api.GetStep());
 }
 
+void CPhysActor::SetStepPoses(const float4x3& mxPrev, const float4x3& mxCur)
+{
+    m_mxPrevPose = mxPrev;
+    m_mxCurPose = mxCur;
+    DecomposeTransform(mxPrev, m_prevParts);
+    DecomposeTransform(mxCur, m_curParts);
+}
+
 float4x3 CPhysActor::GetInterpolatedPose(float fTime) const
 {
     if (!m_bInterpolated)
@@ -495,10 +502,7 @@ float4x3 CPhysActor::GetInterpolatedPose(float fTime) const
         return m_mxCurPose;
     if (f >= 1.0f)
         return m_mxPrevPose;
-    DecomposedTransform end, start;
-    DecomposeTransform(m_mxCurPose, end);
-    DecomposeTransform(m_mxPrevPose, start);
-    return InterpolateTransform(end, start, f).ToMatrix();
+    return InterpolateTransform(m_curParts, m_prevParts, f).ToMatrix();
 }
 
 float3 CPhysActor::GetInterpolatedPosition(float fTime) const
@@ -707,6 +711,8 @@ void CPhysActor::PreStep(float fStep)
     if (PhysicsAPI::Instance().IsInterpolating() && m_bInterpolated) {
         m_mxPrevPose = GetGlobalPoseSDK();
         m_vPrevVelocity = GetLinearVelocitySDK();
+        // Split once a step, not at every blend between steps.
+        DecomposeTransform(m_mxPrevPose, m_prevParts);
     } else {
         m_bHasInterpolation = false;
     }
@@ -806,6 +812,7 @@ void CPhysActor::PostStep(bool& bForce, bool& bTorque)
         m_bHasInterpolation = true;
         m_mxCurPose = GetGlobalPoseSDK();
         m_vCurVelocity = GetLinearVelocitySDK();
+        DecomposeTransform(m_mxCurPose, m_curParts);
     }
     m_bLocked = false;
     if (bForce) {

@@ -8,6 +8,7 @@
 #include "physics/BuoyancyResult.h"
 #include "physics/PhysContactInfo.h"
 #include "platform/rigid/Types.h"
+#include "scene/DecomposedTransform.h"
 
 #include <sigc++/sigc++.h>
 
@@ -87,6 +88,8 @@ public:
     float4x3 GetGlobalPose() const;
     float3 GetGlobalPosition() const;
     float3 GetLinearVelocity() const;
+    // The poses before and after the last step, between which the getters blend.
+    void SetStepPoses(const float4x3& mxPrev, const float4x3& mxCur);
     float4x3 GetInterpolatedPose(float fTime) const;
     float3 GetInterpolatedPosition(float fTime) const;
     float3 GetInterpolatedLinearVelocity(float fTime) const;
@@ -175,6 +178,9 @@ public:
     bool m_bPlaceholderShape = false;
     float4x3 m_mxPrevPose;
     float4x3 m_mxCurPose;
+    // The two poses split for blending.
+    DecomposedTransform m_prevParts;
+    DecomposedTransform m_curParts;
     float3 m_vPrevVelocity;
     float3 m_vCurVelocity;
     bool m_bHasInterpolation = false;

@@ -40,14 +40,82 @@ ConvSourceLayout ConvSourceLayoutOf(const XVertexStream& s)
     return l;
 }
 
-// Vertex v's field into the target vertex, when the material has the field
-// and the whole of it fits the target's stride.
-void ConvCopy(uint8_t* pTo, int nTo, uint32_t dwStride, const XVertexStream& from, uint32_t v,
-              const XVertexStream::Span& field, uint32_t nBytes)
-{
-    if (nTo >= 0 && field.IsPresent() && uint32_t(nTo) + nBytes <= dwStride)
-        from.ReadElement(v, field, pTo + nTo, nBytes);
-}
+// One field of the target vertex: nCopy bytes from the source vertex at
+// nFrom (the default colour when nFrom is -1), the rest of its nBytes zero.
+struct ConvField {
+    uint32_t nTo = 0;
+    int nFrom = -1;
+    uint32_t nCopy = 0;
+    uint32_t nBytes = 0;
+};
+
+// The fields in the order they are written; neighbours in both vertices are
+// joined into one copy. A later field wins where fields overlap.
+class ConvPlan {
+public:
+    void Add(int nTo, uint32_t dwStride, const XVertexStream::Span& from, uint32_t nBytes)
+    {
+        if (nTo >= 0 && from.IsPresent() && uint32_t(nTo) + nBytes <= dwStride)
+            Push({uint32_t(nTo), from.nOffset, std::min(nBytes, from.nSize), nBytes});
+    }
+    void AddDefaultColour(int nTo, uint32_t dwStride)
+    {
+        if (nTo >= 0 && uint32_t(nTo) + 4 <= dwStride)
+            Push({uint32_t(nTo), -1, 4, 4});
+    }
+    // Whether every field of every vertex lies inside the stream's bytes.
+    bool InsideData(const XVertexStream& stream, uint32_t nVertices) const
+    {
+        if (nVertices == 0)
+            return true;
+        uint64_t nEnd = 0;
+        for (uint32_t i = 0; i < m_nFields; ++i)
+            if (m_fields[i].nFrom >= 0)
+                nEnd = std::max(nEnd, uint64_t(m_fields[i].nFrom) + m_fields[i].nCopy);
+        return uint64_t(nVertices - 1) * stream.m_wStride + nEnd <= stream.m_aData.GetSize();
+    }
+    // The whole target vertex is one straight copy of a source vertex.
+    bool IsStraightCopy(const XVertexStream& stream, uint32_t dwStride) const
+    {
+        return m_nFields == 1 && m_fields[0].nTo == 0 && m_fields[0].nFrom == 0 && m_fields[0].nCopy == dwStride
+            && stream.m_wStride == dwStride;
+    }
+    // Vertex v's fields; bInside: InsideData held, so no read is clamped.
+    void Write(uint8_t* pTo, const XVertexStream& stream, uint32_t v, bool bInside) const
+    {
+        const uint8_t* pFrom = stream.m_aData.GetData() + size_t(v) * stream.m_wStride;
+        for (uint32_t i = 0; i < m_nFields; ++i) {
+            const ConvField& f = m_fields[i];
+            if (f.nFrom < 0) {
+                std::memcpy(pTo + f.nTo, &SubsetVertexConverter::kDefaultColour, 4);
+            } else if (bInside) {
+                std::memcpy(pTo + f.nTo, pFrom + f.nFrom, f.nCopy);
+                if (f.nCopy < f.nBytes)
+                    std::memset(pTo + f.nTo + f.nCopy, 0, f.nBytes - f.nCopy);
+            } else {
+                stream.ReadElement(v, {f.nFrom, f.nCopy}, pTo + f.nTo, f.nBytes);
+            }
+        }
+    }
+
+private:
+    void Push(const ConvField& field)
+    {
+        if (m_nFields > 0) {
+            ConvField& last = m_fields[m_nFields - 1];
+            if (last.nFrom >= 0 && field.nFrom >= 0 && last.nCopy == last.nBytes
+                && last.nTo + last.nBytes == field.nTo && uint32_t(last.nFrom) + last.nCopy == uint32_t(field.nFrom)) {
+                last.nCopy += field.nCopy;
+                last.nBytes += field.nBytes;
+                return;
+            }
+        }
+        m_fields[m_nFields++] = field;
+    }
+
+    ConvField m_fields[16];
+    uint32_t m_nFields = 0;
+};
 
 } // namespace
 
@@ -108,46 +176,57 @@ void SubsetVertexConverter::Convert(const XSubset& subset, const TargetLayout& t
 {
     const XVertexStream& stream = subset.m_aStreams[0];
     const ConvSourceLayout s = ConvSourceLayoutOf(stream);
-    out.assign(size_t(subset.m_nVertexCount) * t.dwStride, 0);
-    const bool bBlend = bSkin && t.IsSkinned() && s.blendIndices.IsPresent();
-    const uint32_t nWeights = std::min(t.nWeights, s.nWeights);
     const uint32_t dw = t.dwStride;
-    for (uint32_t v = 0; v < subset.m_nVertexCount; ++v) {
-        uint8_t* pTo = out.data() + size_t(v) * dw;
-        // Every field is read by its declared size: a short one is zero-filled.
-        float3 position;
-        stream.ReadElement(v, s.position, &position, sizeof position);
-        if (t.nPosition >= 0 && uint32_t(t.nPosition) + sizeof position <= dw)
-            std::memcpy(pTo + t.nPosition, &position, sizeof position);
-        if (pBounds) {
+    const uint32_t nVertices = subset.m_nVertexCount;
+    // Every field is read by its declared size: a short one is zero-filled.
+    ConvPlan plan;
+    plan.Add(t.nPosition, dw, s.position, sizeof(float3));
+    plan.Add(t.nNormal, dw, s.normal, 12);
+    plan.Add(t.nColour1, dw, s.colour1, 4);
+    plan.Add(t.nTangent, dw, s.tangent, 12);
+    plan.Add(t.nBinormal, dw, s.binormal, 12);
+    if (s.colour0.IsPresent())
+        plan.Add(t.nColour0, dw, s.colour0, 4);
+    else
+        plan.AddDefaultColour(t.nColour0, dw);
+    for (uint32_t i = 0; i < s.nTexCoords; ++i)
+        plan.Add(t.aTexCoord[i], dw, s.aTexCoord[i], 8);
+    const bool bInside = plan.InsideData(stream, nVertices);
+    const size_t nOutBytes = size_t(nVertices) * dw;
+    if (bInside && plan.IsStraightCopy(stream, dw)) {
+        out.assign(stream.m_aData.GetData(), stream.m_aData.GetData() + nOutBytes);
+    } else {
+        out.assign(nOutBytes, 0);
+        for (uint32_t v = 0; v < nVertices; ++v)
+            plan.Write(out.data() + size_t(v) * dw, stream, v, bInside);
+    }
+    if (pBounds) {
+        for (uint32_t v = 0; v < nVertices; ++v) {
+            float3 position;
+            stream.ReadElement(v, s.position, &position, sizeof position);
             if (!*pBoundsValid)
                 *pBounds = AABB(position, position);
             pBounds->AddPoint(position);
             *pBoundsValid = true;
         }
-        ConvCopy(pTo, t.nNormal, dw, stream, v, s.normal, 12);
-        ConvCopy(pTo, t.nColour1, dw, stream, v, s.colour1, 4);
-        ConvCopy(pTo, t.nTangent, dw, stream, v, s.tangent, 12);
-        ConvCopy(pTo, t.nBinormal, dw, stream, v, s.binormal, 12);
-        if (t.nColour0 >= 0 && uint32_t(t.nColour0) + 4 <= dw) {
-            if (s.colour0.IsPresent())
-                stream.ReadElement(v, s.colour0, pTo + t.nColour0, 4);
-            else
-                std::memcpy(pTo + t.nColour0, &kDefaultColour, 4);
-        }
-        for (uint32_t i = 0; i < s.nTexCoords; ++i)
-            ConvCopy(pTo, t.aTexCoord[i], dw, stream, v, s.aTexCoord[i], 8);
-        if (bBlend && uint32_t(t.nBlendIndices) + 4 <= dw) {
-            // Indices 0, 1, 2 go to bytes 2, 1, 0 and index 3 to byte 3:
-            // the order in which a colour-typed element hands them over.
-            static constexpr int kIndexByte[4] = {2, 1, 0, 3};
-            uint8_t indices[4];
-            stream.ReadElement(v, s.blendIndices, indices, sizeof indices);
-            uint8_t packed[4] = {0, 0, 0, 0};
-            for (uint32_t b = 0; b <= std::min(t.nWeights, 3u); ++b)
-                packed[kIndexByte[b]] = indices[b];
-            std::memcpy(pTo + t.nBlendIndices, packed, 4);
-            ConvCopy(pTo, t.nBlendWeight, dw, stream, v, s.blendWeight, nWeights * uint32_t(sizeof(float)));
-        }
+    }
+    const bool bBlend = bSkin && t.IsSkinned() && s.blendIndices.IsPresent();
+    if (!bBlend || uint32_t(t.nBlendIndices) + 4 > dw)
+        return;
+    const uint32_t nWeights = std::min(t.nWeights, s.nWeights);
+    ConvPlan weights;
+    weights.Add(t.nBlendWeight, dw, s.blendWeight, nWeights * uint32_t(sizeof(float)));
+    for (uint32_t v = 0; v < nVertices; ++v) {
+        uint8_t* pTo = out.data() + size_t(v) * dw;
+        // Indices 0, 1, 2 go to bytes 2, 1, 0 and index 3 to byte 3:
+        // the order in which a colour-typed element hands them over.
+        static constexpr int kIndexByte[4] = {2, 1, 0, 3};
+        uint8_t indices[4];
+        stream.ReadElement(v, s.blendIndices, indices, sizeof indices);
+        uint8_t packed[4] = {0, 0, 0, 0};
+        for (uint32_t b = 0; b <= std::min(t.nWeights, 3u); ++b)
+            packed[kIndexByte[b]] = indices[b];
+        std::memcpy(pTo + t.nBlendIndices, packed, 4);
+        weights.Write(pTo, stream, v, false);
     }
 }

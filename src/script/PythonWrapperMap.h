@@ -5,7 +5,7 @@
 #include <boost/python.hpp>
 #include <sigc++/connection.h>
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 
 // One script object per engine object for as long as it lives. Engine objects
@@ -36,7 +36,7 @@ private:
     void Store(const ReleaseNotifier* pKey, ReleaseNotifier& notifier, const boost::python::object& wrapper,
                std::shared_ptr<PythonPtrLife> pLife);
 
-    std::map<const ReleaseNotifier*, Entry> m_entries;
+    std::unordered_map<const ReleaseNotifier*, Entry> m_entries;
 };
 
 template <class T>

@@ -4,7 +4,66 @@
 #include "render/TextureLoadParams.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
+
+namespace {
+
+// One pixel: the formulas the whole picture uses.
+inline void YuvPixel(uint8_t* out, int Y, int u, int v)
+{
+    out[0] = static_cast<uint8_t>(std::clamp(Y + ((222 * u) >> 7), 0, 255));
+    out[1] = static_cast<uint8_t>(std::clamp(Y - ((43 * u + 89 * v) >> 7), 0, 255));
+    out[2] = static_cast<uint8_t>(std::clamp(Y + ((175 * v) >> 7), 0, 255));
+    out[3] = 255;
+}
+
+#if defined(__SSE2__)
+// 16 pixels from 16 luma and 8 chroma samples, with the same integer
+// formulas in 16-bit lanes (no product leaves their range); the packing
+// saturates exactly as the clamp does. Answers how many pixels it wrote.
+int YuvRowSse2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width, int uvWidth)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(128);
+    const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
+    int x = 0;
+    for (; x + 16 <= width && (x >> 1) + 8 <= uvWidth; x += 16) {
+        const __m128i u = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + (x >> 1))), zero), bias);
+        const __m128i v = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + (x >> 1))), zero), bias);
+        const __m128i bo = _mm_srai_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(222)), 7);
+        const __m128i go = _mm_srai_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(43)), _mm_mullo_epi16(v, _mm_set1_epi16(89))), 7);
+        const __m128i ro = _mm_srai_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(175)), 7);
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x));
+        const __m128i yLo = _mm_unpacklo_epi8(y, zero);
+        const __m128i yHi = _mm_unpackhi_epi8(y, zero);
+        // Each chroma sample serves two neighbouring pixels.
+        const __m128i b = _mm_packus_epi16(_mm_add_epi16(yLo, _mm_unpacklo_epi16(bo, bo)),
+                                           _mm_add_epi16(yHi, _mm_unpackhi_epi16(bo, bo)));
+        const __m128i g = _mm_packus_epi16(_mm_sub_epi16(yLo, _mm_unpacklo_epi16(go, go)),
+                                           _mm_sub_epi16(yHi, _mm_unpackhi_epi16(go, go)));
+        const __m128i r = _mm_packus_epi16(_mm_add_epi16(yLo, _mm_unpacklo_epi16(ro, ro)),
+                                           _mm_add_epi16(yHi, _mm_unpackhi_epi16(ro, ro)));
+        const __m128i bgLo = _mm_unpacklo_epi8(b, g);
+        const __m128i bgHi = _mm_unpackhi_epi8(b, g);
+        const __m128i raLo = _mm_unpacklo_epi8(r, alpha);
+        const __m128i raHi = _mm_unpackhi_epi8(r, alpha);
+        __m128i* dst = reinterpret_cast<__m128i*>(out + 4 * x);
+        _mm_storeu_si128(dst + 0, _mm_unpacklo_epi16(bgLo, raLo));
+        _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(bgLo, raLo));
+        _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(bgHi, raHi));
+        _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(bgHi, raHi));
+    }
+    return x;
+}
+#endif
+
+} // namespace
 
 void ConvertYuvToBgra(const video::YuvPicture& picture, uint8_t* pRows, int32_t nPitch, int nWidth, int nHeight)
 {
@@ -19,15 +78,13 @@ void ConvertYuvToBgra(const video::YuvPicture& picture, uint8_t* pRows, int32_t 
         const int cy = std::min(y >> 1, picture.uvHeight - 1);
         const uint8_t* cb = picture.u + static_cast<ptrdiff_t>(cy) * picture.uvStride;
         const uint8_t* cr = picture.v + static_cast<ptrdiff_t>(cy) * picture.uvStride;
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        x = YuvRowSse2(luma, cb, cr, out, width, picture.uvWidth);
+#endif
+        for (; x < width; ++x) {
             const int cx = std::min(x >> 1, picture.uvWidth - 1);
-            const int Y = luma[x];
-            const int u = cb[cx] - 128;
-            const int v = cr[cx] - 128;
-            out[4 * x + 0] = static_cast<uint8_t>(std::clamp(Y + ((222 * u) >> 7), 0, 255));
-            out[4 * x + 1] = static_cast<uint8_t>(std::clamp(Y - ((43 * u + 89 * v) >> 7), 0, 255));
-            out[4 * x + 2] = static_cast<uint8_t>(std::clamp(Y + ((175 * v) >> 7), 0, 255));
-            out[4 * x + 3] = 255;
+            YuvPixel(out + 4 * x, luma[x], cb[cx] - 128, cr[cx] - 128);
         }
     }
 }

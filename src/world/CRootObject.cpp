@@ -389,13 +389,24 @@ void CRootObject::FireChronometers()
 {
     // Collected first, then emitted: a handler may remove timers, its own too.
     const float fNow = CurrentFrame().fGameTime;
+    const uint64_t nRuns = ChronometerTrigger::GetRunCount();
+    if (nRuns == m_nChronometerRunsSeen && fNow < m_fNextChronometer)
+        return;
     m_dueChronometers.clear();
+    float fNext = std::numeric_limits<float>::infinity();
     for (auto it = m_chronometers.rbegin(); it != m_chronometers.rend(); ++it) {
-        if (it->isRunned() && it->GetFireTime() <= fNow) {
+        if (!it->isRunned())
+            continue;
+        if (it->GetFireTime() <= fNow) {
             it->cancel();
             m_dueChronometers.push_back(&*it);
+        } else {
+            fNext = std::min(fNext, it->GetFireTime());
         }
     }
+    // Runs made by the handlers below count past nRuns: the next frame looks again.
+    m_nChronometerRunsSeen = nRuns;
+    m_fNextChronometer = fNext;
     m_bFiringChronometers = true;
     for (size_t i = 0; i < m_dueChronometers.size(); ++i)
         if (Chronometer* pDue = m_dueChronometers[i])

@@ -169,6 +169,10 @@ private:
     std::list<Chronometer> m_chronometers;
     std::vector<Chronometer*> m_markedChronometers;
     std::vector<Chronometer*> m_dueChronometers;
+    // What the last look at the timers found: the run count then and the
+    // earliest time one falls due. Until either changes none is due.
+    uint64_t m_nChronometerRunsSeen = ~uint64_t(0);
+    float m_fNextChronometer = 0.0f;
     TriggerList m_triggers;
     LightList m_lights;
 };

@@ -4,7 +4,9 @@
 #include "world/CAbstractInteractiveObject.h"
 #include "world/WorldServices.h"
 
+#include <algorithm>
 #include <strings.h>
+#include <unordered_map>
 
 namespace WorldTypeIds {
 const char kNaval[] = "CNavalObject::TYPEID";
@@ -37,13 +39,28 @@ const char* const kObjectTypeNames[] = {
     "BarrageBalloon", "Lighthouse", "Settlement", "ShipWreck", "Airfield", "Minefield", "AntiSubNet", "Torpedo"};
 constexpr int32_t kNamedObjectTypes = static_cast<int32_t>(std::size(kObjectTypeNames));
 
+// The kinds each registered address is listed under, one bit a kind: the
+// membership tests ask it instead of walking the lists.
+using RegistryMembership = std::unordered_map<const CAbstractInteractiveObject*, uint32_t>;
+
+RegistryMembership& Membership()
+{
+    static RegistryMembership s_membership;
+    return s_membership;
+}
+
+constexpr uint32_t KindBit(WorldObjectRegistry::Kind eKind) { return 1u << eKind; }
+
+uint32_t KindsOf(const CAbstractInteractiveObject* pObject)
+{
+    const RegistryMembership& membership = Membership();
+    const auto it = membership.find(pObject);
+    return it != membership.end() ? it->second : 0u;
+}
+
 bool RegistryContains(WorldObjectRegistry::Kind eKind, const CAbstractInteractiveObject* pObject)
 {
-    const RegistryList& list = RegistryListOf(eKind);
-    for (uint32_t i = 0; i < list.GetSize(); ++i)
-        if (list[i] == pObject)
-            return true;
-    return false;
+    return (KindsOf(pObject) & KindBit(eKind)) != 0;
 }
 
 enum class RegistryQuery { OfType, ByRelation, InBox };
@@ -98,19 +115,26 @@ uint32_t CollectRegistered(const char* pTypeId, RegistryQuery eQuery, WorldObjec
 
 void WorldObjectRegistry::Register(Kind eKind, CAbstractInteractiveObject* pObject)
 {
-    if (pObject && !RegistryContains(eKind, pObject))
-        RegistryListOf(eKind).Add(pObject);
+    if (!pObject)
+        return;
+    uint32_t& kinds = Membership()[pObject];
+    if (kinds & KindBit(eKind))
+        return;
+    kinds |= KindBit(eKind);
+    RegistryListOf(eKind).Add(pObject);
 }
 
 void WorldObjectRegistry::Unregister(Kind eKind, CAbstractInteractiveObject* pObject)
 {
+    RegistryMembership& membership = Membership();
+    const auto it = membership.find(pObject);
+    if (it == membership.end() || !(it->second & KindBit(eKind)))
+        return;
+    if (!(it->second &= ~KindBit(eKind)))
+        membership.erase(it);
     RegistryList& list = RegistryListOf(eKind);
-    for (uint32_t i = 0; i < list.GetSize(); ++i) {
-        if (list[i] == pObject) {
-            list.RemoveAt(i);
-            return;
-        }
-    }
+    CAbstractInteractiveObject* const* pBegin = list.GetData();
+    list.RemoveAt(static_cast<uint32_t>(std::find(pBegin, pBegin + list.GetSize(), pObject) - pBegin));
 }
 
 const ARRAY<CAbstractInteractiveObject*>& WorldObjectRegistry::GetList(Kind eKind)
@@ -165,10 +189,10 @@ bool IsWorldObjectAlive(const CAbstractInteractiveObject* pObject)
     if (!pObject)
         return false;
     // Membership first, by address only: the object is read once it is known to exist.
-    for (auto eKind : {R::kSea, R::kAir, R::kIcebergs})
-        if (RegistryContains(eKind, pObject))
-            return pObject->GetParent() != nullptr;
-    return RegistryContains(R::kIslands, pObject) || RegistryContains(R::kBases, pObject);
+    const uint32_t kinds = KindsOf(pObject);
+    if (kinds & (KindBit(R::kSea) | KindBit(R::kAir) | KindBit(R::kIcebergs)))
+        return pObject->GetParent() != nullptr;
+    return (kinds & (KindBit(R::kIslands) | KindBit(R::kBases))) != 0;
 }
 
 bool IsWorldObjectAliveById(uint32_t dwId)

@@ -157,8 +157,7 @@ TEST_F(PhysActorTest, InterpolationBlendsTheLastTwoSteps)
     Api().SetInterpolate(true);
     RunSteps(2);
     ASSERT_TRUE(pBox->m_bHasInterpolation);
-    pBox->m_mxPrevPose = float4x3::Identity();
-    pBox->m_mxCurPose = float4x3(MatrixRotationY3x3(3.14159265f / 2.0f), {4.0f, 0.0f, 0.0f});
+    pBox->SetStepPoses(float4x3::Identity(), float4x3(MatrixRotationY3x3(3.14159265f / 2.0f), {4.0f, 0.0f, 0.0f}));
     pBox->m_vPrevVelocity = {0.0f, 0.0f, 0.0f};
     pBox->m_vCurVelocity = {8.0f, 0.0f, 0.0f};
     const float fClock = Api().GetClock();
@@ -186,8 +185,7 @@ TEST_F(PhysActorTest, PoseGettersReadAtTheBoundRootsGameTime)
     Api().SetInterpolate(true);
     RunSteps(2);
     ASSERT_TRUE(pBox->m_bHasInterpolation);
-    pBox->m_mxPrevPose = float4x3::Identity();
-    pBox->m_mxCurPose = float4x3(float3x3::Identity(), {4.0f, 0.0f, 0.0f});
+    pBox->SetStepPoses(float4x3::Identity(), float4x3(float3x3::Identity(), {4.0f, 0.0f, 0.0f}));
     pBox->m_vPrevVelocity = {0.0f, 0.0f, 0.0f};
     pBox->m_vCurVelocity = {8.0f, 0.0f, 0.0f};
     const float fClock = Api().GetClock();

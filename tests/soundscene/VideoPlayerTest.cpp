@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class VideoPlayerTest : public testing::Test {
@@ -160,6 +163,36 @@ TEST(YuvConversion, KnownValuesGiveTheFormulaBytes)
             EXPECT_EQ(out[4 * p + 1], c.g) << int(c.y);
             EXPECT_EQ(out[4 * p + 2], c.r) << int(c.y);
             EXPECT_EQ(out[4 * p + 3], 255);
+        }
+    }
+}
+
+// Wide rows go through the whole-row path; each pixel must still be what a
+// picture of that one pixel gives, also where the chroma planes are short.
+TEST(YuvConversion, WideRowsGiveEachPixelsOwnBytes)
+{
+    constexpr int kW = 53, kH = 3, kUvW = 20, kUvH = 2;
+    std::vector<uint8_t> y(kW * kH), u(kUvW * kUvH), v(kUvW * kUvH);
+    uint32_t seed = 7;
+    auto next = [&seed] { return uint8_t((seed = seed * 214013u + 2531011u) >> 16); };
+    for (uint8_t& b : y)
+        b = next();
+    for (size_t i = 0; i < u.size(); ++i) {
+        u[i] = next();
+        v[i] = next();
+    }
+    video::YuvPicture picture{kW, kH, kW, kUvW, kUvH, kUvW, y.data(), u.data(), v.data()};
+    std::vector<uint8_t> out(kW * kH * 4);
+    ConvertYuvToBgra(picture, out.data(), kW * 4, kW, kH);
+    for (int row = 0; row < kH; ++row) {
+        for (int x = 0; x < kW; ++x) {
+            const int c = std::min(row >> 1, kUvH - 1) * kUvW + std::min(x >> 1, kUvW - 1);
+            uint8_t py = y[size_t(row * kW + x)], pu = u[size_t(c)], pv = v[size_t(c)];
+            const video::YuvPicture one{1, 1, 1, 1, 1, 1, &py, &pu, &pv};
+            uint8_t expected[4] = {};
+            ConvertYuvToBgra(one, expected, 4, 1, 1);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(out[size_t((row * kW + x) * 4 + k)], expected[k]) << row << "," << x << "," << k;
         }
     }
 }

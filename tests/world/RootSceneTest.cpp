@@ -185,6 +185,33 @@ TEST_F(RootSceneTest, ChronometersFireOnceWhenDueAndMayRemoveOneAnotherWhileFiri
     EXPECT_EQ(root->GetChronometerCount(), 1u) << "a marked timer goes at the update";
 }
 
+// The root skips its timers while none can be due; a run made after it
+// looked, between frames or from a handler, is still seen.
+TEST_F(RootSceneTest, TimersRunAfterTheRootLookedStillFire) {
+    RootHolder root;
+    root->Resume();
+    root->UpdateScene();
+    Chronometer* pFar = root->CreateChronometer();
+    Chronometer* pNear = root->CreateChronometer();
+    int nFar = 0;
+    int nNear = 0;
+    pFar->signalCutoff.connect([&] { ++nFar; });
+    pNear->signalCutoff.connect([&] {
+        if (++nNear == 1)
+            pNear->run(0.05f);
+    });
+    pFar->run(10.0f);
+    Frame(*root, 0.1f);
+    pNear->run(0.05f);
+    Frame(*root, 0.1f);
+    EXPECT_EQ(nNear, 1);
+    Frame(*root, 0.1f);
+    EXPECT_EQ(nNear, 2) << "run again from its own handler";
+    EXPECT_EQ(nFar, 0);
+    Frame(*root, 10.0f);
+    EXPECT_EQ(nFar, 1);
+}
+
 TEST_F(RootSceneTest, TriggersAreUpdatedAfterTheChildrenAndDeletedOnceReleased) {
     RootHolder root;
     struct Counting : ITrigger {
