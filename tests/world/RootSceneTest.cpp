@@ -208,7 +208,9 @@ TEST_F(RootSceneTest, TimersRunAfterTheRootLookedStillFire) {
     Frame(*root, 0.1f);
     EXPECT_EQ(nNear, 2) << "run again from its own handler";
     EXPECT_EQ(nFar, 0);
-    Frame(*root, 10.0f);
+    // Short frames: a long one would be cut to the step limit.
+    for (int i = 0; i < 100; ++i)
+        Frame(*root, 0.1f);
     EXPECT_EQ(nFar, 1);
 }
 
