@@ -122,6 +122,14 @@ private:
 bool InitPythonInterpreter() {
     if (Py_IsInitialized())
         return true;
+    // File names on this host are UTF-8 bytes whatever the locale says: in
+    // UTF-8 mode a script opens a mission folder named in any letters even
+    // when the game runs under the plain C locale.
+    PyPreConfig preconfig;
+    PyPreConfig_InitIsolatedConfig(&preconfig);
+    preconfig.utf8_mode = 1;
+    if (PyStatus_Exception(Py_PreInitialize(&preconfig)))
+        return false;
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
     config.install_signal_handlers = 0;

@@ -258,9 +258,8 @@ TEST_F(PythonToolsTest, InputCommandsAreTheEngineCodesByTheirScriptNames) {
 
 TEST_F(PythonToolsTest, FoldersAreHostPathsEndingInASlash) {
     // A plain program folder and one with Cyrillic letters in its name (the
-    // engine holds it as 8-bit text, the host as UTF-8). The file is looked
-    // for by the host's own bytes: the interpreter's file-name encoding
-    // follows the locale, which may be plain ASCII where tests run.
+    // engine holds it as 8-bit text, the host as UTF-8). The script opens
+    // it by the plain text path, whatever locale the tests run under.
     for (const char* pszSub : {"plain", "\xd0\x98\xd0\xb3\xd1\x80\xd0\xb0"}) {
         SCOPED_TRACE(pszSub);
         testsupport::TempDir dir;
@@ -272,7 +271,8 @@ TEST_F(PythonToolsTest, FoldersAreHostPathsEndingInASlash) {
                      "assert root.endswith('/') and data.endswith('/'), (root, data)\n"
                      "assert data.startswith(root), (root, data)\n"
                      "import os\n"
-                     "assert os.path.isfile((data + 'SCRIPTS/readme.txt').encode('utf-8')), data\n"
+                     "assert os.path.isfile(data + 'SCRIPTS/readme.txt'), data\n"
+                     "assert open(data + 'SCRIPTS/readme.txt').read() == 'found'\n"
                      "assert _common.alert('ignored') is None\n");
     }
 }
