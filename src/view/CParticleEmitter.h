@@ -72,7 +72,9 @@ public:
     // False once a one-shot emitter's periods are over.
     bool Update(const float4x3& mParentWorld) override;
     CAbstract3DObject* DetachChild(CAbstract3DObject* pChild) override;
-    void ApplyLights(const LightList& lights) override { (void)lights; }
+    // An emitter takes no light itself; its children are passed on, so a
+    // looped sound riding on it sends its parameters (starts its voice).
+    void ApplyLights(const LightList& lights) override { CAbstract3DObject::ApplyLights(lights); }
     int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
     void Render(ICamera& camera, int32_t nVisibility, int32_t nLod, bool bCollect) override;
 

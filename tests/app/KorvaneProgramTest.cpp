@@ -481,6 +481,8 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     const double kBlast = 2200.0;
     const size_t nWindow = capture.rate() / 20;
     double fBest = 0.0;
+    // The loudest stretch of the tone, and what stood beside it, for a failure.
+    double fLoudest = 0.0, fBesideLoudest = 0.0;
     for (size_t first = 0; first + nWindow <= capture.samples().size() / capture.channels(); first += nWindow / 2) {
         // Either side: the column may stand wholly to one side of the camera.
         for (unsigned channel = 0; channel < capture.channels(); ++channel) {
@@ -489,9 +491,15 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
                                             capture.toneLevel(channel, first, nWindow, kBlast * 1.2));
             if (fTone > 40.0 && fTone > 4.0 * fBeside)
                 fBest = std::max(fBest, fTone);
+            if (fTone > fLoudest) {
+                fLoudest = fTone;
+                fBesideLoudest = fBeside;
+            }
         }
     }
-    EXPECT_GT(fBest, 0.0) << "the water column's sound is heard";
+    EXPECT_GT(fBest, 0.0) << "the water column's sound is heard; loudest " << fLoudest << " beside "
+                          << fBesideLoudest << " in " << capture.samples().size() / capture.channels()
+                          << " frames at " << capture.rate() << " Hz";
 }
 
 TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {
