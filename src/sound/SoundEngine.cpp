@@ -146,6 +146,8 @@ T* SoundEngine::NewMessage(int32_t nKind)
             p3D->start = 0.0f;
             p3D->looped = false;
             p3D->params = SoundPlayParams();
+            p3D->ownerGone = false;
+            p3D->ownerFlags = 0;
         }
     } else if constexpr (std::is_same_v<T, MESSAGE_3DSOUND>) {
         pMessage = new MESSAGE_3DSOUND(nKind);

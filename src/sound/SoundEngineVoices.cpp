@@ -165,6 +165,7 @@ void SoundEngine::ApplyStart(MESSAGE_3DSOUND& message)
     voice.nRate = static_cast<int32_t>(format.nSamplesPerSec);
     voice.pSample = pSample;
     voice.pOwner = message.owner;
+    voice.bOwnerGone = message.ownerGone;
     uint32_t cursor = 0;
     if (uint8_t* pData = pSource->Lock(0, bytes)) {
         std::memset(pData, 0, bytes);
@@ -198,7 +199,7 @@ void SoundEngine::ApplyStart(MESSAGE_3DSOUND& message)
     pSource->SetFrequency(params.fPitch != 1.0f
                               ? static_cast<uint32_t>(std::trunc(double(format.nSamplesPerSec) * params.fPitch))
                               : 0u);
-    const uint32_t ownerFlags = message.owner ? message.owner->GetSoundFlags() : 0;
+    const uint32_t ownerFlags = message.owner ? message.owner->GetSoundFlags() : message.ownerFlags;
     pSource->SetVolume(VolumeToMillibels(params.lVolume, VolumeFactor(ownerFlags)));
     pSource->SetMinDistance(params.fMinDistance);
     pSource->SetMaxDistance(params.fMaxDistance <= 0.1f ? params.fMinDistance + 1500.0f : params.fMaxDistance);
@@ -448,12 +449,24 @@ void SoundEngine::DropOwnerCommands(ISceneSound* pOwner)
 {
     SpinLockGuard lock(m_queueLock);
     for (auto it = m_queue.begin(); it != m_queue.end();) {
-        if ((*it)->owner == pOwner) {
-            Recycle(*it);
-            it = m_queue.erase(it);
-        } else {
+        MESSAGE* pMessage = *it;
+        if (pMessage->owner != pOwner) {
             ++it;
+            continue;
         }
+        // A one-shot told to start plays out as one already playing does
+        // (ForgetOwner): a sound whose length runs out in game time before
+        // this thread takes its start is still heard.
+        auto* pStart = pMessage->kind == MESSAGE::StartVoice ? static_cast<MESSAGE_3DSOUND*>(pMessage) : nullptr;
+        if (pStart && !pStart->looped) {
+            pStart->ownerFlags = pOwner->GetSoundFlags();
+            pStart->ownerGone = true;
+            pStart->owner = nullptr;
+            ++it;
+            continue;
+        }
+        Recycle(pMessage);
+        it = m_queue.erase(it);
     }
 }
 

@@ -33,6 +33,10 @@ struct MESSAGE_3DSOUND : MESSAGE {
     float start = 0.0f; // seconds into the sample
     bool looped = false;
     SoundPlayParams params;
+    // A one-shot start whose sound was destroyed before the thread took it
+    // (DropOwnerCommands): it plays disowned, with the flags its sound had.
+    bool ownerGone = false;
+    uint32_t ownerFlags = 0;
 };
 
 // Kind 3.

@@ -112,17 +112,38 @@ TEST_F(SoundEngineTest, PastTheCapOnlyStopsGetIntoTheQueue)
     EXPECT_EQ(engine.QueueSize(), 0u);
 }
 
-TEST_F(SoundEngineTest, CommandsOfAnOwnerGoWithIt)
+// A sound destroyed before the thread took its commands: a looped start goes
+// with it, a one-shot start stays and plays disowned with the sound's flags.
+TEST_F(SoundEngineTest, CommandsOfAnOwnerGoWithItButAOneShotStartPlaysDisowned)
 {
     SoundEngine engine;
     engine.SetDeviceReadyForTest(true);
     FakeSceneSound one, two;
+    one.m_dwFlags = ISceneSound::kVoiceCategory;
     SoundPlayParams params;
-    engine.StartVoice("a.wav", 0.0f, false, params, true, &one);
-    engine.StartVoice("b.wav", 0.0f, false, params, true, &two);
+    engine.StartVoice("a.wav", 0.0f, true, params, true, &one);
+    engine.StartVoice("b.wav", 0.0f, true, params, true, &two);
     engine.StartVoice("c.wav", 0.0f, false, params, true, &one);
     engine.DropOwnerCommands(&one);
-    EXPECT_EQ(engine.QueueSize(), 1u);
+    struct Left {
+        std::string name;
+        const ISceneSound* pOwner;
+        bool bOwnerGone;
+        uint32_t dwFlags;
+    };
+    std::vector<Left> left;
+    engine.VisitQueue([&](const MESSAGE& message) {
+        const auto& start = static_cast<const MESSAGE_3DSOUND&>(message);
+        left.push_back({start.name.c_str(), start.owner, start.ownerGone, start.ownerFlags});
+    });
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].name, "b.wav");
+    EXPECT_EQ(left[0].pOwner, &two);
+    EXPECT_FALSE(left[0].bOwnerGone);
+    EXPECT_EQ(left[1].name, "c.wav");
+    EXPECT_EQ(left[1].pOwner, nullptr);
+    EXPECT_TRUE(left[1].bOwnerGone);
+    EXPECT_EQ(left[1].dwFlags, ISceneSound::kVoiceCategory);
 }
 
 TEST_F(SoundEngineTest, WhileTheDeviceIsNotReadyOnlyStopsArePosted)
