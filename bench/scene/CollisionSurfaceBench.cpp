@@ -1,5 +1,10 @@
 // The sphere tree over 20,000 triangles: building it, and rays through it
-// against testing every triangle; welding sorted and shuffled corners.
+// against testing every triangle; welding sorted and shuffled corners
+// against an unordered_map of the same keys.
+// Welding: 2.1-2.3x the map while it went through an ordered map of key
+// arrays; 0.4-0.45x (sorted 1.7 ms against 3.7 ms, shuffled 2.3 against
+// 6.1) with an open-addressed table of vertex indices, medians of five on a
+// loaded machine.
 #include "scene/CCollisionSurface.h"
 #include "scene/XLevel.h"
 

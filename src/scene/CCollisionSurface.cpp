@@ -7,9 +7,8 @@
 #include "core/Logger.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <map>
+#include <vector>
 
 namespace {
 
@@ -20,6 +19,22 @@ void LogCollisionSurface(const StringA& sText)
     Logger& log = Logger::Instance();
     if (log.IsEnabled(Logger::Warning))
         log.Write(Logger::Warning, kCollisionLogSource, 0, sText);
+}
+
+constexpr uint32_t kNoWeldSlot = ~0u;
+
+// Mixes the vertex's seven words, so keys differing in one low bit of one
+// coordinate still land far apart.
+size_t WeldHash(const CCollisionSurface::VERTEX& key)
+{
+    uint32_t words[7];
+    std::memcpy(words, &key, sizeof words);
+    uint64_t h = 0;
+    for (uint32_t w : words)
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return size_t(h ^ (h >> 32));
 }
 
 struct CollisionEdge {
@@ -77,14 +92,18 @@ CCollisionSurface::~CCollisionSurface() = default;
 
 void CCollisionSurface::GatherSubsets(const XLevel& level)
 {
-    using WeldKey = std::array<uint8_t, sizeof(VERTEX)>;
     static_assert(sizeof(VERTEX) == 28);
-    std::map<WeldKey, uint32_t> weld;   // memcmp order of the 28 key bytes
     m_aSubsetNames.SetSize(level.m_aSubsets.GetSize(), false);
     uint32_t nCorners = 0;
     for (const XSubset& subset : level.m_aSubsets)
         nCorners += subset.m_aIndices.GetSize();
     m_aCorners.Reserve(nCorners);
+    // Welding on the 28 key bytes: an open-addressed table of vertex indices,
+    // at most half full, so a corner costs one hash and a compare or two.
+    size_t nSlots = 16;
+    while (nSlots < size_t(nCorners) * 2)
+        nSlots *= 2;
+    std::vector<uint32_t> weld(nSlots, kNoWeldSlot);
     for (uint32_t s = 0; s < level.m_aSubsets.GetSize(); ++s) {
         const XSubset& subset = level.m_aSubsets[s];
         m_aSubsetNames[s] = subset.m_sName;
@@ -108,12 +127,14 @@ void CCollisionSurface::GatherSubsets(const XLevel& level)
             uint8_t argb[4];
             stream.ReadElement(nSource, colour, argb, sizeof argb);
             key.fWeight = colour.IsPresent() ? argb[3] / 255.0f : 1.0f;
-            WeldKey bytes;
-            std::memcpy(bytes.data(), &key, bytes.size());
-            const auto [it, bNew] = weld.emplace(bytes, m_aVertices.GetSize());
-            if (bNew)
+            size_t nSlot = WeldHash(key) & (nSlots - 1);
+            while (weld[nSlot] != kNoWeldSlot && std::memcmp(&m_aVertices[weld[nSlot]], &key, sizeof key) != 0)
+                nSlot = (nSlot + 1) & (nSlots - 1);
+            if (weld[nSlot] == kNoWeldSlot) {
+                weld[nSlot] = m_aVertices.GetSize();
                 m_aVertices.Add(key);
-            m_aCorners.Add(CORNER{it->second, uint8_t(s), nSource});
+            }
+            m_aCorners.Add(CORNER{weld[nSlot], uint8_t(s), nSource});
         }
     }
     // A subset whose index count is no multiple of 3 leaves a partial triangle.
