@@ -13,7 +13,10 @@
 // thrust, and the rudder reads the pose, places its blade, finds how much of
 // the blade's triangle is under the sea, reads the point velocity there and
 // forms the lift, before each applies its force (about 80 ns a handler, with
-// nothing allocated).
+// nothing allocated). The screw used to place itself twice a step (once to
+// probe the sea, once for its thrust); it now places itself once, 47-49x
+// before and 46-47x after (medians of five on a loaded machine): the rudder's
+// lift and the body's pose and force calls are most of the time.
 #include "core/XmlDocument.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalObject.h"

@@ -189,9 +189,8 @@ void CNavalScrew::AttachToOwner()
     m_bubbleEmy.Bind(*this, m_pOwner->GetHullPartObject(m_dwHullPart));
 }
 
-bool CNavalScrew::ComputeThrust(const float4x3& mxActorPose, float fWaterHeight, float3& vForce, float3& vPoint) const
+float4x3 CNavalScrew::ThrustFrame(const float4x3& mxActorPose) const
 {
-    const float n = m_pMachineSection ? m_pMachineSection->GetSpeed() / 60.0f : 0.0f;
     float4x3 frame = m_ownerSpaceTransform;
     if (m_horizAngle != 0.0f) {
         const float c = std::cos(m_horizAngle * navalscrew::kDegToRad);
@@ -201,7 +200,17 @@ bool CNavalScrew::ComputeThrust(const float4x3& mxActorPose, float fWaterHeight,
         frame.SetRow(1, r1 * c + r2 * s);
         frame.SetRow(2, r2 * c - r1 * s);
     }
-    const float4x3 world = frame * mxActorPose;
+    return frame * mxActorPose;
+}
+
+bool CNavalScrew::ComputeThrust(const float4x3& mxActorPose, float fWaterHeight, float3& vForce, float3& vPoint) const
+{
+    return ComputeThrustInFrame(ThrustFrame(mxActorPose), fWaterHeight, vForce, vPoint);
+}
+
+bool CNavalScrew::ComputeThrustInFrame(const float4x3& world, float fWaterHeight, float3& vForce, float3& vPoint) const
+{
+    const float n = m_pMachineSection ? m_pMachineSection->GetSpeed() / 60.0f : 0.0f;
     vPoint = world.Translation();
     const float3 D = world.Row(2);
     if (!(fWaterHeight > vPoint.y + 0.2f))
@@ -239,8 +248,11 @@ void CNavalScrew::OnPhysicsStep(CPhysActor* pActor, float fStep)
     const float4x3 pose = pActor->GetGlobalPoseSDK();
     float3 vForce{};
     float3 vPoint{};
-    const float3 vProbe = (m_ownerSpaceTransform * pose).Translation();
-    if (ComputeThrust(pose, NavalWaterHeightInStep(vProbe.x, vProbe.z), vForce, vPoint))
+    // The sea is probed under the screw's own place: the turn of its frame
+    // leaves the translation alone, so one product serves both.
+    const float4x3 world = ThrustFrame(pose);
+    const float3 vProbe = world.Translation();
+    if (ComputeThrustInFrame(world, NavalWaterHeightInStep(vProbe.x, vProbe.z), vForce, vPoint))
         pActor->AddForceAtPos(vForce, vPoint);
 }
 

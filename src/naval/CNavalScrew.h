@@ -83,6 +83,11 @@ public:
     float GetHorizTurnAngle() const noexcept { return m_horizTurnAngle; }
 
 protected:
+    // The screw's frame in the world (its owner-space place, turned by its
+    // horizontal angle), and the thrust for such a frame.
+    float4x3 ThrustFrame(const float4x3& mxActorPose) const;
+    bool ComputeThrustInFrame(const float4x3& world, float fWaterHeight, float3& vForce, float3& vPoint) const;
+
     float m_square = 0.0f;
     float m_angle = 0.0f;
     float m_horizAngle = 0.0f;
