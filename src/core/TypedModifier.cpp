@@ -165,10 +165,19 @@ void typedModifier<float>::ReadKeys(XmlDocument& doc) {
     int nIgnored = 0;
     if (doc.EnterChild("node")) {
         do {
-            if (m_nCount < kMaxKeys)
-                m_keys[m_nCount++] = Key{doc.ReadFloat("t"), doc.ReadFloat("v")};
-            else
+            if (m_nCount >= kMaxKeys) {
                 ++nIgnored;
+                continue;
+            }
+            // A key with a refused time or value is left out, not read as 0.
+            const pugi::xml_node node = doc.GetCursor();
+            const char* pszCurve = node.parent().name();
+            Key key{0.0f, 0.0f};
+            const pugi::xml_node t = node.child("t"), v = node.child("v");
+            const bool bTime = !t || doc.ReadNumber(t, key.time, NumberField{pszCurve, "t"});
+            const bool bValue = !v || doc.ReadNumber(v, key.value, NumberField{pszCurve, "v"});
+            if (bTime && bValue)
+                m_keys[m_nCount++] = key;
         } while (doc.NextSibling("node"));
     }
     if (nIgnored > 0)

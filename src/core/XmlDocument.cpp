@@ -6,6 +6,7 @@
 #include "platform/os/PathResolver.h"
 #include "platform/os/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -24,13 +26,18 @@ constexpr const char* kMatrixNames[12] = {"m00", "m01", "m02", "m10", "m11", "m1
 
 IXmlDocumentCache* s_pDocumentCache = nullptr;
 
-// Missing attributes give "", which both conversions read as zero.
-int ParseInt(const pugi::xml_node& node) {
-    return std::atoi(node.attribute("val").value());
+// A missing "val" reads as 0, as a missing element does.
+const char* ValText(const pugi::xml_node& element) {
+    const pugi::xml_attribute val = element.attribute("val");
+    return val ? val.value() : "0";
 }
 
-float ParseFloat(const pugi::xml_node& node) {
-    return static_cast<float>(std::atof(node.attribute("val").value()));
+template <class T>
+NumberFault ParseField(const char* pszText, T& value, const NumberField& field) {
+    if constexpr (std::is_same_v<T, uint32_t>)
+        return ParseNumber(pszText, value, field.range, field.bBits);
+    else
+        return ParseNumber(pszText, value, field.range);
 }
 
 // Serialises into memory so the file can be written in one piece.
@@ -277,29 +284,105 @@ void XmlDocument::RemoveChildren() {
 
 // ---- Readers ---------------------------------------------------------------
 
+template <class T>
+bool XmlDocument::ReadNumber(const pugi::xml_node& element, T& value, const NumberField& field) const {
+    const char* pszText = ValText(element);
+    const NumberFault eFault = ParseField(pszText, value, field);
+    if (eFault == NumberFault::None)
+        return true;
+    ReportRefusedNumber(element, field, eFault, static_cast<double>(value));
+    return false;
+}
+
+template bool XmlDocument::ReadNumber(const pugi::xml_node&, float&, const NumberField&) const;
+template bool XmlDocument::ReadNumber(const pugi::xml_node&, int32_t&, const NumberField&) const;
+template bool XmlDocument::ReadNumber(const pugi::xml_node&, uint32_t&, const NumberField&) const;
+template bool XmlDocument::ReadNumber(const pugi::xml_node&, bool&, const NumberField&) const;
+
+template <class T>
+bool XmlDocument::ReadChildNumber(const char* pszName, T& value, const NumberRange& range) const {
+    const pugi::xml_node child = m_nodeCursor.child(pszName);
+    if (child.empty()) {
+        value = T{};
+        return true;
+    }
+    return ReadNumber(child, value, NumberField{pszName, nullptr, range});
+}
+
+template bool XmlDocument::ReadChildNumber(const char*, float&, const NumberRange&) const;
+template bool XmlDocument::ReadChildNumber(const char*, int32_t&, const NumberRange&) const;
+template bool XmlDocument::ReadChildNumber(const char*, uint32_t&, const NumberRange&) const;
+template bool XmlDocument::ReadChildNumber(const char*, bool&, const NumberRange&) const;
+
+// Only refusals build text: a clean read formats and allocates nothing.
+void XmlDocument::ReportRefusedNumber(const pugi::xml_node& element, const NumberField& field, NumberFault eFault,
+                                      double fKept) const {
+    Logger& logger = Logger::Instance();
+    if (!logger.IsEnabled(Logger::Error))
+        return;
+    char szRange[96] = "";
+    if (field.range.IsBounded())
+        std::snprintf(szRange, sizeof szRange, " (%g..%g)", field.range.fMin, field.range.fMax);
+    const bool bKeptBreaks = field.range.IsBounded() && !field.range.Contains(fKept);
+    logger.Log(Logger::Error, kXmlDocumentLog, __LINE__, "Refused '%s' for '%s%s%s' in '%s': %s%s; the field keeps %g%s",
+               ValText(element), field.pszName, field.pszPart ? "." : "", field.pszPart ? field.pszPart : "",
+               m_sPath.c_str(), DescribeNumberFault(eFault), eFault == NumberFault::OutOfRange ? szRange : "",
+               fKept, bKeptBreaks ? ", outside its range too: the object cannot work with it" : "");
+}
+
+// The unchecked forms name the element by itself and its parent.
 int XmlDocument::GetInt() const {
-    return ParseInt(m_nodeCursor);
+    int n = 0;
+    return ReadNumber(m_nodeCursor, n, {m_nodeCursor.name()}) ? n : 0;
 }
 
 float XmlDocument::GetFloat() const {
-    return ParseFloat(m_nodeCursor);
+    float f = 0.0f;
+    return ReadNumber(m_nodeCursor, f, {m_nodeCursor.name()}) ? f : 0.0f;
 }
 
-bool XmlDocument::GetIntInRange(int64_t nMin, int64_t nMax, int64_t& nValue) const {
-    errno = 0;
-    const long long n = std::strtoll(GetValueText(), nullptr, 10);
-    if (errno == ERANGE || n < nMin || n > nMax)
+bool XmlDocument::GetComponents(float* pValues, const char* const* ppszNames, int nCount,
+                                const NumberField& field) const {
+    float values[12] = {};
+    bool bTaken = true;
+    for (int i = 0; i < nCount; ++i) {
+        const pugi::xml_node child = m_nodeCursor.child(ppszNames[i]);
+        if (child.empty())
+            continue;
+        values[i] = pValues[i];
+        bTaken &= ReadNumber(child, values[i], NumberField{field.pszName, ppszNames[i], field.range});
+    }
+    if (bTaken)
+        std::copy(values, values + nCount, pValues);
+    return bTaken;
+}
+
+bool XmlDocument::GetVector(float2& v, const NumberField& field) const {
+    float values[2] = {v.x, v.y};
+    if (!GetComponents(values, kVectorNames, 2, field))
         return false;
-    nValue = n;
+    v = {values[0], values[1]};
     return true;
 }
 
-bool XmlDocument::GetFiniteFloat(float& fValue) const {
-    const double f = std::strtod(GetValueText(), nullptr);
-    if (!std::isfinite(f) || std::fabs(f) > double(std::numeric_limits<float>::max()))
+bool XmlDocument::GetVector(float3& v, const NumberField& field) const {
+    float values[3] = {v.x, v.y, v.z};
+    if (!GetComponents(values, kVectorNames, 3, field))
         return false;
-    fValue = static_cast<float>(f);
+    v = {values[0], values[1], values[2]};
     return true;
+}
+
+bool XmlDocument::GetVector(float4& v, const NumberField& field) const {
+    float values[4] = {v.x, v.y, v.z, v.w};
+    if (!GetComponents(values, kVectorNames, 4, field))
+        return false;
+    v = {values[0], values[1], values[2], values[3]};
+    return true;
+}
+
+bool XmlDocument::GetMatrix(float4x3& m, const NumberField& field) const {
+    return GetComponents(m.Data(), kMatrixNames, 12, field);
 }
 
 const char* XmlDocument::GetValueText() const {
@@ -311,11 +394,15 @@ const char* XmlDocument::GetText() const {
 }
 
 int XmlDocument::ReadInt(const char* pszName) const {
-    return ParseInt(m_nodeCursor.child(pszName));
+    const pugi::xml_node child = m_nodeCursor.child(pszName);
+    int n = 0;
+    return child && ReadNumber(child, n, {m_nodeCursor.name(), pszName}) ? n : 0;
 }
 
 float XmlDocument::ReadFloat(const char* pszName) const {
-    return ParseFloat(m_nodeCursor.child(pszName));
+    const pugi::xml_node child = m_nodeCursor.child(pszName);
+    float f = 0.0f;
+    return child && ReadNumber(child, f, {m_nodeCursor.name(), pszName}) ? f : 0.0f;
 }
 
 const char* XmlDocument::ReadText(const char* pszName) const {

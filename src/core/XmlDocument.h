@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CheckedNumber.h"
 #include "core/FileSystem.h"
 #include "core/Matrix.h"
 #include "core/StringA.h"
@@ -9,6 +10,15 @@
 
 #include <cstdint>
 #include <memory>
+
+// A number field as a refusal names it: the element's name, the component
+// ("x", "m30") when the number is one, and what the field may hold.
+struct NumberField {
+    const char* pszName = "";
+    const char* pszPart = nullptr;
+    NumberRange range = kAnyNumber;
+    bool bBits = false;   // an unsigned word of bits: a negative text gives its bits back
+};
 
 // The engine's one way to read and write XML files: a pugixml document with
 // a cursor. Readers and writers work on the element the cursor stands on;
@@ -80,25 +90,48 @@ public:
     void BeginChild(const char* pszName);
     void RemoveChildren();
 
-    // Readers of the cursor's own value.
+    // Every number comes out of a file through one checked reader: the
+    // element's "val" (a missing "val" reads as "0") must be a whole number
+    // of the value's kind, finite, fit its type, be no negative for an
+    // unsigned value and lie inside the field's range. A refused text leaves
+    // the value as it was and logs a line naming the file, the field and the
+    // text, adding that the object cannot work with the kept value when that
+    // lies outside the range too. True when the value was taken.
+    template <class T>
+    bool ReadNumber(const pugi::xml_node& element, T& value, const NumberField& field) const;
+    // The cursor's own "val".
+    template <class T>
+    bool GetNumber(T& value, const NumberField& field) const
+    {
+        return ReadNumber(m_nodeCursor, value, field);
+    }
+    // The first child of a name: missing, the value becomes 0 (false is
+    // returned only for a refusal).
+    template <class T>
+    bool ReadChildNumber(const char* pszName, T& value, const NumberRange& range = kAnyNumber) const;
+    // The components of the vector or matrix the cursor stands on, 0 where a
+    // component is missing; a refused component keeps the whole value.
+    bool GetVector(float2& v, const NumberField& field) const;
+    bool GetVector(float3& v, const NumberField& field) const;
+    bool GetVector(float4& v, const NumberField& field) const;
+    bool GetMatrix(float4x3& m, const NumberField& field) const;
+
+    // Readers of the cursor's own value, through the checked reader: a
+    // refused text is logged and reads as 0, like a missing one.
     int GetInt() const;
     float GetFloat() const;
-    // Checked forms for values from files: false, leaving the value as it
-    // was, for a number outside nMin..nMax or one that is not finite (or too
-    // large for a float). Texts that are not numbers read as 0, as above.
-    bool GetIntInRange(int64_t nMin, int64_t nMax, int64_t& nValue) const;
-    bool GetFiniteFloat(float& fValue) const;
     // The cursor's value as written ("" when it has none).
     const char* GetValueText() const;
     const char* GetText() const;
 
-    // Readers of the first child element of a name.
+    // Readers of the first child element of a name, checked as above.
     int ReadInt(const char* pszName) const;
     float ReadFloat(const char* pszName) const;
     const char* ReadText(const char* pszName) const;
     // Assigns only a non-empty text; false leaves sOut unchanged.
     bool ReadString(const char* pszName, StringA& sOut) const;
-    // With the cursor on the vector's or matrix's element.
+    // With the cursor on the vector's or matrix's element; refused
+    // components read as 0.
     void ReadFloat2(float2& vOut) const;
     void ReadFloat3(float3& vOut) const;
     void ReadFloat4(float4& vOut) const;
@@ -135,6 +168,9 @@ private:
     void PushScope();
     void WriteComponents(const char* pszName, const float* pValues, const char* const* ppszNames, int nCount);
     void ReadComponents(float* pValues, const char* const* ppszNames, int nCount) const;
+    bool GetComponents(float* pValues, const char* const* ppszNames, int nCount, const NumberField& field) const;
+    void ReportRefusedNumber(const pugi::xml_node& element, const NumberField& field, NumberFault eFault,
+                             double fKept) const;
 
     int m_nTransferMode = kDefaultTransferMode;
     uint32_t m_dwTransferArg = 0;

@@ -12,72 +12,45 @@ constexpr const char* kEdaxTransportLog = "edax\\transport";
 
 // ---- Scalar types: how each is written, read and reset ---------------------
 
-// A number that does not fit its field is refused rather than wrapped; Read
-// returns false and the field keeps its value.
-template <class T>
-bool ReadRanged(const XmlDocument& doc, T& value, int64_t nMin, int64_t nMax)
-{
-    int64_t n = 0;
-    if (!doc.GetIntInRange(nMin, nMax, n))
-        return false;
-    value = static_cast<T>(n);
-    return true;
-}
-
+// Numbers go through the document's checked reader, which logs a refusal
+// and leaves the field as it was.
 struct TextTraits {
     static bool IsEmpty(const StringA& s) { return s.IsEmpty(); }
     static void Write(XmlDocument& doc, const char* pszName, const StringA& s) { doc.WriteText(pszName, s.c_str()); }
-    static bool Read(const XmlDocument& doc, StringA& s)
-    {
-        s = doc.GetText();
-        return true;
-    }
+    static void Read(const XmlDocument& doc, StringA& s, const NumberField&) { s = doc.GetText(); }
     static void Reset(StringA&) {}   // texts keep their value when missing
 };
 
 struct FloatTraits {
     static bool IsEmpty(float f) { return f == 0.0f; }
     static void Write(XmlDocument& doc, const char* pszName, float f) { doc.WriteFloat(pszName, f); }
-    static bool Read(const XmlDocument& doc, float& f) { return doc.GetFiniteFloat(f); }
+    static void Read(const XmlDocument& doc, float& f, const NumberField& field) { doc.GetNumber(f, field); }
     static void Reset(float& f) { f = 0.0f; }
 };
 
-// Values of 2^31 and above are written as negative numbers; reading gives
-// the same bits back.
+// Values of 2^31 and above are written as negative numbers; a word of bits
+// reads them back, a count refuses a negative.
 struct DwordTraits {
     static bool IsEmpty(uint32_t dw) { return dw == 0; }
     static void Write(XmlDocument& doc, const char* pszName, uint32_t dw)
     {
         doc.WriteInt(pszName, static_cast<int>(dw));
     }
-    static bool Read(const XmlDocument& doc, uint32_t& dw)
-    {
-        return ReadRanged(doc, dw, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max());
-    }
+    static void Read(const XmlDocument& doc, uint32_t& dw, const NumberField& field) { doc.GetNumber(dw, field); }
     static void Reset(uint32_t& dw) { dw = 0; }
 };
 
 struct IntTraits {
     static bool IsEmpty(int n) { return n == 0; }
     static void Write(XmlDocument& doc, const char* pszName, int n) { doc.WriteInt(pszName, n); }
-    static bool Read(const XmlDocument& doc, int& n)
-    {
-        return ReadRanged(doc, n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    }
+    static void Read(const XmlDocument& doc, int& n, const NumberField& field) { doc.GetNumber(n, field); }
     static void Reset(int& n) { n = 0; }
 };
 
 struct BoolTraits {
     static bool IsEmpty(bool b) { return !b; }
     static void Write(XmlDocument& doc, const char* pszName, bool) { doc.WriteInt(pszName, 1); }
-    static bool Read(const XmlDocument& doc, bool& b)
-    {
-        int n = b ? 1 : 0;
-        if (!ReadRanged(doc, n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
-            return false;
-        b = n != 0;
-        return true;
-    }
+    static void Read(const XmlDocument& doc, bool& b, const NumberField& field) { doc.GetNumber(b, field); }
     static void Reset(bool& b) { b = false; }
 };
 
@@ -85,33 +58,21 @@ struct BoolTraits {
 struct Float2Traits {
     static bool IsEmpty(const float2& v) { return v.x == 0.0f && v.y == 0.0f; }
     static void Write(XmlDocument& doc, const char* pszName, const float2& v) { doc.WriteFloat2(pszName, v); }
-    static bool Read(const XmlDocument& doc, float2& v)
-    {
-        doc.ReadFloat2(v);
-        return true;
-    }
+    static void Read(const XmlDocument& doc, float2& v, const NumberField& field) { doc.GetVector(v, field); }
     static void Reset(float2& v) { v = {}; }
 };
 
 struct Float3Traits {
     static bool IsEmpty(const float3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
     static void Write(XmlDocument& doc, const char* pszName, const float3& v) { doc.WriteFloat3(pszName, v); }
-    static bool Read(const XmlDocument& doc, float3& v)
-    {
-        doc.ReadFloat3(v);
-        return true;
-    }
+    static void Read(const XmlDocument& doc, float3& v, const NumberField& field) { doc.GetVector(v, field); }
     static void Reset(float3& v) { v = {}; }
 };
 
 struct Float4Traits {
     static bool IsEmpty(const float4& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f && v.w == 0.0f; }
     static void Write(XmlDocument& doc, const char* pszName, const float4& v) { doc.WriteFloat4(pszName, v); }
-    static bool Read(const XmlDocument& doc, float4& v)
-    {
-        doc.ReadFloat4(v);
-        return true;
-    }
+    static void Read(const XmlDocument& doc, float4& v, const NumberField& field) { doc.GetVector(v, field); }
     static void Reset(float4& v) { v = {}; }
 };
 
@@ -126,22 +87,14 @@ struct MatrixTraits {
         return true;
     }
     static void Write(XmlDocument& doc, const char* pszName, const float4x3& m) { doc.WriteMatrix(pszName, m); }
-    static bool Read(const XmlDocument& doc, float4x3& m)
-    {
-        doc.ReadMatrix(m);
-        return true;
-    }
+    static void Read(const XmlDocument& doc, float4x3& m, const NumberField& field) { doc.GetMatrix(m, field); }
     static void Reset(float4x3& m) { m = float4x3::Identity(); }
 };
 
 struct CurveTraits {
     static bool IsEmpty(const Modifier& c) { return c.GetCount() == 0; }
     static void Write(XmlDocument& doc, const char* pszName, const Modifier& c) { c.SaveXml(doc, pszName); }
-    static bool Read(XmlDocument& doc, Modifier& c)
-    {
-        c.ReadKeys(doc);
-        return true;
-    }
+    static void Read(XmlDocument& doc, Modifier& c, const NumberField&) { c.ReadKeys(doc); }
     static void Reset(Modifier& c) { c.Clear(); }
 };
 
@@ -172,27 +125,19 @@ struct Curve4Traits {
     }
 };
 
-void ReportUnfitValue(XmlDocument& doc, const StringA& sName)
-{
-    Logger& logger = Logger::Instance();
-    if (logger.IsEnabled(Logger::Error))
-        logger.Log(Logger::Error, kEdaxTransportLog, __LINE__, "Value '%s' of '%s' in '%s' does not fit; the default is kept",
-                   doc.GetValueText(), sName.c_str(), doc.GetPath().c_str());
-}
-
 // The data part every scalar transport shares.
 template <class Traits, class T>
-void TransferScalarData(EdaxArchive& ar, T& value, const StringA& sName, uint32_t dwTypeFlags)
+void TransferScalarData(EdaxArchive& ar, T& value, const NumberField& field, uint32_t dwTypeFlags)
 {
+    const char* pszName = field.pszName;
     XmlDocument* pDoc = ar.GetDocument();
     if (!pDoc || (dwTypeFlags & EDAX_F_NO_DATA))
         return;
     if (ar.IsWriting()) {
         if (!Traits::IsEmpty(value))
-            Traits::Write(*pDoc, sName.c_str(), value);
-    } else if (pDoc->EnterChild(sName.c_str())) {
-        if (!Traits::Read(*pDoc, value))
-            ReportUnfitValue(*pDoc, sName);
+            Traits::Write(*pDoc, pszName, value);
+    } else if (pDoc->EnterChild(pszName)) {
+        Traits::Read(*pDoc, value, field);
         pDoc->LeaveChild();
     } else if (dwTypeFlags & EDAX_F_REQUIRED) {
         throw 0;
@@ -203,10 +148,13 @@ void TransferScalarData(EdaxArchive& ar, T& value, const StringA& sName, uint32_
 
 template <class Traits, class T>
 void ScalarTransport(EdaxArchive& ar, T& value, const StringA& sName, const StringA& sCaption, uint32_t dwId,
-                     uint32_t dwTypeFlags, EdaxFieldType eType, const StringA* pNames = nullptr)
+                     uint32_t dwTypeFlags, EdaxFieldType eType, const StringA* pNames = nullptr,
+                     const NumberRange& range = kAnyNumber)
 {
     edaxdetail::Guarded(ar, sName, sCaption, [&] {
-        TransferScalarData<Traits>(ar, value, sName, dwTypeFlags);
+        // Words the editor names bit by bit or value by value hold bits, not counts.
+        const bool bBits = (dwTypeFlags & EDAX_F_FLAGS) || (pNames && !pNames->IsEmpty());
+        TransferScalarData<Traits>(ar, value, NumberField{sName.c_str(), nullptr, range, bBits}, dwTypeFlags);
         edaxdetail::EditField(ar, {sName, sCaption, dwId, dwTypeFlags, pNames, eType, &value});
     });
 }
@@ -252,33 +200,46 @@ void AppendItem(ARRAY<T>& arr, const T& value)
 }
 
 // Container elements are written whatever their value (an empty text too).
+// A refused number is logged and its item holds 0, so later items keep
+// their positions.
+template <class T>
+T CheckedItem(const XmlDocument& doc, const char* pszName, bool bBits = false)
+{
+    T value{};
+    doc.GetNumber(value, NumberField{pszName, nullptr, kAnyNumber, bBits});
+    return value;
+}
+
 struct TextItem {
     using Type = StringA;
     static void Write(XmlDocument& doc, const char* pszName, const StringA& s) { doc.WriteText(pszName, s.c_str()); }
-    static StringA Read(const XmlDocument& doc) { return StringA(doc.GetText()); }
+    static StringA Read(const XmlDocument& doc, const char*) { return StringA(doc.GetText()); }
 };
 struct FloatItem {
     using Type = float;
     static void Write(XmlDocument& doc, const char* pszName, float f) { doc.WriteFloat(pszName, f); }
-    static float Read(const XmlDocument& doc) { return doc.GetFloat(); }
+    static float Read(const XmlDocument& doc, const char* pszName) { return CheckedItem<float>(doc, pszName); }
 };
 struct DwordItem {
     using Type = uint32_t;
     static void Write(XmlDocument& doc, const char* pszName, uint32_t dw) { doc.WriteInt(pszName, int(dw)); }
-    static uint32_t Read(const XmlDocument& doc) { return static_cast<uint32_t>(doc.GetInt()); }
+    static uint32_t Read(const XmlDocument& doc, const char* pszName)
+    {
+        return CheckedItem<uint32_t>(doc, pszName, true);   // written with "%d"
+    }
 };
 struct IntItem {
     using Type = int;
     static void Write(XmlDocument& doc, const char* pszName, int n) { doc.WriteInt(pszName, n); }
-    static int Read(const XmlDocument& doc) { return doc.GetInt(); }
+    static int Read(const XmlDocument& doc, const char* pszName) { return CheckedItem<int>(doc, pszName); }
 };
 struct Float2Item {
     using Type = float2;
     static void Write(XmlDocument& doc, const char* pszName, const float2& v) { doc.WriteFloat2(pszName, v); }
-    static float2 Read(const XmlDocument& doc)
+    static float2 Read(const XmlDocument& doc, const char* pszName)
     {
         float2 v;
-        doc.ReadFloat2(v);
+        doc.GetVector(v, NumberField{pszName});
         return v;
     }
 };
@@ -296,7 +257,7 @@ void ValueContainerTransport(EdaxArchive& ar, Container& c, const StringA& sName
                 ClearContainer(c);
                 if (pDoc->EnterChild(sName.c_str())) {
                     do {
-                        AppendItem(c, Item::Read(*pDoc));
+                        AppendItem(c, Item::Read(*pDoc, sName.c_str()));
                     } while (pDoc->NextSibling(sName.c_str()));
                 }
             }
@@ -325,15 +286,15 @@ void ReadIndexedDwords(XmlDocument& doc, ARRAY<uint32_t>& arr, const StringA& sN
     if (!doc.EnterChild(sName.c_str()))
         return;
     do {
-        const pugi::xml_node& element = doc.GetCursor();
-        const int nIndex = std::atoi(element.attribute("index").value());
-        if (nIndex < 0 || static_cast<uint32_t>(nIndex) > edaxdetail::kMaxArrayIndex) {
+        const char* pszIndex = doc.GetCursor().attribute("index").as_string("0");
+        uint32_t dwIndex = 0;
+        if (ParseNumber(pszIndex, dwIndex, NumberRange{0, edaxdetail::kMaxArrayIndex}) != NumberFault::None) {
             Logger::Instance().Log(Logger::Error, kEdaxTransportLog, __LINE__,
-                                   "Index %d of '%s' is out of range 0..%u; element ignored", nIndex,
+                                   "Index '%s' of '%s' is not a position 0..%u; element ignored", pszIndex,
                                    sName.c_str(), edaxdetail::kMaxArrayIndex);
             continue;
         }
-        StoreAt(arr, static_cast<uint32_t>(nIndex), static_cast<uint32_t>(doc.GetInt()));
+        StoreAt(arr, dwIndex, CheckedItem<uint32_t>(doc, sName.c_str(), true));
     } while (doc.NextSibling(sName.c_str()));
 }
 
@@ -399,19 +360,38 @@ void transport(EdaxArchive& ar, StringA& sValue, const StringA& sName, const Str
 void transport(EdaxArchive& ar, float& fValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
                uint32_t dwTypeFlags)
 {
-    ScalarTransport<FloatTraits>(ar, fValue, sName, sCaption, dwId, dwTypeFlags, EdaxFieldType::Float);
+    transport(ar, fValue, sName, sCaption, dwId, kAnyNumber, dwTypeFlags);
+}
+
+void transport(EdaxArchive& ar, float& fValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               const NumberRange& range, uint32_t dwTypeFlags)
+{
+    ScalarTransport<FloatTraits>(ar, fValue, sName, sCaption, dwId, dwTypeFlags, EdaxFieldType::Float, nullptr, range);
 }
 
 void transport(EdaxArchive& ar, uint32_t& dwValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
                uint32_t dwTypeFlags, const StringA& sNames)
 {
-    ScalarTransport<DwordTraits>(ar, dwValue, sName, sCaption, dwId, dwTypeFlags, EdaxFieldType::Dword, &sNames);
+    transport(ar, dwValue, sName, sCaption, dwId, kAnyNumber, dwTypeFlags, sNames);
+}
+
+void transport(EdaxArchive& ar, uint32_t& dwValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               const NumberRange& range, uint32_t dwTypeFlags, const StringA& sNames)
+{
+    ScalarTransport<DwordTraits>(ar, dwValue, sName, sCaption, dwId, dwTypeFlags, EdaxFieldType::Dword, &sNames,
+                                 range);
 }
 
 void transport(EdaxArchive& ar, int& nValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
                uint32_t dwTypeFlags)
 {
-    ScalarTransport<IntTraits>(ar, nValue, sName, sCaption, dwId, dwTypeFlags, EdaxFieldType::Int);
+    transport(ar, nValue, sName, sCaption, dwId, kAnyNumber, dwTypeFlags);
+}
+
+void transport(EdaxArchive& ar, int& nValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               const NumberRange& range, uint32_t dwTypeFlags)
+{
+    ScalarTransport<IntTraits>(ar, nValue, sName, sCaption, dwId, dwTypeFlags, EdaxFieldType::Int, nullptr, range);
 }
 
 void transport(EdaxArchive& ar, bool& bValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,

@@ -20,6 +20,11 @@
 // read it back, or hand it to the editor) and never lets a failure escape:
 // a failed field is logged and the record goes on with its next field.
 //
+// Numbers pass the document's checked reader: a text that is not a number
+// of the field's kind, not finite, negative for a count or outside the
+// field's range is refused with a log line and the field keeps its value; a
+// vector or matrix with a refused component keeps all of it.
+//
 // Missing elements on reading: numbers, vectors and flags become zero, the
 // matrix the identity, curves and containers empty; texts and nested records
 // keep their value, and EDAX_F_KEEP keeps any value. Zero and empty values
@@ -38,6 +43,16 @@ void transport(EdaxArchive& ar, uint32_t& dwValue, const StringA& sName, const S
                uint32_t dwTypeFlags = 0, const StringA& sNames = StringA());
 void transport(EdaxArchive& ar, int& nValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
                uint32_t dwTypeFlags = 0);
+// The same with the range of what the field can physically mean: a number
+// outside it is refused like one that is not a number, and the field keeps
+// its value. Declared where the field is named:
+//     RecordField(ar, m_fHP, "hp", NumberRange{0.001, 1e7});
+void transport(EdaxArchive& ar, float& fValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               const NumberRange& range, uint32_t dwTypeFlags = 0);
+void transport(EdaxArchive& ar, uint32_t& dwValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               const NumberRange& range, uint32_t dwTypeFlags = 0, const StringA& sNames = StringA());
+void transport(EdaxArchive& ar, int& nValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               const NumberRange& range, uint32_t dwTypeFlags = 0);
 void transport(EdaxArchive& ar, bool& bValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,
                uint32_t dwTypeFlags = 0);
 void transport(EdaxArchive& ar, float2& vValue, const StringA& sName, const StringA& sCaption, uint32_t dwId,

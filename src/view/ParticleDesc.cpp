@@ -72,13 +72,15 @@ float GetCurveMaxAbs(const KeyCurve& curve) {
 }
 
 void ParticleDesc::LoadXml(XmlDocument& doc) {
-    type = doc.ReadInt("type");
-    behaviour = static_cast<uint32_t>(doc.ReadInt("behaviour"));
-    area = doc.ReadInt("area");
+    // Numbers pass the document's checked reader: a refused one keeps the
+    // layer's value and is logged; a missing one reads as 0.
+    doc.ReadChildNumber("type", type, NumberRange{0, KIND_COUNT - 1});
+    behaviour = static_cast<uint32_t>(doc.ReadInt("behaviour"));   // a word of bits
+    doc.ReadChildNumber("area", area, NumberRange{0, CUBE_V});
     name = doc.ReadText("name");
     VisitParticleCurves(*this, [&doc](const char* pszKey, auto& curve) { curve.LoadXml(doc, pszKey); });
-    priority = doc.ReadFloat("priority");
-    max_container_size = doc.ReadFloat("max_container_size");
+    doc.ReadChildNumber("priority", priority);
+    doc.ReadChildNumber("max_container_size", max_container_size, kNotNegative);
     camera_mask = doc.ReadInt("camera_mask");
     mesh = doc.ReadText("mesh");
     texture_names.SetSize(0);
@@ -88,16 +90,16 @@ void ParticleDesc::LoadXml(XmlDocument& doc) {
             AddTexture(StringA(doc.GetText()));
         while (doc.NextSibling("texture"));
     }
-    texture_sequence_period = doc.ReadFloat("texture_sequence_period");
-    random_skip = doc.ReadFloat("random_skip");
-    far_distance = doc.ReadFloat("far_distance");
+    doc.ReadChildNumber("texture_sequence_period", texture_sequence_period, kNotNegative);
+    doc.ReadChildNumber("random_skip", random_skip, kNotNegative);
+    doc.ReadChildNumber("far_distance", far_distance, kNotNegative);
     if (std::fabs(far_distance) < 0.000001f)
         far_distance = kDefaultFarDistance;
-    max_global = doc.ReadInt("max_global");
+    doc.ReadChildNumber("max_global", max_global, kNotNegative);
     if (max_global == 0)
         max_global = kDefaultMaxGlobal;
-    parent_speed_inheritance = doc.ReadFloat("parent_speed_inheritance");
-    waterplane_offset = doc.ReadFloat("waterplane_offset");
+    doc.ReadChildNumber("parent_speed_inheritance", parent_speed_inheritance);
+    doc.ReadChildNumber("waterplane_offset", waterplane_offset);
     doc.ReadString("PartEmi2", trail_effect);
     doc.ReadString("PartEmi3", death_effect);
     LoadMesh();

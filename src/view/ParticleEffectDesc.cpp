@@ -34,11 +34,12 @@ ParticleEffectDesc::~ParticleEffectDesc() = default;
 
 void ParticleEffectDesc::LoadXml(XmlDocument& doc) {
     particles.SetSize(0);
-    period_time = doc.ReadFloat("period_time");
-    periods = doc.ReadInt("periods");
-    owner_rotation_lock = doc.ReadFloat("owner_rotation_lock");
-    sort_from_origin = doc.ReadInt("sort_from_origin");
-    backward_draworder = doc.ReadInt("backward_draworder");
+    // A refused number keeps the effect's value and is logged.
+    doc.ReadChildNumber("period_time", period_time, kNotNegative);
+    doc.ReadChildNumber("periods", periods, kNotNegative);
+    doc.ReadChildNumber("owner_rotation_lock", owner_rotation_lock);
+    doc.ReadChildNumber("sort_from_origin", sort_from_origin);
+    doc.ReadChildNumber("backward_draworder", backward_draworder);
     sound.reset();
     has_sound = doc.EnterChild("sound");
     if (has_sound) {

@@ -191,22 +191,29 @@ TEST_F(XmlDocumentTest, IterationVisitsEverySiblingAndEndsOnTheParent) {
     EXPECT_STREQ(doc.GetCursor().name(), "root");
 }
 
-TEST_F(XmlDocumentTest, TypedReadersFollowTheRunTimeRulesAndDefaultToZero) {
+// Texts that are not wholly a number of the reader's kind are refused with
+// a line naming the element and read as 0, like a missing value.
+TEST_F(XmlDocumentTest, TypedReadersRefuseWhatIsNotANumberAndDefaultToZero) {
     XmlDocument doc;
     ASSERT_TRUE(doc.ParseText("<root><digits val=\"12abc\"/><exp val=\"3.5e\"/><neg val=\"-4.25\"/>"
-                              "<noval/><name>boat</name><blank></blank></root>"));
+                              "<whole val=\" 6.0 \"/><noval/><name>boat</name><blank></blank></root>"));
     struct Case {
         const char* name;
         int nInt;
         float fFloat;
+        size_t nRefusals;
     };
     const std::vector<Case> cases = {
-        {"digits", 12, 12.0f}, {"exp", 3, 3.5f}, {"neg", -4, -4.25f}, {"noval", 0, 0.0f}, {"absent", 0, 0.0f},
+        {"digits", 0, 0.0f, 2}, {"exp", 0, 0.0f, 2},   {"neg", 0, -4.25f, 1},
+        {"whole", 6, 6.0f, 0},  {"noval", 0, 0.0f, 0}, {"absent", 0, 0.0f, 0},
     };
     for (const Case& c : cases) {
+        const size_t nBefore = m_log.Lines().size();
         EXPECT_EQ(doc.ReadInt(c.name), c.nInt) << c.name;
         EXPECT_FLOAT_EQ(doc.ReadFloat(c.name), c.fFloat) << c.name;
+        EXPECT_EQ(m_log.Lines().size() - nBefore, c.nRefusals) << c.name;
     }
+    EXPECT_TRUE(m_log.Contains("Refused '12abc' for 'root.digits'")) << m_log.Lines().front();
     EXPECT_STREQ(doc.ReadText("name"), "boat");
     EXPECT_STREQ(doc.ReadText("blank"), "");
     EXPECT_STREQ(doc.ReadText("absent"), "");

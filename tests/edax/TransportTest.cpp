@@ -252,7 +252,7 @@ TEST_F(TransportTest, ValueTexts)
         {"<root><visible val='0'/></root>", [](const AllFields& r) { EXPECT_FALSE(r.m_bVisible); }},
         {"<root><visible/></root>", [](const AllFields& r) { EXPECT_FALSE(r.m_bVisible); }},
         {"<root><speed val='abc'/></root>", [](const AllFields& r) { EXPECT_EQ(r.m_fSpeed, 0.0f); }},
-        {"<root><count val='12abc'/></root>", [](const AllFields& r) { EXPECT_EQ(r.m_nCount, 12); }},
+        {"<root><count val='12abc'/></root>", [](const AllFields& r) { EXPECT_EQ(r.m_nCount, 0); }},   // refused
         {"<root><count val='3'/><count val='4'/></root>", [](const AllFields& r) { EXPECT_EQ(r.m_nCount, 3); }},
         {"<root><position><z val='2'/></position></root>",
          [](const AllFields& r) { EXPECT_EQ(r.m_vPosition, float3(0, 0, 2)); }},

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -173,7 +174,8 @@ TEST_F(ParticleDescTest, CurveBitsFollowTheCurves)
         {Curve("velocity", {{0, 1}, {1, 3}}), ParticleDesc::USES_VELOCITY, 0},
         {Curve("velocity", {{0, 0}}), 0, ParticleDesc::USES_VELOCITY},
         {Curve("velocity", {{0, 4}}), ParticleDesc::USES_VELOCITY, 0},
-        {"<velocity><node><t val=\"0\"/><v val=\"nan\"/></node></velocity>", ParticleDesc::USES_VELOCITY, 0},
+        // A NaN key is refused, which leaves the curve unused.
+        {"<velocity><node><t val=\"0\"/><v val=\"nan\"/></node></velocity>", 0, ParticleDesc::USES_VELOCITY},
         {"<behaviour val=\"" + std::to_string(0x3FFF | 0x8000 | 0x4000 | 0x20000) + "\"/>",
          ParticleDesc::RANDOM_ORIENTATION | ParticleDesc::LOCAL_SPACE,
          ParticleDesc::USES_VELOCITY | ParticleDesc::USES_COLOR | ParticleDesc::USES_RANDOM_ASPECT},
@@ -335,4 +337,67 @@ TEST_F(ParticleDescTest, SoundIsReadThroughTheSoundLibraryAndNotCopied)
     assigned = again;
     EXPECT_FALSE(assigned.has_sound);
     EXPECT_EQ(SaveEffectText(assigned).find("<sound"), std::string::npos);
+}
+
+// Numbers that are not numbers, not finite, too large or outside what a key
+// can mean are refused one by one: the layer keeps its value, a curve leaves
+// the key out, and a line names the key and the text.
+TEST_F(ParticleDescTest, RefusedNumbersKeepTheLayersValues)
+{
+    struct Case {
+        const char* pszBody;
+        const char* pszKey;
+        std::function<void(const ParticleDesc&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"<type val=\"nan\"/>", "'type'", [](const ParticleDesc& l) { EXPECT_EQ(l.type, ParticleDesc::MESH); }},
+        {"<type val=\"9\"/>", "'type'", [](const ParticleDesc& l) { EXPECT_EQ(l.type, ParticleDesc::MESH); }},
+        {"<area val=\"-1\"/>", "'area'", [](const ParticleDesc& l) { EXPECT_EQ(l.area, ParticleDesc::POINT); }},
+        {"<max_container_size val=\"-5\"/>", "'max_container_size'",
+         [](const ParticleDesc& l) { EXPECT_EQ(l.max_container_size, 0.0f); }},
+        {"<far_distance val=\"1e300\"/>", "'far_distance'",
+         [](const ParticleDesc& l) { EXPECT_FLOAT_EQ(l.far_distance, 2563.2f); }},
+        {"<max_global val=\"lots\"/>", "'max_global'", [](const ParticleDesc& l) { EXPECT_EQ(l.max_global, 419); }},
+        {"<behaviour val=\"nan\"/>", "'particle.behaviour'",
+         [](const ParticleDesc& l) { EXPECT_FALSE(l.Has(ParticleDesc::ENABLED)); }},
+        {"<size><mod_x><node><t val=\"0\"/><v val=\"2\"/></node><node><t val=\"inf\"/><v val=\"4\"/></node>"
+         "</mod_x></size>",
+         "'mod_x.t'", [](const ParticleDesc& l) { EXPECT_EQ(l.size.x.GetCount(), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszBody);
+        const size_t nBefore = m_log.Lines().size();
+        ParticleEffectDesc effect;
+        LoadEffectText(effect, Layer(c.pszBody));
+        ASSERT_EQ(effect.particles.GetSize(), 1u);
+        c.check(effect.particles[0]);
+        ASSERT_EQ(m_log.Lines().size(), nBefore + 1);
+        EXPECT_NE(m_log.Lines().back().find(c.pszKey), std::string::npos) << m_log.Lines().back();
+    }
+}
+
+// An exhaust whose every number reads "nan", through the effect reader: no
+// NaN reaches the effect, and every refusal names the file.
+TEST_F(ParticleDescTest, EffectOfNaNsReadsNoNaN)
+{
+    const std::string sPath = std::string(std::getenv("KORVANE_TEST_DATA")) + "/exhaust_nan.xml";
+    ParticleEffectDesc effect;
+    {
+        XmlDocument doc(StringA(sPath.c_str()), false);
+        ASSERT_TRUE(doc.IsOpen());
+        effect.LoadXml(doc);
+    }
+    EXPECT_EQ(effect.period_time, 0.0f);
+    EXPECT_EQ(effect.periods, 0);
+    ASSERT_EQ(effect.particles.GetSize(), 1u);
+    const ParticleDesc& layer = effect.particles[0];
+    EXPECT_EQ(layer.type, ParticleDesc::MESH);
+    EXPECT_EQ(layer.number.GetCount(), 0);   // every key was refused
+    EXPECT_EQ(layer.life_time.GetCount(), 0);
+    for (float f : {layer.priority, layer.max_container_size, layer.texture_sequence_period, layer.far_distance})
+        EXPECT_TRUE(std::isfinite(f));
+    EXPECT_GT(m_log.Lines().size(), 40u);
+    for (const std::string& sLine : m_log.Lines())
+        EXPECT_NE(sLine.find("exhaust_nan.xml"), std::string::npos) << sLine;
+    EXPECT_TRUE(m_log.Contains("Refused 'nan' for 'period_time'"));
 }
