@@ -249,7 +249,7 @@ void CNavalObject::Transfer(EdaxArchive& ar)
     RecordField(ar, foam_sound, "foam_sound");
     RecordField(ar, scaled_foam_emitter, "scaled_foam_emitter");
     RecordField(ar, spring, "spring");
-    RecordField(ar, initial_mass, "initial_mass");
+    RecordField(ar, initial_mass, "initial_mass", NumberRange{0.0, 1e9});   // kilograms
     RecordField(ar, diving_mass, "diving_mass");
     RecordField(ar, camera_shapes, "camera_shapes");
     RecordField(ar, static_cast<EdaxStruct&>(water_track), "water_track");

@@ -148,7 +148,9 @@ void CAmmoTypeManager::AMMO_TTX::Transfer(EdaxArchive& ar)
     RecordField(ar, metal_clash_effect, "metal_clash_effect");
     RecordField(ar, glass_clash_effect, "glass_clash_effect");
     RecordField(ar, tail_effect, "tail_effect");
-    RecordField(ar, mass, "mass");
+    // Kilograms, from a bullet to the heaviest bomb; a projectile of no mass
+    // cannot fly and a heavier one throws whatever it hits out of the world.
+    RecordField(ar, mass, "mass", NumberRange{0.001, 1e5});
     RecordField(ar, explosion, "explosion");
     RecordField(ar, explosion_min_radius, "explosion_min_radius");
     RecordField(ar, explosion_max_radius, "explosion_max_radius");

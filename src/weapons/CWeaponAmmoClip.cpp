@@ -41,7 +41,8 @@ void CWeaponAmmoClip::Transfer(EdaxArchive& ar)
     EdaxStruct::Transfer(ar);
     RecordField(ar, name, "name");
     RecordField(ar, ammo_type, "ammo_type");
-    RecordField(ar, capacity, "capacity");
+    // A clip that holds nothing never fires.
+    RecordField(ar, capacity, "capacity", NumberRange{1, 1e5});
     RecordField(ar, reload_threshold, "reload_threshold");
     RecordField(ar, need_parking, "need_parking");
     RecordField(ar, static_cast<EdaxStruct&>(reload_ani), "reload_ani");

@@ -542,8 +542,12 @@ void CAbstractInteractiveObject::Transfer(EdaxArchive& ar)
 {
     CAbstract3DObject::Transfer(ar);
     RecordField(ar, m_torpedoAngleRanges, "torpedo_angle_range");
-    RecordField(ar, m_fPhysicalInitialHP, "initial_hp");
-    RecordField(ar, m_fHP, "hp");
+    // An object with no hit points is dead the moment it appears.
+    constexpr NumberRange kHitPoints{0.001, 1e7};
+    // Metres: beyond a few kilometres the camera loses the object.
+    constexpr NumberRange kDistance{0.0, 1e4};
+    RecordField(ar, m_fPhysicalInitialHP, "initial_hp", kHitPoints);
+    RecordField(ar, m_fHP, "hp", kHitPoints);
     RecordField(ar, static_cast<EdaxStruct&>(m_armor), "armor");
     if (m_physModel)
         RecordField(ar, static_cast<EdaxStruct&>(*m_physModel), "phys_model");
@@ -554,10 +558,10 @@ void CAbstractInteractiveObject::Transfer(EdaxArchive& ar)
         sType = *GetObjectTypeName(m_objectType) ? GetObjectTypeName(m_objectType) : "None";
     RecordField(ar, sType, "object_type");
     RecordField(ar, m_lodTreshold, "lod_treshold");
-    RecordField(ar, m_fBoundingRadius, "bounding_radius");
+    RecordField(ar, m_fBoundingRadius, "bounding_radius", kDistance);
     RecordField(ar, m_cameraTopConstraint, "camera_top_constraint");
     RecordField(ar, m_cameraBottomConstraint, "camera_bottom_constraint");
-    RecordField(ar, m_cameraDistance, "camera_distance");
+    RecordField(ar, m_cameraDistance, "camera_distance", kDistance);
     if (ar.Has(EDAX_READ)) {
         m_objectType = ObjectTypeFromName(sType.IsEmpty() ? "None" : sType.c_str());
         if (m_fInitialHP < 1.0f)

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -222,3 +225,21 @@ TEST(AmmoParamsTest, CopiesReadNullOnceTheirObjectsAreGone)
 }
 
 } // namespace
+
+// The shipped table with the torpedo's mass at 1e11 kg: the mass is refused
+// by name and the torpedo keeps the default, which the line says cannot
+// work; the rest of the table loads.
+TEST_F(AmmoTypeManagerTest, AnAbsurdMassIsRefusedByName)
+{
+    std::ifstream in(std::string(std::getenv("KORVANE_TEST_DATA")) + "/ammo_torpedo_mass_1e11.xml");
+    const std::string sText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(sText.empty());
+    CAmmoTypeManager& manager = LoadTable(sText.c_str());
+    const CAmmoTypeManager::AMMO_TTX& torpedo = manager.GetAmmoType("Elco_Torpedo");
+    ASSERT_NE(&torpedo, &manager.GetFallbackType());
+    EXPECT_EQ(torpedo.mass, 0.0f);
+    EXPECT_EQ(torpedo.explosion, 180.0f);
+    EXPECT_TRUE(m_log.Contains("Refused '99999999999' for 'mass' in '"));
+    EXPECT_TRUE(m_log.Contains("AmmoTypeManager.xml': outside the field's range (0.001..100000); the field keeps 0, "
+                               "outside its range too: the object cannot work with it"));
+}

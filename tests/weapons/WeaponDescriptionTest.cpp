@@ -150,3 +150,28 @@ TEST_F(WeaponDescriptionTest, ALowDetailDocumentLeavesTheHighPolyMeshOut)
 }
 
 } // namespace
+
+// A tube whose capacity is not a number or is absurd holds nothing, and the
+// line says so: the empty tube is the default the refusal keeps.
+TEST_F(WeaponDescriptionTest, ARefusedCapacityLeavesTheTubeEmptyAndSaysSo)
+{
+    const std::string sShipped = ReadText(m_data.GameData() / "WEAPONS" / "TorpedoTube" / "def.xml");
+    const std::string sCapacity = "<capacity val=\"1\"/>";
+    ASSERT_NE(sShipped.find(sCapacity), std::string::npos);
+    for (const char* pszValue : {"nan", "1e300", "99999999999", "-1"}) {
+        SCOPED_TRACE(pszValue);
+        std::string sText = sShipped;
+        sText.replace(sText.find(sCapacity), sCapacity.size(), std::string("<capacity val=\"") + pszValue + "\"/>");
+        const size_t nBefore = m_log.Lines().size();
+        CWeaponObject* pTube = FromText(CWeaponObject::TYPEID_TORPEDO_LAUNCHER, sText);
+        CWeaponAmmoClip* pClip = pTube->GetDevice(0)->GetBarrel(0)->GetClip();
+        ASSERT_NE(pClip, nullptr);
+        EXPECT_EQ(pClip->capacity, 0u);
+        bool bSaid = false;
+        for (size_t i = nBefore; i < m_log.Lines().size(); ++i)
+            bSaid |= m_log.Lines()[i].find(std::string("Refused '") + pszValue + "' for 'capacity'") != std::string::npos &&
+                     m_log.Lines()[i].find("the object cannot work with it") != std::string::npos;
+        EXPECT_TRUE(bSaid);
+        pTube->Release();
+    }
+}
