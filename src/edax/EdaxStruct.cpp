@@ -1,6 +1,7 @@
 #include "edax/EdaxStruct.h"
 
 #include "core/FileSystem.h"
+#include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "edax/EdaxEditor.h"
 
@@ -8,6 +9,7 @@
 
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,22 @@ uint32_t ModeFlags(int nMode) noexcept
     if (nMode == EDAX_MODE_CLASS_ONLY)
         return EDAX_XML_CLASS_ONLY;
     return nMode == EDAX_MODE_INLINE ? EDAX_XML_INLINE : 0;
+}
+
+constexpr const char* kRecordRoot = "root";
+
+// A record's file holds its fields under "root". A file whose top element
+// has another name is some other file, or a damaged one: nothing of it is
+// read. Nested records stand on elements of their own name and pass.
+bool IsReadableRoot(XmlDocument& doc)
+{
+    const pugi::xml_node cursor = doc.GetCursor();
+    if (cursor.parent().type() != pugi::node_document || std::strcmp(cursor.name(), kRecordRoot) == 0)
+        return true;
+    Logger::Instance().Log(Logger::Error, "edax\\transport", __LINE__,
+                           "Record file '%s' has the root element '%s' where '%s' is expected; nothing is read",
+                           doc.GetPath().c_str(), cursor.name(), kRecordRoot);
+    return false;
 }
 
 class StringWriter final : public pugi::xml_writer {
@@ -61,6 +79,8 @@ void EdaxStruct::TransferXml(XmlDocument& doc, int nMode, uint32_t dwArg)
 
 void EdaxStruct::LoadXml(XmlDocument& doc)
 {
+    if (!IsReadableRoot(doc))
+        return;
     EdaxArchive ar;
     ar.m_pOwner = this;
     ar.m_dwFlags = kLoadFlags;
@@ -176,6 +196,8 @@ void EdaxStruct::LoadFromString(const char* pszText, int nMode, uint32_t dwArg)
 {
     XmlDocument doc;
     doc.ParseText(pszText);
+    if (!IsReadableRoot(doc))
+        return;
     doc.SetTransferMode(nMode);
     doc.SetTransferArg(dwArg);
     EdaxArchive ar;

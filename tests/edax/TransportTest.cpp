@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -373,4 +374,31 @@ TEST_F(TransportTest, EditorCaptionNamesTheClass)
     std::snprintf(szExpected, sizeof szExpected, "[edaxtest::Part] (0x%lx)", reinterpret_cast<unsigned long>(&part));
     EXPECT_STREQ(part.GetEditorCaption().c_str(), szExpected);
     EXPECT_STREQ(EdaxTypeName(typeid(FlagsRecord)).c_str(), "(anonymous namespace)::FlagsRecord");
+}
+
+// A file whose top element is not "root" is not a record file: nothing of it
+// is read, and the line names the file and both names. Nested records stand
+// on their own elements and are read.
+TEST_F(TransportTest, RenamedRootIsRefused)
+{
+    std::ofstream(GameData() / "renamed.xml") << "<boat><speed val='3'/><part><mass val='2'/></part></boat>";
+    AllFields r;
+    r.m_fSpeed = 1;
+    LoadFile(r, DataPath("renamed.xml"));
+    EXPECT_EQ(r.m_fSpeed, 1.0f);
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].sText.find("renamed.xml' has the root element 'boat' where 'root' is expected"),
+              std::string::npos)
+        << m_log[0].sText;
+
+    m_log.clear();
+    r.LoadFromString("<Root><speed val='4'/></Root>");
+    EXPECT_EQ(r.m_fSpeed, 1.0f);
+    EXPECT_EQ(CountLog("root element 'Root'"), 1u);
+
+    m_log.clear();
+    r.LoadFromString("<root><speed val='4'/><part><mass val='2'/></part></root>");
+    EXPECT_EQ(r.m_fSpeed, 4.0f);
+    EXPECT_EQ(r.m_part.m_fMass, 2.0f);
+    EXPECT_TRUE(m_log.empty());
 }
