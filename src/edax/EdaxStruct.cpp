@@ -29,11 +29,13 @@ constexpr const char* kRecordRoot = "root";
 
 // A record's file holds its fields under "root". A file whose top element
 // has another name is some other file, or a damaged one: nothing of it is
-// read. Nested records stand on elements of their own name and pass.
+// read. Nested records stand on elements of their own name and pass, and so
+// do documents made in memory, which callers shape as they need.
 bool IsReadableRoot(XmlDocument& doc)
 {
     const pugi::xml_node cursor = doc.GetCursor();
-    if (cursor.parent().type() != pugi::node_document || std::strcmp(cursor.name(), kRecordRoot) == 0)
+    if (doc.GetPath().IsEmpty() || cursor.parent().type() != pugi::node_document ||
+        std::strcmp(cursor.name(), kRecordRoot) == 0)
         return true;
     Logger::Instance().Log(Logger::Error, "edax\\transport", __LINE__,
                            "Record file '%s' has the root element '%s' where '%s' is expected; nothing is read",
@@ -196,8 +198,6 @@ void EdaxStruct::LoadFromString(const char* pszText, int nMode, uint32_t dwArg)
 {
     XmlDocument doc;
     doc.ParseText(pszText);
-    if (!IsReadableRoot(doc))
-        return;
     doc.SetTransferMode(nMode);
     doc.SetTransferArg(dwArg);
     EdaxArchive ar;

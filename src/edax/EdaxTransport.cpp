@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -28,13 +29,17 @@ struct FloatTraits {
     static void Reset(float& f) { f = 0.0f; }
 };
 
-// Values of 2^31 and above are written as negative numbers; a word of bits
-// reads them back, a count refuses a negative.
+// A word of bits is written as a signed number, its values of 2^31 and
+// above negative, and reads them back; any other unsigned field is written
+// as it is, so that it reads back without passing a negative.
 struct DwordTraits {
     static bool IsEmpty(uint32_t dw) { return dw == 0; }
-    static void Write(XmlDocument& doc, const char* pszName, uint32_t dw)
+    static void Write(XmlDocument& doc, const char* pszName, uint32_t dw, bool bBits)
     {
-        doc.WriteInt(pszName, static_cast<int>(dw));
+        if (bBits)
+            doc.WriteInt(pszName, static_cast<int>(dw));
+        else if (!doc.GetCursor().empty())
+            doc.GetCursor().append_child(pszName).append_attribute("val").set_value(dw);
     }
     static void Read(const XmlDocument& doc, uint32_t& dw, const NumberField& field) { doc.GetNumber(dw, field); }
     static void Reset(uint32_t& dw) { dw = 0; }
@@ -134,7 +139,11 @@ void TransferScalarData(EdaxArchive& ar, T& value, const NumberField& field, uin
     if (!pDoc || (dwTypeFlags & EDAX_F_NO_DATA))
         return;
     if (ar.IsWriting()) {
-        if (!Traits::IsEmpty(value))
+        if (Traits::IsEmpty(value))
+            return;
+        if constexpr (std::is_same_v<Traits, DwordTraits>)
+            Traits::Write(*pDoc, pszName, value, field.bBits);
+        else
             Traits::Write(*pDoc, pszName, value);
     } else if (pDoc->EnterChild(pszName)) {
         Traits::Read(*pDoc, value, field);

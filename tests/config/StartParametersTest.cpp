@@ -129,8 +129,8 @@ TEST_F(StartParametersTest, NumbersThatDoNotFitTheirFieldKeepTheDefaultAndAreLog
         Logger::Instance().SetThreshold(0);
         Logger::Instance().Flush();
         const std::string log = testsupport::readFile(m_dir.path() / "home/Korvane/Korvane.log");
-        EXPECT_NE(log.find("of '" + std::string(c.key) + "' in '"), std::string::npos) << log;
-        EXPECT_NE(log.find("does not fit; the default is kept"), std::string::npos) << log;
+        EXPECT_NE(log.find("for '" + std::string(c.key) + "' in '"), std::string::npos) << log;
+        EXPECT_NE(log.find("; the field keeps"), std::string::npos) << log;
         Reset();
     }
 }

@@ -123,3 +123,20 @@ TEST_F(NumberFieldTest, RefusalsNameTheFile)
     EXPECT_NE(m_log[2].sText.find("for 'water_color.z' in '"), std::string::npos);
     EXPECT_NE(m_log[2].sText.find("sea.xml'"), std::string::npos) << m_log[2].sText;
 }
+
+// An unsigned count is written as it is and reads back; a word of bits keeps
+// its signed written form.
+TEST_F(NumberFieldTest, UnsignedFieldsReadBackWhatTheyWrite)
+{
+    Gauges r;
+    r.m_dwMips = 0xFFFFFFF0u;
+    r.m_dwFlags = 0xFFFFFFFFu;
+    const StringA sText = r.SaveToString();
+    EXPECT_NE(sText.Find(StringA("<bump_mips val=\"4294967280\" />")), -1) << sText.c_str();
+    EXPECT_NE(sText.Find(StringA("<flags val=\"-1\" />")), -1) << sText.c_str();
+    Gauges back;
+    back.LoadFromString(sText.c_str());
+    EXPECT_EQ(back.m_dwMips, 0xFFFFFFF0u);
+    EXPECT_EQ(back.m_dwFlags, 0xFFFFFFFFu);
+    EXPECT_TRUE(m_log.empty());
+}

@@ -378,7 +378,7 @@ TEST_F(TransportTest, EditorCaptionNamesTheClass)
 
 // A file whose top element is not "root" is not a record file: nothing of it
 // is read, and the line names the file and both names. Nested records stand
-// on their own elements and are read.
+// on their own elements and are read, and so does text made in memory.
 TEST_F(TransportTest, RenamedRootIsRefused)
 {
     std::ofstream(GameData() / "renamed.xml") << "<boat><speed val='3'/><part><mass val='2'/></part></boat>";
@@ -392,13 +392,11 @@ TEST_F(TransportTest, RenamedRootIsRefused)
         << m_log[0].sText;
 
     m_log.clear();
-    r.LoadFromString("<Root><speed val='4'/></Root>");
-    EXPECT_EQ(r.m_fSpeed, 1.0f);
-    EXPECT_EQ(CountLog("root element 'Root'"), 1u);
-
-    m_log.clear();
-    r.LoadFromString("<root><speed val='4'/><part><mass val='2'/></part></root>");
+    std::ofstream(GameData() / "proper.xml") << "<root><speed val='4'/><part><mass val='2'/></part></root>";
+    LoadFile(r, DataPath("proper.xml"));
     EXPECT_EQ(r.m_fSpeed, 4.0f);
     EXPECT_EQ(r.m_part.m_fMass, 2.0f);
+    r.LoadFromString("<record><speed val='5'/></record>");
+    EXPECT_EQ(r.m_fSpeed, 5.0f);
     EXPECT_TRUE(m_log.empty());
 }
