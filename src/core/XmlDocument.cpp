@@ -315,8 +315,8 @@ template bool XmlDocument::ReadChildNumber(const char*, uint32_t&, const NumberR
 template bool XmlDocument::ReadChildNumber(const char*, bool&, const NumberRange&) const;
 
 // Only refusals build text: a clean read formats and allocates nothing.
-void XmlDocument::ReportRefusedNumber(const pugi::xml_node& element, const NumberField& field, NumberFault eFault,
-                                      double fKept) const {
+void ReportRefusedNumber(const char* pszFile, const char* pszText, const NumberField& field, NumberFault eFault,
+                         double fKept) {
     Logger& logger = Logger::Instance();
     if (!logger.IsEnabled(Logger::Error))
         return;
@@ -325,9 +325,14 @@ void XmlDocument::ReportRefusedNumber(const pugi::xml_node& element, const Numbe
         std::snprintf(szRange, sizeof szRange, " (%g..%g)", field.range.fMin, field.range.fMax);
     const bool bKeptBreaks = field.range.IsBounded() && !field.range.Contains(fKept);
     logger.Log(Logger::Error, kXmlDocumentLog, __LINE__, "Refused '%s' for '%s%s%s' in '%s': %s%s; the field keeps %g%s",
-               ValText(element), field.pszName, field.pszPart ? "." : "", field.pszPart ? field.pszPart : "",
-               m_sPath.c_str(), DescribeNumberFault(eFault), eFault == NumberFault::OutOfRange ? szRange : "",
-               fKept, bKeptBreaks ? ", outside its range too: the object cannot work with it" : "");
+               pszText, field.pszName, field.pszPart ? "." : "", field.pszPart ? field.pszPart : "", pszFile,
+               DescribeNumberFault(eFault), eFault == NumberFault::OutOfRange ? szRange : "", fKept,
+               bKeptBreaks ? ", outside its range too: the object cannot work with it" : "");
+}
+
+void XmlDocument::ReportRefusedNumber(const pugi::xml_node& element, const NumberField& field, NumberFault eFault,
+                                      double fKept) const {
+    ::ReportRefusedNumber(m_sPath.c_str(), ValText(element), field, eFault, fKept);
 }
 
 // The unchecked forms name the element by itself and its parent.

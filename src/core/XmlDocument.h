@@ -20,6 +20,11 @@ struct NumberField {
     bool bBits = false;   // an unsigned word of bits: a negative text gives its bits back
 };
 
+// The line of a refused number: the file, the field, the text, why, and the
+// value the field keeps. Every reader of numbers in data files says it so.
+void ReportRefusedNumber(const char* pszFile, const char* pszText, const NumberField& field, NumberFault eFault,
+                         double fKept);
+
 // The engine's one way to read and write XML files: a pugixml document with
 // a cursor. Readers and writers work on the element the cursor stands on;
 // navigation moves it into a named child, on to the next sibling of that

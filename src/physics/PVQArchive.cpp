@@ -1,8 +1,10 @@
 #include "physics/PVQArchive.h"
 
+#include "core/XmlDocument.h"
 #include "edax/FieldName.h"
 #include "physics/PVQRecords.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -95,31 +97,72 @@ void AppendNumber(std::string& s, int32_t v)
     s.append(buf, r.ptr);
 }
 
-// Whitespace-separated numbers from a text; stops at the first that does not parse.
+// The whitespace-separated numbers of an element's text, each through the
+// checked reader of data files. A word it refuses is said with the file, the
+// field and the component, and ends the reading: the caller keeps the
+// field's whole value.
 class NumberReader {
 public:
-    explicit NumberReader(const char* pszText) : m_p(pszText), m_pEnd(pszText + std::strlen(pszText)) {}
-
-    template <class T>
-    bool Next(T& v)
+    NumberReader(const Archive& ar, const char* pszField, const char* pszText)
+        : m_ar(ar), m_pszField(pszField), m_p(pszText), m_pEnd(pszText + std::strlen(pszText))
     {
-        while (m_p < m_pEnd && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
-            ++m_p;
-        if (m_p >= m_pEnd)
-            return false;
-        if (*m_p == '+')
-            ++m_p;
-        const auto r = std::from_chars(m_p, m_pEnd, v);
-        if (r.ec != std::errc())
-            return false;
-        m_p = r.ptr;
-        return true;
     }
 
+    // False at the end of the text and for a refused word.
+    template <class T>
+    bool Next(T& v, const char* pszPart = nullptr)
+    {
+        while (m_p < m_pEnd && IsBlank(*m_p))
+            ++m_p;
+        if (m_p >= m_pEnd || m_bRefused)
+            return false;
+        const char* pWord = m_p;
+        while (m_p < m_pEnd && !IsBlank(*m_p))
+            ++m_p;
+        char szWord[64];
+        const size_t n = std::min(size_t(m_p - pWord), sizeof szWord - 1);
+        std::memcpy(szWord, pWord, n);
+        szWord[n] = 0;
+        // A word too long for any number is refused as it stands.
+        const NumberFault eFault = size_t(m_p - pWord) < sizeof szWord ? ParseNumber(szWord, v)
+                                                                         : NumberFault::NotANumber;
+        if (eFault == NumberFault::None)
+            return true;
+        m_bRefused = true;
+        ReportRefusedNumber(m_ar.m_pszSource, szWord, NumberField{m_pszField, pszPart}, eFault, double(v));
+        return false;
+    }
+    bool Refused() const { return m_bRefused; }
+
 private:
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    const Archive& m_ar;
+    const char* m_pszField;
     const char* m_p;
     const char* m_pEnd;
+    bool m_bRefused = false;
 };
+
+// A number that is the whole text, through the checked reader; a refusal is
+// said and leaves the value as it was.
+template <class T>
+bool ReadWholeText(const Archive& ar, const char* pszText, const char* pszField, const char* pszPart, T& v)
+{
+    const NumberFault eFault = ParseNumber(pszText, v);
+    if (eFault == NumberFault::None)
+        return true;
+    ReportRefusedNumber(ar.m_pszSource, pszText, NumberField{pszField, pszPart}, eFault, double(v));
+    return false;
+}
+
+// The name of a component of a vector, quaternion or 3x3 matrix, for a refusal.
+const char* ComponentName(size_t nCount, size_t i)
+{
+    static constexpr const char* kVector[4] = {"x", "y", "z", "w"};
+    static constexpr const char* kMatrix[9] = {"m00", "m01", "m02", "m10", "m11", "m12", "m20", "m21", "m22"};
+    return nCount == 9 ? kMatrix[i] : kVector[i];
+}
 
 // The element of a field to read: present and with content.
 pugi::xml_node ReadElement(const Archive& ar, const char* pszName)
@@ -135,10 +178,7 @@ void TransferNumber(Archive& ar, T& v, const char* pszName)
 {
     if (ar.Mode() == ReadXml) {
         if (pugi::xml_node node = ReadElement(ar, pszName)) {
-            NumberReader reader(node.child_value());
-            T parsed{};
-            if (reader.Next(parsed))
-                v = parsed;
+            ReadWholeText(ar, node.child_value(), pszName, nullptr, v);
         }
     } else if (ar.Mode() == WriteXml) {
         std::string s;
@@ -170,10 +210,11 @@ void TransferFloats(Archive& ar, float* pValues, size_t n, const char* pszName)
         break;
     case ReadXml:
         if (pugi::xml_node node = ReadElement(ar, pszName)) {
-            NumberReader reader(node.child_value());
+            NumberReader reader(ar, pszName, node.child_value());
             float parsed[9] = {};
+            std::memcpy(parsed, pValues, n * sizeof(float));
             size_t got = 0;
-            while (got < n && reader.Next(parsed[got]))
+            while (got < n && reader.Next(parsed[got], ComponentName(n, got)))
                 ++got;
             if (got == n)
                 std::memcpy(pValues, parsed, n * sizeof(float));
@@ -223,11 +264,13 @@ void TransferValueArray(Archive& ar, std::vector<T>& v, const char* pszName, boo
         pugi::xml_node node = ar.m_element.child(pszName);
         if (!node)
             break;
-        const uint32_t n = node.attribute("size").as_uint(0);
+        uint32_t n = 0;
+        if (pugi::xml_attribute size = node.attribute("size"); size && !ReadWholeText(ar, size.value(), pszName, "size", n))
+            break;
         if (n == 0)
             break;
         // Never more elements than the text holds, whatever the size says.
-        NumberReader reader(node.child_value());
+        NumberReader reader(ar, pszName, node.child_value());
         std::vector<T> parsed;
         for (uint32_t i = 0; i < n; ++i) {
             C c[kComponents] = {};
@@ -240,7 +283,8 @@ void TransferValueArray(Archive& ar, std::vector<T>& v, const char* pszName, boo
             std::memcpy(&value, c, sizeof(T));
             parsed.push_back(value);
         }
-        v = std::move(parsed);
+        if (!reader.Refused())
+            v = std::move(parsed);
         break;
     }
     case WriteXml: {

@@ -50,6 +50,8 @@ public:
     bool IsReading() const { return m_mode == ReadBinary || m_mode == ReadXml; }
 
     pugi::xml_node m_element;
+    // Read mode: the file a refused number is said to come from.
+    const char* m_pszSource = "";
     RecordCursor* m_pCursor = nullptr;
     uint32_t m_dwMeasured = 0;
     // Write mode: the whole output, sized by the measure pass.

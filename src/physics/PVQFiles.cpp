@@ -141,9 +141,10 @@ std::string ToXmlText(Serializable& root)
 
 namespace {
 
-void ReadXmlRoot(Serializable& root, const pugi::xml_node& docNode)
+void ReadXmlRoot(Serializable& root, const pugi::xml_node& docNode, const char* pszSource)
 {
     Archive reader(ReadXml);
+    reader.m_pszSource = pszSource;
     reader.m_element = docNode.child("root");
     if (reader.m_element)
         root.Serialize(reader);
@@ -156,7 +157,7 @@ bool FromXmlText(Serializable& root, const char* pszText)
     pugi::xml_document doc;
     if (!doc.load_string(pszText ? pszText : "", XmlDocument::kParseOptions))
         return false;
-    ReadXmlRoot(root, doc);
+    ReadXmlRoot(root, doc, "(text)");
     return true;
 }
 
@@ -169,7 +170,7 @@ bool LoadXml(Serializable& root, const char* pszPath)
         LogPvqFailure("Can't read physics-model XML file", pszPath);
         return false;
     }
-    ReadXmlRoot(root, *doc.GetDocument());
+    ReadXmlRoot(root, *doc.GetDocument(), pszPath);
     return true;
 }
 

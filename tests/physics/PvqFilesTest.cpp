@@ -174,6 +174,58 @@ TEST_F(PvqFilesTest, XmlArraysReadOnlyWhatTheirSizeAndTextHold)
     }
 }
 
+// A hand-edited model file with one number that cannot be: the field keeps
+// what it held, and one line names the file, the field and the text.
+TEST_F(PvqFilesTest, XmlNumbersPassTheCheckedReader)
+{
+    struct Case {
+        const char* pszElement;
+        const char* pszNamed;   // field (and component) as the line names it
+        const char* pszText;
+    };
+    const Case cases[] = {
+        {"<massDensity>nan</massDensity>", "'massDensity'", "nan"},
+        {"<massDensity>1e300</massDensity>", "'massDensity'", "1e300"},
+        {"<massDensity>lots</massDensity>", "'massDensity'", "lots"},
+        {"<massDensity>2 3</massDensity>", "'massDensity'", "2 3"},
+        {"<solverCount>-3</solverCount>", "'solverCount'", "-3"},
+        {"<solverCount>2.5</solverCount>", "'solverCount'", "2.5"},
+        {"<rigidBodyFlags>99999999999</rigidBodyFlags>", "'rigidBodyFlags'", "99999999999"},
+        {"<position>1 nan 3</position>", "'position.y'", "nan"},
+        {"<orientation>0 0 0 inf</orientation>", "'orientation.w'", "inf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszElement);
+        const std::string sPath = DataFile("hand_edited.xml");
+        std::ofstream(sPath) << "<root>" << c.pszElement << "</root>";
+        m_log.clear();
+        PVQ::RigidBody body;
+        const PVQ::RigidBody fresh;
+        ASSERT_TRUE(PVQ::LoadXml(body, sPath.c_str()));
+        EXPECT_EQ(body.massDensity, fresh.massDensity);
+        EXPECT_EQ(body.solverCount, fresh.solverCount);
+        EXPECT_EQ(body.rigidBodyFlags, fresh.rigidBodyFlags);
+        EXPECT_EQ(body.position, fresh.position);
+        EXPECT_EQ(body.orientation, fresh.orientation);
+        ASSERT_EQ(m_log.size(), 1u);
+        const std::string& line = m_log[0].sText;
+        EXPECT_NE(line.find(std::string("Refused '") + c.pszText + "' for " + c.pszNamed), std::string::npos) << line;
+        EXPECT_NE(line.find("hand_edited.xml"), std::string::npos) << line;
+    }
+    // In an array a refused element keeps the whole array, and a size that is
+    // no count is said too.
+    for (const char* pszElement : {"<vertices size=\"2\">1 2 3 4 nan 6</vertices>", "<vertices size=\"lots\">1 2 3</vertices>"}) {
+        SCOPED_TRACE(pszElement);
+        m_log.clear();
+        PVQ::ConvexHull hull;
+        hull.vertices = {{7, 8, 9}};
+        ASSERT_TRUE(PVQ::FromXmlText(hull, (std::string("<root>") + pszElement + "</root>").c_str()));
+        ASSERT_EQ(hull.vertices.size(), 1u);
+        EXPECT_EQ(hull.vertices[0].x, 7.0f);
+        EXPECT_EQ(CountLog("for 'vertices"), 1u);
+    }
+}
+
 TEST_F(PvqFilesTest, CookedBytesLiveInTheBinaryFormOnly)
 {
     PVQ::TriangleMesh mesh;
