@@ -447,6 +447,16 @@ CPhysActor* CNavalObject::GetHullActor() const
     return m_physModel ? m_physModel->GetActor(0) : nullptr;
 }
 
+const char* CNavalObject::WhyNoHull() const
+{
+    if (!GetHullActor())
+        return "its physics model gave no body";
+    for (uint32_t i = 0; i < m_physModel->GetActorCount(); ++i)
+        if (m_physModel->GetActor(i)->GetShapeList().empty())
+            return "a body of its physics model has no shapes";
+    return nullptr;
+}
+
 void CNavalObject::OnAttached(CAbstract3DObject* pParent)
 {
     CAbstractInteractiveObject::OnAttached(pParent);

@@ -342,6 +342,10 @@ public:
     size_t GetWaitingStepEvents() const { return m_stepEvents.Count(); }
     CAbstract3DObject* GetCrewManager() const noexcept { return m_pCrewManager; }
     CPhysActor* GetHullActor() const;
+    // Why the vessel cannot float and move: its physics model gave no body,
+    // or a body without a shape (it would have no volume, no mass to speak
+    // of, and be thrown off by the first force). Null when it can.
+    const char* WhyNoHull() const;
     float GetRepairShare(int nIndex) const noexcept { return m_RepairSettings[nIndex]; }
     float GetMassOffsetSpeed() const noexcept { return m_massOffsetSpeed; }
     float3 GetFocusOffsetSpeed() const noexcept { return m_focusOffsetSpeed; }

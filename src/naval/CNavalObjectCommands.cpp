@@ -238,7 +238,17 @@ float4x3 CNavalObject::GetOwnerSpaceTransform(const CNavalComponent& component) 
 
 bool CNavalObject::AttachToHullPart(CNavalComponent& component, uint32_t dwHullPart, const StringA& sLocator)
 {
-    return AttachToHullPartObject(GetHullPartObject(dwHullPart), component, sLocator);
+    CAbstract3DObject* pPart = GetHullPartObject(dwHullPart);
+    if (!pPart) {
+        // A hull part whose mesh could not be read has no object: what
+        // stands on it is never updated, so a weapon on it never fires.
+        Logger::Instance().Log(Logger::Warning, navalcommands::kNavalCommandsLog, __LINE__,
+                               "Naval '%s': component '%s' stands on hull part %u, which has no mesh; it is left off "
+                               "the vessel and does not work",
+                               GetName().c_str(), component.GetName().c_str(), dwHullPart);
+        return false;
+    }
+    return AttachToHullPartObject(pPart, component, sLocator);
 }
 
 void CNavalObject::AttachComponents()

@@ -13,6 +13,7 @@
 #include "naval/CNavalRudder.h"
 #include "naval/CNavalScrew.h"
 #include "naval/NavalKinds.h"
+#include "physics/PhysModel.h"
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptEnums.h"
@@ -131,6 +132,17 @@ struct NavalModuleFunctions {
         auto* pVessel = new CNavalObject();
         pVessel->SetRelation(eRelation);
         pVessel->LoadXml(*pDoc);
+        // A vessel without a hull body would drift off without bounds and
+        // drag the camera and the sea with it: it is not created at all.
+        if (const char* pszWhy = pVessel->WhyNoHull()) {
+            const CPhysModel* pModel = pVessel->GetPhysModel();
+            Logger::Instance().Log(Logger::Error, navalscript::kNavalWrapLog, __LINE__,
+                                   "Naval '%s' is not created: %s ('%s'); the script gets None", sName.c_str(),
+                                   pszWhy, pModel ? pModel->m_sFileName.c_str() : "");
+            pVessel->Release();
+            services.ShowLoadingStage(StringA());
+            return bp::object();
+        }
         if (!services.IsNetworkGame())
             pVessel->signalDestroyed.connect(sigc::bind(&navalscript::OnScriptVesselDead, pVessel));
         services.TrackMissionObject(pVessel);

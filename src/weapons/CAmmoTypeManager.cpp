@@ -3,6 +3,7 @@
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
 #include "core/FileSystem.h"
+#include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "edax/RecordField.h"
 #include "platform/os/Random.h"
@@ -11,6 +12,10 @@
 #include "world/CAbstractInteractiveObject.h"
 
 #include <memory>
+
+namespace {
+constexpr const char* kAmmoTypesLog = "WEAPONS\\AmmoTypeManager";
+} // namespace
 
 namespace ammodetail {
 
@@ -280,6 +285,11 @@ void CAmmoTypeManager::Load()
     ReleaseMeshes();
     m_types.clear();
     XmlDocument doc(GetGameDataPath() + kFileName, false);
+    if (!doc.IsOpen())
+        Logger::Instance().Log(Logger::Error, kAmmoTypesLog, __LINE__,
+                               "The ammunition table '%s' could not be read: no ammunition type is known, and every "
+                               "weapon fires a stand-in shell of %g kg in place of its own ammunition",
+                               doc.GetPath().c_str(), double(kFallbackMass));
     LoadXml(doc);
     // From the last to the first, so that the first of two alike wins.
     for (const LIST<AMMO_TTX>::Node* pNode = ammo_ttx.GetTail(); pNode; pNode = pNode->pPrev) {

@@ -1,6 +1,7 @@
 #include "weapons/CWeaponBarrel.h"
 
 #include "config/FrameValues.h"
+#include "core/Logger.h"
 #include "edax/RecordField.h"
 #include "scene/CSceneObject.h"
 #include "soundscene/C3DSound.h"
@@ -21,6 +22,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+constexpr const char* kBarrelLog = "WEAPONS\\WeaponBarrel";
+} // namespace
 
 namespace barreldetail {
 
@@ -554,7 +559,15 @@ float CWeaponBarrel::GetShotInterval() const
 void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractInteractiveObject& shooter)
 {
     CWeaponObject& weapon = *GetWeapon();
-    const CAmmoTypeManager::AMMO_TTX& ammo = CAmmoTypeManager::GetInstance()->GetAmmoType(m_pClip->ammo_type);
+    CAmmoTypeManager& manager = *CAmmoTypeManager::GetInstance();
+    const CAmmoTypeManager::AMMO_TTX& ammo = manager.GetAmmoType(m_pClip->ammo_type);
+    if (&ammo == &manager.GetFallbackType() && !m_bStandInSaid) {
+        m_bStandInSaid = true;
+        Logger::Instance().Log(Logger::Warning, kBarrelLog, __LINE__,
+                               "Weapon '%s' fires '%s', which the ammunition table lacks: a stand-in shell of %g kg "
+                               "leaves in its place",
+                               weapon.GetName().c_str(), m_pClip->ammo_type.c_str(), double(ammo.mass));
+    }
     weapon.GetLaunchRecord().SetShooter(&shooter);
     const float3 vcForward = mMuzzle.Row(2);
     const float3 vcPosition = mMuzzle.Translation();

@@ -205,6 +205,7 @@ protected:
     float3 m_vcRecordedAngles{};
     uint16_t m_wShotCounter = 0;
     bool m_bNetGranted = false;
+    bool m_bStandInSaid = false;
     float m_fLastShotTime = 0.0f;
     float m_fNextShotTime = 0.0f;
     int32_t m_nTipNode = -1;
