@@ -324,8 +324,11 @@ void ReportRefusedNumber(const char* pszFile, const char* pszText, const NumberF
     if (field.range.IsBounded())
         std::snprintf(szRange, sizeof szRange, " (%g..%g)", field.range.fMin, field.range.fMax);
     const bool bKeptBreaks = field.range.IsBounded() && !field.range.Contains(fKept);
+    // Named as it lies on disk (its real case, '/' between folders), not as
+    // the game happened to ask for it, so that a modder finds it as written.
+    const std::string sFile = pszFile && *pszFile ? os::ResolvePath(pszFile) : std::string();
     logger.Log(Logger::Error, kXmlDocumentLog, __LINE__, "Refused '%s' for '%s%s%s' in '%s': %s%s; the field keeps %g%s",
-               pszText, field.pszName, field.pszPart ? "." : "", field.pszPart ? field.pszPart : "", pszFile,
+               pszText, field.pszName, field.pszPart ? "." : "", field.pszPart ? field.pszPart : "", sFile.c_str(),
                DescribeNumberFault(eFault), eFault == NumberFault::OutOfRange ? szRange : "", fKept,
                bKeptBreaks ? ", outside its range too: the object cannot work with it" : "");
 }

@@ -449,11 +449,17 @@ CPhysActor* CNavalObject::GetHullActor() const
 
 const char* CNavalObject::WhyNoHull() const
 {
-    if (!GetHullActor())
+    // The camera's body is added in code and never stands for the hull.
+    switch (m_physModel ? m_physModel->GetSolidity() : CPhysModel::Solidity::NoBody) {
+    case CPhysModel::Solidity::NoBody:
         return "its physics model gave no body";
-    for (uint32_t i = 0; i < m_physModel->GetActorCount(); ++i)
-        if (m_physModel->GetActor(i)->GetShapeList().empty())
-            return "a body of its physics model has no shapes";
+    case CPhysModel::Solidity::BodyWithoutShapeRecords:
+        return "a body of its physics model has no shapes";
+    case CPhysModel::Solidity::NoShapeBuilt:
+        return "no shape of a body of its physics model could be built";
+    case CPhysModel::Solidity::Solid:
+        break;
+    }
     return nullptr;
 }
 

@@ -44,6 +44,7 @@ void CPhysModel::BuildFromModel(PVQ::Model& model)
 {
     m_sName = model.name;
     for (PVQ::RigidBody& body : model.vecRigidBodies) {
+        m_vecShapeRecords.push_back(body.vecShapes.size());
         const bool bKinematic = (body.rigidBodyFlags & PVQ::RigidBody::Kinematic) != 0;
         const bool bDynamic = !(body.rigidBodyFlags & PVQ::RigidBody::Static);
         auto* pActor = new CPhysActor(m_nCollisionGroup, bKinematic, bDynamic);
@@ -90,8 +91,23 @@ void CPhysModel::Release()
     for (CPhysActor* pActor : m_vecActors)
         delete pActor;
     m_vecActors.clear();
+    m_vecShapeRecords.clear();
     m_bLoaded = false;
     m_pContainer.reset();
+}
+
+CPhysModel::Solidity CPhysModel::GetSolidity() const
+{
+    // Described bodies come first; actors added in code follow them.
+    if (m_vecShapeRecords.empty() || m_vecActors.size() < m_vecShapeRecords.size())
+        return Solidity::NoBody;
+    for (size_t i = 0; i < m_vecShapeRecords.size(); ++i) {
+        if (m_vecShapeRecords[i] == 0)
+            return Solidity::BodyWithoutShapeRecords;
+        if (m_vecActors[i]->GetSDKActor() && m_vecActors[i]->GetShapeList().empty())
+            return Solidity::NoShapeBuilt;
+    }
+    return Solidity::Solid;
 }
 
 void CPhysModel::SetOwner(IPhysOwner* pOwner)

@@ -55,6 +55,12 @@ public:
     uint32_t GetJointCount() const { return uint32_t(m_listJoints.size()); }
     CPhysJoint* GetJoint(uint32_t n) const { return n < m_listJoints.size() ? m_listJoints[n] : nullptr; }
     bool IsLoaded() const { return m_bLoaded; }
+    // Whether the bodies of the description stand as solid bodies. Without a
+    // running engine no shape is ever built, so the shape records alone
+    // decide then; with it, a body that none of its records could become a
+    // shape of is not solid either. Bodies added in code do not count.
+    enum class Solidity { Solid, NoBody, BodyWithoutShapeRecords, NoShapeBuilt };
+    Solidity GetSolidity() const;
     const std::shared_ptr<PVQ::Container>& GetContainer() const { return m_pContainer; }
 
     // The skeleton map: node index + 1 -> actor index.
@@ -83,6 +89,8 @@ public:
     // later one onto the wrong description.
     std::vector<int> m_vecJointDesc;
     std::vector<uint16_t> m_vecNodeToActor;
+    // The shape records of each body built from the description, in actor order.
+    std::vector<size_t> m_vecShapeRecords;
     int m_nCollisionGroup;
     bool m_bLoaded = false;
     IPhysOwner* m_pOwner = nullptr;

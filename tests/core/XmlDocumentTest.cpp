@@ -226,6 +226,22 @@ TEST_F(XmlDocumentTest, TypedReadersRefuseWhatIsNotANumberAndDefaultToZero) {
     EXPECT_STREQ(sOut.c_str(), "boat");
 }
 
+// The game asks for files in any case and with either separator; a refusal
+// names the file as it lies on disk.
+TEST_F(XmlDocumentTest, ARefusedNumberNamesItsFileAsItLiesOnDisk) {
+    WriteData("NAVALS/Elco/def.xml", "<root><hp val=\"lots\"/></root>");
+    for (const std::string asked : {Data("navals\\elco\\DEF.XML"), Data("NAVALS/Elco/def.xml")}) {
+        SCOPED_TRACE(asked);
+        XmlDocument doc(asked.c_str(), false);
+        ASSERT_TRUE(doc.IsOpen());
+        const size_t nBefore = m_log.Lines().size();
+        EXPECT_EQ(doc.ReadFloat("hp"), 0.0f);
+        ASSERT_EQ(m_log.Lines().size(), nBefore + 1);
+        EXPECT_NE(m_log.Lines().back().find("in '" + Data("NAVALS/Elco/def.xml") + "': not a number"), std::string::npos)
+            << m_log.Lines().back();
+    }
+}
+
 TEST_F(XmlDocumentTest, VectorsAndMatricesRoundTripAtSixDigits) {
     XmlDocument doc;
     float4x3 m;

@@ -347,6 +347,62 @@ TEST_F(PhysModelTest, BadShapesAreSkippedWithTheirMessage)
     EXPECT_NE(pActor->CreateShapeFromDesc(good), nullptr);
 }
 
+// A body is solid when its description gives it shapes and, with the engine
+// running, one of them was built; without the engine no shape is built at
+// all, so the records alone decide. A body added in code is no described body.
+TEST_F(PhysModelTest, SolidityFollowsTheDescribedBodiesAndWhatTheEngineBuilt)
+{
+    using S = CPhysModel::Solidity;
+    auto box = [] {
+        PVQ::Shape s;
+        s.shapeType = PVQ::Shape::Box;
+        s.dimensions = {1, 1, 1};
+        return s;
+    };
+    auto flat = [] {
+        PVQ::Shape s;
+        s.shapeType = PVQ::Shape::Convex;
+        s.convexHull = std::make_unique<PVQ::ConvexHull>();
+        s.convexHull->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        return s;
+    };
+    enum Shape { Box, Flat };
+    struct Case {
+        const char* pszName;
+        std::vector<std::vector<Shape>> bodies;
+        bool bCodeBody;
+        S running;
+        S stopped;
+    };
+    const Case cases[] = {
+        {"no body", {}, false, S::NoBody, S::NoBody},
+        {"only a body added in code", {}, true, S::NoBody, S::NoBody},
+        {"a box", {{Box}}, true, S::Solid, S::Solid},
+        {"a body without shape records", {{Box}, {}}, false, S::BodyWithoutShapeRecords, S::BodyWithoutShapeRecords},
+        {"a hull that does not cook", {{Box}, {Flat}}, false, S::NoShapeBuilt, S::Solid},
+        {"a box beside a hull that does not cook", {{Flat, Box}}, false, S::Solid, S::Solid},
+    };
+    for (const bool bRunning : {true, false}) {
+        PhysicsAPI::DestroyInstance();
+        if (bRunning)
+            PhysicsAPI::Instance().Init();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.pszName) + (bRunning ? ", engine running" : ", engine stopped"));
+            PVQ::Model desc;
+            for (const std::vector<Shape>& shapes : c.bodies) {
+                PVQ::RigidBody& body = desc.vecRigidBodies.emplace_back();
+                for (const Shape shape : shapes)
+                    body.vecShapes.push_back(shape == Box ? box() : flat());
+            }
+            CPhysModel model(3);
+            model.BuildFromModel(desc);
+            if (c.bCodeBody)
+                model.AddActor(true);
+            EXPECT_EQ(model.GetSolidity(), bRunning ? c.running : c.stopped);
+        }
+    }
+}
+
 // A skeleton of the tests: named bones in a hierarchy given by parent indices.
 class TestSkeleton final : public IRagDollSkeleton {
 public:

@@ -119,7 +119,8 @@ TEST_F(AmmoTypeManagerTest, UnknownNamesGetTheFallbackAndNamesAreCaseSensitive)
     EXPECT_EQ(manager.GetAmmoMesh("Shell"), nullptr);
 }
 
-TEST_F(AmmoTypeManagerTest, AMissingFileLoadsEmptyWithOneLogLine)
+// The reader says the file is missing; the table says what that means in play.
+TEST_F(AmmoTypeManagerTest, AMissingFileLoadsEmptyAndSaysWhatWeaponsFire)
 {
     CAmmoTypeManager* pManager = CAmmoTypeManager::GetInstance();
     const size_t nBefore = m_log.Lines().size();
@@ -127,7 +128,15 @@ TEST_F(AmmoTypeManagerTest, AMissingFileLoadsEmptyWithOneLogLine)
     EXPECT_TRUE(pManager->IsLoaded());
     EXPECT_EQ(&ammo, &pManager->GetFallbackType());
     EXPECT_EQ(pManager->GetTypeCount(), 0u);
-    EXPECT_EQ(m_log.Lines().size(), nBefore + 1);
+    ASSERT_EQ(m_log.Lines().size(), nBefore + 2);
+    const std::string& sReader = m_log.Lines()[nBefore];
+    const std::string& sTable = m_log.Lines()[nBefore + 1];
+    EXPECT_NE(sReader.find("Could not find file '"), std::string::npos) << sReader;
+    EXPECT_NE(sReader.find("AmmoTypeManager.xml'"), std::string::npos) << sReader;
+    EXPECT_NE(sTable.find("AmmoTypeManager.xml' could not be read: no ammunition type is known, and every weapon "
+                          "fires a stand-in shell of 10000 kg in place of its own ammunition"),
+              std::string::npos)
+        << sTable;
 }
 
 TEST_F(AmmoTypeManagerTest, UnloadKeepsANeverLoadedManagerAndRebuildsAfterARealOne)
