@@ -92,9 +92,10 @@ function(korvane_add_existing)
   endforeach()
 endfunction()
 
-# korvane_tests([LIBS <targets>...] [ENV <VAR=value>...] [APART <files>...]) builds
-# the GoogleTest sources of the current tests folder into one program; every test
-# carries the folder's name as its label. The sources compile in unity batches,
+# korvane_tests([EACH] [LIBS <targets>...] [ENV <VAR=value>...] [APART <files>...])
+# builds the GoogleTest sources of the current tests folder into one program; every
+# test carries the folder's name as its label. Each suite runs in a process of its
+# own, or each case with EACH. The sources compile in unity batches,
 # except those listed APART (their file-local names clash with a neighbour's).
 # Sources under fuzz/ become fuzz targets instead.
 # The thread-sanitizer build runs only tests named *Thread*, so it compiles only
@@ -110,15 +111,40 @@ function(korvane_thread_test_sources out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# Every test runs in a process of its own, so a test program starts well over a
-# thousand times per run: linked at a fixed address, it starts without
-# relocating its code's hundreds of thousands of addresses first.
+# A test program starts hundreds of times per run: linked at a fixed address,
+# it starts without relocating its code's hundreds of thousands of addresses.
 function(korvane_fixed_address target)
   target_link_options(${target} PRIVATE -no-pie)
 endfunction()
 
+# The program's cases are listed when CTest starts (after the build), one test
+# per suite, or per case with EACH; the list is made again whenever the program
+# is newer. Takes one environment entry at most.
+function(korvane_listed_tests target label env each)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(each_flag OFF)
+  if(each)
+    set(each_flag ON)
+  endif()
+  string(CONCAT content
+    "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
+    "  if(NOT EXISTS \"${base}_tests.cmake\" OR\n"
+    "     NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR\n"
+    "     NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    include(\"${PROJECT_SOURCE_DIR}/cmake/KorvaneListTests.cmake\")\n"
+    "    korvane_list_tests(PROGRAM [==[$<TARGET_FILE:${target}>]==] WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
+    "      LABEL [==[${label}]==] ENV [==[${env}]==] EACH ${each_flag} OUT [==[${base}_tests.cmake]==])\n"
+    "  endif()\n"
+    "  include(\"${base}_tests.cmake\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
 function(korvane_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV;APART" ${ARGN})
+  cmake_parse_arguments(ARG "EACH" "" "LIBS;ENV;APART" ${ARGN})
   get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(KORVANE_SANITIZE STREQUAL "thread")
@@ -147,11 +173,7 @@ function(korvane_tests)
       add_test(NAME ${target}_threads COMMAND ${target} --gtest_filter=*Thread*)
       set_tests_properties(${target}_threads PROPERTIES LABELS "${label};tsan" ENVIRONMENT "${env}")
     else()
-      # Discovered tests take one environment entry at most (list expansion).
-      gtest_discover_tests(${target}
-        PROPERTIES LABELS "${label}" ENVIRONMENT "${env}"
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60)
+      korvane_listed_tests(${target} ${label} "${env}" ${ARG_EACH})
     endif()
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)

@@ -10,9 +10,23 @@
 
 namespace testsupport {
 
-WaveCapture::WaveCapture() : m_path((m_dir.path() / "capture.wav").string())
+namespace {
+
+// OpenAL reads its configuration once per process: every capture a process
+// makes writes to the one file that the first configuration named.
+const TempDir& CaptureDir()
 {
-    const std::string config = (m_dir.path() / "alsoft.conf").string();
+    static const TempDir dir;
+    return dir;
+}
+
+} // namespace
+
+WaveCapture::WaveCapture() : m_path((CaptureDir().path() / "capture.wav").string())
+{
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored); // an earlier capture's
+    const std::string config = (CaptureDir().path() / "alsoft.conf").string();
     std::ofstream(config) << "[general]\nsample-type = int16\n[wave]\nfile = " << m_path << "\n";
     m_driver = std::make_unique<ScopedEnv>("ALSOFT_DRIVERS", "wave");
     m_config = std::make_unique<ScopedEnv>("ALSOFT_CONF", config);

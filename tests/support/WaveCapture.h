@@ -10,7 +10,8 @@ namespace testsupport {
 
 // Sends the process's OpenAL output into a WAV file. Make it before the
 // first OpenAL call of the process (the driver is chosen once); read the
-// file once the device has closed, since its sizes are written then.
+// file once the device has closed, since its sizes are written then. Later
+// captures in the same process write the same file afresh.
 class WaveCapture {
 public:
     WaveCapture();
@@ -34,7 +35,6 @@ public:
     std::vector<std::pair<size_t, size_t>> loudRuns(int threshold, size_t gap) const;
 
 private:
-    TempDir m_dir;
     std::string m_path;
     std::unique_ptr<ScopedEnv> m_driver, m_config;
     uint16_t m_nChannels = 0;
