@@ -71,13 +71,7 @@ protected:
         m_pRoot->UpdateScene();
         m_pRoot->ApplyLights();
         m_pRoot->AddToRenderCycle(m_camera);
-        m_camera.Render();
-        m_camera.DrawRenderList();
-        m_camera.EndFrame();
-        m_pApi->Present();
-        dxut::BmpImage shown;
-        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
-        return shown;
+        return testsupport::ShowCamera(m_camera, *m_pApi);
     }
     uint32_t BrightnessAt(const dxut::BmpImage& image, const float3& p) const
     {

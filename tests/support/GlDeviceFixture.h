@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/gpu/Device.h"
+#include "platform/window/Dxut.h"
 
 #include <gtest/gtest.h>
 
@@ -22,5 +23,19 @@ protected:
 
     std::unique_ptr<gpu::Device> m_device;
 };
+
+// Draws what a camera has queued, shows it through the graphics API and reads
+// the picture back.
+template <class Camera, class Api>
+dxut::BmpImage ShowCamera(Camera& camera, Api& api)
+{
+    camera.Render();
+    camera.DrawRenderList();
+    camera.EndFrame();
+    api.Present();
+    dxut::BmpImage shown;
+    EXPECT_TRUE(dxut::ReadBackBuffer(shown));
+    return shown;
+}
 
 } // namespace testsupport

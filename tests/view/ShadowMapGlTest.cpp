@@ -125,13 +125,7 @@ protected:
     dxut::BmpImage DrawFrame()
     {
         m_pPlane->AddToRenderCycle(m_camera, 1, -1);
-        m_camera.Render();
-        m_camera.DrawRenderList();
-        m_camera.EndFrame();
-        m_pApi->Present();
-        dxut::BmpImage shown;
-        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
-        return shown;
+        return testsupport::ShowCamera(m_camera, *m_pApi);
     }
     std::pair<uint32_t, uint32_t> PixelOf(const float3& p) const
     {
