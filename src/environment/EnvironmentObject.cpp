@@ -14,6 +14,7 @@
 #include "edax/FieldName.h"
 #include "edax/MemberKey.h"
 #include "environment/EnvironmentServices.h"
+#include "environment/WeatherObject.h"
 #include "physics/PhysicsAPI.h"
 #include "render/CAPID3D.h"
 #include "render/ShaderConstantProviders.h"
@@ -65,7 +66,7 @@ constexpr const char* kWrittenMembers[] = {
     "m_DirLight.Direction", "m_DirLight.Diffuse",  "m_DirLight.Specular", "m_vcAmbient",
     "m_vcPointLightsAmbient", "m_scatteringColor", "m_scatteringPower", "m_vcFogSize",
     "m_vcFogColor",        "m_vcWind",             "m_vcParticleAmbient", "m_sParticleScheme",
-    "Sea",                 "UnderWater",           "Fog",               "GlobIllum",
+    "Sea",                 "UnderWater",           "Weather",           "Fog",               "GlobIllum",
     "PostProcessing",
 };
 
@@ -132,7 +133,8 @@ float3 NormalizeDirection(const float3& v)
 
 const char CEnvironmentObject::TYPEID[] = "CEnvironmentObject::TYPEID";
 
-CEnvironmentObject::CEnvironmentObject() : m_pSea(std::make_unique<CWaterObject>())
+CEnvironmentObject::CEnvironmentObject()
+    : m_pSea(std::make_unique<CWaterObject>()), m_pWeather(std::make_unique<CWeatherObject>(this))
 {
     m_DirLight.Direction = Normalize(float3(1.0f, -1.0f, 0.0f));
     m_DirLight.Diffuse = float4(0.8f, 0.8f, 0.8f, 0.0f);
@@ -160,6 +162,7 @@ CEnvironmentObject::~CEnvironmentObject()
     FrameValues& frame = CurrentFrame();
     if (frame.pEnvironment == this)
         frame.pEnvironment = nullptr;
+    m_pWeather.reset();
     // The sea unpublishes itself as it goes.
     m_pSea.reset();
 }
@@ -224,9 +227,10 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     MemberField(ar, m_vcParticleAmbient, "m_vcParticleAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
     MemberField(ar, m_sParticleScheme, "m_sParticleScheme", EDAX_F_KEEP);
     // Elements of surfaces and effects this object does not hold yet (lens flare, land,
-    // clouds, weather, sky, sound) stay in the file untouched.
+    // clouds, sky, sound) stay in the file untouched.
     MemberField(ar, static_cast<EdaxStruct&>(*m_pSea), "Sea");
     MemberField(ar, static_cast<EdaxStruct&>(m_underWater), "UnderWater");
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pWeather), "Weather");
     MemberField(ar, static_cast<EdaxStruct&>(m_fogMesh), "Fog");
     MemberField(ar, static_cast<EdaxStruct&>(m_gi), "GlobIllum");
     MemberField(ar, static_cast<EdaxStruct&>(m_postEffects), "PostProcessing");
@@ -348,6 +352,8 @@ void CEnvironmentObject::Initialize()
     }
     RefreshFog();
     ApplyParticleValues();
+    if (m_eBehaviour & Weather)
+        m_pWeather->Init();
     if (m_eBehaviour & Sea) {
         RunStage("Initializing Sea...", [this] { InitSea(); });
         LogStep(__LINE__, "Environment : sea initialized");
@@ -388,6 +394,7 @@ void CEnvironmentObject::RebuildGroundPlane() const
 void CEnvironmentObject::ReleaseResources()
 {
     m_pSea->ReleaseResources();
+    m_pWeather->FreeResources();
     m_fogMesh.ReleaseObject();
     m_postEffects.Stop(GetCurrentCamera());
 }
@@ -416,6 +423,7 @@ void CEnvironmentObject::ApplyParticleValues() const
 bool CEnvironmentObject::Update(const float4x3& mParentWorld)
 {
     m_pSea->Update(mParentWorld);
+    m_pWeather->Update(mParentWorld);
     return true;
 }
 
@@ -430,6 +438,7 @@ int32_t CEnvironmentObject::AddToRenderCycle(ICamera& camera, int32_t nVisibilit
     (void)nLod;
     m_pSea->AddToRenderCycle(camera, 0, -1);
     m_fogMesh.AddToRenderCycle(camera, *this);
+    m_pWeather->AddToRenderCycle(camera, 0, -1);
     return 0;
 }
 

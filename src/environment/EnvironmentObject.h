@@ -21,6 +21,7 @@ class CCamera;
 class CGameObject;
 class CRootObject;
 class CWaterObject;
+class CWeatherObject;
 class ISceneRoot;
 class ICamera;
 class XmlDocument;
@@ -239,6 +240,7 @@ public:
     // camera draws, the sea's frame is finished and queued on the camera.
     void SetRootObject(CRootObject* pRoot);
     CWaterObject* GetSea() const noexcept { return m_pSea.get(); }
+    CWeatherObject* GetWeather() const noexcept { return m_pWeather.get(); }
     const UnifiedFogParams& GetAboveWaterFog() const noexcept { return m_fog; }
     uint32_t GetLowFrameRateCount() const noexcept { return m_dwLowFrameRateCount; }
     int32_t GetLastListenerState() const noexcept { return m_nLastUnderWater; }
@@ -283,6 +285,7 @@ private:
     void OnRootRender(CRootObject* pRoot, ICamera* pCamera, const API3DDIRECTIONLIGHT& light);
 
     std::unique_ptr<CWaterObject> m_pSea;
+    std::unique_ptr<CWeatherObject> m_pWeather;
     UNDERWATER m_underWater;
     UnifiedFogParams m_fog;
     UnifiedFogParams m_underWaterFog;

@@ -207,10 +207,16 @@ PostEffect* PostEffectQueue::AddEffectWithCurve(const StringA& sName, const type
 
 void PostEffectQueue::AddEffectWithElements(const StringA& sName, const ARRAY<PostEffectElement>& elements,
                                             const float4& vcData) {
+    PlayDropsEffect(sName, elements, vcData);
+}
+
+void PostEffectQueue::PlayDropsEffect(const StringA& sName, const ARRAY<PostEffectElement>& drops,
+                                      const float4& vcData) {
     PostEffect* pEffect = GetLoadedEffect(sName);
     if (!pEffect)
         return;
-    pEffect->SetElements(elements, vcData);
+    RemoveEffectNode(pEffect);
+    pEffect->SetElements(drops, vcData);
     InsertEffect(pEffect);
 }
 

@@ -42,6 +42,10 @@ public:
                                                    float fDuration);
     void AddEffectWithElements(const StringA& sName, const ARRAY<PostEffectElement>& elements,
                                const float4& vcData);
+    // The loaded effect of that name with the drop records and their size
+    // values, at the head of the list; one already running moves there
+    // rather than run twice.
+    void PlayDropsEffect(const StringA& sName, const ARRAY<PostEffectElement>& drops, const float4& vcData);
     void InsertEffect(PostProcessing::PostEffect* pEffect);
     void RemoveEffectNode(PostProcessing::PostEffect* pEffect);
     void RemoveEffect(const StringA& sName);

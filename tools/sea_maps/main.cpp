@@ -6,7 +6,8 @@
 // rows: time of life), and SEA/EFFECTS/splash_spot.dds, the foam a splash
 // lays on the water. The first water surface's textures come along: the sky
 // cube, the foam, the sun's glint and the bump frames Bump5_1/Ocean2.NN.dds;
-// the wakes' wave profile and foam races go to SEA/ beside it.
+// the wakes' wave profile and foam races go to SEA/ beside it, and the
+// weather's rain streak Rain.dds.
 #include "SeaImage.h"
 
 #include <algorithm>
@@ -195,6 +196,17 @@ bool WriteSplashSpot(const std::string& path)
     });
 }
 
+// A rain streak: a thin, pale line along the texture's height, faint at
+// both ends; alpha its density.
+bool WriteRainStreak(const std::string& path)
+{
+    return WriteRadialAlpha(path, 32, 220, [](double dx, double dy) {
+        const double across = std::clamp(1.0 - std::fabs(dx) * 4.0, 0.0, 1.0);
+        const double along = std::clamp(1.0 - dy * dy, 0.0, 1.0);
+        return across * along;
+    });
+}
+
 // A facture's bump: a flat normal map with a faint weave, so lit surfaces
 // keep their shading.
 bool WriteFactureBump(const std::string& path, uint32_t period)
@@ -239,6 +251,7 @@ int main(int argc, char** argv)
     ok = ok && WriteSkyCube((root / "cubemap" / "sky_Cube1g.dds").string());
     ok = ok && WriteFoam((root / "Pena.dds").string());
     ok = ok && WriteSunFlare((root / "WaterFlare_Sun.dds").string());
+    ok = ok && WriteRainStreak((root / "Rain.dds").string());
     // The environment's sky cube and the source its lighting is projected from.
     std::filesystem::create_directories(root / "SKY", error);
     ok = ok && WriteSkyCube((root / "SKY" / "SkyAll.dds").string());

@@ -1,9 +1,11 @@
 // Reads arbitrary text as an environment file and initialises what it asks
 // for without a device: whatever the text, the fog record follows the fog
-// size, the sun is a unit vector or none, and the fields write back out.
+// size, the sun is a unit vector or none, the rain and its lens drops keep
+// to their limits, and the fields write back out.
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "environment/EnvironmentObject.h"
+#include "environment/WeatherObject.h"
 #include "scene/SceneObjectRegistry.h"
 
 #include <cmath>
@@ -34,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const float fSun = Length(environment.GetSunDirection());
     if (fSun != 0.0f && !(std::fabs(fSun - 1.0f) < 1e-3f))
+        std::abort();
+    // Built rain and the lens drops stay within what their buffers can hold.
+    const CWeatherObject& weather = *environment.GetWeather();
+    if ((weather.IsBuilt() && weather.m_dwNumParticles > CWeatherObject::kMaxParticles) ||
+        weather.m_Drops.m_aDrops.GetSize() > WEATHERRAINDROPS::kMaxDrops)
         std::abort();
     (void)environment.SaveToString();
     return 0;
