@@ -2,6 +2,7 @@
 #include "core/StringA.h"
 #include "sound/SoundPlayParams.h"
 
+#include <atomic>
 #include <cstdint>
 
 // How the sound engine sees a scene sound (the scene-sound library's
@@ -45,8 +46,22 @@ public:
     // Seconds into its voice's sample; -1 without a playing voice.
     virtual double GetPlayPosition() const = 0;
 
+    // Starts of this sound the sound thread has not yet taken or refused, and
+    // its voices still playing. A one-shot over on the game clock lives until
+    // this is 0, so a start a busy sound thread takes late is still heard,
+    // and the sound is never destroyed or reused while the thread reads it.
+    int32_t VoicesInFlight() const { return m_nVoicesInFlight.load(std::memory_order_acquire); }
+
 protected:
     ~ISceneSound() = default;
+
+private:
+    // Counted by the engine only: up as a start is queued, down (on the sound
+    // thread, as its last touch of the sound) as the start is refused or
+    // dropped or its voice ends. An atomic: the main thread polls it each
+    // frame without a lock.
+    friend class SoundEngine;
+    std::atomic<int32_t> m_nVoicesInFlight{0};
 };
 
 // What the scene-sound library lends to the libraries between it and the

@@ -115,7 +115,7 @@ void SoundEngine::StopThread()
     m_voices.clear();
     m_presets.clear();
     for (MESSAGE* pMessage : m_queue)
-        delete pMessage;
+        DeleteMessage(pMessage);
     m_queue.clear();
     for (auto& spare : m_spare) {
         for (MESSAGE* pMessage : spare)
@@ -158,8 +158,27 @@ T* SoundEngine::NewMessage(int32_t nKind)
     return pMessage;
 }
 
+void SoundEngine::SettleOwner(ISceneSound*& pOwner)
+{
+    if (!pOwner)
+        return;
+    ISceneSound* pSettled = pOwner;
+    pOwner = nullptr;
+    pSettled->m_nVoicesInFlight.fetch_sub(1, std::memory_order_release);
+}
+
+void SoundEngine::DeleteMessage(MESSAGE* pMessage)
+{
+    if (pMessage->kind == MESSAGE::StartVoice)
+        SettleOwner(pMessage->owner);
+    delete pMessage;
+}
+
 void SoundEngine::Recycle(MESSAGE* pMessage)
 {
+    // A start that became a voice gave its owner to the voice (ApplyStart).
+    if (pMessage->kind == MESSAGE::StartVoice)
+        SettleOwner(pMessage->owner);
     SpinLockGuard lock(m_queueLock);
     const int32_t kind = pMessage->kind;
     if (kind < 0 || kind > MESSAGE::Doppler || m_spare[kind].size() >= kSpareMessageCap) {
@@ -191,6 +210,9 @@ void SoundEngine::Post(MESSAGE* pMessage)
     if (!pMessage)
         return;
     SpinLockGuard lock(m_queueLock);
+    // Counted before the cap: a start refused here is settled by Recycle.
+    if (pMessage->kind == MESSAGE::StartVoice && pMessage->owner)
+        pMessage->owner->m_nVoicesInFlight.fetch_add(1, std::memory_order_relaxed);
     // A full queue takes only stops: a lost stop would leave a voice playing.
     if (m_queue.size() > kQueueCap && pMessage->kind != MESSAGE::StopVoice) {
         Recycle(pMessage);
@@ -325,6 +347,7 @@ bool SoundEngine::UpdateVoiceBuffer(VOICE& voice)
 
 void SoundEngine::DestroyVoice(VOICE& voice)
 {
+    SettleOwner(voice.pOwner);
     if (!voice.pSource)
         return;
     voice.pSource->Stop();
@@ -524,7 +547,7 @@ void SoundEngine::ReleaseDevice()
         ReleaseIdleSources(); // they hold buffers of the device that goes
         m_spareVoices.clear();
         for (MESSAGE* pMessage : m_queue)
-            delete pMessage;
+            DeleteMessage(pMessage);
         m_queue.clear();
         m_pFadeEffect.reset();
         m_listeners.clear();

@@ -111,7 +111,8 @@ public:
     void UpdateVoice(int32_t nHandle, const SoundPlayParams& params, bool bPost);
     void StopVoice(int32_t& nHandle, bool bPost);
     void DropOwnerCommands(ISceneSound* pOwner);
-    // Called by a scene sound that is destroyed: no voice reads it afterwards.
+    // Called by a scene sound that is destroyed: its commands go (as
+    // DropOwnerCommands), and no voice or command reads it afterwards.
     void ForgetOwner(ISceneSound* pOwner);
     // Seconds into the voice's sample; -1 when there is no such playing voice.
     double GetVoicePosition(int32_t nHandle, bool bDefaultTable);
@@ -246,7 +247,13 @@ public:
 private:
     template <class T>
     T* NewMessage(int32_t nKind);
+    // A start still owned here was refused or dropped: its owner hears of it.
     void Recycle(MESSAGE* pMessage);
+    // As Recycle, for a command that is destroyed (the engine stops).
+    static void DeleteMessage(MESSAGE* pMessage);
+    // One start or voice of the owner fewer in flight; the pointer is cleared
+    // (the owner may go the moment it sees none left).
+    static void SettleOwner(ISceneSound*& pOwner);
     void PrefillMessages();
     // Posts the listener's fields, merged into a listener command still
     // waiting in the queue when there is one.

@@ -207,6 +207,7 @@ void SoundEngine::ApplyStart(MESSAGE_3DSOUND& message)
     pSource->SetActiveFXSlot(0);
     pSource->Play(bLooped || bStreaming);
     AddVoice(*table, message.handle, voice);
+    message.owner = nullptr; // the voice settles it when it ends
 }
 
 EAX40_DS3DSource* SoundEngine::TakeSource(const WAVEFORMATEX& format, uint32_t dwBytes, bool b3D)
@@ -442,6 +443,7 @@ void SoundEngine::Broadcast(MESSAGE_3DSOUND* pMessage)
             Post(pCopy);
         }
     }
+    pMessage->owner = nullptr; // only the copies were queued
     Recycle(pMessage);
 }
 
@@ -472,20 +474,25 @@ void SoundEngine::DropOwnerCommands(ISceneSound* pOwner)
 
 void SoundEngine::ForgetOwner(ISceneSound* pOwner)
 {
+    // Its commands first: a step draining them between the two would leave
+    // a voice owned by the sound that goes.
+    DropOwnerCommands(pOwner);
     {
         SpinLockGuard voices(m_voiceLock);
-        auto forget = [pOwner](VoiceTable& table) {
-            for (auto& [handle, voice] : table) {
-                if (voice.pOwner == pOwner) {
-                    voice.pOwner = nullptr;
-                    voice.bOwnerGone = true;
-                }
+        auto forget = [pOwner](VOICE& voice) {
+            if (voice.pOwner == pOwner) {
+                voice.pOwner = nullptr;
+                voice.bOwnerGone = true;
             }
         };
-        forget(m_voices);
+        for (auto& [handle, voice] : m_voices)
+            forget(voice);
+        for (VOICE& voice : m_retiredVoices)
+            forget(voice);
         for (auto& [sceneKey, scene] : m_listeners)
             for (auto& [slotKey, slot] : scene.slots)
-                forget(slot.voices);
+                for (auto& [handle, voice] : slot.voices)
+                    forget(voice);
     }
     SpinLockGuard free(m_freeLock);
     m_freeSounds.erase(std::remove(m_freeSounds.begin(), m_freeSounds.end(), pOwner), m_freeSounds.end());

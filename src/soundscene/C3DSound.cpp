@@ -120,10 +120,8 @@ C3DSound::~C3DSound()
     // Stopped, children released and detached, but never deleted twice.
     m_bPersistent = true;
     C3DSound::Release();
-    if (pEngine) {
+    if (pEngine)
         pEngine->ForgetOwner(this);
-        pEngine->DropOwnerCommands(this);
-    }
 }
 
 C3DSound* C3DSound::CreateSound(bool bGlobalVoice)
@@ -232,6 +230,7 @@ void C3DSound::Play(bool bLooped, float fStart)
     if (!(m_fPitch > 0.0f))
         m_fPitch = 1.0f;
     const float now = GetClock();
+    m_bFinished = false;
     m_fStartTime = fStart < 0.0f ? now : fStart;
     if ((m_dwFlags & DistanceDelay) && !(m_dwFlags & HeadRelative)) {
         m_fStartTime += Length(m_vcWorldPosition - CurrentSoundCamera().vcEye) / kSpeedOfSound;
@@ -299,10 +298,13 @@ bool C3DSound::Tick(bool bStarting)
         if (m_fPlayLength > 0.0f && now - m_fStartTime > m_fPlayLength) {
             m_nVoice = -1;
             m_fStartTime = -1.0f;
-            if ((m_dwFlags & ReleaseWhenFinished) && !m_bPersistent)
-                return false;
+            m_bFinished = (m_dwFlags & ReleaseWhenFinished) && !m_bPersistent;
         }
     }
+    // Over on its clock, but the sound thread may take its start late (or
+    // still play it): it goes once the thread is done with it.
+    if (m_bFinished)
+        return VoicesInFlight() > 0 && !(m_dwFlags & Killed);
     if (!bStarting)
         ApplyEffects(now);
     return !(m_dwFlags & Killed);

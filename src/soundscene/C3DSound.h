@@ -203,6 +203,8 @@ protected:
     MovingAverage3 m_velocity;
     ARRAY<EFFECT*> m_effects;
     int32_t m_nClockMode = 0;
+    // Played out on its clock and released once the sound thread is done with it.
+    bool m_bFinished = false;
 
 private:
     float EffectiveFar() const;

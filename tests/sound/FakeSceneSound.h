@@ -14,10 +14,8 @@ public:
     }
     ~FakeSceneSound()
     {
-        if (SoundEngine* pEngine = SoundEngine::Instance()) {
+        if (SoundEngine* pEngine = SoundEngine::Instance())
             pEngine->ForgetOwner(this);
-            pEngine->DropOwnerCommands(this);
-        }
     }
 
     uint32_t GetSoundFlags() const override { return m_dwFlags; }

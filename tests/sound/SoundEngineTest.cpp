@@ -6,6 +6,7 @@
 #include "sound/SoundEngine.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -262,6 +263,80 @@ TEST_F(SoundEngineDeviceTest, APurgeKeepsVoicesOfPersistentOrDestroyedOwnersAndA
     m_pEngine->Tick(); // the voices go on the sound thread's next step
     EXPECT_EQ(m_pEngine->VoiceCount(), 2u);
     EXPECT_GE(m_pEngine->GetVoicePosition(kept, true), 0.0);
+}
+
+// What the main thread waits on before a one-shot goes: a start queued for a
+// sound counts until the thread has refused or dropped it, or the voice it
+// became has ended, whichever way that comes about.
+TEST_F(SoundEngineDeviceTest, AnOwnersStartsCountUntilTheThreadIsDoneWithThem)
+{
+    WriteWav("short.wav", Tone(2205, 1)); // a tenth of a second
+    WriteWav("loop.wav", Tone(22050, 1));
+    SoundPlayParams params;
+    FakeSceneSound owner(false);
+    auto start = [&](const char* pszName, float fStart, bool bLooped, bool bPost = true) {
+        return m_pEngine->StartVoice(pszName, fStart, bLooped, params, bPost, &owner);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"played to its end",
+         [&] {
+             start("short.wav", 0.0f, false);
+             m_pEngine->DrainQueue();
+             ASSERT_EQ(m_pEngine->VoiceCount(), 1u);
+             EXPECT_EQ(owner.VoicesInFlight(), 1) << "its voice plays";
+             WaitUntil([&] {
+                 m_pEngine->Tick();
+                 return m_pEngine->VoiceCount() == 0;
+             });
+         }},
+        {"stopped",
+         [&] {
+             int32_t handle = start("loop.wav", 0.0f, true);
+             m_pEngine->DrainQueue();
+             EXPECT_EQ(owner.VoicesInFlight(), 1);
+             m_pEngine->StopVoice(handle, true);
+             m_pEngine->DrainQueue();
+         }},
+        {"refused by the thread (an offset past its end)",
+         [&] {
+             start("short.wav", 2.0f, false);
+             EXPECT_EQ(owner.VoicesInFlight(), 1);
+             m_pEngine->DrainQueue();
+         }},
+        {"dropped by a purge before the thread took it",
+         [&] {
+             start("short.wav", 0.0f, false);
+             m_pEngine->SetDeviceReadyForTest(false); // the requester purges
+             m_pEngine->RequestPurge();
+             m_pEngine->SetDeviceReadyForTest(true);
+         }},
+        {"refused by a full queue",
+         [&] {
+             for (int i = 0; i < 1001; ++i)
+                 m_pEngine->UpdateVoice(i, params, true);
+             start("short.wav", 0.0f, false);
+             EXPECT_EQ(owner.VoicesInFlight(), 0);
+             m_pEngine->DrainQueue();
+         }},
+        {"for every listener slot, of which there is none", [&] { start("short.wav", 0.0f, false, false); }},
+        {"ended with the device",
+         [&] {
+             start("loop.wav", 0.0f, true);
+             m_pEngine->DrainQueue();
+             EXPECT_EQ(owner.VoicesInFlight(), 1);
+             m_pEngine->ReleaseDeviceForTest();
+             m_pEngine->CreateDeviceForTest();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        EXPECT_EQ(owner.VoicesInFlight(), 0);
+        EXPECT_EQ(m_pEngine->VoiceCount(), 0u);
+    }
 }
 
 TEST_F(SoundEngineDeviceTest, ListenerValuesReachTheDeviceWithTheUpVectorFlipped)

@@ -116,6 +116,55 @@ TEST_F(SceneSoundTest, WithoutAnObjectTheSoundJoinsTheCurrentScene)
     EXPECT_EQ(m_engine.PlaySound3D(nullptr, ParamsAt(float3{}, 1.0f, 100.0f), "two.wav", 0, 0.0f), nullptr);
 }
 
+// A one-shot is over on the game clock long before a busy sound thread gets
+// to its start: it stays until the thread has taken the start and the voice
+// has ended; a start the thread refuses lets it go at once.
+TEST_F(SceneSoundTest, AOneShotLivesUntilTheSoundThreadIsDoneWithIt)
+{
+    WriteWav("short.wav", Tone(2205, 1)); // a tenth of a second
+    const LightList lights;
+    for (const bool bDevice : {false, true}) {
+        SCOPED_TRACE(bDevice ? "the thread plays it" : "the thread refuses it (no device)");
+        if (bDevice)
+            m_engine.CreateDeviceForTest();
+        float fNow = 10.0f;
+        auto frame = [&] {
+            fNow += 0.05f;
+            At(fNow);
+            m_pParent->Update(float4x3::Identity());
+            m_pParent->ApplyLights(lights);
+        };
+        At(fNow);
+        C3DSound* pSound = m_engine.PlaySound3D(m_pParent, ParamsAt(float3{0.0f, 0.0f, 20.0f}, 10.0f, 100.0f),
+                                                "short.wav", C3DSound::ReleaseWhenFinished | C3DSound::Flat, 0.0f);
+        ASSERT_NE(pSound, nullptr);
+        // The thread is held while a second of game time, ten lengths, goes by.
+        for (int i = 0; i < 20; ++i)
+            frame();
+        ASSERT_EQ(m_pParent->GetChildCount(), 1u) << "the sound waits for the thread";
+        EXPECT_FALSE(pSound->IsPlaying());
+        EXPECT_EQ(pSound->VoicesInFlight(), 1);
+        EXPECT_EQ(m_engine.QueueSize(), 1u);
+        // The thread's late step takes the start.
+        m_engine.DrainQueue();
+        if (bDevice) {
+            EXPECT_EQ(m_engine.VoiceCount(), 1u) << "the late start still plays";
+            frame();
+            EXPECT_EQ(m_pParent->GetChildCount(), 1u) << "the sound lives while its voice plays";
+            // The thread's steps until the voice has played out.
+            WaitUntil([&] {
+                m_engine.Tick();
+                return m_engine.VoiceCount() == 0;
+            });
+        }
+        EXPECT_EQ(pSound->VoicesInFlight(), 0);
+        frame();
+        EXPECT_EQ(m_pParent->GetChildCount(), 0u) << "released once the thread is done with it";
+        if (bDevice)
+            m_engine.ReleaseDeviceForTest();
+    }
+}
+
 TEST_F(SceneSoundTest, EffectKindsThinOutBursts)
 {
     const SoundPlayParams params = ParamsAt(float3{0.0f, 0.0f, 20.0f}, 10.0f, 100.0f);

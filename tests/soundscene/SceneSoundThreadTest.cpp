@@ -2,8 +2,10 @@
 // ticks while the main thread starts, fades and replaces them (also under TSan).
 #include "../sound/SoundFixture.h"
 
+#include "config/FrameValues.h"
 #include "sound/SoundEngine.h"
 #include "soundscene/C3DSound.h"
+#include "world/CAbstract3DObject.h"
 
 #include <chrono>
 #include <thread>
@@ -37,6 +39,47 @@ TEST_F(SceneSoundThread, MusicAndClicksChangeWhileTheSoundThreadTicksThem)
     EXPECT_EQ(engine.GetMusic(), nullptr);
     EXPECT_EQ(engine.GetPreviousMusic(), nullptr);
     EXPECT_EQ(engine.FreeSoundCount(), 0u);
+}
+
+// The game clock runs far ahead of the thread: each frame is five lengths of
+// a one-shot, and every sound waits until the thread is done with it.
+TEST_F(SceneSoundThread, OneShotsOverOnTheGameClockWaitForTheRunningThreadThread)
+{
+    WriteWav("short.wav", Tone(2205, 1)); // a tenth of a second
+    const FrameValues saved = CurrentFrame();
+    CurrentFrame().pCamera = nullptr;
+    SoundEngine engine;
+    engine.ResumeThread();
+    engine.SetClientAlive(true);
+    WaitUntil([&] { return engine.IsDeviceReady(); });
+    auto* pParent = new CAbstract3DObject();
+    const LightList lights;
+    SoundPlayParams params;
+    params.Set(float3{0.0f, 0.0f, 5.0f}, 10.0f, 100.0f);
+    float fNow = 10.0f;
+    CurrentFrame().fGameTime = fNow;
+    // The sounds' ticks and sends, then the clock moves on.
+    auto frame = [&] {
+        pParent->Update(float4x3::Identity());
+        pParent->ApplyLights(lights);
+        fNow += 0.5f;
+        CurrentFrame().fGameTime = fNow;
+    };
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_NE(engine.PlaySound3D(pParent, params, "short.wav", C3DSound::ReleaseWhenFinished | C3DSound::Flat, 0.0f),
+                  nullptr);
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    WaitUntil([&] {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return pParent->GetChildCount() == 0;
+    });
+    EXPECT_EQ(engine.VoiceCount(), 0u);
+    pParent->Release();
+    engine.StopThread();
+    CurrentFrame() = saved;
 }
 
 } // namespace
