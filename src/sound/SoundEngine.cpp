@@ -103,6 +103,7 @@ void SoundEngine::StopThread()
             pSound->ReleaseSound();
     }
     DestroyMusic();
+    DestroySpareOneShots();
     SoundEngine* self = this;
     g_pSoundEngine.compare_exchange_strong(self, nullptr);
     {

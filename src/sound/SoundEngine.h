@@ -156,6 +156,17 @@ public:
     void DuckMusic();
     void SetMusicPitch(float fPitch);
     size_t GetEffectSoundCount(int nKind);
+    // Finished one-shots (PlaySound3D's) that the sound thread is done with
+    // wait here for the next ones, so that a one-shot in play allocates
+    // nothing once enough have finished; the rest are destroyed, and these at
+    // shut-down.
+    static constexpr size_t kSpareOneShotCap = 32;
+    // A kept one-shot, or null.
+    ISceneSound* TakeSpareOneShot();
+    // False when enough are kept or the engine is stopping: the caller
+    // destroys the sound then.
+    bool KeepSpareOneShot(ISceneSound* pSound);
+    size_t SpareOneShotCount();
 
     // Held by the sound thread while it ticks the free-standing sounds; the
     // main thread takes it to change one of them (the music).
@@ -357,5 +368,8 @@ private:
     std::vector<C3DSound*> m_effectSounds[kEffectKinds]; // newest first
     float m_fEffectLastPlay[kEffectKinds] = {};
     EffectRefusal m_lastEffectRefusal = EffectRefusal::None;
+    std::mutex m_spareOneShotLock;
+    std::vector<ISceneSound*> m_spareOneShots; // owned, finished
     void DestroyMusic();
+    void DestroySpareOneShots();
 };

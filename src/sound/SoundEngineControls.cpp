@@ -482,6 +482,46 @@ void SoundEngine::DestroyMusic()
         pSound->DestroySound();
 }
 
+ISceneSound* SoundEngine::TakeSpareOneShot()
+{
+    std::lock_guard<std::mutex> lock(m_spareOneShotLock);
+    if (m_spareOneShots.empty())
+        return nullptr;
+    ISceneSound* pSound = m_spareOneShots.back();
+    m_spareOneShots.pop_back();
+    return pSound;
+}
+
+bool SoundEngine::KeepSpareOneShot(ISceneSound* pSound)
+{
+    if (!pSound || m_bStopRequested.load())
+        return false;
+    std::lock_guard<std::mutex> lock(m_spareOneShotLock);
+    if (m_spareOneShots.size() >= kSpareOneShotCap)
+        return false;
+    // The whole room at the first: keeping one never allocates again.
+    m_spareOneShots.reserve(kSpareOneShotCap);
+    m_spareOneShots.push_back(pSound);
+    return true;
+}
+
+size_t SoundEngine::SpareOneShotCount()
+{
+    std::lock_guard<std::mutex> lock(m_spareOneShotLock);
+    return m_spareOneShots.size();
+}
+
+void SoundEngine::DestroySpareOneShots()
+{
+    std::vector<ISceneSound*> sounds;
+    {
+        std::lock_guard<std::mutex> lock(m_spareOneShotLock);
+        sounds.swap(m_spareOneShots);
+    }
+    for (ISceneSound* pSound : sounds)
+        pSound->DestroySound();
+}
+
 void SoundEngine::ResetEffectKinds()
 {
     std::lock_guard<std::mutex> lock(m_effectLock);

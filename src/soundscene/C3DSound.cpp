@@ -4,6 +4,7 @@
 #include "config/ICamera.h"
 #include "edax/EdaxArchive.h"
 #include "edax/RecordField.h"
+#include "core/ObjectIdCounter.h"
 #include "core/SpinLockGuard.h"
 #include "sound/SoundEngine.h"
 
@@ -131,12 +132,84 @@ C3DSound* C3DSound::CreateSound(bool bGlobalVoice)
     return pSound;
 }
 
+C3DSound* C3DSound::CreateOneShot(bool bGlobalVoice)
+{
+    SoundEngine* pEngine = SoundEngine::Instance();
+    if (ISceneSound* pSpare = pEngine ? pEngine->TakeSpareOneShot() : nullptr) {
+        auto* pSound = static_cast<C3DSound*>(pSpare);
+        pSound->ResetForReuse(bGlobalVoice);
+        return pSound;
+    }
+    C3DSound* pSound = CreateSound(bGlobalVoice);
+    pSound->m_bOneShot = true;
+    return pSound;
+}
+
+void C3DSound::ResetForReuse(bool bGlobalVoice)
+{
+    m_dwId = ObjectIdCounter::NextObjectId();
+    m_sName = "";
+    m_mxLocal = float4x3::Identity();
+    m_mxWorld = float4x3::Identity();
+    m_bbox = AABB::Empty();
+    m_sSampleName = "";
+    m_lVolume = 0;
+    m_fNearDistance = 1.0f;
+    m_fFarDistance = 0.0f;
+    m_fPitch = 1.0f;
+    m_fRolloff = 0.0f;
+    m_dwFlags = 0;
+    m_vcWorldPosition = float3{};
+    m_nStereoType = 0;
+    m_nParametersDirty = 0;
+    m_bPersistent = false;
+    m_fLastTickTime = -1.0f;
+    m_dwLastSentFlags = 0;
+    m_fStartTime = -1.0f;
+    m_fStopTime = -1.0f;
+    m_fPlayLength = 0.0f;
+    m_fStartOffset = 0.0f;
+    m_bGlobalVoice = bGlobalVoice;
+    m_sent = SoundPlayParams{};
+    m_sent.fMinDistance = 1.0f;
+    m_nVoice = -1;
+    m_velocity.SetSize(kSoundVelocitySamples);
+    ClearEffects();
+    m_nClockMode = 0;
+    m_bFinished = false;
+}
+
+bool C3DSound::GiveBackToEngine()
+{
+    SoundEngine* pEngine = SoundEngine::Instance();
+    // One the sound thread still reads (a start not yet taken, a voice still
+    // playing) is destroyed instead: its start and voice go on disowned, and
+    // no next use can be mistaken for it.
+    if (!pEngine || VoicesInFlight() > 0)
+        return false;
+    LeaveScene();
+    pEngine->ForgetOwner(this);
+    // Holders let go as of a destroyed sound, and none follows it into its next use.
+    signalRelease.emit();
+    signalRelease.clear();
+    notify_callbacks();
+    if (!pEngine->KeepSpareOneShot(this))
+        delete this;
+    return true;
+}
+
 void C3DSound::Release()
 {
     if (!m_bPersistent) {
-        CAbstract3DObject::Release();
+        if (!(m_bOneShot && GiveBackToEngine()))
+            CAbstract3DObject::Release();
         return;
     }
+    LeaveScene();
+}
+
+void C3DSound::LeaveScene()
+{
     Stop(-1.0f);
     while (GetChildCount() > 0)
         GetChild(0)->Release();

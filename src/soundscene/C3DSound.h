@@ -78,6 +78,10 @@ public:
 
     // A new heap sound that its holder releases (not persistent).
     static C3DSound* CreateSound(bool bGlobalVoice);
+    // As CreateSound, for the engine's one-shots: a finished one the engine
+    // kept, as a new one would be, when there is one. Its release gives it
+    // back to the engine instead of destroying it.
+    static C3DSound* CreateOneShot(bool bGlobalVoice);
 
     // ---- the object ----
     // Persistent: stopped, children released, detached, effects cleared.
@@ -212,4 +216,15 @@ private:
     void UpdateSentVoice(float fNow, bool bHeadRelativeChanged);
     void StopVoice();
     void ApplyEffects(float fNow);
+    // Stopped, children released, detached, effects cleared.
+    void LeaveScene();
+    // Every field back to a new non-persistent sound's; the buffers stay.
+    // A new field gets its reset here too.
+    void ResetForReuse(bool bGlobalVoice);
+    // Leaves the scene and its holders as a destroyed sound would, then
+    // waits with the engine for the next one-shot; false without an engine
+    // or while the sound thread still reads it.
+    bool GiveBackToEngine();
+
+    bool m_bOneShot = false;
 };

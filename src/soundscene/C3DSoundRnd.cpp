@@ -58,7 +58,7 @@ bool C3DSoundRnd::UpdatePause()
 
 void C3DSoundRnd::TakeNextPath()
 {
-    const StringA sNext = m_paths.Next();
+    const StringA& sNext = m_paths.Next();
     if (!sNext.IsEmpty())
         m_sSampleName = sNext;
 }

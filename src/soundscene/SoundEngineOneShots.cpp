@@ -113,7 +113,7 @@ C3DSound* SoundEngine::PlaySound3D(CAbstract3DObject* pObject, const SoundPlayPa
     if (!pParent)
         return nullptr; // no scene to play in
     const float fStart = CurrentFrame().fGameTime + fDelay;
-    C3DSound* pSound = C3DSound::CreateSound((dwFlags & C3DSound::Flat) != 0);
+    C3DSound* pSound = C3DSound::CreateOneShot((dwFlags & C3DSound::Flat) != 0);
     pParent->AttachChild(pSound);
     pSound->SetWorldPosition(vcPoint);
     float4x3 local = float4x3::Identity();

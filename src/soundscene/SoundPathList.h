@@ -2,12 +2,16 @@
 #include "core/List.h"
 #include "core/StringA.h"
 
+#include <cstdint>
+#include <vector>
+
 // The sample files a random sound chooses from: the first walk follows the
 // file order, every later walk a new random order.
 class SoundPathList {
 public:
-    // The next path; empty (and nothing moves) for an empty list.
-    StringA Next();
+    // The next path, valid until the list changes; empty (and nothing moves)
+    // for an empty list.
+    const StringA& Next();
     // Loads the sample of every non-empty path.
     void PreloadAll() const;
 
@@ -16,4 +20,8 @@ public:
 
 private:
     void Shuffle();
+
+    // The walk's order as indices into the paths: shuffling moves no strings,
+    // so it allocates nothing once the order has its size.
+    std::vector<uint32_t> m_order;
 };

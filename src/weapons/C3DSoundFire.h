@@ -14,7 +14,7 @@ public:
 
     const StringA& GetNormalSample() const noexcept { return m_sNormalSample; }
     // The next shell-case sample; empty without any.
-    StringA NextShellSample() { return m_shells.Next(); }
+    const StringA& NextShellSample() { return m_shells.Next(); }
     bool HasShellSamples() const noexcept { return m_shells.m_paths.GetSize() > 0; }
 
     StringA fp_sound;

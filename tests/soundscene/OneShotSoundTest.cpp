@@ -2,11 +2,15 @@
 // effect kinds and their limits, speech and music with its fades.
 #include "SceneSoundFixture.h"
 
+#include "AllocationCounter.h"
+#include "soundscene/SoundPathList.h"
+
 #include "soundscene/CBgMusic.h"
 #include "soundscene/CSpeechSound.h"
 #include "world/CRootObject.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -160,9 +164,37 @@ TEST_F(SceneSoundTest, AOneShotLivesUntilTheSoundThreadIsDoneWithIt)
         EXPECT_EQ(pSound->VoicesInFlight(), 0);
         frame();
         EXPECT_EQ(m_pParent->GetChildCount(), 0u) << "released once the thread is done with it";
+        EXPECT_EQ(m_engine.SpareOneShotCount(), 1u) << "and only then kept for the next one-shot";
         if (bDevice)
             m_engine.ReleaseDeviceForTest();
     }
+}
+
+TEST_F(SceneSoundTest, AOneShotLetGoWhileTheThreadStillReadsItIsNotHandedOutAgain)
+{
+    m_engine.CreateDeviceForTest();
+    const LightList lights;
+    const SoundPlayParams params = ParamsAt(float3{0.0f, 0.0f, 20.0f}, 10.0f, 100.0f);
+    const uint32_t dwFlags = C3DSound::ReleaseWhenFinished | C3DSound::Flat;
+    C3DSound* pFirst = m_engine.PlaySound3D(m_pParent, params, "two.wav", dwFlags, 0.0f);
+    ASSERT_NE(pFirst, nullptr);
+    m_pParent->Update(float4x3::Identity());
+    m_pParent->ApplyLights(lights);
+    ASSERT_EQ(pFirst->VoicesInFlight(), 1) << "its start waits for the thread";
+    // Its holder lets go (its parent goes) before the thread took the start.
+    pFirst->Release();
+    EXPECT_EQ(m_engine.SpareOneShotCount(), 0u);
+    m_engine.DrainQueue();
+    // A voice still playing for the last use holds the sound back as well.
+    C3DSound* pSecond = m_engine.PlaySound3D(m_pParent, params, "two.wav", dwFlags, 0.0f);
+    m_pParent->Update(float4x3::Identity());
+    m_pParent->ApplyLights(lights);
+    m_engine.DrainQueue();
+    ASSERT_EQ(m_engine.VoiceCount(), 1u);
+    ASSERT_EQ(pSecond->VoicesInFlight(), 1);
+    pSecond->Release();
+    EXPECT_EQ(m_engine.SpareOneShotCount(), 0u);
+    m_engine.ReleaseDeviceForTest();
 }
 
 TEST_F(SceneSoundTest, EffectKindsThinOutBursts)
@@ -362,6 +394,117 @@ TEST_F(SceneSoundTest, SpeechTakesTheFlatVoicesLevelAndPitch)
     EXPECT_EQ(pSpeech->GetVolume(), SoundEngine::LevelToMillibels(50));
     EXPECT_EQ(pSpeech->GetPitch(), 1.2f);
     pSpeech->Release();
+}
+
+// Finished one-shots are kept by the engine and handed out again: a one-shot
+// in play allocates nothing once some have finished, and a reused one starts
+// as a new one would.
+
+constexpr uint32_t kCreakFlags = C3DSound::ReleaseWhenFinished | C3DSound::NotUnderWater | C3DSound::TestMediumAndReach;
+
+TEST_F(SceneSoundTest, OneShotsInTurnAllocateNothingOnceSomeHaveFinished)
+{
+    // Random samples with names too long for a string's inline room.
+    SoundPathList paths;
+    for (const char* pszName :
+         {"hull_creak_far_starboard_01.wav", "hull_creak_amidships_02.wav", "hull_creak_long_port_side_03.wav"}) {
+        WriteWav(pszName, Tone(2205, 1)); // a tenth of a second
+        paths.m_paths.AddTail(pszName);
+    }
+    const SoundPlayParams params = ParamsAt(float3{0.0f, 0.0f, 20.0f}, 10.0f, 100.0f);
+    const LightList lights;
+    float fNow = 10.0f;
+    // One creak and the frames until it has finished and left its parent.
+    auto creak = [&] {
+        ASSERT_TRUE(m_engine.PlayEffectSound(m_pParent, params, paths.Next(), kCreakFlags, 0));
+        for (int frame = 0; frame < 20 && m_pParent->GetChildCount() > 0; ++frame) {
+            fNow += 0.05f;
+            At(fNow);
+            m_pParent->Update(float4x3::Identity());
+            m_pParent->ApplyLights(lights);
+            m_engine.DrainQueue();
+        }
+        ASSERT_EQ(m_pParent->GetChildCount(), 0u) << "the creak finishes";
+    };
+    // The first walk through the samples.
+    for (int i = 0; i < 3; ++i)
+        creak();
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 30; ++i)
+        creak();
+    const int nAllocations = window.Stop();
+    if (nAllocations)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
+    EXPECT_EQ(m_engine.SpareOneShotCount(), 1u);
+}
+
+TEST_F(SceneSoundTest, AReusedOneShotStartsAsANewOne)
+{
+    // The first use leaves behind all it can.
+    auto* pOther = new CAbstract3DObject();
+    SoundPlayParams used = ParamsAt(float3{1.0f, 2.0f, 3.0f}, 30.0f, 300.0f);
+    used.lVolume = -2500;
+    used.fPitch = 0.5f;
+    C3DSound* pFirst = m_engine.PlaySound3D(pOther, used, "half.wav",
+                                            C3DSound::Flat | C3DSound::RandomPitch | C3DSound::DistanceDelay, 3.0f);
+    ASSERT_NE(pFirst, nullptr);
+    for (float fMoved : {0.0f, 5.0f, 10.0f}) {
+        pOther->GetLocalMatrix().SetTranslation(float3{fMoved, 0.0f, 0.0f});
+        At(10.0f + fMoved / 10.0f);
+        pOther->Update(float4x3::Identity());
+    }
+    pFirst->AddFadeEffect(C3DSound::FADE_EFFECT::Volume, 11.0f, 0.0f, 12.0f, -1000.0f);
+    pFirst->SetStereoType(1);
+    pFirst->SetRolloff(2.0f);
+    pFirst->AddFlags(C3DSound::Killed);
+    int nReleaseSignals = 0;
+    pFirst->signalRelease.connect([&nReleaseSignals] { ++nReleaseSignals; });
+    pFirst->Release();
+    EXPECT_EQ(nReleaseSignals, 1) << "holders let go of a sound given back";
+    EXPECT_EQ(pOther->GetChildCount(), 0u);
+
+    At(20.0f);
+    C3DSound* pSound = m_engine.PlaySound3D(m_pParent, ParamsAt(float3{}, 10.0f, 100.0f), "two.wav", 0, 0.0f);
+    ASSERT_EQ(pSound, pFirst) << "the finished one-shot is used again";
+    const struct {
+        const char* what;
+        double got, fresh;
+    } fields[] = {
+        {"flags", double(pSound->GetFlags()), 0.0},
+        {"pitch", pSound->GetPitch(), 1.0},
+        {"volume", double(pSound->GetVolume()), 0.0},
+        {"parent", double(pSound->GetParent() == m_pParent), 1.0},
+        {"start (no delay)", pSound->GetStartTime(), 20.0},
+        {"play length", pSound->GetPlayLength(), 2.0},
+        {"effects", double(pSound->GetEffectCount()), 0.0},
+        {"stereo type", double(pSound->GetStereoType()), 0.0},
+        {"rolloff", pSound->GetRolloff(), 0.0},
+        {"global voice", double(pSound->IsGlobalVoice()), 0.0},
+        {"velocity", double(Length(pSound->GetAverageVelocity())), 0.0},
+        {"last tick", pSound->GetLastTickTime(), -1.0},
+    };
+    for (const auto& field : fields)
+        EXPECT_DOUBLE_EQ(field.got, field.fresh) << field.what;
+    pSound->Release();
+    EXPECT_EQ(nReleaseSignals, 1) << "the first use's holders went with it";
+    pOther->Release();
+}
+
+TEST_F(SceneSoundTest, KeptOneShotsAreBoundedAndGoWithTheEngine)
+{
+    std::vector<C3DSound*> sounds;
+    for (size_t i = 0; i < SoundEngine::kSpareOneShotCap + 8; ++i)
+        sounds.push_back(m_engine.PlaySound3D(m_pParent, ParamsAt(float3{}, 10.0f, 100.0f), "half.wav", 0, 0.0f));
+    for (C3DSound* pSound : sounds)
+        pSound->Release();
+    EXPECT_EQ(m_engine.SpareOneShotCount(), SoundEngine::kSpareOneShotCap);
+    // Released after the engine stopped, a one-shot is simply destroyed.
+    C3DSound* pLate = m_engine.PlaySound3D(m_pParent, ParamsAt(float3{}, 10.0f, 100.0f), "half.wav", 0, 0.0f);
+    m_engine.StopThread();
+    EXPECT_EQ(m_engine.SpareOneShotCount(), 0u);
+    pLate->Release();
+    EXPECT_EQ(m_pParent->GetChildCount(), 0u);
 }
 
 } // namespace
