@@ -205,6 +205,8 @@ bool Device::Init(uint32_t width, uint32_t height, std::string* pError)
         return false;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Point lists size their points in the vertex program (gl_PointSize).
+    glEnable(GL_PROGRAM_POINT_SIZE);
     if (!Resize(width, height)) {
         if (pError)
             *pError = "cannot create the back buffer";

@@ -66,7 +66,8 @@ constexpr const char* kWrittenMembers[] = {
     "m_DirLight.Direction", "m_DirLight.Diffuse",  "m_DirLight.Specular", "m_vcAmbient",
     "m_vcPointLightsAmbient", "m_scatteringColor", "m_scatteringPower", "m_vcFogSize",
     "m_vcFogColor",        "m_vcWind",             "m_vcParticleAmbient", "m_sParticleScheme",
-    "Sea",                 "UnderWater",           "Weather",           "Fog",               "GlobIllum",
+    "Sea",                 "UnderWater",           "Weather",           "Sky",               "Fog",
+    "GlobIllum",
     "PostProcessing",
 };
 
@@ -227,10 +228,11 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     MemberField(ar, m_vcParticleAmbient, "m_vcParticleAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
     MemberField(ar, m_sParticleScheme, "m_sParticleScheme", EDAX_F_KEEP);
     // Elements of surfaces and effects this object does not hold yet (lens flare, land,
-    // clouds, sky, sound) stay in the file untouched.
+    // clouds, sound) stay in the file untouched.
     MemberField(ar, static_cast<EdaxStruct&>(*m_pSea), "Sea");
     MemberField(ar, static_cast<EdaxStruct&>(m_underWater), "UnderWater");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pWeather), "Weather");
+    MemberField(ar, static_cast<EdaxStruct&>(m_sky), "Sky");
     MemberField(ar, static_cast<EdaxStruct&>(m_fogMesh), "Fog");
     MemberField(ar, static_cast<EdaxStruct&>(m_gi), "GlobIllum");
     MemberField(ar, static_cast<EdaxStruct&>(m_postEffects), "PostProcessing");
@@ -358,6 +360,10 @@ void CEnvironmentObject::Initialize()
         RunStage("Initializing Sea...", [this] { InitSea(); });
         LogStep(__LINE__, "Environment : sea initialized");
     }
+    if (m_eBehaviour & Sky) {
+        RunStage("Initializing Sky...", [this] { m_sky.Init(); });
+        LogStep(__LINE__, "Environment : sky initialized");
+    }
     m_DirLight.Direction = environmentdetail::NormalizeDirection(m_DirLight.Direction);
     if (m_eBehaviour & FogClouds)
         m_fogMesh.Init();
@@ -395,6 +401,7 @@ void CEnvironmentObject::ReleaseResources()
 {
     m_pSea->ReleaseResources();
     m_pWeather->FreeResources();
+    m_sky.Release();
     m_fogMesh.ReleaseObject();
     m_postEffects.Stop(GetCurrentCamera());
 }
@@ -437,6 +444,7 @@ int32_t CEnvironmentObject::AddToRenderCycle(ICamera& camera, int32_t nVisibilit
     (void)nVisibility;
     (void)nLod;
     m_pSea->AddToRenderCycle(camera, 0, -1);
+    m_sky.AddToRenderCycle(camera);
     m_fogMesh.AddToRenderCycle(camera, *this);
     m_pWeather->AddToRenderCycle(camera, 0, -1);
     return 0;

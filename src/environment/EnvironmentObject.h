@@ -7,6 +7,7 @@
 #include "edax/EdaxStruct.h"
 #include "config/UnifiedFogParams.h"
 #include "render/API3DLight.h"
+#include "render/API3DMaterial.h"
 #include "render/API3DResource.h"
 #include "springs/CFlagVQManager.h"
 #include "world/CAbstract3DObject.h"
@@ -80,6 +81,63 @@ public:
 
     private:
         CGameObject* m_pObject = nullptr;
+    };
+
+    // The sky around the world ("Sky"): one sky object over the sky sphere
+    // with the sky material and texture, and, as subsets of that object, the
+    // stars of the star catalogue and a planet.
+    class SKY : public EdaxStruct {
+    public:
+        class SkyObject;
+        static constexpr const char* kMeshFile = "SKY/SKYSPHERE.vq";
+        static constexpr const char* kStarsFile = "StarsInfo.dat";
+        static constexpr float kLargestSize = 15000.0f;
+
+        SKY();
+        ~SKY() override;
+        void Transfer(EdaxArchive& ar) override;
+        // A zero planet direction becomes straight up; the transform follows
+        // the size and the rotation at once.
+        void ReadFromEditor(uint32_t dwFieldId, void* pControl) override;
+        // Builds the sky object with its stars and planet; false (no sky)
+        // without the sky sphere.
+        bool Init();
+        void Release();
+        // Queues the sky object unless the main camera is under water.
+        void AddToRenderCycle(ICamera& camera);
+        void BuildStars();
+        void BuildPlanet();
+        // The size scaled so its larger component is kLargestSize.
+        static float2 RescaledSize(const float2& vcSize);
+        // Scale by the size, turn by the rotation about the vertical.
+        float4x3 Transform() const;
+        SkyObject* GetObject() const noexcept { return m_pObject; }
+        const RefPtr<API3DMaterial>& GetMaterial() const noexcept { return m_pMaterial; }
+
+        StringA m_sTechnique{"SIMPLESKY"};
+        StringA m_sMesh{"SKYSPHERE.vq"};
+        StringA m_sTextureName{"sunday1.dds"};
+        float2 m_vcSize{18000.0f, 18000.0f};
+        bool m_bShowDebugSun = false;
+        bool m_bShowStars = false;
+        float m_fStarsIntensity = 1.0f;
+        bool m_bShowPlanet = false;
+        StringA m_sPlanetTextureName;
+        float2 m_vcPlanetSize{2.7f, 2.7f};
+        float3 m_vcPlanetDirection;
+        float m_fYRotate = 0.0f;
+
+    private:
+        // The compressed HDR sky: a shader model 4.0 device and the current
+        // environment's PostProcessing bit.
+        static bool IsCompressed();
+        void ReadCompressedCoefficients();
+        void ApplyTransform();
+
+        RefPtr<API3DMaterial> m_pMaterial;
+        RefPtr<API3DBaseTexture> m_pTexture;
+        SkyObject* m_pObject = nullptr;
+        StringA m_sTextureFolder;
     };
 
     // Global illumination: the sky cube projected on spherical harmonics
@@ -263,6 +321,7 @@ public:
     float4 m_vcParticleAmbient{1.0f, 1.0f, 1.0f, 1.0f};
     StringA m_sParticleScheme{"default"};
 
+    SKY m_sky;
     FOG m_fogMesh;
     GI m_gi;
     PP m_postEffects;

@@ -238,8 +238,8 @@ inline void ExpectInOrder(const std::string& log, const std::vector<std::string>
 
 // The screenshot of the road's last frame: the sea covers the lower half
 // (neither the back buffer's clear colour nor the camera's black shows
-// there), and the grey hull the lock-on keeps in the middle stands out from
-// the bluish sea beside it.
+// there), the blue day sky fills the top rows, and the grey hull the lock-on
+// keeps in the middle stands out from the bluish sea beside it.
 inline void ExpectTheRoadsPicture(const std::string& shot) {
     dxut::BmpImage image;
     ASSERT_TRUE(dxut::LoadBmp(shot, image));
@@ -250,6 +250,17 @@ inline void ExpectTheRoadsPicture(const std::string& shot) {
         for (int x = 0; x < 320; ++x)
             nUncovered += image.PixelRgb(x, y) == 0x1E508Cu || image.PixelRgb(x, y) == 0x000000u;
     EXPECT_EQ(nUncovered, 0) << "the sea covers the lower half";
+    // Above the horizon the day sky, not the camera's black clear.
+    int nBlack = 0, nSky = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint32_t c = image.PixelRgb(x, y);
+            const int r = int(c >> 16) & 0xFF, b = int(c) & 0xFF;
+            nBlack += c == 0x000000u;
+            nSky += b > r + 20 && b > 0x60;
+        }
+    EXPECT_EQ(nBlack, 0) << "the sky covers the top rows";
+    EXPECT_GT(nSky, 320 * 10 * 9 / 10) << "and it is blue";
     const auto hullPixels = [&image](int x0, int y0) {
         int n = 0;
         for (int y = y0; y < y0 + 40; ++y)
