@@ -268,7 +268,7 @@ TEST_F(SoundEngineDeviceTest, APurgeKeepsVoicesOfPersistentOrDestroyedOwnersAndA
 // What the main thread waits on before a one-shot goes: a start queued for a
 // sound counts until the thread has refused or dropped it, or the voice it
 // became has ended, whichever way that comes about.
-TEST_F(SoundEngineDeviceTest, AnOwnersStartsCountUntilTheThreadIsDoneWithThem)
+TEST_F(SoundEngineDeviceTest, AnOwnersStartsCountUntilTheirVoicesAreDone)
 {
     WriteWav("short.wav", Tone(2205, 1)); // a tenth of a second
     WriteWav("loop.wav", Tone(22050, 1));

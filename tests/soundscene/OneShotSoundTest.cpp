@@ -123,7 +123,7 @@ TEST_F(SceneSoundTest, WithoutAnObjectTheSoundJoinsTheCurrentScene)
 // A one-shot is over on the game clock long before a busy sound thread gets
 // to its start: it stays until the thread has taken the start and the voice
 // has ended; a start the thread refuses lets it go at once.
-TEST_F(SceneSoundTest, AOneShotLivesUntilTheSoundThreadIsDoneWithIt)
+TEST_F(SceneSoundTest, AOneShotLivesUntilItsStartAndVoiceAreDone)
 {
     WriteWav("short.wav", Tone(2205, 1)); // a tenth of a second
     const LightList lights;
@@ -170,7 +170,7 @@ TEST_F(SceneSoundTest, AOneShotLivesUntilTheSoundThreadIsDoneWithIt)
     }
 }
 
-TEST_F(SceneSoundTest, AOneShotLetGoWhileTheThreadStillReadsItIsNotHandedOutAgain)
+TEST_F(SceneSoundTest, AOneShotLetGoWhileStillQueuedOrPlayingIsNotHandedOutAgain)
 {
     m_engine.CreateDeviceForTest();
     const LightList lights;
