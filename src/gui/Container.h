@@ -1,0 +1,130 @@
+#pragma once
+#include "gui/Widget.h"
+
+#include <vector>
+
+namespace Gui {
+
+// The base of every widget that holds children: a frame of four border
+// widths around the client area (the chamber), the child operations, the
+// two-way layout protocol, and mouse routing to the child under the cursor
+// with synthesised enter and leave.
+// Layout runs both ways: a child whose size changes asks its container for
+// a new desired size (updateLayout, climbing to the top); a container whose
+// chamber changes places its children again (allocateChildren).
+class Container : public Widget {
+public:
+    // One child with the container's layout values for it. Only the child
+    // travels through layout files.
+    struct CellBase : EdaxStruct {
+        RefPtr<Widget> widget;
+        void Transfer(EdaxArchive& ar) override;
+    };
+
+    sigc::signal<void()> signalChamberSizeChange;
+
+    ~Container() override;
+
+    // Child operations.
+    virtual void removeChild(Widget* pChild) = 0;
+    virtual void clear();
+    virtual uint32_t getNumChilds() = 0;
+    // Null, and a logged error, for an index at or past the count.
+    virtual Widget* getChild(uint32_t index);
+    virtual void updateLayout(Widget* pChild) = 0;
+    virtual void childChanged(Widget* pChild) = 0;
+    // The last visible, pickable child at the point (screen coordinates).
+    virtual RefPtr<Widget> childAt(float2 point) = 0;
+    virtual void allocateChildren();
+
+    void onLButtonPress() override;
+    void onLButtonRelease() override;
+    void onMButtonPress() override;
+    void onMButtonRelease() override;
+    void onRButtonPress() override;
+    void onRButtonRelease() override;
+    void onDoubleClick() override;
+    void onMouseWheel(int32_t steps) override;
+    void onMouseMove(float x, float y) override;
+    void onSizeChange() override;
+    void onUnparent() override;
+    void init() override;
+
+    void setBorderWidth(float left, float top, float right, float bottom);
+    void setBorderWidth(float width) { setBorderWidth(width, width, width, width); }
+    float leftBorderWidth() const noexcept { return borderLeft; }
+    float topBorderWidth() const noexcept { return borderTop; }
+    float rightBorderWidth() const noexcept { return borderRight; }
+    float bottomBorderWidth() const noexcept { return borderBottom; }
+    float2 topLeftChamberOffset() const noexcept { return {borderLeft, borderTop}; }
+    // The chamber in the parent's coordinates.
+    Rect chamberRect() const noexcept;
+
+    // The frame's skin family. The sprites and the borders they imply come
+    // with the skin; until then only the name is kept.
+    void setStrokeFamily(const StringA& name, bool setBorders = true);
+    StringA getStrokeFamily() const { return strokeFamily; }
+    // Draws the frame over the children.
+    void renderFrame(Renderer& renderer);
+
+    RefPtr<Widget> hoveredChild() const { return hovered; }
+
+    void Transfer(EdaxArchive& ar) override;
+    // Cells read from a file are always this container's own kind of cell,
+    // whatever class the file names for them.
+    EdaxStruct* CreateItem(const StringA& sClassId) override;
+
+protected:
+    Container() = default;
+
+    // The cells as records, in the container's order, for writing.
+    virtual std::vector<CellBase*> cellRecords() = 0;
+    // A new empty cell of the container's kind.
+    virtual CellBase* newCell() = 0;
+    // Appends a cell read from a file; its child is already loaded.
+    virtual void appendLoadedCell(CellBase& cell) = 0;
+
+    // Makes this container the parent of a widget it takes in.
+    void adopt(Widget& child);
+    // Clears the link of a child it lets go.
+    void forget(Widget& child) noexcept { child.forgetParent(this); }
+    // The layout request of a child: a new desired size for this container,
+    // and the children placed again even when the size stays.
+    void requestLayout();
+    // The uncounted child at an index below the count.
+    virtual Widget* childAtIndex(uint32_t index) = 0;
+
+    // Set while allocateChildren places the children: their reports back are
+    // ignored.
+    class AllocatingScope {
+    public:
+        explicit AllocatingScope(Container& container) noexcept : m_container(container)
+        {
+            m_container.allocating = true;
+        }
+        ~AllocatingScope() { m_container.allocating = false; }
+        AllocatingScope(const AllocatingScope&) = delete;
+        AllocatingScope& operator=(const AllocatingScope&) = delete;
+
+    private:
+        Container& m_container;
+    };
+
+    bool allocating = false;
+
+private:
+    void forward(WidgetEvent event);
+    void leaveCheck(float x, float y);
+    void dropHovered();
+
+    StringA strokeFamily;
+    float borderLeft = 0.0f;
+    float borderTop = 0.0f;
+    float borderRight = 0.0f;
+    float borderBottom = 0.0f;
+    RefPtr<Widget> hovered;
+    sigc::connection hoverWatch;
+    sigc::connection chamberConnection;
+};
+
+} // namespace Gui

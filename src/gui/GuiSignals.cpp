@@ -1,0 +1,42 @@
+#include "gui/GuiSignals.h"
+
+#include "gui/Widget.h"
+
+namespace Gui {
+
+sigc::signal<void(Widget*)>& focusRequest()
+{
+    static sigc::signal<void(Widget*)> s_signal;
+    return s_signal;
+}
+
+sigc::signal<bool(Widget*)>& focusQuery()
+{
+    static sigc::signal<bool(Widget*)> s_signal;
+    return s_signal;
+}
+
+sigc::signal<void(Widget*)>& modalRequest()
+{
+    static sigc::signal<void(Widget*)> s_signal;
+    return s_signal;
+}
+
+sigc::signal<float2()>& cursorPositionQuery()
+{
+    static sigc::signal<float2()> s_signal;
+    return s_signal;
+}
+
+sigc::signal<RefPtr<Widget>()>& cursorQuery()
+{
+    static sigc::signal<RefPtr<Widget>()> s_signal;
+    return s_signal;
+}
+
+float2 cursorPosition()
+{
+    return cursorPositionQuery().emit();
+}
+
+} // namespace Gui

@@ -1,0 +1,23 @@
+#pragma once
+#include "core/RefPtr.h"
+#include "core/Vector.h"
+
+#include <sigc++/sigc++.h>
+
+namespace Gui {
+
+class Widget;
+
+// Process-wide signals through which widgets reach the focus holder, the
+// modal layer and the cursor without knowing them. They start without
+// connections; an unconnected query answers false, (0, 0) or null.
+sigc::signal<void(Widget*)>& focusRequest();
+sigc::signal<bool(Widget*)>& focusQuery();
+sigc::signal<void(Widget*)>& modalRequest();
+sigc::signal<float2()>& cursorPositionQuery();
+sigc::signal<RefPtr<Widget>()>& cursorQuery();
+
+// The cursor position, (0, 0) while nothing answers.
+float2 cursorPosition();
+
+} // namespace Gui
