@@ -94,6 +94,70 @@ protected:
     // The uncounted child at an index below the count.
     virtual Widget* childAtIndex(uint32_t index) = 0;
 
+    // What the containers with a list of cells share.
+    template <class C>
+    static std::vector<CellBase*> recordsOf(std::vector<C>& cells)
+    {
+        std::vector<CellBase*> records;
+        records.reserve(cells.size());
+        for (C& cell : cells)
+            records.push_back(&cell);
+        return records;
+    }
+    // The last visible, pickable child; with testPoint only one holding the point.
+    template <class C>
+    static RefPtr<Widget> lastChildAt(std::vector<C>& cells, float2 point, bool testPoint)
+    {
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+            Widget& child = *it->widget;
+            if (child.isPickable() && child.visibleFlag() && (!testPoint || child.CheckPointIn(point)))
+                return RefPtr<Widget>(&child);
+        }
+        return {};
+    }
+    // Erases the child's cell, searched from the last; false when it is none.
+    // The erased cell is handed back through pErased when given.
+    template <class C>
+    bool eraseCell(std::vector<C>& cells, Widget* pChild, C* pErased = nullptr)
+    {
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+            if (it->widget == pChild) {
+                C erased = std::move(*it);
+                cells.erase(std::next(it).base());
+                forget(*erased.widget);
+                if (pErased)
+                    *pErased = std::move(erased);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Draws the visible children in order, then the frame over them.
+    template <class C>
+    void renderCells(std::vector<C>& cells, Renderer& renderer)
+    {
+        if (!visibleFlag())
+            return;
+        for (C& cell : cells)
+            if (cell.widget->visibleFlag())
+                cell.widget->render(renderer);
+        renderFrame(renderer);
+    }
+    template <class C>
+    void forgetCells(std::vector<C>& cells) noexcept
+    {
+        for (C& cell : cells)
+            forget(*cell.widget);
+    }
+    // A cell read from a file holds its child with the cell's defaults.
+    template <class C>
+    static void appendLoaded(std::vector<C>& cells, CellBase& loaded)
+    {
+        C cell;
+        cell.widget = loaded.widget;
+        cells.push_back(std::move(cell));
+    }
+
     // Set while allocateChildren places the children: their reports back are
     // ignored.
     class AllocatingScope {

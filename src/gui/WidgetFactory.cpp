@@ -2,6 +2,11 @@
 
 #include "core/Logger.h"
 #include "edax/EdaxObjectRef.h"
+#include "gui/Bin.h"
+#include "gui/Box.h"
+#include "gui/GenericContainer.h"
+#include "gui/StretchingContainer.h"
+#include "gui/Table.h"
 #include "gui/Widget.h"
 
 #include <cstring>
@@ -33,6 +38,13 @@ struct ClassEntry {
 // Every class a layout file may name. Widget classes add their row here.
 const ClassEntry kClasses[] = {
     {"Gui__Widget", &MakeWidget<Widget>, nullptr},
+    {"Gui__Bin", &MakeWidget<Bin>, nullptr},
+    {"Gui__GenericContainer", &MakeWidget<GenericContainer>, nullptr},
+    {"Gui__StretchingContainer", &MakeWidget<StretchingContainer>, nullptr},
+    {"Gui__GenericContainer__Cell", nullptr, &MakeCell<GenericContainer::Cell>},
+    {"Gui__StretchingContainer__Cell", nullptr, &MakeCell<StretchingContainer::Cell>},
+    {"Gui__Box__Cell", nullptr, &MakeCell<Box::Cell>},
+    {"Gui__Table__Cell", nullptr, &MakeCell<Table::Cell>},
 };
 
 const ClassEntry* FindClass(const StringA& sClassName)

@@ -4,12 +4,30 @@
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 namespace guitest {
 
 using EventLog = std::vector<std::string>;
+
+inline void ExpectRect(const Gui::Rect& actual, const Gui::Rect& expected)
+{
+    EXPECT_FLOAT_EQ(actual.left, expected.left);
+    EXPECT_FLOAT_EQ(actual.top, expected.top);
+    EXPECT_FLOAT_EQ(actual.right, expected.right);
+    EXPECT_FLOAT_EQ(actual.bottom, expected.bottom);
+}
+
+// A plain widget with its size request.
+inline RefPtr<Gui::Widget> SizedWidget(float width, float height)
+{
+    RefPtr<Gui::Widget> widget = Gui::Widget::create();
+    widget->setSizeRequest(width, height);
+    return widget;
+}
 
 // A widget class that writes every handler call into a log ("on:Name") and,
 // connected by watch, every signal ("sig:Name"), so that tests see the order.

@@ -17,19 +17,9 @@
 using Gui::_PIVOT;
 using Gui::Rect;
 using guitest::EventLog;
+using guitest::ExpectRect;
+using guitest::SizedWidget;
 using guitest::Recording;
-
-namespace {
-
-void ExpectRect(const Rect& actual, const Rect& expected)
-{
-    EXPECT_FLOAT_EQ(actual.left, expected.left);
-    EXPECT_FLOAT_EQ(actual.top, expected.top);
-    EXPECT_FLOAT_EQ(actual.right, expected.right);
-    EXPECT_FLOAT_EQ(actual.bottom, expected.bottom);
-}
-
-} // namespace
 
 namespace Gui {
 // A widget class of the program's own, for the written class name.
@@ -209,6 +199,20 @@ TEST(WidgetFactory, NewWidgetsAndUnknownClassesArePlainInitialisedWidgets)
 
 TEST(WidgetFactory, CellNamesMakeCellsNotWidgets)
 {
+    for (const char* name :
+         {"Gui__GenericContainer__Cell", "Gui__StretchingContainer__Cell", "Gui__Box__Cell", "Gui__Table__Cell"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<EdaxStruct> cell = Gui::createCellByClass(name);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(dynamic_cast<Gui::Container::CellBase*>(cell.get()));
+        EXPECT_FALSE(Gui::isRegisteredWidgetClass(name));
+    }
+    for (const char* name : {"Gui__Bin", "Gui__GenericContainer", "Gui__StretchingContainer"}) {
+        SCOPED_TRACE(name);
+        RefPtr<Gui::Widget> widget = Gui::createWidgetByClass(name);
+        EXPECT_EQ(std::string(widget->writtenClassName().c_str()), name);
+        EXPECT_EQ(widget->GetRefCount(), 1);
+    }
     EXPECT_FALSE(Gui::createCellByClass("Gui__Widget"));
     EXPECT_TRUE(Gui::isRegisteredWidgetClass("Gui__Widget"));
 }
@@ -270,4 +274,44 @@ TEST(Widget, EditorWriteAppliesTheRectangleWithNotifications)
     widget->Transfer(ar);
     EXPECT_EQ(log, (EventLog{"on:SizeChange", "sig:SizeChange", "on:PositionChange", "sig:PositionChange"}));
     EXPECT_FLOAT_EQ(widget->getSizeRequest().x, 20.0f);
+}
+
+namespace {
+
+// Notes where it lies while it is drawn.
+class DrawProbe : public Gui::Widget {
+public:
+    void render(Gui::Renderer&) override
+    {
+        drawnAt = globalRect();
+        clippedTo = clipRect();
+    }
+    Rect drawnAt;
+    Rect clippedTo;
+};
+
+} // namespace
+
+TEST(Widget, RenderAtDrawsAtTheForeignPlaceAndPutsEverythingBack)
+{
+    EventLog log;
+    auto owner = Recording<Gui::Widget>::create(log, "");
+    RefPtr<DrawProbe> probe = Gui::adoptNew(new DrawProbe);
+    probe->setPivot(_PIVOT::BottomRight);
+    probe->setRect({0, 0, 10, 4});
+    int notifications = 0;
+    probe->signalPositionChange.connect([&] { ++notifications; });
+    probe->signalSizeChange.connect([&] { ++notifications; });
+
+    // The renderer is only handed through; the probe never touches it.
+    alignas(std::max_align_t) unsigned char rendererStorage[64] = {};
+    auto& renderer = *reinterpret_cast<Gui::Renderer*>(rendererStorage);
+    for (int pass = 0; pass < 2; ++pass) {
+        probe->renderAt({20, 20, 60, 50}, {30, 25}, renderer);
+        ExpectRect(probe->drawnAt, {20, 21, 30, 25});
+        ExpectRect(probe->clippedTo, {20, 20, 60, 50});
+        ExpectRect(probe->windowRect(), {0, 0, 10, 4});
+        EXPECT_EQ(probe->parentContainer(), nullptr);
+    }
+    EXPECT_EQ(notifications, 0);
 }

@@ -1,0 +1,194 @@
+#include "gui/GenericContainer.h"
+
+#include "gui/WidgetFactory.h"
+
+#include <algorithm>
+
+namespace Gui {
+
+namespace {
+
+// How far a pivot's point follows a change of size: 0, half or all of it.
+float2 PivotShare(_PIVOT pivot)
+{
+    const uint32_t index = static_cast<uint32_t>(pivot);
+    if (index > static_cast<uint32_t>(_PIVOT::BottomRight))
+        return {0.0f, 0.0f};
+    return Rect{0.0f, 0.0f, 1.0f, 1.0f}.basicPoint(pivot);
+}
+
+} // namespace
+
+GenericContainer::~GenericContainer()
+{
+    forgetCells(cells);
+}
+
+RefPtr<GenericContainer> GenericContainer::create()
+{
+    return adoptNew(new GenericContainer);
+}
+
+void GenericContainer::init()
+{
+    prevSize = {0.0f, 0.0f};
+    allocating = false;
+    Container::init();
+}
+
+void GenericContainer::addChild(Widget* pWidget, float2 point, float depth, bool fit)
+{
+    if (!pWidget)
+        return;
+    RefPtr<Widget> incoming(pWidget);
+    adopt(*incoming);
+    incoming->setPosition(point);
+    Cell cell;
+    cell.widget = incoming;
+    cell.fit = fit;
+    cell.depth = depth;
+    const auto above = std::find_if(cells.begin(), cells.end(), [depth](const Cell& c) { return c.depth > depth; });
+    cells.insert(above, std::move(cell));
+    markDesiredSizeStale();
+    if (fit)
+        grow(*incoming);
+}
+
+void GenericContainer::addChildAnchored(Widget* pWidget, _PIVOT childPivot, float depth, bool fit)
+{
+    if (!pWidget)
+        return;
+    pWidget->setPivot(childPivot);
+    const float2 corner = windowRect().topLeft();
+    const float2 anchor = chamberRect().basicPoint(childPivot);
+    addChild(pWidget, {anchor.x - corner.x, anchor.y - corner.y}, depth, fit);
+}
+
+void GenericContainer::moveChild(Widget* pWidget, float2 point)
+{
+    if (findCell(pWidget))
+        pWidget->setPosition({point.x + leftBorderWidth(), point.y + topBorderWidth()});
+}
+
+const GenericContainer::Cell* GenericContainer::findCell(const Widget* pWidget) const
+{
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+        if (it->widget.Get() == pWidget)
+            return &*it;
+    return nullptr;
+}
+
+void GenericContainer::grow(const Widget& child)
+{
+    const Rect chamber = chamberRect();
+    const float ex = chamber.left + child.windowRect().right;
+    const float ey = chamber.top + child.windowRect().bottom;
+    setRect({std::min(chamber.left, ex) - leftBorderWidth(), std::min(chamber.top, ey) - topBorderWidth(),
+             std::max(chamber.right, ex) + rightBorderWidth(), std::max(chamber.bottom, ey) + bottomBorderWidth()});
+}
+
+void GenericContainer::render(Renderer& renderer)
+{
+    renderCells(cells, renderer);
+}
+
+float GenericContainer::optimalWidth(float)
+{
+    float largest = 0.0f;
+    for (const Cell& cell : cells)
+        if (cell.fit)
+            largest = std::max(largest, cell.widget->windowRect().right);
+    return leftBorderWidth() + rightBorderWidth() + largest;
+}
+
+float GenericContainer::optimalHeight(float)
+{
+    float largest = 0.0f;
+    for (const Cell& cell : cells)
+        if (cell.fit)
+            largest = std::max(largest, cell.widget->windowRect().bottom);
+    return topBorderWidth() + bottomBorderWidth() + largest;
+}
+
+void GenericContainer::removeChild(Widget* pChild)
+{
+    Cell erased;
+    if (eraseCell(cells, pChild, &erased) && erased.fit)
+        applyDesiredSize();
+}
+
+void GenericContainer::updateLayout(Widget* pChild)
+{
+    if (allocating)
+        return;
+    const Cell* pCell = findCell(pChild);
+    if (!pCell || !pCell->fit)
+        return;
+    markDesiredSizeStale();
+    grow(*pChild);
+}
+
+void GenericContainer::childChanged(Widget* pChild)
+{
+    updateLayout(pChild);
+}
+
+RefPtr<Widget> GenericContainer::childAt(float2 point)
+{
+    return lastChildAt(cells, point, true);
+}
+
+void GenericContainer::allocateChildren()
+{
+    // Both sizes are full sizes, so a child that follows the right or
+    // bottom side keeps its distance from it whatever the borders.
+    const float2 extent = size();
+    const float dw = extent.x - prevSize.x;
+    const float dh = extent.y - prevSize.y;
+    {
+        AllocatingScope scope(*this);
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+            Widget& child = *it->widget;
+            const _PIVOT childPivot = child.getPivot();
+            const float2 share = PivotShare(childPivot);
+            const float2 point = child.windowRect().basicPoint(childPivot);
+            const float2 size = child.size();
+            child.setRect(Rect::fromBasicPoint({point.x + dw * share.x, point.y + dh * share.y}, childPivot, size.x,
+                                               size.y));
+        }
+        prevSize = extent;
+    }
+}
+
+RefPtr<TooltipGenCont> TooltipGenCont::create()
+{
+    return adoptNew(new TooltipGenCont);
+}
+
+void TooltipGenCont::onUnparent() {}
+
+RefPtr<DebugLayer> DebugLayer::create()
+{
+    return adoptNew(new DebugLayer);
+}
+
+float DebugLayer::optimalWidth(float)
+{
+    return 100.0f;
+}
+
+float DebugLayer::optimalHeight(float)
+{
+    return 100.0f;
+}
+
+void DebugLayer::init()
+{
+    GenericContainer::init();
+    // The console widget comes with the debugger; its place is kept.
+    debugger = Widget::create();
+    debugger->setSizeRequest(95.0f, 40.0f);
+    addChild(debugger.Get(), {1.0f, 5.0f}, 0.0f, true);
+}
+
+} // namespace Gui

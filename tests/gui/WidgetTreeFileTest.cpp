@@ -1,0 +1,79 @@
+#include "GuiTestSupport.h"
+
+#include "LogCapture.h"
+
+#include "edax/RecordField.h"
+#include "gui/Bin.h"
+#include "gui/GenericContainer.h"
+#include "gui/StretchingContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A record holding one widget tree, as a dialog's layout holds its root.
+struct TreeHolder : EdaxStruct {
+    RefPtr<Gui::Widget> widget;
+    void Transfer(EdaxArchive& ar) override { RecordField(ar, widget, "widget"); }
+};
+
+std::string ReadFixture(const char* name)
+{
+    std::ifstream file(std::string(std::getenv("KORVANE_TEST_DATA")) + "/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST(WidgetTreeFile, TreeReadByClassNameIsWrittenBackEqual)
+{
+    const std::string fixture = ReadFixture("widget_tree.xml");
+    ASSERT_FALSE(fixture.empty());
+    TreeHolder holder;
+    holder.LoadFromString(fixture.c_str());
+    ASSERT_TRUE(holder.widget);
+
+    auto* pRoot = dynamic_cast<Gui::GenericContainer*>(holder.widget.Get());
+    ASSERT_TRUE(pRoot);
+    EXPECT_EQ(pRoot->getPivot(), Gui::_PIVOT::Center);
+    ASSERT_EQ(pRoot->getNumChilds(), 2u);
+    auto* pBin = dynamic_cast<Gui::Bin*>(pRoot->getChild(0));
+    ASSERT_TRUE(pBin);
+    EXPECT_EQ(pBin->parentContainer(), pRoot);
+    ASSERT_TRUE(pBin->getChildWidget());
+    EXPECT_EQ(pBin->getChildWidget()->parentContainer(), pBin);
+    EXPECT_EQ(pBin->getChildWidget()->getPivot(), Gui::_PIVOT::BottomRight);
+    auto* pLayers = dynamic_cast<Gui::StretchingContainer*>(pRoot->getChild(1));
+    ASSERT_TRUE(pLayers);
+    EXPECT_FALSE(pLayers->visibleFlag());
+    EXPECT_FALSE(pLayers->getChild(0)->isPickable());
+    guitest::ExpectRect(pBin->globalRect(), {2, 3, 12, 8});
+
+    EXPECT_EQ(std::string(holder.SaveToString().c_str()), fixture);
+}
+
+TEST(WidgetTreeFile, UnknownClassesAndBrokenCellsGivePlainWidgetsOrNothing)
+{
+    testsupport::LogCapture capture;
+    TreeHolder holder;
+    holder.LoadFromString("<root><widget><clsid>Gui__GenericContainer</clsid>"
+                          "<cell><clsid>Gui__Table__Cell</clsid><widget><clsid>Gui__ComboBox</clsid></widget></cell>"
+                          "<cell><clsid>Gui__Box__Cell</clsid></cell>"
+                          "<cell><clsid>Gui__GenericContainer__Cell</clsid><widget><left val=\"1\"/></widget></cell>"
+                          "</widget></root>");
+    ASSERT_TRUE(holder.widget);
+    auto* pRoot = dynamic_cast<Gui::Container*>(holder.widget.Get());
+    ASSERT_TRUE(pRoot);
+    // The combo box is a plain widget; a cell without a widget, or one
+    // whose widget names no class, holds nothing and is dropped.
+    ASSERT_EQ(pRoot->getNumChilds(), 1u);
+    EXPECT_EQ(typeid(*pRoot->getChild(0)), typeid(Gui::Widget));
+    EXPECT_TRUE(capture.Contains("Gui__ComboBox"));
+}
