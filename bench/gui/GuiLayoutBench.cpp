@@ -1,10 +1,13 @@
 // Packing 1,000 children into a column and one resize of it, against a flat
 // loop that computes the same 1,000 rectangles.
 //
-// Measured (ASan build, two busy cores): the box takes about N times the
-// flat loop. Packing is quadratic by design: each child added asks the box
-// for its new desired size, which sums every child, and the box then places
-// every child again.
+// Measured (release build, cores 0-5 shared with other builds): packing and
+// one resize take about 20,000 times the flat loop (19 ms against 0.9 us).
+// Packing is quadratic by design: each child added asks the box for its new
+// desired size, which sums every child, and the changed size places every
+// child again. A resize alone of the packed column takes about 30 times the
+// flat loop (27 us): each child's rectangle goes through its change
+// notifications.
 #include "gui/Box.h"
 #include "gui/GuiRect.h"
 
@@ -42,6 +45,23 @@ void BM_VBoxPackAndResize(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VBoxPackAndResize);
+
+// One resize of a column already packed: every child placed again.
+void BM_VBoxResize(benchmark::State& state)
+{
+    const std::vector<RefPtr<Gui::Widget>> children = MakeChildren();
+    RefPtr<Gui::VBox> box = Gui::VBox::create();
+    for (const RefPtr<Gui::Widget>& child : children)
+        box->packEnd(child.Get(), true, Gui::Box::Shrink, 0.0f, 0.0f);
+    float width = kResizedWidth;
+    for (auto _ : state) {
+        width = width == kResizedWidth ? kResizedWidth + 1.0f : kResizedWidth;
+        box->setSize(width, box->size().y);
+        benchmark::DoNotOptimize(children.back()->windowRect());
+    }
+    box->clear();
+}
+BENCHMARK(BM_VBoxResize);
 
 // The same rectangles: one column, each child its height, full width.
 void BM_FlatColumnRects(benchmark::State& state)
