@@ -104,13 +104,6 @@ Rect Container::chamberRect() const noexcept
     return {r.left + borderLeft, r.top + borderTop, r.right - borderRight, r.bottom - borderBottom};
 }
 
-void Container::setStrokeFamily(const StringA& name, bool)
-{
-    strokeFamily = name;
-}
-
-void Container::renderFrame(Renderer&) {}
-
 void Container::Transfer(EdaxArchive& ar)
 {
     Widget::Transfer(ar);
