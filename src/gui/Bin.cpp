@@ -26,10 +26,13 @@ void Bin::dropChild()
 void Bin::setChild(Widget* pWidget)
 {
     RefPtr<Widget> incoming(pWidget);
-    dropChild();
-    if (!incoming)
+    if (incoming && wouldLoop(*incoming)) {
+        adopt(*incoming); // refused and logged
         return;
-    adopt(*incoming);
+    }
+    dropChild();
+    if (!incoming || !adopt(*incoming))
+        return;
     child = incoming;
     applyDesiredSize();
 }

@@ -23,7 +23,8 @@ void Box::pack(Widget* pWidget, bool fill, PRIMARY_PACK_TYPE packType, float pad
     if (!pWidget)
         return;
     RefPtr<Widget> incoming(pWidget);
-    adopt(*incoming);
+    if (!adopt(*incoming))
+        return;
     Cell cell;
     cell.widget = incoming;
     cell.fill = fill;

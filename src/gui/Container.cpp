@@ -55,9 +55,23 @@ Widget* Container::getChild(uint32_t index)
     return nullptr;
 }
 
-void Container::adopt(Widget& child)
+bool Container::wouldLoop(const Widget& child) const
 {
+    for (const Widget* pUp = this; pUp; pUp = pUp->parentContainer())
+        if (pUp == &child)
+            return true;
+    return false;
+}
+
+bool Container::adopt(Widget& child)
+{
+    if (wouldLoop(child)) {
+        Logger::Instance().Log(Logger::Error, kContainerLog, __LINE__,
+                               "A %s cannot hold itself or a container it lies in", child.writtenClassName().c_str());
+        return false;
+    }
     child.setParent(this);
+    return true;
 }
 
 void Container::requestLayout()
@@ -125,8 +139,8 @@ void Container::Transfer(EdaxArchive& ar)
         if (!pCell || !pCell->widget)
             continue;
         RefPtr<Widget> child = pCell->widget;
-        adopt(*child);
-        appendLoadedCell(*pCell);
+        if (adopt(*child))
+            appendLoadedCell(*pCell);
     }
 }
 

@@ -84,8 +84,12 @@ protected:
     // Appends a cell read from a file; its child is already loaded.
     virtual void appendLoadedCell(CellBase& cell) = 0;
 
-    // Makes this container the parent of a widget it takes in.
-    void adopt(Widget& child);
+    // Makes this container the parent of a widget it takes in. Refuses, and
+    // logs, the container itself or one of its ancestors, which would make
+    // the tree a loop.
+    bool adopt(Widget& child);
+    // Whether the widget is this container or lies above it.
+    bool wouldLoop(const Widget& child) const;
     // Clears the link of a child it lets go.
     void forget(Widget& child) noexcept { child.forgetParent(this); }
     // The layout request of a child: a new desired size for this container,

@@ -41,7 +41,8 @@ void GenericContainer::addChild(Widget* pWidget, float2 point, float depth, bool
     if (!pWidget)
         return;
     RefPtr<Widget> incoming(pWidget);
-    adopt(*incoming);
+    if (!adopt(*incoming))
+        return;
     incoming->setPosition(point);
     Cell cell;
     cell.widget = incoming;

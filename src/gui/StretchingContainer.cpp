@@ -21,7 +21,8 @@ void StretchingContainer::addChild(Widget* pWidget, float layer)
     if (!pWidget)
         return;
     RefPtr<Widget> incoming(pWidget);
-    adopt(*incoming);
+    if (!adopt(*incoming))
+        return;
     Cell cell;
     cell.widget = incoming;
     cell.layer = layer;

@@ -76,7 +76,8 @@ bool Table::attach(Widget* pWidget, uint32_t leftAttach, uint32_t topAttach, uin
         return false;
     }
     RefPtr<Widget> incoming(pWidget);
-    adopt(*incoming);
+    if (!adopt(*incoming))
+        return false;
     Cell cell;
     cell.widget = incoming;
     cell.leftAttach = leftAttach;

@@ -240,3 +240,26 @@ TEST(Container, ChildSizeRequestsClimbToTheTop)
     ExpectRect(top->windowRect(), {0, 0, 22, 10});
     ExpectRect(leaf->windowRect(), {1, 1, 21, 9});
 }
+
+TEST(Container, AContainerNeverHoldsItselfOrItsAncestors)
+{
+    testsupport::LogCapture capture;
+    RefPtr<Gui::GenericContainer> outer = Gui::GenericContainer::create();
+    RefPtr<Gui::Bin> middle = Gui::Bin::create();
+    RefPtr<Gui::VBox> inner = Gui::VBox::create();
+    outer->addChild(middle.Get(), {0, 0}, 0, false);
+    middle->setChild(inner.Get());
+
+    outer->addChild(outer.Get(), {0, 0}, 0, false);
+    inner->packEnd(outer.Get(), false, Gui::Box::Shrink, 0, 0);
+    middle->setChild(outer.Get());
+    RefPtr<Gui::Table> table = Gui::Table::create();
+    EXPECT_FALSE(table->attach(table.Get(), 0, 0, 1, 1));
+
+    EXPECT_EQ(outer->getNumChilds(), 1u);
+    EXPECT_EQ(inner->getNumChilds(), 0u);
+    EXPECT_EQ(middle->getChildWidget(), inner.Get());
+    EXPECT_EQ(outer->parentContainer(), nullptr);
+    EXPECT_TRUE(capture.Contains("cannot hold itself"));
+    guitest::ExpectRect(inner->globalRect(), inner->windowRect());
+}
