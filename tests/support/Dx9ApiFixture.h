@@ -20,7 +20,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(GlDeviceFixture::SetUp());
         m_pSettings = std::make_unique<StartupSettings>(StringA(m_apiDir.str().c_str()));
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
+        m_pApi = CreateApi(m_pSettings.get());
         BeforeAttach();
         AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
     }
@@ -32,6 +32,11 @@ protected:
         GlDeviceFixture::TearDown();
     }
     virtual void BeforeAttach() {}
+    // A fixture that watches the device's calls gives its own back end.
+    virtual std::unique_ptr<CAPID3Ddx9c> CreateApi(StartupSettings* pSettings)
+    {
+        return std::make_unique<CAPID3Ddx9c>(pSettings);
+    }
 
     TempDir m_apiDir;
     std::unique_ptr<StartupSettings> m_pSettings;

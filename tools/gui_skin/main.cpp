@@ -1,0 +1,55 @@
+// Writes the GUI skin's textures into the game-data GUI folder: skin.dds,
+// the atlas of the skin's sprites (a white square that tints take, a green
+// square), and empty.dds, a transparent square for pictures that show
+// nothing. Both are A8R8G8B8 without mip levels, so a sprite's texels stay
+// exact at any size.
+#include "platform/gpu/DdsFile.h"
+#include "platform/gpu/Formats.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+namespace {
+
+struct Square {
+    uint32_t left, top, size;
+    uint8_t b, g, r, a;
+};
+
+bool WriteAtlas(const std::string& path, uint32_t width, uint32_t height, const Square* pSquares, size_t count)
+{
+    gpu::Image image;
+    image.info.width = width;
+    image.info.height = height;
+    image.info.mipLevels = 1;
+    image.info.format = gpu::FMT_A8R8G8B8;
+    image.Allocate();
+    for (size_t i = 0; i < count; ++i) {
+        const Square& s = pSquares[i];
+        for (uint32_t y = s.top; y < s.top + s.size && y < height; ++y)
+            for (uint32_t x = s.left; x < s.left + s.size && x < width; ++x) {
+                uint8_t* p = &image.data[(size_t(y) * width + x) * 4];
+                p[0] = s.b, p[1] = s.g, p[2] = s.r, p[3] = s.a;
+            }
+    }
+    return gpu::WriteDds(path, image);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gui_skin <game-data GUI folder>\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    const Square atlas[] = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};
+    const bool ok = WriteAtlas(folder + "skin.dds", 64, 32, atlas, std::size(atlas)) &&
+                    WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0);
+    if (!ok)
+        std::fprintf(stderr, "gui_skin: cannot write into %s\n", folder.c_str());
+    return ok ? 0 : 1;
+}
