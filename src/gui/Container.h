@@ -5,6 +5,8 @@
 
 namespace Gui {
 
+class Sprite;
+
 // The base of every widget that holds children: a frame of four border
 // widths around the client area (the chamber), the child operations, the
 // two-way layout protocol, and mouse routing to the child under the cursor
@@ -60,8 +62,10 @@ public:
     // The chamber in the parent's coordinates.
     Rect chamberRect() const noexcept;
 
-    // The frame's skin family. The sprites and the borders they imply come
-    // with the skin; until then only the name is kept.
+    static constexpr int kFrameParts = 8;
+
+    // The frame's skin family: its edge and corner sprites, and with
+    // setBorders the border widths they imply.
     void setStrokeFamily(const StringA& name, bool setBorders = true);
     StringA getStrokeFamily() const { return strokeFamily; }
     // Draws the frame over the children.
@@ -186,6 +190,9 @@ private:
     void dropHovered();
 
     StringA strokeFamily;
+    // Left, top, right, bottom edges, then the top-left, top-right,
+    // bottom-left and bottom-right corners; owned by the skin.
+    const Sprite* frameSprites[kFrameParts] = {};
     float borderLeft = 0.0f;
     float borderTop = 0.0f;
     float borderRight = 0.0f;

@@ -34,6 +34,18 @@ sigc::signal<RefPtr<Widget>()>& cursorQuery()
     return s_signal;
 }
 
+sigc::signal<void(Widget*, float2)>& overlayRequest()
+{
+    static sigc::signal<void(Widget*, float2)> s_signal;
+    return s_signal;
+}
+
+sigc::signal<bool()>& ingameScreenQuery()
+{
+    static sigc::signal<bool()> s_signal;
+    return s_signal;
+}
+
 float2 cursorPosition()
 {
     return cursorPositionQuery().emit();

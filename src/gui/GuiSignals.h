@@ -16,6 +16,10 @@ sigc::signal<bool(Widget*)>& focusQuery();
 sigc::signal<void(Widget*)>& modalRequest();
 sigc::signal<float2()>& cursorPositionQuery();
 sigc::signal<RefPtr<Widget>()>& cursorQuery();
+// Places a widget on the framework's overlay layer at a point.
+sigc::signal<void(Widget*, float2)>& overlayRequest();
+// Whether the current screen is the in-game screen.
+sigc::signal<bool()>& ingameScreenQuery();
 
 // The cursor position, (0, 0) while nothing answers.
 float2 cursorPosition();

@@ -47,6 +47,8 @@ uint64_t TileCount(float length, float tile, float slack)
     return n >= 1.0f ? uint64_t(std::min(n, 1e9f)) : 1;
 }
 
+Renderer* s_pMeasuring = nullptr;
+
 bool Tiles(const Sprite& sprite)
 {
     // A sprite without a natural size has no tile to repeat: it stretches.
@@ -62,6 +64,7 @@ Renderer::Renderer(CAPID3D* pApi)
     m_commands.reserve(1024);
     if (!m_pApi)
         return;
+    s_pMeasuring = this;
     EffectMacroList guiMacros;
     guiMacros.Add(EffectMacro{"GUI_CLIP", "1"});
     m_fontEffect = m_pApi->GetEffect("Gui/FONT", &guiMacros, 0);
@@ -71,16 +74,29 @@ Renderer::Renderer(CAPID3D* pApi)
                               kDynamicAccess, nullptr);
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer()
+{
+    if (s_pMeasuring == this)
+        s_pMeasuring = nullptr;
+}
+
+Renderer& Renderer::measuring()
+{
+    static Renderer s_withoutDevice(nullptr);
+    return s_pMeasuring ? *s_pMeasuring : s_withoutDevice;
+}
 
 uint32_t Renderer::backWidth() const
 {
-    return m_pApi && m_pApi->m_nBackBufferWidth > 0 ? uint32_t(m_pApi->m_nBackBufferWidth) : 1;
+    // Without a device of its own the renderer measures for the API's screen.
+    const CAPID3D* pApi = m_pApi ? m_pApi : g_pAPI3D;
+    return pApi && pApi->m_nBackBufferWidth > 0 ? uint32_t(pApi->m_nBackBufferWidth) : 1;
 }
 
 uint32_t Renderer::backHeight() const
 {
-    return m_pApi && m_pApi->m_nBackBufferHeight > 0 ? uint32_t(m_pApi->m_nBackBufferHeight) : 1;
+    const CAPID3D* pApi = m_pApi ? m_pApi : g_pAPI3D;
+    return pApi && pApi->m_nBackBufferHeight > 0 ? uint32_t(pApi->m_nBackBufferHeight) : 1;
 }
 
 float Renderer::aspect(bool screenAspect) const

@@ -49,7 +49,8 @@ public:
     static constexpr float kUnlimitedWidth = 1e12f;
 
     // Takes its effects and buffers from the graphics API (none without one:
-    // then requests are queued and flush draws nothing).
+    // then requests are queued and flush draws nothing). One made with the
+    // API is the one widgets measure their texts with while it lives.
     explicit Renderer(CAPID3D* pApi);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -71,6 +72,10 @@ public:
                     uint32_t color);
 
     // Width and height in GUI units of the text laid out at most maxWidth wide.
+    // The renderer widgets measure with: the newest one made with the API,
+    // else one without a device.
+    static Renderer& measuring();
+
     float2 measureText(const ParagraphStyle& style, std::string_view text, float maxWidth);
     // The narrowest width that breaks no word.
     float minTextWidth(const ParagraphStyle& style, std::string_view text);

@@ -1,6 +1,9 @@
 #include "gui/Widget.h"
 
 #include "gui/Container.h"
+#include "gui/GuiSignals.h"
+#include "gui/Image.h"
+#include "render/CAPID3D.h"
 #include "gui/WidgetFactory.h"
 
 namespace Gui {
@@ -183,7 +186,24 @@ StringA Widget::getTooltip() const
     return StringA();
 }
 
-void Widget::startBlinking(const StringA&, float) {}
+void Widget::startBlinking(const StringA& bitmap, float value)
+{
+    const float pad = rect.height() * 0.1f + 0.2f;
+    const float aspect = g_pAPI3D && g_pAPI3D->m_nBackBufferHeight > 0
+                             ? float(g_pAPI3D->m_nBackBufferWidth) / float(g_pAPI3D->m_nBackBufferHeight)
+                             : 1.0f;
+    if (!blinkImage) {
+        RefPtr<Image> image = Image::create();
+        image->setBitmap(bitmap, true);
+        image->setColor(0u);
+        blinkImage = image;
+    }
+    Image& image = static_cast<Image&>(*blinkImage);
+    image.setBlink(this, value);
+    image.setSizeRequest(rect.width() + 2.0f * pad, rect.height() + 2.0f * aspect * pad);
+    const float2 corner = globalRect().topLeft();
+    overlayRequest().emit(&image, {corner.x - pad, corner.y - aspect * pad});
+}
 
 void Widget::stopBlinking()
 {
@@ -191,6 +211,7 @@ void Widget::stopBlinking()
         return;
     RefPtr<Widget> image = std::move(blinkImage);
     image->hide();
+    static_cast<Image&>(*image).setBlink(nullptr, 0.0f);
 }
 
 } // namespace Gui

@@ -2,9 +2,12 @@
 
 #include "core/Logger.h"
 #include "edax/EdaxObjectRef.h"
+#include "gui/AnimatedImage.h"
 #include "gui/Bin.h"
 #include "gui/Box.h"
 #include "gui/GenericContainer.h"
+#include "gui/Image.h"
+#include "gui/Label.h"
 #include "gui/StretchingContainer.h"
 #include "gui/Table.h"
 #include "gui/Widget.h"
@@ -38,6 +41,9 @@ struct ClassEntry {
 // Every class a layout file may name. Widget classes add their row here.
 const ClassEntry kClasses[] = {
     {"Gui__Widget", &MakeWidget<Widget>, nullptr},
+    {"Gui__Label", &MakeWidget<Label>, nullptr},
+    {"Gui__Image", &MakeWidget<Image>, nullptr},
+    {"Gui__AnimatedImage", &MakeWidget<AnimatedImage>, nullptr},
     {"Gui__Bin", &MakeWidget<Bin>, nullptr},
     {"Gui__GenericContainer", &MakeWidget<GenericContainer>, nullptr},
     {"Gui__StretchingContainer", &MakeWidget<StretchingContainer>, nullptr},
