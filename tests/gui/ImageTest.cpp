@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -211,6 +212,23 @@ TEST_F(Images, APlainColourImageDrawsTheGreenSpriteInItsOwnColourEffect)
 
     for (const char* name : {"Gui__Image", "Gui__AnimatedImage"})
         EXPECT_TRUE(Gui::isRegisteredWidgetClass(name)) << name;
+}
+
+TEST_F(Images, AnImageFromALayoutFileShowsItsBitmap)
+{
+    RefPtr<Gui::Widget> widget = Gui::createWidgetByClass("Gui__Image");
+    auto* pImage = dynamic_cast<Gui::Image*>(widget.Get());
+    ASSERT_NE(pImage, nullptr);
+    pImage->LoadFromString("<root><right val=\"20\"/><bottom val=\"10\"/><bitmap>GreenSprite</bitmap>"
+                           "<color val=\"4278190335\"/></root>");
+    const Gui::Sprite& green = Gui::Skin::getInstance().getSprite("GreenSprite");
+    EXPECT_EQ(pImage->getSprite(), &green);
+    EXPECT_EQ(pImage->getColor(), 0xFF0000FFu);
+    // The file's rectangle is the image's size request.
+    EXPECT_FLOAT_EQ(pImage->size().x, 20.0f);
+    EXPECT_FLOAT_EQ(pImage->size().y, 10.0f);
+    const std::string saved = pImage->SaveToString().c_str();
+    EXPECT_NE(saved.find("GreenSprite"), std::string::npos);
 }
 
 TEST_F(Images, TintedAndTurnedImagesReadBack)

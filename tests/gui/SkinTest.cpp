@@ -1,6 +1,7 @@
 // The skin's tables from small skin files: full names, imports, fall-backs,
 // tooltips, and the sizes of sprites over a real texture.
 #include "Dx9ApiFixture.h"
+#include "GameDataFolder.h"
 #include "LevelLog.h"
 #include "TempDir.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -219,6 +221,27 @@ TEST_F(SkinOnDevice, UvShrinksByHalfATexelAndRelativeSizesReferToTheLargeScreen)
     EXPECT_FLOAT_EQ(s.texWidth, 128.0f * 100.0f / float(m_pApi->m_nBackBufferWidth));
     EXPECT_TRUE(s.tile);
     EXPECT_NE(std::string(s.technique->m_sName.c_str()).find("menuitemcolor"), std::string::npos);
+}
+
+TEST_F(SkinOnDevice, ALocalisedTextureInTheLocalesGuiFolderWinsWhileTheSkinLoads)
+{
+    testsupport::GameDataFolder data;
+    auto writeTexture = [&](const std::string& relative, uint32_t side) {
+        gpu::Image image;
+        image.info.width = image.info.height = side;
+        image.info.mipLevels = 1;
+        image.info.format = gpu::FMT_A8R8G8B8;
+        ASSERT_TRUE(image.Allocate());
+        std::filesystem::create_directories((data.GameData() / relative).parent_path());
+        ASSERT_TRUE(gpu::WriteDds((data.GameData() / relative).string(), image));
+    };
+    writeTexture("GUI/flag.dds", 8);
+    writeTexture("GUI/en/flag.dds", 16);
+    data.Write("GUI/skin.xml", "<root><sprite><name>Flag</name><texture>flag.dds</texture><uv_right val=\"8\"/>"
+                               "<uv_bottom val=\"8\"/><relative val=\"1\"/></sprite></root>");
+    const Gui::Sprite& flag = Skin::getInstance().getSprite("Flag");
+    ASSERT_TRUE(flag.texture);
+    EXPECT_FLOAT_EQ(flag.texWidth, 16.0f * 100.0f / 1280.0f) << "the localised texture";
 }
 
 TEST_F(SkinOnDevice, TheGamesSkinHasItsPicturesStylesAndTooltips)
