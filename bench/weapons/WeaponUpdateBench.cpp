@@ -1,11 +1,19 @@
 // 500 idle weapons' frame (matrices, cooling, turret, aiming, clip and
 // device steps) against a flat loop of the same matrix products and cooling
 // over plain arrays. Record the ratio of the two.
-// 9-10x, and the reference does less: it makes the two matrix products and
-// the cooling only, while each weapon also moves its turret, aims, decides
-// its reloads, steps its clips and devices, updates its children, hides its
-// empty locators and emits its update signal (about 240 ns a weapon, nothing
-// allocated).
+// Measured on a loaded machine (medians of CPU time, seven runs of five):
+// 13.3x before (10-21x) and 8.2x after (6.8-14x) an idle weapon stopped
+// asking its owner's relation and the options for every full clip and
+// computing its position with no aim to take. The rest is what the
+// reference leaves out: it reads four packed arrays, about 150 bytes a
+// weapon, and makes the two products and the cooling only, while each
+// weapon also tracks its velocity, moves its turret, checks its clips,
+// devices and barrels, updates its children, hides its empty locators and
+// emits its update signal, reading a 5.7 KB object (3.6 KB of it the
+// turret) and the clip, device, barrel and turret mesh it points to,
+// scattered over the heap. At 500 weapons these outgrow the caches and most
+// of the time is spent waiting for them: with 20 weapons the ratio is about
+// 4x. Nothing is allocated.
 #include "config/FrameValues.h"
 #include "core/Matrix.h"
 #include "core/XmlDocument.h"

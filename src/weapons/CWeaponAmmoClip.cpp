@@ -116,9 +116,10 @@ bool CWeaponAmmoClip::IsInstantReload() const
 
 bool CWeaponAmmoClip::WantsReload() const
 {
-    if (IsInstantReload())
-        return false;
-    return ammo_count <= static_cast<int32_t>(reload_threshold) || requesting_reload != 0;
+    // The owner's relation and the options are looked up only for a clip
+    // that is low or asked to reload: every idle weapon asks each frame.
+    const bool bLow = ammo_count <= static_cast<int32_t>(reload_threshold) || requesting_reload != 0;
+    return bLow && !IsInstantReload();
 }
 
 // ---- shots ---------------------------------------------------------------------
@@ -300,7 +301,7 @@ void CWeaponAmmoClip::RebuildLocators()
 
 void CWeaponAmmoClip::Update(float fNow)
 {
-    if (IsInstantReload() && ammo_count <= 0)
+    if (ammo_count <= 0 && IsInstantReload())
         Refill();
     CWeaponTeam* pTeam = m_pWeapon ? m_pWeapon->GetTeam() : nullptr;
     if (state == kWaitParking && m_pWeapon && m_pWeapon->GetTurret()->IsAimed() &&

@@ -162,10 +162,10 @@ const CAmmoTypeManager::AMMO_TTX& CWeaponObject::GetAmmoTTX() const
 
 void CWeaponObject::UpdateAiming()
 {
+    if (m_nAimingMode == kAimNone)
+        return;
     const float3 p = GetPosition();
     switch (m_nAimingMode) {
-    case kAimNone:
-        return;
     case kAimTarget:
         m_vcFinalAimPoint = ComputeLeadPoint(GetAimPoint(), p);
         m_turret.AimAt(m_vcFinalAimPoint);
@@ -255,10 +255,15 @@ void CWeaponObject::DecideReloads()
     bool bSignalled = false;
     for (uint32_t i = m_devices.GetSize(); i-- > 0;) {
         const ARRAY<CWeaponAmmoClip*>& clips = m_devices[i]->GetClips();
-        const bool bAllIdle = std::all_of(clips.begin(), clips.end(), [](const CWeaponAmmoClip* p) { return p->IsIdle(); });
-        const bool bWanted = m_bManualReloading ||
-                             std::any_of(clips.begin(), clips.end(), [](const CWeaponAmmoClip* p) { return p->WantsReload(); });
-        if (!(clips.GetSize() == 0 || (bAllIdle && bWanted)))
+        // Asked in turn, so an idle weapon's full clips end the test early.
+        const auto allIdle = [&] {
+            return std::all_of(clips.begin(), clips.end(), [](const CWeaponAmmoClip* p) { return p->IsIdle(); });
+        };
+        const auto wanted = [&] {
+            return m_bManualReloading ||
+                   std::any_of(clips.begin(), clips.end(), [](const CWeaponAmmoClip* p) { return p->WantsReload(); });
+        };
+        if (!(clips.GetSize() == 0 || (allIdle() && wanted())))
             continue;
         if (!bSignalled) {
             signalRecoveringBegin.emit();
