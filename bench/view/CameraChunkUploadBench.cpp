@@ -2,6 +2,11 @@
 // into its dynamic index and vertex buffers) against the plainest code moving
 // the same bytes: memcpy of every chunk into staging, then of the staging into
 // the same locked buffers. The ratio is the cost of the chunk bookkeeping.
+// Measured on a loaded machine (medians of CPU time, seven runs of five):
+// 3.3x (3.1-5.0x) while every line chunk looked its material up by name,
+// 2.3x (2.2-2.8x) since the camera keeps it. The rest the reference leaves
+// out: the camera records a subset, transform and root for each of the 64
+// chunks and queues its 64 draws into its render list.
 // Needs a display (run under Xvfb) and a built tree for the line material.
 #include "BenchGraphics.h"
 

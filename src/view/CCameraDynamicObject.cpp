@@ -73,6 +73,17 @@ void CCameraDynamicObject::ReleaseBuffers()
     m_aSubsets.SetSize(0);
     m_aChunkWorld.SetSize(0);
     m_aChunkRoots.SetSize(0);
+    for (RefPtr<API3DMaterial>& pMaterial : m_aOwnMaterials)
+        pMaterial = nullptr;
+}
+
+const RefPtr<API3DMaterial>& CCameraDynamicObject::GetOwnMaterial(OwnMaterial kind)
+{
+    static constexpr const char* kNames[kOwnMaterials] = {"Gui/line", "Gui/FONT"};
+    RefPtr<API3DMaterial>& pMaterial = m_aOwnMaterials[kind];
+    if (!pMaterial && g_pAPI3D)
+        pMaterial = g_pAPI3D->GetMaterial(kNames[kind], nullptr);
+    return pMaterial;
 }
 
 bool CCameraDynamicObject::HasBuffers() const

@@ -86,6 +86,11 @@ public:
     // The subset the camera fills for its own chunks (lines, texts), kept so
     // its arrays keep their memory from frame to frame.
     GameObjectSubset& GetOwnSubset() { return m_ownSubset; }
+    // The material of the camera's own lines or texts, looked up on first use
+    // and kept with the buffers: the lookup normalises a key under the device
+    // lock, too much for every chunk. Null without a graphics API.
+    enum OwnMaterial : uint32_t { kLineMaterial, kTextMaterial, kOwnMaterials };
+    const RefPtr<API3DMaterial>& GetOwnMaterial(OwnMaterial kind);
     const RefPtr<API3DIndexBuffer>& GetIndexBuffer() const;
     const RefPtr<API3DVertexBuffer>& GetVertexBuffer() const;
 
@@ -98,4 +103,5 @@ private:
     ARRAY<float4x3> m_aChunkWorld;
     ARRAY<CRootObject*> m_aChunkRoots;
     GameObjectSubset m_ownSubset;
+    RefPtr<API3DMaterial> m_aOwnMaterials[kOwnMaterials];
 };

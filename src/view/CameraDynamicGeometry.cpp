@@ -30,11 +30,6 @@ const uint16_t* CameraLineIndices(uint32_t nCount)
     return s_indices.data();
 }
 
-RefPtr<API3DMaterial> CameraGuiMaterial(const char* pszName)
-{
-    return g_pAPI3D ? g_pAPI3D->GetMaterial(pszName, nullptr) : RefPtr<API3DMaterial>();
-}
-
 uint32_t CountTextGlyphs(std::string_view text)
 {
     return uint32_t(std::count_if(text.begin(), text.end(), [](char c) { return c != ' ' && c != '\n'; }));
@@ -180,7 +175,7 @@ void CCamera::DrawLineList(const void* pVertices, const float4x3* pTransform, ui
     chunk.vcMax = float3(kAlwaysVisible, kAlwaysVisible, kAlwaysVisible);
     chunk.pRoot = CRootObject::Current();
     GameObjectSubset& subset = m_pDynamicObject->GetOwnSubset();
-    subset.m_pMaterial = CameraGuiMaterial("Gui/line");
+    subset.m_pMaterial = m_pDynamicObject->GetOwnMaterial(CCameraDynamicObject::kLineMaterial);
     subset.m_aTextures.SetSize(0);
     chunk.pSubset = &subset;
     if (pTransform) {
@@ -249,7 +244,7 @@ void CCamera::DrawTextChars(const float3& vcAnchor, std::string_view text, const
     chunk.nVertexCount = nGlyphs * 4;
     chunk.pRoot = CRootObject::Current();
     GameObjectSubset& subset = m_pDynamicObject->GetOwnSubset();
-    subset.m_pMaterial = CameraGuiMaterial("Gui/FONT");
+    subset.m_pMaterial = m_pDynamicObject->GetOwnMaterial(CCameraDynamicObject::kTextMaterial);
     subset.m_aTextures.SetSize(0);
     subset.m_aTextures.Add(style.pFont->GetTexture());
     chunk.pSubset = &subset;
