@@ -1,9 +1,15 @@
 // Looking up a vessel's components by kind and index (the walk every order
 // and query of the vessel makes) against the same walk over a std::vector of
 // the kinds, for a vessel of 100 components. Record the ratio of the two.
-// 2.6-3x: the reference compares integers in one array, while the vessel
-// walks its list of component pointers and asks each component its kind
-// through a virtual call.
+// Measured on a loaded machine (medians of CPU time, seven runs of five):
+// 6.4x (3.8-8.2x; the reference itself swings between 0.48 and 0.86 us
+// under load). The reference compares integers in one packed array, about a
+// cycle a component; the vessel walks its linked list of components and asks
+// each its kind through a virtual call, several cycles each. The call is the
+// cost: walking the list's index table instead of its links changed nothing.
+// No kind can be kept beside the list in its place, since a weapon socket
+// answers with the kind of the weapon it holds, which is mounted, changed or
+// destroyed under it.
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalObject.h"
