@@ -37,7 +37,7 @@ void Container::onLButtonRelease()
         std::fabs(cursor.x - lastReleasePos.x) < kDoubleClickReach &&
         std::fabs(cursor.y - lastReleasePos.y) < kDoubleClickReach) {
         signalDoubleClick.emit();
-        lastReleaseTime = 0.0f;
+        lastReleaseTime = kNeverReleased;
     } else {
         lastReleaseTime = now;
     }

@@ -34,7 +34,7 @@ RefPtr<Widget> Widget::create()
 
 void Widget::init()
 {
-    lastReleaseTime = 0.0f;
+    lastReleaseTime = kNeverReleased;
     pickable = true;
     geometryLock = false;
     visible = true;

@@ -9,6 +9,7 @@
 #include <sigc++/sigc++.h>
 
 #include <cstdint>
+#include <limits>
 
 namespace Gui {
 
@@ -70,6 +71,9 @@ public:
 
     // A second left release this soon after the first is a double click.
     static constexpr float kDoubleClickSeconds = 0.5f;
+    // The time of "no release yet": no clock value lies within reach of it,
+    // so a first release is never taken for the second of a pair.
+    static constexpr float kNeverReleased = -std::numeric_limits<float>::infinity();
 
     using RefClass<0>::AddRef;
     // A widget is destroyed only by its last reference, whichever base is
@@ -196,7 +200,7 @@ protected:
     RefPtr<Widget> tooltip;
     Container* parent = nullptr;
     RefPtr<Widget> blinkImage;
-    float lastReleaseTime = 0.0f;
+    float lastReleaseTime = kNeverReleased;
     float2 lastReleasePos{0.0f, 0.0f};
     Rect rect;
     float2 sizeRequest{0.0f, 0.0f};

@@ -170,7 +170,7 @@ void Widget::onLButtonRelease()
     const float now = CurrentFrame().fRealTime;
     if (now - lastReleaseTime <= kDoubleClickSeconds) {
         send(WidgetEvent::DoubleClick);
-        lastReleaseTime = 0.0f;
+        lastReleaseTime = kNeverReleased;
     } else {
         lastReleaseTime = now;
     }

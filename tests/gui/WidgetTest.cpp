@@ -6,12 +6,14 @@
 #include "core/FileSystem.h"
 #include "edax/EdaxArchive.h"
 #include "gui/Container.h"
+#include "gui/GenericContainer.h"
 #include "gui/GuiRect.h"
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using Gui::_PIVOT;
@@ -129,6 +131,29 @@ TEST(Widget, LeftReleasesHalfASecondApartDoubleClick)
             widget->send(Gui::WidgetEvent::LButtonRelease);
         }
         EXPECT_EQ(doubleClicks, c.doubleClicks);
+    }
+}
+
+// Before any release there is no earlier one to pair with, whatever the
+// clock says: unbound, at its zero, or just after it.
+TEST(Widget, FirstLeftReleaseIsNeverADoubleClick)
+{
+    guitest::RealTimeClock clock;
+    guitest::CursorStub cursor; // at the origin, where no release has been
+    const std::function<RefPtr<Gui::Widget>()> makers[] = {
+        [] { return Gui::Widget::create(); },
+        [] { return RefPtr<Gui::Widget>(Gui::GenericContainer::create()); },
+    };
+    for (float now : {FrameValues::kUnboundTime, 0.0f, 0.4f}) {
+        for (const auto& make : makers) {
+            SCOPED_TRACE(now);
+            RefPtr<Gui::Widget> widget = make();
+            int doubleClicks = 0;
+            widget->signalDoubleClick.connect([&] { ++doubleClicks; });
+            clock.set(now);
+            widget->send(Gui::WidgetEvent::LButtonRelease);
+            EXPECT_EQ(doubleClicks, 0);
+        }
     }
 }
 
