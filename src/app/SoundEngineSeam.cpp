@@ -5,6 +5,7 @@
 #include "config/ICamera.h"
 #include "config/IEnvironment.h"
 #include "environment/EnvironmentObject.h"
+#include "gui/InterfaceSound.h"
 #include "config/ISceneRoot.h"
 #include "sound/SoundEngine.h"
 #include "soundscene/CNavalSoundsPresetManager.h"
@@ -18,12 +19,20 @@ constexpr const char* kVictoryTheme = "SOUNDS/MUSIC/Victory_Theme.ogm";
 constexpr const char* kDefeatTheme = "SOUNDS/MUSIC/Defeat_Theme.ogm";
 
 int64_t SceneKeyOf(const ISceneRoot* pRoot) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(pRoot)); }
+
+// The GUI's click sounds, played by the engine while it runs.
+void PlayGuiSound(int nSample)
+{
+    if (SoundEngine* pEngine = SoundEngine::Instance())
+        pEngine->PlayInterfaceSound(nSample);
+}
 } // namespace
 
 SoundEngineSeam::SoundEngineSeam() : m_pEngine(std::make_unique<SoundEngine>())
 {
     SceneSoundLibrary::Register();
     ParticleSounds::Set(&ParticleSoundSeam::Instance());
+    Gui::setInterfaceSoundHook(&PlayGuiSound);
 }
 
 SoundEngineSeam::~SoundEngineSeam() { Stop(); }
@@ -149,6 +158,8 @@ void SoundEngineSeam::Stop()
     m_pEngine->StopThread();
     m_pEngine.reset();
     SceneSoundLibrary::Unregister();
+    if (Gui::interfaceSoundHook() == &PlayGuiSound)
+        Gui::setInterfaceSoundHook(nullptr);
     if (&ParticleSounds::Get() == &ParticleSoundSeam::Instance())
         ParticleSounds::Set(nullptr);
 }

@@ -16,7 +16,7 @@
 
 #include "TempDir.h"
 #include "WaveCapture.h"
-#include "platform/audio/WaveWriter.h"
+#include "SoundToneSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,26 +28,12 @@
 
 namespace {
 
-constexpr uint32_t kRate = 22050;
+using soundtone::ToneWave;
+using soundtone::WaitUntil;
+
 constexpr double kBoomHertz = 2200.0;
 constexpr double kHumHertz = 600.0;
 constexpr float kStep = 0.05f;
-
-template <class F>
-void WaitUntil(F condition)
-{
-    while (!condition())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
-std::string ToneWave(double hertz, double seconds)
-{
-    std::vector<int16_t> pcm(static_cast<size_t>(seconds * kRate));
-    for (size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = static_cast<int16_t>(9000 * std::sin(2 * 3.14159265 * hertz * double(i) / kRate));
-    const std::vector<uint8_t> bytes = audio::EncodeWave(audio::PcmFormat(1, kRate), {}, pcm.data(), pcm.size() * 2);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 class ParticleSoundListenTest : public testing::Test {
 protected:
