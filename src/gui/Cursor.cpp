@@ -1,0 +1,124 @@
+#include "gui/Cursor.h"
+
+#include "gui/Container.h"
+#include "gui/GuiSignals.h"
+#include "gui/Renderer.h"
+#include "gui/Skin.h"
+#include "gui/Sprite.h"
+#include "gui/WidgetFactory.h"
+
+#include <iterator>
+
+namespace Gui {
+
+namespace {
+
+constexpr const char* kAppearanceSprites[] = {
+    "Cursor.Arrow",         "Cursor.IAttackGun",     "Cursor.IAttackTorpedo",    "Cursor.IAttackMine",
+    "Cursor.IAttackRocket", "Cursor.INavpointsAdd",  "Cursor.INavpointsDelete",  "Cursor.IShield",
+    "Cursor.IHand",         "Cursor.IKeepHand",
+};
+
+// Where the pointer starts: the middle of the screen.
+constexpr float2 kStartPoint{50.0f, 50.0f};
+
+} // namespace
+
+Cursor::~Cursor() = default;
+
+RefPtr<Cursor> Cursor::create()
+{
+    return adoptNew(new Cursor);
+}
+
+StringA Cursor::spriteNameOf(int32_t value)
+{
+    if (value < 0 || value >= static_cast<int32_t>(std::size(kAppearanceSprites)))
+        return {};
+    return kAppearanceSprites[value];
+}
+
+void Cursor::init()
+{
+    leftPressed = rightPressed = middlePressed = false;
+    appearance = Arrow;
+    spriteNameHeld = StringA();
+    sprite = nullptr;
+    Widget::init();
+    previousAppearance = appearance;
+    applyAppearance(Arrow);
+    // The last initialised cursor answers; both links end with this cursor.
+    cursorPositionQuery().clear();
+    cursorPositionQuery().connect(sigc::mem_fun(*this, &Cursor::position));
+    cursorQuery().clear();
+    cursorQuery().connect(sigc::mem_fun(*this, &Cursor::self));
+    setPosition(kStartPoint);
+}
+
+RefPtr<Widget> Cursor::self()
+{
+    return RefPtr<Widget>(this);
+}
+
+void Cursor::setAppearance(int32_t value)
+{
+    previousAppearance = appearance;
+    appearance = value;
+    applyAppearance(value);
+}
+
+void Cursor::applyAppearance(int32_t value)
+{
+    if (StringA name = spriteNameOf(value); !name.IsEmpty()) {
+        sprite = &Skin::getInstance().getSprite(name.c_str());
+        spriteNameHeld = name;
+    }
+    // The sprite's top-left corner is the hot spot.
+    setPivot(_PIVOT::TopLeft);
+}
+
+void Cursor::setPosition(float2 point)
+{
+    Widget::setPosition(point);
+    placeBuddy();
+}
+
+void Cursor::setBuddy(Widget* pBuddy)
+{
+    buddy = pBuddy;
+    if (!buddy)
+        return;
+    buddy->unparent();
+    placeBuddy();
+}
+
+void Cursor::placeBuddy()
+{
+    if (!buddy)
+        return;
+    const float2 hotSpot = position();
+    const float2 image = spriteSize();
+    buddy->setPosition({hotSpot.x + image.x, hotSpot.y + image.y});
+}
+
+float2 Cursor::spriteSize() const
+{
+    if (!sprite)
+        return {0.0f, 0.0f};
+    return {sprite->naturalWidth(), sprite->naturalHeight()};
+}
+
+void Cursor::render(Renderer& renderer)
+{
+    if (!sprite || !visibleFlag())
+        return;
+    // The sprite, not the widget's own size, decides what is drawn.
+    const float2 hotSpot = position();
+    const float2 image = spriteSize();
+    const Rect area{hotSpot.x, hotSpot.y, hotSpot.x + image.x, hotSpot.y + image.y};
+    renderer.drawSpriteRect(*sprite, area, Rect{0.0f, 0.0f, 100.0f, 100.0f}, 0xFFFFFFFFu);
+    if (buddy)
+        buddy->render(renderer);
+}
+
+} // namespace Gui
