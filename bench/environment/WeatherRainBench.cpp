@@ -7,14 +7,17 @@
 // bookkeeping and of its single block of 51 constants per draw.
 //
 // Both draw 4000 streaks of 0.1 by 1 m in a 10 m box, depth tested, into a
-// 64x64 window. Measured (Release, Mesa software GL under Xvfb, cores 0-5 of
-// a loaded machine, mean of 3 runs): rain 724 us wall / 346 us CPU per
-// frame, reference 1431 us / 862 us: rain/reference 0.51 wall, 0.40 CPU.
-// The rain is the cheaper one, most likely because its quads are one plain
-// indexed draw while the software rasteriser steps through an instanced draw
-// one instance at a time. Caution: the back buffer read after such a frame
-// here stays black for both, so these figures may hold the vertex and state
-// work without the fill.
+// 64x64 window; each side reads back its first frame and fails unless it
+// put pixels on the cleared black (each covers some 1400 to 1800 of the
+// 4096). Measured with that fill (Release, Mesa software GL under Xvfb,
+// cores 0-5 of a machine at load 18-19, three runs of three repetitions):
+// rain 2688-3435 us wall / 678-853 us CPU per frame, reference
+// 3259-3864 us / 1057-1225 us: rain/reference 0.70-1.05 wall (mean 0.88),
+// 0.55-0.75 CPU (mean 0.67). The CPU column is this thread's alone; the
+// rasteriser's fill runs on its own threads and shows in the wall column,
+// where the two now stand close. The rain keeps its edge in CPU, most
+// likely because its quads are one plain indexed draw while the software
+// rasteriser steps through an instanced draw one instance at a time.
 //
 // Needs a display (run under Xvfb) and a built tree for the rain's effect
 // and texture.
@@ -111,6 +114,8 @@ private:
         const std::filesystem::path root(folder);
         const std::filesystem::path built(KORVANE_GAMEDATA_DIR);
         std::error_code error;
+        // The copies below make their own folders only, not "gamedata".
+        std::filesystem::create_directories(root / "gamedata", error);
         for (const char* pszFolder : {"Materials", "ENVIRONMENTS"})
             std::filesystem::copy(built / pszFolder, root / "gamedata" / pszFolder,
                                   std::filesystem::copy_options::recursive, error);
@@ -150,6 +155,20 @@ struct RainScene {
     ~RainScene() { CurrentFrame().Unbind(); }
 };
 
+// Pixels of the frame just presented that are not the cleared black: a
+// side that draws none would be timed without its fill.
+int DrawnPixels()
+{
+    dxut::BmpImage shown;
+    if (!dxut::ReadBackBuffer(shown))
+        return 0;
+    int nDrawn = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            nDrawn += shown.PixelRgb(x, y) != 0x000000u;
+    return nDrawn;
+}
+
 void BM_WeatherRainFrame(benchmark::State& state)
 {
     RainBenchGraphics* pGraphics = RainBenchGraphics::Get();
@@ -172,7 +191,7 @@ void BM_WeatherRainFrame(benchmark::State& state)
         state.SkipWithError("no rain");
         return;
     }
-    for (auto _ : state) {
+    auto frame = [&] {
         CurrentFrame().fGameTime += 1.0f / 60.0f;
         environment.Update(float4x3::Identity());
         scene.camera.Render();
@@ -180,7 +199,16 @@ void BM_WeatherRainFrame(benchmark::State& state)
         scene.camera.DrawRenderList();
         scene.camera.EndFrame();
         pGraphics->Api().Present();
+    };
+    frame();
+    const int nDrawn = DrawnPixels();
+    if (nDrawn == 0) {
+        state.SkipWithError("the rain drew nothing");
+        return;
     }
+    state.counters["drawn_pixels"] = nDrawn;
+    for (auto _ : state)
+        frame();
     state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(BM_WeatherRainFrame)->Unit(benchmark::kMicrosecond);
@@ -221,7 +249,7 @@ void BM_PlainInstancedQuads(benchmark::State& state)
         state.SkipWithError("no reference effect or buffers");
         return;
     }
-    for (auto _ : state) {
+    auto frame = [&] {
         CurrentFrame().fGameTime += 1.0f / 60.0f;
         scene.camera.Render();
         scene.camera.DrawRenderList();
@@ -240,7 +268,16 @@ void BM_PlainInstancedQuads(benchmark::State& state)
         pEffect->End();
         scene.camera.EndFrame();
         api.Present();
+    };
+    frame();
+    const int nDrawn = DrawnPixels();
+    if (nDrawn == 0) {
+        state.SkipWithError("the reference drew nothing");
+        return;
     }
+    state.counters["drawn_pixels"] = nDrawn;
+    for (auto _ : state)
+        frame();
     state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(BM_PlainInstancedQuads)->Unit(benchmark::kMicrosecond);
