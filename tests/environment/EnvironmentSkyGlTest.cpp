@@ -60,22 +60,40 @@ protected:
         return Load("Sky.xml");
     }
 
-    // The sky drawn through a main camera at the origin looking at the point.
-    dxut::BmpImage DrawLookingAt(const float3& vcTarget)
+    // A root of the main camera bound as the frame's, with the environment
+    // as its own.
+    void BindRoot()
     {
         if (!m_pRoot) {
             m_pRoot = new CRootObject();
             m_pRoot->SetLayerMask(0x0F);
             m_pRoot->Resume();
             m_pRoot->SetCamera(m_pCamera.get());
-            CurrentFrame().Bind(*m_pRoot);
         }
+        m_pRoot->SetEnvironment(m_pEnvironment.get());
+        CurrentFrame().Bind(*m_pRoot);
+    }
+
+    void Aim(const float3& vcEye, const float3& vcTarget)
+    {
         const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
         m_pCamera->SetProjection(0.8f, fAspect, 1.0f, 500.0f);
-        m_pCamera->SetLookAt({0, 2, 0}, vcTarget, {0, 1, 0});
+        m_pCamera->SetLookAt(vcEye, vcTarget, {0, 1, 0});
         m_pCamera->SetOrigin({0, 0, 0});
+    }
+
+    dxut::BmpImage Draw()
+    {
         m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
         return testsupport::ShowCamera(*m_pCamera, *m_pApi);
+    }
+
+    // The sky drawn through a main camera at the origin looking at the point.
+    dxut::BmpImage DrawLookingAt(const float3& vcTarget)
+    {
+        BindRoot();
+        Aim({0, 2, 0}, vcTarget);
+        return Draw();
     }
 
     static uint32_t Sum(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); }
@@ -239,6 +257,36 @@ TEST_F(SkyGl, TheDaySkyFillsTheViewAboveTheHorizon)
         EXPECT_GT(Sum(rgb), 200u) << x << "," << y;
         EXPECT_GT(rgb & 0xFF, (rgb >> 16) & 0xFF) << "blue over red at " << x << "," << y;
     }
+}
+
+// Under water a main camera sees no sky: the same view up toward it shows
+// the day sky from above the surface and only the cleared black from below.
+TEST_F(SkyGl, AMainCameraUnderWaterDrawsNoSky)
+{
+    m_pEnvironment = LoadSky(""); // no sea: the surface lies at 0 everywhere
+    BindRoot();
+    m_pCamera->SetObserved(m_pRoot); // a camera of the bound scene asks its environment
+    const struct {
+        const char* what;
+        float fEyeHeight;
+        bool bUnder;
+    } cases[] = {{"above the surface", 2.0f, false}, {"under the surface", -5.0f, true}, {"above again", 2.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Aim({0, c.fEyeHeight, 0}, {0, c.fEyeHeight + 30.0f, 100});
+        m_pCamera->Update(); // the camera learns its medium from the environment
+        ASSERT_EQ(m_pCamera->IsUnderWater(), c.bUnder);
+        const dxut::BmpImage image = Draw();
+        int nSky = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                nSky += Sum(image.PixelRgb(x, y)) > 60;
+        if (c.bUnder)
+            EXPECT_EQ(nSky, 0) << "nothing of the sky is drawn";
+        else
+            EXPECT_GT(nSky, image.width * image.height / 2) << "the sky fills the view";
+    }
+    m_pCamera->SetObserved(nullptr);
 }
 
 TEST_F(SkyGl, AnEditedPlanetDirectionIsAUnitVectorAndZeroBecomesUp)
