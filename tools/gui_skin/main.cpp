@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,17 @@ bool WriteAtlas(const std::string& path, uint32_t width, uint32_t height, const 
     return gpu::WriteDds(path, image);
 }
 
+// Edit box and entry (rows 128..159): the edit box's background and frame,
+// the entry's background, frame and caret. A frame's parts all show one
+// small square.
+const Square kEditSquares[] = {
+    {0, 128, 16, 72, 56, 48, 255},    // NewMenu.EditBox.BgImage
+    {16, 128, 4, 180, 160, 150, 255}, // NewMenu.EditBox.Stroke
+    {32, 128, 16, 24, 24, 24, 255},   // Entry.Background
+    {48, 128, 4, 110, 110, 110, 255}, // Entry.Stroke
+    {56, 128, 3, 255, 255, 255, 255}, // Entry.Cursor
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,8 +58,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    const Square atlas[] = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};
-    const bool ok = WriteAtlas(folder + "skin.dds", 64, 32, atlas, std::size(atlas)) &&
+    std::vector<Square> atlas = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};
+    atlas.insert(atlas.end(), std::begin(kEditSquares), std::end(kEditSquares));
+    const bool ok = WriteAtlas(folder + "skin.dds", 256, 256, atlas.data(), atlas.size()) &&
                     WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0);
     if (!ok)
         std::fprintf(stderr, "gui_skin: cannot write into %s\n", folder.c_str());
