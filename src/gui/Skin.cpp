@@ -297,6 +297,11 @@ const Skin::Tooltip& Skin::getTooltip(std::string_view id) const
     return *m_tooltips.front().second;
 }
 
+bool Skin::hasSprite(std::string_view name) const
+{
+    return find(m_sprites, name) != nullptr;
+}
+
 bool Skin::hasFamily(std::string_view family) const
 {
     if (family.empty())

@@ -97,6 +97,8 @@ public:
     const ParagraphStyle& getParagraphStyle(std::string_view name) const;
     const Tooltip& getTooltip(std::string_view id) const;
     bool hasFamily(std::string_view family) const;
+    // Whether the sprite table holds the name itself (no "none" stand-in).
+    bool hasSprite(std::string_view name) const;
 
     size_t spriteCount() const noexcept { return m_sprites.size(); }
 

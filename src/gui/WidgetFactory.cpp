@@ -5,6 +5,7 @@
 #include "gui/AnimatedImage.h"
 #include "gui/Bin.h"
 #include "gui/Box.h"
+#include "gui/Button.h"
 #include "gui/GenericContainer.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
@@ -45,6 +46,7 @@ const ClassEntry kClasses[] = {
     {"Gui__Image", &MakeWidget<Image>, nullptr},
     {"Gui__AnimatedImage", &MakeWidget<AnimatedImage>, nullptr},
     {"Gui__Bin", &MakeWidget<Bin>, nullptr},
+    {"Gui__Button", &MakeWidget<Button>, nullptr},
     {"Gui__GenericContainer", &MakeWidget<GenericContainer>, nullptr},
     {"Gui__StretchingContainer", &MakeWidget<StretchingContainer>, nullptr},
     {"Gui__GenericContainer__Cell", nullptr, &MakeCell<GenericContainer::Cell>},
