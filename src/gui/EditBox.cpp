@@ -2,26 +2,13 @@
 
 #include "gui/GenericContainer.h"
 #include "gui/Image.h"
+#include "gui/KeyCodes.h"
 #include "gui/Label.h"
 #include "gui/WidgetFactory.h"
 
 #include <algorithm>
 
 namespace Gui {
-
-namespace {
-
-constexpr uint32_t kVirtualKey = 0x80000000;
-
-// Low bytes of the keys the box knows.
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kLeft = 37;
-constexpr uint8_t kRight = 39;
-constexpr uint8_t kDelete = 46;
-
-} // namespace
 
 EditBox::~EditBox() = default;
 
@@ -170,15 +157,15 @@ void EditBox::onKeyPress(uint32_t code)
     if (!label || !inFocus())
         return;
     const auto key = uint8_t(code & 0xFF);
-    if (code & kVirtualKey) {
+    if (code & keys::kVirtual) {
         onVirtual(key);
         return;
     }
     switch (key) {
-    case kEnter:
+    case keys::kEnter:
         cancelFocus();
         break;
-    case kBackspace:
+    case keys::kBackspace:
         // Only a caret inside the text or at its end has a character
         // before it; the hidden caret has none.
         if (caretPos > 0 && caretPos <= text.GetLength())
@@ -193,19 +180,19 @@ void EditBox::onKeyPress(uint32_t code)
 void EditBox::onVirtual(uint8_t key)
 {
     switch (key) {
-    case kEnter:
-    case kEscape:
+    case keys::kEnter:
+    case keys::kEscape:
         cancelFocus();
         break;
-    case kDelete:
+    case keys::kDelete:
         if (caretBeforeCharacter())
             setText(text.Left(caretPos) + text.Substr(caretPos + 1), caretPos);
         break;
-    case kLeft:
+    case keys::kLeft:
         if (caretPos > 0)
             setCaretPos(caretPos - 1);
         break;
-    case kRight:
+    case keys::kRight:
         setCaretPos(caretPos + 1);
         break;
     default:

@@ -5,6 +5,7 @@
 #include "gui/GenericContainer.h"
 #include "gui/GuiSignals.h"
 #include "gui/Image.h"
+#include "gui/KeyCodes.h"
 #include "gui/Label.h"
 #include "gui/Renderer.h"
 #include "gui/StretchingContainer.h"
@@ -17,14 +18,6 @@ namespace Gui {
 
 namespace {
 
-constexpr uint32_t kBackspace = 8;
-constexpr uint32_t kEnter = 13;
-constexpr uint32_t kEnd = 0x80000023;
-constexpr uint32_t kHome = 0x80000024;
-constexpr uint32_t kLeft = 0x80000025;
-constexpr uint32_t kRight = 0x80000027;
-constexpr uint32_t kDelete = 0x8000002E;
-constexpr uint32_t kEscape = 0x8000001B;
 // The text holder has no size limit of its own: the window clips it.
 constexpr float kUnbounded = 1.0e12f;
 
@@ -144,31 +137,31 @@ void Entry::onKeyPress(uint32_t code)
         return;
     }
     switch (code) {
-    case kBackspace:
+    case keys::kBackspace:
         if (caretPos > 0)
             replaceText(text.Left(uint32_t(caretPos - 1)) + text.Substr(uint32_t(caretPos)), caretPos - 1);
         break;
-    case kDelete:
+    case keys::virtualKey(keys::kDelete):
         if (caretPos < length)
             replaceText(text.Left(uint32_t(caretPos)) + text.Substr(uint32_t(caretPos + 1)), caretPos);
         break;
-    case kLeft:
+    case keys::virtualKey(keys::kLeft):
         setCaretPos(caretPos - 1);
         break;
-    case kRight:
+    case keys::virtualKey(keys::kRight):
         setCaretPos(caretPos + 1);
         break;
-    case kHome:
+    case keys::virtualKey(keys::kHome):
         setCaretPos(0);
         break;
-    case kEnd:
+    case keys::virtualKey(keys::kEnd):
         setCaretPos(length);
         break;
-    case kEnter:
+    case keys::kEnter:
         committedText = text;
         signalAccept.emit();
         break;
-    case kEscape:
+    case keys::virtualKey(keys::kEscape):
         replaceText(committedText, int32_t(committedText.GetLength()));
         signalCancel.emit();
         break;
