@@ -39,16 +39,27 @@ void Button::init()
     signalClick.connect(sigc::mem_fun(*this, &Button::onClick));
 }
 
+StringA Button::spritePart(const char* suffix, const StringA& fallBack) const
+{
+    const StringA part = family + suffix;
+    return Skin::getInstance().hasSprite(part.View()) ? part : fallBack;
+}
+
+StringA Button::strokePart(const char* suffix, const StringA& fallBack) const
+{
+    const StringA part = family + suffix;
+    return Skin::getInstance().hasFamily(part.View()) ? part : fallBack;
+}
+
 void Button::setFamily(const StringA& name)
 {
-    const Skin& skin = Skin::getInstance();
     family = name.IsEmpty() ? StringA("Button") : name;
     spriteNormal = family + ".Normal";
-    spriteHover = skin.hasSprite((family + ".Hover").View()) ? family + ".Hover" : spriteNormal;
-    spriteActive = skin.hasSprite((family + ".Active").View()) ? family + ".Active" : spriteNormal;
-    strokeNormal = skin.hasFamily((family + ".Stroke.Normal").View()) ? family + ".Stroke.Normal" : family + ".Stroke";
-    strokeHover = skin.hasFamily((family + ".Stroke.Hover").View()) ? family + ".Stroke.Hover" : strokeNormal;
-    strokeActive = skin.hasFamily((family + ".Stroke.Active").View()) ? family + ".Stroke.Active" : strokeNormal;
+    spriteHover = spritePart(".Hover", spriteNormal);
+    spriteActive = spritePart(".Active", spriteNormal);
+    strokeNormal = strokePart(".Stroke.Normal", family + ".Stroke");
+    strokeHover = strokePart(".Stroke.Hover", strokeNormal);
+    strokeActive = strokePart(".Stroke.Active", strokeNormal);
     setState(state);
 }
 

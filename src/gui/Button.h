@@ -83,6 +83,10 @@ protected:
 
     // Shows one look's background sprite and frame family.
     void showParts(const StringA& sprite, const StringA& stroke);
+    // The family's part with the suffix when the skin has that sprite or
+    // frame group, else the fall-back.
+    StringA spritePart(const char* suffix, const StringA& fallBack) const;
+    StringA strokePart(const char* suffix, const StringA& fallBack) const;
 
     StringA family;
     float blinkPeriod = 0.0f;

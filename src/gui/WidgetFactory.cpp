@@ -11,6 +11,7 @@
 #include "gui/Label.h"
 #include "gui/StretchingContainer.h"
 #include "gui/Table.h"
+#include "gui/ToggleButton.h"
 #include "gui/Widget.h"
 
 #include <cstring>
@@ -47,6 +48,7 @@ const ClassEntry kClasses[] = {
     {"Gui__AnimatedImage", &MakeWidget<AnimatedImage>, nullptr},
     {"Gui__Bin", &MakeWidget<Bin>, nullptr},
     {"Gui__Button", &MakeWidget<Button>, nullptr},
+    {"Gui__ToggleButton", &MakeWidget<ToggleButton>, nullptr},
     {"Gui__GenericContainer", &MakeWidget<GenericContainer>, nullptr},
     {"Gui__StretchingContainer", &MakeWidget<StretchingContainer>, nullptr},
     {"Gui__GenericContainer__Cell", nullptr, &MakeCell<GenericContainer::Cell>},
