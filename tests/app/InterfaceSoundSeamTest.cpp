@@ -1,11 +1,15 @@
 // The program's sound seam lends the GUI its click sounds: a button's
 // sample played through the GUI's hook is heard through the wave writer,
-// "no sound" is not, and the hook goes with the seam.
+// "no sound" is not, a real click on a button is heard as its sample's
+// tone, and the hook goes with the seam.
 #include "app/SoundEngineSeam.h"
 #include "app/seams/StartupSeams.h"
 #include "config/FrameValues.h"
 #include "config/StartupSettings.h"
 #include "core/FileSystem.h"
+#include "gui/Button.h"
+#include "gui/GenericContainer.h"
+#include "gui/GuiSignals.h"
 #include "gui/InterfaceSound.h"
 #include "sound/SoundEngine.h"
 
@@ -27,9 +31,13 @@ using soundtone::ToneWave;
 using soundtone::WaitUntil;
 
 constexpr double kClickHertz = 1500.0;
+constexpr double kButtonHertz = 2400.0;
 
-// The first interface sample's file, as the sound tools write it.
+// The first interface sample's file, as the sound tools write it, and the
+// file of sample 3, which the button plays.
 constexpr const char* kFirstSampleFile = "gamedata/Sounds/Menu/Button_Click_13.wav";
+constexpr const char* kButtonSampleFile = "gamedata/Sounds/Menu/Button_Click_10.wav";
+constexpr int kButtonSample = 3;
 
 // The strongest 50 ms of the tone in the first channel.
 double PeakTone(const testsupport::WaveCapture& capture, double hertz)
@@ -50,6 +58,7 @@ TEST(InterfaceSoundSeam, TheStartupSoundSeamPlaysTheGuisClickSounds)
     const FrameValues savedFrame = CurrentFrame();
     ProgramFolder = (dir.str() + "/").c_str();
     dir.write(kFirstSampleFile, ToneWave(kClickHertz, 0.4));
+    dir.write(kButtonSampleFile, ToneWave(kButtonHertz, 0.4));
 
     // The start-up's sound factory, as the program registers it.
     StartupSettings settings(dir.str().c_str());
@@ -68,6 +77,23 @@ TEST(InterfaceSoundSeam, TheStartupSoundSeamPlaysTheGuisClickSounds)
     EXPECT_EQ(pEngine->FreeSoundCount(), 1u);
     WaitUntil([&] { return pEngine->VoiceCount() > 0; });
     WaitUntil([&] { return pEngine->QueueSize() == 0 && pEngine->VoiceCount() == 0; });
+
+    // A press and release of the left button over a button with a sample,
+    // delivered to the screen at the pointer.
+    float2 pointer{15.0f, 15.0f};
+    sigc::connection cursor = Gui::cursorPositionQuery().connect([&] { return pointer; });
+    RefPtr<Gui::GenericContainer> screen = Gui::GenericContainer::create();
+    screen->setRect({0, 0, 100, 100});
+    RefPtr<Gui::Button> button = Gui::Button::create();
+    button->setSizeRequest(20, 10);
+    button->setSoundSample(kButtonSample);
+    screen->addChild(button.Get(), {10, 10}, 0, false);
+    screen->sendMouseMove(pointer.x, pointer.y);
+    screen->send(Gui::WidgetEvent::LButtonPress);
+    screen->send(Gui::WidgetEvent::LButtonRelease);
+    cursor.disconnect();
+    WaitUntil([&] { return pEngine->VoiceCount() > 0; });
+    WaitUntil([&] { return pEngine->QueueSize() == 0 && pEngine->VoiceCount() == 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     pSeam->Stop();
     EXPECT_EQ(Gui::interfaceSoundHook(), nullptr) << "the hook goes with the engine";
@@ -79,6 +105,9 @@ TEST(InterfaceSoundSeam, TheStartupSoundSeamPlaysTheGuisClickSounds)
     const double fClick = PeakTone(capture, kClickHertz);
     EXPECT_GT(fClick, 40.0) << "the click is heard";
     EXPECT_GT(fClick, 4.0 * PeakTone(capture, kClickHertz * 1.3)) << "as its own tone";
+    const double fButton = PeakTone(capture, kButtonHertz);
+    EXPECT_GT(fButton, 40.0) << "the button's click is heard";
+    EXPECT_GT(fButton, 4.0 * PeakTone(capture, kButtonHertz * 1.3)) << "as its sample's tone";
 }
 
 } // namespace
