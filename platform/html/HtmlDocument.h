@@ -49,6 +49,8 @@ public:
     // percentage heights; content may run past it).
     void Measure(int width, int height);
     int DocumentMinHeight() const;  // height the content needs at the last measured width
+    // The root's box fills at least the measured height, as a page fills its
+    // window; DocumentMinHeight stays the content's own need.
 
     ElementRect Location(Element e) const;  // border box, document coordinates
     std::string Tag(Element e) const;       // lower-case tag, "" for none

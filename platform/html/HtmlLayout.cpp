@@ -71,6 +71,11 @@ void HtmlLayout::Run(const HtmlTree& tree, int width, int height) {
         }
     }
     PlaceInDocument(tree);
+    // The root fills at least the view it is measured for, as a page fills
+    // its window; the height its content needs is kept apart.
+    LayoutBox& root = m_boxes[tree.Root()];
+    if (root.kind == BoxKind::Container)
+        root.h = std::max(root.h, ClampSize(height) - root.margin[kTop] - root.margin[kBottom]);
 }
 
 void HtmlLayout::Classify(const HtmlTree& tree) {

@@ -87,6 +87,24 @@ TEST(HtmlDocument, StyleChangesTakeEffectOnUpdate) {
     ExpectRect(doc, "below", {0, 0, 150, 10});
 }
 
+// The root fills the view it is measured for; the content's own height is
+// the document's minimum, which is what a panel grows to.
+TEST(HtmlDocument, RootFillsTheMeasuredHeight) {
+    html::HtmlDocument doc(Monospace());
+    ASSERT_TRUE(doc.LoadFromMemory("<html style='margin:2px 0 3px'><body><div style='height:40px'></div></body></html>", ""));
+    struct Case {
+        int height, rootBottom, minHeight;
+    };
+    for (const Case& c : {Case{100, 97, 45}, Case{20, 42, 45}, Case{0, 42, 45}}) {
+        SCOPED_TRACE(c.height);
+        doc.Measure(50, c.height);
+        const html::ElementRect r = doc.Location(doc.Root());
+        EXPECT_EQ(r.top, 2);
+        EXPECT_EQ(r.bottom, c.rootBottom);
+        EXPECT_EQ(doc.DocumentMinHeight(), c.minHeight);
+    }
+}
+
 TEST(HtmlDocument, ReadsTheStyleSubset) {
     struct Case {
         const char* style;
