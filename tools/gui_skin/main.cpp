@@ -49,6 +49,26 @@ const Square kEditSquares[] = {
     {56, 128, 3, 255, 255, 255, 255}, // Entry.Cursor
 };
 
+// Buttons, toggle buttons and check boxes (rows 32..63): a background for
+// each look, up and down, and one frame square whose parts all show it.
+// Row 32 the button family, row 48 the check box family.
+const Square kButtonSquares[] = {
+    {0, 32, 16, 0x50, 0x50, 0x50, 255},  // Button.Normal
+    {16, 32, 16, 0xC0, 0x80, 0x50, 255}, // Button.Hover
+    {32, 32, 16, 0x80, 0x30, 0x20, 255}, // Button.Active
+    {48, 32, 16, 0x30, 0xA0, 0x30, 255}, // Button.Down
+    {64, 32, 16, 0x60, 0xD0, 0x60, 255}, // Button.DownHover
+    {80, 32, 16, 0x20, 0x70, 0x20, 255}, // Button.DownActive
+    {96, 32, 16, 0xC0, 0xC0, 0xC0, 255}, // Button.Stroke
+    {0, 48, 16, 0x40, 0x40, 0x40, 255},  // Checkbox.Normal
+    {16, 48, 16, 0x80, 0x60, 0x60, 255}, // Checkbox.Hover
+    {32, 48, 16, 0x40, 0x20, 0x20, 255}, // Checkbox.Active
+    {48, 48, 16, 0x20, 0xA0, 0xD0, 255}, // Checkbox.Down
+    {64, 48, 16, 0x40, 0xC0, 0xF0, 255}, // Checkbox.DownHover
+    {80, 48, 16, 0x10, 0x70, 0x90, 255}, // Checkbox.DownActive
+    {96, 48, 16, 0xA0, 0xA0, 0xA0, 255}, // Checkbox.Stroke
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,6 +80,7 @@ int main(int argc, char** argv)
     const std::string folder = std::string(argv[1]) + "/";
     std::vector<Square> atlas = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};
     atlas.insert(atlas.end(), std::begin(kEditSquares), std::end(kEditSquares));
+    atlas.insert(atlas.end(), std::begin(kButtonSquares), std::end(kButtonSquares));
     const bool ok = WriteAtlas(folder + "skin.dds", 256, 256, atlas.data(), atlas.size()) &&
                     WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0);
     if (!ok)
