@@ -1,9 +1,23 @@
 #include "gui/Bin.h"
 
+#include "config/FrameValues.h"
+#include "config/ProfileManager.h"
 #include "edax/RecordField.h"
+#include "gui/GenericContainer.h"
+#include "gui/GuiSignals.h"
+#include "gui/TooltipWnd.h"
 #include "gui/WidgetFactory.h"
 
+#include <cmath>
+
 namespace Gui {
+
+namespace {
+
+// Tooltip windows lie above everything else on their layer.
+constexpr float kTooltipDepth = 10000.0f;
+
+} // namespace
 
 Bin::~Bin()
 {
@@ -56,9 +70,31 @@ float Bin::optimalHeight(float)
     return topBorderWidth() + bottomBorderWidth() + (child ? child->getDesiredSize().y : 0.0f);
 }
 
-// Placing the tooltip window needs the tooltip layer and the cursor, which
-// come with them.
-void Bin::showTooltip() {}
+void Bin::showTooltip()
+{
+    TooltipWnd* pWindow = getTooltipWnd();
+    GenericContainer* pLayer = tooltipLayerQuery().emit();
+    if (!pWindow || !pLayer)
+        return;
+    const float2 cursor = cursorPosition();
+    const float2 extent = pWindow->size();
+    const float2 offset = pWindow->getOffset();
+    float2 place{cursor.x, cursor.y - extent.y};
+    if (pWindow->hasOffset())
+        place = pWindow->isFixedPosition() ? float2{offset.x - extent.x * 0.5f, offset.y}
+                                           : float2{cursor.x + offset.x - extent.x * 0.5f, cursor.y + offset.y};
+    // Kept on the screen: to the left of the cursor near the right edge,
+    // below the pointer image near the top.
+    if (extent.x > 100.0f - cursor.x)
+        place.x -= extent.x;
+    if (extent.y > cursor.y) {
+        const RefPtr<Widget> pointer = cursorQuery().emit();
+        place.y += extent.y + (pointer ? pointer->size().y : 0.0f);
+    }
+    pLayer->addChildAnchored(pWindow, _PIVOT::TopLeft, kTooltipDepth, true);
+    pLayer->moveChild(pWindow, place);
+    pWindow->setDueTime(CurrentFrame().fRealTime + std::pow(4.0f, CurrentGameOptions().fTooltipDelay));
+}
 
 void Bin::hideTooltip()
 {

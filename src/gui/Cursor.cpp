@@ -75,6 +75,17 @@ void Cursor::applyAppearance(int32_t value)
     }
     // The sprite's top-left corner is the hot spot.
     setPivot(_PIVOT::TopLeft);
+    applyDesiredSize();
+}
+
+float Cursor::optimalWidth(float)
+{
+    return spriteSize().x;
+}
+
+float Cursor::optimalHeight(float)
+{
+    return spriteSize().y;
 }
 
 void Cursor::setPosition(float2 point)

@@ -34,6 +34,9 @@ public:
     static StringA spriteNameOf(int32_t appearance);
 
     void render(Renderer& renderer) override;
+    // The pointer image's size, so that the widget covers the image.
+    float optimalWidth(float height) override;
+    float optimalHeight(float width) override;
     void onLButtonPress() override { leftPressed = true; }
     void onLButtonRelease() override { leftPressed = false; }
     void onMButtonPress() override { middlePressed = true; }

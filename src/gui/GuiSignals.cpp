@@ -40,6 +40,12 @@ sigc::signal<void(Widget*, float2)>& overlayRequest()
     return s_signal;
 }
 
+sigc::signal<GenericContainer*()>& tooltipLayerQuery()
+{
+    static sigc::signal<GenericContainer*()> s_signal;
+    return s_signal;
+}
+
 sigc::signal<bool()>& ingameScreenQuery()
 {
     static sigc::signal<bool()> s_signal;

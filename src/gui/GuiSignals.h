@@ -6,6 +6,7 @@
 
 namespace Gui {
 
+class GenericContainer;
 class Widget;
 
 // Process-wide signals through which widgets reach the focus holder, the
@@ -18,6 +19,9 @@ sigc::signal<float2()>& cursorPositionQuery();
 sigc::signal<RefPtr<Widget>()>& cursorQuery();
 // Places a widget on the framework's overlay layer at a point.
 sigc::signal<void(Widget*, float2)>& overlayRequest();
+// The framework's tooltip layer, on which widgets place their tooltip
+// windows; null while there is none.
+sigc::signal<GenericContainer*()>& tooltipLayerQuery();
 // Whether the current screen is the in-game screen.
 sigc::signal<bool()>& ingameScreenQuery();
 

@@ -3,6 +3,7 @@
 #include "gui/Container.h"
 #include "gui/GuiSignals.h"
 #include "gui/Image.h"
+#include "gui/TooltipWnd.h"
 #include "render/CAPID3D.h"
 #include "gui/WidgetFactory.h"
 
@@ -177,13 +178,32 @@ void Widget::forgetParent(const Container* container) noexcept
         parent = nullptr;
 }
 
-void Widget::createTooltip() {}
+void Widget::createTooltip()
+{
+    RefPtr<Widget> old = std::move(tooltip);
+    // A window left on the tooltip layer would have nobody to take it off.
+    if (old)
+        old->unparent();
+    tooltip = TooltipWnd::create();
+}
 
-void Widget::setTooltip(const StringA&) {}
+void Widget::setTooltip(const StringA& key)
+{
+    if (key.IsEmpty())
+        return;
+    createTooltip();
+    getTooltipWnd()->setText(key);
+}
 
 StringA Widget::getTooltip() const
 {
-    return StringA();
+    const TooltipWnd* pWindow = getTooltipWnd();
+    return pWindow ? pWindow->getText() : StringA();
+}
+
+TooltipWnd* Widget::getTooltipWnd() const noexcept
+{
+    return static_cast<TooltipWnd*>(tooltip.Get());
 }
 
 void Widget::startBlinking(const StringA& bitmap, float value)

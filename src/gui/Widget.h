@@ -15,6 +15,7 @@ namespace Gui {
 
 class Container;
 class Renderer;
+class TooltipWnd;
 
 // The mouse and focus events that carry no argument, in the order of their
 // handler and signal pairs.
@@ -168,11 +169,16 @@ public:
 
     bool inFocus();
 
-    // Tooltip and blink highlight; their windows and images come with the
-    // tooltip and drawing widgets, until then these keep the widget as it is.
+    // A fresh tooltip window in place of the present one, which leaves the
+    // tooltip layer if it is shown there.
     void createTooltip();
+    // A fresh window showing the tooltip record of the key; an empty key
+    // changes nothing.
     void setTooltip(const StringA& key);
+    // The key of the tooltip window's record; empty without a window.
     StringA getTooltip() const;
+    TooltipWnd* getTooltipWnd() const noexcept;
+    // The blink highlight.
     void startBlinking(const StringA& bitmap = "BlinkImage", float value = 5.0f);
     void stopBlinking();
 
@@ -196,7 +202,7 @@ protected:
     void forgetParent(const Container* container) noexcept;
     friend class Container;
 
-    // The tooltip window and the blink image, both widgets of later kinds.
+    // The tooltip window (a TooltipWnd whenever set) and the blink image.
     RefPtr<Widget> tooltip;
     Container* parent = nullptr;
     RefPtr<Widget> blinkImage;

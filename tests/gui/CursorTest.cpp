@@ -1,7 +1,9 @@
+#include "GuiDeviceFixture.h"
 #include "GuiTestSupport.h"
 
 #include "gui/Cursor.h"
 #include "gui/GenericContainer.h"
+#include "gui/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,56 @@ TEST(Cursor, TheBuddyLeavesItsContainerAndFollowsThePointerUntilDropped)
     cursor->setPosition({60.0f, 70.0f});
     EXPECT_EQ(cursor->position(), (float2{60.0f, 70.0f}));
     EXPECT_EQ(hint->position(), (float2{20.0f, 30.0f} + cursor->spriteSize()));
+}
+
+// The game's pointer looks read back from the 64 x 64 back buffer (0.64
+// pixels a unit): each look's wedge has its tip on the hot spot and the
+// size of its texels, wherever the pointer is moved.
+class CursorOnScreen : public guitest::GuiDeviceFixture {
+protected:
+    void TearDown() override
+    {
+        Gui::Skin::release();
+        GuiDeviceFixture::TearDown();
+    }
+};
+
+TEST_F(CursorOnScreen, ThePointerIsDrawnFromItsHotSpotAtItsSpritesSizeAfterEveryMove)
+{
+    struct Move {
+        float2 point;
+        int32_t appearance;
+        uint32_t rgb;
+    };
+    const Move moves[] = {
+        {{50.0f, 50.0f}, Cursor::Arrow, 0xFFFFFF},
+        {{12.5f, 25.0f}, Cursor::NavpAdd, 0x00FF00},
+        {{62.5f, 37.5f}, Cursor::Shield, 0x00FFFF},
+    };
+    RefPtr<Cursor> cursor = Cursor::create();
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.appearance);
+        cursor->setAppearance(move.appearance);
+        cursor->setPosition(move.point);
+        // Fifteen pixels: the sixteen texels less the half texel kept off
+        // each edge.
+        EXPECT_NEAR(cursor->spriteSize().y * 0.64f, 15.0f, 0.01f);
+        Begin();
+        cursor->render(*m_pRenderer);
+        const dxut::BmpImage shown = FlushAndShow();
+        const int x = int(move.point.x * 0.64f), y = int(move.point.y * 0.64f);
+        EXPECT_EQ(shown.PixelRgb(x + 1, y + 3), move.rgb) << "just inside the tip";
+        EXPECT_EQ(shown.PixelRgb(x + 1, y + 13), move.rgb) << "down the left edge";
+        EXPECT_EQ(shown.PixelRgb(x - 2, y - 2), 0u) << "nothing above and left of the hot spot";
+        EXPECT_EQ(shown.PixelRgb(x + 1, y - 2), 0u);
+        EXPECT_EQ(shown.PixelRgb(x + 10, y + 1), 0u) << "right of the wedge";
+        EXPECT_EQ(shown.PixelRgb(x + 1, y + 18), 0u) << "below the image";
+    }
+    cursor->hide();
+    Begin();
+    cursor->render(*m_pRenderer);
+    EXPECT_EQ(m_pRenderer->queuedQuads(), 0u) << "a hidden pointer draws nothing";
+    FlushAndShow();
 }
 
 } // namespace

@@ -48,6 +48,41 @@ const Square kEditSquares[] = {
     {48, 128, 4, 110, 110, 110, 255}, // Entry.Stroke
     {56, 128, 3, 255, 255, 255, 255}, // Entry.Cursor
 };
+// Cursor and tooltip (rows 64..95): the ten pointer looks side by side in
+// 16 x 16 cells from (0, 64), each a wedge whose tip is the cell's top-left
+// texel (the hot spot), in a colour of its own; the tooltip background a
+// square at (0, 80), small enough that the window's margin covers it.
+struct PointerLook {
+    uint8_t b, g, r;
+};
+const PointerLook kPointerLooks[] = {
+    {255, 255, 255}, // Cursor.Arrow
+    {64, 64, 255},   // Cursor.IAttackGun
+    {0, 160, 255},   // Cursor.IAttackTorpedo
+    {255, 0, 255},   // Cursor.IAttackMine
+    {0, 255, 255},   // Cursor.IAttackRocket
+    {0, 255, 0},     // Cursor.INavpointsAdd
+    {0, 0, 160},     // Cursor.INavpointsDelete
+    {255, 255, 0},   // Cursor.IShield
+    {160, 200, 240}, // Cursor.IHand
+    {80, 140, 200},  // Cursor.IKeepHand
+};
+constexpr uint32_t kPointerRow = 64;
+constexpr uint32_t kPointerCell = 16;
+const Square kTooltipSquare = {0, 80, 4, 56, 40, 40, 255}; // tooltip_default
+
+std::vector<Square> PointerAndTooltipSquares()
+{
+    std::vector<Square> squares;
+    for (uint32_t i = 0; i < std::size(kPointerLooks); ++i) {
+        const PointerLook& look = kPointerLooks[i];
+        for (uint32_t y = 0; y < kPointerCell; ++y)
+            for (uint32_t x = 0; x <= y && x + y <= 21; ++x)
+                squares.push_back({i * kPointerCell + x, kPointerRow + y, 1, look.b, look.g, look.r, 255});
+    }
+    squares.push_back(kTooltipSquare);
+    return squares;
+}
 
 // Buttons, toggle buttons and check boxes (rows 32..63): a background for
 // each look, up and down, and one frame square whose parts all show it.
@@ -81,6 +116,8 @@ int main(int argc, char** argv)
     std::vector<Square> atlas = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};
     atlas.insert(atlas.end(), std::begin(kEditSquares), std::end(kEditSquares));
     atlas.insert(atlas.end(), std::begin(kButtonSquares), std::end(kButtonSquares));
+    const std::vector<Square> pointers = PointerAndTooltipSquares();
+    atlas.insert(atlas.end(), pointers.begin(), pointers.end());
     const bool ok = WriteAtlas(folder + "skin.dds", 256, 256, atlas.data(), atlas.size()) &&
                     WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0);
     if (!ok)
