@@ -7,6 +7,7 @@
 #include "gui/Sprite.h"
 #include "gui/WidgetFactory.h"
 
+#include <array>
 #include <iterator>
 
 namespace Gui {
@@ -18,6 +19,20 @@ constexpr const char* kAppearanceSprites[] = {
     "Cursor.IAttackRocket", "Cursor.INavpointsAdd",  "Cursor.INavpointsDelete",  "Cursor.IShield",
     "Cursor.IHand",         "Cursor.IKeepHand",
 };
+constexpr int32_t kAppearances = static_cast<int32_t>(std::size(kAppearanceSprites));
+
+// The sprite names as strings, made once: screens change the look as the
+// pointer moves, and a change must not allocate.
+const StringA* AppearanceName(int32_t value)
+{
+    static const auto s_names = [] {
+        std::array<StringA, kAppearances> names;
+        for (int32_t i = 0; i < kAppearances; ++i)
+            names[i] = kAppearanceSprites[i];
+        return names;
+    }();
+    return value >= 0 && value < kAppearances ? &s_names[value] : nullptr;
+}
 
 // Where the pointer starts: the middle of the screen.
 constexpr float2 kStartPoint{50.0f, 50.0f};
@@ -33,16 +48,21 @@ RefPtr<Cursor> Cursor::create()
 
 StringA Cursor::spriteNameOf(int32_t value)
 {
-    if (value < 0 || value >= static_cast<int32_t>(std::size(kAppearanceSprites)))
-        return {};
-    return kAppearanceSprites[value];
+    const StringA* pName = AppearanceName(value);
+    return pName ? *pName : StringA();
+}
+
+const StringA& Cursor::spriteName() const noexcept
+{
+    static const StringA s_none;
+    return spriteNameHeld ? *spriteNameHeld : s_none;
 }
 
 void Cursor::init()
 {
     leftPressed = rightPressed = middlePressed = false;
     appearance = Arrow;
-    spriteNameHeld = StringA();
+    spriteNameHeld = nullptr;
     sprite = nullptr;
     Widget::init();
     previousAppearance = appearance;
@@ -69,9 +89,9 @@ void Cursor::setAppearance(int32_t value)
 
 void Cursor::applyAppearance(int32_t value)
 {
-    if (StringA name = spriteNameOf(value); !name.IsEmpty()) {
-        sprite = &Skin::getInstance().getSprite(name.c_str());
-        spriteNameHeld = name;
+    if (const StringA* pName = AppearanceName(value)) {
+        sprite = &Skin::getInstance().getSprite(pName->View());
+        spriteNameHeld = pName;
     }
     // The sprite's top-left corner is the hot spot.
     setPivot(_PIVOT::TopLeft);

@@ -57,7 +57,7 @@ public:
     // Shows the look without recording it; a value that is no look keeps
     // the present sprite.
     void applyAppearance(int32_t appearance);
-    const StringA& spriteName() const noexcept { return spriteNameHeld; }
+    const StringA& spriteName() const noexcept;
 
     bool isLMousePressed() const noexcept { return leftPressed; }
     bool isRMousePressed() const noexcept { return rightPressed; }
@@ -79,7 +79,8 @@ private:
     bool middlePressed = false;
     int32_t appearance = Arrow;
     int32_t previousAppearance = Arrow;
-    StringA spriteNameHeld;
+    // One of the look names; none before the first look.
+    const StringA* spriteNameHeld = nullptr;
     // Owned by the skin; none before the first look.
     const Sprite* sprite = nullptr;
     RefPtr<Widget> buddy;

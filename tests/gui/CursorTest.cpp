@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "GuiDeviceFixture.h"
 #include "GuiTestSupport.h"
 
@@ -162,6 +163,28 @@ TEST_F(CursorOnScreen, ThePointerIsDrawnFromItsHotSpotAtItsSpritesSizeAfterEvery
     cursor->render(*m_pRenderer);
     EXPECT_EQ(m_pRenderer->queuedQuads(), 0u) << "a hidden pointer draws nothing";
     FlushAndShow();
+}
+
+TEST_F(CursorOnScreen, MovingTheMouseChangingLooksAndDrawingAllocateNothing)
+{
+    RefPtr<Cursor> cursor = Cursor::create();
+    auto frame = [&](int i) {
+        Begin();
+        cursor->applyAppearance(i % 10);
+        cursor->setAppearance((i + 3) % 10);
+        cursor->setPosition({float(i % 90), float(i % 70)});
+        cursor->render(*m_pRenderer);
+        m_pRenderer->flush();
+    };
+    for (int i = 0; i < 10; ++i)
+        frame(i);
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 100; ++i)
+        frame(i);
+    const int allocations = window.Stop();
+    EXPECT_EQ(allocations, 0);
+    if (allocations)
+        testsupport::PrintFirstAllocation();
 }
 
 } // namespace
