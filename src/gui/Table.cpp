@@ -32,6 +32,24 @@ void ShareNeed(std::vector<float>& sizes, uint32_t first, uint32_t end, float wa
 
 // The working sizes of allocation: every entry not held fixed takes an equal
 // share of the extra space.
+// The running sums of the sizes, one more than there are: the start of each
+// column or row and the end of the last, so that a span costs two reads.
+std::vector<float> Starts(const std::vector<float>& sizes)
+{
+    std::vector<float> starts(sizes.size() + 1, 0.0f);
+    std::partial_sum(sizes.begin(), sizes.end(), starts.begin() + 1);
+    return starts;
+}
+
+// The length from the start of one column or row to the start of another,
+// both clamped to the end.
+float Span(const std::vector<float>& starts, uint32_t first, uint32_t end)
+{
+    const size_t last = starts.size() - 1;
+    const size_t a = std::min<size_t>(first, last), b = std::min<size_t>(end, last);
+    return a < b ? starts[b] - starts[a] : 0.0f;
+}
+
 std::vector<float> Grown(const std::vector<float>& sizes, const std::vector<bool>& fixed, float extra)
 {
     std::vector<float> grown = sizes;
@@ -91,14 +109,17 @@ bool Table::attach(Widget* pWidget, uint32_t leftAttach, uint32_t topAttach, uin
     cell.padRight = padRight;
     cell.padBottom = padBottom;
     cells.push_back(std::move(cell));
+    ++cellsVersion;
     applyDesiredSize();
     return true;
 }
 
 void Table::removeChild(Widget* pChild)
 {
-    if (eraseCell(cells, pChild))
+    if (eraseCell(cells, pChild)) {
+        ++cellsVersion;
         applyDesiredSize();
+    }
 }
 
 void Table::render(Renderer& renderer)
@@ -179,21 +200,33 @@ void Table::allocateChildren()
         for (uint32_t r = cell.topAttach; cell.yOptions == Fixed && r < cell.bottomAttach && r < fixedRows.size(); ++r)
             fixedRows[r] = true;
     }
-    const std::vector<float> widths = Grown(colWidths, fixedCols, extent.x - optimalWidth(-1.0f));
-    const std::vector<float> heights = Grown(rowHeights, fixedRows, extent.y - optimalHeight(-1.0f));
+    const std::vector<float> colStarts = Starts(Grown(colWidths, fixedCols, extent.x - optimalWidth(-1.0f)));
+    const std::vector<float> rowStarts = Starts(Grown(rowHeights, fixedRows, extent.y - optimalHeight(-1.0f)));
 
-    AllocatingScope scope(*this);
-    for (Cell& cell : cells) {
-        const float2 d = cell.widget->getDesiredSize();
-        const float x = leftBorderWidth() + Sum(widths, 0, cell.leftAttach);
-        const float y = topBorderWidth() + Sum(heights, 0, cell.topAttach);
-        const float freeW = Sum(widths, cell.leftAttach, cell.rightAttach) - d.x - colSpacing - cell.padLeft - cell.padRight;
-        const float freeH = Sum(heights, cell.topAttach, cell.bottomAttach) - d.y - rowSpacing - cell.padTop - cell.padBottom;
-        const float width = d.x + (cell.xOptions == Fill ? freeW : 0.0f);
-        const float height = d.y + (cell.yOptions == Fill ? freeH : 0.0f);
-        const float left = x + colSpacing * 0.5f + cell.padLeft + (cell.xOptions == Centre ? freeW * 0.5f : 0.0f);
-        const float top = y + rowSpacing * 0.5f + cell.padTop + (cell.yOptions == Centre ? freeH * 0.5f : 0.0f);
-        cell.widget->setRect({left, top, left + width, top + height});
+    const uint32_t version = cellsVersion;
+    {
+        AllocatingScope scope(*this);
+        for (size_t i = 0; i < cells.size() && cellsVersion == version; ++i) {
+            const Cell& cell = cells[i];
+            RefPtr<Widget> child = cell.widget;
+            const float2 d = child->getDesiredSize();
+            const float x = leftBorderWidth() + Span(colStarts, 0, cell.leftAttach);
+            const float y = topBorderWidth() + Span(rowStarts, 0, cell.topAttach);
+            const float freeW = Span(colStarts, cell.leftAttach, cell.rightAttach) - d.x - colSpacing - cell.padLeft - cell.padRight;
+            const float freeH = Span(rowStarts, cell.topAttach, cell.bottomAttach) - d.y - rowSpacing - cell.padTop - cell.padBottom;
+            const float width = d.x + (cell.xOptions == Fill ? freeW : 0.0f);
+            const float height = d.y + (cell.yOptions == Fill ? freeH : 0.0f);
+            const float left = x + colSpacing * 0.5f + cell.padLeft + (cell.xOptions == Centre ? freeW * 0.5f : 0.0f);
+            const float top = y + rowSpacing * 0.5f + cell.padTop + (cell.yOptions == Centre ? freeH * 0.5f : 0.0f);
+            child->setRect({left, top, left + width, top + height});
+        }
+    }
+    // A child placed changed the cells (a scrolling window takes its bars in
+    // and out as its view resizes): the new cells are laid out afresh.
+    if (cellsVersion != version && relayouts < kMaxRelayouts) {
+        ++relayouts;
+        requestLayout();
+        --relayouts;
     }
 }
 

@@ -228,3 +228,24 @@ TEST(DebugLayer, CoversTheScreenAndHoldsTheConsolePlace)
     ASSERT_TRUE(layer->getDebugger());
     ExpectRect(layer->getDebugger()->windowRect(), {1, 5, 96, 45});
 }
+
+TEST(Table, ACellChangedWhileTheTableIsPlacedIsLaidOutAfresh)
+{
+    // A child that takes a neighbour in when it is resized, as a scrolling
+    // window takes its bars in when its view shrinks.
+    RefPtr<Gui::Table> table = Gui::Table::create();
+    RefPtr<Gui::Widget> first = guitest::SizedWidget(10, 10);
+    RefPtr<Gui::Widget> second = guitest::SizedWidget(10, 10);
+    RefPtr<Gui::Widget> added = guitest::SizedWidget(10, 10);
+    table->attach(first.Get(), 0, 0, 1, 1);
+    table->attach(second.Get(), 1, 0, 2, 1);
+    first->signalSizeChange.connect([&] {
+        if (!added->parentContainer())
+            table->attach(added.Get(), 2, 0, 3, 1);
+    });
+    table->setSizeRequest(60, 10);
+    EXPECT_EQ(added->parentContainer(), table.Get());
+    EXPECT_FLOAT_EQ(added->windowRect().left, 40.0f);
+    EXPECT_FLOAT_EQ(added->size().x, 20.0f);
+    EXPECT_FLOAT_EQ(first->size().x, 20.0f);
+}
