@@ -9,6 +9,8 @@
 #include "gui/GenericContainer.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
+#include "gui/ListContainer.h"
+#include "gui/ScrollBar.h"
 #include "gui/StretchingContainer.h"
 #include "gui/Table.h"
 #include "gui/ToggleButton.h"
@@ -51,6 +53,9 @@ const ClassEntry kClasses[] = {
     {"Gui__ToggleButton", &MakeWidget<ToggleButton>, nullptr},
     {"Gui__GenericContainer", &MakeWidget<GenericContainer>, nullptr},
     {"Gui__StretchingContainer", &MakeWidget<StretchingContainer>, nullptr},
+    {"Gui__VScrollBar", &MakeWidget<VScrollBar>, nullptr},
+    {"Gui__HScrollBar", &MakeWidget<HScrollBar>, nullptr},
+    {"Gui__ListContainer", &MakeWidget<ListContainer>, nullptr},
     {"Gui__GenericContainer__Cell", nullptr, &MakeCell<GenericContainer::Cell>},
     {"Gui__StretchingContainer__Cell", nullptr, &MakeCell<StretchingContainer::Cell>},
     {"Gui__Box__Cell", nullptr, &MakeCell<Box::Cell>},

@@ -104,6 +104,31 @@ const Square kButtonSquares[] = {
     {96, 48, 16, 0xA0, 0xA0, 0xA0, 255}, // Checkbox.Stroke
 };
 
+// Scroll bars, slider bars, windows, list containers and list boxes: one
+// flat colour per part, so that a picture read back tells which part shows.
+// Rows 96..127 of the atlas.
+const Square kListSquares[] = {
+    {0, 96, 16, 40, 40, 40, 255},     // scroll bar track
+    {16, 96, 16, 128, 128, 128, 255}, // arrow buttons
+    {32, 96, 16, 220, 220, 220, 255}, // arrow icons
+    {48, 96, 16, 200, 120, 40, 255},  // scroll thumb
+    {64, 96, 16, 240, 190, 120, 255}, // scroll thumb icon
+    {80, 96, 16, 30, 90, 30, 255},    // slider groove
+    {96, 96, 16, 0, 200, 230, 255},   // slider knob
+    {112, 96, 16, 60, 20, 20, 255},   // window background
+    {128, 96, 16, 90, 90, 90, 255},   // window corner
+    {144, 96, 16, 50, 30, 30, 255},   // list background
+    {160, 96, 16, 70, 50, 50, 255},   // list entry
+    {176, 96, 16, 0, 128, 255, 255},  // selected list entry
+    {192, 96, 16, 160, 60, 160, 255}, // highlighted list entry
+    {208, 96, 16, 70, 70, 70, 255},   // list box row
+    {224, 96, 16, 100, 100, 100, 255}, // list box odd row
+    {240, 96, 16, 0, 0, 220, 255},    // list box selected row
+    {0, 112, 16, 0, 160, 0, 255},     // list box hovered row
+    {16, 112, 16, 255, 0, 255, 255},  // list box hovered selected row
+    {32, 112, 4, 180, 180, 180, 255}, // window and list frames
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +143,7 @@ int main(int argc, char** argv)
     atlas.insert(atlas.end(), std::begin(kButtonSquares), std::end(kButtonSquares));
     const std::vector<Square> pointers = PointerAndTooltipSquares();
     atlas.insert(atlas.end(), pointers.begin(), pointers.end());
+    atlas.insert(atlas.end(), std::begin(kListSquares), std::end(kListSquares));
     const bool ok = WriteAtlas(folder + "skin.dds", 256, 256, atlas.data(), atlas.size()) &&
                     WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0);
     if (!ok)
