@@ -7,6 +7,7 @@
 #include "gui/Box.h"
 #include "gui/Button.h"
 #include "gui/GenericContainer.h"
+#include "gui/HtmlPanel.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
 #include "gui/ListContainer.h"
@@ -56,6 +57,7 @@ const ClassEntry kClasses[] = {
     {"Gui__VScrollBar", &MakeWidget<VScrollBar>, nullptr},
     {"Gui__HScrollBar", &MakeWidget<HScrollBar>, nullptr},
     {"Gui__ListContainer", &MakeWidget<ListContainer>, nullptr},
+    {"Gui__HtmlPanel", &MakeWidget<HtmlPanel>, nullptr},
     {"Gui__GenericContainer__Cell", nullptr, &MakeCell<GenericContainer::Cell>},
     {"Gui__StretchingContainer__Cell", nullptr, &MakeCell<StretchingContainer::Cell>},
     {"Gui__Box__Cell", nullptr, &MakeCell<Box::Cell>},

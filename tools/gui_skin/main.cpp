@@ -129,6 +129,25 @@ const Square kListSquares[] = {
     {32, 112, 4, 180, 180, 180, 255}, // window and list frames
 };
 
+// HTML panels: the skin's stand-in for a page picture given as a file (a
+// transparent square whose whole rectangle the file's texture takes over),
+// and the English pages' pictures, all of that one size.
+constexpr uint32_t kHtmlPictureSide = 64;
+
+bool WriteHtmlPictures(const std::string& folder)
+{
+    const uint32_t side = kHtmlPictureSide;
+    // The about page's emblem: a gold square on navy.
+    const Square emblem[] = {{0, 0, 64, 160, 64, 0, 255}, {16, 16, 32, 0, 200, 255, 255}};
+    // The report's ship: a grey hull and bridge against the sky.
+    const Square ship[] = {{0, 0, 64, 235, 206, 135, 255}, {8, 36, 12, 64, 64, 64, 255},
+                           {20, 36, 12, 64, 64, 64, 255},  {32, 36, 12, 64, 64, 64, 255},
+                           {44, 36, 12, 64, 64, 64, 255},  {26, 24, 12, 96, 96, 96, 255}};
+    return WriteAtlas(folder + "html_blank.dds", side, side, nullptr, 0) &&
+           WriteAtlas(folder + "en/html_emblem.dds", side, side, emblem, std::size(emblem)) &&
+           WriteAtlas(folder + "en/html_ship.dds", side, side, ship, std::size(ship));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,6 +157,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
+    if (!WriteHtmlPictures(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write the HTML pictures into %s\n", folder.c_str());
+        return 1;
+    }
     std::vector<Square> atlas = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};
     atlas.insert(atlas.end(), std::begin(kEditSquares), std::end(kEditSquares));
     atlas.insert(atlas.end(), std::begin(kButtonSquares), std::end(kButtonSquares));
