@@ -122,7 +122,7 @@ void HtmlPanel::build(const StringA& text, bool grow)
     const std::string_view markup = text.View().substr(size_t(start));
     const int width = ClampPixels(panelSize.x * scale.x, kMaxPixelWidth);
     int height = ClampPixels(panelSize.y * scale.y, kMaxPixelHeight);
-    if (!document.LoadFromMemory(markup, base.c_str())) {
+    if (!document.LoadFromMemory(markup, base.c_str()) || document.Root() == html::kNoElement) {
         Logger::Instance().Log(Logger::Warning, kHtmlLog, __LINE__, "An HTML page could not be read; it stays empty");
         return;
     }
@@ -139,6 +139,9 @@ void HtmlPanel::build(const StringA& text, bool grow)
         document.Measure(width, height);
     }
     documentRect = document.Location(page.root);
+    // The page fills the height it was laid out in, as elements are placed
+    // by the panel's height over the page's; content may run past it.
+    documentRect.bottom = std::max(documentRect.bottom, documentRect.top + height);
     // A page without area has nothing to place its elements on.
     if (IsEmptyRect(documentRect)) {
         Logger::Instance().Log(Logger::Warning, kHtmlLog, __LINE__, "An HTML page laid out empty (%i x %i pixels)",
