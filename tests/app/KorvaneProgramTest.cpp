@@ -17,6 +17,7 @@
 #include <future>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -450,18 +451,28 @@ namespace {
 // frequencies. fBest is 0 when no stretch does.
 struct BlastTone {
     double fBest = 0.0;
-    // The loudest stretch of the tone, and what stood beside it, for a failure.
+    // The loudest stretch of the tone, what stood beside it and where it
+    // began, for a miss.
     double fLoudest = 0.0;
     double fBesideLoudest = 0.0;
-    size_t nFrames = 0;
+    double fLoudestAt = 0.0;
+    double fSeconds = 0.0;
+
+    std::string Describe() const {
+        std::ostringstream text;
+        text << "loudest " << fLoudest << " beside " << fBesideLoudest << " at " << fLoudestAt << " s of a "
+             << fSeconds << " s recording";
+        return text.str();
+    }
 };
 
 BlastTone ListenForTheBlast(const testsupport::WaveCapture& capture) {
     const double kBlast = 2200.0;
     const size_t nWindow = capture.rate() / 20;
     BlastTone tone;
-    tone.nFrames = capture.channels() ? capture.samples().size() / capture.channels() : 0;
-    for (size_t first = 0; first + nWindow <= tone.nFrames; first += nWindow / 2) {
+    const size_t nFrames = capture.channels() ? capture.samples().size() / capture.channels() : 0;
+    tone.fSeconds = capture.rate() ? double(nFrames) / capture.rate() : 0.0;
+    for (size_t first = 0; first + nWindow <= nFrames; first += nWindow / 2) {
         // Either side: the column may stand wholly to one side of the camera.
         for (unsigned channel = 0; channel < capture.channels(); ++channel) {
             const double fTone = capture.toneLevel(channel, first, nWindow, kBlast);
@@ -472,10 +483,24 @@ BlastTone ListenForTheBlast(const testsupport::WaveCapture& capture) {
             if (fTone > tone.fLoudest) {
                 tone.fLoudest = fTone;
                 tone.fBesideLoudest = fBeside;
+                tone.fLoudestAt = double(first) / capture.rate();
             }
         }
     }
     return tone;
+}
+
+// The log's lines that place the recording against the road: the device
+// opens, the torpedo runs, the target goes down, the program ends.
+std::string RoadTimeLine(const std::string& log) {
+    std::string lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        for (const char* mark : {"Sound device created", "torpedo away at", "target sunk at", "Client destroyed"})
+            if (line.find(mark) != std::string::npos)
+                lines += "  " + line + "\n";
+    }
+    return lines;
 }
 
 } // namespace
@@ -515,9 +540,14 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     // The torpedo's water column carries its effect's sound. On two cores
     // busy with other tests the tone was still missed now and then (a known
     // fault, not yet found): the road is then played again, up to twice, and
-    // a run in which the tone is heard passes.
+    // a run in which the tone is heard passes. Each missed play is reported
+    // with its log's time line and where its loudest stretch of the tone lay,
+    // so that a miss stays in the test's output when a later play passes.
     BlastTone tone = ListenForTheBlast(capture);
+    std::string playLog = log;
     for (int nAgain = 0; tone.fBest <= 0.0 && nAgain < 2; ++nAgain) {
+        std::cout << "The water column's tone was missed in play " << nAgain + 1 << ": " << tone.Describe() << "\n"
+                  << RoadTimeLine(playLog);
         testsupport::WaveCapture again;
         Player replay;
         replay.UseDefaults();
@@ -525,9 +555,10 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
         ASSERT_EQ(replay.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300"), 0);
         ASSERT_TRUE(again.read());
         tone = ListenForTheBlast(again);
+        playLog = replay.Log();
     }
-    EXPECT_GT(tone.fBest, 0.0) << "the water column's sound is heard; loudest " << tone.fLoudest << " beside "
-                               << tone.fBesideLoudest << " in " << tone.nFrames << " frames";
+    EXPECT_GT(tone.fBest, 0.0) << "the water column's sound is heard; " << tone.Describe() << "\n"
+                               << RoadTimeLine(playLog);
 }
 
 TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {
