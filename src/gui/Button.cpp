@@ -7,6 +7,7 @@
 #include "gui/InterfaceSound.h"
 #include "gui/Skin.h"
 #include "gui/StretchingContainer.h"
+#include "gui/TooltipWnd.h"
 #include "gui/WidgetFactory.h"
 
 namespace Gui {
@@ -98,6 +99,14 @@ void Button::placeUserChild()
 {
     if (userChild && contents)
         contents->addChild(userChild.Get(), 0.0f);
+}
+
+void Button::setTooltipText(const StringA& text)
+{
+    createTooltip();
+    TooltipWnd* pWindow = getTooltipWnd();
+    pWindow->setLabelText(text);
+    pWindow->setLook(TooltipWnd::kDefaultLook, TooltipWnd::kDefaultLook);
 }
 
 void Button::setBlinking(BLINKING_STATE blinking, float period)

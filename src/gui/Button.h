@@ -69,6 +69,10 @@ public:
     BLINKING_STATE getBlinkState() const noexcept { return blinkState; }
     float getBlinkPeriod() const noexcept { return blinkPeriod; }
 
+    // A fresh tooltip window showing `text` as it stands: no tooltip record
+    // is looked up and the text is not wrapped. Every call assembles it.
+    void setTooltipText(const StringA& text);
+
     // An interface sound sample played on every click; -1 plays none.
     void setSoundSample(int32_t sample) noexcept { soundSample = sample; }
     int32_t getSoundSample() const noexcept { return soundSample; }

@@ -8,6 +8,7 @@
 
 #include "config/ProfileManager.h"
 #include "gui/Bin.h"
+#include "gui/Button.h"
 #include "gui/Cursor.h"
 #include "gui/GenericContainer.h"
 #include "gui/Skin.h"
@@ -102,6 +103,27 @@ TEST_F(Tooltips, AnUnknownIdShowsAnEmptyLabelOverTheDefaultBackground)
     owner->setTooltip("");
     EXPECT_EQ(owner->getTooltipWnd(), window);
     EXPECT_TRUE(Gui::Widget::create()->getTooltip().IsEmpty());
+}
+
+TEST_F(Tooltips, AButtonsOwnTextShowsUnwrappedAndEveryCallAssemblesAFreshWindow)
+{
+    RefPtr<Gui::Button> button = Gui::Button::create();
+    // The record id "Fire" would give "Fire": the text stands as given.
+    button->setTooltipText(kLongText);
+    RefPtr<TooltipWnd> first(button->getTooltipWnd());
+    ASSERT_TRUE(first);
+    EXPECT_STREQ(first->getLabel()->getText().c_str(), kLongText);
+    const Gui::Label& label = *first->getLabel();
+    EXPECT_FLOAT_EQ(label.size().x, Measured(label, kLongText).x + Gui::Label::kWidthSlack);
+    EXPECT_FLOAT_EQ(label.size().y, Measured(label, "Fire").y);
+    ExpectWindowHoldsItsLabelPlusTheMargin(*first);
+
+    button->setTooltipText("Fire");
+    TooltipWnd* second = button->getTooltipWnd();
+    ASSERT_NE(second, first.Get());
+    EXPECT_STREQ(second->getLabel()->getText().c_str(), "Fire");
+    EXPECT_FLOAT_EQ(second->getLabel()->size().x, Measured(label, "Fire").x + Gui::Label::kWidthSlack);
+    ExpectWindowHoldsItsLabelPlusTheMargin(*second);
 }
 
 TEST_F(Tooltips, ARecordsTextWrapsAtTwentyUnitsAndAShortOneKeepsItsWidth)
