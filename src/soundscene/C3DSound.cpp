@@ -177,6 +177,7 @@ void C3DSound::ResetForReuse(bool bGlobalVoice)
     ClearEffects();
     m_nClockMode = 0;
     m_bFinished = false;
+    m_bStartPending = false;
 }
 
 bool C3DSound::GiveBackToEngine()
@@ -304,12 +305,22 @@ void C3DSound::Play(bool bLooped, float fStart)
         m_fPitch = 1.0f;
     const float now = GetClock();
     m_bFinished = false;
+    m_bStartPending = false;
     m_fStartTime = fStart < 0.0f ? now : fStart;
     if ((m_dwFlags & DistanceDelay) && !(m_dwFlags & HeadRelative)) {
         m_fStartTime += Length(m_vcWorldPosition - CurrentSoundCamera().vcEye) / kSpeedOfSound;
         m_dwFlags &= ~DistanceDelay;
     }
     m_fPlayLength = bLooped ? 0.0f : GetDuration();
+    // Asked for "now" while no clock runs yet (none is bound, its reading is
+    // below 0): it starts at the clock's first reading, as far after it as
+    // the delay asks, instead of never.
+    if (fStart < 0.0f && now < 0.0f) {
+        m_fPendingDelay = std::max(m_fStartTime - now, 0.0f);
+        m_fStartTime = -1.0f;
+        m_bStartPending = true;
+        return;
+    }
     if (m_fLastTickTime == now)
         Tick(true);
 }
@@ -319,6 +330,7 @@ void C3DSound::Stop(float fStop)
     m_fStopTime = fStop;
     if (fStop >= 0.0f || !IsPlaying())
         return;
+    m_bStartPending = false;
     m_fStartTime = -1.0f;
     m_fPlayLength = 0.0f;
     StopVoice();
@@ -360,6 +372,10 @@ bool C3DSound::Tick(bool bStarting)
         m_velocity.AddSample((vcNew - vcPrevious) * scale);
         m_vcWorldPosition = vcNew;
         m_fLastTickTime = now;
+    }
+    if (m_bStartPending && now >= 0.0f) {
+        m_bStartPending = false;
+        m_fStartTime = now + m_fPendingDelay;
     }
     if (m_fStopTime >= 0.0f && now >= m_fStopTime) {
         Stop(-1.0f);
@@ -407,7 +423,7 @@ void C3DSound::SendParameters()
     if (!IsReady())
         return;
     const float now = GetClock();
-    if (now < m_fStartTime) {
+    if (m_bStartPending || now < m_fStartTime) {
         m_dwLastSentFlags = m_dwFlags;
         return;
     }

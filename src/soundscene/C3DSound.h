@@ -97,12 +97,13 @@ public:
     void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwWord, uint32_t dwSubset) override;
 
     // ---- playing ----
-    // A start below 0 means now.
+    // A start below 0 means now; before the clock runs, its first reading.
     virtual void Play(bool bLooped, float fStart = -1.0f);
     virtual bool IsReady() const;
     // A stop below 0 means at once.
     void Stop(float fStop = -1.0f);
-    bool IsPlaying() const noexcept { return m_fStartTime >= 0.0f; }
+    // Started, or waiting for the clock to run to start.
+    bool IsPlaying() const noexcept { return m_fStartTime >= 0.0f || m_bStartPending; }
     // The sample's length divided by the pitch; 0 when not ready.
     float GetDuration() const;
     void SendParameters() override;
@@ -209,6 +210,9 @@ protected:
     int32_t m_nClockMode = 0;
     // Played out on its clock and released once the sound thread is done with it.
     bool m_bFinished = false;
+    // Asked to play before its clock ran: it starts m_fPendingDelay after the first reading.
+    bool m_bStartPending = false;
+    float m_fPendingDelay = 0.0f;
 
 private:
     float EffectiveFar() const;

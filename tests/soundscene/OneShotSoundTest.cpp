@@ -170,6 +170,38 @@ TEST_F(SceneSoundTest, AOneShotLivesUntilItsStartAndVoiceAreDone)
     }
 }
 
+// A one-shot asked for while no clock runs yet (the frame's game time reads
+// below 0, as before a scene is bound) starts from its beginning at the
+// clock's first reading and goes once over, instead of waiting unheard
+// under its parent for ever.
+TEST_F(SceneSoundTest, AOneShotAskedForBeforeTheClockRunsStartsAtItsFirstReading)
+{
+    WriteWav("short.wav", Tone(2205, 1)); // a tenth of a second
+    const LightList lights;
+    auto frame = [&](float fNow) {
+        At(fNow);
+        m_pParent->Update(float4x3::Identity());
+        m_pParent->ApplyLights(lights);
+    };
+    At(FrameValues::kUnboundTime);
+    C3DSound* pSound = m_engine.PlaySound3D(m_pParent, ParamsAt(float3{0.0f, 0.0f, 20.0f}, 10.0f, 100.0f),
+                                            "short.wav", C3DSound::ReleaseWhenFinished | C3DSound::Flat, 0.0f);
+    ASSERT_NE(pSound, nullptr);
+    EXPECT_TRUE(pSound->IsPlaying()) << "asked for";
+    frame(FrameValues::kUnboundTime);
+    EXPECT_TRUE(Take().empty()) << "no voice while the clock does not run";
+    frame(5.0f);
+    const std::vector<QueuedCommand> commands = Take();
+    ASSERT_EQ(commands.size(), 1u) << "the clock's first reading starts it";
+    EXPECT_EQ(commands[0].kind, MESSAGE::StartVoice);
+    EXPECT_EQ(commands[0].start, 0.0f) << "from its beginning";
+    m_engine.DrainQueue(); // refused without a device: the thread is done with it
+    frame(5.05f);
+    EXPECT_EQ(m_pParent->GetChildCount(), 1u) << "heard out on its clock";
+    frame(5.2f);
+    EXPECT_EQ(m_pParent->GetChildCount(), 0u) << "then let go";
+}
+
 TEST_F(SceneSoundTest, AOneShotLetGoWhileStillQueuedOrPlayingIsNotHandedOutAgain)
 {
     m_engine.CreateDeviceForTest();
