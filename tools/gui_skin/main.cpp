@@ -129,6 +129,39 @@ const Square kListSquares[] = {
     {32, 112, 4, 180, 180, 180, 255}, // window and list frames
 };
 
+// Up-down boxes and table boxes (rows 160..191): flat colours, so that a
+// picture read back tells which part shows. The spinner's button looks are
+// 64 texels wide, which gives the buttons their natural width; the frames'
+// parts each show one 4 x 4 square.
+std::vector<Square> UpDownAndTableSquares()
+{
+    struct Block {
+        uint32_t left, top, width, height;
+        uint8_t b, g, r;
+    };
+    const Block blocks[] = {
+        {0, 160, 64, 32, 0x20, 0x60, 0xE0},   // NewMenu.UpDownBox.UpButton.Normal
+        {64, 160, 64, 32, 0xE0, 0x60, 0x20},  // NewMenu.UpDownBox.DownButton.Normal
+        {128, 160, 64, 16, 0x20, 0xE0, 0xE0}, // the buttons' Hover
+        {128, 176, 64, 16, 0x00, 0x80, 0x80}, // the buttons' Active
+        {192, 160, 16, 16, 0x50, 0x30, 0x30}, // NewMenu.UpDownBox.BgImage
+        {208, 160, 4, 4, 0xF0, 0xF0, 0xF0},   // NewMenu.UpDownBox.Stroke
+        {212, 160, 4, 4, 0x80, 0xD0, 0xD0},   // NewMenu.TableControl.Stroke
+        {216, 160, 4, 4, 0xA0, 0xA0, 0xA0},   // NewMenu.TableControl.ListControl.Stroke
+        {224, 160, 16, 16, 0x20, 0x50, 0x20}, // NewMenu.TableControl.Header.BgImage
+        {240, 160, 16, 16, 0x40, 0x20, 0x40}, // NewMenu.TableControl.ListControl.BgImage
+        {192, 176, 16, 16, 0x60, 0x40, 0x60}, // table row
+        {208, 176, 16, 16, 0xC0, 0xC0, 0x00}, // selected table row
+        {224, 176, 16, 16, 0x00, 0xC0, 0xC0}, // highlighted table row
+    };
+    std::vector<Square> squares;
+    for (const Block& block : blocks)
+        for (uint32_t y = 0; y < block.height; y += 4)
+            for (uint32_t x = 0; x < block.width; x += 4)
+                squares.push_back({block.left + x, block.top + y, 4, block.b, block.g, block.r, 255});
+    return squares;
+}
+
 // HTML panels: the skin's stand-in for a page picture given as a file (a
 // transparent square whose whole rectangle the file's texture takes over),
 // and the English pages' pictures, all of that one size.
@@ -167,6 +200,8 @@ int main(int argc, char** argv)
     const std::vector<Square> pointers = PointerAndTooltipSquares();
     atlas.insert(atlas.end(), pointers.begin(), pointers.end());
     atlas.insert(atlas.end(), std::begin(kListSquares), std::end(kListSquares));
+    const std::vector<Square> spinnersAndTables = UpDownAndTableSquares();
+    atlas.insert(atlas.end(), spinnersAndTables.begin(), spinnersAndTables.end());
     const bool ok = WriteAtlas(folder + "skin.dds", 256, 256, atlas.data(), atlas.size()) &&
                     WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0);
     if (!ok)
