@@ -67,6 +67,8 @@ public:
     VScrollBar* getVScrollBar() const noexcept { return scrollBar.Get(); }
     GenericContainer* entriesContainer() const noexcept { return allEntries.Get(); }
     GenericContainer* viewport() const noexcept { return view.Get(); }
+    // The stroke frame over the entry area.
+    GenericContainer* entriesFrame() const noexcept { return frame.Get(); }
 
     void onMouseWheel(int32_t steps) override;
     void onSizeChange() override;

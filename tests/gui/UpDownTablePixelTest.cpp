@@ -7,6 +7,7 @@
 #include "gui/GenericContainer.h"
 #include "gui/Image.h"
 #include "gui/Skin.h"
+#include "gui/TableBox.h"
 #include "gui/UpDownBox.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,11 @@ constexpr uint32_t kUpNormal = 0xE06020;
 constexpr uint32_t kDownNormal = 0x2060E0;
 constexpr uint32_t kButtonHover = 0xE0E020;
 constexpr uint32_t kUpDownBackground = 0x303050;
+constexpr uint32_t kHeader = 0x205020;
+constexpr uint32_t kListBackground = 0x402040;
+constexpr uint32_t kRow = 0x604060;
+constexpr uint32_t kSelectedRow = 0x00C0C0;
+constexpr uint32_t kHighlightedRow = 0xC0C000;
 
 class UpDownTablePixels : public guitest::GuiDeviceFixture {
 protected:
@@ -101,6 +107,44 @@ TEST_F(UpDownTablePixels, UpDownBoxShowsItsEntryButtonsAndMarginAndStepsByMouse)
     m_screen->sendWheel(-5);
     EXPECT_EQ(box->getCurentEntryIdx(), 0);
     EXPECT_EQ(At(Draw(), display), kWhite);
+}
+
+TEST_F(UpDownTablePixels, TableBoxShowsItsHeaderLabelAndRowsAndSelectsByMouse)
+{
+    RefPtr<Gui::TableBox> table = Gui::TableBox::create();
+    m_screen->addChild(table.Get(), {10, 40}, 0, false);
+    table->setHeaderHeight(10);
+    table->initColumns({0.5f, 0.5f});
+    table->setSizeRequest(80, 50);
+    ASSERT_TRUE(table->setColLabel(1, "WWWW"));
+    table->pushRows(3, 8);
+    table->highlightRow(2, true);
+
+    dxut::BmpImage shown = Draw();
+    const Gui::Rect header = table->getHeaderCell(1)->globalRect();
+    EXPECT_EQ(At(shown, {header.left + 2.0f, header.top + 5.0f}), kHeader);
+    // The label's text shows over the header's background.
+    const Gui::Rect label = table->getHeaderCell(1)->getChild(0)->globalRect();
+    const float scale = float(kDeviceSize) / 100.0f;
+    int lit = 0;
+    for (int y = int(label.top * scale); y <= int(label.bottom * scale); ++y)
+        for (int x = int(label.left * scale); x <= int(label.right * scale); ++x)
+            lit += shown.PixelRgb(x, y) != kHeader ? 1 : 0;
+    EXPECT_GT(lit, 0);
+    for (uint32_t column = 0; column < 2; ++column)
+        EXPECT_EQ(At(shown, Middle(*table->getEntryCont(0, column))), kRow) << column;
+    EXPECT_EQ(At(shown, Middle(*table->getEntryCont(2, 0))), kHighlightedRow);
+    // Below the last row the list's background shows.
+    const Gui::Rect lastRow = table->getEntryCont(2, 0)->globalRect();
+    EXPECT_EQ(At(shown, {20.0f, lastRow.bottom + 5.0f}), kListBackground);
+
+    // A click on a cell selects its row.
+    Click(Middle(*table->getEntryCont(1, 1)));
+    EXPECT_EQ(table->getCurentRow(), 1);
+    shown = Draw();
+    for (uint32_t column = 0; column < 2; ++column)
+        EXPECT_EQ(At(shown, Middle(*table->getEntryCont(1, column))), kSelectedRow) << column;
+    EXPECT_EQ(At(shown, Middle(*table->getEntryCont(0, 0))), kRow);
 }
 
 } // namespace
