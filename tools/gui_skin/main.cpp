@@ -162,6 +162,19 @@ std::vector<Square> UpDownAndTableSquares()
     return squares;
 }
 
+// Tab container (rows 224..255): the page background and frame, each tab's
+// picture up and down, and the tab button's frame and see-through hover and
+// press tints (its normal look is the transparent square of empty.dds).
+const Square kTabSquares[] = {
+    {0, 224, 16, 90, 60, 30, 255},     // NewMenu.TabControl.BgImage
+    {16, 224, 4, 200, 200, 160, 255},  // NewMenu.TabControl.Stroke
+    {32, 224, 16, 60, 60, 60, 255},    // NewMenu.TabControl.TabButton.BgImage
+    {48, 224, 16, 40, 150, 230, 255},  // NewMenu.TabControl.TabButton.Down.BgImage
+    {64, 224, 4, 170, 170, 170, 255},  // NewMenu.TabControl.TabButton.Stroke
+    {80, 224, 16, 255, 255, 255, 48},  // NewMenu.TabControl.TabButton.Hover
+    {96, 224, 16, 0, 0, 0, 64},        // NewMenu.TabControl.TabButton.Active
+};
+
 // HTML panels: the skin's stand-in for a page picture given as a file (a
 // transparent square whose whole rectangle the file's texture takes over),
 // and the English pages' pictures, all of that one size.
@@ -202,6 +215,7 @@ int main(int argc, char** argv)
     atlas.insert(atlas.end(), std::begin(kListSquares), std::end(kListSquares));
     const std::vector<Square> spinnersAndTables = UpDownAndTableSquares();
     atlas.insert(atlas.end(), spinnersAndTables.begin(), spinnersAndTables.end());
+    atlas.insert(atlas.end(), std::begin(kTabSquares), std::end(kTabSquares));
     const bool ok = WriteAtlas(folder + "skin.dds", 256, 256, atlas.data(), atlas.size()) &&
                     WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0);
     if (!ok)
