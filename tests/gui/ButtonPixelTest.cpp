@@ -28,17 +28,6 @@ constexpr uint32_t kCheckDownActive = 0x907010;
 
 class ButtonPixels : public guitest::GuiDeviceFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(GuiDeviceFixture::SetUp());
-        Gui::Skin::release();
-    }
-    void TearDown() override
-    {
-        Gui::Skin::release();
-        GuiDeviceFixture::TearDown();
-    }
-
     // The pixel under a point of GUI space (100 units over the buffer).
     static uint32_t At(const dxut::BmpImage& shown, float2 point)
     {

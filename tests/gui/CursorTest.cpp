@@ -4,7 +4,6 @@
 
 #include "gui/Cursor.h"
 #include "gui/GenericContainer.h"
-#include "gui/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -118,14 +117,7 @@ TEST(Cursor, TheBuddyLeavesItsContainerAndFollowsThePointerUntilDropped)
 // The game's pointer looks read back from the 64 x 64 back buffer (0.64
 // pixels a unit): each look's wedge has its tip on the hot spot and the
 // size of its texels, wherever the pointer is moved.
-class CursorOnScreen : public guitest::GuiDeviceFixture {
-protected:
-    void TearDown() override
-    {
-        Gui::Skin::release();
-        GuiDeviceFixture::TearDown();
-    }
-};
+class CursorOnScreen : public guitest::GuiDeviceFixture {};
 
 TEST_F(CursorOnScreen, ThePointerIsDrawnFromItsHotSpotAtItsSpritesSizeAfterEveryMove)
 {

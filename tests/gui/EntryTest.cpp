@@ -10,7 +10,6 @@
 #include "gui/GenericContainer.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
-#include "gui/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,6 @@ protected:
     void TearDown() override
     {
         entry.Reset();
-        Gui::Skin::release();
         GuiDeviceFixture::TearDown();
     }
     void Start(const char* text)

@@ -4,6 +4,7 @@
 #include "Dx9ApiFixture.h"
 
 #include "gui/Renderer.h"
+#include "gui/Skin.h"
 #include "gui/Sprite.h"
 #include "platform/gpu/Formats.h"
 #include "platform/window/Dxut.h"
@@ -34,10 +35,16 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
+        // The skin measures its sprites against the back buffer it was read
+        // over and holds that device's textures: one read earlier in the
+        // process (without a device, or over another) is read again here,
+        // and this device's goes with the device.
+        Gui::Skin::release();
         m_pRenderer = std::make_unique<Gui::Renderer>(m_pApi.get());
     }
     void TearDown() override
     {
+        Gui::Skin::release();
         m_pRenderer.reset();
         Dx9ApiFixture::TearDown();
     }

@@ -44,7 +44,6 @@ protected:
     void TearDown() override
     {
         m_none = nullptr;
-        Gui::Skin::release();
         GuiDeviceFixture::TearDown();
     }
 

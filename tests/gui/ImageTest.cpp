@@ -30,7 +30,6 @@ protected:
         Gui::overlayRequest().clear();
         CurrentFrame().fRealTime = FrameValues::kUnboundTime;
         CurrentFrame().fRealStep = 0.0f;
-        Gui::Skin::release();
         GuiDeviceFixture::TearDown();
     }
     // An owned sprite of a natural size.

@@ -25,11 +25,6 @@ public:
 
 class LabelSizes : public GuiDeviceFixture {
 protected:
-    void TearDown() override
-    {
-        Gui::Skin::release();
-        GuiDeviceFixture::TearDown();
-    }
     float2 Measure(const Gui::Label& label, const char* text, float width = Gui::Renderer::kUnlimitedWidth)
     {
         return m_pRenderer->measureText(*label.paragraphStyle(), text, width);

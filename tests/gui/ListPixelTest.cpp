@@ -6,7 +6,6 @@
 
 #include "gui/GenericContainer.h"
 #include "gui/ListBox.h"
-#include "gui/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +30,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(GuiDeviceFixture::SetUp());
-        // The skin is read again over this device.
-        Gui::Skin::release();
         m_screen = Gui::GenericContainer::create();
         m_box = Gui::ListBox::create();
         for (uint32_t i = 0; i < kRows; ++i) {
@@ -48,7 +45,6 @@ protected:
     {
         m_box = nullptr;
         m_screen = nullptr;
-        Gui::Skin::release();
         GuiDeviceFixture::TearDown();
     }
 

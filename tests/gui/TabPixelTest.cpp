@@ -4,7 +4,6 @@
 #include "GuiDeviceFixture.h"
 #include "GuiTestSupport.h"
 
-#include "gui/Skin.h"
 #include "gui/TabContainer.h"
 #include "gui/TextureView.h"
 
@@ -28,8 +27,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(GuiDeviceFixture::SetUp());
-        // The skin is read again over this device.
-        Gui::Skin::release();
         // Tabs 8 x 4 pixels side by side, the body one pixel in from the
         // side, right under them.
         m_tabs = Gui::TabContainer::create();
@@ -42,7 +39,6 @@ protected:
     void TearDown() override
     {
         m_tabs = nullptr;
-        Gui::Skin::release();
         GuiDeviceFixture::TearDown();
     }
 

@@ -7,7 +7,6 @@
 
 #include "gui/EditBox.h"
 #include "gui/Label.h"
-#include "gui/Skin.h"
 #include "platform/window/Messages.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +23,6 @@ protected:
     void TearDown() override
     {
         box.Reset();
-        Gui::Skin::release();
         GuiDeviceFixture::TearDown();
     }
     // Characters as they are, other keys as 0x80000000 plus the virtual key.

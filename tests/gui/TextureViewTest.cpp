@@ -4,7 +4,6 @@
 // its keeper.
 #include "GuiDeviceFixture.h"
 
-#include "gui/Skin.h"
 #include "gui/Sprite.h"
 #include "gui/TextureView.h"
 
@@ -19,11 +18,6 @@ using Gui::TextureView;
 
 class TextureViews : public guitest::GuiDeviceFixture {
 protected:
-    void TearDown() override
-    {
-        Gui::Skin::release();
-        GuiDeviceFixture::TearDown();
-    }
     // Every texel a colour of its own: red from x, green from y.
     static uint32_t Texel(uint32_t x, uint32_t y, uint8_t blue) { return (x * 16 + 8) << 16 | (y * 16 + 8) << 8 | blue; }
     RefPtr<API3DBaseTexture> Pattern(uint32_t width, uint32_t height, uint8_t blue)

@@ -44,7 +44,6 @@ protected:
         m_layerLink.disconnect();
         m_layer = nullptr;
         CProfileManager::DestroyInstance();
-        Gui::Skin::release();
         GuiDeviceFixture::TearDown();
     }
 
