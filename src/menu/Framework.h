@@ -1,0 +1,186 @@
+#pragma once
+#include "core/RefPtr.h"
+#include "core/StringA.h"
+#include "core/Vector.h"
+
+#include <sigc++/sigc++.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Gui {
+
+class Button;
+class Container;
+class Cursor;
+class DebugLayer;
+class GenericContainer;
+class Label;
+class LoadingScreen;
+class Renderer;
+class TooltipGenCont;
+class Widget;
+struct ParagraphStyle;
+
+// Told about every typed character, after the focused widget.
+class InputListener {
+public:
+    virtual ~InputListener() = default;
+    virtual void onKey(int character) = 0;
+};
+
+// Owns every full-screen page of the game, decides which one is current,
+// stacks modal and popup layers above it, routes mouse and keyboard input
+// into the widget tree, draws the GUI once a frame and tells the game client
+// when the player wants to load a mission or quit. One instance, reached
+// through getInstance. GUI space is 100 x 100 units.
+class Framework {
+public:
+    // Seconds of real time; the double click is measured on it.
+    using Clock = std::function<float()>;
+
+    static Framework& getInstance();
+    static bool exists() noexcept;
+    // Deletes the framework, then the skin.
+    static void destroy();
+
+    Framework(const Framework&) = delete;
+    Framework& operator=(const Framework&) = delete;
+
+    // Emitted by a screen to start a mission.
+    sigc::signal<void(const StringA&)> signalLoadMission;
+    sigc::signal<void()> signalQuit;
+    // Emitted by the game client around the switch of a mission.
+    sigc::signal<void(const StringA&)> signalMissionLoading;
+    sigc::signal<void(const StringA&)> signalMissionLoaded;
+    sigc::signal<void()> signalMissionUnloaded;
+
+    // Input, in the order of the client's input step.
+    void onMouseMove(float dx, float dy);
+    void onWheelScroll(float delta);
+    void onLButtonPress();
+    void onLButtonRelease();
+    void onRButtonPress();
+    void onRButtonRelease();
+    void onMButtonPress();
+    void onMButtonRelease();
+    void onKeyPress(uint32_t character);
+    void onVirtualKeyPress(uint32_t key);
+    void onKeyRelease(uint32_t key);
+    bool isKeyboardCaptured() const;
+
+    void addInputListener(InputListener* pListener);
+    void removeInputListener(InputListener* pListener);
+
+    // Draws the current screen, the layers, the frame rate and the cursor.
+    // Also called by the loader thread while a mission loads.
+    void render();
+
+    // Page set-ups.
+    void showScreen(Widget* pWidget);
+    void setupNothing();
+    void setupIntro();
+    void setupLoadingScreen();
+    void setupIngameScreen();
+    void setupIngameScreen(const StringA& sName);
+    void showMainMenu();
+    void setupMainMenu();
+    void setupCampainsMenu(bool bPlayMusic);
+    void setupOptionsMenu(bool bInGame);
+    void setupAboutMenu();
+    void setupNetMenu();
+    void showNetRespawnScreen();
+
+    // Layers and focus.
+    void pushModal(Widget* pWidget, bool bUnparentOnHide);
+    RefPtr<GenericContainer> pushFadeModal(Widget* pWidget);
+    void pushPopup(Widget* pWidget, float2 point);
+    void removeModalLayer(Container* pLayer);
+    void removePopup(Container* pLayer);
+    Widget* getInputRoot() const;
+    void setFocus(Widget* pWidget);
+    bool isFocused(Widget* pWidget) const;
+
+    // Widgets made by scripts, held until cleared.
+    void registerGuiObject(Widget* pWidget);
+    void clearGuiObjects();
+
+    // Loading phases and the in-game dialogs.
+    void initialize(const StringA& sName);
+    void closeLoadingScreen(bool bWaitForKey);
+    void setLoadingStage(const StringA& sText);
+    void setLoadingProgress(float fFraction);
+    void waitForKeyPress();
+    void showPauseDialog();
+    void showHelpDialog();
+    void showExitMission(int32_t nMode);
+    void returnToCampaign();
+    void leaveMission();
+    void onMissionLoading(const StringA& sName);
+    void onMissionLoaded(const StringA& sName);
+
+    // Queries.
+    Cursor* getCursor() const noexcept { return cursor.Get(); }
+    Widget* getRoot() const noexcept { return currentScreen.Get(); }
+    bool isRoot(const Widget* pWidget) const noexcept { return pWidget && pWidget == currentScreen.Get(); }
+    Widget* getFocused() const noexcept { return focused.Get(); }
+    LoadingScreen* getLoadingScreen() const noexcept { return loadingScreen.Get(); }
+    DebugLayer* getDebugLayer() const noexcept { return debugLayer.Get(); }
+    const std::vector<RefPtr<GenericContainer>>& modalLayers() const noexcept { return modals; }
+    const std::vector<RefPtr<GenericContainer>>& popupLayers() const noexcept { return popups; }
+    const std::vector<RefPtr<Widget>>& guiObjects() const noexcept { return scriptWidgets; }
+    Renderer* getRenderer() const noexcept { return renderer.get(); }
+
+    // Tests measure double clicks on a clock of their own.
+    void setClock(Clock clock);
+
+    // True while the page on screen lets the 3D scene show behind the GUI.
+    bool m_bSceneUnderGui = true;
+
+private:
+    Framework();
+    ~Framework();
+
+    float realTime() const;
+    void doubleClickCheck();
+
+    std::vector<InputListener*> inputListeners;
+
+    // Pages, created once and kept for the framework's life; pages of
+    // screens not built yet stay null and are skipped.
+    RefPtr<Cursor> cursor;
+    RefPtr<Widget> videoScreen;
+    RefPtr<LoadingScreen> loadingScreen;
+    RefPtr<Widget> mainMenu;
+    RefPtr<DebugLayer> debugLayer;
+    RefPtr<Widget> ingameScreen;
+    RefPtr<Widget> optionsMenu;
+    RefPtr<Widget> aboutMenu;
+    RefPtr<Widget> pauseDialog;
+    RefPtr<GenericContainer> messageBox;
+    RefPtr<Label> messageText;
+    RefPtr<Button> messageYes;
+    RefPtr<Button> messageNo;
+    RefPtr<Widget> helpDialog;
+    RefPtr<Widget> exitMission;
+    RefPtr<Widget> campainsMenu;
+    RefPtr<Widget> netMenu;
+    RefPtr<Widget> netRespawn;
+
+    RefPtr<Widget> currentScreen;
+    std::vector<RefPtr<GenericContainer>> modals;
+    std::vector<RefPtr<GenericContainer>> popups;
+    RefPtr<Widget> focused;
+    std::unique_ptr<Renderer> renderer;
+    const ParagraphStyle* fpsStyle = nullptr;
+    std::vector<RefPtr<Widget>> scriptWidgets;
+    float lastClickTime = 0.0f;
+    float2 lastReleasePoint{0.0f, 0.0f};
+
+    Clock clock;
+    std::vector<sigc::connection> widgetSignalSlots;
+};
+
+} // namespace Gui
