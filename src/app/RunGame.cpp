@@ -3,6 +3,7 @@
 #include "app/ApiGraphicsSeam.h"
 #include "app/DeviceCallbacks.h"
 #include "app/GameAssetLoader.h"
+#include "app/GuiFrameworkSeam.h"
 #include "app/GameServices.h"
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
@@ -133,6 +134,7 @@ public:
     WeaponProjectileLaunchers m_projectileLaunchers;
     ExplosionMaker m_explosionMaker;
     NavalServicesSeam m_navalServices;
+    GuiFrameworkSeam m_gui;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
     bool m_bPythonStarted = false;
@@ -144,6 +146,7 @@ void GameSession::ShutDown() {
     CExplosion::SetGameSettings(nullptr);
     m_context.m_pGameClient = nullptr;
     m_pClient.reset();
+    ClientSeams::SetGui(nullptr);
     if (CProfileManager::HasInstance())
         CProfileManager::DestroyInstance();
     // Missions are gone with the client; their assets went back through the loader.
@@ -238,6 +241,7 @@ void CreateGameServices(GameSession& session) {
     ClientSeams::SetMissions(&session.m_missionHost);
     ClientSeams::SetPhysics(&session.m_physics);
     ClientSeams::SetServices(&session.m_services);
+    ClientSeams::SetGui(&session.m_gui);
     session.m_pAssetLoader = std::make_unique<GameAssetLoader>(*session.m_pApi);
     SetMissionAssetLoader(session.m_pAssetLoader.get());
     SetMissionSceneGraph(&session.m_sceneGraph);

@@ -30,6 +30,9 @@ public:
     ~Cursor() override;
     static RefPtr<Cursor> create();
 
+    // A left release that is not the second of a double click.
+    sigc::signal<void()> signalClick;
+
     // The skin sprite of a look; empty for a value that is no look.
     static StringA spriteNameOf(int32_t appearance);
 

@@ -1,6 +1,7 @@
 #include "menu/Framework.h"
 
 #include "config/FrameValues.h"
+#include "config/InputSystem.h"
 #include "config/StartParameters.h"
 #include "gui/Button.h"
 #include "gui/Cursor.h"
@@ -64,13 +65,17 @@ void Framework::destroy()
 }
 
 Framework::Framework()
-    : renderer(std::make_unique<Renderer>(g_pAPI3D))
+    : tooltipLayer(TooltipGenCont::create()), renderer(std::make_unique<Renderer>(g_pAPI3D))
 {
+    tooltipLayer->setSizeRequest(100.0f, 100.0f);
     widgetSignalSlots.push_back(
         modalRequest().connect([this](Widget* pWidget) { pushModal(pWidget, true); }));
     widgetSignalSlots.push_back(focusRequest().connect(sigc::mem_fun(*this, &Framework::setFocus)));
     widgetSignalSlots.push_back(focusQuery().connect(sigc::mem_fun(*this, &Framework::isFocused)));
     widgetSignalSlots.push_back(overlayRequest().connect(sigc::mem_fun(*this, &Framework::pushPopup)));
+    widgetSignalSlots.push_back(tooltipLayerQuery().connect([this] { return tooltipLayer.Get(); }));
+    widgetSignalSlots.push_back(
+        ingameScreenQuery().connect([this] { return ingameScreen && currentScreen == ingameScreen; }));
     signalMissionLoading.connect(sigc::mem_fun(*this, &Framework::onMissionLoading));
     signalMissionLoaded.connect(sigc::mem_fun(*this, &Framework::onMissionLoaded));
 }
@@ -88,6 +93,22 @@ Framework::~Framework()
     popups.clear();
     modals.clear();
     currentScreen.Reset();
+    releasePages();
+}
+
+void Framework::releasePages()
+{
+    for (RefPtr<Widget>* pPage : {&videoScreen, &mainMenu, &ingameScreen, &optionsMenu, &aboutMenu, &pauseDialog,
+                                  &helpDialog, &exitMission, &campainsMenu, &netMenu, &netRespawn})
+        pPage->Reset();
+    cursor.Reset();
+    loadingScreen.Reset();
+    debugLayer.Reset();
+    messageBox.Reset();
+    messageText.Reset();
+    messageYes.Reset();
+    messageNo.Reset();
+    tooltipLayer.Reset();
 }
 
 void Framework::setClock(Clock newClock)
@@ -111,17 +132,98 @@ void Framework::removeInputListener(InputListener* pListener)
     std::erase(inputListeners, pListener);
 }
 
-void Framework::render() {}
+void Framework::showScreen(Widget* pWidget)
+{
+    setFocus(nullptr);
+    modals.clear();
+    currentScreen = pWidget;
+    // Hover states follow the cursor from the first frame.
+    if (currentScreen && cursor) {
+        const float2 point = cursor->position();
+        currentScreen->sendMouseMove(point.x, point.y);
+    }
+    if (cursor)
+        cursor->show();
+}
 
-void Framework::showScreen(Widget*) {}
-void Framework::setupNothing() {}
-void Framework::setupIntro() {}
-void Framework::setupIngameScreen() {}
-void Framework::setupIngameScreen(const StringA&) {}
-void Framework::setupOptionsMenu(bool) {}
-void Framework::setupAboutMenu() {}
-void Framework::setupNetMenu() {}
-void Framework::showNetRespawnScreen() {}
+void Framework::setupNothing()
+{
+    showScreen(nullptr);
+    hideCursor();
+}
+
+void Framework::setCursor(Cursor* pCursor)
+{
+    cursor = pCursor;
+}
+
+void Framework::hideCursor()
+{
+    if (cursor)
+        cursor->hide();
+}
+
+void Framework::moveCursor(float2 point)
+{
+    if (cursor)
+        cursor->setPosition(point);
+}
+
+void Framework::setupIntro()
+{
+    hideCursor();
+    currentScreen = videoScreen;
+    m_bSceneUnderGui = false;
+}
+
+void Framework::setupIngameScreen()
+{
+    currentScreen = ingameScreen;
+    hideCursor();
+    m_bSceneUnderGui = true;
+    for (Widget* pDialog : {pauseDialog.Get(), helpDialog.Get(), exitMission.Get()})
+        if (pDialog)
+            pDialog->hide();
+    setFocus(nullptr);
+    modals.clear();
+}
+
+void Framework::setupIngameScreen(const StringA&)
+{
+    currentScreen = ingameScreen;
+    hideCursor();
+    m_bSceneUnderGui = true;
+    setFocus(nullptr);
+    modals.clear();
+}
+
+void Framework::setupOptionsMenu(bool)
+{
+    showScreen(optionsMenu.Get());
+    m_bSceneUnderGui = false;
+    if (InputSystem* pInput = InputSystem::Instance())
+        pInput->SetDialogInputDisabled(true);
+}
+
+void Framework::setupAboutMenu()
+{
+    showScreen(aboutMenu.Get());
+    m_bSceneUnderGui = true;
+}
+
+void Framework::setupNetMenu()
+{
+    showScreen(netMenu.Get());
+    moveCursor({50.0f, 50.0f});
+    m_bSceneUnderGui = false;
+}
+
+void Framework::showNetRespawnScreen()
+{
+    showScreen(netRespawn.Get());
+    moveCursor({50.0f, 75.0f});
+    m_bSceneUnderGui = true;
+}
 
 void Framework::pushModal(Widget* pWidget, bool bUnparentOnHide)
 {
@@ -132,8 +234,11 @@ void Framework::pushModal(Widget* pWidget, bool bUnparentOnHide)
     modals.push_back(layer);
     if (bUnparentOnHide)
         pWidget->signalHide.connect(sigc::mem_fun(*pWidget, &Widget::unparent));
-    pWidget->signalHide.connect(
-        sigc::bind(sigc::mem_fun(*this, &Framework::removeModalLayer), static_cast<Container*>(layer.Get())));
+    // The slot goes with the layer, so a widget pushed again and again
+    // keeps no slot of a layer long gone.
+    pWidget->signalHide.connect(sigc::track_obj(
+        sigc::bind(sigc::mem_fun(*this, &Framework::removeModalLayer), static_cast<Container*>(layer.Get())),
+        *layer));
 }
 
 RefPtr<GenericContainer> Framework::pushFadeModal(Widget* pWidget)
@@ -154,8 +259,8 @@ void Framework::pushPopup(Widget* pWidget, float2 point)
     RefPtr<GenericContainer> layer = fullScreenLayer();
     layer->addChild(pWidget, point, 0.0f, true);
     popups.push_back(layer);
-    pWidget->signalHide.connect(
-        sigc::bind(sigc::mem_fun(*this, &Framework::removePopup), static_cast<Container*>(layer.Get())));
+    pWidget->signalHide.connect(sigc::track_obj(
+        sigc::bind(sigc::mem_fun(*this, &Framework::removePopup), static_cast<Container*>(layer.Get())), *layer));
 }
 
 void Framework::removeModalLayer(Container* pLayer)
@@ -189,7 +294,12 @@ bool Framework::isFocused(Widget* pWidget) const
     return pWidget && focused.Get() == pWidget;
 }
 
-void Framework::registerGuiObject(Widget*) {}
+void Framework::registerGuiObject(Widget* pWidget)
+{
+    if (!pWidget || std::find(scriptWidgets.begin(), scriptWidgets.end(), pWidget) != scriptWidgets.end())
+        return;
+    scriptWidgets.emplace_back(pWidget);
+}
 
 void Framework::clearGuiObjects()
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -36,7 +37,7 @@ public:
 // into the widget tree, draws the GUI once a frame and tells the game client
 // when the player wants to load a mission or quit. One instance, reached
 // through getInstance. GUI space is 100 x 100 units.
-class Framework {
+class Framework : public sigc::trackable {
 public:
     // Seconds of real time; the double click is measured on it.
     using Clock = std::function<float()>;
@@ -92,6 +93,8 @@ public:
     void setupAboutMenu();
     void setupNetMenu();
     void showNetRespawnScreen();
+    // Hides the cursor when it is shown.
+    void hideCursor();
 
     // Layers and focus.
     void pushModal(Widget* pWidget, bool bUnparentOnHide);
@@ -121,6 +124,9 @@ public:
     void onMissionLoading(const StringA& sName);
     void onMissionLoaded(const StringA& sName);
 
+    // The pointer of the GUI; initialize makes one while none is set.
+    void setCursor(Cursor* pCursor);
+
     // Queries.
     Cursor* getCursor() const noexcept { return cursor.Get(); }
     Widget* getRoot() const noexcept { return currentScreen.Get(); }
@@ -144,7 +150,13 @@ private:
     ~Framework();
 
     float realTime() const;
-    void doubleClickCheck();
+    void moveCursor(float2 point);
+    void releasePages();
+    // Delivers a pointer event to the cursor, the input root and the debug
+    // layer while it is shown.
+    template <class Deliver>
+    void dispatch(Deliver&& deliver);
+    void detectDoubleClick();
 
     std::vector<InputListener*> inputListeners;
 
@@ -168,6 +180,8 @@ private:
     RefPtr<Widget> campainsMenu;
     RefPtr<Widget> netMenu;
     RefPtr<Widget> netRespawn;
+    // Where widgets place their tooltip windows, drawn with the popups.
+    RefPtr<TooltipGenCont> tooltipLayer;
 
     RefPtr<Widget> currentScreen;
     std::vector<RefPtr<GenericContainer>> modals;
@@ -176,7 +190,8 @@ private:
     std::unique_ptr<Renderer> renderer;
     const ParagraphStyle* fpsStyle = nullptr;
     std::vector<RefPtr<Widget>> scriptWidgets;
-    float lastClickTime = 0.0f;
+    // No click yet: no release is taken for the second of a pair.
+    float lastClickTime = -std::numeric_limits<float>::infinity();
     float2 lastReleasePoint{0.0f, 0.0f};
 
     Clock clock;
