@@ -6,6 +6,7 @@
 #include "gui/Bin.h"
 #include "gui/Box.h"
 #include "gui/Button.h"
+#include "gui/DropBox.h"
 #include "gui/GenericContainer.h"
 #include "gui/HtmlPanel.h"
 #include "gui/Image.h"
@@ -52,6 +53,7 @@ const ClassEntry kClasses[] = {
     {"Gui__Bin", &MakeWidget<Bin>, nullptr},
     {"Gui__Button", &MakeWidget<Button>, nullptr},
     {"Gui__ToggleButton", &MakeWidget<ToggleButton>, nullptr},
+    {"Gui__DropBox", &MakeWidget<DropBox>, nullptr},
     {"Gui__GenericContainer", &MakeWidget<GenericContainer>, nullptr},
     {"Gui__StretchingContainer", &MakeWidget<StretchingContainer>, nullptr},
     {"Gui__VScrollBar", &MakeWidget<VScrollBar>, nullptr},

@@ -173,6 +173,20 @@ const Square kTabSquares[] = {
     {64, 224, 4, 170, 170, 170, 255},  // NewMenu.TabControl.TabButton.Stroke
     {80, 224, 16, 255, 255, 255, 48},  // NewMenu.TabControl.TabButton.Hover
     {96, 224, 16, 0, 0, 0, 64},        // NewMenu.TabControl.TabButton.Active
+// Drop box and combo box (rows 192..223): their frames, drop buttons in
+// each look, the combo box's button icon and entry field; their lists show
+// the list looks above.
+const Square kDropSquares[] = {
+    {0, 192, 4, 150, 190, 210, 255},    // NewMenu.DropBox.Stroke
+    {16, 192, 16, 90, 60, 30, 255},     // NewMenu.DropBox.DropButton.Normal
+    {32, 192, 16, 160, 110, 60, 255},   // NewMenu.DropBox.DropButton.Hover
+    {48, 192, 16, 60, 30, 10, 255},     // NewMenu.DropBox.DropButton.Active
+    {64, 192, 4, 200, 200, 120, 255},   // ComboBox.Stroke
+    {80, 192, 16, 30, 60, 90, 255},     // ComboBox.Button.Normal
+    {96, 192, 16, 60, 110, 160, 255},   // ComboBox.Button.Hover
+    {112, 192, 16, 10, 30, 60, 255},    // ComboBox.Button.Active
+    {128, 192, 16, 240, 240, 240, 255}, // ComboBox.Button.Icon
+    {144, 192, 16, 20, 40, 20, 255},    // ComboBox.EntryBackground
 };
 
 // HTML panels: the skin's stand-in for a page picture given as a file (a
@@ -216,6 +230,7 @@ int main(int argc, char** argv)
     const std::vector<Square> spinnersAndTables = UpDownAndTableSquares();
     atlas.insert(atlas.end(), spinnersAndTables.begin(), spinnersAndTables.end());
     atlas.insert(atlas.end(), std::begin(kTabSquares), std::end(kTabSquares));
+    atlas.insert(atlas.end(), std::begin(kDropSquares), std::end(kDropSquares));
     const bool ok = WriteAtlas(folder + "skin.dds", 256, 256, atlas.data(), atlas.size()) &&
                     WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0);
     if (!ok)
