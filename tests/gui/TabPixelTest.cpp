@@ -4,6 +4,7 @@
 #include "GuiDeviceFixture.h"
 #include "GuiTestSupport.h"
 
+#include "gui/ToggleButton.h"
 #include "gui/TabContainer.h"
 #include "gui/TextureView.h"
 

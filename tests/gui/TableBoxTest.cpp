@@ -16,9 +16,9 @@ namespace {
 
 using Gui::TableBox;
 
-const char* const kEntry = "NewMenu.TableControl.ListControl.Entry.BgImage";
-const char* const kHighlight = "NewMenu.TableControl.ListControl.Entry.HighlightImage";
-const char* const kSelected = "NewMenu.TableControl.ListControl.Entry.SelImage";
+const char* const kTableEntry = "NewMenu.TableControl.ListControl.Entry.BgImage";
+const char* const kTableHighlight = "NewMenu.TableControl.ListControl.Entry.HighlightImage";
+const char* const kTableSelected = "NewMenu.TableControl.ListControl.Entry.SelImage";
 
 // A skin without the table's parts: no frame takes room.
 class TableBoxTest : public ::testing::Test {
@@ -139,16 +139,16 @@ TEST_F(TableBoxTest, RowsAreSelectedDisabledAndHighlightedThroughTheList)
     table->selectRow(1);
     EXPECT_EQ(table->getCurentRow(), 1);
     EXPECT_EQ(selections, 1);
-    EXPECT_EQ(RowLook(*table, 1), StringA(kSelected));
+    EXPECT_EQ(RowLook(*table, 1), StringA(kTableSelected));
 
     table->disableRow(2);
     table->selectRow(2);
     EXPECT_EQ(table->getCurentRow(), 1);
     EXPECT_EQ(selections, 1);
     table->highlightRow(0, true);
-    EXPECT_EQ(RowLook(*table, 0), StringA(kHighlight));
+    EXPECT_EQ(RowLook(*table, 0), StringA(kTableHighlight));
     table->highlightRow(0, false);
-    EXPECT_EQ(RowLook(*table, 0), StringA(kEntry));
+    EXPECT_EQ(RowLook(*table, 0), StringA(kTableEntry));
 
     table->clearRows();
     EXPECT_EQ(table->getRowCount(), 0u);

@@ -173,6 +173,8 @@ const Square kTabSquares[] = {
     {64, 224, 4, 170, 170, 170, 255},  // NewMenu.TabControl.TabButton.Stroke
     {80, 224, 16, 255, 255, 255, 48},  // NewMenu.TabControl.TabButton.Hover
     {96, 224, 16, 0, 0, 0, 64},        // NewMenu.TabControl.TabButton.Active
+};
+
 // Drop box and combo box (rows 192..223): their frames, drop buttons in
 // each look, the combo box's button icon and entry field; their lists show
 // the list looks above.
