@@ -6,6 +6,8 @@
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 
+#include "VideoTexture.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -234,7 +236,7 @@ int main(int argc, char** argv)
     atlas.insert(atlas.end(), std::begin(kTabSquares), std::end(kTabSquares));
     atlas.insert(atlas.end(), std::begin(kDropSquares), std::end(kDropSquares));
     const bool ok = WriteAtlas(folder + "skin.dds", 256, 256, atlas.data(), atlas.size()) &&
-                    WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0);
+                    WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0) && WriteVideoTexture(folder);
     if (!ok)
         std::fprintf(stderr, "gui_skin: cannot write into %s\n", folder.c_str());
     return ok ? 0 : 1;
