@@ -122,6 +122,12 @@ void Entry::replaceText(const StringA& newText, int32_t newCaret)
     setCaretPos(newCaret);
 }
 
+void Entry::setText(const StringA& newText)
+{
+    committedText = newText;
+    replaceText(newText, int32_t(newText.GetLength()));
+}
+
 void Entry::onKeyPress(uint32_t code)
 {
     Bin::onKeyPress(code);

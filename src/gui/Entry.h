@@ -46,6 +46,8 @@ public:
     Label* getLabel() const noexcept { return label.Get(); }
     const StringA& getText() const;
     const StringA& getCommittedText() const noexcept { return committedText; }
+    // Shows the text, caret at its end, and keeps it for Escape to bring back.
+    void setText(const StringA& newText);
     // Clamped to the text; scrolls the text so that the caret shows.
     void setCaretPos(int32_t position);
     int32_t getCaretPos() const noexcept { return caretPos; }

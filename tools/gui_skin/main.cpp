@@ -214,6 +214,9 @@ bool WriteHtmlPictures(const std::string& folder)
 
 } // namespace
 
+// The file dialogs' and document filing panel's texture (FilesTexture.cpp).
+bool WriteFilesTexture(const std::string& folder);
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -221,6 +224,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
+    if (!WriteFilesTexture(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write files.dds into %s\n", folder.c_str());
+        return 1;
+    }
     if (!WriteHtmlPictures(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write the HTML pictures into %s\n", folder.c_str());
         return 1;
