@@ -15,6 +15,19 @@ namespace {
 
 const char* const kFontStyle = "FileDialog.Font";
 
+// The text of a list's selected row; empty when no row is selected.
+StringA SelectedName(const ListBox& list)
+{
+    const int32_t index = list.getSelection();
+    const IListData* pData = list.getData();
+    if (index < 0 || !pData)
+        return StringA();
+    const IListRecord* pRecord = pData->getRecord(uint32_t(index));
+    const RefPtr<Widget> item = pRecord ? pRecord->getItem(0) : RefPtr<Widget>();
+    const auto* pLabel = dynamic_cast<const Label*>(item.Get());
+    return pLabel ? pLabel->getText() : StringA();
+}
+
 } // namespace
 
 FileExplorer::~FileExplorer() = default;
@@ -62,28 +75,14 @@ void FileExplorer::refresh()
 
 StringA FileExplorer::selectedFile() const
 {
-    const int32_t index = fileList->getSelection();
-    const IListData* pData = fileList->getData();
-    if (index < 0 || !pData)
-        return StringA();
-    const IListRecord* pRecord = pData->getRecord(uint32_t(index));
-    const RefPtr<Widget> item = pRecord ? pRecord->getItem(0) : RefPtr<Widget>();
-    const auto* pLabel = dynamic_cast<const Label*>(item.Get());
-    return pLabel ? pLabel->getText() : StringA();
+    return SelectedName(*fileList);
 }
 
 void FileExplorer::onFolderSelected()
 {
-    const int32_t index = folderList->getSelection();
-    const IListData* pData = folderList->getData();
-    if (index < 0 || !pData)
+    const StringA name = SelectedName(*folderList);
+    if (name.IsEmpty())
         return;
-    const IListRecord* pRecord = pData->getRecord(uint32_t(index));
-    const RefPtr<Widget> item = pRecord ? pRecord->getItem(0) : RefPtr<Widget>();
-    const auto* pLabel = dynamic_cast<const Label*>(item.Get());
-    if (!pLabel)
-        return;
-    const StringA name = pLabel->getText();
     path = name == ".." ? parentFolder(path) : path + name + "\\";
     refresh();
 }
