@@ -4,6 +4,7 @@
 #include "app/DeviceCallbacks.h"
 #include "app/GameAssetLoader.h"
 #include "app/GuiFrameworkSeam.h"
+#include "app/LogConsoleSeam.h"
 #include "app/GameServices.h"
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
@@ -147,6 +148,7 @@ void GameSession::ShutDown() {
     m_context.m_pGameClient = nullptr;
     m_pClient.reset();
     ClientSeams::SetGui(nullptr);
+    LogConsoleSeam::Unregister();
     if (CProfileManager::HasInstance())
         CProfileManager::DestroyInstance();
     // Missions are gone with the client; their assets went back through the loader.
@@ -242,6 +244,7 @@ void CreateGameServices(GameSession& session) {
     ClientSeams::SetPhysics(&session.m_physics);
     ClientSeams::SetServices(&session.m_services);
     ClientSeams::SetGui(&session.m_gui);
+    LogConsoleSeam::Register();
     session.m_pAssetLoader = std::make_unique<GameAssetLoader>(*session.m_pApi);
     SetMissionAssetLoader(session.m_pAssetLoader.get());
     SetMissionSceneGraph(&session.m_sceneGraph);

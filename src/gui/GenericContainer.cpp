@@ -1,5 +1,6 @@
 #include "gui/GenericContainer.h"
 
+#include "gui/Debugger.h"
 #include "gui/WidgetFactory.h"
 
 #include <algorithm>
@@ -186,8 +187,7 @@ float DebugLayer::optimalHeight(float)
 void DebugLayer::init()
 {
     GenericContainer::init();
-    // The console widget comes with the debugger; its place is kept.
-    debugger = Widget::create();
+    debugger = Debugger::create();
     debugger->setSizeRequest(95.0f, 40.0f);
     addChild(debugger.Get(), {1.0f, 5.0f}, 0.0f, true);
 }

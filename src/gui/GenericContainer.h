@@ -3,6 +3,8 @@
 
 namespace Gui {
 
+class Debugger;
+
 // Free placement: each child sits where it was put, by its pivot, and
 // follows a resize of the container by that pivot (a BottomRight child stays
 // in the bottom-right corner). Children with fit make the container grow to
@@ -65,7 +67,7 @@ protected:
     TooltipGenCont() = default;
 };
 
-// The framework's debug layer over the whole screen, holding the debugger
+// The framework's debug layer over the whole screen, holding the log
 // console.
 class DebugLayer : public GenericContainer {
 public:
@@ -73,13 +75,13 @@ public:
     float optimalWidth(float height) override;
     float optimalHeight(float width) override;
     void init() override;
-    Widget* getDebugger() const noexcept { return debugger.Get(); }
+    Debugger* getDebugger() const noexcept { return debugger.Get(); }
 
 protected:
     DebugLayer() = default;
 
 private:
-    RefPtr<Widget> debugger;
+    RefPtr<Debugger> debugger;
 };
 
 } // namespace Gui

@@ -46,6 +46,12 @@ sigc::signal<GenericContainer*()>& tooltipLayerQuery()
     return s_signal;
 }
 
+sigc::signal<DebugLayer*()>& debugLayerQuery()
+{
+    static sigc::signal<DebugLayer*()> s_signal;
+    return s_signal;
+}
+
 sigc::signal<bool()>& ingameScreenQuery()
 {
     static sigc::signal<bool()> s_signal;

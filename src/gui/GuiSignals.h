@@ -6,6 +6,7 @@
 
 namespace Gui {
 
+class DebugLayer;
 class GenericContainer;
 class Widget;
 
@@ -22,6 +23,8 @@ sigc::signal<void(Widget*, float2)>& overlayRequest();
 // The framework's tooltip layer, on which widgets place their tooltip
 // windows; null while there is none.
 sigc::signal<GenericContainer*()>& tooltipLayerQuery();
+// The framework's debug layer; null while there is none.
+sigc::signal<DebugLayer*()>& debugLayerQuery();
 // Whether the current screen is the in-game screen.
 sigc::signal<bool()>& ingameScreenQuery();
 

@@ -74,6 +74,7 @@ Framework::Framework()
     widgetSignalSlots.push_back(focusQuery().connect(sigc::mem_fun(*this, &Framework::isFocused)));
     widgetSignalSlots.push_back(overlayRequest().connect(sigc::mem_fun(*this, &Framework::pushPopup)));
     widgetSignalSlots.push_back(tooltipLayerQuery().connect([this] { return tooltipLayer.Get(); }));
+    widgetSignalSlots.push_back(debugLayerQuery().connect([this] { return debugLayer.Get(); }));
     widgetSignalSlots.push_back(
         ingameScreenQuery().connect([this] { return ingameScreen && currentScreen == ingameScreen; }));
     signalMissionLoading.connect(sigc::mem_fun(*this, &Framework::onMissionLoading));

@@ -23,13 +23,13 @@ void PyStdOut::write(const StringA& sText) {
         if (!m_sKept.empty()) {
             const StringA sKept(m_sKept.c_str(), static_cast<uint32_t>(m_sKept.size()));
             m_sKept.clear();
-            m_sLine.clear();
             m_pPage->Append(sKept);
         }
         m_pPage->Append(sText);
-        return;
+    } else {
+        Keep(sText.View());
     }
-    Keep(sText.View());
+    // The log keeps every printed line for the run, page or not.
     LogFinishedLines(sText.View());
 }
 

@@ -7,10 +7,10 @@
 class ILogConsolePage;
 
 // The interpreter's standard output ("PyStdOut" to scripts): what scripts
-// print goes to the log console's page "python stdout". Until the console can
-// give that page, the newest text is kept for it (the page gets it first when
-// it appears) and each finished line is logged at level 2, so nothing a
-// script prints is lost for the run.
+// print goes to the log console's page "python stdout", and each finished
+// line is logged at level 2, so nothing a script prints is lost for the run.
+// Until the console can give that page, the newest text is kept for it (the
+// page gets it first when it appears).
 class PyStdOut {
 public:
     static constexpr size_t kKeptLimit = 64 * 1024;

@@ -2,6 +2,7 @@
 
 #include "gui/Bin.h"
 #include "gui/Box.h"
+#include "gui/Debugger.h"
 #include "gui/GenericContainer.h"
 #include "gui/StretchingContainer.h"
 #include "gui/Table.h"

@@ -199,7 +199,8 @@ TEST_F(PythonToolsTest, PrintedTextWithoutAPageIsLoggedByLineAndKeptForThePage) 
     ExpectScript("import sys\nprint('after')\nsys.stdout.flush()\n");
     EXPECT_NE(s_pPage->text.find("one line\ntwo halves\n"), std::string::npos) << s_pPage->text;
     EXPECT_TRUE(s_pPage->text.ends_with("after\n\n")) << "flush adds one newline: " << s_pPage->text;
-    EXPECT_EQ(log.Count("after"), 0) << "with a page nothing more reaches the log";
+    EXPECT_EQ(log.Count("after"), 1) << "with a page the log still gets each line";
+    EXPECT_EQ(log.Count("one line"), 1) << "kept text handed to the page is not logged again";
     EXPECT_TRUE(PyStdOut::Instance().GetKeptText().empty());
     s_pPage.reset();
 }

@@ -6,6 +6,7 @@
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 
+#include "DebuggerSkin.h"
 #include "VideoTexture.h"
 
 #include <cstdint>
@@ -243,7 +244,8 @@ int main(int argc, char** argv)
     atlas.insert(atlas.end(), std::begin(kTabSquares), std::end(kTabSquares));
     atlas.insert(atlas.end(), std::begin(kDropSquares), std::end(kDropSquares));
     const bool ok = WriteAtlas(folder + "skin.dds", 256, 256, atlas.data(), atlas.size()) &&
-                    WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0) && WriteVideoTexture(folder);
+                    WriteAtlas(folder + "empty.dds", 4, 4, nullptr, 0) && WriteVideoTexture(folder) &&
+                    WriteDebuggerSkin(folder);
     if (!ok)
         std::fprintf(stderr, "gui_skin: cannot write into %s\n", folder.c_str());
     return ok ? 0 : 1;
