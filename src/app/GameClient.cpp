@@ -471,6 +471,12 @@ void CGameClient::RequestMissionLoad(const StringA& sName) {
     m_bPendingLoad = true;
 }
 
+void CGameClient::ClearKeyQueues() {
+    m_keyDown.Clear();
+    m_keyUp.Clear();
+    m_keyCode.Clear();
+}
+
 void CGameClient::RestartCurrentMission() {
     RequestMissionLoad(m_pMission ? m_pMission->GetName() : m_sCurrentMission);
 }

@@ -83,6 +83,8 @@ public:
     const KeyQueue& GetKeyDownQueue() const { return m_keyDown; }
     const KeyQueue& GetKeyUpQueue() const { return m_keyUp; }
     const KeyQueue& GetKeyCodeQueue() const { return m_keyCode; }
+    // Empties the three queues (a loading phase ends).
+    void ClearKeyQueues();
 
     const RefPtr<IMission>& GetMission() const { return m_pMission; }
     const LIST<RefPtr<IMission>>& GetRunningMissions() const { return m_lRunning; }

@@ -23,6 +23,7 @@
 #include "app/StartupContext.h"
 #include "app/StartupDialog.h"
 #include "app/ViewCameraSeam.h"
+#include "app/VideoServicesSeam.h"
 #include "app/seams/ClientSeams.h"
 #include "app/seams/SoundSeam.h"
 #include "app/seams/StartupSeams.h"
@@ -35,6 +36,7 @@
 #include "config/UserFolder.h"
 #include "core/Logger.h"
 #include "core/SystemUtils.h"
+#include "gui/VideoServices.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Processors.h"
@@ -136,6 +138,7 @@ public:
     ExplosionMaker m_explosionMaker;
     NavalServicesSeam m_navalServices;
     GuiFrameworkSeam m_gui;
+    VideoServicesSeam m_videoServices;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
     bool m_bPythonStarted = false;
@@ -149,6 +152,7 @@ void GameSession::ShutDown() {
     m_pClient.reset();
     ClientSeams::SetGui(nullptr);
     LogConsoleSeam::Unregister();
+    Gui::setVideoServices(nullptr);
     if (CProfileManager::HasInstance())
         CProfileManager::DestroyInstance();
     // Missions are gone with the client; their assets went back through the loader.
@@ -245,6 +249,7 @@ void CreateGameServices(GameSession& session) {
     ClientSeams::SetServices(&session.m_services);
     ClientSeams::SetGui(&session.m_gui);
     LogConsoleSeam::Register();
+    Gui::setVideoServices(&session.m_videoServices);
     session.m_pAssetLoader = std::make_unique<GameAssetLoader>(*session.m_pApi);
     SetMissionAssetLoader(session.m_pAssetLoader.get());
     SetMissionSceneGraph(&session.m_sceneGraph);

@@ -47,12 +47,9 @@ void VideoScreen::init()
 
 void VideoScreen::play(const StringA& sName)
 {
-    VideoServices* pServices = videoServices();
     // A second video replaces the first rather than leaving it open.
-    if (isPlaying() && pServices)
-        pServices->closeVideo(videoId);
-    videoId = -1;
-    frame.Reset();
+    closeVideo();
+    VideoServices* pServices = videoServices();
     if (pServices) {
         pServices->bindCurrentScene();
         videoId = pServices->openVideo(sName);
@@ -76,6 +73,7 @@ void VideoScreen::render(Renderer& renderer)
 
 bool VideoScreen::advance()
 {
+    retired.Reset();
     if (finishPending) {
         finishPending = false;
         stop();
@@ -122,11 +120,17 @@ void VideoScreen::stop()
 {
     picture->setTexture(g_pAPI3D ? g_pAPI3D->GetDefaultTexture() : VideoServices::TextureRef(), false, {});
     picture->hide();
+    closeVideo();
+}
+
+void VideoScreen::closeVideo()
+{
     if (isPlaying())
         if (VideoServices* pServices = videoServices())
             pServices->closeVideo(videoId);
     videoId = -1;
-    frame.Reset();
+    if (frame)
+        retired = std::move(frame);
 }
 
 } // namespace Gui

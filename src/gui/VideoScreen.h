@@ -50,11 +50,15 @@ private:
     void skip();
     // Back to the default texture, hidden, the video closed.
     void stop();
+    void closeVideo();
 
     RefPtr<TextureView> picture;
     RefPtr<Image> background;
     // The picture the video table handed over last.
     VideoServices::TextureRef frame;
+    // The last picture of a closed video, kept until the frame that stopped
+    // it has been drawn: the GUI's effect still names it until its next draw.
+    VideoServices::TextureRef retired;
     int32_t videoId = -1;
     // A play that opened nothing still finishes, once, at the next frame.
     bool finishPending = false;

@@ -11,6 +11,7 @@
 #include "gui/Label.h"
 #include "gui/Renderer.h"
 #include "gui/Skin.h"
+#include "gui/VideoScreen.h"
 #include "menu/LoadingScreen.h"
 #include "render/CAPID3D.h"
 
@@ -79,6 +80,9 @@ Framework::Framework()
         ingameScreenQuery().connect([this] { return ingameScreen && currentScreen == ingameScreen; }));
     signalMissionLoading.connect(sigc::mem_fun(*this, &Framework::onMissionLoading));
     signalMissionLoaded.connect(sigc::mem_fun(*this, &Framework::onMissionLoaded));
+    // The intro's page: the menus follow the video.
+    videoScreen = VideoScreen::create();
+    videoScreen->signalFinished.connect(sigc::mem_fun(*this, &Framework::showMainMenu));
 }
 
 Framework::~Framework()
@@ -99,7 +103,8 @@ Framework::~Framework()
 
 void Framework::releasePages()
 {
-    for (RefPtr<Widget>* pPage : {&videoScreen, &mainMenu, &ingameScreen, &optionsMenu, &aboutMenu, &pauseDialog,
+    videoScreen.Reset();
+    for (RefPtr<Widget>* pPage : {&mainMenu, &ingameScreen, &optionsMenu, &aboutMenu, &pauseDialog,
                                   &helpDialog, &exitMission, &campainsMenu, &netMenu, &netRespawn})
         pPage->Reset();
     cursor.Reset();
@@ -174,6 +179,7 @@ void Framework::setupIntro()
 {
     hideCursor();
     currentScreen = videoScreen;
+    videoScreen->play("/VIDEO/logo.ptv");
     m_bSceneUnderGui = false;
 }
 

@@ -22,6 +22,7 @@ class Label;
 class LoadingScreen;
 class Renderer;
 class TooltipGenCont;
+class VideoScreen;
 class Widget;
 struct ParagraphStyle;
 
@@ -134,6 +135,7 @@ public:
     Widget* getFocused() const noexcept { return focused.Get(); }
     LoadingScreen* getLoadingScreen() const noexcept { return loadingScreen.Get(); }
     DebugLayer* getDebugLayer() const noexcept { return debugLayer.Get(); }
+    VideoScreen* getVideoScreen() const noexcept { return videoScreen.Get(); }
     const std::vector<RefPtr<GenericContainer>>& modalLayers() const noexcept { return modals; }
     const std::vector<RefPtr<GenericContainer>>& popupLayers() const noexcept { return popups; }
     const std::vector<RefPtr<Widget>>& guiObjects() const noexcept { return scriptWidgets; }
@@ -163,7 +165,7 @@ private:
     // Pages, created once and kept for the framework's life; pages of
     // screens not built yet stay null and are skipped.
     RefPtr<Cursor> cursor;
-    RefPtr<Widget> videoScreen;
+    RefPtr<VideoScreen> videoScreen;
     RefPtr<LoadingScreen> loadingScreen;
     RefPtr<Widget> mainMenu;
     RefPtr<DebugLayer> debugLayer;

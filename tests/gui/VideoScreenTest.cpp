@@ -141,8 +141,9 @@ TEST_F(VideoScreens, PicturesShowOverTheBackgroundAndTheEndFinishesOnceInItsFram
     EXPECT_EQ(screen->getBackground()->getBitmap(), StringA("Video.Background"));
     EXPECT_EQ(Centre(), 0x000000u) << "the background covers the screen";
 
-    RefPtr<API3DBaseTexture> picture = Plain(kPictureRgb);
-    videos.pictures = {RefPtr<API3DBaseTexture>(), picture, RefPtr<API3DBaseTexture>()};
+    // The table holds the only other reference to its picture: the screen
+    // keeps the last one alive while the GUI's effect may still name it.
+    videos.pictures = {RefPtr<API3DBaseTexture>(), Plain(kPictureRgb), RefPtr<API3DBaseTexture>()};
     screen->play("/VIDEO/logo.ptv");
     EXPECT_EQ(videos.calls, (std::vector<std::string>{"bind", "open /VIDEO/logo.ptv"}));
     EXPECT_TRUE(screen->isPlaying());
@@ -166,6 +167,7 @@ TEST_F(VideoScreens, PicturesShowOverTheBackgroundAndTheEndFinishesOnceInItsFram
     EXPECT_EQ(Count("close 7"), 1u);
 
     // The picture shows again for the next video.
+    RefPtr<API3DBaseTexture> picture = Plain(kPictureRgb);
     videos.pictures = {picture, picture};
     screen->play("/VIDEO/other.ptv");
     EXPECT_TRUE(screen->getPicture()->visibleFlag());
