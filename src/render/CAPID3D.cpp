@@ -4,7 +4,7 @@
 #include "config/StartupSettings.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
-#include "core/SpinLockGuard.h"
+#include "render/DeviceLockGuard.h"
 #include "platform/gpu/ImageFile.h"
 #include "render/ShaderConstantProviders.h"
 
@@ -93,39 +93,39 @@ uint16_t CAPID3D::GetShaderModel() const
 void CAPID3D::LockVertexBuffer(const RefPtr<API3DVertexBuffer>& pBuffer, uint32_t dwOffset, uint32_t dwSize,
                                void** ppData, uint32_t dwFlags)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     LockBuffer(pBuffer.Get(), dwOffset, dwSize, ppData, dwFlags);
 }
 
 void CAPID3D::UnlockVertexBuffer(const RefPtr<API3DVertexBuffer>& pBuffer, void** ppData)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     UnlockBuffer(pBuffer.Get(), ppData);
 }
 
 void CAPID3D::LockIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer, uint32_t dwOffset, uint32_t dwSize,
                               void** ppData, uint32_t dwFlags)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     LockBuffer(pBuffer.Get(), dwOffset, dwSize, ppData, dwFlags);
 }
 
 void CAPID3D::UnlockIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer, void** ppData)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     UnlockBuffer(pBuffer.Get(), ppData);
 }
 
 void CAPID3D::DrawFullScreenQuad()
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     SetVertexBuffer(m_pQuadVB, 0, 0, 8);
     DrawPrimitive(kTriangleStrip, 0, 2);
 }
 
 void CAPID3D::DrawTextureFullScreen(API3DBaseTexture* pTexture)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (!pTexture)
         return;
     static const StringA s_sScreen("tScreen");
@@ -168,7 +168,7 @@ void CAPID3D::DrawTextureFullScreenFallback(API3DBaseTexture* pTexture)
 
 void CAPID3D::RestoreDefaultTargets(bool bCopy, const RefPtr<API3DBaseTexture>& pTexture)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (bCopy && m_DefaultTargets.GetTargetCount() > 0 && m_DefaultTargets.GetTarget(0) != pTexture)
         StretchRect(pTexture.Get(), m_DefaultTargets.GetTarget(0).Get(), 0, nullptr, nullptr);
     SetRenderTarget(m_DefaultTargets, true);
@@ -213,7 +213,7 @@ void CAPID3D::LoadFont(RefPtr<API3DFont>& out, const StringA& sName)
 
 void CAPID3D::LoadDefaults()
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     const uint32_t filtering = m_pStartupSettings ? m_pStartupSettings->texture_filtering : 0;
     if (filtering == 1)
         m_dwDeviceMask |= 0x8000000;
@@ -244,7 +244,7 @@ void CAPID3D::LoadDefaults()
 
 void CAPID3D::CleanUp()
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     m_sigRelease.emit();
     m_bDefaultsLoaded = false;
     UnbindTargets();

@@ -4,7 +4,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Logger.h"
-#include "core/SpinLockGuard.h"
+#include "render/DeviceLockGuard.h"
 #include "core/XmlDocument.h"
 #include "platform/os/Files.h"
 #include "render/CacheKey.h"
@@ -24,7 +24,7 @@ EffectCache::~EffectCache() { CleanUp(); }
 
 void EffectCache::CleanUp()
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     m_pSharedMaterial = nullptr;
     m_mapMaterialRedirects.clear();
     m_mapMaterials.clear();
@@ -60,7 +60,7 @@ bool EffectCache::EffectFileExists(const StringA& sName) const
 
 RefPtr<API3DEffect> EffectCache::GetEffect(const StringA& sName, const EffectMacroList* pMacros, uint32_t dwMask)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     const StringA sNormal = NormalizeEffectName(sName);
     const uint32_t dwFinal = (dwMask | m_dwDeviceMask) & 0x7FFFFFFFu;
     const uint32_t dwHash = HashMacroList(pMacros);
@@ -98,7 +98,7 @@ RefPtr<API3DEffect> EffectCache::BuildEffect(const StringA& sName, const EffectM
 
 RefPtr<API3DEffect> EffectCache::StoreEffect(const RefPtr<API3DEffect>& pEffect, const StringA& sKey)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     m_mapEffects[Key(sKey)] = pEffect;
     return pEffect;
 }
@@ -112,7 +112,7 @@ void EffectCache::LoadSharedMaterial() { m_pSharedMaterial = GetMaterial("defaul
 
 RefPtr<API3DMaterial> EffectCache::GetMaterial(const StringA& sName, const EffectMacroList* pMacros)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     const StringA sNormal = NormalizeEffectName(sName);
     if (const auto it = m_mapMaterials.find(Key(sNormal)); it != m_mapMaterials.end())
         return it->second;
@@ -121,7 +121,7 @@ RefPtr<API3DMaterial> EffectCache::GetMaterial(const StringA& sName, const Effec
 
 RefPtr<API3DMaterial> EffectCache::LoadMaterial(const StringA& sName, const EffectMacroList* pMacros)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     RefPtr<API3DMaterial> pMaterial(new API3DMaterial(*this, sName, pMacros));
     m_mapMaterials[Key(sName)] = pMaterial;
     return pMaterial;
@@ -142,14 +142,14 @@ void EffectCache::LoadRedirectTable(const StringA& sFileName, LIST<RedirectEntry
 
 void EffectCache::ApplyRedirects(const LIST<RedirectEntry>& entries)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     for (const RedirectEntry& entry : entries)
         SetMaterialRedirect(entry);
 }
 
 void EffectCache::SetMaterialRedirect(const RedirectEntry& entry)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     RefPtr<API3DMaterial> pMaterial = GetMaterial(entry.technique, nullptr);
     const std::string key = Key(NormalizeEffectName(entry.material));
     m_mapMaterialRedirects[key] = pMaterial;

@@ -1,7 +1,7 @@
 #include "render/FontCache.h"
 
 #include "core/Logger.h"
-#include "core/SpinLockGuard.h"
+#include "render/DeviceLockGuard.h"
 #include "render/CacheKey.h"
 
 namespace {
@@ -71,13 +71,13 @@ RefPtr<API3DFont> FontCache::Find(const StringA& sName) const
 
 RefPtr<API3DFont> FontCache::GetDefaultFont()
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     return m_pDefaultFont ? m_pDefaultFont : BuiltinFont();
 }
 
 RefPtr<API3DFont> FontCache::LoadFont(const StringA& sName)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     RefPtr<API3DFont> pFont(new API3DFont());
     if (pFont->Load(sName) != API3DFont::kOk)
         return GetDefaultFont();
@@ -89,7 +89,7 @@ RefPtr<API3DFont> FontCache::LoadFont(const StringA& sName)
 
 RefPtr<API3DFont> FontCache::GetFont(const StringA& sName)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (RefPtr<API3DFont> pCached = Find(sName))
         return pCached;
     return LoadFont(sName);
@@ -97,7 +97,7 @@ RefPtr<API3DFont> FontCache::GetFont(const StringA& sName)
 
 void FontCache::LoadDefaultFont(const StringA& sName)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     m_pDefaultFont = GetFont(sName);
     if (m_pDefaultFont == m_pBuiltinFont) {
         Logger& logger = Logger::Instance();
@@ -109,7 +109,7 @@ void FontCache::LoadDefaultFont(const StringA& sName)
 
 void FontCache::Clear()
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     m_pDefaultFont.Reset();
     m_pBuiltinFont.Reset();
     m_mapFonts.clear();

@@ -1,7 +1,7 @@
 #include "render/TextureCache.h"
 
 #include "core/Logger.h"
-#include "core/SpinLockGuard.h"
+#include "render/DeviceLockGuard.h"
 #include "render/CacheKey.h"
 
 RefPtr<API3DBaseTexture> TextureCache::Find(const StringA& sKey) const
@@ -12,7 +12,7 @@ RefPtr<API3DBaseTexture> TextureCache::Find(const StringA& sKey) const
 
 RefPtr<API3DBaseTexture> TextureCache::StoreTexture(const RefPtr<API3DBaseTexture>& pTexture, const StringA& sKey)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     const StringA key = NormaliseCacheKey(sKey);
     if (pTexture && !key.IsEmpty())
         m_mapTextures[key] = pTexture;
@@ -59,7 +59,7 @@ RefPtr<API3DBaseTexture> TextureCache::GetTexture(const StringA& sName, const Te
 {
     if (sName.IsEmpty() || !m_pSource)
         return m_pSource ? m_pSource->GetDefaultTexture() : RefPtr<API3DBaseTexture>();
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     StringA sPath = m_pSource->FindFile(RemoveFileExtension(sName) + ".dds");
     if (!m_pSource->FileExists(sPath))
         sPath = sName;
@@ -100,7 +100,7 @@ RefPtr<API3DBaseTexture> TextureCache::GetTexture(const StringA& sName, const Te
 void TextureCache::PurgeUnusedTextures()
 {
     // The loading screen may draw meanwhile: hold the device lock.
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     for (auto it = m_mapTextures.begin(); it != m_mapTextures.end();) {
         if (it->second && it->second->GetRefCount() <= 1)
             it = m_mapTextures.erase(it);
@@ -111,6 +111,6 @@ void TextureCache::PurgeUnusedTextures()
 
 void TextureCache::Clear()
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     m_mapTextures.clear();
 }

@@ -23,7 +23,7 @@ TEST_F(CommonSceneTest, LookupsGiveTheTextTheKeyOrTheSharedEmptyRecord) {
     scripttest::ScopedProgramFolder folder(scripttest::RepositoryRoot());
     ExpectScript("from _common import getTranslated, getTranslatedText, getTranslatedSoundInfo\n"
                  "assert getTranslated('') == ''\n"
-                 "assert getTranslated('Loading') == 'Loading...'\n"
+                 "assert getTranslated('about_title') == 'About Korvane'\n"
                  "assert getTranslated('no such key') == 'no such key'\n"
                  "assert getTranslatedText('menu') == 'Main menu'\n"
                  "assert getTranslatedText('Loading') == 'Loading', 'the mission table is another table'\n"

@@ -213,6 +213,28 @@ bool WriteHtmlPictures(const std::string& folder)
            WriteAtlas(folder + "en/html_ship.dds", side, side, ship, std::size(ship));
 }
 
+// Loading screen (its own texture, GUI/loading.dds, 256 x 256): the
+// background stand-in, the second hand (a thin red bar, one frame), the
+// progress bar's background, the clock face and the clock glass; and the
+// English splash pictures, each a plain field with a band across it.
+bool WriteLoadingPictures(const std::string& folder)
+{
+    std::vector<Square> squares = {
+        {0, 0, 16, 40, 24, 16, 255},       // Loading.Background
+        {32, 0, 16, 128, 128, 128, 255},   // Loading.ProgressBar.Background
+        {128, 0, 128, 200, 230, 240, 255}, // Loading.Clock
+        {0, 128, 128, 255, 255, 255, 48},  // Loading.ClockGlass
+    };
+    for (uint32_t y = 0; y < 64; y += 4)
+        squares.push_back({16, y, 4, 0, 0, 220, 255}); // Loading.Arrow
+    // Splash: blue field, a light band through the middle.
+    const Square splash[] = {{0, 0, 64, 160, 96, 32, 255}, {0, 28, 8, 220, 220, 220, 255}, {8, 28, 8, 220, 220, 220, 255},
+                             {16, 28, 8, 220, 220, 220, 255}, {24, 28, 8, 220, 220, 220, 255}, {32, 28, 8, 220, 220, 220, 255},
+                             {40, 28, 8, 220, 220, 220, 255}, {48, 28, 8, 220, 220, 220, 255}, {56, 28, 8, 220, 220, 220, 255}};
+    return WriteAtlas(folder + "loading.dds", 256, 256, squares.data(), squares.size()) &&
+           WriteAtlas(folder + "en/splashes/splash01.dds", 64, 64, splash, std::size(splash));
+}
+
 } // namespace
 
 // The file dialogs' and document filing panel's texture (FilesTexture.cpp).
@@ -227,6 +249,10 @@ int main(int argc, char** argv)
     const std::string folder = std::string(argv[1]) + "/";
     if (!WriteFilesTexture(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write files.dds into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteLoadingPictures(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write the loading screen's pictures into %s\n", folder.c_str());
         return 1;
     }
     if (!WriteHtmlPictures(folder)) {

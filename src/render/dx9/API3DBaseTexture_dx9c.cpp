@@ -7,6 +7,7 @@
 #include "platform/gpu/Texture.h"
 #include "render/CAPID3D.h"
 #include "render/dx9/API3DSurface_dx9c.h"
+#include "render/dx9/DeviceUse_dx9c.h"
 #include "render/dx9/ResourceConversions_dx9c.h"
 
 #include <cstring>
@@ -53,7 +54,11 @@ API3DBaseTexture_dx9c::API3DBaseTexture_dx9c(gpu::ResourceType type, const Strin
     Restore();
 }
 
-API3DBaseTexture_dx9c::~API3DBaseTexture_dx9c() = default;
+API3DBaseTexture_dx9c::~API3DBaseTexture_dx9c()
+{
+    dx9c::DeviceUse use;
+    m_pTexture.reset();
+}
 
 void API3DBaseTexture_dx9c::ReleaseDeviceObject() { m_pTexture.reset(); }
 
@@ -175,6 +180,7 @@ gpu::Texture* API3DBaseTexture_dx9c::GetDeviceTexture()
 bool API3DBaseTexture_dx9c::LockLevel(uint32_t nFace, uint32_t nLevel, const API3DRect* pRect, uint32_t dwMode,
                                       API3DLockedBox& locked)
 {
+    dx9c::DeviceUse use;
     locked = API3DLockedBox{};
     const uint32_t flags = dx9c::TextureLockFlags(dwMode);
     gpu::Texture* pTexture = GetDeviceTexture();
@@ -193,6 +199,7 @@ bool API3DBaseTexture_dx9c::LockLevel(uint32_t nFace, uint32_t nLevel, const API
 
 bool API3DBaseTexture_dx9c::UnlockLevel(uint32_t nFace, uint32_t nLevel)
 {
+    dx9c::DeviceUse use;
     return m_pTexture && m_pTexture->Unlock(nFace, nLevel);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gpu/EffectPool.h"
 #include "platform/os/Files.h"
 #include "render/SemanticValues.h"
+#include "render/dx9/DeviceUse_dx9c.h"
 #include "render/dx9/VERTEXDECLARATIONDX9c.h"
 
 #include <cfloat>
@@ -89,7 +90,11 @@ API3DEffect_dx9c::API3DEffect_dx9c(const StringA& sName, const EffectMacroList* 
 {
 }
 
-API3DEffect_dx9c::~API3DEffect_dx9c() = default;
+API3DEffect_dx9c::~API3DEffect_dx9c()
+{
+    dx9c::DeviceUse use;
+    m_pEffect.reset();
+}
 
 RefPtr<VERTEXDECLARATION> API3DEffect_dx9c::CreateDeclaration()
 {

@@ -2,6 +2,7 @@
 
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/Texture.h"
+#include "render/dx9/DeviceUse_dx9c.h"
 #include "render/dx9/ResourceConversions_dx9c.h"
 
 #include <cstring>
@@ -18,7 +19,11 @@ API3DIndexBuffer_dx9c::API3DIndexBuffer_dx9c(uint32_t dwFormat, uint32_t dwSize,
     }
 }
 
-API3DIndexBuffer_dx9c::~API3DIndexBuffer_dx9c() = default;
+API3DIndexBuffer_dx9c::~API3DIndexBuffer_dx9c()
+{
+    dx9c::DeviceUse use;
+    m_pBuffer.reset();
+}
 
 bool API3DIndexBuffer_dx9c::Restore()
 {
@@ -33,6 +38,7 @@ void API3DIndexBuffer_dx9c::ReleaseDeviceObject() { m_pBuffer.reset(); }
 
 void API3DIndexBuffer_dx9c::Lock(uint32_t dwOffset, uint32_t dwSize, void** ppData, uint32_t dwFlags)
 {
+    dx9c::DeviceUse use;
     if (!ppData)
         return;
     *ppData = nullptr;
@@ -44,6 +50,7 @@ void API3DIndexBuffer_dx9c::Lock(uint32_t dwOffset, uint32_t dwSize, void** ppDa
 
 void API3DIndexBuffer_dx9c::Unlock()
 {
+    dx9c::DeviceUse use;
     if (m_pBuffer)
         m_pBuffer->Unlock();
 }

@@ -3,6 +3,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Surface.h"
 #include "render/dx9/API3DBaseTexture_dx9c.h"
+#include "render/dx9/DeviceUse_dx9c.h"
 
 API3DSurface_dx9c::API3DSurface_dx9c(uint32_t dwAccessClass, Kind kind, uint32_t width, uint32_t height,
                                      uint32_t format, uint32_t msType, uint32_t msQuality, uint32_t dwUsage)
@@ -32,7 +33,11 @@ API3DSurface_dx9c::API3DSurface_dx9c(API3DBaseTexture_dx9c* pOwner, uint32_t nFa
     Restore();
 }
 
-API3DSurface_dx9c::~API3DSurface_dx9c() = default;
+API3DSurface_dx9c::~API3DSurface_dx9c()
+{
+    dx9c::DeviceUse use;
+    m_pSurface.reset();
+}
 
 
 bool API3DSurface_dx9c::Restore()

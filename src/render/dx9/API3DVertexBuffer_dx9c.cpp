@@ -2,6 +2,7 @@
 
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/Texture.h"
+#include "render/dx9/DeviceUse_dx9c.h"
 #include "render/dx9/ResourceConversions_dx9c.h"
 
 #include <cstring>
@@ -17,7 +18,11 @@ API3DVertexBuffer_dx9c::API3DVertexBuffer_dx9c(uint32_t dwSize, uint32_t dwAcces
     }
 }
 
-API3DVertexBuffer_dx9c::~API3DVertexBuffer_dx9c() = default;
+API3DVertexBuffer_dx9c::~API3DVertexBuffer_dx9c()
+{
+    dx9c::DeviceUse use;
+    m_pBuffer.reset();
+}
 
 bool API3DVertexBuffer_dx9c::Restore()
 {
@@ -32,6 +37,7 @@ void API3DVertexBuffer_dx9c::ReleaseDeviceObject() { m_pBuffer.reset(); }
 
 void API3DVertexBuffer_dx9c::Lock(uint32_t dwOffset, uint32_t dwSize, void** ppData, uint32_t dwFlags)
 {
+    dx9c::DeviceUse use;
     if (!ppData)
         return;
     *ppData = nullptr;
@@ -43,6 +49,7 @@ void API3DVertexBuffer_dx9c::Lock(uint32_t dwOffset, uint32_t dwSize, void** ppD
 
 void API3DVertexBuffer_dx9c::Unlock()
 {
+    dx9c::DeviceUse use;
     if (m_pBuffer)
         m_pBuffer->Unlock();
 }

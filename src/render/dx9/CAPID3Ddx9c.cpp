@@ -1,7 +1,7 @@
 #include "render/dx9/CAPID3Ddx9c.h"
 
 #include "config/StartupSettings.h"
-#include "core/SpinLockGuard.h"
+#include "render/DeviceLockGuard.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/FormatSupport.h"
 #include "platform/gpu/Formats.h"
@@ -154,7 +154,7 @@ gpu::Surface* CAPID3Ddx9c::SurfaceOf(API3DBaseTexture* pTarget, int32_t nFace, u
 
 void CAPID3Ddx9c::SetRenderTarget(const RenderTargetSet& targets, bool bWithDepth)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (&targets == &m_CurrentTargets || !m_pDevice)
         return;
     if (const RefPtr<API3DSurface>& pDepth = targets.GetDepthStencil())
@@ -177,7 +177,7 @@ void CAPID3Ddx9c::SetRenderTarget(const RenderTargetSet& targets, bool bWithDept
 
 void CAPID3Ddx9c::SetDepthStencil(const RefPtr<API3DSurface>& pSurface)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (!m_pDevice)
         return;
     m_CurrentTargets.SetDepthStencil(pSurface);
@@ -199,7 +199,7 @@ void CAPID3Ddx9c::EndScene()
 
 void CAPID3Ddx9c::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (m_pDevice)
         m_pDevice->DrawPrimitive(type, startVertex, primitiveCount);
 }
@@ -207,7 +207,7 @@ void CAPID3Ddx9c::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t pr
 void CAPID3Ddx9c::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
                                        uint32_t startIndex, uint32_t primitiveCount)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (m_pDevice)
         m_pDevice->DrawIndexedPrimitive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
 }
@@ -215,7 +215,7 @@ void CAPID3Ddx9c::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32
 void CAPID3Ddx9c::DrawIndexedInstanced(uint32_t type, uint32_t instanceCount, uint32_t minIndex, uint32_t startIndex,
                                        uint32_t numVertices, int32_t baseVertex, uint32_t, uint32_t primitiveCount)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (m_pDevice)
         dx9c::DrawIndexedInstanced(*m_pDevice, m_pCurrentDecl.Get(), type, instanceCount, minIndex, startIndex,
                                    numVertices, baseVertex, primitiveCount);
@@ -224,7 +224,7 @@ void CAPID3Ddx9c::DrawIndexedInstanced(uint32_t type, uint32_t instanceCount, ui
 void CAPID3Ddx9c::Clear(uint32_t dwFlags, const float4* pColor, float fDepth, uint32_t dwStencil, uint32_t nRects,
                         const API3DRect* pRects)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (!m_pDevice)
         return;
     const uint32_t argb = dx9c::PackColor(pColor);
@@ -241,7 +241,7 @@ void CAPID3Ddx9c::Clear(uint32_t dwFlags, const float4* pColor, float fDepth, ui
 void CAPID3Ddx9c::ClearTargets(uint32_t dwFlags, const float4* pColours, uint32_t nColours, float fDepth,
                                uint32_t dwStencil)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (!m_pDevice)
         return;
     if (!pColours || nColours == 0 || !(dwFlags & CLEAR_TARGET)) {
@@ -260,7 +260,7 @@ void CAPID3Ddx9c::ClearTargets(uint32_t dwFlags, const float4* pColours, uint32_
 
 void CAPID3Ddx9c::Present()
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (m_pDevice)
         m_pDevice->Present();
 }
@@ -273,7 +273,7 @@ void CAPID3Ddx9c::PresentSwapChain()
 
 void CAPID3Ddx9c::SetRenderState(uint32_t nState, uint32_t dwValue)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     uint32_t state = 0, value = 0;
     if (m_pStates && m_RenderStateTable.Translate(nState, dwValue, state, value))
         m_pStates->Set(state, value);
@@ -305,27 +305,27 @@ static void CreateFromDesc(RefPtr<API3DBaseTexture>& out, const TextureLoadParam
 
 void CAPID3Ddx9c::CreateTexture(RefPtr<API3DBaseTexture>& out, const StringA& sPath, const TextureLoadParams& params)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     CreateFromFileAndStore<API3DTexture_dx9c>(*this, out, sPath, params);
 }
 
 void CAPID3Ddx9c::CreateCubeTexture(RefPtr<API3DBaseTexture>& out, const StringA& sPath,
                                     const TextureLoadParams& params)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     CreateFromFileAndStore<API3DCubeTexture_dx9c>(*this, out, sPath, params);
 }
 
 void CAPID3Ddx9c::CreateVolumeTexture(RefPtr<API3DBaseTexture>& out, const StringA& sPath,
                                       const TextureLoadParams& params)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     CreateFromFileAndStore<API3DVolumeTexture_dx9c>(*this, out, sPath, params);
 }
 
 void CAPID3Ddx9c::CreateTextureDesc(RefPtr<API3DBaseTexture>& out, const TextureLoadParams& params)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (params.MultiSampleType != 0) {
         RefPtr<API3DSurface> pSurface;
         CreateRenderTargetSurface(pSurface, uint32_t(std::max(params.Width, 1)), uint32_t(std::max(params.Height, 1)),
@@ -338,19 +338,19 @@ void CAPID3Ddx9c::CreateTextureDesc(RefPtr<API3DBaseTexture>& out, const Texture
 
 void CAPID3Ddx9c::CreateCubeTextureDesc(RefPtr<API3DBaseTexture>& out, const TextureLoadParams& params)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     CreateFromDesc<API3DCubeTexture_dx9c>(out, params);
 }
 
 void CAPID3Ddx9c::CreateVolumeTextureDesc(RefPtr<API3DBaseTexture>& out, const TextureLoadParams& params)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     CreateFromDesc<API3DVolumeTexture_dx9c>(out, params);
 }
 
 void CAPID3Ddx9c::CreateTextureLike(RefPtr<API3DBaseTexture>& out, API3DBaseTexture* pSource, uint32_t)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     out = nullptr;
     API3DLevelDesc desc;
     if (!pSource || !pSource->GetLevelDesc(0, desc))
@@ -376,7 +376,7 @@ void CAPID3Ddx9c::CreateTextureLike(RefPtr<API3DBaseTexture>& out, API3DBaseText
 void CAPID3Ddx9c::CreateDepthStencilSurface(RefPtr<API3DSurface>& out, uint32_t width, uint32_t height,
                                             uint32_t format, uint32_t msType, uint32_t msQuality, bool)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     out = MakeDeviceSurface(API3DSurface_dx9c::DEPTH_STENCIL, width, height, format, msType, msQuality,
                             kDepthStencilUsage);
 }
@@ -384,20 +384,20 @@ void CAPID3Ddx9c::CreateDepthStencilSurface(RefPtr<API3DSurface>& out, uint32_t 
 void CAPID3Ddx9c::CreateRenderTargetSurface(RefPtr<API3DSurface>& out, uint32_t width, uint32_t height,
                                             uint32_t format, uint32_t msType, uint32_t msQuality, bool)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     out = MakeDeviceSurface(API3DSurface_dx9c::RENDER_TARGET, width, height, format, msType, msQuality,
                             kRenderTargetUsage);
 }
 
 void CAPID3Ddx9c::GetDefaultDepthStencil(RefPtr<API3DSurface>& out)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     out = MakeDeviceSurface(API3DSurface_dx9c::DEVICE_DEPTH_STENCIL, 0, 0, 0, 0, 0, kDepthStencilUsage);
 }
 
 void CAPID3Ddx9c::FillTexture(API3DBaseTexture* pTexture, API3DFillCallback pfnCallback, void* pData)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     API3DTexture* p2D = pTexture ? pTexture->AsTexture() : nullptr;
     if (!p2D || !pfnCallback)
         return;
@@ -429,7 +429,7 @@ void CAPID3Ddx9c::FillTexture(API3DBaseTexture* pTexture, API3DFillCallback pfnC
 
 void CAPID3Ddx9c::ClearTexture(API3DBaseTexture* pTexture, const float4* pColor, const API3DRect* pRect)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     API3DBaseTexture_dx9c* pDx9 = pTexture ? pTexture->AsBaseTextureDx9c() : nullptr;
     if (!pDx9 || !pColor || !m_pDevice || pDx9->GetResourceType() == gpu::RT_VOLUME)
         return;
@@ -445,7 +445,7 @@ void CAPID3Ddx9c::ClearTexture(API3DBaseTexture* pTexture, const float4* pColor,
 
 void CAPID3Ddx9c::UpdateTexture(API3DBaseTexture* pSource, API3DBaseTexture* pDest, uint32_t, uint32_t, uint32_t)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     API3DBaseTexture_dx9c* pFrom = pSource ? pSource->AsBaseTextureDx9c() : nullptr;
     API3DBaseTexture_dx9c* pTo = pDest ? pDest->AsBaseTextureDx9c() : nullptr;
     gpu::Texture* from = pFrom ? pFrom->GetDeviceTexture() : nullptr;
@@ -475,7 +475,7 @@ void CAPID3Ddx9c::UpdateTexture(API3DBaseTexture* pSource, API3DBaseTexture* pDe
 void CAPID3Ddx9c::StretchRect(API3DBaseTexture* pSource, API3DBaseTexture* pDest, uint32_t dwFilter,
                               const API3DRect* pSourceRect, const API3DRect* pDestRect)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (!m_pDevice)
         return;
     gpu::Surface* from = SurfaceOf(pSource, -1, 0, m_CopyFromView);
@@ -493,7 +493,7 @@ void CAPID3Ddx9c::StretchRect(API3DBaseTexture* pSource, API3DBaseTexture* pDest
 
 void CAPID3Ddx9c::CopySurface(API3DBaseTexture* pDest, API3DBaseTexture* pSource)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     if (!pDest || !pSource || !m_pDevice)
         return;
     const TextureLoadParams& d = pDest->m_Params;
@@ -520,7 +520,7 @@ void CAPID3Ddx9c::CopySurface(API3DBaseTexture* pDest, API3DBaseTexture* pSource
 
 RefPtr<API3DBaseTexture> CAPID3Ddx9c::ResolveTarget(const RefPtr<API3DBaseTexture>& pTarget)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     API3DSurface_dx9c* pSurface = pTarget ? pTarget->AsSurfaceDx9c() : nullptr;
     gpu::Surface* pSamples = pSurface ? pSurface->GetDeviceSurface() : nullptr;
     if (!m_pDevice || !pSamples || !pSamples->GetTexture().IsMultisampled())
@@ -542,7 +542,7 @@ RefPtr<API3DBaseTexture> CAPID3Ddx9c::ResolveTarget(const RefPtr<API3DBaseTextur
 
 bool CAPID3Ddx9c::CopyVertexBufferToTexture(API3DVertexBuffer* pSource, uint32_t dwBytes, API3DBaseTexture* pDest)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     API3DVertexBuffer_dx9c* pBuffer = pSource ? pSource->AsVertexBufferDx9c() : nullptr;
     gpu::Buffer* pData = pBuffer ? pBuffer->GetDeviceBuffer() : nullptr;
     gpu::Surface* pTo = m_pDevice ? SurfaceOf(pDest, -1, 0, m_pVertexInView) : nullptr;
@@ -554,7 +554,7 @@ bool CAPID3Ddx9c::CopyVertexBufferToTexture(API3DVertexBuffer* pSource, uint32_t
 
 bool CAPID3Ddx9c::CopyTextureToVertexBuffer(API3DBaseTexture* pSource, API3DVertexBuffer* pDest, uint32_t dwBytes)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     API3DVertexBuffer_dx9c* pBuffer = pDest ? pDest->AsVertexBufferDx9c() : nullptr;
     gpu::Buffer* pData = pBuffer ? pBuffer->GetDeviceBuffer() : nullptr;
     gpu::Surface* pFrom = m_pDevice ? SurfaceOf(pSource, -1, 0, m_pVertexOutView) : nullptr;
@@ -578,14 +578,14 @@ bool CAPID3Ddx9c::CheckFormat(uint32_t dwUsage, uint32_t dwResourceType, uint32_
 void CAPID3Ddx9c::CreateVertexBuffer(RefPtr<API3DVertexBuffer>& out, uint32_t dwSize, uint32_t dwAccessClass,
                                      const void* pInitialData)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     out = RefPtr<API3DVertexBuffer>(new API3DVertexBuffer_dx9c(dwSize, dwAccessClass, pInitialData));
 }
 
 void CAPID3Ddx9c::SetVertexBuffer(const RefPtr<API3DVertexBuffer>& pBuffer, uint32_t nStream, uint32_t dwOffset,
                                   uint32_t dwStride)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     API3DVertexBuffer_dx9c* p = pBuffer ? pBuffer->AsVertexBufferDx9c() : nullptr;
     if (p && m_pDevice)
         m_pDevice->SetStreamSource(nStream, p->GetDeviceBuffer(), dwOffset, dwStride);
@@ -594,7 +594,7 @@ void CAPID3Ddx9c::SetVertexBuffer(const RefPtr<API3DVertexBuffer>& pBuffer, uint
 void CAPID3Ddx9c::CreateIndexBuffer(RefPtr<API3DIndexBuffer>& out, uint32_t dwFormat, uint32_t dwCount,
                                     uint32_t dwAccessClass, const void* pInitialData)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     const uint32_t bytes = dwCount * (dwFormat == API3DIndexBuffer::kFormatIndex16 ? 2 : 4);
     out = RefPtr<API3DIndexBuffer>(new API3DIndexBuffer_dx9c(dwFormat, bytes, dwAccessClass, pInitialData));
 }
@@ -608,7 +608,7 @@ void CAPID3Ddx9c::SetIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer)
 
 void CAPID3Ddx9c::SetVertexDeclaration(const RefPtr<VERTEXDECLARATION>& pDecl)
 {
-    SpinLockGuard guard(m_Lock, LockActive());
+    DeviceLockGuard guard(m_Lock, LockActive());
     m_pCurrentDecl = pDecl;
     const auto* pDx9 = dynamic_cast<const VERTEXDECLARATIONDX9c*>(pDecl.Get());
     if (m_pDevice)
