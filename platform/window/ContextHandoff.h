@@ -8,13 +8,15 @@
 // context current on itself on its outermost entry and lets it go on its
 // outermost exit (AcquireContext / ReleaseContext). So the context moves
 // with the device lock: whichever thread holds the lock holds the context,
-// and the other finds it free the moment it gets the lock. Outside a handoff
-// both calls are one relaxed load: the main thread keeps the context for
-// good, as before.
+// and the other finds it free the moment it gets the lock.
 //
-// Cost: two context switches per outermost device call of the main thread
-// while the handoff runs (a mission load); the loader takes the lock once
-// per pass. Nothing is flushed by hand: letting a context go flushes it.
+// Cost: the switches go straight to GLX (no round trip to the display, which
+// the windowing library's own call makes every time), so the main thread's
+// device calls during a load stay cheap; outside a handoff both calls are
+// one relaxed load. The drawing thread claims the device before it waits for
+// the lock (ClaimContext), and a thread about to take the lock anew lets a
+// claim go first (YieldToClaim): a main thread making one device call after
+// another would otherwise win the lock nearly every time.
 
 namespace dxut {
 
@@ -30,7 +32,14 @@ bool IsHandingOffContext();
 void AcquireContext();
 void ReleaseContext();
 
+// The drawing thread's claim on the device, set before it waits for the
+// lock and cleared once it holds it; YieldToClaim waits while a claim stands.
+void ClaimContext(bool bClaim);
+void YieldToClaim();
+
 // Whether the device's context is current on the calling thread.
 bool HasContext();
+// Shows the back buffer from whichever thread holds the context.
+void SwapHandedOffContext();
 
 } // namespace dxut

@@ -1,5 +1,6 @@
 #include "platform/window/Dxut.h"
 
+#include "platform/window/ContextHandoff.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/Messages.h"
 
@@ -464,7 +465,13 @@ void ClearBackBuffer(float r, float g, float b, float a) {
 }
 
 void Present() {
-    if (S().device.window && S().device.glContext)
+    if (!S().device.window || !S().device.glContext)
+        return;
+    // While the context moves between threads, the windowing library does
+    // not know which thread holds it.
+    if (IsHandingOffContext())
+        SwapHandedOffContext();
+    else
         SDL_GL_SwapWindow(S().device.window);
 }
 

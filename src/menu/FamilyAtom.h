@@ -19,7 +19,7 @@ struct FamilyAtom : EdaxStruct {
     float2 progressBarPos{0.0f, 0.0f};
 
     void Transfer(EdaxArchive& ar) override;
-    // Every number is finite.
+    // Every number is finite (the reader refuses any other).
     bool isFinite() const;
 };
 

@@ -97,12 +97,8 @@ FamilyAtom LoadingScreen::readDescription(const StringA& sPath)
     if (doc.IsOpen()) {
         DeltaEdax deltas;
         deltas.LoadXml(doc);
-        if (const FamilyAtom* pEntry = deltas.find("Loading")) {
-            if (pEntry->isFinite())
-                return *pEntry;
-            LogLoading(Logger::Error, __LINE__, "The \"Loading\" entry of '%s' holds a number that is not finite; the defaults stand",
-                       sPath.c_str());
-        }
+        if (const FamilyAtom* pEntry = deltas.find("Loading"))
+            return *pEntry;
     }
     return defaultDescription();
 }
@@ -116,6 +112,7 @@ RefPtr<LoadingScreen> LoadingScreen::create()
 
 LoadingScreen::~LoadingScreen()
 {
+    stopLoaderOf(*this);
     if (background && background->getSprite() == splash.get())
         background->setSprite(nullptr, false);
 }

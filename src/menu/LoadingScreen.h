@@ -39,8 +39,8 @@ public:
     // progress is above 0.01.
     static StringA statusText(const StringA& sStage, float fProgress);
     // The "Loading" entry of the skin file at the path, or the defaults (the
-    // localised texts followed by "...") when the file, the entry or a
-    // finite number of it is missing.
+    // localised texts followed by "...") when the file or the entry is
+    // missing. The XML reader keeps a field whose number is not finite at 0.
     static FamilyAtom readDescription(const StringA& sPath);
     static FamilyAtom defaultDescription();
 
@@ -113,6 +113,8 @@ private:
     static void loaderMain(LoadingScreen* pScreen);
     // The framework's render, then present.
     static void defaultPass();
+    // Stops the loader when it draws this screen (the screen is going).
+    static void stopLoaderOf(LoadingScreen& screen);
     void build();
     void place();
     void tickSecondHand();

@@ -29,6 +29,7 @@ struct Loader {
     bool stop = false;     // under mutex
     bool finished = false; // under mutex
     LoadingScreen::Pass pass;
+    LoadingScreen* pScreen = nullptr; // the screen the running loader draws
 };
 
 Loader& TheLoader()
@@ -52,6 +53,12 @@ void LoadingScreen::setPass(Pass pass)
     TheLoader().pass = std::move(pass);
 }
 
+void LoadingScreen::stopLoaderOf(LoadingScreen& screen)
+{
+    if (TheLoader().pScreen == &screen)
+        StopLoadingScreenThread(screen);
+}
+
 bool LoadingScreen::IsLoadingScreenThreadRunning()
 {
     return TheLoader().thread.joinable();
@@ -73,7 +80,7 @@ void LoadingScreen::loaderMain(LoadingScreen* pScreen)
             // Screen lock first, then the device lock, for the whole pass:
             // the GL context is this thread's until the pass ends.
             SpinLockGuard screenGuard(pScreen->lock);
-            DeviceLockGuard deviceGuard(g_pAPI3D->GetLock());
+            DeviceLockGuard deviceGuard(g_pAPI3D->GetLock(), true, DeviceLockGuard::Claim::Yes);
             g_pAPI3D->RestoreDefaultTargets(false, nullptr);
             if (loader.pass)
                 loader.pass();
@@ -102,6 +109,7 @@ void LoadingScreen::StartLoadingScreenThread(LoadingScreen& screen)
         loader.stop = false;
         loader.finished = false;
     }
+    loader.pScreen = &screen;
     loader.thread = std::thread(&LoadingScreen::loaderMain, &screen);
 }
 
@@ -127,6 +135,7 @@ void LoadingScreen::StopLoadingScreenThread(LoadingScreen& screen)
         }
         hold.unlock();
         loader.thread.join();
+        loader.pScreen = nullptr;
         dxut::EndContextHandoff();
         if (g_pAPI3D)
             g_pAPI3D->SetLockEnabled(false);

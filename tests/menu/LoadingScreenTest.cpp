@@ -62,7 +62,8 @@ TEST(LoadingScreenText, LoaderWaitsWhatIsLeftOfTwoHundredMilliseconds)
 }
 
 // The skin file's "Loading" entry replaces all eight values at once; without
-// one (or without a readable file) the localised defaults stand.
+// one (or without a readable file) the localised defaults stand. A number the
+// reader refuses (not finite) leaves that field at 0 in the entry.
 TEST(LoadingScreenLook, LoadingEntryOrTheLocalisedDefaults)
 {
     testsupport::GameDataFolder data;
@@ -83,6 +84,8 @@ TEST(LoadingScreenLook, LoadingEntryOrTheLocalisedDefaults)
          "Loading...", -13.0f},
         {"the entry", "<root>" + entry + "</root>", "Wait", 1.0f},
         {"the first of two", "<root>" + entry + "<family><name>Loading</name></family></root>", "Wait", 1.0f},
+        {"a number beyond float", "<root><family><name>Loading</name><loadingText>Far</loadingText><loadingDelta><x val=\"1e40\"/></loadingDelta></family></root>", "Far", 0.0f},
+        {"not a number", "<root><family><name>Loading</name><loadingText>NaN</loadingText><progressBarPos><y val=\"nan\"/></progressBarPos></family></root>", "NaN", 0.0f},
     };
     int n = 0;
     for (const auto& c : cases) {
