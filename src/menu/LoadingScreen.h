@@ -28,6 +28,7 @@ namespace Gui {
 class AnimatedImage;
 class Image;
 class Label;
+class Renderer;
 class Sprite;
 
 class LoadingScreen : public GenericContainer {
@@ -68,7 +69,7 @@ public:
     static void StopLoadingScreenThread(LoadingScreen& screen);
     static bool IsLoadingScreenThreadRunning();
 
-    // What a pass draws; by default the framework's render, then present.
+    // What a pass draws; by default the screen itself, then present.
     // Tests and benchmarks put a pass of their own here (empty restores it).
     using Pass = std::function<void()>;
     static void setPass(Pass pass);
@@ -111,8 +112,8 @@ protected:
 
 private:
     static void loaderMain(LoadingScreen* pScreen);
-    // The framework's render, then present.
-    static void defaultPass();
+    // Draws the screen and presents.
+    static void defaultPass(LoadingScreen& screen, std::unique_ptr<Renderer>& renderer);
     // Stops the loader when it draws this screen (the screen is going).
     static void stopLoaderOf(LoadingScreen& screen);
     void build();

@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "core/SpinLockGuard.h"
 #include "gui/Image.h"
+#include "gui/Renderer.h"
 #include "menu/LoadingScreen.h"
 #include "platform/os/ThreadPriority.h"
 #include "platform/window/ContextHandoff.h"
@@ -72,6 +73,7 @@ void LoadingScreen::loaderMain(LoadingScreen* pScreen)
         SpinLockGuard guard(pScreen->lock);
         pScreen->threadId = RecursiveSpinLock::CurrentThreadId();
     }
+    std::unique_ptr<Renderer> renderer;
     int64_t t = NowMs();
     std::unique_lock<std::mutex> hold(loader.mutex);
     while (!loader.stop) {
@@ -85,13 +87,20 @@ void LoadingScreen::loaderMain(LoadingScreen* pScreen)
             if (loader.pass)
                 loader.pass();
             else
-                defaultPass();
+                defaultPass(*pScreen, renderer);
         }
         const uint32_t waitMs = loaderWaitMs(NowMs() - t);
         hold.lock();
         loader.wake.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return loader.stop; });
         t = NowMs();
     }
+    hold.unlock();
+    if (renderer) {
+        // Its GL objects go with the context, which this thread takes once more.
+        DeviceLockGuard deviceGuard(g_pAPI3D->GetLock(), true, DeviceLockGuard::Claim::Yes);
+        renderer.reset();
+    }
+    hold.lock();
     loader.finished = true;
     loader.wake.notify_all();
 }

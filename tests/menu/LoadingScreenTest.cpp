@@ -281,32 +281,23 @@ TEST_F(LoadingScreenFixture, StagesSetWhileTheLoaderDrawsThread)
     EXPECT_EQ(lastSeen, "Stage 199 (99%)");
 }
 
-// The loader's pass draws the screen with the game's splash; its pixels are
-// read back on the loader's own thread, which holds the context for the pass.
+// The loader's own pass draws the screen with the game's splash and
+// presents it; once it has stopped, the main thread has the context back
+// and reads the last picture shown.
 TEST_F(LoadingScreenFixture, LoaderPassDrawsTheSplash)
 {
     LoadingScreen& screen = Screen();
     ASSERT_TRUE(screen.splashSprite()) << "the game data has an English splash";
-    Gui::Renderer renderer(m_pApi.get());
-    std::atomic<int> passes{0};
-    dxut::BmpImage shown;
-    bool bRead = false;
-    LoadingScreen::setPass([&] {
-        const float4 black(0.0f, 0.0f, 0.0f, 0.0f);
-        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &black, 1.0f, 0, 0, nullptr);
-        renderer.beginFrame();
-        screen.render(renderer);
-        renderer.flush();
-        m_pApi->Present();
-        if (passes == 0)
-            bRead = dxut::HasContext() && dxut::ReadBackBuffer(shown);
-        ++passes;
-    });
+    const float4 black(0.0f, 0.0f, 0.0f, 0.0f);
+    m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &black, 1.0f, 0, 0, nullptr);
+    m_pApi->Present();
     LoadingScreen::StartLoadingScreenThread(screen);
-    ASSERT_TRUE(WaitFor(passes, 1));
+    std::this_thread::sleep_for(500ms);
     LoadingScreen::StopLoadingScreenThread(screen);
-    ASSERT_TRUE(bRead);
-    // The splash's blue field (as the skin tool paints it) at a quarter of
+    ASSERT_TRUE(dxut::HasContext());
+    dxut::BmpImage shown;
+    ASSERT_TRUE(dxut::ReadBackBuffer(shown));
+    // The splash's blue field (as the skin tool paints it) at an eighth of
     // the screen's height, away from the band, the clock and the texts.
     const uint32_t pixel = shown.PixelRgb(kDeviceSize / 4, kDeviceSize / 8);
     EXPECT_EQ(pixel, 0x2060A0u) << std::hex << pixel;
