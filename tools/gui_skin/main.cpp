@@ -235,6 +235,25 @@ bool WriteLoadingPictures(const std::string& folder)
            WriteAtlas(folder + "en/splashes/splash01.dds", 64, 64, splash, std::size(splash));
 }
 
+// The menus' dialogs, in a texture of their own (GUI/dialogs.dds): the
+// half-dark square behind a dialog shown over the game (ModalBackground),
+// the yes/no box's big buttons up, hovered and pressed with their frame, and
+// the box's frame. Flat colours, so that a picture read back tells the parts
+// apart.
+const Square kDialogSquares[] = {
+    {0, 0, 16, 0, 0, 0, 160},           // ModalBackground
+    {16, 0, 16, 0x70, 0x40, 0x20, 255}, // NewMenu.BigButton.Normal
+    {32, 0, 16, 0xB0, 0x70, 0x30, 255}, // NewMenu.BigButton.Hover
+    {48, 0, 16, 0x40, 0x20, 0x10, 255}, // NewMenu.BigButton.Active
+    {0, 16, 4, 0xD0, 0xD0, 0xD0, 255},  // NewMenu.BigButton.Stroke
+    {8, 16, 4, 0x40, 0xA0, 0xE0, 255},  // NewMenu.Frame2.Stroke
+};
+
+bool WriteDialogTextures(const std::string& folder)
+{
+    return WriteAtlas(folder + "dialogs.dds", 64, 64, kDialogSquares, std::size(kDialogSquares));
+}
+
 } // namespace
 
 // The file dialogs' and document filing panel's texture (FilesTexture.cpp).
@@ -257,6 +276,10 @@ int main(int argc, char** argv)
     }
     if (!WriteHtmlPictures(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write the HTML pictures into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteDialogTextures(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write the dialogs' texture into %s\n", folder.c_str());
         return 1;
     }
     std::vector<Square> atlas = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};

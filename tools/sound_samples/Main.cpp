@@ -75,6 +75,12 @@ const SampleRow kSampleRows[] = {
     // Music themes, streamed from disk.
     {"SOUNDS/MUSIC/Victory_Theme.ogm", Wave::Sweep, 220.0f, 4.0f, 0.2f, Storage::Vorbis},
     {"SOUNDS/MUSIC/Defeat_Theme.ogm", Wave::Sweep, 110.0f, 4.0f, 0.2f, Storage::Vorbis},
+    // The menus' themes: steady tones of their own, so that a recording
+    // tells which one the menus chose.
+    {"SOUNDS/MUSIC/Main_Theme.ogm", Wave::Tone, 330.0f, 4.0f, 0.2f, Storage::Vorbis},
+    {"SOUNDS/MUSIC/Mission_Select01.ogm", Wave::Tone, 392.0f, 4.0f, 0.2f, Storage::Vorbis},
+    {"SOUNDS/MUSIC/Mission_Select02.ogm", Wave::Tone, 494.0f, 4.0f, 0.2f, Storage::Vorbis},
+    {"SOUNDS/MUSIC/Mission_Select03.ogm", Wave::Tone, 587.0f, 4.0f, 0.2f, Storage::Vorbis},
 };
 
 std::vector<int16_t> Render(const SampleRow& row)
