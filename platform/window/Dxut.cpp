@@ -510,6 +510,16 @@ void RaiseWindow() {
     SDL_RaiseWindow(w);
 }
 
+bool WaitAndDispatchEvent(int timeoutMs) {
+    State& s = S();
+    if (s.quitRequested)
+        return false;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeoutMs))
+        Dispatch(e);
+    return !s.quitRequested;
+}
+
 bool ProbeVideo() {
     return StartVideo(S());
 }

@@ -136,6 +136,10 @@ void ClipCursor(bool clip);
 
 // Brings the main window to the front, restoring it when minimised.
 void RaiseWindow();
+// Waits up to the time for the next window event and hands it on as the
+// main loop does (a loading phase waits for a key inside a frame). False once
+// the program is asked to close.
+bool WaitAndDispatchEvent(int timeoutMs);
 // Whether a display can be opened at all; the connection stays for Init,
 // the launcher and the window.
 bool ProbeVideo();

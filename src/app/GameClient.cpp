@@ -18,6 +18,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/ObjectIdCounter.h"
+#include "menu/Framework.h"
 #include "platform/os/Files.h"
 #include "platform/os/Random.h"
 #include "platform/window/Messages.h"
@@ -97,10 +98,12 @@ CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
     BuildInputBlocks();
     ClientSeams::Sound().EnsureVideoTable();
     m_bFirstFrame = true;
+    Gui::Framework::setClientLink(&m_menuLink);
     Logger::Instance().Log(Logger::Notice, kGameClientLog, __LINE__, "GameClient created");
 }
 
 CGameClient::~CGameClient() {
+    Gui::Framework::setClientLink(nullptr);
     PolicyCommandKeys::SetSource(nullptr);
     ClientSeams::Sound().ClientDestroying();
     SetInLogic(true);

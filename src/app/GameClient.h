@@ -1,6 +1,7 @@
 #pragma once
 #include "app/Client.h"
 #include "app/KeyQueue.h"
+#include "app/MenuClientLink.h"
 #include "app/seams/IMission.h"
 #include "config/FrameValues.h"
 #include "config/InitialParams.h"
@@ -145,4 +146,6 @@ private:
     std::unique_ptr<InputSettings> m_pInputSettings;
     sigc::connection m_quitConnection;
     sigc::connection m_loadConnection;
+    // How the menus reach this client, registered for its life.
+    MenuClientLink m_menuLink{*this};
 };

@@ -41,6 +41,8 @@ public:
 
     void AddBlock(INPUT_BLOCK* pBlock);
     void RemoveBlock(INPUT_BLOCK* pBlock);
+    // The registered blocks, in registration order.
+    const LIST<INPUT_BLOCK*>& GetBlocks() const { return m_lBlocks; }
 
     // The current state of a code: 1/0 for keys, joystick buttons and hat
     // keys, the button byte (128/0) for mouse buttons, 0 for anything else.

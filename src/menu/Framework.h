@@ -14,6 +14,7 @@
 namespace Gui {
 
 class Button;
+class ClientLink;
 class Container;
 class Cursor;
 class DebugLayer;
@@ -124,6 +125,21 @@ public:
     void leaveMission();
     void onMissionLoading(const StringA& sName);
     void onMissionLoaded(const StringA& sName);
+    // The pause dialog's restart, exit and leave buttons: each asks its
+    // question in the yes/no box.
+    void askRestartMission();
+    void askExit();
+    void askLeaveMission();
+    // What the framework asks of the game client, which registers itself
+    // (null: the framework asks nothing).
+    static void setClientLink(ClientLink* pLink) noexcept;
+    // Waits for the next window event and hands it on; false once the
+    // program is closing. The window's own unless one is given (tests).
+    using EventWait = std::function<bool()>;
+    void setEventWait(EventWait wait);
+    // The pause dialog, which the in-game screens build; tests give a
+    // stand-in.
+    void setPauseDialog(Widget* pDialog);
 
     // The pointer of the GUI; initialize makes one while none is set.
     void setCursor(Cursor* pCursor);
@@ -159,6 +175,17 @@ private:
     template <class Deliver>
     void dispatch(Deliver&& deliver);
     void detectDoubleClick();
+    // Loading phases and dialogs.
+    static ClientLink* clientLink();
+    void createPages();
+    void buildMessageBox();
+    bool waitForWindowEvent();
+    // Shows the dialog alone in a darkened layer that goes when it hides.
+    void layerDialog(Widget& dialog);
+    void showInGameDialog(Widget* pDialog);
+    void swapModalDialog(Widget* pShown, Widget* pHidden);
+    void ask(const char* pszQuestion, const sigc::slot<void()>& action);
+    void confirmRestart();
 
     std::vector<InputListener*> inputListeners;
 
@@ -197,6 +224,7 @@ private:
     float2 lastReleasePoint{0.0f, 0.0f};
 
     Clock clock;
+    EventWait eventWait;
     std::vector<sigc::connection> widgetSignalSlots;
 };
 

@@ -1,10 +1,118 @@
+// The in-game pause, help and exit-mission dialogs, each shown alone over a
+// darkened screen, and the yes/no box that confirms the pause dialog's
+// restart, exit and leave buttons.
 #include "menu/Framework.h"
+
+#include "gui/Button.h"
+#include "gui/GenericContainer.h"
+#include "gui/Label.h"
+#include "menu/ClientLink.h"
+#include "menu/MessageBox.h"
 
 namespace Gui {
 
-void Framework::showPauseDialog() {}
-void Framework::showHelpDialog() {}
-void Framework::showExitMission(int32_t) {}
-void Framework::leaveMission() {}
+void Framework::buildMessageBox()
+{
+    MessageBox parts = MessageBox::build();
+    messageBox = parts.box;
+    messageText = parts.text;
+    messageYes = parts.yes;
+    messageNo = parts.no;
+    messageBox->signalHide.connect(sigc::mem_fun(*messageBox, &Widget::unparent));
+    // NO always goes back to the pause dialog.
+    messageNo->signalClick.connect([this] { swapModalDialog(pauseDialog.Get(), messageBox.Get()); });
+}
+
+void Framework::layerDialog(Widget& dialog)
+{
+    dialog.signalHide.clear();
+    dialog.signalHide.connect(sigc::mem_fun(dialog, &Widget::unparent));
+    RefPtr<GenericContainer> layer = pushFadeModal(&dialog);
+    // Hiding the dialog takes its layer away.
+    if (layer)
+        dialog.signalHide.connect(layer->signalHide.make_slot());
+}
+
+void Framework::showInGameDialog(Widget* pDialog)
+{
+    showScreen(pDialog);
+    if (!pDialog)
+        return;
+    // The dialog's own preparation (its state, its pages, its report) comes
+    // with the in-game screens that build it.
+    currentScreen.Reset();
+    layerDialog(*pDialog);
+    m_bSceneUnderGui = false;
+}
+
+void Framework::showPauseDialog()
+{
+    showInGameDialog(pauseDialog.Get());
+}
+
+void Framework::showHelpDialog()
+{
+    showInGameDialog(helpDialog.Get());
+}
+
+void Framework::showExitMission(int32_t)
+{
+    showInGameDialog(exitMission.Get());
+}
+
+void Framework::swapModalDialog(Widget* pShown, Widget* pHidden)
+{
+    if (pShown && !pShown->visibleFlag())
+        pShown->show();
+    if (pHidden && pHidden->visibleFlag())
+        pHidden->hide();
+    if (pShown)
+        layerDialog(*pShown);
+}
+
+void Framework::ask(const char* pszQuestion, const sigc::slot<void()>& action)
+{
+    if (!messageBox)
+        return;
+    MessageBox{messageBox, messageText, messageYes, messageNo}.ask(pszQuestion, action);
+    swapModalDialog(messageBox.Get(), pauseDialog.Get());
+}
+
+void Framework::askRestartMission()
+{
+    ask("Restart mission?", [this] { confirmRestart(); });
+}
+
+void Framework::askExit()
+{
+    ask("Exit?", [this] { signalQuit.emit(); });
+}
+
+void Framework::askLeaveMission()
+{
+    ask("Leave mission?", [this] { leaveMission(); });
+}
+
+void Framework::confirmRestart()
+{
+    if (pauseDialog && pauseDialog->visibleFlag())
+        pauseDialog->hide();
+    if (ClientLink* pLink = clientLink())
+        pLink->restartMission();
+}
+
+void Framework::leaveMission()
+{
+    // The in-game screen's switch away from the mission comes with the
+    // in-game screens.
+    if (pauseDialog && pauseDialog->visibleFlag())
+        pauseDialog->hide();
+    returnToCampaign();
+}
+
+void Framework::setPauseDialog(Widget* pDialog)
+{
+    pauseDialog = pDialog;
+}
 
 } // namespace Gui

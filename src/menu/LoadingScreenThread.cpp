@@ -4,6 +4,7 @@
 #include "core/SpinLockGuard.h"
 #include "gui/Image.h"
 #include "gui/Renderer.h"
+#include "gui/Sprite.h"
 #include "menu/LoadingScreen.h"
 #include "platform/os/ThreadPriority.h"
 #include "platform/window/ContextHandoff.h"

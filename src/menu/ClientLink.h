@@ -1,0 +1,30 @@
+#pragma once
+#include "core/StringA.h"
+
+#include <cstdint>
+
+namespace Gui {
+
+// What the framework asks of the game client: the current mission's kind,
+// the next frame's load, a restart and the keyboard queues. The program
+// registers the client's side; without one (tests of the framework alone)
+// the framework takes every mission for none and asks nothing.
+class ClientLink {
+public:
+    // Mission kinds; any other kind is a playable mission.
+    static constexpr int32_t kNoMission = -1;
+    static constexpr int32_t kMenuHolder = 1;
+    static constexpr int32_t kCampaignHolder = 2;
+
+    virtual ~ClientLink() = default;
+    virtual int32_t missionKind() const = 0;
+    // The next frame loads the named mission.
+    virtual void loadNextFrame(const StringA& sName) = 0;
+    // The next frame loads the current mission again.
+    virtual void restartMission() = 0;
+    // Empties the typed characters, virtual keys and key releases queued
+    // from window messages.
+    virtual void clearKeyQueues() = 0;
+};
+
+} // namespace Gui

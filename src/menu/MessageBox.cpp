@@ -1,0 +1,95 @@
+#include "menu/MessageBox.h"
+
+#include "config/Dictionary.h"
+#include "gui/Bin.h"
+#include "gui/Button.h"
+#include "gui/GenericContainer.h"
+#include "gui/Image.h"
+#include "gui/Label.h"
+
+namespace Gui {
+
+namespace {
+
+constexpr const char* kTextStyle = "NewMenu.AStamper14";
+constexpr const char* kBackground = "NewMenu.ListControl.Entry.BgImage";
+constexpr const char* kFrame = "NewMenu.Frame2.Stroke";
+constexpr const char* kButtonFamily = "NewMenu.BigButton";
+
+RefPtr<Label> MakeLabel(const char* pszKey)
+{
+    RefPtr<Label> label = Label::create();
+    label->setStyle(kTextStyle);
+    label->setText(Dictionary::Instance().Translate(pszKey).c_str());
+    return label;
+}
+
+} // namespace
+
+RefPtr<Button> MessageBox::makeButton(const char* pszKey, int32_t nSound)
+{
+    RefPtr<Label> label = MakeLabel(pszKey);
+    const float2 size = label->size();
+    // The face: a container of the button's size with the label in its middle.
+    RefPtr<GenericContainer> face = GenericContainer::create();
+    face->setSizeRequest(size.x, size.y);
+    face->addChildAnchored(label.Get(), _PIVOT::Center, 0.0f, false);
+    RefPtr<Button> button = Button::create();
+    button->setFamily(kButtonFamily);
+    button->setSoundSample(nSound);
+    button->setSizeRequest(size.x, size.y);
+    button->setChild(face.Get());
+    return button;
+}
+
+float2 MessageBox::buttonPlace(float2 buttonSize, float side)
+{
+    const float w = buttonSize.x, h = buttonSize.y;
+    return {0.5f * kWidth - 0.5f * w + side * 0.65f * w, 0.5f * kHeight - 0.5f * h + 0.25f * kHeight};
+}
+
+MessageBox MessageBox::build()
+{
+    MessageBox parts;
+    parts.box = GenericContainer::create();
+    parts.box->setSizeRequest(kWidth, kHeight);
+
+    RefPtr<Image> background = Image::createSized(kBackground, kWidth, kHeight);
+    parts.box->addChildAnchored(background.Get(), _PIVOT::Center, 0.0f, false);
+
+    // A bin draws its frame; the box itself is a free container, which does not.
+    RefPtr<Bin> border = Bin::create();
+    border->setStrokeFamily(kFrame, false);
+    border->setBorderWidth(kBorderWidth);
+    border->setSizeRequest(kWidth, kHeight);
+    parts.box->addChildAnchored(border.Get(), _PIVOT::Center, 1.0f, false);
+
+    RefPtr<GenericContainer> textArea = GenericContainer::create();
+    textArea->setSizeRequest(kWidth, kTextHeight);
+    parts.box->addChildAnchored(textArea.Get(), _PIVOT::TopLeft, 2.0f, false);
+    parts.text = Label::create();
+    parts.text->setStyle(kTextStyle);
+    textArea->addChildAnchored(parts.text.Get(), _PIVOT::Center, 0.0f, false);
+
+    parts.yes = makeButton("YES", kYesSound);
+    parts.box->addChild(parts.yes.Get(), buttonPlace(parts.yes->size(), -1.0f), 3.0f, false);
+    parts.no = makeButton("NO", kNoSound);
+    parts.box->addChild(parts.no.Get(), buttonPlace(parts.no->size(), 1.0f), 3.0f, false);
+    return parts;
+}
+
+void MessageBox::ask(const char* pszQuestion, const sigc::slot<void()>& action)
+{
+    if (!box)
+        return;
+    text->setText(Dictionary::Instance().Translate(pszQuestion).c_str());
+    yes->signalClick.clear();
+    // The button's own click (its sound) stays first; the box goes next, so
+    // that the action finds the dialogs as the box left them.
+    yes->signalClick.connect(sigc::mem_fun(*yes, &Button::onClick));
+    GenericContainer* pBox = box.Get();
+    yes->signalClick.connect([pBox] { pBox->hide(); });
+    yes->signalClick.connect(action);
+}
+
+} // namespace Gui

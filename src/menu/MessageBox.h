@@ -1,0 +1,48 @@
+#pragma once
+#include "core/RefPtr.h"
+#include "core/StringA.h"
+#include "core/Vector.h"
+
+#include <sigc++/sigc++.h>
+
+#include <cstdint>
+
+namespace Gui {
+
+class Button;
+class GenericContainer;
+class Label;
+
+// The yes/no confirmation box of the in-game dialogs: a framed 50 x 20 box
+// with a question over a YES and a NO button. Built once; each question
+// sets the text and what YES does.
+struct MessageBox {
+    static constexpr float kWidth = 50.0f;
+    static constexpr float kHeight = 20.0f;
+    // The question's area: the box's upper part.
+    static constexpr float kTextHeight = kHeight * 0.7f;
+    static constexpr float kBorderWidth = 0.3f;
+    // Interface sounds of the buttons.
+    static constexpr int32_t kYesSound = 0; // ClickDown
+    static constexpr int32_t kNoSound = 1;  // ClickUp
+
+    RefPtr<GenericContainer> box;
+    RefPtr<Label> text;
+    RefPtr<Button> yes;
+    RefPtr<Button> no;
+
+    static MessageBox build();
+
+    // The question (a dictionary key) and YES's answer: its click hides the
+    // box and then runs the action; earlier answers are forgotten.
+    void ask(const char* pszQuestion, const sigc::slot<void()>& action);
+
+    // Where a button of the given size goes in the box (its top-left
+    // corner): YES left of the centre, NO right of it (side -1 or 1).
+    static float2 buttonPlace(float2 buttonSize, float side);
+
+private:
+    static RefPtr<Button> makeButton(const char* pszKey, int32_t nSound);
+};
+
+} // namespace Gui
