@@ -9,6 +9,8 @@
 #include "menu/ClientLink.h"
 #include "menu/MessageBox.h"
 
+#include <sigc++/adaptors/track_obj.h>
+
 namespace Gui {
 
 void Framework::buildMessageBox()
@@ -28,9 +30,18 @@ void Framework::layerDialog(Widget& dialog)
     dialog.signalHide.clear();
     dialog.signalHide.connect(sigc::mem_fun(dialog, &Widget::unparent));
     RefPtr<GenericContainer> layer = pushFadeModal(&dialog);
-    // Hiding the dialog takes its layer away.
-    if (layer)
-        dialog.signalHide.connect(layer->signalHide.make_slot());
+    if (!layer)
+        return;
+    // Hiding the dialog hides its layer, which takes the layer away. The
+    // layer is held until its signal has run (it would go in the middle of
+    // its own emission), and a layer gone otherwise drops the connection.
+    GenericContainer* pLayer = layer.Get();
+    dialog.signalHide.connect(sigc::track_obj(
+        [pLayer] {
+            const RefPtr<GenericContainer> keep(pLayer);
+            pLayer->signalHide.emit();
+        },
+        *pLayer));
 }
 
 void Framework::showInGameDialog(Widget* pDialog)
@@ -39,7 +50,10 @@ void Framework::showInGameDialog(Widget* pDialog)
     if (!pDialog)
         return;
     // The dialog's own preparation (its state, its pages, its report) comes
-    // with the in-game screens that build it.
+    // with the in-game screens that build it; a dialog hidden since its last
+    // showing is shown again.
+    if (!pDialog->visibleFlag())
+        pDialog->show();
     currentScreen.Reset();
     layerDialog(*pDialog);
     m_bSceneUnderGui = false;

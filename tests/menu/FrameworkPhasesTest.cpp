@@ -83,12 +83,15 @@ protected:
         Fw().onLButtonPress();
         Fw().onLButtonRelease();
     }
-    // The widget each modal layer holds above its background.
+    // The dialog each modal layer holds: over the darkened background of
+    // the container that the layer centres.
     static std::vector<Gui::Widget*> Dialogs()
     {
         std::vector<Gui::Widget*> shown;
-        for (const RefPtr<Gui::GenericContainer>& layer : Fw().modalLayers())
-            shown.push_back(layer->getNumChilds() > 1 ? layer->getChild(1) : nullptr);
+        for (const RefPtr<Gui::GenericContainer>& layer : Fw().modalLayers()) {
+            auto* pFade = layer->getNumChilds() ? dynamic_cast<Gui::Container*>(layer->getChild(0)) : nullptr;
+            shown.push_back(pFade && pFade->getNumChilds() > 1 ? pFade->getChild(1) : nullptr);
+        }
         return shown;
     }
 
@@ -186,6 +189,7 @@ TEST_F(LoadingPhases, NoGoesBackToThePauseDialogAndYesAnswersTheQuestion)
     pause->setSizeRequest(40.0f, 40.0f);
     Fw().setPauseDialog(pause.Get());
     m_link.kind = 0;
+    m_link.asked.clear();
 
     Fw().showPauseDialog();
     EXPECT_EQ(Dialogs(), std::vector<Gui::Widget*>{pause.Get()});
