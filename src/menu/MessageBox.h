@@ -2,16 +2,15 @@
 #include "core/RefPtr.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
+#include "gui/Button.h"
+#include "gui/GenericContainer.h"
+#include "gui/Label.h"
 
 #include <sigc++/sigc++.h>
 
 #include <cstdint>
 
 namespace Gui {
-
-class Button;
-class GenericContainer;
-class Label;
 
 // The yes/no confirmation box of the in-game dialogs: a framed 50 x 20 box
 // with a question over a YES and a NO button. Built once; each question
