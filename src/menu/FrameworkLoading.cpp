@@ -123,8 +123,7 @@ void Framework::createPages()
 {
     if (!cursor)
         cursor = Cursor::create();
-    if (cursor->visibleFlag())
-        cursor->hide();
+    hideCursor();
     if (!debugLayer) {
         debugLayer = DebugLayer::create();
         if (debugLayer->visibleFlag())
@@ -145,8 +144,7 @@ void Framework::setupLoadingScreen()
     setFocus(nullptr);
     modals.clear();
     currentScreen = loadingScreen;
-    if (cursor && cursor->visibleFlag())
-        cursor->hide();
+    hideCursor();
     if (loadingScreen)
         LoadingScreen::StartLoadingScreenThread(*loadingScreen);
     m_bSceneUnderGui = false;
@@ -188,8 +186,7 @@ void Framework::closeLoadingScreen(bool bWaitForKey)
             pLink->clearKeyQueues();
     }
     showScreen(nullptr);
-    if (cursor && cursor->visibleFlag())
-        cursor->hide();
+    hideCursor();
     dxut::RaiseWindow();
 }
 
