@@ -3,7 +3,7 @@
 #include "environment/EnvironmentObject.h"
 
 #include "config/FrameValues.h"
-#include "core/SpinLockGuard.h"
+#include "render/DeviceLockGuard.h"
 #include "edax/RecordField.h"
 #include "render/CAPID3D.h"
 #include "view/CCamera.h"
@@ -20,7 +20,7 @@ void SwitchQueue(CCamera& camera, bool bOn)
         camera.EnablePostEffects(bOn);
         return;
     }
-    SpinLockGuard guard(g_pAPI3D->GetLock());
+    DeviceLockGuard guard(g_pAPI3D->GetLock());
     camera.EnablePostEffects(bOn);
 }
 

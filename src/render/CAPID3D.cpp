@@ -70,6 +70,16 @@ CAPID3D::~CAPID3D()
         g_pAPI3D = nullptr;
 }
 
+void CAPID3D::Lock()
+{
+    DeviceLockGuard::Enter(m_Lock);
+}
+
+void CAPID3D::Unlock()
+{
+    DeviceLockGuard::Leave(m_Lock);
+}
+
 void CAPID3D::CreateEffect(RefPtr<API3DEffect>& out, const StringA& sName, uint32_t dwMask,
                            const EffectMacroList* pMacros)
 {

@@ -131,9 +131,11 @@ public:
     virtual void AddDeviceResource(API3DResource*) {}
     virtual void RemoveDeviceResource(API3DResource*) {}
 
-    // The device lock, whatever m_bLockEnabled says.
-    void Lock() { m_Lock.Lock(); }
-    void Unlock() { m_Lock.Unlock(); }
+    // The device lock, whatever m_bLockEnabled says; while a second thread
+    // draws, the GL context goes with it as with the scoped guards, so a
+    // scene drawn during a load has the context for every call inside it.
+    void Lock();
+    void Unlock();
     RecursiveSpinLock& GetLock() { return m_Lock; }
     // Whether scoped device guards lock (1 while a second drawing thread runs).
     void SetLockEnabled(bool bEnabled) { m_bLockEnabled.store(bEnabled ? 1 : 0); }

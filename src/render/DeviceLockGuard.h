@@ -15,27 +15,37 @@ public:
     explicit DeviceLockGuard(RecursiveSpinLock& lock, bool bActive = true, Claim claim = Claim::No) noexcept
         : m_pLock(&lock), m_bActive(bActive)
     {
-        if (!m_bActive)
-            return;
-        const bool bOuter = m_pLock->GetOwner() != RecursiveSpinLock::CurrentThreadId();
+        if (m_bActive)
+            Enter(*m_pLock, claim);
+    }
+    ~DeviceLockGuard()
+    {
+        if (m_bActive)
+            Leave(*m_pLock);
+    }
+
+    // One level of the lock taken and given back without a scope (a scene's
+    // begin and end), carrying the context as the guard does.
+    static void Enter(RecursiveSpinLock& lock, Claim claim = Claim::No) noexcept
+    {
+        const bool bOuter = lock.GetOwner() != RecursiveSpinLock::CurrentThreadId();
         if (bOuter && claim == Claim::Yes)
             dxut::ClaimContext(true);
         else if (bOuter && dxut::IsHandingOffContext())
             dxut::YieldToClaim();
-        m_pLock->Lock();
+        lock.Lock();
         if (claim == Claim::Yes)
             dxut::ClaimContext(false);
-        if (m_pLock->GetDepth() == 1)
+        if (lock.GetDepth() == 1)
             dxut::AcquireContext();
     }
-    ~DeviceLockGuard()
+    static void Leave(RecursiveSpinLock& lock) noexcept
     {
-        if (!m_bActive)
-            return;
-        if (m_pLock->GetDepth() == 1)
+        if (lock.GetDepth() == 1)
             dxut::ReleaseContext();
-        m_pLock->Unlock();
+        lock.Unlock();
     }
+
     DeviceLockGuard(const DeviceLockGuard&) = delete;
     DeviceLockGuard& operator=(const DeviceLockGuard&) = delete;
 

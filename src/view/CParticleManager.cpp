@@ -1,7 +1,7 @@
 #include "view/CParticleManager.h"
 
 #include "config/ICamera.h"
-#include "core/SpinLockGuard.h"
+#include "render/DeviceLockGuard.h"
 #include "render/CAPID3D.h"
 #include "render/ShaderConstantProviders.h"
 #include "render/VERTEXDECLARATION.h"
@@ -138,7 +138,7 @@ void CParticleManager::SortAndUpload() {
     if (!g_pAPI3D)
         return;
     GpuSortTarget& target = m_targets[1];
-    SpinLockGuard guard(g_pAPI3D->GetLock());
+    DeviceLockGuard guard(g_pAPI3D->GetLock());
     if (target.nVertexCount == 0 || target.dwStride == 0 || target.vertices.empty())
         return;
     target.ReserveDevice();

@@ -43,9 +43,15 @@ TEST(KorvaneProgram, DrawsTheMainCamerasClearedFrameAndQuitsAfterFrames) {
     EXPECT_EQ(image.width, 320);
     EXPECT_EQ(image.height, 240);
     // The menu mission's scene is empty: its main camera's frame, cleared to
-    // black, is the picture.
-    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {160, 120}, {0, 239}, {319, 239}})
+    // black, is the picture, and the menus' pointer stands over it where it
+    // starts, at the middle of the screen.
+    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {100, 120}, {0, 239}, {319, 239}})
         EXPECT_EQ(image.PixelRgb(x, y), 0x000000u) << x << "," << y;
+    int nPointer = 0;
+    for (int y = 120; y < 140; ++y)
+        for (int x = 160; x < 176; ++x)
+            nPointer += image.PixelRgb(x, y) != 0x000000u;
+    EXPECT_GT(nPointer, 50) << "the pointer is drawn";
 }
 
 TEST(KorvaneProgram, AMissionsBoatIsSeenThroughTheMainCamera) {
@@ -95,7 +101,9 @@ TEST(KorvaneProgram, LauncherChoicesTheProgramCannotHonourFallBack) {
         ASSERT_TRUE(dxut::LoadBmp(shot, image));
         EXPECT_EQ(image.width, 1024);
         EXPECT_EQ(image.height, 768);
-        EXPECT_EQ(image.PixelRgb(512, 384), 0x000000u);
+        // Cleared to black but for the pointer at the middle.
+        EXPECT_EQ(image.PixelRgb(500, 384), 0x000000u);
+        EXPECT_NE(image.PixelRgb(514, 390), 0x000000u);
         ExpectInOrder(player.Log(), {kStartedBanner, c.logged, kDestroyedBanner});
     }
 }

@@ -71,7 +71,10 @@ public:
 
 private:
     int RunCommand(const std::string& arguments, const std::string& screenshot, const std::string& redirect) const {
-        std::string command = "XDG_DATA_HOME='" + m_home.str() + "' " + m_env;
+        // A GL call made with no context current (the context is handed
+        // between threads while a mission loads) aborts the program instead
+        // of quietly doing nothing.
+        std::string command = "__GLVND_APP_ERROR_CHECKING=1 XDG_DATA_HOME='" + m_home.str() + "' " + m_env;
         if (!screenshot.empty())
             command += "KORVANE_SCREENSHOT='" + screenshot + "' ";
         command += "'" + m_program + "' " + arguments + redirect;

@@ -15,6 +15,7 @@
 #include "platform/gpu/Formats.h"
 #include "platform/window/ContextHandoff.h"
 #include "platform/window/Dxut.h"
+#include "render/RenderTargetSet.h"
 #include "render/TextureLoadParams.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +343,45 @@ TEST_F(LoadingScreenFixture, MainThreadLoadsTexturesWhileTheLoaderDraws)
     dxut::BmpImage shown;
     ASSERT_TRUE(dxut::ReadBackBuffer(shown));
     EXPECT_EQ(shown.PixelRgb(kDeviceSize / 2, kDeviceSize / 2) & 0xFFFF00u, 0xC04000u);
+}
+
+// A scene the main thread draws during a load (a texture made by drawing, as
+// the sea and the sky make theirs) holds the device lock from its begin to
+// its end: it must hold the GL context for as long, or every call inside it
+// goes nowhere and the texture stays empty.
+TEST_F(LoadingScreenFixture, SceneDrawnOnTheMainThreadWhileTheLoaderDrawsReachesItsTarget)
+{
+    LoadingScreen& screen = Screen();
+    std::atomic<int> passes{0};
+    LoadingScreen::setPass([&] {
+        m_pApi->Present();
+        ++passes;
+    });
+    TextureLoadParams params;
+    params.Width = params.Height = 8;
+    params.MipLevels = 1;
+    params.Format = gpu::FMT_A8R8G8B8;
+    params.Usage = TextureLoadParams::USAGE_RENDERTARGET;
+    RefPtr<API3DBaseTexture> target;
+    m_pApi->CreateTextureDesc(target, params);
+    ASSERT_TRUE(target);
+    LoadingScreen::StartLoadingScreenThread(screen);
+    ASSERT_TRUE(WaitFor(passes, 1));
+    const float4 red(1.0f, 0.0f, 0.0f, 1.0f);
+    m_pApi->BeginScene();
+    EXPECT_TRUE(dxut::HasContext()) << "the scene's lock carries the context";
+    m_pApi->SetRenderTarget(RenderTargetSet(target, false, -1), false);
+    m_pApi->Clear(CAPID3D::CLEAR_TARGET, &red, 1.0f, 0, 0, nullptr);
+    m_pApi->EndScene();
+    EXPECT_FALSE(dxut::HasContext()) << "and lets it go with the scene";
+    ASSERT_TRUE(WaitFor(passes, passes.load() + 1)) << "the loader draws again after the scene";
+    LoadingScreen::StopLoadingScreenThread(screen);
+    m_pApi->RestoreDefaultTargets(false, nullptr);
+    m_pApi->DrawTextureFullScreen(target.Get());
+    m_pApi->Present();
+    dxut::BmpImage shown;
+    ASSERT_TRUE(dxut::ReadBackBuffer(shown));
+    EXPECT_EQ(shown.PixelRgb(kDeviceSize / 2, kDeviceSize / 2), 0xFF0000u);
 }
 
 } // namespace
