@@ -95,6 +95,11 @@ public:
     bool IsInLogic() const { return CurrentFrame().bInLogic; }
     void SetInLogic(bool bInLogic) { CurrentFrame().bInLogic = bInLogic; }
     int32_t GetGuiMode() const { return m_nGuiMode; }
+    void SetGuiMode(int32_t nMode) { m_nGuiMode = nMode; }
+    bool IsMainMenuShown() const { return m_bMainMenuShown; }
+    // The current mission's scene root, or the mission manager's.
+    ISceneRoot* GetMissionRoot() const;
+    void SetMainMenuShown(bool bShown) { m_bMainMenuShown = bShown; }
     const INITIAL_PARAMS& GetParams() const { return m_params; }
     GameSettings& GetGameSettings() { return *m_pGameSettings; }
     InputSettings& GetInputSettings() { return *m_pInputSettings; }
@@ -122,10 +127,10 @@ private:
     void TearDownMission();
     void StartMission(const RefPtr<IMission>& pMission);
     void ShowMissionScreen();
-    ISceneRoot* GetMissionRoot() const;
     StringA GetSnapshotFolder() const;
 
     int32_t m_nGuiMode = GuiDrawn;
+    bool m_bMainMenuShown = false;
     RefPtr<IMission> m_pMission;
     LIST<RefPtr<IMission>> m_lRunning;
     bool m_bQuit = false;

@@ -1,6 +1,8 @@
 #include "app/MenuClientLink.h"
 
 #include "app/GameClient.h"
+#include "config/ISceneRoot.h"
+#include "view/CCamera.h"
 
 int32_t MenuClientLink::missionKind() const
 {
@@ -21,4 +23,21 @@ void MenuClientLink::restartMission()
 void MenuClientLink::clearKeyQueues()
 {
     m_client.ClearKeyQueues();
+}
+
+void MenuClientLink::setGuiStep(int32_t nState)
+{
+    m_client.SetGuiMode(nState);
+}
+
+void MenuClientLink::setMainMenuShown(bool bShown)
+{
+    m_client.SetMainMenuShown(bShown);
+}
+
+void MenuClientLink::resumeCameraControl()
+{
+    ISceneRoot* pRoot = m_client.GetMissionRoot();
+    if (auto* pCamera = pRoot ? dynamic_cast<CCamera*>(pRoot->GetCamera()) : nullptr)
+        pCamera->ResumePolicyInput();
 }

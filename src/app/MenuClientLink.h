@@ -13,6 +13,9 @@ public:
     void loadNextFrame(const StringA& sName) override;
     void restartMission() override;
     void clearKeyQueues() override;
+    void setGuiStep(int32_t nState) override;
+    void setMainMenuShown(bool bShown) override;
+    void resumeCameraControl() override;
 
 private:
     CGameClient& m_client;

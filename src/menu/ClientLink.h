@@ -25,6 +25,14 @@ public:
     // Empties the typed characters, virtual keys and key releases queued
     // from window messages.
     virtual void clearKeyQueues() = 0;
+    // The client's GUI step: 0 while the loader thread draws (the main
+    // thread draws no GUI), 2 once it has stopped (drawn again from the
+    // client's next GUI step).
+    virtual void setGuiStep(int32_t nState) = 0;
+    // Whether the main menu is the current page.
+    virtual void setMainMenuShown(bool bShown) = 0;
+    // Gives the player the current camera's policies back.
+    virtual void resumeCameraControl() = 0;
 };
 
 } // namespace Gui

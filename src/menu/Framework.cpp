@@ -12,6 +12,7 @@
 #include "gui/Renderer.h"
 #include "gui/Skin.h"
 #include "gui/VideoScreen.h"
+#include "menu/ClientLink.h"
 #include "menu/LoadingScreen.h"
 #include "render/CAPID3D.h"
 
@@ -78,6 +79,10 @@ Framework::Framework()
     widgetSignalSlots.push_back(debugLayerQuery().connect([this] { return debugLayer.Get(); }));
     widgetSignalSlots.push_back(
         ingameScreenQuery().connect([this] { return ingameScreen && currentScreen == ingameScreen; }));
+    widgetSignalSlots.push_back(LoadingScreen::signalGuiStep.connect([](int32_t nState) {
+        if (ClientLink* pLink = clientLink())
+            pLink->setGuiStep(nState);
+    }));
     signalMissionLoading.connect(sigc::mem_fun(*this, &Framework::onMissionLoading));
     signalMissionLoaded.connect(sigc::mem_fun(*this, &Framework::onMissionLoaded));
     // The intro's page: the menus follow the video.
@@ -143,6 +148,8 @@ void Framework::showScreen(Widget* pWidget)
     setFocus(nullptr);
     modals.clear();
     currentScreen = pWidget;
+    if (ClientLink* pLink = clientLink())
+        pLink->setMainMenuShown(pWidget && pWidget == mainMenu.Get());
     // Hover states follow the cursor from the first frame.
     if (currentScreen && cursor) {
         const float2 point = cursor->position();
@@ -193,6 +200,8 @@ void Framework::setupIngameScreen()
             pDialog->hide();
     setFocus(nullptr);
     modals.clear();
+    if (ClientLink* pLink = clientLink())
+        pLink->resumeCameraControl();
 }
 
 void Framework::setupIngameScreen(const StringA&)

@@ -39,9 +39,15 @@ public:
     void loadNextFrame(const StringA& sName) override { asked.push_back(std::string("load ") + sName.c_str()); }
     void restartMission() override { asked.push_back("restart"); }
     void clearKeyQueues() override { asked.push_back("clear keys"); }
+    void setGuiStep(int32_t nState) override { guiSteps.push_back(nState); }
+    void setMainMenuShown(bool bShown) override { mainMenuShown = bShown; }
+    void resumeCameraControl() override { ++cameraResumes; }
 
     int32_t kind = kNoMission;
     std::vector<std::string> asked;
+    std::vector<int32_t> guiSteps;
+    bool mainMenuShown = true;
+    int cameraResumes = 0;
 };
 
 class FrameworkPhases : public guitest::GuiDeviceFixture {
@@ -125,6 +131,23 @@ TEST_F(FrameworkPhases, OnlyTheFirstLoadOfTheProcessCompilesTheShaders)
     EXPECT_EQ(preloaded, 1) << "the effects are preloaded once";
     EXPECT_EQ(initializing, 3);
     EXPECT_EQ(complete, 3);
+}
+
+// What the client is told around a load: its GUI step stops while the
+// loader thread draws and starts again after; no page is the main menu (an
+// empty page is not the missing main menu); only the full in-game set-up
+// gives the camera back to the player.
+TEST_F(FrameworkPhases, TheClientIsToldOfTheGuiStepTheMainMenuAndTheCamera)
+{
+    Fw().initialize(StringA());
+    EXPECT_EQ(m_link.guiSteps, std::vector<int32_t>{0});
+    Fw().closeLoadingScreen(false);
+    EXPECT_EQ(m_link.guiSteps, (std::vector<int32_t>{0, 2}));
+    EXPECT_FALSE(m_link.mainMenuShown);
+    Fw().setupIngameScreen(StringA("named"));
+    EXPECT_EQ(m_link.cameraResumes, 0);
+    Fw().setupIngameScreen();
+    EXPECT_EQ(m_link.cameraResumes, 1);
 }
 
 // The other cases, in a process of their own (the shaders' first
