@@ -104,6 +104,10 @@ TEST_F(IntroScreenVideo, TheBuiltLogoPlaysOnTheFrameworksVideoScreenAndEndsByIts
     EXPECT_GT(seconds, 1.5) << "it ran for the length of its sound";
     EXPECT_FALSE(pScreen->isPlaying());
     EXPECT_EQ(VideoManager::Instance().Find(0), nullptr) << "closed in the table";
+    // The menus follow the video: the main menu's set-up leaves the video
+    // screen and shows the scene under the GUI.
+    EXPECT_NE(framework.getRoot(), pScreen);
+    EXPECT_TRUE(framework.m_bSceneUnderGui);
 
     m_pSound->Stop();
     m_pSound.reset();
