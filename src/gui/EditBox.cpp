@@ -20,112 +20,115 @@ RefPtr<EditBox> EditBox::create()
 void EditBox::init()
 {
     Bin::init();
-    root = GenericContainer::create();
-    frame = GenericContainer::create();
-    client = GenericContainer::create();
-    background = Image::create();
-    label = Label::create();
-    root->addChild(background.Get(), {0.0f, 0.0f}, 0.0f, false);
-    root->addChild(frame.Get(), {0.0f, 0.0f}, 0.0f, false);
-    root->addChild(client.Get(), {0.0f, 0.0f}, 0.0f, false);
-    client->addChildAnchored(label.Get(), _PIVOT::Center, 0.0f, false);
-    setChild(root.Get());
+    m_nCaretPos = 0;
+    m_caretSymbol = '|';
+    m_sAcceptableSymbols = "";
+    m_pFrame = GenericContainer::create();
+    m_pStroke = GenericContainer::create();
+    m_pTextArea = GenericContainer::create();
+    m_pBgImage = Image::create();
+    m_pLabel = Label::create();
+    m_pFrame->addChild(m_pBgImage.Get(), {0.0f, 0.0f}, 0.0f, false);
+    m_pFrame->addChild(m_pStroke.Get(), {0.0f, 0.0f}, 0.0f, false);
+    m_pFrame->addChild(m_pTextArea.Get(), {0.0f, 0.0f}, 0.0f, false);
+    m_pTextArea->addChildAnchored(m_pLabel.Get(), _PIVOT::Center, 0.0f, false);
+    setChild(m_pFrame.Get());
     setFamily("");
 }
 
 void EditBox::onSizeChange()
 {
-    if (!root)
+    if (!m_pFrame)
         return;
     const float2 extent = size();
-    const float s = strokeWidth;
-    root->setSizeRequest(extent.x, extent.y);
-    background->setSizeRequest(extent.x, extent.y);
-    frame->setSizeRequest(extent.x, extent.y);
-    client->setSizeRequest(extent.x - 2.0f * s, extent.y - 2.0f * s);
-    label->setSizeRequest(extent.x - 2.0f * s, extent.y - 2.0f * s);
-    root->moveChild(client.Get(), {s, s});
+    const float s = m_fStrokeWidth;
+    m_pFrame->setSizeRequest(extent.x, extent.y);
+    m_pBgImage->setSizeRequest(extent.x, extent.y);
+    m_pStroke->setSizeRequest(extent.x, extent.y);
+    m_pTextArea->setSizeRequest(extent.x - 2.0f * s, extent.y - 2.0f * s);
+    m_pLabel->setSizeRequest(extent.x - 2.0f * s, extent.y - 2.0f * s);
+    m_pFrame->moveChild(m_pTextArea.Get(), {s, s});
 }
 
 void EditBox::setFamily(const StringA& name)
 {
-    family = name.IsEmpty() ? StringA(kDefaultFamily) : name;
-    if (frame)
-        frame->setStrokeFamily(family + ".Stroke", true);
-    if (background)
-        background->setBitmap(family + ".BgImage", true);
-    if (label)
-        label->setStyle(family + ".Font");
+    m_sFamily = name.IsEmpty() ? StringA(kDefaultFamily) : name;
+    if (m_pStroke)
+        m_pStroke->setStrokeFamily(m_sFamily + ".Stroke", true);
+    if (m_pBgImage)
+        m_pBgImage->setBitmap(m_sFamily + ".BgImage", true);
+    if (m_pLabel)
+        m_pLabel->setStyle(m_sFamily + ".Font");
 }
 
 void EditBox::setText(const StringA& newText, uint32_t caret)
 {
-    if (!label)
+    if (!m_pLabel)
         return;
-    text = newText;
+    m_sText = newText;
     updateDisplayText();
     setCaretPos(caret);
 }
 
 void EditBox::updateDisplayText()
 {
-    if (!passwordMode) {
-        displayText = text;
+    if (!m_bPasswordMode) {
+        m_sDisplayText = m_sText;
         return;
     }
-    displayText.SetLength(text.GetLength(), false);
-    std::fill_n(displayText.GetBuffer(), text.GetLength(), '*');
+    m_sDisplayText.SetLength(m_sText.GetLength(), false);
+    std::fill_n(m_sDisplayText.GetBuffer(), m_sText.GetLength(), '*');
 }
 
 void EditBox::setCaretPos(uint32_t position)
 {
-    const uint32_t length = displayText.GetLength();
+    const uint32_t length = m_sDisplayText.GetLength();
     if (position > length && position != kNoCaret)
         position = length;
-    caretPos = position;
-    if (!label)
+    m_nCaretPos = position;
+    if (!m_pLabel)
         return;
     if (position == kNoCaret || !inFocus()) {
-        label->setText(displayText.c_str());
+        m_pLabel->setText(m_sDisplayText.c_str());
         return;
     }
-    StringA shown = displayText.Left(position);
-    shown += caretChar;
-    shown += displayText.Substr(position);
-    label->setText(shown.c_str());
+    StringA shown = m_sDisplayText.Left(position);
+    shown += m_caretSymbol;
+    shown += m_sDisplayText.Substr(position);
+    m_pLabel->setText(shown.c_str());
 }
 
 void EditBox::setMaxCharCount(uint32_t count)
 {
-    caretPos = std::min(caretPos, count);
-    maxChars = count;
-    if (text.GetLength() > count)
-        text = text.Left(count);
+    m_nCaretPos = std::min(m_nCaretPos, count);
+    m_nMaxCharCount = count;
+    if (m_sText.GetLength() > count)
+        m_sText = m_sText.Left(count);
     updateDisplayText();
-    setCaretPos(caretPos);
+    setCaretPos(m_nCaretPos);
 }
 
 void EditBox::setPasswordMode(bool mode)
 {
-    if (mode == passwordMode)
+    if (mode == m_bPasswordMode)
         return;
-    passwordMode = mode;
+    m_bPasswordMode = mode;
     updateDisplayText();
-    setCaretPos(caretPos);
+    setCaretPos(m_nCaretPos);
 }
 
 void EditBox::setAcceptableSymbols(const StringA& symbols, bool accept)
 {
-    acceptableSymbols = symbols;
-    rejectListed = !accept;
+    m_sAcceptableSymbols = symbols;
+    m_bSymbolsExcluded = !accept;
 }
 
 bool EditBox::accepts(char symbol) const
 {
-    if (acceptableSymbols.IsEmpty())
+    if (m_sAcceptableSymbols.IsEmpty())
         return true;
-    const bool listed = acceptableSymbols.Find(symbol) >= 0;
-    return listed != rejectListed;
+    const bool listed = m_sAcceptableSymbols.Find(symbol) >= 0;
+    return listed != m_bSymbolsExcluded;
 }
 
 void EditBox::onTakeFocus()
@@ -137,9 +140,9 @@ void EditBox::onTakeFocus()
 void EditBox::onLooseFocus()
 {
     Bin::onLooseFocus();
-    if (label)
-        label->setText(displayText.c_str());
-    signalEditFinished.emit();
+    if (m_pLabel)
+        m_pLabel->setText(m_sDisplayText.c_str());
+    m_signalEditEnd.emit();
 }
 
 void EditBox::onLButtonPress()
@@ -154,7 +157,7 @@ void EditBox::onLButtonPress()
 void EditBox::onKeyPress(uint32_t code)
 {
     Bin::onKeyPress(code);
-    if (!label || !inFocus())
+    if (!m_pLabel || !inFocus())
         return;
     const auto key = uint8_t(code & 0xFF);
     if (code & keys::kVirtual) {
@@ -168,8 +171,8 @@ void EditBox::onKeyPress(uint32_t code)
     case keys::kBackspace:
         // Only a caret inside the text or at its end has a character
         // before it; the hidden caret has none.
-        if (caretPos > 0 && caretPos <= text.GetLength())
-            setText(text.Left(caretPos - 1) + text.Substr(caretPos), caretPos - 1);
+        if (m_nCaretPos > 0 && m_nCaretPos <= m_sText.GetLength())
+            setText(m_sText.Left(m_nCaretPos - 1) + m_sText.Substr(m_nCaretPos), m_nCaretPos - 1);
         break;
     default:
         typeCharacter(char(key));
@@ -186,14 +189,14 @@ void EditBox::onVirtual(uint8_t key)
         break;
     case keys::kDelete:
         if (caretBeforeCharacter())
-            setText(text.Left(caretPos) + text.Substr(caretPos + 1), caretPos);
+            setText(m_sText.Left(m_nCaretPos) + m_sText.Substr(m_nCaretPos + 1), m_nCaretPos);
         break;
     case keys::kLeft:
-        if (caretPos > 0)
-            setCaretPos(caretPos - 1);
+        if (m_nCaretPos > 0)
+            setCaretPos(m_nCaretPos - 1);
         break;
     case keys::kRight:
-        setCaretPos(caretPos + 1);
+        setCaretPos(m_nCaretPos + 1);
         break;
     default:
         break;
@@ -203,18 +206,18 @@ void EditBox::onVirtual(uint8_t key)
 void EditBox::typeCharacter(char symbol)
 {
     // A zero byte would end the text where it stands.
-    if (symbol == '\0' || text.GetLength() >= maxChars || !accepts(symbol))
+    if (symbol == '\0' || m_sText.GetLength() >= m_nMaxCharCount || !accepts(symbol))
         return;
-    if (caretPos > text.GetLength()) {
+    if (m_nCaretPos > m_sText.GetLength()) {
         // No caret shown: the character has nowhere to go, and the caret
         // comes back at the end.
-        setText(text, caretPos + 1);
+        setText(m_sText, m_nCaretPos + 1);
         return;
     }
-    StringA typed = text.Left(caretPos);
+    StringA typed = m_sText.Left(m_nCaretPos);
     typed += symbol;
-    typed += text.Substr(caretPos);
-    setText(typed, caretPos + 1);
+    typed += m_sText.Substr(m_nCaretPos);
+    setText(typed, m_nCaretPos + 1);
 }
 
 } // namespace Gui

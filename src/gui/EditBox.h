@@ -23,9 +23,6 @@ public:
     static constexpr uint32_t kCaretAtEnd = 0xFFFFFFFF;
     static constexpr const char* kDefaultFamily = "NewMenu.EditBox";
 
-    // Emitted when the box loses the focus.
-    sigc::signal<void()> signalEditFinished;
-
     ~EditBox() override;
     static RefPtr<EditBox> create();
 
@@ -41,24 +38,24 @@ public:
     // The script form: the caret goes to the end.
     void setText(const StringA& newText) { setText(newText, kCaretAtEnd); }
 
-    const StringA& getText() const noexcept { return text; }
-    const StringA& getDisplayText() const noexcept { return displayText; }
+    const StringA& getText() const noexcept { return m_sText; }
+    const StringA& getDisplayText() const noexcept { return m_sDisplayText; }
     void setCaretPos(uint32_t position = kCaretAtEnd);
-    uint32_t getCaretPos() const noexcept { return caretPos; }
+    uint32_t getCaretPos() const noexcept { return m_nCaretPos; }
     void setMaxCharCount(uint32_t count);
-    uint32_t getMaxCharCount() const noexcept { return maxChars; }
+    uint32_t getMaxCharCount() const noexcept { return m_nMaxCharCount; }
     void setPasswordMode(bool mode);
-    bool getPasswordMode() const noexcept { return passwordMode; }
+    bool getPasswordMode() const noexcept { return m_bPasswordMode; }
     // With accept the listed characters are the only ones typed; without it
     // they are the ones refused. An empty list accepts everything.
     void setAcceptableSymbols(const StringA& symbols, bool accept);
     void setFamily(const StringA& name);
-    const StringA& getFamily() const noexcept { return family; }
-    // The client's inset; it takes effect at the next layout.
-    void setStrokeWidth(float width) noexcept { strokeWidth = width; }
-    float getStrokeWidth() const noexcept { return strokeWidth; }
+    const StringA& getFamily() const noexcept { return m_sFamily; }
+    // The text area's inset; it takes effect at the next layout.
+    void setStrokeWidth(float width) noexcept { m_fStrokeWidth = width; }
+    float getStrokeWidth() const noexcept { return m_fStrokeWidth; }
 
-    Label* getLabel() const noexcept { return label.Get(); }
+    Label* getLabel() const noexcept { return m_pLabel.Get(); }
 
 protected:
     EditBox() = default;
@@ -70,23 +67,31 @@ private:
     void onVirtual(uint8_t key);
     // Whether the caret lies on a character of the text (not at its end,
     // and not hidden).
-    bool caretBeforeCharacter() const noexcept { return caretPos < text.GetLength(); }
+    bool caretBeforeCharacter() const noexcept { return m_nCaretPos < m_sText.GetLength(); }
 
-    RefPtr<Label> label;
-    RefPtr<Image> background;
-    RefPtr<GenericContainer> root;
-    RefPtr<GenericContainer> frame;
-    RefPtr<GenericContainer> client;
-    float strokeWidth = 0.0f;
-    StringA family{kDefaultFamily};
-    char caretChar = '|';
-    uint32_t caretPos = 0;
-    uint32_t maxChars = 0xFFFFFFFF;
-    StringA displayText;
-    StringA text;
-    bool passwordMode = false;
-    bool rejectListed = false;
-    StringA acceptableSymbols;
+    RefPtr<Label> m_pLabel;
+    RefPtr<Image> m_pBgImage;
+    // The box's single child, holding the background, the stroke and the
+    // text area.
+    RefPtr<GenericContainer> m_pFrame;
+    RefPtr<GenericContainer> m_pStroke;
+    RefPtr<GenericContainer> m_pTextArea;
+    float m_fStrokeWidth = 0.03f;
+    StringA m_sFamily;
+    // Set by init.
+    char m_caretSymbol = '\0';
+    uint32_t m_nCaretPos = 0;
+    uint32_t m_nMaxCharCount = 0xFFFFFFFF;
+    StringA m_sDisplayText;
+    StringA m_sText;
+    bool m_bPasswordMode = false;
+    // When set, the listed symbols are the refused ones.
+    bool m_bSymbolsExcluded = false;
+    StringA m_sAcceptableSymbols;
+
+public:
+    // Emitted when the box loses the focus; declared last, so it goes first.
+    sigc::signal<void()> m_signalEditEnd;
 };
 
 } // namespace Gui

@@ -1,6 +1,6 @@
-// The edit box's typing rules, caret, filter, limit, password mask, focus and
-// layout, driven by key codes as the framework hands them to the focused
-// widget.
+// The edit box's construction, typing rules, caret, filter, limit, password
+// mask, focus and layout, driven by key codes as the framework hands them to
+// the focused widget.
 #include "GuiTestSupport.h"
 
 #include "gui/EditBox.h"
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         box = EditBox::create();
-        box->signalEditFinished.connect([this] { ++finished; });
+        box->m_signalEditEnd.connect([this] { ++finished; });
     }
     void Focus() { box->send(Gui::WidgetEvent::LButtonPress); }
     void Type(const std::string& keys)
@@ -42,6 +42,45 @@ protected:
     RefPtr<EditBox> box;
     int finished = 0;
 };
+
+// A box as its constructor leaves it, before init builds its parts.
+class BareEditBox : public EditBox {
+public:
+    BareEditBox() = default;
+};
+
+TEST(EditBox, ConstructionLeavesThePartsToInitWhichAppliesTheDefaultFamily)
+{
+    RefPtr<BareEditBox> bare(new BareEditBox);
+    EXPECT_FALSE(bare->getLabel());
+    EXPECT_FALSE(bare->getChildWidget());
+    EXPECT_TRUE(bare->getFamily().IsEmpty());
+    EXPECT_FLOAT_EQ(bare->getStrokeWidth(), 0.03f);
+    EXPECT_EQ(bare->getCaretPos(), 0u);
+    EXPECT_EQ(bare->getMaxCharCount(), 0xFFFFFFFFu);
+    EXPECT_FALSE(bare->getPasswordMode());
+    EXPECT_TRUE(bare->getText().IsEmpty());
+    bare->setText("ignored without a label");
+    EXPECT_TRUE(bare->getText().IsEmpty());
+
+    RefPtr<EditBox> box = EditBox::create();
+    EXPECT_STREQ(box->getFamily().c_str(), "NewMenu.EditBox");
+    EXPECT_FLOAT_EQ(box->getStrokeWidth(), 0.03f);
+    ASSERT_TRUE(box->getLabel());
+    EXPECT_STREQ(box->getLabel()->getStyle().c_str(), "NewMenu.EditBox.Font");
+    box->setFamily("Chat");
+    EXPECT_STREQ(box->getLabel()->getStyle().c_str(), "Chat.Font");
+}
+
+TEST_F(EditBoxKeys, ANewBoxTakesEveryCharacterUnmaskedAndWithoutLimit)
+{
+    Focus();
+    const std::string all = "az AZ09!~|*\x7f\x80\xff";
+    Type(all);
+    EXPECT_EQ(std::string(box->getText().c_str()), all);
+    EXPECT_EQ(std::string(box->getDisplayText().c_str()), all);
+    EXPECT_EQ(box->getCaretPos(), all.size());
+}
 
 TEST_F(EditBoxKeys, KeysEditTheTextAtTheCaretWhichIsDrawnIntoTheLabel)
 {
@@ -98,6 +137,39 @@ TEST_F(EditBoxKeys, AFullBoxIgnoresCharactersButStillEditsAndMoves)
     EXPECT_EQ(Shown(), "he|");
 }
 
+TEST_F(EditBoxKeys, ALimitCutsTheTextAndTheCaretAndKeepsACaretBeforeItInPlace)
+{
+    struct Case {
+        const char* start;
+        uint32_t caret;
+        bool password;
+        uint32_t limit;
+        const char* text;
+        uint32_t caretAfter;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"abcde", 5, false, 3, "abc", 3, "abc|"},
+        {"abcde", 1, false, 3, "abc", 1, "a|bc"},
+        {"abcde", 5, true, 3, "abc", 3, "***|"},
+        {"ab", 2, false, 3, "ab", 2, "ab|"},
+        {"abcde", 2, false, 0, "", 0, "|"},
+        {"abc", EditBox::kNoCaret, false, 2, "ab", 2, "ab|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " caret " << c.caret << " limit " << c.limit);
+        Focus();
+        box->setPasswordMode(c.password);
+        box->setText(c.start, c.caret);
+        box->setMaxCharCount(c.limit);
+        EXPECT_EQ(box->getMaxCharCount(), c.limit);
+        EXPECT_STREQ(box->getText().c_str(), c.text);
+        EXPECT_EQ(box->getCaretPos(), c.caretAfter);
+        EXPECT_EQ(Shown(), c.shown);
+        box->setMaxCharCount(EditBox::kCaretAtEnd);
+    }
+}
+
 TEST_F(EditBoxKeys, TheSymbolFilterKeepsOrRefusesTheListedCharacters)
 {
     Focus();
@@ -120,6 +192,13 @@ TEST_F(EditBoxKeys, PasswordModeMasksEveryCharacterAroundTheCaret)
     EXPECT_STREQ(box->getText().c_str(), "hello");
     box->setPasswordMode(false);
     EXPECT_EQ(Shown(), "he|llo");
+
+    box->setText("abcd");
+    box->setPasswordMode(true);
+    EXPECT_STREQ(box->getDisplayText().c_str(), "****");
+    Type("e");
+    EXPECT_STREQ(box->getText().c_str(), "abcde");
+    EXPECT_EQ(Shown(), "*****|");
 }
 
 TEST_F(EditBoxKeys, TheHiddenCaretShowsNoCaretAndBackspaceAndDeleteChangeNothing)
