@@ -19,6 +19,8 @@
 #include "gui/Cursor.h"
 #include "gui/GenericContainer.h"
 #include "gui/Label.h"
+#include "gui/LogDump.h"
+#include "gui/LogIface.h"
 #include "gui/Skin.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +201,23 @@ TEST_F(LoadingPhases, AKeyHeldWhenTheLoadEndsDoesNotStartTheMission)
         EXPECT_FALSE(Fw().getCursor()->visibleFlag()) << c.name;
         Fw().setEventWait(nullptr);
     }
+}
+
+// The GUI's start gives the console its pages: a producer's handle made
+// before has nowhere to write, one made after writes to its page, and the
+// debug layer holding the console starts hidden.
+TEST_F(LoadingPhases, TheGuiStartGivesTheConsoleItsPages)
+{
+    EXPECT_EQ(Gui::LogIface::create(StringA("python stdout"))->page(), nullptr);
+    Fw().initialize(StringA());
+    Fw().closeLoadingScreen(false);
+    ASSERT_NE(Fw().getDebugLayer(), nullptr);
+    EXPECT_FALSE(Fw().getDebugLayer()->visibleFlag());
+    RefPtr<Gui::LogIface> handle = Gui::LogIface::create(StringA("python stdout"));
+    ASSERT_NE(handle->page(), nullptr);
+    handle->write(StringA("a"));
+    handle->write(StringA("b"));
+    EXPECT_STREQ(handle->page()->text().c_str(), "ab");
 }
 
 TEST_F(LoadingPhases, NoGoesBackToThePauseDialogAndYesAnswersTheQuestion)
