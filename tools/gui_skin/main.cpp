@@ -258,6 +258,8 @@ bool WriteDialogTextures(const std::string& folder)
 
 // The file dialogs' and document filing panel's texture (FilesTexture.cpp).
 bool WriteFilesTexture(const std::string& folder);
+// The progress bars' texture (ProgressTexture.cpp).
+bool WriteProgressTexture(const std::string& folder);
 
 int main(int argc, char** argv)
 {
@@ -268,6 +270,10 @@ int main(int argc, char** argv)
     const std::string folder = std::string(argv[1]) + "/";
     if (!WriteFilesTexture(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write files.dds into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteProgressTexture(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write progress.dds into %s\n", folder.c_str());
         return 1;
     }
     if (!WriteLoadingPictures(folder)) {
