@@ -144,8 +144,17 @@ void Container::Transfer(EdaxArchive& ar)
     }
 }
 
-EdaxStruct* Container::CreateItem(const StringA&)
+EdaxStruct* Container::CellBase::CreateItem(const StringA& sClassId)
 {
+    return CreateByClassId(sClassId);
+}
+
+EdaxStruct* Container::CreateItem(const StringA& sClassId)
+{
+    EdaxStruct* pRecord = CreateByClassId(sClassId);
+    if (dynamic_cast<CellBase*>(pRecord))
+        return pRecord;
+    ReleaseObject(pRecord);
     return newCell();
 }
 

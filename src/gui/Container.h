@@ -21,6 +21,7 @@ public:
     struct CellBase : EdaxStruct {
         RefPtr<Widget> widget;
         void Transfer(EdaxArchive& ar) override;
+        EdaxStruct* CreateItem(const StringA& sClassId) override;
     };
 
     sigc::signal<void()> signalChamberSizeChange;
@@ -74,8 +75,9 @@ public:
     RefPtr<Widget> hoveredChild() const { return hovered; }
 
     void Transfer(EdaxArchive& ar) override;
-    // Cells read from a file are always this container's own kind of cell,
-    // whatever class the file names for them.
+    // A cell id gives that cell; anything else under a container (a widget
+    // id, an unknown one) is read as this container's own kind of cell, so a
+    // cell list never holds a widget. Only a cell's child is kept anyway.
     EdaxStruct* CreateItem(const StringA& sClassId) override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "edax/RecordField.h"
 #include "gui/Image.h"
+#include "gui/WidgetFactory.h"
 
 #include <cmath>
 

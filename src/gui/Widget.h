@@ -191,6 +191,8 @@ public:
     StringA writtenClassName() const;
 
     void Transfer(EdaxArchive& ar) override;
+    // Records named in this widget's files come from the GUI's class registry.
+    EdaxStruct* CreateItem(const StringA& sClassId) override;
     StringA GetDefaultFileName() const override;
 
 protected:

@@ -8,10 +8,10 @@
 #include "gui/Button.h"
 #include "gui/DropBox.h"
 #include "gui/GenericContainer.h"
-#include "gui/HtmlPanel.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
 #include "gui/ListContainer.h"
+#include "gui/PBar2.h"
 #include "gui/ScrollBar.h"
 #include "gui/StretchingContainer.h"
 #include "gui/Table.h"
@@ -19,60 +19,63 @@
 #include "gui/Widget.h"
 
 #include <cstring>
-
-namespace Gui {
+#include <new>
 
 namespace {
 
 constexpr const char* kFactoryLog = "gui\\factory";
 
+} // namespace
+
+namespace Gui {
+
+namespace {
+
+// A widget with one reference, handed over as its record.
 template <class T>
-RefPtr<Widget> MakeWidget()
+EdaxStruct* MakeWidget()
 {
-    return T::create();
+    RefPtr<T> widget = T::create();
+    widget->AddRef();
+    return widget.Get();
 }
 
 template <class T>
-std::unique_ptr<EdaxStruct> MakeCell()
+EdaxStruct* MakeCell()
 {
-    return std::make_unique<T>();
+    return new T;
 }
 
 struct ClassEntry {
-    const char* pszName;
-    RefPtr<Widget> (*pfnWidget)();
-    std::unique_ptr<EdaxStruct> (*pfnCell)();
+    const char* pszId;
+    // Null: the id gives a plain widget, as an unknown one does.
+    EdaxStruct* (*pfnCreate)();
 };
 
-// Every class a layout file may name. Widget classes add their row here.
+// Every class a layout file may name; nothing else is made from data.
 const ClassEntry kClasses[] = {
-    {"Gui__Widget", &MakeWidget<Widget>, nullptr},
-    {"Gui__Label", &MakeWidget<Label>, nullptr},
-    {"Gui__Image", &MakeWidget<Image>, nullptr},
-    {"Gui__AnimatedImage", &MakeWidget<AnimatedImage>, nullptr},
-    {"Gui__Bin", &MakeWidget<Bin>, nullptr},
-    {"Gui__Button", &MakeWidget<Button>, nullptr},
-    {"Gui__ToggleButton", &MakeWidget<ToggleButton>, nullptr},
-    {"Gui__DropBox", &MakeWidget<DropBox>, nullptr},
-    {"Gui__GenericContainer", &MakeWidget<GenericContainer>, nullptr},
-    {"Gui__StretchingContainer", &MakeWidget<StretchingContainer>, nullptr},
-    {"Gui__VScrollBar", &MakeWidget<VScrollBar>, nullptr},
-    {"Gui__HScrollBar", &MakeWidget<HScrollBar>, nullptr},
-    {"Gui__ListContainer", &MakeWidget<ListContainer>, nullptr},
-    {"Gui__HtmlPanel", &MakeWidget<HtmlPanel>, nullptr},
-    {"Gui__GenericContainer__Cell", nullptr, &MakeCell<GenericContainer::Cell>},
-    {"Gui__StretchingContainer__Cell", nullptr, &MakeCell<StretchingContainer::Cell>},
-    {"Gui__Box__Cell", nullptr, &MakeCell<Box::Cell>},
-    {"Gui__Table__Cell", nullptr, &MakeCell<Table::Cell>},
+    {"Gui__Widget", &MakeWidget<Widget>},
+    {"Gui__GenericContainer", &MakeWidget<GenericContainer>},
+    {"Gui__GenericContainer__Cell", &MakeCell<GenericContainer::Cell>},
+    {"Gui__Label", &MakeWidget<Label>},
+    {"Gui__Bin", &MakeWidget<Bin>},
+    {"Gui__AnimatedImage", &MakeWidget<AnimatedImage>},
+    {"Gui__Box__Cell", &MakeCell<Box::Cell>},
+    {"Gui__Table__Cell", &MakeCell<Table::Cell>},
+    {"Gui__StretchingContainer", &MakeWidget<StretchingContainer>},
+    {"Gui__StretchingContainer__Cell", &MakeCell<StretchingContainer::Cell>},
+    {"Gui__Image", &MakeWidget<Image>},
+    {"Gui__Button", &MakeWidget<Button>},
+    {"Gui__ToggleButton", &MakeWidget<ToggleButton>},
+    // The sight mark of the in-game screens, a library above this one that
+    // does not exist yet.
+    {"Gui__ObjectTargetHighlight", nullptr},
+    {"Gui__PBar2", &MakeWidget<PBar2>},
+    {"Gui__DropBox", &MakeWidget<DropBox>},
+    {"Gui__ListContainer", &MakeWidget<ListContainer>},
+    {"Gui__VScrollBar", &MakeWidget<VScrollBar>},
+    {"Gui__HScrollBar", &MakeWidget<HScrollBar>},
 };
-
-const ClassEntry* FindClass(const StringA& sClassName)
-{
-    for (const ClassEntry& entry : kClasses)
-        if (std::strcmp(entry.pszName, sClassName.c_str()) == 0)
-            return &entry;
-    return nullptr;
-}
 
 } // namespace
 
@@ -84,27 +87,31 @@ RefPtr<Widget> adoptNewWidget(Widget* pWidget)
     return held;
 }
 
+EdaxStruct* CreateByClassId(const StringA& sClassId)
+{
+    try {
+        for (const ClassEntry& entry : kClasses)
+            if (std::strcmp(entry.pszId, sClassId.c_str()) == 0) {
+                if (entry.pfnCreate)
+                    return entry.pfnCreate();
+                break;
+            }
+        return MakeWidget<Widget>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 RefPtr<Widget> createWidgetByClass(const StringA& sClassName)
 {
-    const ClassEntry* pEntry = FindClass(sClassName);
-    if (pEntry && pEntry->pfnWidget)
-        return pEntry->pfnWidget();
-    if (!sClassName.IsEmpty())
-        Logger::Instance().Log(Logger::Warning, kFactoryLog, __LINE__,
-                               "Unknown widget class '%s'; a plain widget takes its place", sClassName.c_str());
+    EdaxStruct* pRecord = CreateByClassId(sClassName);
+    if (auto* pWidget = dynamic_cast<Widget*>(pRecord)) {
+        RefPtr<Widget> widget(pWidget);
+        pWidget->Release();
+        return widget;
+    }
+    delete pRecord;
     return Widget::create();
-}
-
-std::unique_ptr<EdaxStruct> createCellByClass(const StringA& sClassName)
-{
-    const ClassEntry* pEntry = FindClass(sClassName);
-    return pEntry && pEntry->pfnCell ? pEntry->pfnCell() : nullptr;
-}
-
-bool isRegisteredWidgetClass(const StringA& sClassName)
-{
-    const ClassEntry* pEntry = FindClass(sClassName);
-    return pEntry && pEntry->pfnWidget;
 }
 
 } // namespace Gui
@@ -115,8 +122,29 @@ void WriteWidget(EdaxArchive& ar, Gui::Widget* pWidget, const StringA& sName)
 {
     if (!pWidget)
         return;
-    pWidget->m_sClassId = pWidget->writtenClassName();
+    // A widget read from a file goes back under the id it was read with, so
+    // an id this program does not know survives a save.
+    if (pWidget->m_sClassId.IsEmpty())
+        pWidget->m_sClassId = pWidget->writtenClassName();
     EdaxWriteObjectRef(ar, pWidget, sName);
+}
+
+// The widget the id names, holding one reference; throws when there is none.
+RefPtr<Gui::Widget> CreateFieldWidget(const StringA& sClassId)
+{
+    EdaxStruct* pRecord = Gui::CreateByClassId(sClassId);
+    if (!pRecord)
+        throw 0;
+    auto* pWidget = dynamic_cast<Gui::Widget*>(pRecord);
+    if (!pWidget) {
+        Logger::Instance().Log(Logger::Error, kFactoryLog, __LINE__,
+                               "Class id '%s' names a cell, not a widget; element ignored", sClassId.c_str());
+        delete pRecord;
+        throw 0;
+    }
+    RefPtr<Gui::Widget> widget(pWidget);
+    pWidget->Release();
+    return widget;
 }
 
 void ReadWidget(EdaxArchive& ar, XmlDocument& doc, RefPtr<Gui::Widget>& widget)
@@ -125,7 +153,8 @@ void ReadWidget(EdaxArchive& ar, XmlDocument& doc, RefPtr<Gui::Widget>& widget)
         throw 0;
     const StringA sClassId(doc.GetText());
     doc.LeaveChild();
-    RefPtr<Gui::Widget> created = Gui::createWidgetByClass(sClassId);
+    // Whoever holds the field, a widget is made by the GUI's registry.
+    RefPtr<Gui::Widget> created = CreateFieldWidget(sClassId);
     created->m_sClassId = sClassId;
     widget = edaxdetail::LoadReferenced(ar, *created) ? created : RefPtr<Gui::Widget>();
 }

@@ -3,8 +3,6 @@
 #include "core/StringA.h"
 #include "edax/EdaxStruct.h"
 
-#include <memory>
-
 namespace Gui {
 
 class Widget;
@@ -21,22 +19,25 @@ RefPtr<T> adoptNew(T* pWidget)
     return held;
 }
 
-// The class-name registry of layout files ("Gui__GenericContainer"): a
-// widget of the named class, initialised, with one reference. An empty or
-// unknown name, or the name of a cell record, gives a plain widget.
+// The class registry of layout files: the record a class id names
+// ("Gui__GenericContainer": the class name with each "::" written "__",
+// compared exactly). A widget comes initialised and holding one reference,
+// which the caller takes over (Release through the record); a cell record
+// ("Gui__Box__Cell") is a plain allocation the caller owns. Any other id,
+// the empty one included, gives a plain widget. Null only when memory runs
+// out. Every GUI class's CreateItem answers with it.
+EdaxStruct* CreateByClassId(const StringA& sClassId);
+
+// The same as a counted widget: a cell id gives a plain widget too.
 RefPtr<Widget> createWidgetByClass(const StringA& sClassName);
-// A cell record of one of the cell names ("Gui__Box__Cell"); null for any
-// other name.
-std::unique_ptr<EdaxStruct> createCellByClass(const StringA& sClassName);
-// Whether the registry knows the name as a widget class.
-bool isRegisteredWidgetClass(const StringA& sClassName);
 
 } // namespace Gui
 
 // The field of one counted widget: an element with the class name
 // ("clsid") and the widget's fields in place, or the name of its own file
-// ("ref"). Reading creates the widget through the class registry; a file
-// that cannot be read leaves the field null. A missing element leaves the
-// field as it was; one without "clsid" is refused and logged.
+// ("ref"). Reading creates the widget through the class registry, which
+// keeps the id for writing it back; a file that cannot be read leaves the
+// field null. A missing element leaves the field as it was; one without
+// "clsid", or naming a cell record, is refused and logged.
 void transport(EdaxArchive& ar, RefPtr<Gui::Widget>& widget, const StringA& sName, const StringA& sCaption,
                uint32_t dwId);

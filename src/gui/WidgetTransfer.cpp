@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "edax/RecordField.h"
 #include "gui/Container.h"
+#include "gui/WidgetFactory.h"
 
 #include <typeinfo>
 
@@ -28,6 +29,11 @@ StringA Widget::writtenClassName() const
     StringA sName = EdaxTypeName(typeid(*this));
     sName.ReplaceChar(':', '_');
     return sName;
+}
+
+EdaxStruct* Widget::CreateItem(const StringA& sClassId)
+{
+    return CreateByClassId(sClassId);
 }
 
 StringA Widget::GetDefaultFileName() const

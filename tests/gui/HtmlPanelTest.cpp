@@ -460,11 +460,12 @@ TEST_F(HtmlPanels, TheReportPageFramesItsBlocksFromTheirMarkedPoints)
     }
 }
 
-TEST_F(HtmlPanels, TheClassIsKnownToLayoutFiles)
+TEST_F(HtmlPanels, LayoutFilesCannotMakeOne)
 {
+    // Panels are made by code; the layout files' registry gives a plain
+    // widget in their place.
     RefPtr<Gui::Widget> widget = Gui::createWidgetByClass("Gui__HtmlPanel");
-    EXPECT_NE(dynamic_cast<Gui::HtmlPanel*>(widget.Get()), nullptr);
-    EXPECT_FLOAT_EQ(dynamic_cast<Gui::HtmlPanel&>(*widget).getPanelSize().x, 0.0f);
+    EXPECT_EQ(typeid(*widget), typeid(Gui::Widget));
 }
 
 } // namespace

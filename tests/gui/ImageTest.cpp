@@ -209,8 +209,6 @@ TEST_F(Images, APlainColourImageDrawsTheGreenSpriteInItsOwnColourEffect)
     image->setTexture("no_such_texture.dds");
     EXPECT_EQ(image->getSprite(), pBefore);
 
-    for (const char* name : {"Gui__Image", "Gui__AnimatedImage"})
-        EXPECT_TRUE(Gui::isRegisteredWidgetClass(name)) << name;
 }
 
 TEST_F(Images, AnImageFromALayoutFileShowsItsBitmap)

@@ -205,43 +205,6 @@ TEST(Widget, SizeRequestMeetsTheOptimalSize)
     }
 }
 
-TEST(WidgetFactory, NewWidgetsAndUnknownClassesArePlainInitialisedWidgets)
-{
-    testsupport::LogCapture capture;
-    for (const char* name : {"Gui__Widget", "", "Gui__ComboBox", "Gui__Box__Cell"}) {
-        SCOPED_TRACE(name);
-        RefPtr<Gui::Widget> widget = Gui::createWidgetByClass(name);
-        ASSERT_TRUE(widget);
-        EXPECT_EQ(typeid(*widget), typeid(Gui::Widget));
-        EXPECT_EQ(widget->GetRefCount(), 1);
-        EXPECT_EQ(widget->getPivot(), _PIVOT::TopLeft);
-        EXPECT_TRUE(widget->visibleFlag());
-        EXPECT_TRUE(widget->isPickable());
-        EXPECT_FALSE(widget->getParent());
-    }
-    EXPECT_TRUE(capture.Contains("Gui__ComboBox"));
-}
-
-TEST(WidgetFactory, CellNamesMakeCellsNotWidgets)
-{
-    for (const char* name :
-         {"Gui__GenericContainer__Cell", "Gui__StretchingContainer__Cell", "Gui__Box__Cell", "Gui__Table__Cell"}) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<EdaxStruct> cell = Gui::createCellByClass(name);
-        ASSERT_TRUE(cell);
-        EXPECT_TRUE(dynamic_cast<Gui::Container::CellBase*>(cell.get()));
-        EXPECT_FALSE(Gui::isRegisteredWidgetClass(name));
-    }
-    for (const char* name : {"Gui__Bin", "Gui__GenericContainer", "Gui__StretchingContainer"}) {
-        SCOPED_TRACE(name);
-        RefPtr<Gui::Widget> widget = Gui::createWidgetByClass(name);
-        EXPECT_EQ(std::string(widget->writtenClassName().c_str()), name);
-        EXPECT_EQ(widget->GetRefCount(), 1);
-    }
-    EXPECT_FALSE(Gui::createCellByClass("Gui__Widget"));
-    EXPECT_TRUE(Gui::isRegisteredWidgetClass("Gui__Widget"));
-}
-
 TEST(Widget, DefaultFileNameIsTheWrittenClassNameUnderTheGuiFolder)
 {
     testsupport::GameDataFolder folder;

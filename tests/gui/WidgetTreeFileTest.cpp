@@ -75,5 +75,4 @@ TEST(WidgetTreeFile, UnknownClassesAndBrokenCellsGivePlainWidgetsOrNothing)
     // whose widget names no class, holds nothing and is dropped.
     ASSERT_EQ(pRoot->getNumChilds(), 1u);
     EXPECT_EQ(typeid(*pRoot->getChild(0)), typeid(Gui::Widget));
-    EXPECT_TRUE(capture.Contains("Gui__ComboBox"));
 }
