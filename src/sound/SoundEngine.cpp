@@ -275,11 +275,6 @@ void SoundEngine::Tick()
         return;
     if (m_nPurgeState.load() == -1 || m_bVoicePurgePending.exchange(false))
         Purge();
-    {
-        SpinLockGuard queue(m_queueLock);
-        if (m_pFadeEffect && !m_pFadeEffect->Apply(*this))
-            m_pFadeEffect.reset();
-    }
     const bool bMayLive = m_bClientAlive.load();
     {
         SpinLockGuard free(m_freeLock);

@@ -68,6 +68,8 @@ public:
     static constexpr uint32_t kStepMilliseconds = 80;
     static constexpr uint32_t kStopWaitMilliseconds = 10000;
     static constexpr int32_t kNoMillibels = std::numeric_limits<int32_t>::min();
+    // The 2D pitch override while none is set.
+    static constexpr float kNoPitch = std::numeric_limits<float>::min();
     // Sources of ended voices and table entries kept for the next voices.
     static constexpr size_t kIdleSourceCap = 32;
     static constexpr size_t kSpareVoiceCap = 64;
@@ -205,7 +207,14 @@ public:
     void EnableSound(bool bOn);
     // Output silent until SetMasterVolume: the master level 0, volumes changed.
     void Silence();
+    // Takes the effect, deleting the one installed before; the main thread
+    // applies it at each listener update, on the frame's real-time clock.
     void InstallFadeEffect(EngineFadeEffect* pEffect);
+    bool HasFadeEffect();
+    // The overrides that Set2DVoicesVolume and Set2DVoicesPitch leave for
+    // new 2D sounds: kNoMillibels and kNoPitch until they are set.
+    int32_t Get2DVolumeOverride() const noexcept { return m_l2DVolume; }
+    float Get2DPitchOverride() const noexcept { return m_f2DPitch; }
 
     float GetMasterVolume() const { return m_fMasterVolume.load(); }
     float GetMusicVolume() const { return m_fMusicVolume.load(); }
@@ -223,6 +232,7 @@ public:
     void SetListenerRolloff(float fFactor);
     int AddEnvironmentPreset(const EAXREVERBPROPERTIES& preset);
     int64_t AddSceneListener(int64_t sceneKey);
+    // kDefaultKey as the scene names the current one.
     int64_t RegisterListenerSlot(int64_t sceneKey);
     void RemoveListenerSlot(int64_t sceneKey, int64_t slotKey);
     // Asks the scene-sound library to mark the current scene's sounds.
@@ -313,7 +323,7 @@ private:
     std::atomic<bool> m_bHasDevice{false};
     int32_t m_nEmulatedDriver = 0;
     int32_t m_l2DVolume = kNoMillibels;
-    float m_f2DPitch = std::numeric_limits<float>::min();
+    float m_f2DPitch = kNoPitch;
     std::unique_ptr<EngineFadeEffect> m_pFadeEffect;
 
     // Thread and queue.

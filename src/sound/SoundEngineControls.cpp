@@ -2,6 +2,7 @@
 // level conversions.
 #include "sound/SoundEngine.h"
 
+#include "config/FrameValues.h"
 #include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "core/SpinLockGuard.h"
@@ -291,10 +292,23 @@ void SoundEngine::InstallFadeEffect(EngineFadeEffect* pEffect)
     m_pFadeEffect.reset(pEffect);
 }
 
+bool SoundEngine::HasFadeEffect()
+{
+    SpinLockGuard lock(m_queueLock);
+    return m_pFadeEffect != nullptr;
+}
+
 // --- listener and environment --------------------------------------------------------------
 
 void SoundEngine::UpdateListener(const LISTENER_PARAMS& params)
 {
+    {
+        // The fade runs on the clock the frame advances, which only the main
+        // thread reads.
+        SpinLockGuard lock(m_queueLock);
+        if (m_pFadeEffect && !m_pFadeEffect->Apply(*this, CurrentFrame().fRealTime))
+            m_pFadeEffect.reset();
+    }
     if (m_bDeviceReady.load())
         PostListener(params);
     if (m_bListenerVolumesChanged.exchange(false)) {
@@ -435,6 +449,8 @@ int64_t SoundEngine::RegisterListenerSlot(int64_t sceneKey)
 void SoundEngine::RemoveListenerSlot(int64_t sceneKey, int64_t slotKey)
 {
     SpinLockGuard voices(m_voiceLock);
+    if (sceneKey == MESSAGE::kDefaultKey)
+        sceneKey = m_currentScene;
     auto scene = m_listeners.find(sceneKey);
     if (scene == m_listeners.end())
         return;
@@ -537,22 +553,27 @@ void SoundEngine::MarkSoundsChanged(bool bAll)
 
 // --- the engine fade ---------------------------------------------------------------------
 
-EngineFadeEffect::EngineFadeEffect(const SoundEngine& engine, int nTargetLevel, float fDuration)
+EngineFadeEffect::EngineFadeEffect(const SoundEngine& engine, int nTargetLevel, float fStartTime, float fDuration)
 {
     if (nTargetLevel < 0 || nTargetLevel > 100)
-        return; // inert: its end lies in the past
-    m_fStartTime = SoundEngine::ProgramSeconds();
-    m_fEndTime = m_fStartTime + fDuration;
+        return; // inert
+    m_bInert = false;
+    m_fStartTime = fStartTime;
+    m_fEndTime = fStartTime + fDuration;
     m_fTarget = nTargetLevel * 0.01f;
     m_fStart = engine.GetEffectsVolume();
 }
 
-bool EngineFadeEffect::Apply(SoundEngine& engine)
+bool EngineFadeEffect::Apply(SoundEngine& engine, float fNow)
 {
-    const float now = SoundEngine::ProgramSeconds();
-    if (!(m_fEndTime > now))
+    if (m_bInert)
         return false;
-    const float f = (now - m_fStartTime) / (m_fEndTime - m_fStartTime);
+    // The update that reaches the end leaves the target, however late it comes.
+    if (!(m_fEndTime > fNow)) {
+        engine.SetEffectsVolumeRaw(m_fTarget);
+        return false;
+    }
+    const float f = std::max(fNow - m_fStartTime, 0.0f) / (m_fEndTime - m_fStartTime);
     const float volume = std::trunc((m_fStart + (m_fTarget - m_fStart) * f) * 100.0f) * 0.01f;
     if (volume >= 0.0f && volume <= 1.0f)
         engine.SetEffectsVolumeRaw(volume);
