@@ -206,7 +206,7 @@ bp::object EnvironmentFunctions::Create(EnvironmentObjectKind kind, const String
     CAbstract3DObject* pObject = creator.pfnCreate(doc);
     if (!pObject)
         return bp::object();
-    if (!g_pfnTracker || !g_pfnTracker(pObject))
+    if (!TrackScriptObject(pObject))
         Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "%s: no mission keeps '%s'", info.pszFunction,
                                sName.c_str());
     ShowStage(StringA());
@@ -224,6 +224,11 @@ void SetEnvironmentObjectCreator(EnvironmentObjectKind kind, const EnvironmentOb
 void SetScriptObjectTracker(ScriptObjectTracker pfnTracker)
 {
     environmentmodule::g_pfnTracker = pfnTracker;
+}
+
+bool TrackScriptObject(CAbstract3DObject* pObject)
+{
+    return environmentmodule::g_pfnTracker && environmentmodule::g_pfnTracker(pObject);
 }
 
 void RegisterEnvironmentModule()

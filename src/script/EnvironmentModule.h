@@ -25,3 +25,5 @@ void SetEnvironmentObjectCreator(EnvironmentObjectKind kind, const EnvironmentOb
 // no mission runs. The client registers it at start-up; null unregisters.
 using ScriptObjectTracker = bool (*)(CAbstract3DObject* pObject);
 void SetScriptObjectTracker(ScriptObjectTracker pfnTracker);
+// Hands an object to the registered tracker; false when none keeps it.
+bool TrackScriptObject(CAbstract3DObject* pObject);

@@ -13,6 +13,7 @@
 #include "script/NavalModule.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
+#include "script/SoundModule.h"
 #include "script/WeaponModule.h"
 
 #include <boost/python.hpp>
@@ -75,6 +76,8 @@ public:
                 RunBody(pszName, &RegisterEnvironmentModule);
             if (i == 9)
                 RunBody(pszName, &RegisterCameraModule);
+            if (std::string_view(pszName) == "_sound")
+                RunBody(pszName, &RegisterSoundModule);
             // Copied: a body may add further bodies.
             const std::vector<PythonModuleBody> aBodies = m_aBodies[i];
             for (PythonModuleBody pfnBody : aBodies)

@@ -6,13 +6,18 @@
 // weapons of several kinds with and without their owner's stocks, a torpedo
 // launched by a live object and one by a released one, the scene root with
 // its chronometers, the scene camera with curves of every form (unsorted,
-// malformed, NaN, released targets) and its policies stepped once a run.
+// malformed, NaN, released targets) and its policies stepped once a run,
+// and sounds made by "_sound" (looping, flat, unattached, speech, released)
+// over an engine without a device.
 // Every call must return or raise.
 #include "config/FrameValues.h"
 #include "core/Logger.h"
 #include "script/PythonInterpreter.h"
+#include "script/EnvironmentModule.h"
 #include "script/PythonWrapperMap.h"
 #include "physics/PhysicsAPI.h"
+#include "sound/SoundEngine.h"
+#include "soundscene/C3DSound.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CTorpedo.h"
 #include "view/CCamera.h"
@@ -44,6 +49,7 @@ import _common
 import _interactive
 import _weapon
 import _camera
+import _sound
 import _fuzz_world
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
@@ -112,6 +118,14 @@ def _curves(live, gone):
             [(1.0, f3), (0.0, live)], [(0.0, gone)], [(0.0, nan)], [(0.0, f3, live), (0.5, live, f3), (0.2, f3, f3)],
             [(0.0, gone, f3)], [(0.0, f3, f3, f3)], [[0.0, f3]]]
 
+def _sounds():
+    gone = _sound.play2DLoop('e.wav')
+    if gone:
+        gone.release()
+    return [_sound.play3DLoop('a.wav', _common.float3(0, 0, 5)), _sound.play2DLoop('b.wav', -100, 1.0, 0.5),
+            _sound.createSound('c.wav'), _sound.create2DSpeechSound('d.wav'), gone, _sound.SoundSample.ClickDown,
+            getattr(_sound.SoundSample, 'None')]
+
 def _samples():
     f2, f3, f4 = _common.float2(1, -2), _common.float3(0, 0.5, 1e30), _common.float4(1, 2, 3, 4)
     signal, connection = _signal()
@@ -121,7 +135,7 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising] + _world()
+            connection, _common.SignalConnection(), _raising] + _world() + _sounds()
 
 def _targets(samples):
     found = []
@@ -132,7 +146,7 @@ def _targets(samples):
             if not attr.startswith('__') and callable(value):
                 found.append(value)
     for sample in samples:
-        if type(sample).__module__ not in ('_common', '_interactive', '_weapon', '_camera'):
+        if type(sample).__module__ not in ('_common', '_interactive', '_weapon', '_camera', '_sound'):
             continue
         for attr in sorted(dir(type(sample))):
             if attr in OPERATORS or not attr.startswith('_'):
@@ -176,6 +190,13 @@ struct FuzzWorld {
         pRoot->SetCamera(&camera);
         pRoot->UpdateScene();
         pRoot->Resume();
+        // The sounds' commands queue up without a device; a run's unattached
+        // sounds are kept as a mission would keep them.
+        sound.SetDeviceReadyForTest(true);
+        SetScriptObjectTracker([](CAbstract3DObject* pObject) {
+            Instance().objects.push_back(std::make_unique<ObjectPtr>(pObject));
+            return true;
+        });
     }
     static boost::python::tuple Fresh() {
         FuzzWorld& world = Instance();
@@ -251,6 +272,12 @@ struct FuzzWorld {
             if (CAbstract3DObject* p = pObject->Get())
                 p->Release();
         world.objects.clear();
+        // The sounds scripts left playing under the root, and the queue.
+        for (uint32_t i = world.pRoot->GetChildCount(); i-- > 0;)
+            if (dynamic_cast<C3DSound*>(world.pRoot->GetChild(i)))
+                world.pRoot->GetChild(i)->Release();
+        world.sound.StopMusic();
+        world.sound.DrainQueue();
         world.pRoot->SetFixedTimeMode(false);
         world.pRoot->SetTimeScale(1.0f);
         world.pRoot->Resume();
@@ -259,6 +286,7 @@ struct FuzzWorld {
     CCamera camera{1};
     std::vector<std::unique_ptr<ObjectPtr>> objects;
     AmmoSourceMap stocks;
+    SoundEngine sound;
 };
 
 void MakeFuzzWorldModule() {
