@@ -61,11 +61,12 @@ void LogDump::append(std::string_view text)
         text.remove_prefix(text.size() - kKeptBytes);
     }
     buffer.Append(text.data(), uint32_t(text.size()));
-    trimFront();
+    if (buffer.GetLength() > kKeptBytes + kTrimSlack)
+        trimFront();
     textStale = true;
 }
 
-void LogDump::trimFront()
+void LogDump::trimFront() const noexcept
 {
     const uint32_t length = buffer.GetLength();
     if (length <= kKeptBytes)
@@ -92,6 +93,7 @@ void LogDump::layoutText()
     if (!textStale)
         return;
     textStale = false;
+    trimFront();
     label->relayout();
 }
 

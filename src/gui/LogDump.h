@@ -17,6 +17,10 @@ class LogDump : public Bin {
 public:
     // The most text a page keeps.
     static constexpr uint32_t kKeptBytes = 64 * 1024;
+    // How far past the kept size an append may run before the oldest text
+    // is dropped: a burst of short lines then moves the kept text once per
+    // this much, not once per line. Reading or laying out trims at once.
+    static constexpr uint32_t kTrimSlack = 16 * 1024;
 
     ~LogDump() override;
     static RefPtr<LogDump> create();
@@ -31,7 +35,11 @@ public:
     // calls it.
     void layoutText();
 
-    const StringA& text() const noexcept { return buffer; }
+    const StringA& text() const noexcept
+    {
+        trimFront();
+        return buffer;
+    }
     Label* textLabel() const noexcept { return label.Get(); }
     Window* scroller() const noexcept { return window.Get(); }
     GenericContainer* holderContainer() const noexcept { return holder.Get(); }
@@ -44,10 +52,11 @@ protected:
 
 private:
     // Drops the oldest text beyond the kept size, up to a line start.
-    void trimFront();
+    void trimFront() const noexcept;
 
     // The label shows this string; the page rewrites it in place.
-    StringA buffer;
+    // Mutable: reading the text drops what lies past the kept size first.
+    mutable StringA buffer;
     RefPtr<Label> label;
     RefPtr<GenericContainer> holder;
     RefPtr<Window> window;
