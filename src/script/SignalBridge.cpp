@@ -1,6 +1,7 @@
 #include "script/SignalBridge.h"
 
 #include "config/CommonScript.h"
+#include "core/Vector.h"
 #include "script/PythonWrapperMap.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/CRootObject.h"
@@ -9,6 +10,7 @@
 
 #include <boost/python.hpp>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -67,12 +69,37 @@ struct ScriptCallable {
     bool bHasExtra = false;
 };
 
-inline bp::object ScriptSignalArgument(int nValue) {
-    return bp::object(nValue);
+template <class T>
+bp::object ScriptSignalArgument(const T& value) {
+    return bp::object(value);
 }
 inline const bp::object& ScriptSignalArgument(const bp::object& value) {
     return value;
 }
+
+// The script values of one emission: one per engine argument, except that a
+// cursor position (x, y) reaches scripts as one float2.
+template <class... A>
+struct ScriptSignalArguments {
+    static std::array<bp::object, sizeof...(A)> Make(const A&... args) {
+        return {bp::object(ScriptSignalArgument(args))...};
+    }
+};
+template <>
+struct ScriptSignalArguments<float, float> {
+    static std::array<bp::object, 1> Make(float fX, float fY) { return {bp::object(float2{fX, fY})}; }
+};
+
+// What "emit" takes from scripts: the engine's arguments, or one float2 for
+// a cursor position.
+template <class S, class... A>
+struct ScriptSignalEmit {
+    static void Emit(S& signal, A... args) { signal.emit(args...); }
+};
+template <>
+struct ScriptSignalEmit<ScriptSignalPoint, float, float> {
+    static void Emit(ScriptSignalPoint& signal, const float2& point) { signal.emit(point.x, point.y); }
+};
 
 // What a call queued by another thread keeps of an argument: values as they
 // are, world objects by id (the object may be gone when the call runs; it
@@ -103,11 +130,13 @@ struct QueuedSignalArgument<CAbstract3DObject*> {
 template <class... A>
 void CallScriptCallable(const ScriptCallable& target, const A&... args) {
     try {
-        const bp::object arguments[] = {bp::object(ScriptSignalArgument(args))..., target.extra};
-        const size_t nCount = sizeof...(A) + (target.bHasExtra ? 1 : 0);
+        const auto arguments = ScriptSignalArguments<A...>::Make(args...);
+        const size_t nCount = arguments.size() + (target.bHasExtra ? 1 : 0);
         bp::handle<> tuple(PyTuple_New(static_cast<Py_ssize_t>(nCount)));
-        for (size_t i = 0; i < nCount; ++i)
+        for (size_t i = 0; i < arguments.size(); ++i)
             PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(i), bp::incref(arguments[i].ptr()));
+        if (target.bHasExtra)
+            PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(arguments.size()), bp::incref(target.extra.ptr()));
         PyObject* pResult = PyObject_Call(target.callable.ptr(), tuple.get(), nullptr);
         Py_XDECREF(pResult);
     } catch (const bp::error_already_set&) {
@@ -166,8 +195,6 @@ struct StaticScriptSignals {
 
 template <class S, class... A>
 struct ScriptSignalMethods {
-    static void Emit(S& signal, A... args) { signal.emit(args...); }
-
     static sigc::connection Connect(S& signal, const bp::object& callable) {
         // Another signal of the same kind: its body is chained, and lives as
         // long as this connection.
@@ -188,7 +215,7 @@ struct ScriptSignalMethods {
 
     static void Register() {
         bp::class_<S>("Signalvoid")
-            .def("emit", &Emit)
+            .def("emit", &ScriptSignalEmit<S, A...>::Emit)
             .def("connect", &Connect)
             .def("connect", &ConnectWithArg)
             .def("connectOnce", &ConnectOnce)
@@ -251,6 +278,8 @@ void RegisterSignalBridge() {
     // three-object kind.
     ScriptSignalMethods<ScriptSignalVoid>::Register();
     ScriptSignalMethods<ScriptSignalInt, int>::Register();
+    ScriptSignalMethods<ScriptSignalKey, uint32_t>::Register();
+    ScriptSignalMethods<ScriptSignalPoint, float, float>::Register();
     ScriptSignalMethods<ScriptSignalObject, bp::object>::Register();
     ScriptSignalMethods<ScriptSignalObject2, bp::object, bp::object>::Register();
     ScriptSignalMethods<ScriptSignalObject3, bp::object, bp::object, bp::object>::Register();

@@ -4,7 +4,7 @@
 #include <boost/python/object.hpp>
 #include <sigc++/sigc++.h>
 
-// The five "Signalvoid" classes and "SignalConnection", into the current
+// The seven "Signalvoid" classes and "SignalConnection", into the current
 // module. Marks the calling thread as the one scripts run on, and lends the
 // world the emitter of its object signals (ScriptObjectSignals): world
 // objects reach callables as their one script objects, and an emission on
