@@ -53,6 +53,13 @@ struct Rect {
     void expand(const Rect& other) noexcept;
     // Spanned by this rectangle's top-left corner and the point.
     Rect expanded(float2 point) const noexcept;
+    // A copy grown by the other rectangle's four corners.
+    Rect expanded(const Rect& other) const noexcept
+    {
+        Rect grown = *this;
+        grown.expand(other);
+        return grown;
+    }
     // May be empty or inverted.
     Rect intersected(const Rect& other) const noexcept;
     float2 toGlobal(float2 point) const noexcept { return {point.x + left, point.y + top}; }

@@ -142,6 +142,10 @@ public:
     float2 size() const noexcept { return {rect.width(), rect.height()}; }
     float2 position() const noexcept { return rect.basicPoint(pivot); }
     float2 getSizeRequest() const noexcept { return sizeRequest; }
+    // The fields themselves, for script objects that refer into the widget:
+    // writing through them neither re-lays the widget out nor tells anybody.
+    Rect& windowRectField() noexcept { return rect; }
+    float2& sizeRequestField() noexcept { return sizeRequest; }
     void setPivot(_PIVOT newPivot) noexcept { pivot = newPivot; }
     _PIVOT getPivot() const noexcept { return pivot; }
     void setGeometryLock(bool lock) noexcept { geometryLock = lock; }

@@ -9,6 +9,7 @@
 #include "script/CameraModule.h"
 #include "script/CommonModule.h"
 #include "script/EnvironmentModule.h"
+#include "script/GuiBindings.h"
 #include "script/InteractiveModule.h"
 #include "script/NavalModule.h"
 #include "script/PyStdOut.h"
@@ -76,6 +77,8 @@ public:
                 RunBody(pszName, &RegisterEnvironmentModule);
             if (i == 9)
                 RunBody(pszName, &RegisterCameraModule);
+            if (std::string_view(pszName) == "_hud")
+                RunBody(pszName, &RegisterGuiBindings);
             if (std::string_view(pszName) == "_sound")
                 RunBody(pszName, &RegisterSoundModule);
             // Copied: a body may add further bodies.

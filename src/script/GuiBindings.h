@@ -1,0 +1,9 @@
+#pragma once
+
+// The GUI part of "_hud": the toolkit's classes for scripts, in the order
+// scripts see them registered. Runs with "_hud" as the current scope.
+void RegisterGuiBindings();
+
+// Its pieces, in order: "Pivot" and "Rect"; "Widget".
+void RegisterGuiRectBindings();
+void RegisterGuiWidgetBindings();

@@ -1,0 +1,20 @@
+// The program's own interpreter start-up gives scripts the GUI classes of
+// "_hud".
+#include "app/RunGame.h"
+
+#include "../script/PythonTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HudScriptModule, TheProgramsStartUpGivesScriptsTheWidgetBase) {
+    scripttest::ScopedProgramFolder folder(scripttest::RepositoryRoot());
+    ASSERT_TRUE(StartPython());
+    scripttest::ExpectScript("import _hud\n"
+                             "assert _hud.Widget.__name__ == 'Widget' and _hud.Rect.__name__ == 'Rect'\n"
+                             "assert _hud.Rect(0, 0, 2, 1).width() == 2 and _hud.Pivot.BottomRight == 8\n"
+                             "assert hasattr(_hud.Widget, 'signalMouseMove') and hasattr(_hud.Widget, 'startBlinking')\n");
+}
+
+} // namespace
