@@ -8,10 +8,14 @@
 // its chronometers, the scene camera with curves of every form (unsorted,
 // malformed, NaN, released targets) and its policies stepped once a run,
 // and sounds made by "_sound" (looping, flat, unattached, speech, released)
-// over an engine without a device.
+// over an engine without a device; GUI rectangles of every shape and widgets
+// alone, in a container and let go of by their container, with handlers on
+// their signals.
 // Every call must return or raise.
 #include "config/FrameValues.h"
 #include "core/Logger.h"
+#include "gui/GenericContainer.h"
+#include "script/GuiScriptObjects.h"
 #include "script/PythonInterpreter.h"
 #include "script/EnvironmentModule.h"
 #include "script/PythonWrapperMap.h"
@@ -50,6 +54,7 @@ import _interactive
 import _weapon
 import _camera
 import _sound
+import _hud
 import _fuzz_world
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
@@ -126,6 +131,18 @@ def _sounds():
             _sound.createSound('c.wav'), _sound.create2DSpeechSound('d.wav'), gone, _sound.SoundSample.ClickDown,
             getattr(_sound.SoundSample, 'None')]
 
+def _gui():
+    widgets = _fuzz_world.widgets()
+    child = widgets[1]
+    child.signalMouseMove.connect(_raising)
+    child.signalKeyPress.connect(lambda code: child.unparent())
+    child.signalHide.connect(lambda: widgets[0].clearSignals())
+    nan = float('nan')
+    return widgets + [child.signalMouseMove, child.signalKeyPress, child.windowRect(), child.sizeRequest(),
+                      _hud.Rect(), _hud.Rect(3, 4, 1, 2), _hud.Rect(nan, 0, float('inf'), -1e38),
+                      _hud.Rect(_common.float2(5, 1), _common.float2(-1, 2)), _hud.Pivot.Center,
+                      _hud.Pivot.BottomRight, 'BlinkImage']
+
 def _samples():
     f2, f3, f4 = _common.float2(1, -2), _common.float3(0, 0.5, 1e30), _common.float4(1, 2, 3, 4)
     signal, connection = _signal()
@@ -135,7 +152,7 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising] + _world() + _sounds()
+            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui()
 
 def _targets(samples):
     found = []
@@ -146,7 +163,7 @@ def _targets(samples):
             if not attr.startswith('__') and callable(value):
                 found.append(value)
     for sample in samples:
-        if type(sample).__module__ not in ('_common', '_interactive', '_weapon', '_camera', '_sound'):
+        if type(sample).__module__ not in ('_common', '_interactive', '_weapon', '_camera', '_sound', '_hud'):
             continue
         for attr in sorted(dir(type(sample))):
             if attr in OPERATORS or not attr.startswith('_'):
@@ -261,6 +278,24 @@ struct FuzzWorld {
         return pTorpedo;
     }
     static boost::python::object Camera() { return boost::python::object(boost::python::ptr(&Instance().camera)); }
+    // A container with a child, a widget alone, and one that its container
+    // let go of once the script had it.
+    static boost::python::list Widgets() {
+        FuzzWorld& world = Instance();
+        RefPtr<Gui::GenericContainer> pTop = Gui::GenericContainer::create();
+        RefPtr<Gui::Widget> pChild = Gui::Widget::create();
+        pTop->addChild(pChild.Get(), {1.0f, 2.0f}, 0.0f, true);
+        RefPtr<Gui::Widget> pAlone = Gui::Widget::create();
+        RefPtr<Gui::GenericContainer> pDropping = Gui::GenericContainer::create();
+        RefPtr<Gui::Widget> pDropped = Gui::Widget::create();
+        pDropping->addChild(pDropped.Get(), {0.0f, 0.0f}, 0.0f, false);
+        boost::python::list widgets;
+        for (Gui::Widget* pWidget : {static_cast<Gui::Widget*>(pTop.Get()), pChild.Get(), pAlone.Get(), pDropped.Get()})
+            widgets.append(GuiWidgetScriptObject(pWidget));
+        pDropping->clear();
+        world.widgets = {pTop, pChild, pAlone};
+        return widgets;
+    }
     static void Clear() {
         FuzzWorld& world = Instance();
         world.camera.UpdatePolicies();
@@ -278,6 +313,10 @@ struct FuzzWorld {
                 world.pRoot->GetChild(i)->Release();
         world.sound.StopMusic();
         world.sound.DrainQueue();
+        // Handlers that hold their own widget's script object go with the run.
+        for (RefPtr<Gui::Widget>& pWidget : world.widgets)
+            pWidget->clearSignals();
+        world.widgets.clear();
         world.pRoot->SetFixedTimeMode(false);
         world.pRoot->SetTimeScale(1.0f);
         world.pRoot->Resume();
@@ -285,6 +324,7 @@ struct FuzzWorld {
     CRootObject* pRoot = nullptr;
     CCamera camera{1};
     std::vector<std::unique_ptr<ObjectPtr>> objects;
+    std::vector<RefPtr<Gui::Widget>> widgets;
     AmmoSourceMap stocks;
     SoundEngine sound;
 };
@@ -296,6 +336,7 @@ void MakeFuzzWorldModule() {
     boost::python::def("fresh", &FuzzWorld::Fresh);
     boost::python::def("clear", &FuzzWorld::Clear);
     boost::python::def("camera", &FuzzWorld::Camera);
+    boost::python::def("widgets", &FuzzWorld::Widgets);
 }
 
 PyObject* ScriptCallsRunner() {
