@@ -15,6 +15,7 @@
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
 #include "script/SoundModule.h"
+#include "script/TriggerModule.h"
 #include "script/WeaponModule.h"
 
 #include <boost/python.hpp>
@@ -81,6 +82,8 @@ public:
                 RunBody(pszName, &RegisterGuiBindings);
             if (std::string_view(pszName) == "_sound")
                 RunBody(pszName, &RegisterSoundModule);
+            if (std::string_view(pszName) == "_trigger")
+                RunBody(pszName, &RegisterTriggerModule);
             // Copied: a body may add further bodies.
             const std::vector<PythonModuleBody> aBodies = m_aBodies[i];
             for (PythonModuleBody pfnBody : aBodies)

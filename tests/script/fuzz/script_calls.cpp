@@ -7,10 +7,11 @@
 // launched by a live object and one by a released one, the scene root with
 // its chronometers, the scene camera with curves of every form (unsorted,
 // malformed, NaN, released targets) and its policies stepped once a run,
-// and sounds made by "_sound" (looping, flat, unattached, speech, released)
+// sounds made by "_sound" (looping, flat, unattached, speech, released)
 // over an engine without a device; GUI rectangles of every shape and widgets
 // alone, in a container and let go of by their container, with handlers on
-// their signals.
+// their signals; and triggers running, watching objects released in their
+// handlers, and destroyed under their script objects.
 // Every call must return or raise.
 #include "config/FrameValues.h"
 #include "core/Logger.h"
@@ -55,10 +56,12 @@ import _weapon
 import _camera
 import _sound
 import _hud
+import _trigger
 import _fuzz_world
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
            '_shells', '_camera', '_human', '_hud', '_map', '_sound', '_filesystem', '_save', '_trigger', '_armed']
+SAMPLE_MODULES = {'_common', '_interactive', '_weapon', '_camera', '_sound', '_hud', '_trigger'}
 OPERATORS = {'__add__', '__sub__', '__mul__', '__truediv__', '__eq__', '__ne__', '__bool__', '__repr__', '__str__'}
 
 def _gen():
@@ -101,6 +104,7 @@ def _signal():
 
 def _world():
     live, gone, weapons = _fuzz_world.fresh()
+    triggers = _triggers(live)
     releasing = _common.Signalvoid()
     releasing.connect(lambda *args: live[0].release())
     releasing.connect(lambda *args: releasing.emit(1, 2, 3) if live[0] else None)
@@ -113,7 +117,7 @@ def _world():
         if isinstance(weapon, _weapon.WeaponObject):
             weapon.signalShotOffToPython.connect(_raising)
             weapon.signalShotOff.connect(lambda: live[0].release())
-    return live + weapons + _curves(live[0], gone) + [gone, releasing, ended, due, _common.getRoot(), _fuzz_world.camera(), [_common.float2(5, 1), _common.float2(-1, 2)],
+    return live + weapons + triggers + _curves(live[0], gone) + [gone, releasing, ended, due, _common.getRoot(), _fuzz_world.camera(), [_common.float2(5, 1), _common.float2(-1, 2)],
                    _interactive.RelationType.Enemy, _interactive.ObjectType.Cruiser, _interactive.CollisionGroup.Naval]
 
 def _curves(live, gone):
@@ -143,6 +147,25 @@ def _gui():
                       _hud.Rect(_common.float2(5, 1), _common.float2(-1, 2)), _hud.Pivot.Center,
                       _hud.Pivot.BottomRight, 'BlinkImage']
 
+# A trigger destroyed by its root before the calls, then a running
+# chronometer and a distance trigger over this run's objects whose handlers
+# release them and raise.
+def _triggers(live):
+    destroyed = _trigger.createChronometerTrigger()
+    destroyed.release()
+    _fuzz_world.settle()
+    clock = _trigger.createChronometerTrigger()
+    clock.signalCutoff.connect(_raising)
+    clock.run(0)
+    near = _trigger.createDistanceTrigger(_common.float3(0, 0, 0))
+    near.setDistance(50.0)
+    for obj in live:
+        near.addInteractiveObject(obj)
+    near.signal.connect(lambda o: o.release())
+    near.signal.connect(_raising)
+    near.run(0)
+    return [destroyed, clock, near, clock.signalCutoff, near.signal]
+
 def _samples():
     f2, f3, f4 = _common.float2(1, -2), _common.float3(0, 0.5, 1e30), _common.float4(1, 2, 3, 4)
     signal, connection = _signal()
@@ -163,7 +186,7 @@ def _targets(samples):
             if not attr.startswith('__') and callable(value):
                 found.append(value)
     for sample in samples:
-        if type(sample).__module__ not in ('_common', '_interactive', '_weapon', '_camera', '_sound', '_hud'):
+        if type(sample).__module__ not in SAMPLE_MODULES:
             continue
         for attr in sorted(dir(type(sample))):
             if attr in OPERATORS or not attr.startswith('_'):
@@ -277,6 +300,12 @@ struct FuzzWorld {
             objects.push_back(std::make_unique<ObjectPtr>(pOwner));
         return pTorpedo;
     }
+    // One update of the root between a run's set-up steps.
+    static void Settle() {
+        CurrentFrame().fRealTime += 0.1f;
+        Instance().pRoot->AdvanceClock();
+        Instance().pRoot->UpdateScene();
+    }
     static boost::python::object Camera() { return boost::python::object(boost::python::ptr(&Instance().camera)); }
     // A container with a child, a widget alone, and one that its container
     // let go of once the script had it.
@@ -317,6 +346,10 @@ struct FuzzWorld {
         for (RefPtr<Gui::Widget>& pWidget : world.widgets)
             pWidget->clearSignals();
         world.widgets.clear();
+        // This run's triggers go at the next run's first update.
+        const TriggerList& triggers = world.pRoot->GetTriggers();
+        for (uint32_t i = 0; i < triggers.GetCount(); ++i)
+            triggers.GetAt(i)->release();
         world.pRoot->SetFixedTimeMode(false);
         world.pRoot->SetTimeScale(1.0f);
         world.pRoot->Resume();
@@ -337,6 +370,7 @@ void MakeFuzzWorldModule() {
     boost::python::def("clear", &FuzzWorld::Clear);
     boost::python::def("camera", &FuzzWorld::Camera);
     boost::python::def("widgets", &FuzzWorld::Widgets);
+    boost::python::def("settle", &FuzzWorld::Settle);
 }
 
 PyObject* ScriptCallsRunner() {
