@@ -135,9 +135,18 @@ void MissionStatsRecorder::RecordDeath(IMissionStatsVessel& vessel)
     vessel.SetStatsRecord(nullptr);
 }
 
+void MissionStatsRecorder::Note(const StringA& sLine)
+{
+    m_stats.AppendLog(sLine);
+    // The game's log shows what the script announced, without the line end.
+    const int nLength = std::max(0, static_cast<int>(sLine.GetLength()) - 1);
+    Logger::Instance().Log(Logger::Notice, kMissionStatsRecorderLog, __LINE__, ">>> Mission stat: %.*s", nLength,
+                           sLine.c_str());
+}
+
 void MissionStatsRecorder::AddTask(const StringA& sLabel, int o, int p)
 {
-    m_stats.AppendLog(FormatString("Task added: o=%i, p=%i, %s\n", o, p, sLabel.c_str()));
+    Note(FormatString("Task added: o=%i, p=%i, %s\n", o, p, sLabel.c_str()));
     CMissionTaskStats* pTask = nullptr;
     for (CMissionTaskStats& task : m_stats.missionTask) {
         if (task.missionTaskLabel == sLabel) {
@@ -163,7 +172,7 @@ void MissionStatsRecorder::CompleteTask(const StringA& sLabel)
             m_stats.AppendLog(">>> ");
         }
     }
-    m_stats.AppendLog(FormatString("Task completed: %s\n", sLabel.c_str()));
+    Note(FormatString("Task completed: %s\n", sLabel.c_str()));
 }
 
 void MissionStatsRecorder::SetStatisticParameters(int nTimeIdeal, int nKilledIdeal, int nSavedIdeal)
@@ -194,7 +203,7 @@ void MissionStatsRecorder::RefreshLivingVessels()
 
 void MissionStatsRecorder::End(bool bSuccess, int nScriptPenalty)
 {
-    m_stats.AppendLog(FormatString("Mission end: scrpenalty=%i\n", nScriptPenalty));
+    Note(FormatString("Mission end: scrpenalty=%i\n", nScriptPenalty));
     const float fEnd = GameTime();
     m_stats.missionEndTimeUTC = CalendarTime();
     m_stats.missionEndTimeIngame = fEnd;

@@ -52,6 +52,9 @@ public:
     std::recursive_mutex& GetLock() noexcept { return m_lock; }
 
 private:
+    // Appends a line (ending in a line feed) to the record's log and shows
+    // it in the game's log.
+    void Note(const StringA& sLine);
     void RegisterVessel(IMissionStatsVessel& vessel);
     void RecordDeath(IMissionStatsVessel& vessel);
     float SinceStart() const;

@@ -13,6 +13,7 @@
 #include "app/NavalServicesSeam.h"
 #include "app/MissionManager.h"
 #include "app/MissionManagerScript.h"
+#include "app/MissionStatsScript.h"
 #include "app/ParticleSystemSeam.h"
 #include "app/PhysicsSystemSeam.h"
 #include "physics/HullMeshSource.h"
@@ -319,6 +320,7 @@ bool StartPython() {
         return false;
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
+    AddPythonModule("_map", &RegisterMissionStatsScript);
     ConnectMissionCameraSeams();
     ConnectMissionScriptServices();
     RegisterPythonModules();

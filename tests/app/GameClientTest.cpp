@@ -7,6 +7,7 @@
 #include "app/Multithreading/SingleThreadedFrameScheduler.h"
 #include "config/FrameValues.h"
 #include "app/Mission.h"
+#include "app/MissionStatsScript.h"
 #include "config/FMIKey.h"
 #include "config/Forum.h"
 #include "config/ITrigger.h"
@@ -230,6 +231,21 @@ TEST_F(GameClientTest, RestartLoadsTheMissionAgainOnAFreshRoot) {
     EXPECT_EQ(pFirst->m_nThinks, 4);
     EXPECT_EQ(pSecond->m_nThinks, 2);
     EXPECT_EQ(m_pClient->GetRunningMissions().GetSize(), 1u);
+}
+
+// A script's restart answers at once; the mission it runs in goes on until
+// the client's next frame loads it again.
+TEST_F(GameClientTest, AScriptsRestartReloadsTheMissionInTheNextFrame) {
+    scripttest::StartPython();
+    AddPythonModule("_map", &RegisterMissionStatsScript);
+    Start();
+    RunFrames(2);
+    scripttest::ExpectScript("import _map\nassert _map.restartMission() is True\n");
+    EXPECT_EQ(m_seams.host.m_created.size(), 1u) << "nothing is reloaded during the call";
+    RunFrames(1);
+    ASSERT_EQ(m_seams.host.m_created.size(), 2u);
+    EXPECT_EQ(m_seams.host.Mission(1)->GetName(), "menu");
+    EXPECT_EQ(m_pClient->GetMission().Get(), m_seams.host.Mission(1));
 }
 
 TEST_F(GameClientTest, GuiSignalsLoadMissionsAndQuit) {

@@ -526,8 +526,13 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     const std::string log = player.Log();
     ExpectInOrder(log, {"Loading menu or automission \"training/torpedo_run\"", "Environment : loading complete",
                         "Naval created in script - 'elco\\def.xml'", "Naval created in script - 'transport\\def.xml'",
-                        "torpedo_run: torpedo away at 10.", "torpedo_run: target sunk at ", kDestroyedBanner});
+                        "torpedo_run: torpedo away at 10.", "torpedo_run: target sunk at ",
+                        ">>> Mission stat: Task completed: Sink the transport",
+                        ">>> Mission stat: Mission end: scrpenalty=0", kDestroyedBanner});
+    EXPECT_NE(log.find(">>> Mission stat: Task added: o=0, p=100, Sink the transport"), std::string::npos);
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    // The mission's end went into the current profile, and it was saved.
+    EXPECT_NE(SavedProfileHolding(player, "Sink the transport"), "") << "the profile keeps the road's record";
     // Everything the road loads is shipped and fits: nothing is warned about.
     EXPECT_EQ(LinesOfLevel(log, "Warning "), std::vector<std::string>());
     const std::string sunk = "torpedo_run: target sunk at ";

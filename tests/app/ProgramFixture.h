@@ -278,6 +278,20 @@ inline void ExpectTheRoadsPicture(const std::string& shot) {
     EXPECT_LT(hullPixels(0, 180), 10) << "the sea beside it";
 }
 
+// The player's saved profile that holds the text, or "" when none does.
+inline std::string SavedProfileHolding(const Player& player, const std::string& text) {
+    if (!fs::exists(player.UserFolder()))
+        return "";
+    for (const auto& entry : fs::recursive_directory_iterator(player.UserFolder())) {
+        if (entry.path().filename() != "userinfo.xml")
+            continue;
+        std::string saved = testsupport::readFile(entry.path());
+        if (saved.find(text) != std::string::npos)
+            return saved;
+    }
+    return "";
+}
+
 // The shipped start.ini, with one key's value changed when a key is given,
 // and the watchdog's limits made generous.
 inline std::string ShippedStartIni(const std::string& key = "", const std::string& value = "") {

@@ -2,6 +2,7 @@
 // keys through processInput, its automatic launch, and copies of it with
 // faults in them.
 #include "app/MissionScript.h"
+#include "app/MissionStatsScript.h"
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
 #include "weapons/ExplosionMaker.h"
@@ -54,6 +55,7 @@ protected:
         m_settings.Load();
         CExplosion::SetGameSettings(&m_settings.game_setting);
         scripttest::StartPython();
+        AddPythonModule("_map", &RegisterMissionStatsScript);
     }
     void TearDown() override {
         m_pScript.reset();
@@ -99,6 +101,14 @@ protected:
         return o.is_none() ? nullptr : bp::extract<CNavalObject*>(o)();
     }
 
+    // Played without a mission, the script's task and end are refused and
+    // said; nothing else goes wrong.
+    void ExpectNoErrorButTheMissingMission() const {
+        for (const scripttest::LogEntry& entry : m_levels.Entries())
+            if (entry.text.find(": no mission is running") == std::string::npos)
+                EXPECT_LT(entry.level, Logger::Error) << entry.text;
+    }
+
     scripttest::LevelLog m_levels;
     WeaponProjectileLaunchers m_launchers;
     ExplosionMaker m_explosions;
@@ -135,8 +145,10 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
     EXPECT_EQ(bp::extract<std::string>(Global("result"))(), "target sunk");
     EXPECT_EQ(m_levels.Count("torpedo_run: target sunk at "), 1);
     EXPECT_EQ(TorpedoesAway(), 1);
-    for (const scripttest::LogEntry& entry : m_levels.Entries())
-        EXPECT_LT(entry.level, Logger::Error) << entry.text;
+    for (const char* pszCall : {"setMissionStatisticParameters", "addMissionTask", "markMissionTaskAsCompleted",
+                                "endMission"})
+        EXPECT_EQ(m_levels.LevelOf(std::string(pszCall) + ": no mission is running"), Logger::Error) << pszCall;
+    ExpectNoErrorButTheMissingMission();
 }
 
 TEST_F(TorpedoRunMissionTest, EachLaunchKeyLaunchesOneTorpedoWhileATubeIsLoaded) {
@@ -152,8 +164,7 @@ TEST_F(TorpedoRunMissionTest, EachLaunchKeyLaunchesOneTorpedoWhileATubeIsLoaded)
     EXPECT_EQ(m_levels.Count("torpedo_run: every torpedo tube is empty"), 1) << "the third press finds none loaded";
     Play(8.0f);
     EXPECT_EQ(TorpedoesAway(), 2) << "no launch of the mission's own after the player's";
-    for (const scripttest::LogEntry& entry : m_levels.Entries())
-        EXPECT_LT(entry.level, Logger::Error) << entry.text;
+    ExpectNoErrorButTheMissingMission();
 }
 
 TEST_F(TorpedoRunMissionTest, TelegraphKeysStepANotchAndTheTurningAxisPutsTheRudderOver) {
@@ -171,8 +182,7 @@ TEST_F(TorpedoRunMissionTest, TelegraphKeysStepANotchAndTheTurningAxisPutsTheRud
     EXPECT_EQ(pBoat->GetRudderRequest(), 1.0f);
     Play(5.0f);
     EXPECT_GT(std::fabs(Heading(*pBoat) - fHeading), 0.1f) << "the heading turns";
-    for (const scripttest::LogEntry& entry : m_levels.Entries())
-        EXPECT_LT(entry.level, Logger::Error) << entry.text;
+    ExpectNoErrorButTheMissingMission();
 }
 
 TEST_F(TorpedoRunMissionTest, ARaisingThinkIsReportedOnceAndDroppedWhileTheBoatsFloatOn) {

@@ -2,11 +2,13 @@
 # sea while an enemy transport crosses 300 m ahead. The telegraph keys step
 # the speed a notch, the turning keys put the rudder over, the torpedo key
 # launches at the transport. Left alone, the mission launches a torpedo
-# itself after 10 s, so an unattended run ends the same way.
+# itself after 10 s, so an unattended run ends the same way. Sinking the
+# transport is the mission's one task; it ends the mission as won.
 import _common
 import _environment
 import _naval
 import _camera
+import _map
 import common.input
 from _common import InputCmd, float3
 from _interactive import RelationType
@@ -19,6 +21,9 @@ TARGET = 'transport\\def.xml'
 TARGET_START = float3(-60.0, 0.0, 300.0)
 TARGET_HEADING = float3(1.0, 0.0, 0.0)
 AUTO_LAUNCH_AFTER = 10.0
+TASK = 'Sink the transport'
+# The ideal run: the transport down within a minute, no friendly loss.
+IDEAL_SECONDS = 60
 
 # The telegraph's notches from full astern to full ahead.
 TELEGRAPH = [NavalSpeed.FullBack, NavalSpeed.OneHalfBack, NavalSpeed.OneThirdsBack, NavalSpeed.Stop,
@@ -70,6 +75,8 @@ def onTargetDead():
     if result is None:
         result = 'target sunk'
         say('target sunk at %.1f s' % now())
+        _map.markMissionTaskAsCompleted(TASK)
+        _map.endMission(True)
 
 
 def launchTorpedo():
@@ -100,6 +107,8 @@ def setUp():
     if root is None:
         return
     startTime = root.time
+    _map.setMissionStatisticParameters(IDEAL_SECONDS, 1, 1)
+    _map.addMissionTask(TASK, 0, 100)
     _environment.set('Ocean.xml')
     boat = _naval.create(BOAT, RelationType.Friend)
     target = _naval.create(TARGET, RelationType.Enemy)
