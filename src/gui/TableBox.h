@@ -31,6 +31,12 @@ public:
     void clearRows();
     // Null, and logged, for a row or column at or past its count.
     GenericContainer* getEntryCont(uint32_t row, uint32_t column) const;
+    // The cells of a row: the columns there were when it was pushed; 0 past
+    // the last row.
+    uint32_t getRowCellCount(uint32_t row) const noexcept
+    {
+        return row < rows.size() ? uint32_t(rows[row].cells.size()) : 0;
+    }
     // False, and logged, for a column at or past the count.
     bool setColLabel(uint32_t column, const StringA& text);
     // Empty, and logged, for a column at or past the count.

@@ -14,4 +14,10 @@ boost::python::object GuiWidgetScriptObject(Gui::Widget* pWidget) {
 void RegisterGuiBindings() {
     RegisterGuiRectBindings();
     RegisterGuiWidgetBindings();
+    RegisterGuiContainerBindings();
+    // The images, labels, buttons, scroll bars and lists come here.
+    RegisterGuiWindowBindings();
+    RegisterGuiListContainerBindings();
+    // The edit box comes here.
+    RegisterGuiPBarBindings();
 }

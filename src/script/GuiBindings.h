@@ -4,6 +4,12 @@
 // scripts see them registered. Runs with "_hud" as the current scope.
 void RegisterGuiBindings();
 
-// Its pieces, in order: "Pivot" and "Rect"; "Widget".
+// Its pieces, in order: "Pivot" and "Rect"; "Widget"; "Container" to "VBox"
+// with "BoxPackType"; "WinScrollPolicy", "Window" and "TabContainer";
+// "ListContainer", "DropBox", "UpDownBox" and "TableBox"; "PBar".
 void RegisterGuiRectBindings();
 void RegisterGuiWidgetBindings();
+void RegisterGuiContainerBindings();
+void RegisterGuiWindowBindings();
+void RegisterGuiListContainerBindings();
+void RegisterGuiPBarBindings();

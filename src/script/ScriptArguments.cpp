@@ -28,13 +28,13 @@ std::string ScriptLocation() {
     return location;
 }
 
-[[noreturn]] void Refuse(const std::string& sText) {
+[[noreturn]] void Refuse(const std::string& sText, PyObject* pErrorType = PyExc_ValueError) {
     const std::string sLocation = ScriptLocation();
     Logger& log = Logger::Instance();
     if (log.IsEnabled(Logger::Error))
         log.Log(Logger::Error, kArgumentLog, __LINE__, "%s; the call is refused (%s)", sText.c_str(),
                 sLocation.empty() ? "engine" : sLocation.c_str());
-    PyErr_SetString(PyExc_ValueError, sText.c_str());
+    PyErr_SetString(pErrorType, sText.c_str());
     boost::python::throw_error_already_set();
     std::abort(); // not reached: the line above throws
 }
@@ -83,4 +83,17 @@ CRootObject* CurrentRootFor(const char* pszFunction) {
     if (!pRoot)
         Logger::Instance().Log(Logger::Error, "Python/Common", __LINE__, "%s: no scene root is bound", pszFunction);
     return pRoot;
+}
+
+void RequireIndexBelow(uint32_t index, uint32_t count, const char* pszCall, const char* pszWhat) {
+    if (index >= count)
+        Refuse(std::string(pszCall) + ": index " + std::to_string(index) + " is past the " + std::to_string(count) +
+                   " " + pszWhat,
+               PyExc_IndexError);
+}
+
+void RequireCountWithin(uint32_t count, uint32_t present, uint32_t limit, const char* pszCall, const char* pszWhat) {
+    if (count > limit || present > limit - count)
+        Refuse(std::string(pszCall) + ": " + std::to_string(count) + " more " + pszWhat + " beside " +
+               std::to_string(present) + " would pass the bound of " + std::to_string(limit));
 }

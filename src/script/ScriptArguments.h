@@ -1,6 +1,8 @@
 #pragma once
 #include "core/Vector.h"
 
+#include <cstdint>
+
 class CRootObject;
 
 // A number a script hands to the engine must mean something in the world:
@@ -20,6 +22,13 @@ void RequireArgumentInRange(float fValue, float fMin, float fMax, const char* ps
 constexpr float kWorldLimit = 20000.0f;
 // A point of the world: finite and within kWorldLimit on each axis.
 void RequireWorldPoint(const float3& vcValue, const char* pszCall, const char* pszName);
+
+// An index into a widget's children, entries, rows, columns or tabs: one at
+// or past the count is refused as IndexError (logged as above).
+void RequireIndexBelow(uint32_t index, uint32_t count, const char* pszCall, const char* pszWhat);
+// Adding count items to the present ones must stay within the limit (each
+// item is widgets of its own): refused as ValueError otherwise.
+void RequireCountWithin(uint32_t count, uint32_t present, uint32_t limit, const char* pszCall, const char* pszWhat);
 
 // The current scene root for a module function that acts on it; null, with
 // a logged error naming the function, when none is bound (menu scripts).

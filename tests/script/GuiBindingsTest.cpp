@@ -6,7 +6,7 @@
 #include "gui/Widget.h"
 #include "script/GuiScriptObjects.h"
 
-#include "PythonTestSupport.h"
+#include "GuiScriptFixture.h"
 
 #include <boost/python.hpp>
 #include <gtest/gtest.h>
@@ -19,31 +19,7 @@ namespace bp = boost::python;
 using scripttest::ExpectScript;
 using scripttest::RunIn;
 
-class GuiBindingsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        scripttest::StartPython();
-        m_ns = scripttest::ScriptNamespace();
-        RunIn(m_ns, "import _hud\n"
-                    "from _hud import Rect, Widget, Pivot\n"
-                    "from _common import float2\n"
-                    "def rect(r):\n"
-                    "    a, b = r.topLeft(), r.bottomRight()\n"
-                    "    return (a.x, a.y, b.x, b.y)\n"
-                    "def pair(v):\n"
-                    "    return (v.x, v.y)\n");
-    }
-    // The namespace's functions refer to it, and handlers on a widget's own
-    // signals refer to it too: emptied, it lets the widgets go.
-    void TearDown() override {
-        m_ns.attr("clear")();
-        PyGC_Collect();
-    }
-    // The widget as scripts get it, under the name.
-    void Give(const char* pszName, Gui::Widget* pWidget) { m_ns[pszName] = GuiWidgetScriptObject(pWidget); }
-
-    bp::object m_ns;
-};
+class GuiBindingsTest : public scripttest::GuiScriptFixture {};
 
 TEST_F(GuiBindingsTest, RectanglesKeepTheirFloatsAndNormaliseOnlyCorners) {
     RunIn(m_ns, "assert rect(Rect()) == (0, 0, 0, 0)\n"
@@ -201,7 +177,8 @@ TEST_F(GuiBindingsTest, AWidgetComesAsItsMostDerivedScriptClass) {
     }();
     ASSERT_TRUE(s_bRegistered);
     RefPtr<ProbeWidget> pProbe(new ProbeWidget);
-    RefPtr<Gui::GenericContainer> pPlain = Gui::GenericContainer::create();
+    // The tooltip layer is a container kind that scripts have no class for.
+    RefPtr<Gui::TooltipGenCont> pPlain = Gui::TooltipGenCont::create();
     Give("probe", pProbe.Get());
     Give("plain", pPlain.Get());
     m_ns["none"] = GuiWidgetScriptObject(nullptr);

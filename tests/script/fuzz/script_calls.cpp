@@ -10,12 +10,21 @@
 // sounds made by "_sound" (looping, flat, unattached, speech, released)
 // over an engine without a device; GUI rectangles of every shape and widgets
 // alone, in a container and let go of by their container, with handlers on
-// their signals; and triggers running, watching objects released in their
+// their signals; every container kind, lists with entries; and triggers running, watching objects released in their
 // handlers, and destroyed under their script objects.
 // Every call must return or raise.
 #include "config/FrameValues.h"
 #include "core/Logger.h"
+#include "gui/Box.h"
+#include "gui/DropBox.h"
 #include "gui/GenericContainer.h"
+#include "gui/ListContainer.h"
+#include "gui/PBar2.h"
+#include "gui/StretchingContainer.h"
+#include "gui/TabContainer.h"
+#include "gui/TableBox.h"
+#include "gui/UpDownBox.h"
+#include "gui/Window.h"
 #include "script/GuiScriptObjects.h"
 #include "script/PythonInterpreter.h"
 #include "script/EnvironmentModule.h"
@@ -145,7 +154,17 @@ def _gui():
     return widgets + [child.signalMouseMove, child.signalKeyPress, child.windowRect(), child.sizeRequest(),
                       _hud.Rect(), _hud.Rect(3, 4, 1, 2), _hud.Rect(nan, 0, float('inf'), -1e38),
                       _hud.Rect(_common.float2(5, 1), _common.float2(-1, 2)), _hud.Pivot.Center,
-                      _hud.Pivot.BottomRight, 'BlinkImage']
+                      _hud.Pivot.BottomRight, 'BlinkImage'] + _containers()
+
+# Every container kind, the lists with entries and handlers that raise.
+def _containers():
+    boxes = _fuzz_world.containers()
+    for box in boxes:
+        if hasattr(box, 'signalSelectEntry'):
+            box.signalSelectEntry.connect(_raising)
+    boxes[0].signalChamberSizeChange.connect(_raising)
+    return boxes + [_hud.BoxPackType.Expand, _hud.BoxPackType.Pad, _hud.WinScrollPolicy.Never,
+                    [0.5, 0.25], [0.5, 'x'], [1.0] * 70, 'NewMenu.ListControl']
 
 # A trigger destroyed by its root before the calls, then a running
 # chronometer and a distance trigger over this run's objects whose handlers
@@ -325,6 +344,31 @@ struct FuzzWorld {
         world.widgets = {pTop, pChild, pAlone};
         return widgets;
     }
+    // One of each container kind, the lists holding two entries each.
+    static boost::python::list Containers() {
+        FuzzWorld& world = Instance();
+        RefPtr<Gui::TabContainer> pTabs = Gui::TabContainer::create();
+        pTabs->setTabCount(2);
+        RefPtr<Gui::ListContainer> pList = Gui::ListContainer::create();
+        pList->pushEntries(2, 10.0f);
+        RefPtr<Gui::DropBox> pDrop = Gui::DropBox::create();
+        pDrop->pushEntries(2);
+        RefPtr<Gui::UpDownBox> pUpDown = Gui::UpDownBox::create();
+        pUpDown->pushEntries(2);
+        RefPtr<Gui::TableBox> pTable = Gui::TableBox::create();
+        pTable->initColumns({0.5f, 0.5f});
+        pTable->pushRows(2, -1.0f);
+        const RefPtr<Gui::Widget> made[] = {
+            Gui::GenericContainer::create(), Gui::StretchingContainer::create(), Gui::Bin::create(),
+            Gui::HBox::create(), Gui::VBox::create(), Gui::Window::create(), pTabs, pList, pDrop, pUpDown, pTable,
+            Gui::PBar2::create()};
+        boost::python::list containers;
+        for (const RefPtr<Gui::Widget>& pWidget : made) {
+            containers.append(GuiWidgetScriptObject(pWidget.Get()));
+            world.widgets.push_back(pWidget);
+        }
+        return containers;
+    }
     static void Clear() {
         FuzzWorld& world = Instance();
         world.camera.UpdatePolicies();
@@ -370,6 +414,7 @@ void MakeFuzzWorldModule() {
     boost::python::def("clear", &FuzzWorld::Clear);
     boost::python::def("camera", &FuzzWorld::Camera);
     boost::python::def("widgets", &FuzzWorld::Widgets);
+    boost::python::def("containers", &FuzzWorld::Containers);
     boost::python::def("settle", &FuzzWorld::Settle);
 }
 
