@@ -35,6 +35,7 @@
 #include "naval/NavalPolicySeam.h"
 #include "naval/NavalServices.h"
 #include "config/UserFolder.h"
+#include "menu/NetWidgetRecordsScript.h"
 #include "core/Logger.h"
 #include "core/SystemUtils.h"
 #include "gui/VideoServices.h"
@@ -321,6 +322,7 @@ bool StartPython() {
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
     AddPythonModule("_map", &RegisterMissionStatsScript);
+    AddPythonModule("_hud", &RegisterNetWidgetRecordsScript);
     ConnectMissionCameraSeams();
     ConnectMissionScriptServices();
     RegisterPythonModules();

@@ -1,0 +1,11 @@
+#include "menu/NetMenuWidgets.h"
+
+namespace Gui {
+
+NetMenuWidgets& NetMenuWidgets::instance()
+{
+    static NetMenuWidgets record;
+    return record;
+}
+
+} // namespace Gui
