@@ -322,6 +322,7 @@ bool StartPython() {
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
     AddPythonModule("_map", &RegisterMissionStatsScript);
+    // The records' functions follow the framework's class in "_hud".
     AddPythonModule("_hud", &RegisterNetWidgetRecordsScript);
     ConnectMissionCameraSeams();
     ConnectMissionScriptServices();

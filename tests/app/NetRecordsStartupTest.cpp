@@ -21,6 +21,9 @@ TEST(NetRecordsStartup, PageScriptsFillTheRecordsTheEngineReads) {
     boost::python::object ns = scripttest::ScriptNamespace();
     ns["button"] = GuiWidgetScriptObject(pButton.Get());
     scripttest::RunIn(ns, "import _hud\n"
+                          "names = list(vars(_hud))\n"
+                          "assert 'GuiFramework' not in names or\\\n"
+                          "       names.index('GuiFramework') < names.index('getNetMenuWidgets'), 'after the framework'\n"
                           "_hud.getNetMenuWidgets().errBBt = button\n"
                           "_hud.getNetRespawnWidgets().selectBt = button\n");
     EXPECT_EQ(Gui::NetMenuWidgets::instance().errBBt.get(), pButton.Get());
