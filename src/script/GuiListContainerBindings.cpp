@@ -12,6 +12,7 @@
 
 #include <boost/python.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace bp = boost::python;

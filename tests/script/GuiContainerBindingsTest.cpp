@@ -19,6 +19,16 @@ namespace {
 
 class GuiContainerBindingsTest : public scripttest::GuiScriptFixture {};
 
+TEST_F(GuiContainerBindingsTest, ContainersAreRegisteredAfterTheirBasesInOrder) {
+    Run("order = ['Widget', 'Container', 'GenericContainer', 'StretchingContainer', 'Bin', 'BoxPackType', 'Box',\n"
+        "         'HBox', 'VBox', 'WinScrollPolicy', 'Window', 'TabContainer', 'ListContainer', 'DropBox',\n"
+        "         'UpDownBox', 'TableBox', 'PBar']\n"
+        "assert [name for name in vars(_hud) if name in order] == order\n"
+        "for cls in (Bin, HBox, VBox):\n"
+        "    assert not [m for m in vars(cls) if not m.startswith('_')], 'no methods of their own'\n"
+        "assert raises(RuntimeError, ListContainer) and raises(RuntimeError, PBar), 'no script constructor'\n");
+}
+
 TEST_F(GuiContainerBindingsTest, GenericChildrenKeepTheirOrderAndIndicesAreChecked) {
     RefPtr<Gui::GenericContainer> pBox = Gui::GenericContainer::create();
     pBox->setRect({0.0f, 0.0f, 100.0f, 100.0f});
