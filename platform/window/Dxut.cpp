@@ -115,6 +115,19 @@ void ToggleFullscreen() {
     S().settings.windowed = full;
 }
 
+// The control character a key types, as the system's key translation gives
+// it after the key's message (text input never carries these); 0 for none.
+unsigned ControlCharacter(unsigned vk) {
+    switch (vk) {
+    case VK_BACK:
+    case VK_RETURN:
+    case VK_ESCAPE:
+        return vk;
+    default:
+        return 0;
+    }
+}
+
 void HandleKey(const SDL_KeyboardEvent& key) {
     const bool down = key.type == SDL_KEYDOWN;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
@@ -124,6 +137,10 @@ void HandleKey(const SDL_KeyboardEvent& key) {
     const unsigned msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     bool handled = false;
     SendMessage(msg, vk, static_cast<intptr_t>(KeyLParam(dik, !down)), handled);
+    // With Alt or Ctrl held these keys type other characters or none.
+    if (down && !sys && (key.keysym.mod & KMOD_CTRL) == 0)
+        if (const unsigned c = ControlCharacter(vk))
+            Post(WM_CHAR, c, 1);
     if (handled || !down || key.repeat)
         return;
     if (S().hotAltEnter && alt && vk == VK_RETURN)

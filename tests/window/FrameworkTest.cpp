@@ -16,6 +16,10 @@ struct Recorder {
     std::vector<std::string> calls;
     std::vector<std::pair<unsigned, intptr_t>> keys; // message, lParam
     std::vector<uintptr_t> chars;
+    // Every key and character message in order: message, wParam.
+    std::vector<std::pair<unsigned, uintptr_t>> typed;
+    // Injects the keys that type control characters in place of the others.
+    bool controlKeys = false;
     int framesToRun = 3;
     bool injected = false;
 };
@@ -35,6 +39,14 @@ void OnRender(dxut::Device*, double, float, void* ctx) {
     auto* r = static_cast<Recorder*>(ctx);
     r->calls.push_back("render");
     dxut::ClearBackBuffer(1.0f, 0.0f, 0.0f, 1.0f);
+    if (!r->injected && r->controlKeys) {
+        r->injected = true;
+        for (SDL_Scancode code : {SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_TAB,
+                                  SDL_SCANCODE_DELETE}) {
+            testsupport::PushKeyEvent(code, true);
+            testsupport::PushKeyEvent(code, false);
+        }
+    }
     if (!r->injected) {
         r->injected = true;
         testsupport::PushKeyEvent(SDL_SCANCODE_LEFT, true);
@@ -55,6 +67,8 @@ intptr_t OnMessage(dxut::WindowHandle, unsigned msg, uintptr_t w, intptr_t l, bo
         r->keys.push_back({msg, l}), r->chars.push_back(w);
     if (msg == dxut::WM_CHAR)
         r->chars.push_back(w);
+    if (msg == dxut::WM_KEYDOWN || msg == dxut::WM_KEYUP || msg == dxut::WM_CHAR)
+        r->typed.push_back({msg, w});
     *handled = false;
     return 0;
 }
@@ -99,6 +113,32 @@ TEST_F(Framework, KeysBecomeMessagesWithScanCodesAndTextBecomesCharacters) {
     EXPECT_EQ(dxut::DikFromLParam(r.keys[0].second), 0xCB); // left arrow, an extended key
     const std::vector<uintptr_t> expected = {dxut::VK_LEFT, dxut::VK_LEFT, 'a', 0xC6};
     EXPECT_EQ(r.chars, expected);
+}
+
+// Enter, Escape and Backspace type their control characters, each right
+// after its key-down message, as the system's key translation gives them;
+// other keys without text (Tab, Delete) type nothing.
+TEST_F(Framework, KeysThatTypeControlCharactersGiveThemAfterTheirKeyDown) {
+    Recorder r;
+    r.framesToRun = 4;
+    r.controlKeys = true;
+    ASSERT_TRUE(dxut::Init({"-windowed", "-width:32", "-height:32", "-quitafterframe:4"}));
+    // Escape is the game's key, not a request to quit.
+    dxut::SetHotkeyHandling(false, false, false);
+    dxut::SetCallbackFrameRender(dxut::Api::D3D9, OnRender, &r);
+    dxut::SetCallbackMsgProc(OnMessage, &r);
+    ASSERT_TRUE(dxut::CreateWindow("Korvane"));
+    ASSERT_TRUE(dxut::CreateDevice(true, 32, 32));
+    dxut::MainLoop();
+    using dxut::WM_CHAR, dxut::WM_KEYDOWN, dxut::WM_KEYUP;
+    const std::vector<std::pair<unsigned, uintptr_t>> expected = {
+        {WM_KEYDOWN, dxut::VK_RETURN}, {WM_CHAR, 13}, {WM_KEYUP, dxut::VK_RETURN},
+        {WM_KEYDOWN, dxut::VK_ESCAPE}, {WM_CHAR, 27}, {WM_KEYUP, dxut::VK_ESCAPE},
+        {WM_KEYDOWN, dxut::VK_BACK},   {WM_CHAR, 8},  {WM_KEYUP, dxut::VK_BACK},
+        {WM_KEYDOWN, dxut::VK_TAB},    {WM_KEYUP, dxut::VK_TAB},
+        {WM_KEYDOWN, dxut::VK_DELETE}, {WM_KEYUP, dxut::VK_DELETE},
+    };
+    EXPECT_EQ(r.typed, expected);
 }
 
 TEST_F(Framework, RefusedDevicesLeaveNoDevice) {
