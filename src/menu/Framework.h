@@ -101,6 +101,9 @@ public:
     // Layers and focus.
     void pushModal(Widget* pWidget, bool bUnparentOnHide);
     RefPtr<GenericContainer> pushFadeModal(Widget* pWidget);
+    // Shows the dialog in a darkened layer that goes when the dialog hides
+    // (and the dialog leaves it).
+    void layerDialog(Widget& dialog);
     void pushPopup(Widget* pWidget, float2 point);
     void removeModalLayer(Container* pLayer);
     void removePopup(Container* pLayer);
@@ -178,10 +181,10 @@ private:
     // Loading phases and dialogs.
     static ClientLink* clientLink();
     void createPages();
+    // The main menu and the credits, wired to their set-ups.
+    void createTitlePages();
     void buildMessageBox();
     bool waitForWindowEvent();
-    // Shows the dialog alone in a darkened layer that goes when it hides.
-    void layerDialog(Widget& dialog);
     void showInGameDialog(Widget* pDialog);
     void swapModalDialog(Widget* pShown, Widget* pHidden);
     void ask(const char* pszQuestion, const sigc::slot<void()>& action);

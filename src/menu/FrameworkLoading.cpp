@@ -129,10 +129,10 @@ void Framework::createPages()
         if (debugLayer->visibleFlag())
             debugLayer->hide();
     }
-    // The main menu, the in-game screen, the campaign, options and about
-    // screens and the in-game dialogs are built by the screens' own
-    // libraries; until they exist their pages stay null. The yes/no box
-    // stands on its own.
+    createTitlePages();
+    // The in-game screen, the campaign and options screens and the in-game
+    // dialogs are built by the screens' own libraries; until they exist
+    // their pages stay null. The yes/no box stands on its own.
     if (!messageBox)
         buildMessageBox();
 }

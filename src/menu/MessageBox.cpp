@@ -6,6 +6,7 @@
 #include "gui/GenericContainer.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
+#include "menu/MenuButton.h"
 
 namespace Gui {
 
@@ -14,33 +15,8 @@ namespace {
 constexpr const char* kTextStyle = "NewMenu.AStamper14";
 constexpr const char* kBackground = "NewMenu.ListControl.Entry.BgImage";
 constexpr const char* kFrame = "NewMenu.Frame2.Stroke";
-constexpr const char* kButtonFamily = "NewMenu.BigButton";
-
-RefPtr<Label> MakeLabel(const char* pszKey)
-{
-    RefPtr<Label> label = Label::create();
-    label->setStyle(kTextStyle);
-    label->setText(Dictionary::Instance().Translate(pszKey).c_str());
-    return label;
-}
 
 } // namespace
-
-RefPtr<Button> MessageBox::makeButton(const char* pszKey, int32_t nSound)
-{
-    RefPtr<Label> label = MakeLabel(pszKey);
-    const float2 size = label->size();
-    // The face: a container of the button's size with the label in its middle.
-    RefPtr<GenericContainer> face = GenericContainer::create();
-    face->setSizeRequest(size.x, size.y);
-    face->addChildAnchored(label.Get(), _PIVOT::Center, 0.0f, false);
-    RefPtr<Button> button = Button::create();
-    button->setFamily(kButtonFamily);
-    button->setSoundSample(nSound);
-    button->setSizeRequest(size.x, size.y);
-    button->setChild(face.Get());
-    return button;
-}
 
 float2 MessageBox::buttonPlace(float2 buttonSize, float side)
 {
@@ -71,9 +47,9 @@ MessageBox MessageBox::build()
     parts.text->setStyle(kTextStyle);
     textArea->addChildAnchored(parts.text.Get(), _PIVOT::Center, 0.0f, false);
 
-    parts.yes = makeButton("YES", kYesSound);
+    parts.yes = MenuButton::create("YES", kYesSound);
     parts.box->addChild(parts.yes.Get(), buttonPlace(parts.yes->size(), -1.0f), 3.0f, false);
-    parts.no = makeButton("NO", kNoSound);
+    parts.no = MenuButton::create("NO", kNoSound);
     parts.box->addChild(parts.no.Get(), buttonPlace(parts.no->size(), 1.0f), 3.0f, false);
     return parts;
 }

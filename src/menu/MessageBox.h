@@ -39,9 +39,6 @@ struct MessageBox {
     // Where a button of the given size goes in the box (its top-left
     // corner): YES left of the centre, NO right of it (side -1 or 1).
     static float2 buttonPlace(float2 buttonSize, float side);
-
-private:
-    static RefPtr<Button> makeButton(const char* pszKey, int32_t nSound);
 };
 
 } // namespace Gui

@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace programtest;
 
-TEST(KorvaneProgram, DrawsTheMainCamerasClearedFrameAndQuitsAfterFrames) {
+TEST(KorvaneProgram, StartsIntoTheMainMenuOverTheMainCamerasClearedFrameAndQuitsAfterFrames) {
     Player player;
     player.UseDefaults();
     ProgramFolder menu(StartIni(""), {});
@@ -43,15 +43,29 @@ TEST(KorvaneProgram, DrawsTheMainCamerasClearedFrameAndQuitsAfterFrames) {
     EXPECT_EQ(image.width, 320);
     EXPECT_EQ(image.height, 240);
     // The menu mission's scene is empty: its main camera's frame, cleared to
-    // black, is the picture, and the menus' pointer stands over it where it
-    // starts, at the middle of the screen.
-    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {100, 120}, {0, 239}, {319, 239}})
+    // black, shows between the main menu's bands, and the menus' pointer
+    // stands over it where it starts, at the middle of the screen.
+    constexpr uint32_t kTopBand = 0x2A4A6A, kBottomBand = 0x6A4A2A, kBigButton = 0x204070;
+    for (const auto& [x, y] : {std::pair{2, 2}, {40, 30}})
+        EXPECT_EQ(image.PixelRgb(x, y), kTopBand) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{2, 237}, {317, 238}})
+        EXPECT_EQ(image.PixelRgb(x, y), kBottomBand) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{100, 120}, {40, 180}, {200, 100}})
         EXPECT_EQ(image.PixelRgb(x, y), 0x000000u) << x << "," << y;
     int nPointer = 0;
     for (int y = 120; y < 140; ++y)
         for (int x = 160; x < 176; ++x)
             nPointer += image.PixelRgb(x, y) != 0x000000u;
     EXPECT_GT(nPointer, 50) << "the pointer is drawn";
+    // The five big buttons down the right-hand side, one in each fifth.
+    for (int i = 0; i < 5; ++i) {
+        int nButton = 0;
+        for (int y = 24 + 48 * i; y < 24 + 48 * i + 20; ++y)
+            for (int x = 240; x < 320; ++x)
+                nButton += image.PixelRgb(x, y) == kBigButton;
+        EXPECT_GT(nButton, 10) << "button " << i;
+    }
+    EXPECT_NE(player.Log().find("Gui initialization complete"), std::string::npos);
 }
 
 TEST(KorvaneProgram, AMissionsBoatIsSeenThroughTheMainCamera) {

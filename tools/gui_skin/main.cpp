@@ -260,6 +260,8 @@ bool WriteDialogTextures(const std::string& folder)
 bool WriteFilesTexture(const std::string& folder);
 // The progress bars' texture (ProgressTexture.cpp).
 bool WriteProgressTexture(const std::string& folder);
+// The title pages' bands (MenuPagesTexture.cpp).
+bool WriteMenuPagesTexture(const std::string& folder);
 
 int main(int argc, char** argv)
 {
@@ -274,6 +276,10 @@ int main(int argc, char** argv)
     }
     if (!WriteProgressTexture(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write progress.dds into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteMenuPagesTexture(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write menu_pages.dds into %s\n", folder.c_str());
         return 1;
     }
     if (!WriteLoadingPictures(folder)) {

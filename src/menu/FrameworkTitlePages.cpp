@@ -1,0 +1,22 @@
+// The title pages: the main menu, whose buttons lead to the other pages and
+// to the quit request.
+#include "menu/Framework.h"
+
+#include "menu/MainMenu2.h"
+
+namespace Gui {
+
+void Framework::createTitlePages()
+{
+    if (!mainMenu) {
+        RefPtr<MainMenu2> menu = MainMenu2::create();
+        menu->signalQuit.connect(signalQuit.make_slot());
+        menu->signalCampaign.connect([this] { setupCampainsMenu(true); });
+        menu->signalMultiplayer.connect(sigc::mem_fun(*this, &Framework::setupNetMenu));
+        menu->signalOptions.connect([this] { setupOptionsMenu(false); });
+        menu->signalAbout.connect(sigc::mem_fun(*this, &Framework::setupAboutMenu));
+        mainMenu = menu;
+    }
+}
+
+} // namespace Gui
