@@ -221,12 +221,6 @@ void Framework::setupOptionsMenu(bool)
         pInput->SetDialogInputDisabled(true);
 }
 
-void Framework::setupAboutMenu()
-{
-    showScreen(aboutMenu.Get());
-    m_bSceneUnderGui = true;
-}
-
 void Framework::setupNetMenu()
 {
     showScreen(netMenu.Get());

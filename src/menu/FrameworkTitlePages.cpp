@@ -1,7 +1,8 @@
 // The title pages: the main menu, whose buttons lead to the other pages and
-// to the quit request.
+// to the quit request, and the credits.
 #include "menu/Framework.h"
 
+#include "menu/CAboutMenu.h"
 #include "menu/MainMenu2.h"
 
 namespace Gui {
@@ -17,6 +18,19 @@ void Framework::createTitlePages()
         menu->signalAbout.connect(sigc::mem_fun(*this, &Framework::setupAboutMenu));
         mainMenu = menu;
     }
+    if (!aboutMenu) {
+        RefPtr<CAboutMenu> about = CAboutMenu::create();
+        about->backButton()->signalClick.connect(sigc::mem_fun(*about, &CAboutMenu::back));
+        aboutMenu = about;
+    }
+}
+
+void Framework::setupAboutMenu()
+{
+    showScreen(aboutMenu.Get());
+    if (auto* pAbout = dynamic_cast<CAboutMenu*>(aboutMenu.Get()))
+        pAbout->prepare();
+    m_bSceneUnderGui = true;
 }
 
 } // namespace Gui

@@ -27,4 +27,9 @@ void MenuMusic::playCampaignTheme(SoundEngine* pEngine, int32_t nDraw)
     play(pEngine, kCampaignThemes[index]);
 }
 
+void MenuMusic::playCreditsTheme(SoundEngine* pEngine)
+{
+    play(pEngine, kCreditsTheme);
+}
+
 } // namespace Gui

@@ -41,8 +41,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
-        // The menus' effect, described as the lens glow is.
-        std::filesystem::copy_file(EnvironmentFile("PostEffects/lens_glow.xml"), EnvironmentFile("PostEffects/old_tv.xml"));
+        // The menus' effect is the one the game ships.
+        ASSERT_TRUE(std::filesystem::exists(EnvironmentFile("PostEffects/old_tv.xml")));
         PostEffectQueue::Register();
         CShadowMap::Register();
         m_pSettings->image_quality = 1;

@@ -1,5 +1,5 @@
-// The menus' music: the end themes play on into the menus, the main menu
-// and the campaign menu start their own themes, and a theme already
+// The menus' music: the end themes play on into the menus, the main menu,
+// the campaign menu and the credits start their own themes, and a theme already
 // playing is not started again.
 #include "menu/MenuMusic.h"
 #include "sound/SoundEngine.h"
@@ -31,7 +31,7 @@ TEST(MenuMusic, EndThemesPlayOnAndTheMenusThemesStartOtherwise)
 {
     struct Case {
         const char* before; // music playing when the menu comes, or null
-        int draw;           // -1: the main menu, else the campaign menu's draw
+        int draw;           // -1: the main menu, -2: the credits, else the campaign menu's draw
         const char* after;
     };
     const Case cases[] = {
@@ -43,13 +43,19 @@ TEST(MenuMusic, EndThemesPlayOnAndTheMenusThemesStartOtherwise)
         {"sounds/music/DEFEAT_THEME.ogm", 2, "sounds/music/DEFEAT_THEME.ogm"},
         {"SOUNDS/MUSIC/Mission_Select03.ogm", -1, MenuMusic::kMainTheme},
         {MenuMusic::kMainTheme, 1, "SOUNDS/MUSIC/Mission_Select02.ogm"},
+        {nullptr, -2, MenuMusic::kCreditsTheme},
+        {MenuMusic::kMainTheme, -2, MenuMusic::kCreditsTheme},
+        {MenuMusic::kVictoryTheme, -2, MenuMusic::kVictoryTheme},
+        {MenuMusic::kDefeatTheme, -2, MenuMusic::kDefeatTheme},
     };
     for (const Case& c : cases) {
         SoundEngine engine;
         engine.SetDeviceReadyForTest(true);
         if (c.before)
             Start(engine, c.before);
-        if (c.draw < 0)
+        if (c.draw == -2)
+            MenuMusic::playCreditsTheme(&engine);
+        else if (c.draw < 0)
             MenuMusic::playMainTheme(&engine);
         else
             MenuMusic::playCampaignTheme(&engine, c.draw);
@@ -69,6 +75,7 @@ TEST(MenuMusic, TheThemeAlreadyPlayingIsNotStartedAgain)
     // Without an engine nothing is asked of anybody.
     MenuMusic::playMainTheme(nullptr);
     MenuMusic::playCampaignTheme(nullptr, 1);
+    MenuMusic::playCreditsTheme(nullptr);
 }
 
 } // namespace

@@ -81,6 +81,8 @@ const SampleRow kSampleRows[] = {
     {"SOUNDS/MUSIC/Mission_Select01.ogm", Wave::Tone, 392.0f, 4.0f, 0.2f, Storage::Vorbis},
     {"SOUNDS/MUSIC/Mission_Select02.ogm", Wave::Tone, 494.0f, 4.0f, 0.2f, Storage::Vorbis},
     {"SOUNDS/MUSIC/Mission_Select03.ogm", Wave::Tone, 587.0f, 4.0f, 0.2f, Storage::Vorbis},
+    // The credits' theme.
+    {"SOUNDS/MUSIC/Korvane_Credits.ogm", Wave::Tone, 262.0f, 4.0f, 0.2f, Storage::Vorbis},
 };
 
 std::vector<int16_t> Render(const SampleRow& row)
