@@ -533,6 +533,7 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     ProgramFolder folder(ShippedStartIni(), {});
     Player player;
     player.UseDefaults();
+    player.UseOwnDisplay();
     player.SetProgram(folder.Program().string());
     testsupport::TempDir dir;
     const std::string shot = dir.str() + "/shot.bmp";
@@ -564,12 +565,14 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     for (const auto& [start, end] : capture.loudRuns(64, capture.rate() / 20))
         nLoud += end - start;
     EXPECT_GT(nLoud, size_t(capture.rate()) / 50) << "the engines are heard";
-    // The torpedo's water column carries its effect's sound. On two cores
-    // busy with other tests the tone was still missed now and then (a known
-    // fault, not yet found): the road is then played again, up to twice, and
-    // a run in which the tone is heard passes. Each missed play is reported
-    // with its log's time line and where its loudest stretch of the tone lay,
-    // so that a miss stays in the test's output when a later play passes.
+    // The torpedo's water column carries its effect's sound. The program
+    // plays on a display of its own: a window another test opened on the
+    // shared one took the focus, and the game, in the background, went
+    // silent. A play that still misses the tone (a machine starved for
+    // seconds) is played again, up to twice, and a run in which the tone is
+    // heard passes. Each missed play is reported with its log's time line
+    // and where its loudest stretch of the tone lay, so that a miss stays in
+    // the test's output when a later play passes.
     BlastTone tone = ListenForTheBlast(capture);
     std::string playLog = log;
     for (int nAgain = 0; tone.fBest <= 0.0 && nAgain < 2; ++nAgain) {
@@ -578,6 +581,7 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
         testsupport::WaveCapture again;
         Player replay;
         replay.UseDefaults();
+        replay.UseOwnDisplay();
         replay.SetProgram(folder.Program().string());
         ASSERT_EQ(replay.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300"), 0);
         ASSERT_TRUE(again.read());

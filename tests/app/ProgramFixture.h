@@ -3,6 +3,7 @@
 // its own: shared by the tests that run the real program.
 #include "platform/window/BmpFile.h"
 
+#include "PrivateDisplay.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +52,17 @@ public:
     }
     void SetProgram(const std::string& path) { m_program = path; }
     void AddEnv(const std::string& assignment) { m_env += assignment + " "; }
+    // Runs the program on an X server of its own: a window another test
+    // opens on the shared display would take the focus, and the game goes
+    // silent in the background. Without a server of its own it stays on the
+    // shared display.
+    void UseOwnDisplay() {
+        m_display = std::make_unique<testsupport::PrivateDisplay>();
+        if (m_display->name().empty())
+            std::cout << "No X server of its own could be started; the program shares the display\n";
+        else
+            AddEnv("DISPLAY=" + m_display->name());
+    }
 
     int Run(const std::string& arguments, const std::string& screenshot = "") const {
         return RunCommand(arguments, screenshot, std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>&1");
@@ -85,6 +98,7 @@ private:
     testsupport::TempDir m_home;
     std::string m_program;
     std::string m_env;
+    std::unique_ptr<testsupport::PrivateDisplay> m_display;
 };
 
 // A program folder of its own: the built program linked in, its own
