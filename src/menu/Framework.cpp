@@ -304,16 +304,4 @@ bool Framework::isFocused(Widget* pWidget) const
     return pWidget && focused.Get() == pWidget;
 }
 
-void Framework::registerGuiObject(Widget* pWidget)
-{
-    if (!pWidget || std::find(scriptWidgets.begin(), scriptWidgets.end(), pWidget) != scriptWidgets.end())
-        return;
-    scriptWidgets.emplace_back(pWidget);
-}
-
-void Framework::clearGuiObjects()
-{
-    scriptWidgets.clear();
-}
-
 } // namespace Gui

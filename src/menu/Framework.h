@@ -1,4 +1,5 @@
 #pragma once
+#include "core/RefClass.h"
 #include "core/RefPtr.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
@@ -111,8 +112,11 @@ public:
     void setFocus(Widget* pWidget);
     bool isFocused(Widget* pWidget) const;
 
-    // Widgets made by scripts, held until cleared.
-    void registerGuiObject(Widget* pWidget);
+    // Objects made by scripts (widgets and widget lists), each held once
+    // until cleared. Clearing also empties the signals of every listed
+    // widget tree that nothing on screen holds, so that script handlers
+    // referring to their own widgets let the tree go.
+    void registerGuiObject(RefClass<0>* pObject);
     void clearGuiObjects();
 
     // Loading phases and the in-game dialogs.
@@ -157,7 +161,9 @@ public:
     VideoScreen* getVideoScreen() const noexcept { return videoScreen.Get(); }
     const std::vector<RefPtr<GenericContainer>>& modalLayers() const noexcept { return modals; }
     const std::vector<RefPtr<GenericContainer>>& popupLayers() const noexcept { return popups; }
-    const std::vector<RefPtr<Widget>>& guiObjects() const noexcept { return scriptWidgets; }
+    const std::vector<RefPtr<RefClass<0>>>& guiObjects() const noexcept { return scriptObjects; }
+    // Null until the in-game screens exist.
+    Widget* getIngameScreen() const noexcept { return ingameScreen.Get(); }
     Renderer* getRenderer() const noexcept { return renderer.get(); }
 
     // Tests measure double clicks on a clock of their own.
@@ -173,6 +179,9 @@ private:
     float realTime() const;
     void moveCursor(float2 point);
     void releasePages();
+    // Whether the framework keeps the widget as a page, the screen or the
+    // pointer's own.
+    bool holdsTree(const Widget* pTop) const;
     // Delivers a pointer event to the cursor, the input root and the debug
     // layer while it is shown.
     template <class Deliver>
@@ -221,7 +230,7 @@ private:
     RefPtr<Widget> focused;
     std::unique_ptr<Renderer> renderer;
     const ParagraphStyle* fpsStyle = nullptr;
-    std::vector<RefPtr<Widget>> scriptWidgets;
+    std::vector<RefPtr<RefClass<0>>> scriptObjects;
     // No click yet: no release is taken for the second of a pair.
     float lastClickTime = -std::numeric_limits<float>::infinity();
     float2 lastReleasePoint{0.0f, 0.0f};

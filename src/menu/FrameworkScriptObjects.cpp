@@ -1,0 +1,75 @@
+// The objects scripts made, held by the framework until a script clears them.
+#include "menu/Framework.h"
+
+#include "gui/Container.h"
+#include "gui/Cursor.h"
+#include "gui/GenericContainer.h"
+#include "gui/VideoScreen.h"
+#include "gui/Widget.h"
+#include "menu/LoadingScreen.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+namespace Gui {
+
+namespace {
+
+// Empties the signals of the widget and of everything below it. Walked with
+// a stack of its own: scripts may nest containers deeply.
+void clearTreeSignals(Widget& top)
+{
+    std::vector<Widget*> pending{&top};
+    while (!pending.empty()) {
+        Widget* pWidget = pending.back();
+        pending.pop_back();
+        pWidget->clearSignals();
+        if (auto* pContainer = dynamic_cast<Container*>(pWidget))
+            for (uint32_t i = 0, n = pContainer->getNumChilds(); i < n; ++i)
+                if (Widget* pChild = pContainer->getChild(i))
+                    pending.push_back(pChild);
+    }
+}
+
+} // namespace
+
+void Framework::registerGuiObject(RefClass<0>* pObject)
+{
+    if (!pObject || std::find(scriptObjects.begin(), scriptObjects.end(), pObject) != scriptObjects.end())
+        return;
+    scriptObjects.emplace_back(pObject);
+}
+
+bool Framework::holdsTree(const Widget* pTop) const
+{
+    if (!pTop)
+        return false;
+    if (pTop == currentScreen.Get() || pTop == cursor.Get() || (cursor && pTop == cursor->getBuddy()))
+        return true;
+    const std::initializer_list<const Widget*> pages = {
+        videoScreen.Get(), loadingScreen.Get(), mainMenu.Get(),    debugLayer.Get(),  ingameScreen.Get(),
+        optionsMenu.Get(), aboutMenu.Get(),     pauseDialog.Get(), messageBox.Get(),  helpDialog.Get(),
+        exitMission.Get(), campainsMenu.Get(),  netMenu.Get(),     netRespawn.Get()};
+    for (const Widget* pPage : pages)
+        if (pTop == pPage)
+            return true;
+    return false;
+}
+
+void Framework::clearGuiObjects()
+{
+    // Out of the list first: whatever goes with an object finds it empty.
+    std::vector<RefPtr<RefClass<0>>> released = std::move(scriptObjects);
+    scriptObjects.clear();
+    // A script handler that refers to its own widget keeps the widget, and
+    // so itself, alive: a listed tree that nothing on screen holds has its
+    // signals emptied, so that the last script reference lets it go.
+    for (const RefPtr<RefClass<0>>& object : released) {
+        Widget* pWidget = dynamic_cast<Widget*>(object.Get());
+        if (pWidget && !pWidget->parentContainer() && !holdsTree(pWidget))
+            clearTreeSignals(*pWidget);
+    }
+}
+
+} // namespace Gui
