@@ -39,6 +39,7 @@
 #include "core/Logger.h"
 #include "core/SystemUtils.h"
 #include "gui/VideoServices.h"
+#include "menu/GuiFrameworkScript.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Processors.h"
@@ -322,6 +323,7 @@ bool StartPython() {
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
     AddPythonModule("_map", &RegisterMissionStatsScript);
+    AddPythonModule("_hud", &RegisterGuiFrameworkScript);
     // The records' functions follow the framework's class in "_hud".
     AddPythonModule("_hud", &RegisterNetWidgetRecordsScript);
     ConnectMissionCameraSeams();

@@ -10,12 +10,15 @@
 // sounds made by "_sound" (looping, flat, unattached, speech, released)
 // over an engine without a device; GUI rectangles of every shape and widgets
 // alone, in a container and let go of by their container, with handlers on
-// their signals; every container kind, lists with entries; and triggers running, watching objects released in their
+// their signals; every container kind, lists with entries; the widgets
+// scripts make through "_hud", the framework's screens and layers and its
+// cursor; and triggers running, watching objects released in their
 // handlers, and destroyed under their script objects.
 // Every call must return or raise.
 #include "config/FrameValues.h"
 #include "core/Logger.h"
 #include "gui/Box.h"
+#include "gui/Cursor.h"
 #include "gui/DropBox.h"
 #include "gui/GenericContainer.h"
 #include "gui/ListContainer.h"
@@ -25,6 +28,8 @@
 #include "gui/TableBox.h"
 #include "gui/UpDownBox.h"
 #include "gui/Window.h"
+#include "menu/Framework.h"
+#include "menu/GuiFrameworkScript.h"
 #include "script/GuiScriptObjects.h"
 #include "script/PythonInterpreter.h"
 #include "script/EnvironmentModule.h"
@@ -151,7 +156,13 @@ def _gui():
     child.signalKeyPress.connect(lambda code: child.unparent())
     child.signalHide.connect(lambda: widgets[0].clearSignals())
     nan = float('nan')
-    return widgets + [child.signalMouseMove, child.signalKeyPress, child.windowRect(), child.sizeRequest(),
+    gui = _hud.getGui()
+    made = [_hud.createGC(), _hud.createLbl(), _hud.createHBox(), _hud.createImgColor(), _hud.createPBar()]
+    made[1].signalShow.connect(lambda: made[1].hide())
+    made[0].signalHide.connect(lambda: gui.clearGuiObjects())
+    layer = gui.pushFadeModal(made[2])
+    return widgets + made + [gui, gui.getCursor(), layer, _hud.CurAppearance.Hand,
+                             child.signalMouseMove, child.signalKeyPress, child.windowRect(), child.sizeRequest(),
                       _hud.Rect(), _hud.Rect(3, 4, 1, 2), _hud.Rect(nan, 0, float('inf'), -1e38),
                       _hud.Rect(_common.float2(5, 1), _common.float2(-1, 2)), _hud.Pivot.Center,
                       _hud.Pivot.BottomRight, 'BlinkImage'] + _containers()
@@ -252,6 +263,7 @@ struct FuzzWorld {
         // The sounds' commands queue up without a device; a run's unattached
         // sounds are kept as a mission would keep them.
         sound.SetDeviceReadyForTest(true);
+        Gui::Framework::getInstance().setCursor(cursor.Get());
         SetScriptObjectTracker([](CAbstract3DObject* pObject) {
             Instance().objects.push_back(std::make_unique<ObjectPtr>(pObject));
             return true;
@@ -386,6 +398,13 @@ struct FuzzWorld {
                 world.pRoot->GetChild(i)->Release();
         world.sound.StopMusic();
         world.sound.DrainQueue();
+        // What scripts made, showed and hung on the pointer goes with the run.
+        Gui::Framework& gui = Gui::Framework::getInstance();
+        gui.clearGuiObjects();
+        gui.setupNothing();
+        world.cursor->setBuddy(nullptr);
+        world.cursor->clearSignals();
+        world.cursor->signalClick.clear();
         // Handlers that hold their own widget's script object go with the run.
         for (RefPtr<Gui::Widget>& pWidget : world.widgets)
             pWidget->clearSignals();
@@ -402,6 +421,7 @@ struct FuzzWorld {
     CCamera camera{1};
     std::vector<std::unique_ptr<ObjectPtr>> objects;
     std::vector<RefPtr<Gui::Widget>> widgets;
+    RefPtr<Gui::Cursor> cursor = Gui::Cursor::create();
     AmmoSourceMap stocks;
     SoundEngine sound;
 };
@@ -423,6 +443,7 @@ PyObject* ScriptCallsRunner() {
         Logger::Instance().SetThreshold(Logger::Critical);
         if (!InitPythonInterpreter())
             std::abort();
+        AddPythonModule("_hud", &RegisterGuiFrameworkScript);
         RegisterPythonModules();
         RunStartupScript();
         MakeFuzzWorldModule();
