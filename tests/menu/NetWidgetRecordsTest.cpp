@@ -2,6 +2,7 @@
 // member takes a widget of its class or None and nothing else, the members a
 // page left empty are named, and a member never outlives its widget, also
 // when the framework's list lets its widgets go.
+#include "menu/Framework.h"
 #include "menu/NetMenuWidgets.h"
 #include "menu/NetRespawnWidgets.h"
 

@@ -8,6 +8,7 @@
 #include "../NetPageSupport.h"
 #include "../../script/fuzz/ScriptFuzzFolder.h"
 
+#include "menu/Framework.h"
 #include "menu/NetMenuWidgets.h"
 #include "menu/NetRespawnWidgets.h"
 #include "script/PythonError.h"
@@ -62,7 +63,7 @@ std::string PageLine(const uint8_t* op)
     const bool bMenu = op[0] & 1;
     const std::vector<std::string>& names = bMenu ? s_menu : s_respawn;
     const std::string target = std::string(bMenu ? "menu." : "respawn.") + names[op[1] % names.size()];
-    const auto& creator = netpages::kCreators[(op[2] >> 3) % std::size(netpages::kCreators)];
+    const char* creator = netpages::kCreators[(op[2] >> 3) % std::size(netpages::kCreators)];
     switch (op[2] % 8) {
     case 4:
         return target + " = None";
@@ -73,9 +74,9 @@ std::string PageLine(const uint8_t* op)
     case 6:
         return "kept.append(" + target + ")";
     case 7:
-        return (op[0] & 2) ? "kept = []" : "clear_list()";
+        return (op[0] & 2) ? "kept = []" : "_hud.getGui().clearGuiObjects()";
     default:
-        return target + " = " + creator.pszName + "()";
+        return target + " = " + creator + "()";
     }
 }
 
@@ -99,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bp::object ns = bp::dict();
     ns["__builtins__"] = bp::handle<>(bp::borrowed(PyEval_GetBuiltins()));
     netpages::PreparePageNamespace(ns);
-    ns["clear_list"] = bp::make_function(&ClearList);
     try {
         bp::exec(page.c_str(), ns, ns);
     } catch (const bp::error_already_set&) {
