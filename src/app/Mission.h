@@ -1,5 +1,5 @@
 #pragma once
-#include "app/BriefingData.h"
+#include "config/BriefingData.h"
 #include "app/MissionScript.h"
 #include "app/MissionStatsRecorder.h"
 #include "app/seams/IMission.h"

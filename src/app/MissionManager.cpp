@@ -179,17 +179,9 @@ void CMissionManager::AddBriefing(const BriefingData& briefing) {
 void CMissionManager::PrepareSideBriefings(const CampainsDesc::Episod& episode,
                                            const CampainsDesc::Episod::Side& side) {
     for (const CampainsDesc::Episod::Side::Mission& mission : side.m_lstMission) {
-        const StringA sPath = GetLocalePath() + "missions/" + episode.m_sFolder + "/" + mission.m_sFileName + ".xml";
-        if (!os::PathExists(sPath.View()))
-            continue;
-        XmlDocument doc(sPath, false);
-        if (!doc.IsOpen())
-            continue;
         BriefingData briefing;
-        briefing.LoadXml(doc);
-        briefing.SetCampaignFields(episode.m_sFolder, mission.m_sFileName, static_cast<int32_t>(side.m_dwSideIdx),
-                                   side.m_sLabelText);
-        AddBriefing(briefing);
+        if (CampainsDesc::ReadBriefing(episode, side, mission, briefing))
+            AddBriefing(briefing);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/BriefingData.h"
-#include "app/CampainsDesc.h"
+#include "config/BriefingData.h"
+#include "config/CampainsDesc.h"
 #include "app/Mission.h"
 #include "core/List.h"
 #include "core/RefPtr.h"

@@ -1,6 +1,6 @@
 #include "app/MissionStatsRecorder.h"
 
-#include "app/BriefingData.h"
+#include "config/BriefingData.h"
 #include "config/FrameValues.h"
 #include "app/MissionServices.h"
 #include "app/seams/ClientSeams.h"

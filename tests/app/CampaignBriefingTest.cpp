@@ -1,6 +1,6 @@
 // The campaign description, briefings and the manager's briefing cache.
-#include "app/BriefingData.h"
-#include "app/CampainsDesc.h"
+#include "config/BriefingData.h"
+#include "config/CampainsDesc.h"
 #include "app/MissionManager.h"
 #include "core/XmlDocument.h"
 

@@ -1,4 +1,4 @@
-#include "app/BriefingData.h"
+#include "config/BriefingData.h"
 #include "config/FrameValues.h"
 #include "app/MissionServices.h"
 #include "app/MissionStatsRecorder.h"

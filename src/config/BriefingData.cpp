@@ -1,4 +1,4 @@
-#include "app/BriefingData.h"
+#include "config/BriefingData.h"
 
 #include "edax/EdaxTransport.h"
 #include "edax/RecordField.h"
@@ -79,5 +79,9 @@ void BriefingData::SetCampaignFields(const StringA& sFolder, const StringA& sFil
     m_sMissionFileName = sFileName;
     m_nSideIndex = nSideIndex;
     m_sSideLabel = sSideLabel;
-    m_sMissionKey = FormatString("%s(%i),%s", sFolder.c_str(), nSideIndex, sFileName.c_str());
+    m_sMissionKey = MissionKey(sFolder, nSideIndex, sFileName);
+}
+
+StringA BriefingData::MissionKey(const StringA& sFolder, int32_t nSideIndex, const StringA& sFileName) {
+    return FormatString("%s(%i),%s", sFolder.c_str(), nSideIndex, sFileName.c_str());
 }

@@ -1,5 +1,6 @@
-#include "app/CampainsDesc.h"
+#include "config/CampainsDesc.h"
 
+#include "config/BriefingData.h"
 #include "core/FileSystem.h"
 #include "core/XmlDocument.h"
 #include "edax/EdaxTransport.h"
@@ -41,5 +42,19 @@ bool CampainsDesc::LoadFromLocale() {
     if (!doc.IsOpen())
         return false;
     LoadXml(doc);
+    return true;
+}
+
+bool CampainsDesc::ReadBriefing(const Episod& episode, const Episod::Side& side, const Episod::Side::Mission& mission,
+                               BriefingData& briefing) {
+    const StringA sPath = GetLocalePath() + "missions/" + episode.m_sFolder + "/" + mission.m_sFileName + ".xml";
+    if (!os::PathExists(sPath.View()))
+        return false;
+    XmlDocument doc(sPath, false);
+    if (!doc.IsOpen())
+        return false;
+    briefing.LoadXml(doc);
+    briefing.SetCampaignFields(episode.m_sFolder, mission.m_sFileName, static_cast<int32_t>(side.m_dwSideIdx),
+                               side.m_sLabelText);
     return true;
 }

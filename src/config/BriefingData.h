@@ -29,6 +29,8 @@ public:
     bool IsSameMission(const BriefingData& other) const;
     // Sets the campaign fields and the mission key "<folder>(<side>),<file>".
     void SetCampaignFields(const StringA& sFolder, const StringA& sFileName, int32_t nSideIndex, const StringA& sSideLabel);
+    // The key under which a profile keeps a campaign mission's statistics.
+    static StringA MissionKey(const StringA& sFolder, int32_t nSideIndex, const StringA& sFileName);
 
     StringA m_sPhotograph;
     StringA m_sName;

@@ -3,6 +3,8 @@
 #include "core/StringA.h"
 #include "edax/EdaxStruct.h"
 
+class BriefingData;
+
 #include <cstdint>
 
 // The campaign description: the episodes the game offers, the sides that
@@ -42,6 +44,11 @@ public:
     // Reads GetLocalePath() + "missions/episodes.xml"; a missing file
     // leaves the description as it was.
     bool LoadFromLocale();
+    // Reads the localised briefing of one campaign mission (the locale's
+    // "missions/<folder>/<file>.xml") and gives it its campaign fields;
+    // false, with the briefing untouched, when the file cannot be opened.
+    static bool ReadBriefing(const Episod& episode, const Episod::Side& side, const Episod::Side::Mission& mission,
+                             BriefingData& briefing);
 
     LIST<Episod> m_lstEpisode;
 };
