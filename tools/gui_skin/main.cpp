@@ -262,6 +262,8 @@ bool WriteFilesTexture(const std::string& folder);
 bool WriteProgressTexture(const std::string& folder);
 // The title pages' bands (MenuPagesTexture.cpp).
 bool WriteMenuPagesTexture(const std::string& folder);
+// The campaign page's textures and mission pictures (CampaignTextures.cpp).
+bool WriteCampaignTextures(const std::string& folder);
 
 int main(int argc, char** argv)
 {
@@ -292,6 +294,10 @@ int main(int argc, char** argv)
     }
     if (!WriteDialogTextures(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write the dialogs' texture into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteCampaignTextures(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write the campaign page's textures into %s\n", folder.c_str());
         return 1;
     }
     std::vector<Square> atlas = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};
