@@ -1,6 +1,7 @@
 #include "app/RunGame.h"
 
 #include "app/ApiGraphicsSeam.h"
+#include "app/CampaignMenuLink.h"
 #include "app/DeviceCallbacks.h"
 #include "app/GameAssetLoader.h"
 #include "app/GuiFrameworkSeam.h"
@@ -141,6 +142,7 @@ public:
     ExplosionMaker m_explosionMaker;
     NavalServicesSeam m_navalServices;
     GuiFrameworkSeam m_gui;
+    CampaignMenuLink m_campaignLink;
     VideoServicesSeam m_videoServices;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
@@ -154,6 +156,7 @@ void GameSession::ShutDown() {
     m_context.m_pGameClient = nullptr;
     m_pClient.reset();
     ClientSeams::SetGui(nullptr);
+    Gui::CampaignLink::set(nullptr);
     LogConsoleSeam::Unregister();
     Gui::setVideoServices(nullptr);
     if (CProfileManager::HasInstance())
@@ -251,6 +254,7 @@ void CreateGameServices(GameSession& session) {
     ClientSeams::SetPhysics(&session.m_physics);
     ClientSeams::SetServices(&session.m_services);
     ClientSeams::SetGui(&session.m_gui);
+    Gui::CampaignLink::set(&session.m_campaignLink);
     LogConsoleSeam::Register();
     Gui::setVideoServices(&session.m_videoServices);
     session.m_pAssetLoader = std::make_unique<GameAssetLoader>(*session.m_pApi);

@@ -12,6 +12,7 @@
 #include "gui/Renderer.h"
 #include "gui/Skin.h"
 #include "gui/VideoScreen.h"
+#include "menu/CampainsMenu.h"
 #include "menu/ClientLink.h"
 #include "menu/LoadingScreen.h"
 #include "render/CAPID3D.h"
@@ -110,8 +111,9 @@ void Framework::releasePages()
 {
     videoScreen.Reset();
     for (RefPtr<Widget>* pPage : {&mainMenu, &ingameScreen, &optionsMenu, &aboutMenu, &pauseDialog,
-                                  &helpDialog, &exitMission, &campainsMenu, &netMenu, &netRespawn})
+                                  &helpDialog, &exitMission, &netMenu, &netRespawn})
         pPage->Reset();
+    campainsMenu.Reset();
     cursor.Reset();
     loadingScreen.Reset();
     debugLayer.Reset();

@@ -15,6 +15,7 @@
 namespace Gui {
 
 class Button;
+class CampainsMenu;
 class ClientLink;
 class Container;
 class Cursor;
@@ -159,6 +160,7 @@ public:
     LoadingScreen* getLoadingScreen() const noexcept { return loadingScreen.Get(); }
     DebugLayer* getDebugLayer() const noexcept { return debugLayer.Get(); }
     VideoScreen* getVideoScreen() const noexcept { return videoScreen.Get(); }
+    CampainsMenu* getCampainsMenu() const noexcept { return campainsMenu.Get(); }
     const std::vector<RefPtr<GenericContainer>>& modalLayers() const noexcept { return modals; }
     const std::vector<RefPtr<GenericContainer>>& popupLayers() const noexcept { return popups; }
     const std::vector<RefPtr<RefClass<0>>>& guiObjects() const noexcept { return scriptObjects; }
@@ -218,7 +220,7 @@ private:
     RefPtr<Button> messageNo;
     RefPtr<Widget> helpDialog;
     RefPtr<Widget> exitMission;
-    RefPtr<Widget> campainsMenu;
+    RefPtr<CampainsMenu> campainsMenu;
     RefPtr<Widget> netMenu;
     RefPtr<Widget> netRespawn;
     // Where widgets place their tooltip windows, drawn with the popups.

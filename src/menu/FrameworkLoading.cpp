@@ -15,6 +15,7 @@
 #include "gui/Cursor.h"
 #include "gui/GenericContainer.h"
 #include "gui/Skin.h"
+#include "menu/CampainsMenu.h"
 #include "menu/ClientLink.h"
 #include "menu/LoadingScreen.h"
 #include "menu/MenuMusic.h"
@@ -130,11 +131,16 @@ void Framework::createPages()
             debugLayer->hide();
     }
     createTitlePages();
-    // The in-game screen, the campaign and options screens and the in-game
-    // dialogs are built by the screens' own libraries; until they exist
-    // their pages stay null. The yes/no box stands on its own.
+    // The in-game screen, the options screen and the in-game dialogs are
+    // built by the screens' own libraries; until they exist their pages stay
+    // null. The yes/no box stands on its own.
     if (!messageBox)
         buildMessageBox();
+    if (!campainsMenu) {
+        campainsMenu = CampainsMenu::create();
+        widgetSignalSlots.push_back(
+            campainsMenu->getMainMenuButton()->signalClick.connect(sigc::mem_fun(*this, &Framework::setupMainMenu)));
+    }
 }
 
 void Framework::setupLoadingScreen()
@@ -212,6 +218,8 @@ void Framework::showMainMenu()
 void Framework::setupCampainsMenu(bool bPlayMusic)
 {
     showScreen(campainsMenu.Get());
+    if (campainsMenu)
+        campainsMenu->refresh();
     m_bSceneUnderGui = false;
     if (bPlayMusic)
         MenuMusic::playCampaignTheme(SoundEngine::Instance(), std::rand());
