@@ -1,6 +1,6 @@
 // The campaign page's textures: GUI/campaign.dds (64 x 64) with the page's
-// background, top and bottom bars, the frames' stroke and the three rating
-// stars; GUI/campaign_picture.dds, the picture shown before a mission's own;
+// background, the frames' stroke and the three rating stars;
+// GUI/campaign_picture.dds, the picture shown before a mission's own;
 // and one picture per campaign mission in GUI/MISSIONINFO, named in lower
 // case as the page looks them up. Flat colours (the mission pictures with
 // a band of their own), A8R8G8B8 without mip levels, so that a picture read
@@ -23,8 +23,6 @@ struct Patch {
 
 const Patch kPagePatches[] = {
     {0, 0, 16, 16, 0x10, 0x18, 0x28},   // NewMenu.BackImage
-    {0, 16, 64, 24, 0x30, 0x40, 0x58},  // NewMenu.MainTopImage
-    {0, 24, 64, 28, 0x30, 0x40, 0x58},  // NewMenu.BottomImage
     {16, 0, 24, 8, 0xFF, 0xD8, 0x00},   // Menu.ClientWindow.yellowStar
     {24, 0, 32, 8, 0x80, 0x80, 0x80},   // Menu.ClientWindow.grayStar
     {32, 0, 40, 8, 0x08, 0x08, 0x08},   // Menu.ClientWindow.blackStar
