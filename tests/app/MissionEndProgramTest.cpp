@@ -10,7 +10,13 @@
 
 namespace {
 
-using namespace programtest;
+// Named one by one: in a unity build a whole namespace would follow into
+// the next file, where ProgramFolder is the program's folder.
+using programtest::ExpectInOrder;
+using programtest::kDestroyedBanner;
+using programtest::Player;
+using programtest::SavedProfileHolding;
+using programtest::StartIni;
 
 // A chronometer trigger half a second into the mission declares a task,
 // completes it and ends the mission as lost with a penalty; a distance

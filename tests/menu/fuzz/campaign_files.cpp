@@ -6,6 +6,8 @@
 #include "CampaignLinkStub.h"
 #include "FuzzUserFolder.h"
 
+#include "config/Dictionary.h"
+#include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
@@ -122,5 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& path : started)
         Check(path.find('/') != std::string::npos);
     page.Reset();
+    // Nothing is kept from one input to the next.
+    Gui::Framework::destroy();
+    CProfileManager::DestroyInstance();
+    Gui::Dictionary::DestroyInstance();
     return 0;
 }
