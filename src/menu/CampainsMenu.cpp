@@ -122,12 +122,17 @@ void CampainsMenu::init()
 
 void CampainsMenu::buildFrame()
 {
-    addChild(Image::createSized("NewMenu.BackImage", 100.0f, 100.0f).Get(), {0.0f, 0.0f}, 0.0f, false);
+    RefPtr<Image> back = Image::createSized("NewMenu.BackImage", 100.0f, 100.0f);
     RefPtr<Image> top = Image::createSized("NewMenu.MainTopImage", 100.0f, -1.0f);
-    addChild(top.Get(), {0.0f, 0.0f}, 1.0f, false);
     RefPtr<Image> bottom = Image::createSized("NewMenu.BottomImage", 100.0f, -1.0f);
-    addChild(bottom.Get(), {0.0f, 100.0f - bottom->getDesiredSize().y}, 1.0f, false);
     RefPtr<Label> title = MakeLabel("NewMenu.AStamper48", Translated("CAMPAIGN"));
+    // Pictures and title only: a click goes through them to what lies below.
+    for (Widget* pPart : {static_cast<Widget*>(back.Get()), static_cast<Widget*>(top.Get()),
+                          static_cast<Widget*>(bottom.Get()), static_cast<Widget*>(title.Get())})
+        pPart->switchPickable(false);
+    addChild(back.Get(), {0.0f, 0.0f}, 0.0f, false);
+    addChild(top.Get(), {0.0f, 0.0f}, 1.0f, false);
+    addChild(bottom.Get(), {0.0f, 100.0f - bottom->getDesiredSize().y}, 1.0f, false);
     addChild(title.Get(), {81.0f - 0.5f * title->getDesiredSize().x, 2.3f}, 2.0f, false);
 }
 
