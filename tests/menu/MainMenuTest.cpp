@@ -23,7 +23,6 @@
 namespace {
 
 using Gui::MainMenu2;
-using titlepages::kBigButton;
 using titlepages::kBottomBand;
 using titlepages::kTopBand;
 
@@ -228,13 +227,13 @@ TEST_F(MainMenu, ThePictureShowsTheBandsAndTheButtonsOverTheScene)
     EXPECT_EQ(At(shown, {5.0f, 99.0f}), kBottomBand);
     EXPECT_EQ(At(shown, {40.0f, 50.0f}), 0x000000u) << "the scene shows in the middle";
     for (int i = 0; i < MainMenu2::kButtonCount; ++i)
-        EXPECT_GT(CountIn(shown, *Menu().button(i), kBigButton), 0) << i;
+        EXPECT_GT(CountIn(shown, *Menu().button(i), titlepages::kBigButton), 0) << i;
 
     // The open box darkens the page and shows its own buttons.
     Menu().showExitBox();
     shown = Frame();
     EXPECT_NE(At(shown, {5.0f, 5.0f}), kTopBand) << "darkened";
-    EXPECT_GT(CountIn(shown, *Menu().exitBox().yes, kBigButton), 0);
+    EXPECT_GT(CountIn(shown, *Menu().exitBox().yes, titlepages::kBigButton), 0);
 }
 
 } // namespace
