@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "gui/Container.h"
 #include "gui/Cursor.h"
+#include "gui/GenericContainer.h"
 #include "menu/Framework.h"
 #include "script/GuiScriptObjects.h"
 #include "script/ScriptArguments.h"
