@@ -29,7 +29,7 @@ void Button::init()
     blinkState = BLINKING_STATE::None;
     pressed = false;
     state = STATE::Normal;
-    soundSample = -1;
+    soundSample = SoundEngineDetails::SampleNone;
     Container::init();
     contents = StretchingContainer::create();
     bgImage = Image::create();

@@ -1,5 +1,6 @@
 #pragma once
 #include "gui/Bin.h"
+#include "sound/SoundSample.h"
 
 #include <cstdint>
 
@@ -73,9 +74,9 @@ public:
     // is looked up and the text is not wrapped. Every call assembles it.
     void setTooltipText(const StringA& text);
 
-    // An interface sound sample played on every click; -1 plays none.
-    void setSoundSample(int32_t sample) noexcept { soundSample = sample; }
-    int32_t getSoundSample() const noexcept { return soundSample; }
+    // The interface sound played on every click; SampleNone plays none.
+    void setSoundSample(SoundEngineDetails::SOUND_SAMPLE sample) noexcept { soundSample = sample; }
+    SoundEngineDetails::SOUND_SAMPLE getSoundSample() const noexcept { return soundSample; }
 
     // The background image and the frame family the current look shows.
     Image* backgroundImage() const noexcept { return bgImage.Get(); }
@@ -97,7 +98,7 @@ protected:
     float blinkLastSwitch = 0.0f;
     BLINKING_STATE blinkState = BLINKING_STATE::None;
     STATE state = STATE::Normal;
-    int32_t soundSample = -1;
+    SoundEngineDetails::SOUND_SAMPLE soundSample = SoundEngineDetails::SampleNone;
     RefPtr<Widget> userChild;
     RefPtr<Image> bgImage;
     RefPtr<StretchingContainer> contents;

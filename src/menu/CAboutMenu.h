@@ -7,6 +7,7 @@
 #include "core/RefPtr.h"
 #include "gui/GenericContainer.h"
 #include "menu/Framework.h"
+#include "sound/SoundSample.h"
 
 #include <cstdint>
 
@@ -25,7 +26,7 @@ public:
     static constexpr float kOpeningRest = 1.0f;
     // ... and this long after the reader last pulled it back.
     static constexpr float kPullBackRest = 0.5f;
-    static constexpr int32_t kClickDown = 0;
+    static constexpr SoundEngineDetails::SOUND_SAMPLE kClickDown = SoundEngineDetails::ClickDown;
     static constexpr const char* kPostEffect = "old_tv";
 
     ~CAboutMenu() override;

@@ -6,6 +6,7 @@
 #include "core/RefPtr.h"
 #include "gui/GenericContainer.h"
 #include "menu/Framework.h"
+#include "sound/SoundSample.h"
 #include "menu/MessageBox.h"
 
 #include <sigc++/sigc++.h>
@@ -27,7 +28,7 @@ public:
     // The buttons' dictionary keys, top to bottom.
     static constexpr const char* kButtonKeys[kButtonCount] = {"Campaign", "Multiplayer", "Options", "About", "Quit"};
     // The interface sound of the buttons and of the exit box's opening.
-    static constexpr int32_t kClickUp = 1;
+    static constexpr SoundEngineDetails::SOUND_SAMPLE kClickUp = SoundEngineDetails::ClickUp;
     // Where the buttons stand: centred on this x, the first at kFirstButtonY
     // and each next one kButtonStep lower.
     static constexpr float kButtonsCentreX = 91.75f;

@@ -6,7 +6,7 @@
 
 namespace Gui {
 
-RefPtr<Button> MenuButton::create(const char* pszKey, int32_t nSound)
+RefPtr<Button> MenuButton::create(const char* pszKey, SoundEngineDetails::SOUND_SAMPLE sound)
 {
     RefPtr<Label> text = Label::create();
     text->setStyle(kTextStyle);
@@ -17,7 +17,7 @@ RefPtr<Button> MenuButton::create(const char* pszKey, int32_t nSound)
     face->addChildAnchored(text.Get(), _PIVOT::Center, 0.0f, false);
     RefPtr<Button> button = Button::create();
     button->setFamily(kFamily);
-    button->setSoundSample(nSound);
+    button->setSoundSample(sound);
     button->setSizeRequest(size.x, size.y);
     button->setChild(face.Get());
     return button;

@@ -15,7 +15,7 @@ struct MenuButton {
     static constexpr const char* kFamily = "NewMenu.BigButton";
     static constexpr const char* kTextStyle = "NewMenu.AStamper14";
 
-    static RefPtr<Button> create(const char* pszKey, int32_t nSound);
+    static RefPtr<Button> create(const char* pszKey, SoundEngineDetails::SOUND_SAMPLE sound);
     // The text on a button made here; null for any other button.
     static Label* label(Button& button);
 };

@@ -22,8 +22,8 @@ struct MessageBox {
     static constexpr float kTextHeight = kHeight * 0.7f;
     static constexpr float kBorderWidth = 0.3f;
     // Interface sounds of the buttons.
-    static constexpr int32_t kYesSound = 0; // ClickDown
-    static constexpr int32_t kNoSound = 1;  // ClickUp
+    static constexpr SoundEngineDetails::SOUND_SAMPLE kYesSound = SoundEngineDetails::ClickDown;
+    static constexpr SoundEngineDetails::SOUND_SAMPLE kNoSound = SoundEngineDetails::ClickUp;
 
     RefPtr<GenericContainer> box;
     RefPtr<Label> text;

@@ -37,7 +37,7 @@ constexpr double kButtonHertz = 2400.0;
 // file of sample 3, which the button plays.
 constexpr const char* kFirstSampleFile = "gamedata/Sounds/Menu/Button_Click_13.wav";
 constexpr const char* kButtonSampleFile = "gamedata/Sounds/Menu/Button_Click_10.wav";
-constexpr int kButtonSample = 3;
+constexpr auto kButtonSample = SoundEngineDetails::Sample10;
 
 // The strongest 50 ms of the tone in the first channel.
 double PeakTone(const testsupport::WaveCapture& capture, double hertz)

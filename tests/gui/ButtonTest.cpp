@@ -106,7 +106,7 @@ TEST_F(Buttons, RecordedMouseSequencesClickOnlyOnAReleaseOverThePressedButton)
         ClickSounds sounds;
         MouseScript mouse;
         RefPtr<Button> button = Button::create();
-        button->setSoundSample(5);
+        button->setSoundSample(SoundEngineDetails::Sample08);
         int clicks = 0;
         button->signalClick.connect([&] { ++clicks; });
         mouse.place(button.Get());
@@ -128,7 +128,7 @@ TEST_F(Buttons, TheClickPlaysItsSoundBeforeLaterHandlersAndNoneForMinusOne)
     EXPECT_TRUE(order == std::vector<std::string>{"handler"}) << "-1 after init: no sound";
 
     order.clear();
-    button->setSoundSample(3);
+    button->setSoundSample(SoundEngineDetails::Sample10);
     button->signalClick.emit();
     EXPECT_TRUE((order == std::vector<std::string>{"sound 3", "handler"}));
 
