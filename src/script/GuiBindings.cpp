@@ -15,9 +15,12 @@ void RegisterGuiBindings() {
     RegisterGuiRectBindings();
     RegisterGuiWidgetBindings();
     RegisterGuiContainerBindings();
-    // The images, labels, buttons, scroll bars and lists come here.
+    RegisterGuiImageLabelBindings();
+    RegisterGuiButtonBindings();
+    RegisterGuiScrollBarBindings();
+    RegisterGuiListBindings();
     RegisterGuiWindowBindings();
     RegisterGuiListContainerBindings();
-    // The edit box comes here.
+    RegisterGuiEditBoxBindings();
     RegisterGuiPBarBindings();
 }

@@ -13,3 +13,12 @@ void RegisterGuiContainerBindings();
 void RegisterGuiWindowBindings();
 void RegisterGuiListContainerBindings();
 void RegisterGuiPBarBindings();
+// The leaf widgets, registered between them: "Image", "AnimatedImage",
+// "Label"; "ButtonState", "Blinking", "Button", "ToggleButton", "Checkbox";
+// the scroll bars; "ListData", "ListBox", "ComboBox" (before "Window"); and
+// "EditBox" (before "PBar").
+void RegisterGuiImageLabelBindings();
+void RegisterGuiButtonBindings();
+void RegisterGuiScrollBarBindings();
+void RegisterGuiListBindings();
+void RegisterGuiEditBoxBindings();

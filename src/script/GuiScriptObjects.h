@@ -7,8 +7,9 @@
 #include <boost/python/pointee.hpp>
 
 namespace Gui {
+class IListData;
 class Widget;
-}
+} // namespace Gui
 
 // A widget's script object holds a counted reference to it: a widget that
 // its container or the framework lets go stays whole while a script still
@@ -35,3 +36,8 @@ using GuiWidgetClass = boost::python::class_<T, RefPtr<T>, boost::python::bases<
 // script class registered for its most-derived engine class, else
 // "Widget"; None for a null pointer.
 boost::python::object GuiWidgetScriptObject(Gui::Widget* pWidget);
+
+// A new script object "ListData" of a list of widget records, holding a
+// counted reference as widget objects do; None for a null pointer or a list
+// of other records.
+boost::python::object GuiListDataScriptObject(Gui::IListData* pData);
