@@ -14,18 +14,31 @@
 // scripts make through "_hud", the framework's screens and layers and its
 // cursor; and triggers running, watching objects released in their
 // handlers, and destroyed under their script objects.
+// The leaf widgets too: images, labels, buttons, check boxes, scroll bars,
+// widget lists with the list and combo boxes showing them, and edit boxes,
+// with handlers that raise, reparent and clear.
 // Every call must return or raise.
 #include "config/FrameValues.h"
 #include "core/Logger.h"
+#include "gui/AnimatedImage.h"
 #include "gui/Box.h"
+#include "gui/Checkbox.h"
+#include "gui/ComboBox.h"
 #include "gui/Cursor.h"
 #include "gui/DropBox.h"
+#include "gui/EditBox.h"
 #include "gui/GenericContainer.h"
+#include "gui/Image.h"
+#include "gui/Label.h"
+#include "gui/ListBox.h"
 #include "gui/ListContainer.h"
+#include "gui/ListData.h"
 #include "gui/PBar2.h"
+#include "gui/ScrollBar.h"
 #include "gui/StretchingContainer.h"
 #include "gui/TabContainer.h"
 #include "gui/TableBox.h"
+#include "gui/ToggleButton.h"
 #include "gui/UpDownBox.h"
 #include "gui/Window.h"
 #include "menu/Framework.h"
@@ -177,6 +190,17 @@ def _containers():
     return boxes + [_hud.BoxPackType.Expand, _hud.BoxPackType.Pad, _hud.WinScrollPolicy.Never,
                     [0.5, 0.25], [0.5, 'x'], [1.0] * 70, 'NewMenu.ListControl']
 
+# Leaf widgets, a list of widget records and the boxes that show it.
+def _gui_leaves():
+    leaves = _fuzz_world.leaves()
+    by_type = {type(w).__name__: w for w in leaves}
+    by_type['Button'].signalClick.connect(_raising)
+    by_type['Button'].signalClick.connect(lambda: by_type['Label'].unparent())
+    by_type['HScrollBar'].SignalScroll.connect(lambda: by_type['ListData'].clear())
+    by_type['ToggleButton'].signalClick.connect(lambda: by_type['Checkbox'].setLabel(None, 0.0, False))
+    return leaves + [_hud.ButtonState.Hover, _hud.Blinking.Active, getattr(_hud.Blinking, 'None'),
+                     _sound.SoundSample.Sample05, 'GreenSprite', '0123456789', 4294967295]
+
 # A trigger destroyed by its root before the calls, then a running
 # chronometer and a distance trigger over this run's objects whose handlers
 # release them and raise.
@@ -205,7 +229,7 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui()
+            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves()
 
 def _targets(samples):
     found = []
@@ -381,6 +405,39 @@ struct FuzzWorld {
         }
         return containers;
     }
+    // One of each leaf widget, the label and widgets in a list of records
+    // that a list box and a combo box show, a check box with its label.
+    static boost::python::list Leaves() {
+        FuzzWorld& world = Instance();
+        RefPtr<Gui::Label> pLabel = Gui::Label::create();
+        RefPtr<Gui::Button> pButton = Gui::Button::create();
+        pButton->setChild(pLabel.Get());
+        RefPtr<Gui::Checkbox> pCheckbox = Gui::Checkbox::create();
+        RefPtr<Gui::Label> pCheckLabel = Gui::Label::create();
+        pCheckbox->setLabel(pCheckLabel.Get(), 1.0f, false);
+        RefPtr<Gui::WidgetListData> pData = Gui::WidgetListData::create();
+        RefPtr<Gui::ListBox> pList = Gui::ListBox::create();
+        RefPtr<Gui::ComboBox> pCombo = Gui::ComboBox::create();
+        RefPtr<Gui::EditBox> pEdit = Gui::EditBox::create();
+        pEdit->setText("text");
+        const RefPtr<Gui::Widget> leaves[] = {
+            Gui::Image::create(), Gui::AnimatedImage::create(), pLabel, pButton, Gui::ToggleButton::create(),
+            pCheckbox, Gui::HScrollBar::create(), Gui::VScrollBar::create(), pList, pCombo, pEdit};
+        pData->addRecord(pCheckLabel.Get());
+        pData->addRecord(Gui::Label::create().Get());
+        pData->addRecord(nullptr);
+        pList->setData(pData.Get());
+        pCombo->setData(pData.Get());
+        boost::python::list widgets;
+        for (const RefPtr<Gui::Widget>& pWidget : leaves) {
+            widgets.append(GuiWidgetScriptObject(pWidget.Get()));
+            world.widgets.push_back(pWidget);
+        }
+        world.widgets.push_back(pCheckLabel);
+        widgets.append(GuiListDataScriptObject(pData.Get()));
+        world.lists.push_back(pData);
+        return widgets;
+    }
     static void Clear() {
         FuzzWorld& world = Instance();
         world.camera.UpdatePolicies();
@@ -409,6 +466,7 @@ struct FuzzWorld {
         for (RefPtr<Gui::Widget>& pWidget : world.widgets)
             pWidget->clearSignals();
         world.widgets.clear();
+        world.lists.clear();
         // This run's triggers go at the next run's first update.
         const TriggerList& triggers = world.pRoot->GetTriggers();
         for (uint32_t i = 0; i < triggers.GetCount(); ++i)
@@ -422,6 +480,7 @@ struct FuzzWorld {
     std::vector<std::unique_ptr<ObjectPtr>> objects;
     std::vector<RefPtr<Gui::Widget>> widgets;
     RefPtr<Gui::Cursor> cursor = Gui::Cursor::create();
+    std::vector<RefPtr<Gui::WidgetListData>> lists;
     AmmoSourceMap stocks;
     SoundEngine sound;
 };
@@ -435,6 +494,7 @@ void MakeFuzzWorldModule() {
     boost::python::def("camera", &FuzzWorld::Camera);
     boost::python::def("widgets", &FuzzWorld::Widgets);
     boost::python::def("containers", &FuzzWorld::Containers);
+    boost::python::def("leaves", &FuzzWorld::Leaves);
     boost::python::def("settle", &FuzzWorld::Settle);
 }
 
