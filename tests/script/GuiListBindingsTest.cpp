@@ -76,7 +76,7 @@ TEST_F(GuiListBindingsTest, ListAndComboBoxesShowADataSetAndIgnoreNone) {
     Give("combo", pCombo.Get());
     RunIn(m_ns, "assert type(listbox) is _hud.ListBox and type(combo) is _hud.ComboBox\n"
                 "assert listbox.getFamily() == 'ListBox' and combo.getFamily() == 'ComboBox'\n"
-                "assert isinstance(listbox.getWindow(), _hud.Widget)\n"
+                "assert type(listbox.getWindow()) is _hud.Window\n"
                 "listbox.setData(data)\n"
                 "assert listbox.getSelection() == -1\n"
                 "listbox.setSelection(2)\n"
