@@ -19,6 +19,18 @@ using scripttest::RunIn;
 
 class GuiLeafBindingsTest : public scripttest::GuiScriptFixture {};
 
+TEST_F(GuiLeafBindingsTest, TheLeafWidgetsComeBetweenTheContainersInOrder) {
+    RunIn(m_ns, "order = ['VBox', 'Image', 'AnimatedImage', 'Label', 'ButtonState', 'Blinking', 'Button',\n"
+                "         'ToggleButton', 'Checkbox', 'ScrollBar', 'HScrollBar', 'VScrollBar', 'ListData', 'ListBox',\n"
+                "         'ComboBox', 'WinScrollPolicy', 'TableBox', 'EditBox', 'PBar']\n"
+                "assert [name for name in vars(_hud) if name in order] == order\n"
+                "for cls in (_hud.HScrollBar, _hud.VScrollBar):\n"
+                "    assert not [m for m in vars(cls) if not m.startswith('_')], 'no methods of their own'\n"
+                "for cls in (_hud.Button, _hud.Checkbox, _hud.ScrollBar, _hud.ListBox, _hud.ComboBox, _hud.EditBox):\n"
+                "    assert issubclass(cls, _hud.Bin) and raises(RuntimeError, cls)\n"
+                "assert issubclass(_hud.ToggleButton, _hud.Button) and not issubclass(_hud.ListData, _hud.Widget)\n");
+}
+
 TEST_F(GuiLeafBindingsTest, ImagesTakeOpaqueColoursAndKeepTheirSizeOnlyWhenAsked) {
     RefPtr<Gui::Image> pImage = Gui::Image::create();
     RefPtr<Gui::AnimatedImage> pAnimation = Gui::AnimatedImage::create();
