@@ -22,7 +22,7 @@ namespace {
 using Gui::MessageBox;
 
 // The looks as the skin tool paints them.
-constexpr uint32_t kBigButton = 0x204070;
+constexpr uint32_t kBigButtonFace = 0x204070;
 constexpr uint32_t kListEntry = 0x323246;
 
 class MessageBoxTest : public guitest::GuiDeviceFixture {
@@ -127,8 +127,8 @@ TEST_F(MessageBoxTest, ThePictureShowsTheBoxAndBothBigButtonsOfTheSkin)
         << "the box's background";
     EXPECT_EQ(count({0, 0, 100, box.top}, kListEntry), 0) << "and nothing above it";
     for (const Gui::Button* pButton : {m_parts.yes.Get(), m_parts.no.Get()})
-        EXPECT_GT(count(pButton->globalRect(), kBigButton), 0) << "each big button's face";
-    EXPECT_EQ(count({box.left, box.top, box.right, box.top + MessageBox::kTextHeight - 2.0f}, kBigButton), 0);
+        EXPECT_GT(count(pButton->globalRect(), kBigButtonFace), 0) << "each big button's face";
+    EXPECT_EQ(count({box.left, box.top, box.right, box.top + MessageBox::kTextHeight - 2.0f}, kBigButtonFace), 0);
 }
 
 } // namespace
