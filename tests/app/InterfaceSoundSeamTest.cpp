@@ -54,9 +54,9 @@ TEST(InterfaceSoundSeam, TheStartupSoundSeamPlaysTheGuisClickSounds)
 {
     testsupport::WaveCapture capture; // before any OpenAL call
     testsupport::TempDir dir;
-    const StringA savedFolder = ProgramFolder;
+    const StringA savedFolder = ::ProgramFolder;
     const FrameValues savedFrame = CurrentFrame();
-    ProgramFolder = (dir.str() + "/").c_str();
+    ::ProgramFolder = (dir.str() + "/").c_str();
     dir.write(kFirstSampleFile, ToneWave(kClickHertz, 0.4));
     dir.write(kButtonSampleFile, ToneWave(kButtonHertz, 0.4));
 
@@ -99,7 +99,7 @@ TEST(InterfaceSoundSeam, TheStartupSoundSeamPlaysTheGuisClickSounds)
     EXPECT_EQ(Gui::interfaceSoundHook(), nullptr) << "the hook goes with the engine";
     pSeam.reset();
     CurrentFrame() = savedFrame;
-    ProgramFolder = savedFolder;
+    ::ProgramFolder = savedFolder;
 
     ASSERT_TRUE(capture.read());
     const double fClick = PeakTone(capture, kClickHertz);

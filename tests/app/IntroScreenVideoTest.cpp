@@ -38,7 +38,7 @@ protected:
         if (m_pSound)
             m_pSound->Stop();
         m_pSound.reset();
-        ProgramFolder = m_savedFolder;
+        ::ProgramFolder = m_savedFolder;
         Dx9ApiFixture::TearDown();
     }
     dxut::BmpImage Frame(Framework& framework)
@@ -60,13 +60,13 @@ protected:
     }
 
     testsupport::WaveCapture m_capture; // before any OpenAL call
-    StringA m_savedFolder = ProgramFolder;
+    StringA m_savedFolder = ::ProgramFolder;
     std::unique_ptr<SoundSeam> m_pSound;
 };
 
 TEST_F(IntroScreenVideo, TheBuiltLogoPlaysOnTheFrameworksVideoScreenAndEndsByItself)
 {
-    ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
+    ::ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
     testsupport::TempDir profile;
     StartupSettings settings(profile.str().c_str());
     StartupSeams::SetSoundFactory(&SoundEngineSeam::Create);

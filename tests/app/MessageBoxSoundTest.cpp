@@ -54,11 +54,11 @@ TEST_F(MessageBoxSound, AClickOnNoIsHeardAsItsOwnClick)
     screen->addChildAnchored(box.box.Get(), Gui::_PIVOT::Center, 0.0f, false);
 
     // The clicks come from a game-data folder of the test's own.
-    const StringA savedFolder = ProgramFolder;
+    const StringA savedFolder = ::ProgramFolder;
     const FrameValues savedFrame = CurrentFrame();
     m_dir.write(kYesFile, soundtone::ToneWave(kYesHertz, 0.4));
     m_dir.write(kNoFile, soundtone::ToneWave(kNoHertz, 0.4));
-    ProgramFolder = (m_dir.str() + "/").c_str();
+    ::ProgramFolder = (m_dir.str() + "/").c_str();
     StartupSeams::SetSoundFactory(&SoundEngineSeam::Create);
     std::unique_ptr<SoundSeam> pSeam = StartupSeams::CreateSound(*m_pSettings);
     StartupSeams::SetSoundFactory(nullptr);
@@ -81,7 +81,7 @@ TEST_F(MessageBoxSound, AClickOnNoIsHeardAsItsOwnClick)
     pSeam->Stop();
     pSeam.reset();
     CurrentFrame() = savedFrame;
-    ProgramFolder = savedFolder;
+    ::ProgramFolder = savedFolder;
     box = Gui::MessageBox();
     Gui::Skin::release();
 

@@ -84,8 +84,8 @@ class MissionStatsRecorderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_sOldProgramFolder = ProgramFolder;
-        ProgramFolder = StringA((m_dir.str() + "/prog/").c_str());
+        m_sOldProgramFolder = ::ProgramFolder;
+        ::ProgramFolder = StringA((m_dir.str() + "/prog/").c_str());
         ResetFixedFolders();
         CFileSystem::DestroyInstance();
         CProfileManager::DestroyInstance();
@@ -105,7 +105,7 @@ protected:
         CProfileManager::DestroyInstance();
         Logger::DestroyInstance();
         CFileSystem::DestroyInstance();
-        ProgramFolder = m_sOldProgramFolder;
+        ::ProgramFolder = m_sOldProgramFolder;
         ResetFixedFolders();
     }
 

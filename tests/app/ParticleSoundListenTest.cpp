@@ -39,8 +39,8 @@ class ParticleSoundListenTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedFolder = ProgramFolder;
-        ProgramFolder = (m_dir.str() + "/").c_str();
+        m_savedFolder = ::ProgramFolder;
+        ::ProgramFolder = (m_dir.str() + "/").c_str();
         m_dir.write("gamedata/boom.wav", ToneWave(kBoomHertz, 1.0));
         m_dir.write("gamedata/hum.wav", ToneWave(kHumHertz, 0.5));
         m_saved = CurrentFrame();
@@ -78,7 +78,7 @@ protected:
             m_pSeam->Stop();
         m_pSeam.reset();
         CurrentFrame() = m_saved;
-        ProgramFolder = m_savedFolder;
+        ::ProgramFolder = m_savedFolder;
     }
 
     // An effect of one period with one layer and the sound of the given sample.

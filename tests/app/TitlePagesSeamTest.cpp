@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
-        ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
+        ::ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
         LoadStartParameters(m_params);
         Gui::Skin::release();
         Gui::LoadingScreen::setPass([] {});
@@ -42,7 +42,7 @@ protected:
         Gui::Skin::release();
         CurrentFrame().Unbind();
         ResetStartParameters();
-        ProgramFolder = m_savedFolder;
+        ::ProgramFolder = m_savedFolder;
         Dx9ApiFixture::TearDown();
     }
     static Gui::Framework& Fw() { return Gui::Framework::getInstance(); }
@@ -55,7 +55,7 @@ protected:
         m_seam.MouseButton(0, false);
     }
 
-    StringA m_savedFolder = ProgramFolder;
+    StringA m_savedFolder = ::ProgramFolder;
     INITIAL_PARAMS m_params;
     GuiFrameworkSeam m_seam;
     int m_quits = 0;

@@ -33,8 +33,8 @@ inline std::string RepositoryRoot() {
 // Sets the program folder for its lifetime.
 class ScopedProgramFolder {
 public:
-    explicit ScopedProgramFolder(const std::string& folder) : m_old(ProgramFolder) { ProgramFolder = folder.c_str(); }
-    ~ScopedProgramFolder() { ProgramFolder = m_old; }
+    explicit ScopedProgramFolder(const std::string& folder) : m_old(::ProgramFolder) { ::ProgramFolder = folder.c_str(); }
+    ~ScopedProgramFolder() { ::ProgramFolder = m_old; }
     ScopedProgramFolder(const ScopedProgramFolder&) = delete;
     ScopedProgramFolder& operator=(const ScopedProgramFolder&) = delete;
 

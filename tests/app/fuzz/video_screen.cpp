@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static VideoServicesSeam s_services;
     static const bool s_bReady = [] {
         Logger::Instance().SetThreshold(Logger::Critical);
-        ProgramFolder = (s_folder.string() + "/").c_str();
+        ::ProgramFolder = (s_folder.string() + "/").c_str();
         Gui::setVideoServices(&s_services);
         return true;
     }();
