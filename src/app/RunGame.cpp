@@ -35,6 +35,7 @@
 #include "config/StartupSettings.h"
 #include "naval/NavalPolicySeam.h"
 #include "naval/NavalServices.h"
+#include "naval/CNavalRadarAntenna.h"
 #include "config/UserFolder.h"
 #include "menu/NetWidgetRecordsScript.h"
 #include "core/Logger.h"
@@ -269,6 +270,7 @@ void CreateGameServices(GameSession& session) {
     ProjectileLaunchers::Set(&session.m_projectileLaunchers);
     RootExplosions::Set(&session.m_explosionMaker);
     CTorpedoSight::RegisterKind();
+    CNavalRadarAntenna::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

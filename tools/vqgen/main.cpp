@@ -5,6 +5,8 @@
 // sprite textures; the animated samples: a torpedo tube that fires, a
 // turret that elevates and leans, and a flag that waves by blend shapes; and
 // the spring objects' cloth flag (its texture is the springs' tricolour).
+#include "BridgeMeshes.h"
+#include "MeshParts.h"
 #include "SubsetBuilder.h"
 
 #include "scene/CCollisionSurface.h"
@@ -32,13 +34,6 @@ struct Locator {
     float3 position;
 };
 
-XHierarchy& AddNode(XHierarchy& parent, const char* pszName)
-{
-    XHierarchy& node = *parent.m_aChildren.AddNew();
-    node.m_sName = pszName;
-    return node;
-}
-
 // One key at time 0 posing every node at its local matrix.
 void AddBindPose(XMesh& mesh, const Locator* pLocators, size_t nLocators)
 {
@@ -59,18 +54,6 @@ void AddBindPose(XMesh& mesh, const Locator* pLocators, size_t nLocators)
     }
 }
 
-XLevel& AddMainLevel(XMesh& mesh)
-{
-    XLevel& level = *mesh.m_aLevels.AddNew();
-    level.m_sName = "MAIN";
-    // Drawn from any projected size; one group of detail.
-    XLodInfo& lod = *level.m_aLods.AddNew();
-    lod.m_sName = "Default";
-    lod.m_sTarget = "MAIN";
-    lod.m_fDistance = 0.0f;
-    return level;
-}
-
 // The "COLL" level: the hull's solids again, with the surface built from
 // them and stored, so the game loads it instead of building it. Hit tests
 // take a triangle's face from (C - A) x (B - A), the other way round from
@@ -86,22 +69,6 @@ void AddCollisionLevel(XMesh& mesh)
     CCollisionSurface surface(coll);
     surface.Store(coll.m_CollisionSurface);
     mesh.m_aLevels.Add(coll);
-}
-
-// The box around every vertex of every level.
-void SetBounds(XMesh& mesh)
-{
-    AABB bounds = AABB::Empty();
-    for (const XLevel& level : mesh.m_aLevels)
-        for (const XSubset& subset : level.m_aSubsets) {
-            const XVertexStream& stream = subset.m_aStreams[0];
-            for (uint32_t i = 0; i < subset.m_nVertexCount; ++i) {
-                float3 p;
-                std::memcpy(&p, stream.m_aData.GetData() + i * stream.m_wStride, sizeof p);
-                bounds.AddPoint(p);
-            }
-        }
-    mesh.m_Bounds = bounds;
 }
 
 void FinishMesh(XMesh& mesh, const Locator* pLocators, size_t nLocators)
@@ -137,6 +104,7 @@ XMesh MakeTorpedoBoat()
         {"lb_fuel", {0.0f, 0.0f, -3.0f}},
         {"lb_engine", {0.0f, 0.0f, -6.5f}},
         {"lb_steer", {0.0f, 0.3f, -10.0f}},
+        {"cabin", {0.0f, 1.0f, 1.25f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
     return mesh;
@@ -225,35 +193,6 @@ XMesh MakeWreckStub()
     return mesh;
 }
 
-// A hull texture: a base colour with darker seams every eighth texel, so
-// plates show; 64 x 64 A8R8G8B8 with its mip chain.
-bool WriteHullTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
-{
-    gpu::Image image;
-    image.info.width = 64;
-    image.info.height = 64;
-    image.info.mipLevels = 7;
-    image.info.format = gpu::FMT_A8R8G8B8;
-    image.Allocate();
-    uint32_t width = 64;
-    size_t at = 0;
-    for (uint32_t level = 0; level < image.info.mipLevels; ++level, width = width > 1 ? width / 2 : 1) {
-        for (uint32_t y = 0; y < width; ++y)
-            for (uint32_t x = 0; x < width; ++x, at += 4) {
-                const bool seam = level == 0 && (x % 8 == 0 || y % 8 == 0);
-                const int shade = seam ? 40 : 0;
-                image.data[at] = uint8_t(std::max(0, b - shade));
-                image.data[at + 1] = uint8_t(std::max(0, g - shade));
-                image.data[at + 2] = uint8_t(std::max(0, r - shade));
-                image.data[at + 3] = 255;
-            }
-    }
-    if (gpu::WriteDds(path, image))
-        return true;
-    std::fprintf(stderr, "vqgen: cannot write %s\n", path.c_str());
-    return false;
-}
-
 // The torpedo boat's closed buoyancy hull: the hull's wedge and bow as one
 // subset. Hull files wind each triangle so that (P1 - P0) x (P2 - P0) points
 // into the hull; the hull reader reverses them to face out.
@@ -315,43 +254,6 @@ bool WriteSpriteTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b
         return true;
     std::fprintf(stderr, "vqgen: cannot write %s\n", path.c_str());
     return false;
-}
-
-// One key of a node animation: each named node at its local matrix.
-template <class Poses>
-XKey& AddPoseKey(XAnimation& anim, float fTime, const Poses& poses)
-{
-    XKey& key = *anim.m_aKeys.AddNew();
-    key.m_fTime = fTime;
-    for (const auto& [pszNode, m] : poses) {
-        XTransform& pose = *key.m_aTransforms.AddNew();
-        pose.m_sName = pszNode;
-        pose.m_mxTransform = float4x4(m);
-    }
-    return key;
-}
-
-XKey& AddAnimationKey(XAnimation& anim, float fTime, std::initializer_list<std::pair<const char*, float4x3>> poses)
-{
-    return AddPoseKey(anim, fTime, poses);
-}
-
-XAnimation& AddAnimation(XMesh& mesh, const char* pszName)
-{
-    XAnimation& anim = *mesh.m_aAnimations.AddNew();
-    anim.m_sName = pszName;
-    return anim;
-}
-
-float4x3 Placed(const float3& position, float fPitchDegrees = 0.0f)
-{
-    return float4x3(MatrixRotationX3x3(fPitchDegrees * 3.14159265f / 180.0f), position);
-}
-
-// Turned about the vertical: 90 degrees takes +z to +x.
-float4x3 Turned(const float3& position, float fYawDegrees)
-{
-    return float4x3(MatrixRotationY3x3(fYawDegrees * 3.14159265f / 180.0f), position);
 }
 
 
@@ -778,16 +680,6 @@ XMesh MakeHullMark()
     return mesh;
 }
 
-bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
-{
-    const std::string path = folder + "/" + pszRelative;
-    os::CreateFolders(path.substr(0, path.rfind('/')));
-    if (mesh.SaveToFile(path.c_str()))
-        return true;
-    std::fprintf(stderr, "vqgen: cannot write %s\n", path.c_str());
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -873,5 +765,6 @@ int main(int argc, char** argv)
     const bool decals = Save(hullMark, folder, "Decals/mark.vq");
     XMesh flatSea = MakeFlatProjectionMesh();
     const bool sea = Save(flatSea, folder, "ENVIRONMENTS/proj_tex.vq");
-    return ok && cabin && gear && particles && samples && springs && ammo && mounts && sea && decals ? 0 : 1;
+    const bool bridge = SaveBridgeMeshes(folder);
+    return ok && cabin && bridge && gear && particles && samples && springs && ammo && mounts && sea && decals ? 0 : 1;
 }
