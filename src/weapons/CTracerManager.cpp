@@ -219,7 +219,7 @@ void CTracerManager::FillSlot(TRACER_DATA& tracer, const TRACER& record, bool bT
         return;
     if (pRoot && pEmitter->GetParent() != pRoot)
         pRoot->AttachChild(pEmitter);
-    WorldParticles::Get().StartEmitterEndless(pEmitter, -1.0f);
+    WorldParticles::Get().StartEmitterEndless(pEmitter, CurrentFrame().fGameTime);
     tracer.smokeEmitter = pEmitter;
 }
 

@@ -1,6 +1,7 @@
 // The tracer manager on the real graphics API (Xvfb) with the shipped tracer
 // materials: the back end records every indexed draw, and the picture is read
 // back after presenting.
+#include "AllocationCounter.h"
 #include "Dx9ApiFixture.h"
 #include "LogCapture.h"
 
@@ -250,6 +251,41 @@ TEST_F(TracerDrawGlTest, ShellsOfAMeshAreDrawnInTheirOwnBatches)
         return a.vertices != b.vertices ? a.vertices < b.vertices : a.triangles < b.triangles;
     });
     EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(TracerDrawGlTest, SteadyFramesAllocateNothing)
+{
+    // Tracers are released and new ones take their slots, every frame.
+    std::vector<int32_t> handles;
+    for (int i = 0; i < 40; ++i)
+        handles.push_back(Fly(GlowingStreak(0.2f, 12.0f), float3{0, float(i % 5) - 2.0f, float(i / 5) - 4.0f}));
+    TracerSideCamera camera;
+    int nFrame = 0;
+    const auto frame = [&] {
+        CurrentFrame().fGameTime += 0.1f;
+        int32_t& nHandle = handles[size_t(nFrame++ % 40)];
+        Manager().ReleaseTracer(nHandle, CurrentFrame().fGameTime);
+        nHandle = Fly(GlowingStreak(0.2f, 12.0f), float3{0, 1, 0});
+        for (int32_t n : handles)
+            if (CTracerManager::TRACER_DATA* pTracer = Manager().GetTracer(n))
+                Manager().SetTracerPosition(*pTracer, pTracer->position + float3{0, 0, 0.5f});
+        Manager().Update(float4x3::Identity());
+        Manager().AddToRenderCycle(camera, 1, 0);
+        m_pRecorder->draws.clear();
+        camera.list.Sort();
+        DrawRenderList(camera.list, camera);
+        camera.list.Reset();
+    };
+    for (int i = 0; i < 60; ++i)
+        frame();
+    ASSERT_FALSE(m_pRecorder->draws.empty());
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 100; ++i)
+        frame();
+    const int nAllocations = window.Stop();
+    if (nAllocations != 0)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
 }
 
 TEST_F(TracerDrawGlTest, AMaterialWithoutBatchSizeDrawsNothingOfItsKind)

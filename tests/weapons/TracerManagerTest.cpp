@@ -5,7 +5,10 @@
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
 #include "core/XmlDocument.h"
+#include "view/ParticleEffectDesc.h"
 #include "weapons/CTracerManager.h"
+#include "world/CRootObject.h"
+#include "world/WorldServices.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -208,6 +213,64 @@ TEST_F(TracerManagerTest, GetInstanceBuildsOneManagerUntilItIsGone)
     EXPECT_EQ(CTracerManager::Existing(), pManager);
     pManager->Release();
     EXPECT_EQ(CTracerManager::Existing(), nullptr);
+}
+
+// Emitters of the one effect "trail", made as plain objects under their parent.
+struct TrailParticles : WorldParticles {
+    const ParticleEffectDesc* FindEffect(const StringA& sName) override
+    {
+        return sName == "trail" ? &effect : nullptr;
+    }
+    CAbstract3DObject* CreateEmitter(CAbstract3DObject* pParent, const ParticleEffectDesc*, uint32_t) override
+    {
+        auto* pEmitter = new CAbstract3DObject();
+        if (pParent)
+            pParent->AttachChild(pEmitter);
+        return pEmitter;
+    }
+    void StartEmitterEndless(CAbstract3DObject* pEmitter, float fStartTime) override
+    {
+        started.push_back({pEmitter, fStartTime});
+    }
+    ParticleEffectDesc effect;
+    std::vector<std::pair<CAbstract3DObject*, float>> started;
+};
+
+TEST_F(TracerManagerTest, ATracerShotTrailsItsSmokeEffectUntilReleased)
+{
+    TrailParticles particles;
+    WorldParticles::Set(&particles);
+    CurrentFrame().bInLogic = true;
+    auto* pRoot = new CRootObject();
+    CurrentFrame().Bind(*pRoot);
+    CurrentFrame().fGameTime = 10.0f;
+    const uint32_t nChildren = pRoot->GetChildCount();
+    TRACER record = TracerRecord(6.0f);
+    record.smokeEffect = "trail";
+    TRACER unknown = TracerRecord(6.0f);
+    unknown.smokeEffect = "nothing";
+    {
+        CTracerManager manager;
+        EXPECT_EQ(manager.AddTracer(record, false, 10.0f), -1);
+        manager.AddTracer(unknown, true, 10.0f);
+        EXPECT_TRUE(particles.started.empty()) << "no tracer, or an effect nobody knows: no trail";
+        int32_t nHandle = manager.AddTracer(record, true, 10.0f);
+        ASSERT_EQ(particles.started.size(), 1u);
+        CAbstract3DObject* pEmitter = particles.started[0].first;
+        EXPECT_EQ(particles.started[0].second, 10.0f);
+        EXPECT_EQ(pEmitter->GetParent(), pRoot);
+        manager.SetTracerPosition(nHandle, float3{4, 5, 6});
+        EXPECT_EQ(pEmitter->GetLocalMatrix().Translation(), (float3{4, 5, 6})) << "the trail follows";
+        manager.ReleaseTracer(nHandle, 10.0f);
+        EXPECT_EQ(pRoot->GetChildCount(), nChildren) << "released, the trail is gone";
+        // A trail still carried goes with the manager.
+        manager.AddTracer(record, true, 10.0f);
+        EXPECT_EQ(pRoot->GetChildCount(), nChildren + 1);
+    }
+    EXPECT_EQ(pRoot->GetChildCount(), nChildren);
+    pRoot->Release();
+    CurrentFrame().bInLogic = false;
+    WorldParticles::Set(nullptr);
 }
 
 // Records read from a file find their shell mesh from the file's folder.
