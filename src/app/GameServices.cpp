@@ -4,6 +4,7 @@
 #include "scene/LevelKinds.h"
 #include "scene/SceneObjectRegistry.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CTracerManager.h"
 
 void GameServices::RegisterLayerMask(const char* pszName, uint32_t dwMask)
 {
@@ -42,4 +43,9 @@ void GameServices::ReleaseDecals()
 {
     if (DecalMapper::HasInstance())
         DecalMapper::Instance().Release();
+}
+
+void GameServices::EnsureCrewAndTracers()
+{
+    CTracerManager::GetInstance();
 }

@@ -3,7 +3,7 @@
 
 // The client's services as the libraries below it provide them: level kinds
 // and the shared scene objects of the scene library, the decal materials,
-// the ammunition types.
+// the ammunition types and the tracers.
 class GameServices final : public GameServicesSeam {
 public:
     void RegisterLayerMask(const char* pszName, uint32_t dwMask) override;
@@ -15,4 +15,6 @@ public:
     // The decal materials and bullet marks.
     void LoadDecalMaterials() override;
     void ReleaseDecals() override;
+    // The new mission's tracer manager, under its scene root.
+    void EnsureCrewAndTracers() override;
 };

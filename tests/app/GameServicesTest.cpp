@@ -4,7 +4,10 @@
 #include "scene/LevelKinds.h"
 #include "scene/SceneObjectRegistry.h"
 #include "scene/XMesh.h"
+#include "config/FrameValues.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CTracerManager.h"
+#include "world/CRootObject.h"
 
 #include "../support/GameDataFolder.h"
 #include "../support/LogCapture.h"
@@ -72,6 +75,28 @@ TEST(GameServicesTest, DecalMaterialsLoadOnTheFirstFrameAndGoWithTheClient)
     services.ReleaseDecals();
     EXPECT_FALSE(DecalMapper::HasInstance());
     services.ReleaseDecals();
+}
+
+// A mission's start gives its scene root a tracer manager; the root takes
+// it along when it goes, and the next mission's root gets a new one.
+TEST(GameServicesTest, EveryMissionRootGetsItsTracerManager)
+{
+    CurrentFrame().bInLogic = true;
+    GameServices services;
+    for (int nMission = 0; nMission < 2; ++nMission) {
+        auto* pRoot = new CRootObject();
+        CurrentFrame().Bind(*pRoot);
+        services.EnsureCrewAndTracers();
+        CTracerManager* pManager = CTracerManager::Existing();
+        ASSERT_NE(pManager, nullptr);
+        EXPECT_EQ(pManager->GetParent(), pRoot);
+        services.EnsureCrewAndTracers();
+        EXPECT_EQ(CTracerManager::Existing(), pManager) << "one manager a mission";
+        pRoot->Release();
+        CurrentFrame().Unbind();
+        EXPECT_EQ(CTracerManager::Existing(), nullptr) << "gone with its root";
+    }
+    CurrentFrame().bInLogic = false;
 }
 
 } // namespace
