@@ -2,6 +2,7 @@
 
 #include "app/GameClient.h"
 #include "config/ISceneRoot.h"
+#include "render/CAPID3D.h"
 #include "view/CCamera.h"
 
 int32_t MenuClientLink::missionKind() const
@@ -40,4 +41,20 @@ void MenuClientLink::resumeCameraControl()
     ISceneRoot* pRoot = m_client.GetMissionRoot();
     if (auto* pCamera = pRoot ? dynamic_cast<CCamera*>(pRoot->GetCamera()) : nullptr)
         pCamera->ResumePolicyInput();
+}
+
+StartupSettings* MenuClientLink::startupSettings()
+{
+    // The record the start-up confirmed and the graphics API was made with.
+    return g_pAPI3D ? g_pAPI3D->m_pStartupSettings : nullptr;
+}
+
+InputSettings* MenuClientLink::inputSettings()
+{
+    return &m_client.GetInputSettings();
+}
+
+void MenuClientLink::reloadInputSettings(bool bDefaults)
+{
+    m_client.ReloadInputSettings(bDefaults);
 }

@@ -16,6 +16,9 @@ public:
     void setGuiStep(int32_t nState) override;
     void setMainMenuShown(bool bShown) override;
     void resumeCameraControl() override;
+    StartupSettings* startupSettings() override;
+    InputSettings* inputSettings() override;
+    void reloadInputSettings(bool bDefaults) override;
 
 private:
     CGameClient& m_client;

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+class InputSettings;
+class StartupSettings;
+
 namespace Gui {
 
 // What the framework asks of the game client: the current mission's kind,
@@ -33,6 +36,13 @@ public:
     virtual void setMainMenuShown(bool bShown) = 0;
     // Gives the player the current camera's policies back.
     virtual void resumeCameraControl() = 0;
+    // The live launcher settings and key bindings the options screen edits;
+    // null while the client has none.
+    virtual StartupSettings* startupSettings() { return nullptr; }
+    virtual InputSettings* inputSettings() { return nullptr; }
+    // Reads the current profile's key bindings again, or takes the default
+    // bindings.
+    virtual void reloadInputSettings(bool /*bDefaults*/) {}
 };
 
 } // namespace Gui

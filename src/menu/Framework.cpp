@@ -1,7 +1,6 @@
 #include "menu/Framework.h"
 
 #include "config/FrameValues.h"
-#include "config/InputSystem.h"
 #include "config/StartParameters.h"
 #include "gui/Button.h"
 #include "gui/Cursor.h"
@@ -213,14 +212,6 @@ void Framework::setupIngameScreen(const StringA&)
     m_bSceneUnderGui = true;
     setFocus(nullptr);
     modals.clear();
-}
-
-void Framework::setupOptionsMenu(bool)
-{
-    showScreen(optionsMenu.Get());
-    m_bSceneUnderGui = false;
-    if (InputSystem* pInput = InputSystem::Instance())
-        pInput->SetDialogInputDisabled(true);
 }
 
 void Framework::setupNetMenu()

@@ -141,6 +141,7 @@ public:
     // What the framework asks of the game client, which registers itself
     // (null: the framework asks nothing).
     static void setClientLink(ClientLink* pLink) noexcept;
+    static ClientLink* clientLink();
     // Waits for the next window event and hands it on; false once the
     // program is closing. The window's own unless one is given (tests).
     using EventWait = std::function<bool()>;
@@ -190,7 +191,6 @@ private:
     void dispatch(Deliver&& deliver);
     void detectDoubleClick();
     // Loading phases and dialogs.
-    static ClientLink* clientLink();
     void createPages();
     // The main menu and the credits, wired to their set-ups.
     void createTitlePages();

@@ -1,8 +1,10 @@
 // The title pages: the main menu, whose buttons lead to the other pages and
-// to the quit request, and the credits.
+// to the quit request, the credits and the options screen.
 #include "menu/Framework.h"
 
+#include "config/InputSystem.h"
 #include "menu/CAboutMenu.h"
+#include "menu/COptionsMenu.h"
 #include "menu/MainMenu2.h"
 
 namespace Gui {
@@ -23,6 +25,21 @@ void Framework::createTitlePages()
         about->backButton()->signalClick.connect(sigc::mem_fun(*about, &CAboutMenu::back));
         aboutMenu = about;
     }
+    if (!optionsMenu) {
+        RefPtr<COptionsMenu> options = COptionsMenu::create();
+        options->backButton()->signalClick.connect(sigc::mem_fun(*options, &COptionsMenu::onBack));
+        optionsMenu = options;
+    }
+}
+
+void Framework::setupOptionsMenu(bool bInGame)
+{
+    showScreen(optionsMenu.Get());
+    m_bSceneUnderGui = false;
+    if (auto* pOptions = dynamic_cast<COptionsMenu*>(optionsMenu.Get()))
+        pOptions->setInGame(bInGame);
+    if (InputSystem* pInput = InputSystem::Instance())
+        pInput->SetDialogInputDisabled(true);
 }
 
 void Framework::setupAboutMenu()
