@@ -6,6 +6,7 @@
 #include "gui/GenericContainer.h"
 #include "gui/VideoScreen.h"
 #include "gui/Widget.h"
+#include "menu/CampainsMenu.h"
 #include "menu/LoadingScreen.h"
 
 #include <algorithm>
