@@ -25,6 +25,7 @@
 #include <vector>
 
 class CGameOptions;
+class InputSettings;
 class CProfile;
 class StartupSettings;
 
@@ -137,7 +138,17 @@ public:
     void showCapturePrompt(int32_t row);
     void onSensitivityChanged();
     void onInvertMouseToggled();
+    // Puts a key name into a key cell (column 0 first, 1 second key).
+    void setKeyCell(int32_t row, int32_t column, const StringA& sKeyName);
     TableBox* keyTable() const noexcept { return m_keyTable.Get(); }
+    // What a key cell shows; empty for a row without a command.
+    StringA keyCellText(int32_t row, int32_t column) const;
+    const ARRAY<InputCommandGroup>& commandList() const noexcept { return m_commands; }
+    const ARRAY<int32_t>& changedRows() const noexcept { return m_changedRows; }
+    int32_t editRow() const noexcept { return m_editRow; }
+    bool isCapturing() const noexcept { return m_capturing; }
+    SliderBar* sensitivitySlider() const noexcept { return m_sensitivity.Get(); }
+    Checkbox* invertMouseBox() const noexcept { return m_invertMouse.Get(); }
     // --- end of CONTROL page --------------------------------------------------
 
     // --- GAME OPTIONS page (COptionsMenuGame.cpp) -----------------------------
@@ -157,6 +168,26 @@ public:
     void syncDifficultyBox();
     void showProfileName();
     TableBox* profileTable() const noexcept { return m_profileTable.Get(); }
+    EditBox* nameBox() const noexcept { return m_nameBox.Get(); }
+    Button* newProfileButton() const noexcept { return m_newProfile.Get(); }
+    Button* deleteProfileButton() const noexcept { return m_deleteProfile.Get(); }
+    Button* selectProfileButton() const noexcept { return m_selectProfile.Get(); }
+    DropBox* difficultyBox() const noexcept { return m_difficulty.Get(); }
+    DropBox* aiDifficultyBox() const noexcept { return m_aiDifficulty.Get(); }
+    DropBox* unitsBox() const noexcept { return m_units.Get(); }
+    Checkbox* gameRuleBox(uint32_t i) const noexcept { return i < kGameRuleCount ? m_optionBoxes[i].Get() : nullptr; }
+    SliderBar* gameSlider(uint32_t i) const noexcept { return i < 2 ? m_gameSliders[i].Get() : nullptr; }
+    Widget* inGameCover(uint32_t i) const noexcept { return i < 2 ? m_inGameCovers[i].Get() : nullptr; }
+
+    // The difficulty presets, DIFFICULTY LEVEL's first entries: the game
+    // rules and the computer difficulty of Easy, Normal and Hard. Any other
+    // pair is Custom, the last entry.
+    struct DifficultyPreset {
+        uint32_t dwComplexity;
+        uint32_t dwAiComplexity;
+    };
+    static constexpr std::array<DifficultyPreset, 3> kDifficultyPresets{{{388, 0}, {11, 1}, {635, 2}}};
+    static constexpr uint32_t kProfileNameLength = 20;
     // --- end of GAME OPTIONS page ---------------------------------------------
 
 protected:
@@ -218,6 +249,12 @@ private:
     bool m_capturing = false;
     RefPtr<Checkbox> m_invertMouse;
     RefPtr<SliderBar> m_sensitivity;
+    // The two key labels of each table row (null on a group's header rows).
+    std::vector<std::array<RefPtr<Label>, 2>> m_keyCells;
+    // The row's keys shown again, without counting it as changed.
+    void showKeyRow(int32_t row);
+    // The game client's bindings; null while there is no client.
+    static InputSettings* liveInputSettings();
     // --- end of CONTROL page members ------------------------------------------
 
     // --- GAME OPTIONS page members --------------------------------------------
@@ -229,6 +266,18 @@ private:
     RefPtr<DropBox> m_units;
     std::array<RefPtr<SliderBar>, 2> m_gameSliders;
     std::array<RefPtr<Widget>, 2> m_inGameCovers;
+    RefPtr<Button> m_newProfile;
+    RefPtr<Button> m_deleteProfile;
+    RefPtr<Button> m_selectProfile;
+    // The table's profiles, row by row.
+    std::vector<StringA> m_profileIds;
+    void buildProfileHalf(GenericContainer& body);
+    void connectGameOptions();
+    // DIFFICULTY LEVEL, COMPUTER DIFFICULTY and the rules from m_options.
+    void showDifficulty();
+    // After a change of profile: its bindings and, unless the profile is
+    // new, its launcher settings.
+    void reloadProfileSettings(bool bLauncherToo);
     // --- end of GAME OPTIONS page members -------------------------------------
 };
 
