@@ -105,6 +105,11 @@ void COptionsMenu::addImages()
     m_title->setStyle(kTitleStyle);
     m_title->setText(Translated("OPTIONS").c_str());
     addChild(m_title.Get(), {kTitleCentreX - 0.5f * m_title->optimalWidth(-1.0f), kTitleY}, kTitleDepth, false);
+    // Pictures and title only: the bands lie over the tab row and the
+    // buttons' edges, and a click goes through them.
+    for (Widget* pPart : {static_cast<Widget*>(back.Get()), static_cast<Widget*>(top.Get()),
+                          static_cast<Widget*>(bottom.Get()), static_cast<Widget*>(m_title.Get())})
+        pPart->switchPickable(false);
 }
 
 void COptionsMenu::addButtons()
