@@ -45,7 +45,8 @@ public:
         return {Menu().keyCellText(row, 0).c_str(), Menu().keyCellText(row, 1).c_str()};
     }
     static std::string Display(const char* pszKeyName) { return GetKeyDisplayName(pszKeyName).c_str(); }
-    // Two clicks on a key cell: the row is selected, then waits for a key.
+    // Two clicks on a cell (table columns: name, first key, second key): the
+    // row is selected, then waits for a key.
     void StartCapture(int32_t row, uint32_t column)
     {
         ClickCell(Table(), row, column);
@@ -84,13 +85,13 @@ TEST_F(OptionsControlTest, TableShowsEachGroupUnderThreeHeaderRowsAndNoSystemBlo
 TEST_F(OptionsControlTest, FirstClickSelectsSecondWaitsAndAKeyBindsAndEndsTheWait)
 {
     Open(COptionsMenu::kControlTab);
-    ClickCell(Table(), kReloadRow, 1);
+    ClickCell(Table(), kReloadRow, 2);
     EXPECT_EQ(Menu().editRow(), kReloadRow);
     EXPECT_FALSE(Menu().isCapturing());
     EXPECT_EQ(Shown(kReloadRow).first, Display("IK_R")) << "a selected row shows no prompt";
     EXPECT_FALSE(Fw().isFocused(&Table()));
 
-    ClickCell(Table(), kReloadRow, 1);
+    ClickCell(Table(), kReloadRow, 2);
     EXPECT_TRUE(Menu().isCapturing());
     EXPECT_TRUE(Fw().isFocused(&Table()));
     // The row has a first key, so the second cell waits.
@@ -107,7 +108,7 @@ TEST_F(OptionsControlTest, FirstClickSelectsSecondWaitsAndAKeyBindsAndEndsTheWai
 TEST_F(OptionsControlTest, FirstKeyCellWaitsWithTheOldFirstKeyShownWhereItMoves)
 {
     Open(COptionsMenu::kControlTab);
-    StartCapture(kFireRow, 0);
+    StartCapture(kFireRow, 1);
     EXPECT_EQ(Shown(kFireRow), std::make_pair(std::string("???"), Display("IK_F")));
     PressKey(kKeyA);
     EXPECT_EQ(Keys(kFireRow), std::make_pair(std::string("IK_A"), std::string("IK_F")))
@@ -127,7 +128,7 @@ TEST_F(OptionsControlTest, UnbindableAndHeldKeysLeaveTheRowWaitingForTheNext)
                    {"a code without a name", 0x8000001Bu}};
     for (const auto& press : presses) {
         Open(COptionsMenu::kControlTab);
-        StartCapture(kTorpedoRow, 1);
+        StartCapture(kTorpedoRow, 2);
         PressKey(press.code);
         EXPECT_EQ(Keys(kTorpedoRow), std::make_pair(std::string("IK_T"), std::string("IK_Y"))) << press.name;
         EXPECT_TRUE(Menu().isCapturing()) << press.name;
@@ -147,18 +148,18 @@ TEST_F(OptionsControlTest, MouseButtonsBindOnlyWhileARowWaits)
     } buttons[] = {
         {"right", [](OptionsControlTest&) { Fw().onRButtonPress(); Fw().onRButtonRelease(); }, "IK_RBUTTON"},
         {"middle", [](OptionsControlTest&) { Fw().onMButtonPress(); Fw().onMButtonRelease(); }, "IK_MBUTTON"},
-        {"third left click", [](OptionsControlTest& t) { t.ClickCell(t.Table(), kBackRow, 1); }, "IK_LBUTTON"},
+        {"third left click", [](OptionsControlTest& t) { t.ClickCell(t.Table(), kBackRow, 2); }, "IK_LBUTTON"},
     };
     for (const auto& button : buttons) {
         Open(COptionsMenu::kControlTab);
         // Selected only: the button binds nothing.
-        ClickCell(Table(), kBackRow, 1);
+        ClickCell(Table(), kBackRow, 2);
         if (std::string(button.name) != "third left click") {
             button.press(*this);
             EXPECT_EQ(Keys(kBackRow), std::make_pair(std::string("IK_K"), std::string())) << button.name;
         }
         if (!Menu().isCapturing())
-            ClickCell(Table(), kBackRow, 1);
+            ClickCell(Table(), kBackRow, 2);
         ASSERT_TRUE(Menu().isCapturing()) << button.name;
         button.press(*this);
         EXPECT_EQ(Keys(kBackRow), std::make_pair(std::string("IK_K"), std::string(button.key))) << button.name;
@@ -186,10 +187,10 @@ TEST_F(OptionsControlTest, TakenKeyLeavesEveryOtherCommand)
         int32_t otherRow;
         std::pair<std::string, std::string> other;
     } cases[] = {
-        {"another's first key: its second moves up", kBackRow, 1, kKeyF, kFireRow, {"IK_SPACE", ""}},
+        {"another's first key: its second moves up", kBackRow, 2, kKeyF, kFireRow, {"IK_SPACE", ""}},
         {"another's only key: it is left unbound", kFireRow, 0, kKeyR, kReloadRow, {"", ""}},
-        {"another's second key: it loses it", kReloadRow, 1, kKeyY, kTorpedoRow, {"IK_T", ""}},
-        {"a first key in another group", kFireRow, 1, kKeyK, kBackRow, {"", ""}},
+        {"another's second key: it loses it", kReloadRow, 2, kKeyY, kTorpedoRow, {"IK_T", ""}},
+        {"a first key in another group", kFireRow, 2, kKeyK, kBackRow, {"", ""}},
     };
     for (const auto& c : cases) {
         Open(COptionsMenu::kControlTab);
@@ -237,7 +238,7 @@ TEST_F(OptionsControlTest, AcceptWithAnUnboundCommandAppliesNothingOnAnyTab)
 TEST_F(OptionsControlTest, AcceptWritesOnlyTheChangedRowsAndSavesThemWithTheMouseSettings)
 {
     COptionsMenu& menu = Open(COptionsMenu::kControlTab);
-    StartCapture(kReloadRow, 1);
+    StartCapture(kReloadRow, 2);
     PressKey(kKeyA);
     // Meanwhile another command is rebound elsewhere: ACCEPT must not put
     // the screen's older copy of it back.
@@ -259,7 +260,7 @@ TEST_F(OptionsControlTest, AcceptWritesOnlyTheChangedRowsAndSavesThemWithTheMous
 TEST_F(OptionsControlTest, ShowingTheScreenAgainForgetsUnacceptedBindings)
 {
     Open(COptionsMenu::kControlTab);
-    StartCapture(kReloadRow, 1);
+    StartCapture(kReloadRow, 2);
     PressKey(kKeyA);
     Click(*Menu().backButton());
     Open(COptionsMenu::kControlTab);

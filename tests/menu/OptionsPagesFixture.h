@@ -118,12 +118,16 @@ protected:
         Fw().setupOptionsMenu(bInGame);
         auto* pMenu = dynamic_cast<Gui::COptionsMenu*>(Fw().getRoot());
         EXPECT_NE(pMenu, nullptr);
+        m_pMenu = pMenu;
+        Fw().render();
         if (pMenu && pMenu->currentTab() != tab)
             Click(*pMenu->tabs()->getTabButton(tab));
         Fw().render();
+        EXPECT_EQ(pMenu ? pMenu->currentTab() : -1, tab);
         return *pMenu;
     }
-    Gui::COptionsMenu& Menu() { return *dynamic_cast<Gui::COptionsMenu*>(Fw().getRoot()); }
+    // The screen, also once it has been left.
+    Gui::COptionsMenu& Menu() { return *m_pMenu; }
 
 public:
 
@@ -151,6 +155,7 @@ public:
     testsupport::ScopedEnv m_user{"XDG_DATA_HOME", m_dir.str() + "/user"};
     CampaignLinkStub m_campaign;
     Link m_options;
+    Gui::COptionsMenu* m_pMenu = nullptr;
 };
 
 } // namespace optionspages
