@@ -235,7 +235,8 @@ void CNavalObject::Transfer(EdaxArchive& ar)
     RecordField(ar, fire_extinguishing_speed, "fire_extinguishing_speed");
     RecordField(ar, block_fp_cabin_mesh, "block_fp_cabin_mesh");
     RecordField(ar, control_without_team, "control_without_team");
-    RecordField(ar, hull_damage_flood_mass_factor, "hull_damage_flood_mass_factor");
+    // A description without it floods to the usual share of the hull's mass.
+    RecordField(ar, hull_damage_flood_mass_factor, "hull_damage_flood_mass_factor", EDAX_F_KEEP);
     RecordField(ar, hull_damage_flood_mass_speed_factor, "hull_damage_flood_mass_speed_factor");
     RecordField(ar, hull_part, "hull_part");
     RecordField(ar, weld, "weld");

@@ -6,6 +6,7 @@
 #include "core/StringA.h"
 #include "core/Vector.h"
 #include "naval/NavalEffectRecords.h"
+#include "naval/NavalFoamSpot.h"
 #include "naval/NavalHullRecords.h"
 #include "naval/NavalKinds.h"
 #include "naval/NavalStepEvents.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CNavalComponent;
 class CNavalMachineSection;
@@ -54,9 +56,7 @@ public:
     using ScaledFoamEmitter = NavalScaledFoamEmitter;
     using Spring = NavalSpring;
     using SWARM = NavalSwarm;
-    struct FoamSpot {
-        using Description = NavalFoamSpotDescription;
-    };
+    using FoamSpot = NavalFoamSpot;
 
     // Speed orders of the engine telegraph.
     enum NAVAL_SPEED : int32_t {
@@ -142,11 +142,21 @@ public:
     void OnExplosionContact(IExplosionHit* pExplosion, const float3& vcPoint);
     // Another vessel rams this one at a point.
     void OnRam(CNavalObject* pOther, const float3& vcPoint);
-    // The strength of the collision of the two hulls at a point (0 until
-    // collision damage is built).
+    // The strength of the collision of the two hulls at a point: the
+    // collision energy (CNavalObjectCollision.cpp).
     virtual float GetCollisionStrength(const CNavalObject& other, const float3& vcPoint) const;
-    // Reactions to land or an iceberg, and to an aircraft (none yet).
-    virtual void OnLandCollision() {}
+    // ---- collisions (CNavalObjectCollision.cpp) ----
+    // How much of a blow at a world point the hull feels: 1 amidships,
+    // falling to 0.01 at the very bow and 0.4 at the very stern.
+    float GetHullEndFactor(const float3& vcPoint) const;
+    // The energy of another vessel's impact at a world point as this vessel
+    // feels it; 0 without the other or when the impact is too slow.
+    float CollisionEnergy(const CNavalObject* pOther, const float3& vcPoint) const;
+    // Damage from running into anything but a vessel (land, an iceberg, a
+    // floating object) at a world point; nothing without the other object.
+    void OnObjectCollision(CAbstract3DObject* pOther, const float3& vcPoint);
+    // The hull body touched land or an iceberg; and an aircraft (nothing yet).
+    virtual void OnLandCollision(CAbstract3DObject* pOther, const float3& vcPoint);
     virtual void OnAircraftCollision() {}
     // A mark on the first hull part the ray strikes: the struck material and
     // the triangle's normal come back; false when no hull part is struck.
@@ -156,11 +166,12 @@ public:
     void DestroyRadio();
     // One frame of the crew's repairs of the hull, machines and fires.
     void RepairStep();
+    // ---- flooding (CNavalObjectFlooding.cpp) ----
     // One frame of flooding from hull damage (living vessels): the mass
     // offset rises towards the flood mass of the damage at its rate and
     // drops to it at once; a surface vessel that settles deeper than its own
     // height dies.
-    void UpdateHullFlooding();
+    void UpdateFlooding();
     float GetTargetFloodMass() const noexcept { return m_fTargetFloodMass; }
     // One frame of flooding: the mass and centre-of-mass offsets grow at
     // their rates within their limits and move the hull body.
@@ -169,10 +180,20 @@ public:
     void OnHullContact(const PhysContactInfo& info);
     // The death bubbles at the hull parts' bubble locators, once.
     void StartDeathBubbles();
-    // A foam spot for every description naming a water effect, last to first.
+    // ---- foam spots (CNavalObjectFoamSpot.cpp) ----
+    // A foam spot for every description naming a water effect, last to
+    // first; each plays its effect, which calls UpdateFoamSpot every frame.
     void MakeFoamSpots(const ARRAY<FoamSpot::Description>& descriptions);
-    // The weld nearest a world point; -1 without welds.
-    int32_t FindWeldAtPoint(const float3& vcPoint) const;
+    // Places, turns and sizes the spot's effect over the hull and runs it
+    // as far as the hull has gone down.
+    void UpdateFoamSpot(FoamSpot& spot, WATER_EFFECT& effect);
+    // Removes the spot's effect from the sea.
+    void ReleaseFoamSpot(FoamSpot& spot);
+    const std::vector<std::unique_ptr<FoamSpot>>& GetFoamSpots() const noexcept { return m_foamSpots; }
+    // The weld to break at for a world point: the one whose distance along
+    // the hull lies nearest it, within 15; -1 when none is, or when the
+    // vessel cannot break.
+    int32_t FindDivisionWeld(const float3& vcPoint) const;
     // Breaks the vessel in two at a weld: two sinking halves take its place
     // in its parent; false (nothing changed) when it cannot break there.
     bool DivideAtWeld(uint32_t dwWeld);
@@ -676,6 +697,8 @@ protected:
     const NAVAL_SOUNDS* m_pOtherSoundsPreset = nullptr;
     bool m_bOtherSoundsResolved = false;
     bool m_bDeathTimeTaken = false;
+    // The foam spots over the going-down hull; their effects end with them.
+    std::vector<std::unique_ptr<FoamSpot>> m_foamSpots;
 };
 
 // A unit vector square to the direction, turned about it by the angle

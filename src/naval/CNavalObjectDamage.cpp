@@ -17,7 +17,6 @@
 #include "view/CParticleEmitter.h"
 #include "world/CGameObject.h"
 #include "world/HitSources.h"
-#include "water/WaterObject.h"
 #include "world/WorldObjectRegistry.h"
 
 #include <algorithm>
@@ -51,9 +50,6 @@ constexpr int kGroupAir = 4;
 constexpr int kGroupExplosion = 7;
 constexpr int kGroupLand = 12;
 constexpr int kGroupIceberg = 26;
-
-// The torpedo boat's object type: its foam spot waits until it is deeper.
-constexpr int32_t kTorpedoBoatType = 9;
 
 constexpr float kRadioThreshold = 0.35f;
 constexpr float kRadarThreshold = 0.3f;
@@ -273,13 +269,6 @@ void CNavalObject::OnExplosionContact(IExplosionHit* pExplosion, const float3& v
 
 // ---- Contacts of the hull body ---------------------------------------------
 
-float CNavalObject::GetCollisionStrength(const CNavalObject& other, const float3& vcPoint) const
-{
-    (void)other;
-    (void)vcPoint;
-    return 0.0f;
-}
-
 void CNavalObject::OnRam(CNavalObject* pOther, const float3& vcPoint)
 {
     using namespace navaldamage;
@@ -361,7 +350,7 @@ void CNavalObject::OnHullContact(const PhysContactInfo& info)
     } else if (nGroup == kGroupAir) {
         OnAircraftCollision();
     } else if ((nGroup == kGroupLand || nGroup == kGroupIceberg) && m_bLandCollisionDamage) {
-        OnLandCollision();
+        OnLandCollision(dynamic_cast<CAbstract3DObject*>(pOwner), vcPoint);
     }
 }
 
@@ -441,87 +430,5 @@ void CNavalObject::StartDeathBubbles()
             pEmitter->Start(CurrentFrame().fGameTime, CParticleEmitter::kEndless, false);
         }
         part.m_bBubblesStarted = true;
-    }
-}
-
-// ---- Flooding ----------------------------------------------------------------
-
-void CNavalObject::UpdateHullFlooding()
-{
-    if (IsDead())
-        return;
-    // A vessel above its initial hit points floods no more than an intact one.
-    const float fLoss = 1.0f - std::min(GetDamage(), 1.0f);
-    m_fTargetFloodMass = hull_damage_flood_mass_factor * initial_mass * fLoss * fLoss;
-    if (m_massOffset > m_fTargetFloodMass) {
-        m_massOffset = m_fTargetFloodMass;
-    } else {
-        const float fRise = hull_damage_flood_mass_speed_factor * initial_mass * CurrentFrame().fStep;
-        m_massOffset = std::min(m_massOffset + std::max(fRise, 0.0f), m_fTargetFloodMass);
-    }
-    if (GetNavalType() == NAVAL_TYPE_SUBMARINE)
-        return;
-    const AABB bounds = GetPhysicsBounds();
-    const float H = bounds.m_vcMax.y - bounds.m_vcMin.y;
-    if (H > 0.0f && PointToWorld(m_vcInitialCOM).y < -H)
-        SetDead(true);
-}
-
-void CNavalObject::UpdateFloodOffsets()
-{
-    using namespace navaldamage;
-    const float fStep = CurrentFrame().fStep;
-    if (fStep >= 0.000001f) {
-        m_massOffset = std::min(m_massOffset + m_massOffsetSpeed * fStep, max_mass_offset);
-        m_focusOffset = m_focusOffset + m_focusOffsetSpeed * fStep;
-        // The limit's magnitude bounds each component both ways (limits are
-        // written with either sign).
-        const float3 vcLimit{std::fabs(max_focus_offset.x), std::fabs(max_focus_offset.y),
-                             std::fabs(max_focus_offset.z)};
-        m_focusOffset = float3{std::clamp(m_focusOffset.x, -vcLimit.x, vcLimit.x),
-                               std::clamp(m_focusOffset.y, -vcLimit.y, vcLimit.y),
-                               std::clamp(m_focusOffset.z, -vcLimit.z, vcLimit.z)};
-    }
-    if (CPhysActor* pHull = GetHullActor()) {
-        if (m_massOffset > 0.0f)
-            pHull->SetMass(initial_mass + m_massOffset, false);
-        if (LengthSq(m_focusOffset) > 0.0f && !pHull->IsImmovable())
-            pHull->SetCMassOffsetLocalPosition(m_vcInitialCOM + m_focusOffset);
-    }
-    if (!IsDead() || GetNavalType() == NAVAL_TYPE_SUBMARINE)
-        return;
-    const AABB bounds = GetPhysicsBounds();
-    const float H = bounds.m_vcMax.y - bounds.m_vcMin.y;
-    if (!(H > 0.0f))
-        return;
-    const float Y = PointToWorld(m_vcInitialCOM).y;
-    if (Y < -0.08f * H)
-        if (auto* pCrew = dynamic_cast<INavalCrewDuties*>(m_pCrewManager))
-            pCrew->OnVesselSinking();
-    const float fSpotDepth = m_objectType == kTorpedoBoatType ? -0.4f * H : -0.2f * H;
-    if (Y < fSpotDepth && !m_bSpotCreated) {
-        MakeFoamSpots(foam_spot);
-        m_bSpotCreated = true;
-    }
-}
-
-void CNavalObject::MakeFoamSpots(const ARRAY<FoamSpot::Description>& descriptions)
-{
-    CWaterObject* pWater = CWaterObject::GetCurrent();
-    if (!pWater)
-        return;
-    const float4x3& mxWorld = GetWorldMatrix();
-    for (uint32_t i = descriptions.GetSize(); i-- > 0;) {
-        const FoamSpot::Description& spot = descriptions[i];
-        if (spot.water_effect.IsEmpty())
-            continue;
-        const float3 vcAt = PointToWorld(float3{spot.position_offset.x, 0.0f, spot.position_offset.y});
-        const float3 vcScale = spot.scale_multiplier;
-        const bool bScaled = LengthSq(vcScale) > 0.0f;
-        float3x3 mxRotation = float3x3::Identity();
-        for (int r = 0; r < 3; ++r)
-            mxRotation.SetRow(r, mxWorld.Row(r));
-        pWater->PlayWaterEffect(spot.water_effect, float2{vcAt.x, vcAt.z}, bScaled ? &vcScale : nullptr, -1.0f, -1.0f,
-                                false, mxRotation);
     }
 }

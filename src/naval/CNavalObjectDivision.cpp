@@ -24,6 +24,8 @@ namespace navaldivision {
 
 constexpr const char* kDivisionLog = "OBJECTS\\NAVAL\\NavalObject";
 constexpr uint32_t kMaxBubbleParts = 31;
+// How far from a hit a weld may lie and still break.
+constexpr float kWeldSearchRadius = 15.0f;
 // The final explosion's object sides with nobody.
 constexpr int32_t kNeutral = 2;
 
@@ -81,31 +83,27 @@ std::map<const CAbstract3DObject*, CNavalObject::DividedPair>& CNavalObject::Div
     return s_table;
 }
 
-int32_t CNavalObject::FindWeldAtPoint(const float3& vcPoint) const
+int32_t CNavalObject::FindDivisionWeld(const float3& vcPoint) const
 {
-    // Weld k lies between hull parts k and k + 1: the seam is midway where
-    // their boxes meet along the vessel's length.
-    const float3 vcLocal = PointToLocal(vcPoint);
+    if (!m_bDividingEnabled || weld.IsEmpty())
+        return -1;
+    // Each half floats on a body of its own: without every union's model
+    // the vessel cannot break.
+    for (const HullUnion& u : hull_union)
+        if (u.phys_model.IsEmpty())
+            return -1;
+    // A weld's distance is how far aft of the vessel's origin it lies.
+    const float z = PointToLocal(vcPoint).z;
     int32_t nBest = -1;
-    float fBest = 0.0f;
-    for (uint32_t k = 0; k < weld.GetSize() && k + 1 < hull_part.GetSize(); ++k) {
-        CAbstract3DObject* pFront = GetHullPartObject(k);
-        CAbstract3DObject* pBack = GetHullPartObject(k + 1);
-        if (!pFront || !pBack)
-            continue;
-        AABB a = AABB::Empty();
-        AABB b = AABB::Empty();
-        pFront->GetLocalBounds(a);
-        pBack->GetLocalBounds(b);
-        if (!a.IsValid() || !b.IsValid())
-            continue;
-        const bool bFrontAhead = a.m_vcMin.z + a.m_vcMax.z > b.m_vcMin.z + b.m_vcMax.z;
-        const float fSeam = bFrontAhead ? 0.5f * (a.m_vcMin.z + b.m_vcMax.z) : 0.5f * (a.m_vcMax.z + b.m_vcMin.z);
-        const float fDistance = std::fabs(vcLocal.z - fSeam);
-        if (nBest < 0 || fDistance < fBest) {
-            nBest = static_cast<int32_t>(k);
-            fBest = fDistance;
+    float fBest = navaldivision::kWeldSearchRadius;
+    int32_t nIndex = 0;
+    for (const Weld& w : weld) {
+        const float fOff = std::fabs(w.distance + z);
+        if (fOff < fBest) {
+            nBest = nIndex;
+            fBest = fOff;
         }
+        ++nIndex;
     }
     return nBest;
 }

@@ -114,7 +114,7 @@ bool CNavalObject::Update(const float4x3& mParentWorld)
     const CRootObject* pRoot = CRootObject::Current();
     const bool bPaused = pRoot && pRoot->IsPaused();
     if (!bPaused && !m_bNetworkCopy) {
-        UpdateHullFlooding();
+        UpdateFlooding();
         UpdateFloodOffsets();
     }
     if (m_bNowExplode && m_bNetworkCopy) {
@@ -141,7 +141,7 @@ bool CNavalObject::UpdateDivision()
         return true;
     }
     if (m_dwShouldDivide == 0xFFFFFFFFu) {
-        const int32_t nWeld = FindWeldAtPoint(m_vcDividePoint);
+        const int32_t nWeld = FindDivisionWeld(m_vcDividePoint);
         m_dwShouldDivide = nWeld < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(nWeld);
     }
     const uint32_t dwWeld = m_dwShouldDivide;

@@ -747,6 +747,16 @@ void CWaterObject::UpdateEffects()
     }
 }
 
+bool CWaterObject::StopWaterEffect(const WATER_EFFECT* pEffect)
+{
+    for (auto* pNode = m_lstRunningEffects.GetHead(); pNode; pNode = pNode->pNext)
+        if (&pNode->value == pEffect) {
+            m_lstRunningEffects.Erase(pNode);
+            return true;
+        }
+    return false;
+}
+
 void CWaterObject::AddRenderItem(const WaterRenderItem& item)
 {
     if (m_bInitialized)

@@ -125,6 +125,9 @@ public:
                                           float fStartTime, float fDuration, bool bWantNotify,
                                           const float3x3& mRotation);
     void UpdateEffects();
+    // Removes a running effect at once (nothing when it is not one of this
+    // object's); not from the effect's own frame or end signal.
+    bool StopWaterEffect(const WATER_EFFECT* pEffect);
     // Fires the emitters whose start fell between the two times.
     void FireEmitters(float fPrevTime, float fNow);
     void AddRenderItem(const WaterRenderItem& item);

@@ -316,17 +316,17 @@ TEST_F(NavalDamageTest, HullDamageFloodsTowardsItsMassAtItsRateAndDrainsAtOnce)
         vessel.hull_damage_flood_mass_speed_factor = 0.1f;
         vessel.SetMaxMassOffset(5000.0f);
         vessel.SetHP(1000.0f * c.fHealth);
-        vessel.UpdateHullFlooding();
+        vessel.UpdateFlooding();
         EXPECT_FLOAT_EQ(vessel.GetTargetFloodMass(), c.fTarget);
         EXPECT_FLOAT_EQ(vessel.GetMassOffset(), std::min(10.0f, c.fTarget));
         for (int i = 0; i < 100; ++i) {
-            vessel.UpdateHullFlooding();
+            vessel.UpdateFlooding();
             vessel.UpdateFloodOffsets();
         }
         EXPECT_FLOAT_EQ(vessel.GetMassOffset(), c.fTarget);
         // Repaired whole, the water is gone at once.
         vessel.SetHP(1000.0f);
-        vessel.UpdateHullFlooding();
+        vessel.UpdateFlooding();
         EXPECT_EQ(vessel.GetMassOffset(), 0.0f);
         EXPECT_FALSE(vessel.IsDead());
     }
@@ -344,14 +344,14 @@ TEST_F(NavalDamageTest, HullDamageFloodsTowardsItsMassAtItsRateAndDrainsAtOnce)
         return m;
     };
     vessel.SetWorldMatrixRelative(at(-5.9f));
-    vessel.UpdateHullFlooding();
+    vessel.UpdateFlooding();
     EXPECT_FALSE(vessel.IsDead());
     vessel.SetWorldMatrixRelative(at(-6.1f));
-    vessel.UpdateHullFlooding();
+    vessel.UpdateFlooding();
     EXPECT_TRUE(vessel.IsDead());
     const float fFlooded = vessel.GetMassOffset();
     vessel.SetHP(0.0f);
-    vessel.UpdateHullFlooding();
+    vessel.UpdateFlooding();
     EXPECT_EQ(vessel.GetMassOffset(), fFlooded);
 }
 

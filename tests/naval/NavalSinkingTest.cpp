@@ -57,7 +57,7 @@ TEST_F(NavalSinkingTest, TorpedoedTransportBreaksAtItsWeldAndBothHalvesSinkToThe
     ASSERT_NE(pGag, nullptr);
     FixedExplosion blast;
     blast.fDamage = 20000.0f;
-    const float3 vcHit = pTransport->PointToWorld(float3{7.0f, -3.0f, 10.0f});
+    const float3 vcHit = pTransport->PointToWorld(float3{7.0f, -3.0f, 8.0f});
     blast.vcCentre = vcHit + float3{2.0f, 0.0f, 0.0f};
     pTransport->OnExplosion(&blast, vcHit);
     EXPECT_EQ(pTransport->GetHP(), 0.0f);

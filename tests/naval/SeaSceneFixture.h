@@ -4,6 +4,8 @@
 // gamedata/NAVALS/<name>/def.xml. Shared by the naval and weapons tests.
 #include "NavalFixture.h"
 
+#include "config/IEnvironment.h"
+
 #include "physics/PhysActor.h"
 #include "physics/PhysicsAPI.h"
 #include "view/CCamera.h"
@@ -32,9 +34,23 @@ protected:
     }
     void TearDown() override
     {
+        if (CurrentFrame().pEnvironment == &m_seaFloor) {
+            CurrentFrame().pEnvironment = nullptr;
+            m_pRoot->SetEnvironment(nullptr);
+        }
         NavalFixture::TearDown();
         CWaterObject::SetCurrent(nullptr);
         m_pWater.reset();
+    }
+
+    // A sea 60 deep: without a bottom every vessel lies below it and leaves.
+    struct SeaFloor : IEnvironment {
+        float GetBottomLevel() const override { return -60.0f; }
+    };
+    void UseSeaFloor()
+    {
+        m_pRoot->SetEnvironment(&m_seaFloor);
+        CurrentFrame().pEnvironment = &m_seaFloor;
     }
 
     // A vessel of the shipped data, in the scene at a place and heading.
@@ -114,6 +130,7 @@ protected:
     }
 
     std::unique_ptr<CWaterObject> m_pWater;
+    SeaFloor m_seaFloor;
 };
 
 } // namespace navaltest

@@ -1,7 +1,7 @@
 // The torpedo road's end: the boat's tube fires at the transport lying
 // broadside ahead; the torpedo runs, strikes and explodes at the hull; the
-// transport dies, breaks at its weld and both halves sink to the sea floor
-// and leave the scene.
+// transport dies, breaks at its weld and both halves sink to the sea floor,
+// each under its foam spot, and leave the scene.
 #include "../weapons/TorpedoSeaFixture.h"
 
 #include "config/IEnvironment.h"
@@ -9,6 +9,7 @@
 #include "weapons/CWeaponObject.h"
 #include "weapons/WeaponProjectileLaunchers.h"
 #include "naval/NavalServices.h"
+#include "water/WaterEffect.h"
 #include "world/CGameObject.h"
 #include "world/CStubObject.h"
 #include "world/DecalSet.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -54,6 +57,18 @@ protected:
         m_pRoot->SetEnvironment(&m_floor);
         CurrentFrame().pEnvironment = &m_floor;
         NavalServices::Register(&m_marks);
+        // The transport's halves lay this effect as their foam spots.
+        WATER_EFFECT sinking;
+        sinking.sName = "sinking";
+        sinking.duration = 20.0f;
+        m_pWater->m_lstEffectLibrary.AddTail(sinking);
+    }
+    uint32_t SinkingSpots() const
+    {
+        uint32_t n = 0;
+        for (const WATER_EFFECT& effect : m_pWater->m_lstRunningEffects)
+            n += effect.sName == StringA("sinking") ? 1 : 0;
+        return n;
     }
     void TearDown() override
     {
@@ -117,12 +132,30 @@ TEST_F(TorpedoRoadTest, TheBoatsTorpedoSinksTheTransport)
     DividedHalves(pTransport, halves);
     ASSERT_NE(halves[0].Get(), nullptr);
     ASSERT_NE(halves[1].Get(), nullptr);
+    for (const ObjectPtr& half : halves) {
+        auto* pHalf = dynamic_cast<CNavalObject*>(half.Get());
+        ASSERT_NE(pHalf, nullptr);
+        ASSERT_EQ(pHalf->GetFoamSpots().size(), 1u) << "a foam spot over each half";
+        const WATER_EFFECT* pSpot = pHalf->GetFoamSpots()[0]->GetEffect();
+        ASSERT_NE(pSpot, nullptr);
+        const float3 vcHalf = pHalf->GetPosition();
+        EXPECT_LT(std::hypot(pSpot->vcPos.x - vcHalf.x, pSpot->vcPos.y - vcHalf.z), 40.0f);
+    }
+    EXPECT_EQ(SinkingSpots(), 2u);
+    float fDeepest = 0.0f;
     for (int i = 0; i < FramesFor(240.0f) && (halves[0].Get() || halves[1].Get()); ++i) {
         Frames(1);
+        // The camera's pass runs the sea's effects.
+        m_pWater->UpdateEffects();
         for (const ObjectPtr& half : halves)
-            if (half.Get())
+            if (half.Get()) {
                 EXPECT_LT(half->GetPosition().y, fFloating + 5.0f);
+                if (const WATER_EFFECT* pSpot = dynamic_cast<CNavalObject*>(half.Get())->GetFoamSpots()[0]->GetEffect())
+                    fDeepest = std::max(fDeepest, pSpot->m_fProgress);
+            }
     }
+    EXPECT_GT(fDeepest, 0.5f) << "the spots ran on as the halves went down";
+    EXPECT_EQ(SinkingSpots(), 0u) << "the spots went with their halves";
     EXPECT_EQ(halves[0].Get(), nullptr) << "the fore half sank to the floor and left";
     EXPECT_EQ(halves[1].Get(), nullptr) << "the aft half sank to the floor and left";
 }
