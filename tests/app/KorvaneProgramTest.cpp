@@ -542,6 +542,7 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     ExpectInOrder(log, {"Loading menu or automission \"training/torpedo_run\"", "Environment : loading complete",
                         "Naval created in script - 'elco\\def.xml'", "Naval created in script - 'transport\\def.xml'",
                         "torpedo_run: torpedo away at 10.", "torpedo_run: target sunk at ",
+                        "torpedo_run: target broke in two at ",
                         ">>> Mission stat: Task completed: Sink the transport",
                         ">>> Mission stat: Mission end: scrpenalty=0", kDestroyedBanner});
     EXPECT_NE(log.find(">>> Mission stat: Task added: o=0, p=100, Sink the transport"), std::string::npos);

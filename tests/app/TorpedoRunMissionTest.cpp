@@ -144,6 +144,7 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
     Play(40.0f);
     EXPECT_EQ(bp::extract<std::string>(Global("result"))(), "target sunk");
     EXPECT_EQ(m_levels.Count("torpedo_run: target sunk at "), 1);
+    EXPECT_EQ(m_levels.Count("torpedo_run: target broke in two at "), 1) << "the blow broke it at its weld";
     EXPECT_EQ(TorpedoesAway(), 1);
     for (const char* pszCall : {"setMissionStatisticParameters", "addMissionTask", "markMissionTaskAsCompleted",
                                 "endMission"})

@@ -70,6 +70,10 @@ def onTorpedoAway(torpedo):
     say('torpedo away at %.1f s' % now())
 
 
+def onTargetBroken(fore, aft):
+    say('target broke in two at %.1f s' % now())
+
+
 def onTargetDead():
     global result
     if result is None:
@@ -126,6 +130,7 @@ def setUp():
         target.setDirection(TARGET_HEADING)
         target.setSpeed(NavalSpeed.OneThirdsForward)
         target.signalDead.connect(onTargetDead)
+        target.signalDivide.connect(onTargetBroken)
 
 
 setUp()
