@@ -16,9 +16,9 @@ from _naval import NavalSpeed
 
 BOAT = 'elco\\def.xml'
 TARGET = 'transport\\def.xml'
-# Where the transport starts: ahead of the boat, a little to port, steaming
-# across the boat's bow.
-TARGET_START = float3(-60.0, 0.0, 300.0)
+# Where the transport starts: dead ahead of the boat, steaming across its
+# bow, so that a torpedo run straight ahead strikes it amidships.
+TARGET_START = float3(0.0, 0.0, 300.0)
 TARGET_HEADING = float3(1.0, 0.0, 0.0)
 AUTO_LAUNCH_AFTER = 10.0
 TASK = 'Sink the transport'
