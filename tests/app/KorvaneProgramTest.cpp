@@ -542,9 +542,9 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     ExpectInOrder(log, {"Loading menu or automission \"training/torpedo_run\"", "Environment : loading complete",
                         "Naval created in script - 'elco\\def.xml'", "Naval created in script - 'transport\\def.xml'",
                         "torpedo_run: torpedo away at 10.", "torpedo_run: target sunk at ",
-                        "torpedo_run: target broke in two at ",
                         ">>> Mission stat: Task completed: Sink the transport",
-                        ">>> Mission stat: Mission end: scrpenalty=0", kDestroyedBanner});
+                        ">>> Mission stat: Mission end: scrpenalty=0", "torpedo_run: target broke in two at ",
+                        kDestroyedBanner});
     EXPECT_NE(log.find(">>> Mission stat: Task added: o=0, p=100, Sink the transport"), std::string::npos);
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     // The mission's end went into the current profile, and it was saved.
