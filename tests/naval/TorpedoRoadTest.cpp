@@ -58,16 +58,16 @@ protected:
         CurrentFrame().pEnvironment = &m_floor;
         NavalServices::Register(&m_marks);
         // The transport's halves lay this effect as their foam spots.
-        WATER_EFFECT sinking;
-        sinking.sName = "sinking";
-        sinking.duration = 20.0f;
-        m_pWater->m_lstEffectLibrary.AddTail(sinking);
+        WATER_EFFECT spot;
+        spot.sName = "foam_spot";
+        spot.duration = 20.0f;
+        m_pWater->m_lstEffectLibrary.AddTail(spot);
     }
     uint32_t SinkingSpots() const
     {
         uint32_t n = 0;
         for (const WATER_EFFECT& effect : m_pWater->m_lstRunningEffects)
-            n += effect.sName == StringA("sinking") ? 1 : 0;
+            n += effect.sName == StringA("foam_spot") ? 1 : 0;
         return n;
     }
     void TearDown() override
