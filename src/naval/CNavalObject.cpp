@@ -318,6 +318,7 @@ void CNavalObject::LoadXml(XmlDocument& doc)
         AttachChild(m_pCrewManager);
     AttachHullParts();
     PrepareHullUnions();
+    OnComponentsRead();
     AttachComponents();
     BindExhaustEmitters();
     BindFoamLocators();

@@ -570,6 +570,9 @@ protected:
     void StartDivisionBubbles();
     void PlayExplosionSound(const float3& vcPosition);
 
+    // The description's components are read, none attached yet: a kind of
+    // vessel may drop those it keeps only one of.
+    virtual void OnComponentsRead() {}
     // Releases the components (and the crew) the vessel holds.
     void ReleaseComponents();
     void CollectSubObjects();

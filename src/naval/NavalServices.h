@@ -80,6 +80,11 @@ public:
     virtual void OnVesselSinking() = 0;
     // Shares the crew with the two halves of a divided vessel.
     virtual void ShareWithHalves(CNavalObject& first, CNavalObject& second) = 0;
+    // A submarine's dive waits until the crew is at its diving stations and
+    // sounds the alarm while it goes down; a crew without diving stations
+    // is ready at once and has no alarm to sound.
+    virtual bool IsReady() const { return true; }
+    virtual void SetAlarm(bool bOn) { (void)bOn; }
 
 protected:
     ~INavalCrewDuties() = default;
