@@ -33,6 +33,7 @@
 #include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
+#include "naval/CNavalBubbleEmitter.h"
 #include "naval/NavalPolicySeam.h"
 #include "naval/NavalServices.h"
 #include "naval/CNavalRadarAntenna.h"
@@ -271,6 +272,7 @@ void CreateGameServices(GameSession& session) {
     RootExplosions::Set(&session.m_explosionMaker);
     CTorpedoSight::RegisterKind();
     CNavalRadarAntenna::RegisterKind();
+    CNavalBubbleEmitter::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

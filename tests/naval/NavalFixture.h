@@ -50,9 +50,10 @@ protected:
 
     // A vessel read from a description below the game-data folder (not in
     // the scene: the caller attaches or releases it).
-    CNavalObject* Load(const std::string& sRelative)
+    template <class T = CNavalObject>
+    T* Load(const std::string& sRelative)
     {
-        auto* pVessel = new CNavalObject();
+        auto* pVessel = new T();
         XmlDocument doc(m_data.DataPath(sRelative), false);
         pVessel->LoadXml(doc);
         return pVessel;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace navaltest {
 
@@ -54,9 +55,10 @@ protected:
     }
 
     // A vessel of the shipped data, in the scene at a place and heading.
-    CNavalObject* Spawn(const std::string& sName, const float3& vcPosition, float fHeading = 0.0f)
+    template <class T = CNavalObject>
+    T* Spawn(const std::string& sName, const float3& vcPosition, float fHeading = 0.0f)
     {
-        CNavalObject* pVessel = Load("NAVALS/" + sName + "/def.xml");
+        T* pVessel = Load<T>("NAVALS/" + sName + "/def.xml");
         pVessel->SetLocalMatrix(MatrixFromAngles(fHeading, 0.0f, 0.0f, vcPosition));
         m_pRoot->AttachChild(pVessel);
         return pVessel;
@@ -70,6 +72,20 @@ protected:
             CurrentFrame().fRealTime += kFrameTime;
             m_pRoot->AdvanceClock();
             PhysicsAPI::Instance().Step(m_pRoot->Clock().fTime);
+            m_pRoot->UpdateScene();
+            m_pWater->Update();
+        }
+    }
+    // Frames with the physics step on a worker, joined before the scene
+    // update, as the multicore scheduler runs them.
+    void FramesOnWorker(int nFrames)
+    {
+        for (int i = 0; i < nFrames; ++i) {
+            CurrentFrame().fRealTime += kFrameTime;
+            m_pRoot->AdvanceClock();
+            const float fTime = m_pRoot->Clock().fTime;
+            std::thread physics([fTime] { PhysicsAPI::Instance().Step(fTime); });
+            physics.join();
             m_pRoot->UpdateScene();
             m_pWater->Update();
         }

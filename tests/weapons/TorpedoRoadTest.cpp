@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace weaponstest {
 namespace {
 
@@ -29,21 +27,6 @@ protected:
         launch.fRunTime = 1000000.0f;
         launch.fEngineDelay = 0.5f;
         return launch;
-    }
-
-    // Frames with the physics step on a worker, joined before the scene
-    // update, as the multicore scheduler runs them.
-    void FramesOnWorker(int nFrames)
-    {
-        for (int i = 0; i < nFrames; ++i) {
-            CurrentFrame().fRealTime += kFrameTime;
-            m_pRoot->AdvanceClock();
-            const float fTime = m_pRoot->Clock().fTime;
-            std::thread physics([fTime] { PhysicsAPI::Instance().Step(fTime); });
-            physics.join();
-            m_pRoot->UpdateScene();
-            m_pWater->Update();
-        }
     }
 
     // The boat fires at the transport crossing ahead at 10 m/s; the torpedo
