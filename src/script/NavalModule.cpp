@@ -88,9 +88,9 @@ float NavalTelegraphFraction(int nOrder) noexcept
     return nOrder >= 0 && nOrder < 8 ? navalscript::kTelegraph[nOrder] : 0.0f;
 }
 
-StringA NavalLoadingLine(const StringA& sTranslated, const StringA& sName)
+StringA NavalLoadingLine(const StringA& sTranslated, const StringA& sName, const char* pszKey)
 {
-    static const StringA kKey("Loading naval: %s...");
+    const StringA sKey(pszKey);
     StringA sFolder = sName;
     sFolder.ReplaceChar('\\', '/');
     int nSlash = -1;
@@ -98,7 +98,7 @@ StringA NavalLoadingLine(const StringA& sTranslated, const StringA& sName)
         nSlash = k;
     if (nSlash >= 0)
         sFolder = sFolder.Left(static_cast<uint32_t>(nSlash));
-    const StringA& sFormat = navalscript::HasOnlyOneStringConversion(sTranslated) ? sTranslated : kKey;
+    const StringA& sFormat = navalscript::HasOnlyOneStringConversion(sTranslated) ? sTranslated : sKey;
     // The format was checked to take exactly one string.
     const int nAt = sFormat.Find(StringA("%s"));
     StringA sLine = sFormat.Left(static_cast<uint32_t>(nAt)) + sFolder + sFormat.Substr(static_cast<uint32_t>(nAt) + 2);
@@ -107,49 +107,58 @@ StringA NavalLoadingLine(const StringA& sTranslated, const StringA& sName)
     return sLine;
 }
 
+CNavalObject* CreateScriptVessel(const StringA& sName, const ScriptVesselKind& kind, const RELATION_TYPE* pRelation)
+{
+    WorldServices& services = WorldServices::Get();
+    services.ShowLoadingStage(NavalLoadingLine(Gui::Dictionary::Instance().Translate(StringA(kind.pszLoadingKey)),
+                                               sName, kind.pszLoadingKey));
+    auto pDoc = std::make_unique<XmlDocument>(navalscript::DescriptionPath(sName), false);
+    if (!pDoc->IsOpen()) {
+        Logger::Instance().Log(Logger::Error, kind.pszLogSource, __LINE__, kind.pszBadName, sName.c_str());
+        pDoc.reset();
+        pDoc = std::make_unique<XmlDocument>(navalscript::DescriptionPath(StringA(kind.pszFallback)), false);
+    }
+    if (!pDoc->IsOpen()) {
+        Logger::Instance().Log(Logger::Error, kind.pszLogSource, __LINE__,
+                               "No naval '%s' and no '%s' to stand in for it", sName.c_str(), kind.pszFallback);
+        services.ShowLoadingStage(StringA());
+        return nullptr;
+    }
+    CNavalObject* pVessel = kind.pfnMake();
+    if (pRelation)
+        pVessel->SetRelation(*pRelation);
+    pVessel->LoadXml(*pDoc);
+    // A vessel without a hull body would drift off without bounds and
+    // drag the camera and the sea with it: it is not created at all.
+    if (const char* pszWhy = pVessel->WhyNoHull()) {
+        const CPhysModel* pModel = pVessel->GetPhysModel();
+        Logger::Instance().Log(Logger::Error, kind.pszLogSource, __LINE__,
+                               "Naval '%s' is not created: %s ('%s'); the script gets None", sName.c_str(), pszWhy,
+                               pModel ? pModel->m_sFileName.c_str() : "");
+        pVessel->Release();
+        services.ShowLoadingStage(StringA());
+        return nullptr;
+    }
+    if (!services.IsNetworkGame())
+        pVessel->signalDestroyed.connect(sigc::bind(&navalscript::OnScriptVesselDead, pVessel));
+    services.TrackMissionObject(pVessel);
+    services.ShowLoadingStage(StringA());
+    Logger::Instance().Log(Logger::Notice, kind.pszLogSource, __LINE__, kind.pszCreated, sName.c_str());
+    return pVessel;
+}
+
 struct NavalModuleFunctions {
+    static CNavalObject* MakeVessel() { return new CNavalObject(); }
+
     // A vessel read from its description under the vessel folder, of a
     // side, in the current mission; the torpedo boat when the name gives no
     // readable description; None when that fails too.
     static bp::object Create(const StringA& sName, RELATION_TYPE eRelation)
     {
-        WorldServices& services = WorldServices::Get();
-        services.ShowLoadingStage(
-            NavalLoadingLine(Gui::Dictionary::Instance().Translate(StringA("Loading naval: %s...")), sName));
-        auto pDoc = std::make_unique<XmlDocument>(navalscript::DescriptionPath(sName), false);
-        if (!pDoc->IsOpen()) {
-            Logger::Instance().Log(Logger::Error, navalscript::kNavalWrapLog, __LINE__,
-                                   "Trying to create bad naval '%s'. Elco will spawned", sName.c_str());
-            pDoc.reset();
-            pDoc = std::make_unique<XmlDocument>(navalscript::DescriptionPath(StringA("elco\\def.xml")), false);
-        }
-        if (!pDoc->IsOpen()) {
-            Logger::Instance().Log(Logger::Error, navalscript::kNavalWrapLog, __LINE__,
-                                   "No naval '%s' and no torpedo boat to stand in for it", sName.c_str());
-            services.ShowLoadingStage(StringA());
-            return bp::object();
-        }
-        auto* pVessel = new CNavalObject();
-        pVessel->SetRelation(eRelation);
-        pVessel->LoadXml(*pDoc);
-        // A vessel without a hull body would drift off without bounds and
-        // drag the camera and the sea with it: it is not created at all.
-        if (const char* pszWhy = pVessel->WhyNoHull()) {
-            const CPhysModel* pModel = pVessel->GetPhysModel();
-            Logger::Instance().Log(Logger::Error, navalscript::kNavalWrapLog, __LINE__,
-                                   "Naval '%s' is not created: %s ('%s'); the script gets None", sName.c_str(),
-                                   pszWhy, pModel ? pModel->m_sFileName.c_str() : "");
-            pVessel->Release();
-            services.ShowLoadingStage(StringA());
-            return bp::object();
-        }
-        if (!services.IsNetworkGame())
-            pVessel->signalDestroyed.connect(sigc::bind(&navalscript::OnScriptVesselDead, pVessel));
-        services.TrackMissionObject(pVessel);
-        services.ShowLoadingStage(StringA());
-        Logger::Instance().Log(Logger::Notice, navalscript::kNavalWrapLog, __LINE__, "Naval created in script - '%s'",
-                               sName.c_str());
-        return PythonWrapperMap::Instance().Get(pVessel);
+        static const ScriptVesselKind kVessel{"Loading naval: %s...", navalscript::kNavalWrapLog, "elco\\def.xml",
+                                              "Trying to create bad naval '%s'. Elco will spawned",
+                                              "Naval created in script - '%s'", &MakeVessel};
+        return PythonWrapperMap::Instance().Get(CreateScriptVessel(sName, kVessel, &eRelation));
     }
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 #include "core/StringA.h"
+#include "world/WorldObjectRegistry.h"
+
+class CNavalObject;
 
 // The own body of "_naval": "create", the class "NavalObject" with its
 // signals, the enumerations, the component classes of the kinds that exist
@@ -14,4 +17,25 @@ float NavalTelegraphFraction(int nOrder) noexcept;
 // holds exactly one "%s" and no other conversion, else the text's key; the
 // vessel's folder (the name up to its last slash, backslashes as slashes)
 // goes in its place.
-StringA NavalLoadingLine(const StringA& sTranslated, const StringA& sName);
+StringA NavalLoadingLine(const StringA& sTranslated, const StringA& sName,
+                         const char* pszKey = "Loading naval: %s...");
+
+// What sets the vessel creators of the script modules apart.
+struct ScriptVesselKind {
+    // The loading screen's line before translation.
+    const char* pszLoadingKey;
+    const char* pszLogSource;
+    // The description, under the vessel folder, that stands in for a name
+    // that gives none.
+    const char* pszFallback;
+    // Logged with the name that gave no description, and once it is made.
+    const char* pszBadName;
+    const char* pszCreated;
+    CNavalObject* (*pfnMake)();
+};
+
+// A vessel of the kind read from its description under the vessel folder
+// (the kind's stand-in when the name gives none), of a side unless null,
+// tracked by the current mission; null when nothing loads or the vessel has
+// no hull body (logged).
+CNavalObject* CreateScriptVessel(const StringA& sName, const ScriptVesselKind& kind, const RELATION_TYPE* pRelation);

@@ -12,6 +12,7 @@
 #include "script/GuiBindings.h"
 #include "script/InteractiveModule.h"
 #include "script/NavalModule.h"
+#include "script/SubmarineModule.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
 #include "script/SoundModule.h"
@@ -72,6 +73,8 @@ public:
                 RunBody(pszName, &RegisterInteractiveModule);
             if (i == 2)
                 RunBody(pszName, &RegisterNavalModule);
+            if (std::string_view(pszName) == "_submarine")
+                RunBody(pszName, &RegisterSubmarineModule);
             if (i == 4)
                 RunBody(pszName, &RegisterWeaponModule);
             if (std::string_view(pszName) == "_environment")
