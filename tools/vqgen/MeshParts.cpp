@@ -1,5 +1,7 @@
 #include "MeshParts.h"
 
+#include "scene/CCollisionSurface.h"
+
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 #include "platform/os/Files.h"
@@ -99,4 +101,51 @@ bool Save(XMesh& mesh, const std::string& folder, const char* pszRelative)
         return true;
     std::fprintf(stderr, "vqgen: cannot write %s\n", path.c_str());
     return false;
+}
+
+// One key at time 0 posing every node at its local matrix.
+void AddBindPose(XMesh& mesh, const Locator* pLocators, size_t nLocators)
+{
+    XAnimation& anim = *mesh.m_aAnimations.AddNew();
+    anim.m_sName = "Default";
+    XKey& key = *anim.m_aKeys.AddNew();
+    key.m_fTime = 0.0f;
+    XTransform& hull = *key.m_aTransforms.AddNew();
+    hull.m_sName = "hull";
+    hull.m_mxTransform = float4x4::Identity();
+    for (size_t i = 0; i < nLocators; ++i) {
+        XTransform& pose = *key.m_aTransforms.AddNew();
+        pose.m_sName = pLocators[i].name;
+        pose.m_mxTransform = float4x4::Identity();
+        pose.m_mxTransform.m[3][0] = pLocators[i].position.x;
+        pose.m_mxTransform.m[3][1] = pLocators[i].position.y;
+        pose.m_mxTransform.m[3][2] = pLocators[i].position.z;
+    }
+}
+
+// The "COLL" level: the hull's solids again, with the surface built from
+// them and stored, so the game loads it instead of building it. Hit tests
+// take a triangle's face from (C - A) x (B - A), the other way round from
+// the drawn winding, so each triangle's last two corners swap.
+void AddCollisionLevel(XMesh& mesh)
+{
+    XLevel coll;
+    coll.m_sName = "COLL";
+    coll.m_aSubsets = mesh.m_aLevels[0].m_aSubsets;
+    for (XSubset& subset : coll.m_aSubsets)
+        for (uint32_t i = 0; i + 2 < subset.m_aIndices.GetSize(); i += 3)
+            std::swap(subset.m_aIndices[i + 1], subset.m_aIndices[i + 2]);
+    CCollisionSurface surface(coll);
+    surface.Store(coll.m_CollisionSurface);
+    mesh.m_aLevels.Add(coll);
+}
+
+void FinishMesh(XMesh& mesh, const Locator* pLocators, size_t nLocators)
+{
+    AddCollisionLevel(mesh);
+    XHierarchy& hull = AddNode(mesh.m_Hierarchy, "hull");
+    for (size_t i = 0; i < nLocators; ++i)
+        AddNode(hull, pLocators[i].name);
+    AddBindPose(mesh, pLocators, nLocators);
+    SetBounds(mesh);
 }

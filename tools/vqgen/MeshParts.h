@@ -8,15 +8,28 @@
 #include "core/Matrix.h"
 #include "core/Vector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
+struct Locator {
+    const char* name;
+    float3 position;
+};
+
 XHierarchy& AddNode(XHierarchy& parent, const char* pszName);
 XLevel& AddMainLevel(XMesh& mesh);
 // The box around every vertex of every level.
 void SetBounds(XMesh& mesh);
+// One key at time 0 posing every node at its local matrix.
+void AddBindPose(XMesh& mesh, const Locator* pLocators, size_t nLocators);
+// The "COLL" level: the hull's solids again, with their surface stored.
+void AddCollisionLevel(XMesh& mesh);
+// The collision level, a "hull" node with the locators under it, their bind
+// pose and the bounds.
+void FinishMesh(XMesh& mesh, const Locator* pLocators, size_t nLocators);
 // A hull texture: a base colour with darker seams every eighth texel, so
 // plates show; 64 x 64 A8R8G8B8 with its mip chain.
 bool WriteHullTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b);

@@ -7,6 +7,7 @@
 // the spring objects' cloth flag (its texture is the springs' tricolour).
 #include "BridgeMeshes.h"
 #include "MeshParts.h"
+#include "SubmarineMeshes.h"
 #include "SubsetBuilder.h"
 
 #include "scene/CCollisionSurface.h"
@@ -28,58 +29,6 @@
 #include <utility>
 
 namespace {
-
-struct Locator {
-    const char* name;
-    float3 position;
-};
-
-// One key at time 0 posing every node at its local matrix.
-void AddBindPose(XMesh& mesh, const Locator* pLocators, size_t nLocators)
-{
-    XAnimation& anim = *mesh.m_aAnimations.AddNew();
-    anim.m_sName = "Default";
-    XKey& key = *anim.m_aKeys.AddNew();
-    key.m_fTime = 0.0f;
-    XTransform& hull = *key.m_aTransforms.AddNew();
-    hull.m_sName = "hull";
-    hull.m_mxTransform = float4x4::Identity();
-    for (size_t i = 0; i < nLocators; ++i) {
-        XTransform& pose = *key.m_aTransforms.AddNew();
-        pose.m_sName = pLocators[i].name;
-        pose.m_mxTransform = float4x4::Identity();
-        pose.m_mxTransform.m[3][0] = pLocators[i].position.x;
-        pose.m_mxTransform.m[3][1] = pLocators[i].position.y;
-        pose.m_mxTransform.m[3][2] = pLocators[i].position.z;
-    }
-}
-
-// The "COLL" level: the hull's solids again, with the surface built from
-// them and stored, so the game loads it instead of building it. Hit tests
-// take a triangle's face from (C - A) x (B - A), the other way round from
-// the drawn winding, so each triangle's last two corners swap.
-void AddCollisionLevel(XMesh& mesh)
-{
-    XLevel coll;
-    coll.m_sName = "COLL";
-    coll.m_aSubsets = mesh.m_aLevels[0].m_aSubsets;
-    for (XSubset& subset : coll.m_aSubsets)
-        for (uint32_t i = 0; i + 2 < subset.m_aIndices.GetSize(); i += 3)
-            std::swap(subset.m_aIndices[i + 1], subset.m_aIndices[i + 2]);
-    CCollisionSurface surface(coll);
-    surface.Store(coll.m_CollisionSurface);
-    mesh.m_aLevels.Add(coll);
-}
-
-void FinishMesh(XMesh& mesh, const Locator* pLocators, size_t nLocators)
-{
-    AddCollisionLevel(mesh);
-    XHierarchy& hull = AddNode(mesh.m_Hierarchy, "hull");
-    for (size_t i = 0; i < nLocators; ++i)
-        AddNode(hull, pLocators[i].name);
-    AddBindPose(mesh, pLocators, nLocators);
-    SetBounds(mesh);
-}
 
 // An 80-foot torpedo boat: a V-section hull 24 m long and 6 m wide with its
 // bow, a cabin and two torpedo tubes on deck.
@@ -714,6 +663,8 @@ int main(int argc, char** argv)
                       Save(rudder, folder, "NAVALS/Transport/rudder.vq") &&
                       Save(bow, folder, "NAVALS/Transport/bow.vq") && Save(stern, folder, "NAVALS/Transport/stern.vq") &&
                       Save(gag, folder, "NAVALS/Transport/gag.vq") && Save(stub, folder, "NAVALS/Transport/stub.vq");
+    const bool diver = Save(screw, folder, "NAVALS/Submarine/screw.vq") &&
+                       Save(rudder, folder, "NAVALS/Submarine/rudder.vq") && SaveSubmarineMeshes(folder);
     XMesh sprite = MakeParticleMesh(false);
     XMesh debris = MakeParticleMesh(true);
     const bool particles = Save(sprite, folder, "PARTICLES/particle.vq") && Save(debris, folder, "PARTICLES/debris.vq") &&
@@ -766,5 +717,5 @@ int main(int argc, char** argv)
     XMesh flatSea = MakeFlatProjectionMesh();
     const bool sea = Save(flatSea, folder, "ENVIRONMENTS/proj_tex.vq");
     const bool bridge = SaveBridgeMeshes(folder);
-    return ok && cabin && bridge && gear && particles && samples && springs && ammo && mounts && sea && decals ? 0 : 1;
+    return ok && cabin && bridge && gear && diver && particles && samples && springs && ammo && mounts && sea && decals ? 0 : 1;
 }
