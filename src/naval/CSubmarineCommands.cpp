@@ -2,6 +2,7 @@
 
 #include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalDepthRoolSection.h"
+#include "naval/CNavalRadarAntenna.h"
 #include "naval/CSubmarineCisternSystem.h"
 #include "naval/CSubmarineDepthStabilizator.h"
 #include "naval/CSubmarineMachineSection.h"
@@ -127,7 +128,11 @@ void CSubmarine::RunBubbles(bool bOn)
 
 void CSubmarine::RestAntennas(bool bRest)
 {
-    (void)bRest;
+    // Resting: stop at the next wrap; clearing both lets the dish turn again.
+    ForEach<CNavalRadarAntenna>(CNavalRadarAntenna::TYPEID, [bRest](CNavalRadarAntenna& a) {
+        a.mStop = bRest;
+        a.mStopped = false;
+    });
 }
 
 bool CSubmarine::IsCrewReady() const

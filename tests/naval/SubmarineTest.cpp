@@ -3,7 +3,9 @@
 #include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalDepthRoolSection.h"
 #include "naval/CNavalFuelTank.h"
+#include "naval/CNavalInteractiveComponent.h"
 #include "naval/CNavalMachineSection.h"
+#include "naval/CNavalRadarAntenna.h"
 #include "naval/CSubmarineCistern.h"
 #include "naval/CSubmarineDepthStabilizator.h"
 #include "naval/CSubmarineMachineSection.h"
@@ -21,9 +23,24 @@ using navaltest::TestSubmarine;
 
 namespace {
 
+// A gun hatch that records how it was told to move.
+class TestHatch : public CNavalInteractiveComponent, public INavalHatch {
+public:
+    using CNavalInteractiveComponent::CNavalInteractiveComponent;
+    void ForceState(bool bOpen) override { bOpened = bOpen; }
+    float StartToward(bool bOpen) override
+    {
+        bTurning = bOpen;
+        return 1.0f;
+    }
+    bool IsOpened() const override { return bOpened; }
+    bool bOpened = true;
+    bool bTurning = true;
+};
+
 // A submarine with the parts its orders drive: two depth keepers, a bow
 // leveller, the diving planes' gear, a battery-fed and a surface engine
-// room, a bubble row (without a particle system: no emitters).
+// room, a bubble row (without a particle system: no emitters), a radar.
 class SubmarineOrdersTest : public SubmarineFixture {
 protected:
     void SetUp() override
@@ -41,6 +58,8 @@ protected:
         m_pElectric = m_pSub->Add<CSubmarineMachineSection>("<root><name>e</name></root>");
         m_pDiesel = m_pSub->Add<CNavalMachineSection>("<root><name>d</name></root>");
         m_pBubbles = m_pSub->Add<CNavalBubbleEmitter>("<root><name>b</name></root>");
+        m_pAntenna = m_pSub->Add<CNavalRadarAntenna>("<root><name>radar</name></root>");
+        m_pHatch = m_pSub->Add<TestHatch>("<root><name>hatch</name></root>");
         m_pSub->AttachComponents();
     }
     void TearDown() override
@@ -69,6 +88,8 @@ protected:
     CSubmarineMachineSection* m_pElectric = nullptr;
     CNavalMachineSection* m_pDiesel = nullptr;
     CNavalBubbleEmitter* m_pBubbles = nullptr;
+    CNavalRadarAntenna* m_pAntenna = nullptr;
+    TestHatch* m_pHatch = nullptr;
 };
 
 } // namespace
@@ -121,6 +142,8 @@ TEST_F(SubmarineOrdersTest, DiveWaitsForTheCrewThenSetsEveryPart)
     m_pSub->Diving(0.0f);
     EXPECT_TRUE(m_pSub->IsDiveRequested());
     EXPECT_TRUE(pCrew->bAlarm) << "the alarm sounds at the order";
+    EXPECT_FALSE(m_pHatch->bTurning) << "the hatches start to close";
+    EXPECT_TRUE(m_pHatch->IsOpened());
     m_pSub->Frame();
     EXPECT_FALSE(m_pSub->IsDived()) << "the crew is not at its stations yet";
     ExpectKeepers(false, 0.0f);
@@ -132,6 +155,8 @@ TEST_F(SubmarineOrdersTest, DiveWaitsForTheCrewThenSetsEveryPart)
     EXPECT_TRUE(m_pElectric->IsElectricDrive());
     EXPECT_FALSE(m_pDiesel->IsElectricDrive());
     EXPECT_FALSE(m_pBubbles->IsStopped());
+    EXPECT_TRUE(m_pAntenna->mStop && !m_pAntenna->mStopped) << "the radar comes to rest";
+    EXPECT_FALSE(m_pHatch->IsOpened()) << "nothing stays open under water";
     m_pSub->SetCrew(nullptr);
     pCrew->Release();
 }
@@ -215,6 +240,7 @@ TEST_F(SubmarineOrdersTest, SurfacingEndsAboveTheEmersionDepth)
     EXPECT_FALSE(m_pSub->IsSurfacing());
     EXPECT_FALSE(m_pElectric->IsElectricDrive());
     EXPECT_TRUE(m_pBubbles->IsStopped());
+    EXPECT_FALSE(m_pAntenna->mStop || m_pAntenna->mStopped) << "the radar turns again";
     EXPECT_FALSE(pCrew->bAlarm);
     // Switching on a boat that is not down orders a dive, on one that is, surfacing.
     m_pSub->SwitchDivingEmersion();
