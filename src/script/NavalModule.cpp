@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
+#include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalDepthRoolSection.h"
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
@@ -459,6 +460,7 @@ void RegisterNavalComponents()
     PlainComponent<CNavalRoolSection>("RoolSection");
     PlainComponent<CNavalRudder>("Rudder");
     PlainComponent<CNavalScrew>("Screw");
+    PlainComponent<CNavalBubbleEmitter>("BubbleEmitter");
     bp::class_<CNavalWeaponSocket, PythonPtr<CNavalWeaponSocket>, bp::bases<CNavalComponent>, boost::noncopyable>(
         "WeaponSocket", bp::no_init)
         .def("getWeapon", &F::Weapon);
