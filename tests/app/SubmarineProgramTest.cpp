@@ -35,7 +35,7 @@ TEST(SubmarineProgram, AMissionsSubmarineDivesAndSurfaces) {
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:2400"), 0);
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:1200"), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"Submarine created in script - 'submarine\\def.xml'", "dive: bubble rows 1", "dive: ordered",
                         "dive: under", "dive: surfaced", "Client destroyed"});
