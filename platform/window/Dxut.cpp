@@ -476,6 +476,21 @@ std::vector<DisplayMode> EnumDisplayModes() {
     return modes;
 }
 
+std::string GetAdapterVendor() {
+    if (!S().device.glContext)
+        return {};
+    const auto* pszVendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    return pszVendor ? pszVendor : "";
+}
+
+int GetMaxSamples() {
+    if (!S().device.glContext)
+        return 0;
+    GLint samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    return glGetError() == GL_NO_ERROR ? samples : 0;
+}
+
 void ClearBackBuffer(float r, float g, float b, float a) {
     glClearColor(r, g, b, a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -3,6 +3,7 @@
 #include "app/ApiGraphicsSeam.h"
 #include "app/CampaignMenuLink.h"
 #include "app/DeviceCallbacks.h"
+#include "app/DisplayModeSources.h"
 #include "app/GameAssetLoader.h"
 #include "app/GuiFrameworkSeam.h"
 #include "app/LogConsoleSeam.h"
@@ -189,6 +190,7 @@ void GameSession::ShutDown() {
     HullMeshSource::Set(nullptr);
     FlagTextureSource::Set(nullptr);
     StartupSeams::SetSoundFactory(nullptr);
+    RegisterDisplayModeSources(false);
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
     RootExplosions::Set(nullptr);
@@ -364,6 +366,7 @@ int RunGame(int argc, char** argv) {
     HullMeshSource::Set(&PhysicsSystemSeam::MissionHullMesh);
     FlagTextureSource::Set(&SpringSeams::MissionFlagTexture);
     StartupSeams::SetSoundFactory(&SoundEngineSeam::Create);
+    RegisterDisplayModeSources(true);
     session.m_pInstanceGuard = std::make_unique<os::SingleInstance>(os::UserDataFolder());
     if (!CheckSingleInstanceAndPrerequisites(*session.m_pInstanceGuard))
         return 1;

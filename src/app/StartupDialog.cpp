@@ -13,7 +13,6 @@
 namespace {
 
 constexpr const char* kStartupDialogLog = "GAMERELEASE\\StartupDialog";
-constexpr uint32_t kNvidiaVendorId = 0x10DE;
 constexpr int kAutoAnswerFrame = 2;
 
 // The dialog's texts in the engine's 8-bit text (Russian interface).
@@ -62,43 +61,16 @@ bool StartupDialog::DoModal(const dialogs::DialogScript& script) {
 }
 
 std::vector<StartupDialog::Resolution> StartupDialog::ListResolutions(const std::vector<dialogs::DisplayMode>& modes) {
-    std::vector<Resolution> list;
-    list.reserve(50);
-    for (size_t i = 0; i < modes.size(); ++i)
-        if (modes[i].width >= kMinWidth && modes[i].height >= kMinHeight)
-            list.push_back({modes[i].width, modes[i].height, static_cast<uint32_t>(i)});
-    // Stable: of equal sizes the first in enumeration order stays.
-    std::stable_sort(list.begin(), list.end(), [](const Resolution& a, const Resolution& b) {
-        return a.width != b.width ? a.width < b.width : a.height < b.height;
-    });
-    list.erase(std::unique(list.begin(), list.end(),
-                           [](const Resolution& a, const Resolution& b) {
-                               return a.width == b.width && a.height == b.height;
-                           }),
-               list.end());
-    return list;
+    std::vector<ScreenMode> screenModes;
+    screenModes.reserve(modes.size());
+    for (const dialogs::DisplayMode& mode : modes)
+        screenModes.push_back({mode.width, mode.height});
+    return DisplayModeLists::ListVideoModes(screenModes);
 }
 
 std::vector<uint32_t> StartupDialog::OfferedAntialiasingModes(bool bDx10, uint32_t nVendorId,
                                                               const QualityLevelsFn& levels) {
-    std::vector<uint32_t> modes{0};
-    auto offer = [&](uint32_t mode) {
-        // A mode needs its sample count with more quality levels than the
-        // quality it uses.
-        const uint32_t samples = StartupSettings::GetMultisampleCount(mode);
-        if (levels && levels(samples) > StartupSettings::GetMultisampleQuality(mode, bDx10))
-            modes.push_back(mode);
-    };
-    for (const uint32_t mode : {1u, 2u, 3u})
-        offer(mode);
-    if (nVendorId == kNvidiaVendorId) {
-        for (const uint32_t mode : {5u, 6u, 8u, 9u})
-            offer(mode);
-    } else {
-        offer(4);
-        offer(7);
-    }
-    return modes;
+    return DisplayModeLists::OfferedAntialiasingModes(bDx10, MultisampleCaps{nVendorId, levels});
 }
 
 bool StartupDialog::OnInitDialog(const dialogs::DialogEnvironment& environment) {

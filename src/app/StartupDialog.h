@@ -1,4 +1,5 @@
 #pragma once
+#include "config/DisplayModeLists.h"
 #include "platform/dialogs/DialogForm.h"
 #include "platform/dialogs/DialogScript.h"
 
@@ -24,14 +25,10 @@ public:
         IDC_SHADOWS = 1020,
     };
     enum QualityEntry { QualityCustom = 3 };
-    static constexpr int kMinWidth = 800;
-    static constexpr int kMinHeight = 600;
+    static constexpr int kMinWidth = DisplayModeLists::kMinWidth;
+    static constexpr int kMinHeight = DisplayModeLists::kMinHeight;
 
-    struct Resolution {
-        int width = 0;
-        int height = 0;
-        uint32_t modeIndex = 0; // index in the display's mode enumeration
-    };
+    using Resolution = VideoMode;
     // Quality levels a sample count offers (0: not supported).
     using QualityLevelsFn = std::function<uint32_t(uint32_t samples)>;
 
