@@ -1,4 +1,5 @@
 #include "platform/window/Dxut.h"
+#include "platform/window/AdapterInfo.h"
 
 #include "platform/window/ContextHandoff.h"
 #include "platform/window/KeyCodes.h"

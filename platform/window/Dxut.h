@@ -123,10 +123,6 @@ BackBufferDesc GetBackBufferDesc();
 uint64_t GetFrameCount();
 // The primary display's modes in a stable order (largest first, as listed).
 std::vector<DisplayMode> EnumDisplayModes();
-// The device's driver vendor text and its largest multisample count; empty
-// and 0 while no device exists.
-std::string GetAdapterVendor();
-int GetMaxSamples();
 
 // The device's own clear, present and read-back of the back buffer.
 void ClearBackBuffer(float r, float g, float b, float a);

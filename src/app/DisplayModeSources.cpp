@@ -1,6 +1,7 @@
 #include "app/DisplayModeSources.h"
 
 #include "config/DisplayModeLists.h"
+#include "platform/window/AdapterInfo.h"
 #include "platform/window/Dxut.h"
 
 namespace {
