@@ -3,10 +3,12 @@
 #include "platform/window/BmpFile.h"
 
 #include "ProgramFixture.h"
+#include "ScreenPlayer.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -58,6 +60,36 @@ TEST(KorvaneProgram, AScriptShowsTheIntroThenBuildsItsPanelOverIt) {
     // Around the panel the fade covers the intro's screen.
     for (const auto& [x, y] : {std::pair{4, 32}, {150, 110}})
         EXPECT_NE(panel.PixelRgb(x, y), intro.PixelRgb(x, y)) << x << "," << y;
+}
+
+TEST(KorvaneProgram, TheIntroAScriptSetsUpShowsTheLogoOnTheScreen) {
+    // The logo's pictures follow its sound track, so the first of them shows
+    // once the sound plays: the screen is watched until then.
+    const std::string script = "import _hud\nframes = 0\n\n\ndef think():\n"
+                               "    global frames\n    frames += 1\n"
+                               "    if frames == 1:\n        _hud.getGui().setupIntro()\n";
+    programtest::ProgramFolder folder(StartIni("guipanel"), {}, {{"guipanel.py", script}, {"guipanel.xml", "<root/>\n"}});
+    Player player;
+    player.UseDefaults();
+    player.UseOwnDisplay();
+    player.SetProgram(folder.Program().string());
+    programtest::RunningCopy copy(player, "-windowed -width:160 -height:120");
+    ASSERT_TRUE(copy.WaitUntilRunning());
+    programtest::ScreenPlayer screen(player);
+    ASSERT_TRUE(screen.ok());
+    ASSERT_TRUE(screen.FindWindow(copy));
+    // The sea colour of the built logo, as the software renderer draws it.
+    constexpr uint32_t kSea = 0x1E508C;
+    const auto sea = [](uint32_t rgb) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((rgb >> shift) & 0xFF) - int((kSea >> shift) & 0xFF)) > 12)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.CountWhere(sea) > 160 * 120 / 2; }))
+        << "the logo fills the screen";
+    copy.End();
+    EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
 }
 
 } // namespace

@@ -64,6 +64,12 @@ public:
             AddEnv("DISPLAY=" + m_display->name());
     }
 
+    // The X server the program draws on: its own, or empty for the shared one.
+    std::string DisplayName() const { return m_display ? m_display->name() : std::string(); }
+    // A file of the player's user folder written before the program starts
+    // ("PROFILE_DEFAULT/userinfo.xml").
+    void WriteUserFile(const std::string& relative, const std::string& text) { m_home.write("Korvane/" + relative, text); }
+
     int Run(const std::string& arguments, const std::string& screenshot = "") const {
         return RunCommand(arguments, screenshot, std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>&1");
     }

@@ -16,16 +16,16 @@ class GameDataFolder {
 public:
     GameDataFolder()
     {
-        m_sOldProgramFolder = ProgramFolder;
+        m_sOldProgramFolder = ::ProgramFolder;
         std::filesystem::create_directories(GameData());
-        ProgramFolder = (m_dir.str() + "/prog/").c_str();
+        ::ProgramFolder = (m_dir.str() + "/prog/").c_str();
         ResetFixedFolders();
         CFileSystem::DestroyInstance();
     }
     ~GameDataFolder()
     {
         CFileSystem::DestroyInstance();
-        ProgramFolder = m_sOldProgramFolder;
+        ::ProgramFolder = m_sOldProgramFolder;
         ResetFixedFolders();
     }
     GameDataFolder(const GameDataFolder&) = delete;

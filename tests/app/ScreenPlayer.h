@@ -1,0 +1,84 @@
+#pragma once
+// The real program played at its screen: the menus' pointer moved and
+// clicked by a real mouse (the X server's test extension), as a player moves
+// it, and the window's pixels read back to see which page stands.
+#include "ProgramFixture.h"
+#include "XPlayer.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace programtest {
+
+// The profile these tests play with: the default rules, and the menus'
+// pointer travelling four times as far per pixel as at the default, so that
+// a window of 320 x 240 holds a stroke across the whole screen.
+inline const char* const kQuickPointerProfile =
+    "<?xml version=\"1.0\"?>\n<root>\n\t<profileGUID>DEFAULT</profileGUID>\n\t<userOptions>\n"
+    "\t\t<dwComplexity val=\"11\" />\n\t\t<dwAiComplexity val=\"1\" />\n\t\t<fMasterVolume val=\"1\" />\n"
+    "\t\t<fMusicVolume val=\"0.6\" />\n\t\t<fVoiceVolume val=\"0.8\" />\n\t\t<fEffectsVolume val=\"1\" />\n"
+    "\t\t<bKilometers val=\"1\" />\n\t\t<fSensitivity val=\"1\" />\n\t</userOptions>\n</root>\n";
+
+// Screen units (of the menus' 100 x 100) per pixel of mouse travel with that
+// profile: the input system's 0.0008 per pixel, times the menus' 200, times
+// 4 to the sensitivity.
+constexpr float kGuiUnitsPerPixel = 0.0008f * 200.0f * 4.0f;
+
+class ScreenPlayer {
+public:
+    explicit ScreenPlayer(const Player& player) : m_x(player.DisplayName()) {}
+
+    bool ok() const { return m_x.ok(); }
+    // Waits for the program's window (with the copy's patience).
+    bool FindWindow(RunningCopy& copy) {
+        return copy.WaitFor([this] { return m_x.FindProgramWindow(m_window) && m_window.width >= 8; });
+    }
+
+    // How many of the window's pixels match now.
+    template <typename Match> int CountWhere(Match match) const {
+        int n = 0;
+        for (const uint32_t pixel : m_x.Capture(m_window))
+            n += match(pixel) ? 1 : 0;
+        return n;
+    }
+    int Count(uint32_t rgb) const {
+        return CountWhere([rgb](uint32_t pixel) { return pixel == rgb; });
+    }
+    // Waits until the condition holds of the screen; false when the copy
+    // ended or a minute went by first.
+    template <typename Condition> bool WaitForScreen(RunningCopy& copy, Condition condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        copy.WaitFor([&] { return condition() || std::chrono::steady_clock::now() > deadline; });
+        return condition();
+    }
+    // Waits until at least `least` pixels have the colour.
+    bool WaitForColour(RunningCopy& copy, uint32_t rgb, int least) {
+        return WaitForScreen(copy, [&] { return Count(rgb) >= least; });
+    }
+
+    // The pointer knows only how far the mouse travels: a stroke from the
+    // window's far corner to its near one pins it at the top left, whence
+    // the travel to the point is known.
+    void PointAt(float x, float y) {
+        for (int i = 0; i < 2; ++i) {
+            m_x.MoveTo(m_window.x + m_window.width - 1, m_window.y + m_window.height - 1);
+            m_x.MoveTo(m_window.x, m_window.y);
+        }
+        m_x.MoveTo(m_window.x + Pixels(x), m_window.y + Pixels(y));
+    }
+    void ClickAt(float x, float y) {
+        PointAt(x, y);
+        m_x.Click(1);
+    }
+    testsupport::XPlayer& x() { return m_x; }
+
+private:
+    static int Pixels(float units) { return static_cast<int>(std::lround(units / kGuiUnitsPerPixel)); }
+
+    testsupport::XPlayer m_x;
+    testsupport::WindowRect m_window;
+};
+
+} // namespace programtest

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Xlib's display, kept out of the tests that include this.
+struct _XDisplay;
+
+namespace testsupport {
+
+// Where a window stands on its screen, in pixels.
+struct WindowRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A player at an X server: a hand on its pointer and keyboard (events made
+// through the server's test extension reach a program as a real mouse and
+// keyboard do) and an eye on its screen. Each step of the hand waits a
+// little, so that a program drawing slowly sees every press and release in
+// frames of their own.
+class XPlayer {
+public:
+    explicit XPlayer(const std::string& display);
+    ~XPlayer();
+    XPlayer(const XPlayer&) = delete;
+    XPlayer& operator=(const XPlayer&) = delete;
+
+    // False when the server could not be reached or has no test extension.
+    bool ok() const { return m_display != nullptr; }
+
+    // The largest mapped window on the screen: the program's, on a server of
+    // its own. False when none is mapped yet.
+    bool FindProgramWindow(WindowRect& rect) const;
+
+    // The screen's pixels under the rectangle, row by row, as 0xRRGGBB;
+    // empty when they cannot be read.
+    std::vector<uint32_t> Capture(const WindowRect& rect) const;
+
+    void MoveTo(int x, int y);
+    void Press(int button);
+    void Release(int button);
+    void Click(int button = 1);
+    // A key by its X name ("Return", "F5", "a").
+    void Tap(const std::string& keyName);
+
+private:
+    void Settle() const;
+
+    _XDisplay* m_display = nullptr;
+};
+
+} // namespace testsupport
