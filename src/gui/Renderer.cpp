@@ -47,7 +47,10 @@ uint64_t TileCount(float length, float tile, float slack)
     return n >= 1.0f ? uint64_t(std::min(n, 1e9f)) : 1;
 }
 
-Renderer* s_pMeasuring = nullptr;
+// Each thread measures with the renderer it made last: the loading screen's
+// thread draws with its own while the pages are built on the main thread,
+// and the two must not share scratch arrays.
+thread_local Renderer* s_pMeasuring = nullptr;
 
 bool Tiles(const Sprite& sprite)
 {
@@ -82,7 +85,7 @@ Renderer::~Renderer()
 
 Renderer& Renderer::measuring()
 {
-    static Renderer s_withoutDevice(nullptr);
+    static thread_local Renderer s_withoutDevice(nullptr);
     return s_pMeasuring ? *s_pMeasuring : s_withoutDevice;
 }
 
