@@ -17,6 +17,8 @@
 // probe the sea, once for its thrust); it now places itself once, 47-49x
 // before and 46-47x after (medians of five on a loaded machine): the rudder's
 // lift and the body's pose and force calls are most of the time.
+#include "HandlerField.h"
+
 #include "core/XmlDocument.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalObject.h"
@@ -176,36 +178,6 @@ public:
         m_Height = 2.0f;
         m_ownerSpaceTransform.SetTranslation(float3{0.0f, -1.0f, -11.0f});
     }
-};
-
-constexpr int kHandlerVessels = 30;
-
-struct HandlerField {
-    HandlerField()
-    {
-        PhysicsAPI::DestroyInstance();
-        PhysicsAPI::Instance().Init();
-        for (int i = 0; i < kHandlerVessels; ++i) {
-            actors.push_back(std::make_unique<CPhysActor>(PhysicsAPI::GROUP_NAVAL, false, true));
-            CPhysActor& actor = *actors.back();
-            rigid::ShapeDesc box;
-            box.type = rigid::ShapeType::Box;
-            box.dimensions = {3.0f, 1.0f, 12.0f};
-            box.group = PhysicsAPI::GROUP_NAVAL;
-            actor.GetSDKActor()->createShape(box);
-            actor.DisablePlaceholderShape();
-            actor.GetSDKActor()->updateMassFromShapes(0.0f, 1.0f);
-            actor.SetGlobalPosition({30.0f * static_cast<float>(i), 0.0f, 0.0f});
-            actor.GetSDKActor()->bulletBody()->setActivationState(DISABLE_DEACTIVATION);
-            actor.SetLinearVelocity(float3{1.0f, 0.0f, 5.0f});
-        }
-    }
-    ~HandlerField()
-    {
-        actors.clear();
-        PhysicsAPI::DestroyInstance();
-    }
-    std::vector<std::unique_ptr<CPhysActor>> actors;
 };
 
 void BM_ScrewAndRudderHandlersOfThirtyVessels(benchmark::State& state)
