@@ -202,6 +202,9 @@ void Framework::waitForKeyPress()
         PumpInput();
         if (ReadBlocks(true))
             return;
+        // No frame runs while the player reads the screen: the log's lines
+        // still reach its file in their time.
+        Logger::Instance().FlushIfDue();
         // A closing program waits for nobody.
         if (!waitForWindowEvent())
             return;

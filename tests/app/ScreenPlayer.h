@@ -33,7 +33,10 @@ public:
     bool ok() const { return m_x.ok(); }
     // Waits for the program's window (with the copy's patience).
     bool FindWindow(RunningCopy& copy) {
-        return copy.WaitFor([this] { return m_x.FindProgramWindow(m_window) && m_window.width >= 8; });
+        if (!copy.WaitFor([this] { return m_x.FindProgramWindow(m_window) && m_window.width >= 8; }))
+            return false;
+        m_x.Focus(m_window);
+        return true;
     }
 
     // How many of the window's pixels match now.

@@ -51,7 +51,7 @@ bool XPlayer::FindProgramWindow(WindowRect& rect) const {
         const long area = long(attributes.width) * attributes.height;
         if (area > bestArea) {
             bestArea = area;
-            rect = {attributes.x, attributes.y, attributes.width, attributes.height};
+            rect = {attributes.x, attributes.y, attributes.width, attributes.height, children[i]};
         }
     }
     if (children)
@@ -100,6 +100,13 @@ void XPlayer::Release(int button) {
 void XPlayer::Click(int button) {
     Press(button);
     Release(button);
+}
+
+void XPlayer::Focus(const WindowRect& rect) {
+    if (!m_display || rect.id == 0)
+        return;
+    XSetInputFocus(m_display, rect.id, RevertToPointerRoot, CurrentTime);
+    Settle();
 }
 
 void XPlayer::Tap(const std::string& keyName) {

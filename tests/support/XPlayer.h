@@ -14,6 +14,7 @@ struct WindowRect {
     int y = 0;
     int width = 0;
     int height = 0;
+    unsigned long id = 0; // the X window
 };
 
 // A player at an X server: a hand on its pointer and keyboard (events made
@@ -38,6 +39,12 @@ public:
     // The screen's pixels under the rectangle, row by row, as 0xRRGGBB;
     // empty when they cannot be read.
     std::vector<uint32_t> Capture(const WindowRect& rect) const;
+
+    // Hands the window the keyboard focus, as a window manager does with the
+    // window a player clicks or a program maps: the server alone sends keys
+    // to the window under the pointer, which a program does not count as
+    // having the focus.
+    void Focus(const WindowRect& rect);
 
     void MoveTo(int x, int y);
     void Press(int button);
