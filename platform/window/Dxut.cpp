@@ -49,6 +49,10 @@ struct State {
     ApiCallbacks api9, api10;
     Device device;
     DeviceSettings settings;
+    // What the adapter told when its context was made: asked later from a
+    // thread that does not hold the context, it could not answer.
+    std::string adapterVendor;
+    int maxSamples = 0;
 };
 
 State& S() {
@@ -57,6 +61,15 @@ State& S() {
 }
 
 ApiCallbacks& CallbacksFor(Api api) { return api == Api::D3D10 ? S().api10 : S().api9; }
+
+// Asked on the thread that has just made the context current.
+void ReadAdapterFacts(State& s) {
+    const auto* pszVendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    s.adapterVendor = pszVendor ? pszVendor : "";
+    GLint samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    s.maxSamples = glGetError() == GL_NO_ERROR ? samples : 0;
+}
 
 // The engine's text is Windows-1251; SDL speaks UTF-8.
 std::string Convert(const char* to, const char* from, const std::string& text) {
@@ -386,6 +399,7 @@ bool CreateDevice(bool windowed, int width, int height) {
         s.lastError = std::string("OpenGL 3.3 core context creation failed: ") + SDL_GetError();
         return false;
     }
+    ReadAdapterFacts(s);
     const int vsync = s.commandLine.forceVsync >= 0 ? s.commandLine.forceVsync : 0;
     SDL_GL_SetSwapInterval(vsync);
     s.settings = settings;
@@ -477,20 +491,9 @@ std::vector<DisplayMode> EnumDisplayModes() {
     return modes;
 }
 
-std::string GetAdapterVendor() {
-    if (!S().device.glContext)
-        return {};
-    const auto* pszVendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
-    return pszVendor ? pszVendor : "";
-}
+std::string GetAdapterVendor() { return S().device.glContext ? S().adapterVendor : std::string(); }
 
-int GetMaxSamples() {
-    if (!S().device.glContext)
-        return 0;
-    GLint samples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &samples);
-    return glGetError() == GL_NO_ERROR ? samples : 0;
-}
+int GetMaxSamples() { return S().device.glContext ? S().maxSamples : 0; }
 
 void ClearBackBuffer(float r, float g, float b, float a) {
     glClearColor(r, g, b, a);
