@@ -16,6 +16,7 @@
 #include "gui/ToggleButton.h"
 #include "menu/ClientLink.h"
 #include "menu/CommandKeyRows.h"
+#include "menu/OptionsPageParts.h"
 #include "menu/TitledFrame.h"
 
 namespace Gui {
@@ -51,11 +52,7 @@ StringA PageText(const StringA& sKey)
 
 RefPtr<Label> StyledLabel(const char* pszStyle, const StringA& sText)
 {
-    RefPtr<Label> label = Label::create();
-    label->setStyle(pszStyle);
-    label->setText(sText.c_str());
-    label->switchPickable(false);
-    return label;
+    return OptionsPageParts::RowLabel(sText, pszStyle);
 }
 
 // What a key cell shows for a key name.

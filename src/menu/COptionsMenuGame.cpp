@@ -26,6 +26,7 @@
 #include "menu/CampainsMenu.h"
 #include "menu/ClientLink.h"
 #include "menu/MenuButton.h"
+#include "menu/OptionsPageParts.h"
 #include "menu/TitledFrame.h"
 
 #include <algorithm>
@@ -46,7 +47,6 @@ constexpr const char* kCoverImage = "GrayImage";
 constexpr float kSliderStep = 0.1f;
 constexpr float kRowHeight = 3.0f;
 constexpr float2 kFrameHeader{18.0f, 2.2f};
-constexpr float kBoxWidth = 16.2f, kBoxHeight = 2.3f;
 constexpr float kBoxListMargin = 0.18f;
 constexpr uint32_t kCustomEntry = 3;
 // Characters a profile name cannot hold: they would break its files.
@@ -78,28 +78,12 @@ StringA FillPattern(const char* pszKey, const StringA& sValue)
 
 RefPtr<Label> RowLabel(const char* pszStyle, const StringA& sText)
 {
-    RefPtr<Label> label = Label::create();
-    label->setStyle(pszStyle);
-    label->setText(sText.c_str());
-    label->switchPickable(false);
-    return label;
+    return OptionsPageParts::RowLabel(sText, pszStyle);
 }
 
 RefPtr<DropBox> ChoiceBox(std::initializer_list<StringA> entries)
 {
-    RefPtr<DropBox> box = DropBox::create();
-    box->setSizeRequest(kBoxWidth, kBoxHeight);
-    box->setStrokeWidth(kBoxListMargin);
-    box->setLBMinHeight(1.0f);
-    box->setLBMaxHeight(100.0f);
-    box->disableScroll();
-    for (const StringA& sEntry : entries) {
-        const int32_t index = box->pushEntries(1, kBoxHeight);
-        if (GenericContainer* pEntry = index >= 0 ? box->getEntryCont(uint32_t(index)) : nullptr)
-            pEntry->addChildAnchored(RowLabel(kRowLabelStyle, StringA(" ") + sEntry).Get(), _PIVOT::MiddleLeft, 0.0f,
-                                     false);
-    }
-    return box;
+    return OptionsPageParts::ChoiceBox(entries, kBoxListMargin);
 }
 
 RefPtr<Button> PageButton(const char* pszKey)
