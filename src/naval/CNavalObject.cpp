@@ -138,6 +138,7 @@ CNavalObject::~CNavalObject()
     delete m_pSyncObject;
     m_pSyncObject = nullptr;
     m_connContact.disconnect();
+    m_connBulletHit.disconnect();
     m_connSecondContact.disconnect();
     m_connStep.disconnect();
     ReleaseStubs();
@@ -477,6 +478,8 @@ void CNavalObject::OnAttached(CAbstract3DObject* pParent)
         m_connStep = pHull->m_sigPreStep.connect(sigc::mem_fun(*this, &CNavalObject::OnHullStep));
         m_connContact.disconnect();
         m_connContact = pHull->m_sigContact.connect(sigc::mem_fun(*this, &CNavalObject::OnHullContact));
+        m_connBulletHit.disconnect();
+        m_connBulletHit = pHull->m_sigBulletHit.connect(sigc::mem_fun(*this, &CNavalObject::OnHullBulletHit));
         pHull->SetGlobalPose(GetWorldMatrix());
         pHull->SetCollision(true);
         pHull->WakeUp();
@@ -493,6 +496,7 @@ void CNavalObject::OnDetached(CAbstract3DObject* pParent)
     CAbstractInteractiveObject::OnDetached(pParent);
     StopSounds();
     m_connContact.disconnect();
+    m_connBulletHit.disconnect();
     m_connSecondContact.disconnect();
     m_connStep.disconnect();
     if (CPhysActor* pHull = GetHullActor()) {

@@ -33,6 +33,7 @@ class CNavalRoolSection;
 class CParticleEmitter;
 class CPhysActor;
 class IShellHit;
+struct ProjectileHitReport;
 struct PhysContactInfo;
 class INavalAI;
 class INavalChargeLauncher;
@@ -178,6 +179,8 @@ public:
     void UpdateFloodOffsets();
     // The hull body's contacts: shells, explosions, hulls, land and aircraft.
     void OnHullContact(const PhysContactInfo& info);
+    // A projectile's ray struck the hull body: a shell's hit as a contact.
+    void OnHullBulletHit(const ProjectileHitReport& report);
     // The death bubbles at the hull parts' bubble locators, once.
     void StartDeathBubbles();
     // ---- foam spots (CNavalObjectFoamSpot.cpp) ----
@@ -613,6 +616,7 @@ protected:
     float3 m_vcPrevHeading{77785.0f, 77785.0f, 77785.0f};
     float m_fNextTurnSample = 0.0f;
     sigc::connection m_connContact;
+    sigc::connection m_connBulletHit;
     sigc::connection m_connSecondContact;
     sigc::connection m_connStep;
     CMissionNavalStats* m_pMissionStats = nullptr;

@@ -307,6 +307,12 @@ void CNavalObject::OnRam(CNavalObject* pOther, const float3& vcPoint)
     Divide(true, true);
 }
 
+void CNavalObject::OnHullBulletHit(const ProjectileHitReport& report)
+{
+    if (auto* pShell = dynamic_cast<IShellHit*>(report.pProjectile))
+        OnShellContact(*pShell, report.vcPoint, report.vcNormal);
+}
+
 void CNavalObject::OnHullContact(const PhysContactInfo& info)
 {
     using namespace navaldamage;

@@ -7,6 +7,7 @@
 #include "edax/EdaxStruct.h"
 #include "physics/BuoyancyResult.h"
 #include "physics/PhysContactInfo.h"
+#include "physics/ProjectileHitReport.h"
 #include "platform/rigid/Types.h"
 #include "scene/DecomposedTransform.h"
 
@@ -190,6 +191,8 @@ public:
     FrameSignal<void(CPhysActor*, float)> m_sigPreStep;
     FrameSignal<void(const BuoyancyResult&)> m_sigEnterWater;
     FrameSignal<void(const BuoyancyResult&)> m_sigBuoyancy;
+    // A projectile's ray struck one of the actor's shapes.
+    FrameSignal<void(const ProjectileHitReport&)> m_sigBulletHit;
 
 private:
     // Appends the wrapper and retires the placeholder sphere.

@@ -168,6 +168,13 @@ void CTorpedo::PlaceBody(const float3& vcPosition, const float3& vcFacing, const
     pActor->SetShapeWaterK(float3{10.0f, 30.0f, 10.0f});
     pActor->m_sigPreStep.connect(sigc::mem_fun(*this, &CTorpedo::StepPhysics));
     pActor->m_sigContact.connect(sigc::mem_fun(*this, &CTorpedo::OnContact));
+    // A bullet's ray that strikes the body.
+    pActor->m_sigBulletHit.connect([this](const ProjectileHitReport& report) {
+        if (report.dwKind != ProjectileHitReport::kBullet)
+            return;
+        if (auto* pProjectile = dynamic_cast<IWeaponHit*>(report.pProjectile))
+            OnProjectileHit(*pProjectile, report.vcPoint);
+    });
 }
 
 void CTorpedo::CreateRunSound()
