@@ -51,7 +51,9 @@ protected:
         auto* pTorpedo = dynamic_cast<CTorpedo*>(pShot);
         ASSERT_NE(pTorpedo, nullptr);
         EXPECT_EQ(pTorpedo->GetLauncher(), pBoat);
-        EXPECT_EQ(launchers.Launch(CAmmoTypeManager::kShell, TubeShot(*pBoat)), nullptr);
+        ProjectileLaunch untyped = TubeShot(*pBoat);
+        untyped.pAmmo = nullptr;
+        EXPECT_EQ(launchers.Launch(CAmmoTypeManager::kShell, untyped), nullptr) << "a shell needs its ammunition type";
 
         float fDeepest = 0.0f;
         for (int i = 0; i < FramesFor(20.0f) && nExplosions == 0; ++i) {
