@@ -4,7 +4,9 @@
 #include "scene/LevelKinds.h"
 #include "scene/SceneObjectRegistry.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CBulletManager.h"
 #include "weapons/CTracerManager.h"
+#include "world/CRootObject.h"
 
 void GameServices::RegisterLayerMask(const char* pszName, uint32_t dwMask)
 {
@@ -48,4 +50,12 @@ void GameServices::ReleaseDecals()
 void GameServices::EnsureCrewAndTracers()
 {
     CTracerManager::GetInstance();
+}
+
+void GameServices::AttachBulletManager(ISceneRoot& root)
+{
+    auto* pRoot = dynamic_cast<CRootObject*>(&root);
+    CBulletManager* pManager = CBulletManager::GetInstance();
+    if (pRoot && pManager->GetParent() != pRoot)
+        pRoot->AttachChild(pManager);
 }

@@ -17,4 +17,6 @@ public:
     void ReleaseDecals() override;
     // The new mission's tracer manager, under its scene root.
     void EnsureCrewAndTracers() override;
+    // The mission's shell pool joins its scene root.
+    void AttachBulletManager(ISceneRoot& root) override;
 };

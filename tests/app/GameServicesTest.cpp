@@ -5,7 +5,9 @@
 #include "scene/SceneObjectRegistry.h"
 #include "scene/XMesh.h"
 #include "config/FrameValues.h"
+#include "physics/PhysicsAPI.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CBulletManager.h"
 #include "weapons/CTracerManager.h"
 #include "world/CRootObject.h"
 
@@ -97,6 +99,40 @@ TEST(GameServicesTest, EveryMissionRootGetsItsTracerManager)
         EXPECT_EQ(CTracerManager::Existing(), nullptr) << "gone with its root";
     }
     CurrentFrame().bInLogic = false;
+}
+
+// Each mission's scene root gets the shell pool at its start: the old
+// scene's end ends its pool, and the new scene's one starts idle.
+TEST(GameServicesTest, EachMissionsSceneGetsAFreshShellPool)
+{
+    GameServices services;
+    FrameValues& v = CurrentFrame();
+    v.bInLogic = true;
+    CBulletManager* pPrevious = nullptr;
+    for (int nMission = 0; nMission < 2; ++nMission) {
+        auto* pRoot = new CRootObject();
+        v.Unbind();
+        v.Bind(*pRoot);
+        services.AttachBulletManager(*pRoot);
+        ASSERT_TRUE(CBulletManager::HasInstance());
+        CBulletManager* pManager = CBulletManager::GetInstance();
+        EXPECT_EQ(pManager->GetParent(), pRoot);
+        EXPECT_EQ(pManager->CountFree(), CBulletManager::kInitialPoolSize);
+        EXPECT_EQ(pManager->GetLiveHead(), -1);
+        if (pPrevious) {
+            EXPECT_EQ(CBulletManager::GetLiveBulletCount(), 0);
+        }
+        CAmmoTypeManager::AMMO_TTX ammo;
+        ammo.lifetime = 1.0f;
+        pManager->CreateBullet(ammo, float3{}, float3{0.0f, 0.0f, 10.0f}, 1.0f, v.fGameTime, 0.0f,
+                               CAmmoTypeManager::AMMO_PARAMS());
+        pPrevious = pManager;
+        pRoot->Release();
+        EXPECT_FALSE(CBulletManager::HasInstance());
+    }
+    v.Unbind();
+    v.bInLogic = false;
+    PhysicsAPI::DestroyInstance();
 }
 
 } // namespace
