@@ -74,6 +74,7 @@ protected:
         m_ammo.airSounds.metal_clash_sound.Add(StringA("metal.wav"));
         m_ammo.airSounds.wood_clash_sound.Add(StringA("wood.wav"));
         m_ammo.airSounds.glass_clash_sound.Add(StringA("glass.wav"));
+        m_ammo.airSounds.explosion_sound.Add(StringA("explosion.wav"));
     }
     void TearDown() override
     {
@@ -337,6 +338,28 @@ TEST_F(BulletTest, AShellEntersTheSeaAtItsSampledHeightExplodesThereWhenChargedA
             EXPECT_NEAR(p.x, 30.0f, 1e-4f);
         }
     }
+}
+
+TEST_F(BulletTest, ADelayedTracerStartsAfterItsDelayAndEndsWithTheShellsHitAndSound)
+{
+    m_ammo.tracers[0].tracerSize = float2{6.0f, 0.2f};
+    auto* pBody = new Target(*m_pRoot, float3{0.0f, 5.0f, 40.0f}, 2.0f);
+    CBullet* pBullet = Shell(float3{0.0f, 5.0f, 0.0f}, float3{0.0f, 0.0f, 300.0f});
+    const float fNow = CurrentFrame().fGameTime;
+    pBullet->StartTracer(true, true, fNow);
+    EXPECT_FLOAT_EQ(pBullet->GetTracerStartTime(), fNow + CBullet::kTracerDelay);
+    EXPECT_EQ(pBullet->GetTracerHandle(), -1);
+    Tick(0.04f);
+    EXPECT_EQ(pBullet->GetTracerHandle(), -1) << "not before its start";
+    Tick(0.04f);
+    EXPECT_NE(pBullet->GetTracerHandle(), -1);
+    EXPECT_FLOAT_EQ(pBullet->GetTracerStartTime(), 0.0f);
+    m_sounds.samples.clear();
+    for (int i = 0; i < 10 && IsLive(pBullet); ++i)
+        Tick(0.04f);
+    EXPECT_EQ(pBody->nHits, 1);
+    EXPECT_EQ(pBullet->GetTracerHandle(), -1) << "the tracer ends with the shell";
+    EXPECT_EQ(m_sounds.Count("explosion"), 1) << "a tracer's end is heard";
 }
 
 } // namespace
