@@ -1,0 +1,76 @@
+// The running game's mission scripts fire a boat's weapons through
+// "_weapon": a torpedo boat carrying a shipped weapon in a socket of its
+// own opens fire on the script's order.
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using programtest::ExpectInOrder;
+using programtest::Player;
+using programtest::ProgramFolder;
+using programtest::StartIni;
+
+// The shipped torpedo boat with one weapon more, on its cabin roof.
+std::string ArmedBoatDef()
+{
+    std::string text = testsupport::readFile(fs::path(programtest::BuiltFolder()) / "gamedata/NAVALS/Elco/def.xml");
+    const std::string component = "\t<component>\n\t\t<clsid>weapon_socket</clsid>\n\t\t<ref>weapon.xml</ref>\n"
+                                  "\t</component>\n";
+    const size_t at = text.find("\t<exhaust_emitter>");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        text.insert(at, component);
+    return text;
+}
+
+// The socket of that weapon: a shipped weapon of a kind, turning all round.
+std::string WeaponSocket(const std::string& kind, const std::string& weapon)
+{
+    return "<?xml version=\"1.0\"?>\n<root>\n\t<name>" + weapon + "</name>\n\t<locator>cabin</locator>\n"
+           "\t<hull_part val=\"0\"/>\n\t<object>\n\t\t<clsid>" + kind + "</clsid>\n\t\t<ref>\\WEAPONS\\" + weapon +
+           "\\def.xml</ref>\n\t</object>\n\t<min_yaw val=\"-180\"/>\n\t<max_yaw val=\"180\"/>\n</root>\n";
+}
+
+TEST(GunfireProgram, AMissionsMachineGunOpensFireOnTheScriptsOrder)
+{
+    const std::string script =
+        "import _camera\nimport _common\nimport _environment\nimport _naval\n"
+        "from _common import float3\nfrom _interactive import RelationType\n"
+        "_environment.set('Ocean.xml')\n"
+        "boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "_common.getRoot().attach(boat)\n"
+        "guns = []\n"
+        "for c in boat.getComponents():\n"
+        "    w = c.getWeapon() if hasattr(c, 'getWeapon') else None\n"
+        "    if w is not None and w.isLightGun():\n"
+        "        guns.append(w)\n"
+        "print('gunfire: guns', len(guns), flush=True)\n"
+        "gun = guns[0]\n"
+        "gun.setUnlimitedAmmo()\n"
+        "gun.setTarget(float3(60.0, 40.0, 250.0))\n"
+        "_camera.getCamera().setFreeLockOnPolicy(boat)\n"
+        "frames = 0\n\n\n"
+        "def think():\n"
+        "    global frames\n    frames += 1\n"
+        "    if frames == 40:\n"
+        "        gun.startFire()\n        print('gunfire: open fire', flush=True)\n"
+        "    elif frames == 100:\n"
+        "        print('gunfire: shot', gun.wasAShoot(), flush=True)\n";
+    ProgramFolder folder(StartIni("gunfire"), {}, {{"gunfire.py", script}, {"gunfire.xml", "<root/>\n"}},
+                         {{"NAVALS/Elco/def.xml", ArmedBoatDef()},
+                          {"NAVALS/Elco/weapon.xml", WeaponSocket("machine_gun", "MachineGun")}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:140"), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"gunfire: guns 1", "gunfire: open fire", "gunfire: shot True", "Client destroyed"});
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+}
+
+} // namespace
