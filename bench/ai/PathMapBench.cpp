@@ -3,7 +3,11 @@
 // in-place passes) against a two-pass chamfer distance transform, and a
 // planned path round an island (window filled from the map, wave search,
 // nodes handed back) against an A* over the same window with a
-// std::priority_queue and the same 10/14 step costs.
+// std::priority_queue and the same 10/14 step costs. At their writing, with
+// the map's code optimised: the spreading about 5.5 times the chamfer's time
+// (164 against 30 ms: ten passes of nine neighbours against two of four),
+// the planned path about 2.1 times the A*'s (1.7 against 0.8 ms: the wave
+// floods every direction until it first touches the goal).
 #include "ai/CObstacleMap.h"
 #include "ai/CWavePathFinder.h"
 
