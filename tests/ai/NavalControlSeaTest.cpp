@@ -1,0 +1,125 @@
+// Steering controls on shipped vessels in a sea scene: the control runs as
+// the naval AI runs it, every 0.3 s of physics time (base update, route,
+// hand-over).
+#include "../naval/SeaSceneFixture.h"
+#include "ControlFixture.h"
+
+#include "naval/CNavalRoolSection.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class NavalControlSeaTest : public navaltest::SeaSceneFixture {
+protected:
+    void TearDown() override
+    {
+        m_pControl.reset();
+        IslandTriangles::Clear();
+        navaltest::SeaSceneFixture::TearDown();
+    }
+
+    // The frames of some seconds, the control stepped every 0.3 s; the
+    // check runs after every frame.
+    template <class Check>
+    void Sail(float fSeconds, Check check)
+    {
+        const int nFrames = FramesFor(fSeconds);
+        const int nEvery = FramesFor(CNavalObject::kCheckPeriod);
+        for (int i = 0; i < nFrames; ++i) {
+            Frames(1);
+            if (i % nEvery == 0) {
+                m_pControl->Update(CNavalObject::kCheckPeriod);
+                m_pControl->FollowWayNodes(CNavalObject::kCheckPeriod);
+                m_pControl->ApplyToVessel();
+            }
+            check();
+        }
+    }
+
+    std::unique_ptr<aitest::TestControl> m_pControl;
+    CAbstractInteractiveObject m_islandMarker;
+};
+
+TEST_F(NavalControlSeaTest, ATransportSailsAroundAnIslandAndStopsAtTheLastNode)
+{
+    UseSeaFloor();
+    auto* pShip = Spawn("Transport", float3(0.0f, 0.0f, 0.0f));
+    Frames(1);
+    m_pControl = std::make_unique<aitest::TestControl>(pShip);
+    const float fHalf = 75.0f;
+    const float3 island(0.0f, 0.0f, 450.0f), goal(0.0f, 0.0f, 900.0f);
+    aitest::DrawSquareIsland(m_islandMarker, island.x, island.z, fHalf);
+    m_pControl->Enable();
+    m_pControl->MoveToPoint(goal, true, 40.0f, 0.0f);
+
+    float fNearestToLand = std::numeric_limits<float>::max();
+    uint32_t nMostPathPoints = 0;
+    Sail(400.0f, [&] {
+        const float3 p = pShip->GetPosition();
+        const float fOutside = std::max(std::fabs(p.x - island.x), std::fabs(p.z - island.z)) - fHalf;
+        fNearestToLand = std::min(fNearestToLand, fOutside);
+        uint32_t nPathPoints = 0;
+        for (const NAI::WayNode& node : m_pControl->GetWayNodes())
+            nPathPoints += node.m_bPathPoint ? 1u : 0u;
+        nMostPathPoints = std::max(nMostPathPoints, nPathPoints);
+    });
+    EXPECT_GT(nMostPathPoints, 0u) << "the leg through the island was re-planned";
+    EXPECT_GT(fNearestToLand, pShip->GetBoundingRadius()) << "the hull never reached the island";
+    const float3 p = pShip->GetPosition();
+    EXPECT_LT(Length(float2(p.x - goal.x, p.z - goal.z)), 60.0f) << p.x << " " << p.z;
+    EXPECT_TRUE(m_pControl->GetWayNodes().IsEmpty());
+    EXPECT_LT(HorizontalSpeed(*pShip), 0.6f) << "stopped at the last node";
+}
+
+TEST_F(NavalControlSeaTest, RudderAnticipationMeetsTheSwingAndStaysFiniteWithAStuckRudder)
+{
+    // The shipped transport, and a copy whose rudder cannot turn at all.
+    const std::filesystem::path navals = m_data.GameData() / "NAVALS";
+    std::filesystem::copy(navals / "Transport", navals / "Stuck", std::filesystem::copy_options::recursive);
+    m_data.Write("NAVALS/Stuck/rool_section.xml",
+                 "<?xml version=\"1.0\"?><root><name>steering</name><initial_hp val=\"300\"/><hp val=\"300\"/>"
+                 "<hull_part val=\"1\"/><rotation_speed val=\"0\"/><min_angle val=\"-35\"/><max_angle val=\"35\"/></root>");
+    UseSeaFloor();
+    for (const char* pszName : {"Transport", "Stuck"}) {
+        auto* pShip = Spawn(pszName, float3(0.0f, 0.0f, 0.0f));
+        Frames(1);
+        m_pControl = std::make_unique<aitest::TestControl>(pShip);
+        m_pControl->Update(0.0f);
+        CPhysActor* pHull = pShip->GetPhysModel()->GetActor(0);
+        ASSERT_NE(pHull, nullptr);
+        auto* pSection =
+            static_cast<CNavalRoolSection*>(pShip->GetComponent(NavalKind::FromCode(NavalKind::kRoolSection), 0));
+        ASSERT_NE(pSection, nullptr);
+        // The seconds the rudder needs from amidships to its stop; at least 1,
+        // and 1 for a rudder that does not turn.
+        const float fRotation = pSection->GetRotationSpeed();
+        const float m = fRotation > 0.0f ? std::max(1.0f, std::fabs(pSection->GetMaxAngle()) / fRotation) : 1.0f;
+        const float e = 0.5f;  // beyond the full-rudder angle: the base command is 1
+        struct Case {
+            float fRate;  // heading rate toward the error
+            float fFactor;
+        };
+        for (const Case& c : {Case{0.0f, 1.0f}, Case{-0.1f, 1.0f}, Case{e / (1.2f * m), 0.5f}, Case{e / (0.2f * m), -0.5f}}) {
+            pHull->SetLinearVelocity(pShip->GetDirection() * 2.0f);
+            pHull->SetAngularVelocity(float3(0.0f, -c.fRate, 0.0f));
+            const float r = m_pControl->GetRudderCommand(e);
+            EXPECT_NEAR(r, c.fFactor, 1e-3f) << pszName << " " << c.fRate;
+            m_pControl->SetRuddersAngle(r);
+            m_pControl->ApplyToVessel();
+            EXPECT_TRUE(std::isfinite(pShip->GetRudderRequest())) << pszName;
+        }
+        // Going astern the swing is not met.
+        pHull->SetLinearVelocity(pShip->GetDirection() * -2.0f);
+        pHull->SetAngularVelocity(float3(0.0f, -e / (0.2f * m), 0.0f));
+        EXPECT_FLOAT_EQ(m_pControl->GetRudderCommand(e), 1.0f) << pszName;
+        m_pControl.reset();
+    }
+}
+
+} // namespace
