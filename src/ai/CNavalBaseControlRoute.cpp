@@ -172,11 +172,10 @@ bool CNavalBaseControl::ReplanTo(uint32_t dwNode, const float3& vFrom)
 
 void CNavalBaseControl::DropPathPoints()
 {
-    ARRAY<WayNode> kept;
-    for (const WayNode& node : m_dWayNodes)
-        if (!node.m_bPathPoint)
-            AI::CWavePathFinder::AppendNode(kept, node);
-    m_dWayNodes = std::move(kept);
+    // In place: the route is trimmed every few seconds and need not allocate.
+    for (uint32_t i = m_dWayNodes.GetSize(); i-- > 0;)
+        if (m_dWayNodes[i].m_bPathPoint)
+            m_dWayNodes.RemoveAt(i);
 }
 
 bool CNavalBaseControl::PruneWayNodes()

@@ -20,7 +20,7 @@ using SaveLoadSystem::State;
 
 // More ids than any mission holds objects: a larger count in a state is
 // damage, and restoring it would only exhaust memory.
-constexpr uint32_t kMaxSavedIds = 65536;
+constexpr uint32_t kMaxSavedIds = 4096;
 
 void TransferIdList(State& state, const char* pszCountKey, const char* pszElementKey, ARRAY<uint32_t>& ids)
 {

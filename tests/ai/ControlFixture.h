@@ -4,6 +4,7 @@
 // bounding radius and components only.
 #include "ai/CNavalBaseControl.h"
 #include "ai/CObstacleMap.h"
+#include "config/FrameValues.h"
 #include "edax/EdaxArchive.h"
 #include "naval/CNavalObject.h"
 #include "world/IslandTriangles.h"
@@ -80,13 +81,20 @@ inline void DrawSquareIsland(const CAbstract3DObject& marker, float x, float z, 
 
 class ControlFixture : public ::testing::Test {
 protected:
-    void TearDown() override { IslandTriangles::Clear(); }
+    // Game coordinates without a scene: the world origin at 0.
+    void SetUp() override { CurrentFrame().vcOrigin = float3(0.0f, 0.0f, 0.0f); }
+    void TearDown() override
+    {
+        IslandTriangles::Clear();
+        CurrentFrame().vcOrigin = FrameValues::kUnboundOrigin;
+    }
 
     CNavalObject* MakeVessel(const VesselSpec& spec = {})
     {
         auto* pVessel = new CNavalObject();
         pVessel->LoadFromString(DescribeVessel(spec).c_str(), EDAX_MODE_INLINE);
         pVessel->AttachComponents();
+        pVessel->SetPosition(float3(0.0f, 0.0f, 0.0f));
         m_vessels.emplace_back(pVessel);
         return pVessel;
     }

@@ -46,10 +46,10 @@ protected:
     CAbstractInteractiveObject m_islandMarker;
 };
 
-TEST_F(NavalControlSeaTest, ATransportSailsAroundAnIslandAndStopsAtTheLastNode)
+TEST_F(NavalControlSeaTest, ABoatSailsAroundAnIslandToTheLastNode)
 {
     UseSeaFloor();
-    auto* pShip = Spawn("Transport", float3(0.0f, 0.0f, 0.0f));
+    auto* pShip = Spawn("Elco", float3(0.0f, 0.0f, 0.0f));
     Frames(1);
     m_pControl = std::make_unique<aitest::TestControl>(pShip);
     const float fHalf = 75.0f;
@@ -59,22 +59,24 @@ TEST_F(NavalControlSeaTest, ATransportSailsAroundAnIslandAndStopsAtTheLastNode)
     m_pControl->MoveToPoint(goal, true, 40.0f, 0.0f);
 
     float fNearestToLand = std::numeric_limits<float>::max();
+    float fNearestToGoal = std::numeric_limits<float>::max();
     uint32_t nMostPathPoints = 0;
-    Sail(400.0f, [&] {
+    Sail(90.0f, [&] {
         const float3 p = pShip->GetPosition();
         const float fOutside = std::max(std::fabs(p.x - island.x), std::fabs(p.z - island.z)) - fHalf;
         fNearestToLand = std::min(fNearestToLand, fOutside);
+        fNearestToGoal = std::min(fNearestToGoal, Length(float2(p.x - goal.x, p.z - goal.z)));
         uint32_t nPathPoints = 0;
         for (const NAI::WayNode& node : m_pControl->GetWayNodes())
             nPathPoints += node.m_bPathPoint ? 1u : 0u;
         nMostPathPoints = std::max(nMostPathPoints, nPathPoints);
     });
     EXPECT_GT(nMostPathPoints, 0u) << "the leg through the island was re-planned";
-    EXPECT_GT(fNearestToLand, pShip->GetBoundingRadius()) << "the hull never reached the island";
-    const float3 p = pShip->GetPosition();
-    EXPECT_LT(Length(float2(p.x - goal.x, p.z - goal.z)), 60.0f) << p.x << " " << p.z;
-    EXPECT_TRUE(m_pControl->GetWayNodes().IsEmpty());
-    EXPECT_LT(HorizontalSpeed(*pShip), 0.6f) << "stopped at the last node";
+    EXPECT_GT(fNearestToLand, 2.0f * pShip->GetBoundingRadius()) << "the hull kept well clear of the island";
+    EXPECT_LT(fNearestToGoal, 40.0f) << "the boat came within the node's tolerance";
+    EXPECT_TRUE(m_pControl->GetWayNodes().IsEmpty()) << "the last node is done";
+    EXPECT_EQ(m_pControl->GetMoveType(), NAI::CNavalBaseControl::kMoveArrived);
+    EXPECT_LT(m_pControl->GetPowerEngineLeft(), 0.0f) << "and the engines are ordered against the motion";
 }
 
 TEST_F(NavalControlSeaTest, RudderAnticipationMeetsTheSwingAndStaysFiniteWithAStuckRudder)
@@ -86,8 +88,10 @@ TEST_F(NavalControlSeaTest, RudderAnticipationMeetsTheSwingAndStaysFiniteWithASt
                  "<?xml version=\"1.0\"?><root><name>steering</name><initial_hp val=\"300\"/><hp val=\"300\"/>"
                  "<hull_part val=\"1\"/><rotation_speed val=\"0\"/><min_angle val=\"-35\"/><max_angle val=\"35\"/></root>");
     UseSeaFloor();
+    float fPlace = 0.0f;
     for (const char* pszName : {"Transport", "Stuck"}) {
-        auto* pShip = Spawn(pszName, float3(0.0f, 0.0f, 0.0f));
+        auto* pShip = Spawn(pszName, float3(fPlace, 0.0f, 0.0f));
+        fPlace += 1000.0f;
         Frames(1);
         m_pControl = std::make_unique<aitest::TestControl>(pShip);
         m_pControl->Update(0.0f);

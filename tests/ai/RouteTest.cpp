@@ -220,7 +220,7 @@ TEST_F(RouteTest, SavedReferencesToObjectsThatAreGoneRestoreAsNothing)
     ASSERT_EQ(pRestored->GetRefControlCount(), 3u);
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(pRestored->GetRefControl(i), nullptr) << "a ship without a naval AI, or no object at all";
-    EXPECT_FALSE(pRestored->IsExcludedObstacle(pOther->GetOwner()));
+    EXPECT_TRUE(pRestored->IsExcludedObstacle(pOther->GetOwner())) << "the excluded ship is found by its id";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the speed toward a point, move types and the step without a route.
 #include "ControlFixture.h"
 
+#include "AllocationCounter.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -191,6 +193,25 @@ TEST_F(SteeringLawTest, TheSnakeSwingsToTheOtherSideOnceTurned)
     pControl->StopSnake();
     pControl->SteerToNode(ahead);
     EXPECT_EQ(pControl->GetMoveType(), NAI::CNavalBaseControl::kMoveNormal);
+}
+
+TEST_F(SteeringLawTest, FollowingARouteAllocatesNothing)
+{
+    auto pControl = MakeControl();
+    const float3 p = pControl->GetOwner()->GetPosition();
+    pControl->MoveToPoint(float3(p.x + 3000.0f, 0.0f, p.z), false, 20.0f, 0.0f);
+    pControl->MoveToPoint(float3(p.x + 3000.0f, 0.0f, p.z + 3000.0f), true, 20.0f, 0.0f);
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 40; ++i) {
+        pControl->Update(0.3f);
+        pControl->FollowWayNodes(0.3f);
+        pControl->ApplyToVessel();
+    }
+    const int nAllocations = window.Stop();
+    if (nAllocations != 0)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0) << "course checks and trims included";
+    EXPECT_EQ(pControl->GetWayNodes().GetSize(), 2u);
 }
 
 } // namespace
