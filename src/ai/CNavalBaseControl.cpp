@@ -35,12 +35,8 @@ SharedSteering& Shared()
     return shared;
 }
 
-constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 // Land and group 26: what the land probes strike.
 constexpr uint32_t kLandProbeMask = (1u << 12) | (1u << 26);
-constexpr int32_t kObjectTypeTrawler = 8;
-constexpr int32_t kObjectTypeTorpedoBoat = 9;
-constexpr int32_t kObjectTypeSkerrow = 10;
 
 // NaN becomes 0; anything else is held within [lo, hi].
 float ClampFinite(float f, float lo, float hi)

@@ -45,6 +45,11 @@ public:
     enum MoveType : int32_t { kMoveNormal = 0, kMoveSnake = 1, kMoveTurnOnSpot = 2, kMoveAstern = 3, kMoveArrived = 4 };
     enum ForcedTurnSide : int32_t { kTurnSideNone = 0, kTurnSideNegative = 1, kTurnSidePositive = 2 };
     static constexpr uint32_t kObjectTypeCount = 26;
+    static constexpr float kDegree = 3.14159265358979f / 180.0f;
+    // Object kinds the clearances tell apart.
+    static constexpr int32_t kObjectTypeTrawler = 8;
+    static constexpr int32_t kObjectTypeTorpedoBoat = 9;
+    static constexpr int32_t kObjectTypeSkerrow = 10;
 
     explicit CNavalBaseControl(CNavalObject* pOwner);
     ~CNavalBaseControl() override;

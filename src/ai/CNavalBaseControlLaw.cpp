@@ -20,7 +20,6 @@ namespace NAI {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDegree = kPi / 180.0f;
 
 float WrapAngle(float a)
 {
@@ -57,11 +56,11 @@ TypeRow RowFor(int32_t eType, float fMaxPhysical)
 float TurnAngleOf(int32_t eType)
 {
     switch (eType) {
-    case NAVAL_TYPE_CRUISER: return 3.0f * kDegree;
-    case NAVAL_TYPE_TRAWLER: return 9.0f * kDegree;
-    case NAVAL_TYPE_CUTTER: return 18.0f * kDegree;
-    case NAVAL_TYPE_TRANSPORT: return 2.0f * kDegree;
-    default: return 4.5f * kDegree;
+    case NAVAL_TYPE_CRUISER: return 3.0f * CNavalBaseControl::kDegree;
+    case NAVAL_TYPE_TRAWLER: return 9.0f * CNavalBaseControl::kDegree;
+    case NAVAL_TYPE_CUTTER: return 18.0f * CNavalBaseControl::kDegree;
+    case NAVAL_TYPE_TRANSPORT: return 2.0f * CNavalBaseControl::kDegree;
+    default: return 4.5f * CNavalBaseControl::kDegree;
     }
 }
 

@@ -15,8 +15,6 @@ namespace NAI {
 
 namespace {
 
-constexpr int32_t kObjectTypeTorpedoBoat = 9;
-
 float HorizontalDistance(const float3& a, const float3& b) { return Length(float2(a.x - b.x, a.z - b.z)); }
 float3 Flat(const float3& v) { return float3(v.x, 0.0f, v.z); }
 
