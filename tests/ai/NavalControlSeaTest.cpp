@@ -7,6 +7,8 @@
 #include "naval/CNavalRoolSection.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
+#include "platform/rigid/Actor.h"
+#include "world/WorldObjectRegistry.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -124,6 +126,46 @@ TEST_F(NavalControlSeaTest, RudderAnticipationMeetsTheSwingAndStaysFiniteWithASt
         EXPECT_FLOAT_EQ(m_pControl->GetRudderCommand(e), 1.0f) << pszName;
         m_pControl.reset();
     }
+}
+
+// An island as the registry lists it: a kind, a place and a radius.
+class TestIsland : public CAbstractInteractiveObject {
+public:
+    TypeId GetTypeId() const override { return WorldTypeIds::kIsland; }
+};
+
+TEST_F(NavalControlSeaTest, APointJustOffAShoreIsMovedOutToTheStoppingRoom)
+{
+    UseSeaFloor();
+    auto* pShip = Spawn("Elco", float3(0.0f, 0.0f, -1000.0f));
+    Frames(1);
+    m_pControl = std::make_unique<aitest::TestControl>(pShip);
+    const float R = 100.0f;
+    auto* pIsland = new TestIsland();
+    pIsland->SetBoundingRadius(R);
+    m_pRoot->AttachChild(pIsland);
+    pIsland->SetPosition(float3(0.0f, 0.0f, 0.0f));
+    WorldObjectRegistry::Register(WorldObjectRegistry::kIslands, pIsland);
+    CPhysActor land(12, false, false);
+    rigid::ShapeDesc box;
+    box.type = rigid::ShapeType::Box;
+    box.dimensions = {R, 20.0f, R};
+    box.group = 12;
+    land.GetSDKActor()->createShape(box);
+    land.DisablePlaceholderShape();
+    land.SetGlobalPosition(float3(0.0f, 0.0f, 0.0f));
+
+    EXPECT_TRUE(m_pControl->IsPointOnLand(50.0f, 50.0f));
+    EXPECT_FALSE(m_pControl->IsPointOnLand(105.0f, 0.0f));
+    EXPECT_FALSE(m_pControl->IsPointFree(true, 150.0f, 0.0f)) << "a probe 60 to the side finds the shore";
+    EXPECT_TRUE(m_pControl->IsPointFree(true, 250.0f, 0.0f));
+    // A torpedo boat keeps 0.7 of its stop distance (60) from the shore.
+    const float2 moved = m_pControl->ClearPointFromLand(105.0f, 0.0f);
+    EXPECT_NEAR(moved.x, 105.0f + (0.7f * 60.0f - 5.0f), 0.05f);
+    EXPECT_NEAR(moved.y, 0.0f, 0.05f);
+    const float2 open = m_pControl->ClearPointFromLand(400.0f, 0.0f);
+    EXPECT_FLOAT_EQ(open.x, 400.0f) << "beyond the island's reach nothing moves";
+    WorldObjectRegistry::Unregister(WorldObjectRegistry::kIslands, pIsland);
 }
 
 } // namespace
