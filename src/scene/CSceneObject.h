@@ -101,6 +101,8 @@ public:
     void ImportAnimations(const XMesh& mesh);
     // Blend-shape animations: per key the weights of the target subsets.
     void ImportBlendShapeAnimations(const XMesh& mesh);
+    // The subset and shape of a target that names a blend-shape stream.
+    void FindBlendShapeStream(const XMesh& mesh, const StringA& sName, BlendShapeWeight& weight) const;
     // The first animation named so, case ignored; -1 when none.
     int FindAnimation(const StringA& sName) const;
     uint32_t GetAnimationCount() const noexcept { return m_aAnimations.GetSize(); }

@@ -159,6 +159,37 @@ void CSceneObject::BakeAdditive(SceneObjectAnimation& additive)
         }
 }
 
+namespace {
+
+// Whether a stream of the subset holds a usable blend shape (as the subset
+// builder takes them: named "_bs", 24 bytes a vertex).
+bool IsBlendShapeStream(const XSubset& subset, const XVertexStream& stream)
+{
+    return stream.m_sName.Find(StringA("_bs")) >= 0 && subset.m_nVertexCount * 24 <= stream.m_aData.GetSize();
+}
+
+} // namespace
+
+void CSceneObject::FindBlendShapeStream(const XMesh& mesh, const StringA& sName, BlendShapeWeight& weight) const
+{
+    for (const XLevel& level : mesh.m_aLevels)
+        for (const XSubset& subset : level.m_aSubsets) {
+            int nShape = 0;
+            for (uint32_t s = 1; s < subset.m_aStreams.GetSize(); ++s) {
+                if (!IsBlendShapeStream(subset, subset.m_aStreams[s]))
+                    continue;
+                if (subset.m_aStreams[s].m_sName == sName)
+                    for (uint32_t i = 0; i < m_aSubsets.GetSize(); ++i)
+                        if (m_aSubsets[i].m_sName == subset.m_sName) {
+                            weight.nSubset = int(i);
+                            weight.nShape = nShape;
+                            return;
+                        }
+                ++nShape;
+            }
+        }
+}
+
 void CSceneObject::ImportBlendShapeAnimations(const XMesh& mesh)
 {
     for (const XAnimation& source : mesh.m_aAnimations) {
@@ -174,12 +205,16 @@ void CSceneObject::ImportBlendShapeAnimations(const XMesh& mesh)
                 continue;
             BlendShapeKey& target = *anim.aBlendShapeKeys.AddNew();
             target.fTime = anim.fDuration > 0.0f ? key.m_fTime / anim.fDuration : 0.0f;
-            for (const XBShapeNode& node : key.m_aTargets)
-                for (uint32_t i = 0; i < m_aSubsets.GetSize(); ++i)
-                    if (m_aSubsets[i].m_sName == node.m_sName) {
-                        target.aWeights.Add(BlendShapeWeight{int(i), node.m_fWeight});
-                        break;
-                    }
+            for (const XBShapeNode& node : key.m_aTargets) {
+                BlendShapeWeight weight{-1, node.m_fWeight, 0};
+                for (uint32_t i = 0; i < m_aSubsets.GetSize() && weight.nSubset < 0; ++i)
+                    if (m_aSubsets[i].m_sName == node.m_sName)
+                        weight.nSubset = int(i);
+                if (weight.nSubset < 0)
+                    FindBlendShapeStream(mesh, node.m_sName, weight);
+                if (weight.nSubset >= 0)
+                    target.aWeights.Add(weight);
+            }
         }
         if (anim.aBlendShapeKeys.IsEmpty())
             m_aAnimations.RemoveAt(m_aAnimations.GetSize() - 1);

@@ -28,9 +28,12 @@ struct AnimationTrack {
     float fParameter = 0.0f;
 };
 
+// A target of a blend-shape key: a subset, and the shape of it the target
+// names (its blend-shape stream by name; 0 when the target names the subset).
 struct BlendShapeWeight {
     int nSubset = -1;
     float fWeight = 0.0f;
+    int nShape = 0;
 };
 
 struct BlendShapeKey {

@@ -4,8 +4,10 @@
 // "Default" animation holding the nodes' bind pose; the particle meshes and
 // sprite textures; the animated samples: a torpedo tube that fires, a
 // turret that elevates and leans, and a flag that waves by blend shapes; and
-// the spring objects' cloth flag (its texture is the springs' tricolour).
+// the spring objects' cloth flag (its texture is the springs' tricolour);
+// and the people's shared bodies.
 #include "BridgeMeshes.h"
+#include "HumanMeshes.h"
 #include "MeshParts.h"
 #include "SubmarineMeshes.h"
 #include "SubsetBuilder.h"
@@ -717,5 +719,6 @@ int main(int argc, char** argv)
     XMesh flatSea = MakeFlatProjectionMesh();
     const bool sea = Save(flatSea, folder, "ENVIRONMENTS/proj_tex.vq");
     const bool bridge = SaveBridgeMeshes(folder);
-    return ok && cabin && bridge && gear && diver && particles && samples && springs && ammo && mounts && sea && decals ? 0 : 1;
+    const bool humans = SaveHumanMeshes(folder);
+    return ok && cabin && bridge && gear && diver && particles && samples && springs && ammo && mounts && sea && decals && humans ? 0 : 1;
 }
