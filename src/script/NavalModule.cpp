@@ -20,6 +20,8 @@
 #include "script/ScriptEnums.h"
 #include "script/SignalBridge.h"
 #include "view/CCamera.h"
+#include "weapons/CAirBomb.h"
+#include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CWeaponObject.h"
 #include "world/WorldServices.h"
@@ -212,6 +214,21 @@ struct NavalObjectFunctions {
                                v.IsComponentBurning(NavalKind::FromCode(NavalKind::kMachineSection)));
     }
     static void Explode(V& v) { v.Explode(); }
+    // An air bomb at a point of the vessel's frame, falling with the
+    // vessel's direction and velocity, hostile to the vessel's side.
+    static bp::object BombNaval(V& v, const float3& vcPoint)
+    {
+        RequireFiniteArgument(vcPoint, "point");
+        CAmmoTypeManager* pManager = CAmmoTypeManager::GetInstance();
+        if (!pManager->IsLoaded())
+            pManager->Load();
+        const CAmmoTypeManager::AMMO_TTX& ammo = pManager->GetAmmoType(StringA("Air_Bomb_250"));
+        const float3 vcDrop = TransformPoint(vcPoint, v.GetWorldMatrix());
+        auto* pBomb = new CAirBomb(ammo, vcDrop, v.GetDirection(), v.GetVelocity(), -1.0f,
+                                   CAmmoTypeManager::AMMO_PARAMS());
+        pBomb->SetRelation(v.GetRelation() == RELATION_ENEMY ? RELATION_FRIEND : RELATION_ENEMY);
+        return GetPythonWrapper(pBomb);
+    }
     // The point changes nothing, but one outside the world is refused.
     static void ExplodeAt(V& v, const float3& vcPoint)
     {
@@ -364,6 +381,7 @@ void RegisterNavalObject()
         .def("setTorpedoHomingMode", &V::SetTorpedoHomingMode)
         .def("trackTarget", &F::TrackTarget)
         .def("dropCharge", &V::dropCharge)
+        .def("bombNaval", &F::BombNaval)
         .def("isObjectVisible", &F::IsObjectVisible)
         .def("setBinocularLookDistanceFactor",
              &F::Finite<&V::SetBinocularLookDistanceFactor, navalscript::kFactor>)

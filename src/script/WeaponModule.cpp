@@ -4,6 +4,7 @@
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
 #include "script/SignalBridge.h"
+#include "weapons/CAirBomb.h"
 #include "weapons/CTorpedo.h"
 #include "weapons/CWeaponObject.h"
 
@@ -94,6 +95,14 @@ void RegisterTorpedo()
         .def("explode", &F::Explode);
 }
 
+void RegisterAirBomb()
+{
+    // None stands for no shooter.
+    bp::class_<CAirBomb, PythonPtr<CAirBomb>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>("AirBomb",
+                                                                                                     bp::no_init)
+        .def("ownerIs", &CAirBomb::IsShooter);
+}
+
 void RegisterWeaponObject()
 {
     using F = WeaponObjectFunctions;
@@ -152,9 +161,9 @@ void RegisterWeaponObject()
 
 } // namespace weaponscript
 
-// No air bomb exists yet: "AirBomb" comes with it, between the two.
 void RegisterWeaponModule()
 {
     weaponscript::RegisterTorpedo();
+    weaponscript::RegisterAirBomb();
     weaponscript::RegisterWeaponObject();
 }

@@ -11,6 +11,7 @@
 #include "platform/rigid/Descs.h"
 #include "view/CParticleEmitter.h"
 #include "water/WaterObject.h"
+#include "weapons/ProjectileFlight.h"
 #include "world/CRootObject.h"
 
 #include <cmath>
@@ -22,34 +23,10 @@ constexpr float kSplashCullRadius = 1.0f;
 // The people's class, in the crew library above.
 constexpr const char* kHumanTypeId = "CHumanObject::TYPEID";
 
-// The report of a ray hit on a body.
-ProjectileHitReport MakeReport(CBullet& bullet, const rigid::RaycastHit& hit, const float3& vcDirection)
-{
-    ProjectileHitReport report;
-    report.dwKind = ProjectileHitReport::kBullet;
-    report.pProjectile = &bullet;
-    report.pShape = hit.shape;
-    report.vcPoint = float3{hit.worldImpact.x, hit.worldImpact.y, hit.worldImpact.z};
-    report.vcNormal = float3{hit.worldNormal.x, hit.worldNormal.y, hit.worldNormal.z};
-    report.vcDirection = vcDirection;
-    report.fDistance = hit.distance;
-    report.u = hit.u;
-    report.v = hit.v;
-    report.dwMaterial = static_cast<uint16_t>(hit.materialIndex);
-    report.dwFlags = hit.faceID;
-    return report;
-}
-
 bool IsHuman(const CAbstractInteractiveObject* pObject)
 {
     const char* pTypeId = pObject ? pObject->GetTypeId() : nullptr;
     return pTypeId && pTypeId != CAbstract3DObject::kNoTypeId && std::strcmp(pTypeId, kHumanTypeId) == 0;
-}
-
-bool IsFreeBody(const CPhysActor& actor)
-{
-    const rigid::Actor* pSDK = actor.GetSDKActor();
-    return pSDK && pSDK->isDynamic() && !actor.IsKinematic() && actor.IsCollisionEnabled();
 }
 
 } // namespace
@@ -141,7 +118,7 @@ bool CBullet::CastRay(const float3& vcDirection, float fSpeed, float fLength)
     // A shape without a registered actor has no owner to tell: ignored.
     if (!pActor)
         return false;
-    const ProjectileHitReport report = MakeReport(*this, hit, vcDirection);
+    const ProjectileHitReport report = projectiles::MakeHitReport(*this, ProjectileHitReport::kBullet, hit, vcDirection);
     auto* pHit = dynamic_cast<CAbstractInteractiveObject*>(pActor->GetOwner());
     if (!IsValidHit(pHit))
         return false;
@@ -172,7 +149,7 @@ bool CBullet::IsValidHit(CAbstractInteractiveObject* pHit)
 
 void CBullet::PushBody(CPhysActor& actor, const float3& vcDirection, float fSpeed, const float3& vcPoint) const
 {
-    if (!IsFreeBody(actor))
+    if (!projectiles::IsFreeBody(actor))
         return;
     float3 vcImpulse = vcDirection * (fSpeed * m_fMass);
     if (actor.GetCollisionGroup() == kLimitedImpulseGroup) {

@@ -20,6 +20,7 @@
 #include "view/ParticleServices.h"
 #include "water/WaterObject.h"
 #include "weapons/CExplosion.h"
+#include "weapons/ProjectileFlight.h"
 #include "weapons/ProjectileLaunch.h"
 #include "world/CGameObject.h"
 #include "world/CRootObject.h"
@@ -59,24 +60,6 @@ float2 HorizontalUnit(const float3& v)
 {
     const float fLength = std::sqrt(v.x * v.x + v.z * v.z);
     return fLength > 0.0f ? float2{v.x / fLength, v.z / fLength} : float2{0.0f, 0.0f};
-}
-
-// Forward axis z along the facing, x = up × z, y = z × x.
-float4x3 FacingMatrix(const float3& vcPosition, const float3& vcFacing)
-{
-    const float3 z = Normalize(vcFacing);
-    const float3 x = Normalize(Cross(float3{0.0f, 1.0f, 0.0f}, z));
-    const float3 y = Normalize(Cross(z, x));
-    return float4x3{x, y, z, vcPosition};
-}
-
-// The descending extents of a box.
-void SortedExtents(const float3& vcSize, float& a, float& b)
-{
-    float e[3] = {vcSize.x, vcSize.y, vcSize.z};
-    std::sort(e, e + 3, [](float l, float r) { return l > r; });
-    a = e[0];
-    b = e[1];
 }
 
 } // namespace
@@ -142,7 +125,8 @@ void CTorpedo::CreateBody()
     }
     float a = 0.0f;
     float b = 0.0f;
-    SortedExtents(vcSize, a, b);
+    float c = 0.0f;
+    projectiles::SortedExtents(vcSize, a, b, c);
     CPhysActor* pActor = m_physModel->AddActor(false);
     // The capsule lies along the torpedo; a squat mesh gets a sphere.
     const float4x3 mAxis{float3{1.0f, 0.0f, 0.0f}, float3{0.0f, 0.0f, -1.0f}, float3{0.0f, 1.0f, 0.0f}, float3{}};
@@ -155,7 +139,7 @@ void CTorpedo::CreateBody()
 
 void CTorpedo::PlaceBody(const float3& vcPosition, const float3& vcFacing, const float3& vcVelocity)
 {
-    m_mxLocal = FacingMatrix(vcPosition, vcFacing);
+    m_mxLocal = projectiles::FacingMatrix(vcPosition, vcFacing);
     CPhysActor* pActor = GetActor();
     if (!pActor)
         return;

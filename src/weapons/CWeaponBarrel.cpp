@@ -594,6 +594,7 @@ void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractIntera
     launch.params = weapon.GetLaunchRecord();
     launch.pShooter = &shooter;
     launch.pTarget = weapon.GetTarget();
+    launch.pWeapon = &weapon;
     const uint32_t dwClass = ammo.ammo_class;
     switch (dwClass) {
     case CAmmoTypeManager::kShell:

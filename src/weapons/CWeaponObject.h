@@ -219,6 +219,7 @@ public:
     void disableFireAdvance() noexcept { m_bFireAdvance = false; }
     void EnableRangingSignal() noexcept { m_bRangingSignal = true; }
     void enableRanging() noexcept { m_bRangingRecord = true; }
+    bool IsRangingRecorded() const noexcept { return m_bRangingRecord; }
     void AddRangingRow(float fSine, float fDistance) { m_rangingTable.Add(float2{fSine, fDistance}); }
     void setLastShootTime(float fTime) noexcept { m_fLastShootTime = fTime; }
     float GetLastShootTime() const noexcept { return m_fLastShootTime; }

@@ -6,6 +6,7 @@
 
 class CAbstractInteractiveObject;
 class CWeaponBarrel;
+class CWeaponObject;
 
 // One launch as a barrel hands it to the projectile that its ammunition
 // class makes: where, how fast, for whom, and for a torpedo its course.
@@ -20,6 +21,8 @@ struct ProjectileLaunch {
     CAmmoTypeManager::AMMO_PARAMS params;
     CAbstractInteractiveObject* pShooter = nullptr;
     CAbstractInteractiveObject* pTarget = nullptr;
+    // The weapon that fires, when a weapon does.
+    CWeaponObject* pWeapon = nullptr;
     // Torpedoes: the course and its run time, the guidance, the engine delay.
     float3 vcCourse{};
     float fRunTime = 0.0f;

@@ -1,8 +1,14 @@
 #include "weapons/WeaponProjectileLaunchers.h"
 
+#include "naval/CNavalObject.h"
+#include "physics/PhysModel.h"
+#include "physics/PhysicsAPI.h"
+#include "weapons/CAirBomb.h"
 #include "weapons/CBullet.h"
 #include "weapons/CBulletManager.h"
+#include "weapons/CRocket.h"
 #include "weapons/CTorpedo.h"
+#include "weapons/CWeaponObject.h"
 
 namespace {
 
@@ -28,6 +34,35 @@ CBullet* LaunchShell(uint32_t dwClass, const ProjectileLaunch& launch)
     return pBullet;
 }
 
+// A rocket along the launch's velocity. It knows its launcher, never strikes
+// the launcher's hull on leaving the rail, and feeds the weapon's ranging
+// table with its flight when the weapon records one.
+CRocket* LaunchRocket(const ProjectileLaunch& launch)
+{
+    if (!launch.pAmmo)
+        return nullptr;
+    auto* pRocket = new CRocket(launch.vcVelocity, *launch.pAmmo, launch.vcPosition, launch.vcFacing, launch.fTime,
+                                launch.params);
+    pRocket->SetNetworkCopy(launch.bNetworkCopy);
+    if (launch.pWeapon && launch.pWeapon->IsRangingRecorded())
+        pRocket->signalFlight.connect(sigc::mem_fun(*launch.pWeapon, &CWeaponObject::AddRangingRow));
+    pRocket->SetLauncher(launch.pShooter);
+    CPhysModel* pModel = launch.pShooter ? launch.pShooter->GetPhysModel() : nullptr;
+    if (CPhysActor* pShooterActor = pModel ? pModel->GetActor(0) : nullptr)
+        PhysicsAPI::Instance().IgnorePair(pRocket->GetActor(), pShooterActor);
+    return pRocket;
+}
+
+CAirBomb* LaunchAirBomb(const ProjectileLaunch& launch)
+{
+    if (!launch.pAmmo)
+        return nullptr;
+    auto* pBomb = new CAirBomb(*launch.pAmmo, launch.vcPosition, launch.vcFacing, launch.vcVelocity, launch.fTime,
+                               launch.params);
+    pBomb->SetNetworkCopy(launch.bNetworkCopy);
+    return pBomb;
+}
+
 } // namespace
 
 CAbstractInteractiveObject* WeaponProjectileLaunchers::Launch(uint32_t dwClass, const ProjectileLaunch& launch)
@@ -38,6 +73,10 @@ CAbstractInteractiveObject* WeaponProjectileLaunchers::Launch(uint32_t dwClass, 
         return LaunchShell(dwClass, launch);
     case CAmmoTypeManager::kTorpedo:
         return CTorpedo::Launch(launch);
+    case CAmmoTypeManager::kRocket:
+        return LaunchRocket(launch);
+    case CAmmoTypeManager::kAirBomb:
+        return LaunchAirBomb(launch);
     default:
         return nullptr;
     }

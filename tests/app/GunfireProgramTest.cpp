@@ -73,4 +73,54 @@ TEST(GunfireProgram, AMissionsMachineGunOpensFireOnTheScriptsOrder)
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
 }
 
+TEST(GunfireProgram, AMissionsRocketRailAndABombDroppedOnATransportBothExplode)
+{
+    const std::string script =
+        "import _camera\nimport _common\nimport _environment\nimport _naval\n"
+        "from _common import float3\nfrom _interactive import RelationType\n"
+        "_environment.set('Ocean.xml')\n"
+        "root = _common.getRoot()\n"
+        "boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "root.attach(boat)\n"
+        "target = _naval.create('transport\\\\def.xml', RelationType.Enemy)\n"
+        "root.attach(target)\n"
+        "target.setPosition(float3(0.0, 0.0, 250.0))\n"
+        "target.setDirection(float3(1.0, 0.0, 0.0))\n"
+        "rails = []\n"
+        "for c in boat.getComponents():\n"
+        "    w = c.getWeapon() if hasattr(c, 'getWeapon') else None\n"
+        "    if w is not None and w.isRocketLauncher():\n"
+        "        rails.append(w)\n"
+        "print('salvo: rails', len(rails), flush=True)\n"
+        "rail = rails[0]\n"
+        "away = []\n"
+        "rail.signalShotOffToPython.connect(lambda rocket: away.append(1))\n"
+        "_camera.getCamera().setFreeLockOnPolicy(boat)\n"
+        "frames = 0\n\n\n"
+        "def think():\n"
+        "    global frames\n    frames += 1\n"
+        "    if frames == 40:\n"
+        "        rail.setTarget(target)\n        rail.startFire()\n        print('salvo: fire', flush=True)\n"
+        "    elif frames == 60:\n"
+        "        bomb = target.bombNaval(float3(0.0, 30.0, 0.0))\n"
+        "        print('salvo: bomb', type(bomb).__name__, bomb.ownerIs(None), bomb.getRelation() == RelationType.Friend,"
+        " flush=True)\n"
+        "    elif frames == 200:\n"
+        "        print('salvo: rockets away', len(away), flush=True)\n";
+    ProgramFolder folder(StartIni("salvo"), {}, {{"salvo.py", script}, {"salvo.xml", "<root/>\n"}},
+                         {{"NAVALS/Elco/def.xml", ArmedBoatDef()},
+                          {"NAVALS/Elco/weapon.xml", WeaponSocket("rocket_launcher", "RocketRail")}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:220"), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"salvo: rails 1", "salvo: fire", "salvo: bomb AirBomb True True", "salvo: rockets away",
+                        "Client destroyed"});
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    EXPECT_NE(log.find("Rocket 'Kate_Rocket' explodes at "), std::string::npos) << "a rocket of the rail went off";
+    EXPECT_NE(log.find("Air bomb 'Air_Bomb_250' explodes at "), std::string::npos) << "the bomb went off";
+    EXPECT_EQ(log.find("salvo: rockets away 0"), std::string::npos) << "the rail fired";
+}
+
 } // namespace

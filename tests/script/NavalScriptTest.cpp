@@ -8,6 +8,7 @@
 #include "naval/CNavalRoolSection.h"
 #include "script/NavalModule.h"
 #include "script/PythonWrapperMap.h"
+#include "weapons/CAirBomb.h"
 #include "weapons/CNavalWeaponSocket.h"
 
 #include "PythonTestSupport.h"
@@ -259,4 +260,28 @@ TEST_F(NavalScriptTest, WeaponSocketsHandOutTheirWeapons)
         "assert sockets[0].getWeapon() is tubes[0]\n");
     CNavalObject::RegisterItem("weapon_socket", nullptr);
     ASSERT_NE(Made("boat"), nullptr);
+}
+
+TEST_F(NavalScriptTest, ABombDroppedOnAVesselFallsFromItsFrameHostileToItsSide)
+{
+    std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "WEAPONS",
+                          m_data.GameData() / "WEAPONS", std::filesystem::copy_options::recursive);
+    CAmmoTypeManager::Unload();
+    Run("import _weapon\n"
+        "boat = _naval.create('elco\\\\def.xml', RelationType.Enemy)\n"
+        "friend = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "bomb = boat.bombNaval(float3(0, 30, 0))\n"
+        "other = friend.bombNaval(float3(0, 30, 0))\n"
+        "assert type(bomb).__name__ == 'AirBomb' and isinstance(bomb, _interactive.InteractiveObject)\n"
+        "assert bomb.getRelation() == RelationType.Friend and other.getRelation() == RelationType.Enemy\n"
+        "assert bomb.ownerIs(None) and not bomb.ownerIs(boat)\n");
+    ASSERT_NE(Made("boat"), nullptr);
+    ASSERT_NE(Made("friend"), nullptr);
+    bp::object bomb = m_ns["bomb"];
+    auto* pBomb = bp::extract<CAirBomb*>(bomb)();
+    ASSERT_NE(pBomb, nullptr);
+    EXPECT_EQ(pBomb->GetAmmoType()->name, StringA("Air_Bomb_250")) << "the shipped bomb";
+    EXPECT_EQ(pBomb->GetLaunchTime(), -1.0f);
+    // The bombs end with the scene; no frame reads their type after this.
+    CAmmoTypeManager::Unload();
 }

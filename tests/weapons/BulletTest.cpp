@@ -1,6 +1,7 @@
 // Shells among physics bodies: the length of a step's ray, the paused step,
 // who a shell may hit, the push it gives, the impact material, the flak
 // fuse and the splash.
+#include "ProjectileTarget.h"
 #include "TorpedoSeaFixture.h"
 
 #include "config/Profile.h"
@@ -18,43 +19,6 @@
 
 namespace weaponstest {
 namespace {
-
-// An interactive object of a kind, side and object type with one sphere
-// body, in the scene; it counts the bullet hits its body reports.
-class Target : public CAbstractInteractiveObject {
-public:
-    Target(CRootObject& root, const float3& vcCentre, float fRadius, int32_t nRelation = RELATION_ENEMY,
-           TypeId pKind = kNoTypeId, int nGroup = PhysicsAPI::GROUP_NAVAL, bool bKinematic = true)
-        : CAbstractInteractiveObject(nGroup)
-    {
-        m_pTypeId = pKind;
-        SetRelation(nRelation);
-        m_mxLocal.SetTranslation(vcCentre);
-        pActor = GetPhysModel()->AddActor(bKinematic);
-        pActor->CreateSphereShape(float3{}, fRadius);
-        pActor->UpdateMassFromShapes(0.0f, 10.0f);
-        pActor->SetGlobalPosition(vcCentre);
-        pActor->m_sigBulletHit.connect([this](const ProjectileHitReport& report) {
-            ++nHits;
-            last = report;
-        });
-        root.AttachChild(this);
-        // Listed where the game looks for living objects of its kind.
-        m_eList = pKind == WorldTypeIds::kAirPlane ? WorldObjectRegistry::kAir
-                  : pKind == WorldTypeIds::kBase   ? WorldObjectRegistry::kBases
-                  : pKind == WorldTypeIds::kIsland ? WorldObjectRegistry::kIslands
-                                                   : WorldObjectRegistry::kSea;
-        WorldObjectRegistry::Register(m_eList, this);
-    }
-    ~Target() override { WorldObjectRegistry::Unregister(m_eList, this); }
-
-    CPhysActor* pActor = nullptr;
-    int nHits = 0;
-    ProjectileHitReport last;
-
-private:
-    WorldObjectRegistry::Kind m_eList = WorldObjectRegistry::kSea;
-};
 
 // People are found by their class's text.
 const char kPersonKind[] = "CHumanObject::TYPEID";
