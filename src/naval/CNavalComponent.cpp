@@ -41,7 +41,7 @@ bool CNavalComponent::IsLargeEnough(ICamera& camera) const
         return true;
     const float3 vcCentre = GetPosition() + (box.m_vcMin + box.m_vcMax) * 0.5f;
     const float fRadius = std::sqrt(LengthSq(box.m_vcMax - box.m_vcMin)) * 0.5f;
-    return !(camera.GetProjectedSize(vcCentre, fRadius) < kMinScreenSize);
+    return !(camera.GetProjectedSize(vcCentre, fRadius) < GetMinScreenSize());
 }
 
 int32_t CNavalComponent::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod)

@@ -42,6 +42,8 @@ public:
     // A component on a hull part's "lb_" locator that a blast tears off
     // (life belts), while intact.
     virtual bool IsTornOffByBlast() const { return false; }
+    // The projected size in pixels below which it is not drawn.
+    virtual float GetMinScreenSize() const { return kMinScreenSize; }
 
     uint32_t GetHullPart() const noexcept { return m_dwHullPart; }
     const StringA& GetLocator() const noexcept { return m_sLocator; }

@@ -54,6 +54,7 @@ public:
     void SetSpeedFactor(float f) noexcept { m_fSpeedFactor = f; }
     float GetSpeedFactor() const noexcept { return m_fSpeedFactor; }
     void SetThrottleLock(bool bLock) noexcept { m_bFrobidTrottle = bLock ? 1 : 0; }
+    bool IsThrottleLocked() const noexcept { return m_bFrobidTrottle != 0; }
     // Written by the vessel's speed orders: mode, target, and (at once) all.
     void SetOrder(int nMode, float fTarget) noexcept;
     void SetOrderImmediate(int nMode, float fTarget) noexcept;

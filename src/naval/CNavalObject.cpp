@@ -8,13 +8,16 @@
 #include "edax/EdaxEditor.h"
 #include "edax/EdaxObjectRef.h"
 #include "edax/RecordField.h"
+#include "naval/CNavalCabin.h"
 #include "naval/CNavalComponent.h"
 #include "naval/CNavalDepthRoolSection.h"
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
+#include "naval/CNavalRadarAntenna.h"
 #include "naval/CNavalRoolSection.h"
 #include "naval/CNavalRudder.h"
 #include "naval/CNavalScrew.h"
+#include "naval/CNavalSearchlightSocket.h"
 #include "naval/NavalServices.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
@@ -55,12 +58,12 @@ std::array<FactoryEntry, 22>& FactoryTable()
         {"rudder", &CreateComponentOf<CNavalRudder>},
         {"screw", &CreateComponentOf<CNavalScrew>},
         {"weapon_socket", nullptr},
-        {"searchlight_socket", nullptr},
-        {"cabin", nullptr},
+        {"searchlight_socket", &CreateComponentOf<CNavalSearchlightSocket>},
+        {"cabin", &CreateComponentOf<CNavalCabin>},
         {"door", nullptr},
         {"gadget", nullptr},
         {"range_finder", nullptr},
-        {"radar_antenna", nullptr},
+        {"radar_antenna", &CreateComponentOf<CNavalRadarAntenna>},
         {"naval_crew", nullptr},
         {"battleship_crew", nullptr},
         {"boat_crew", nullptr},

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class CNavalCabin;
 class CNavalComponent;
 class CNavalMachineSection;
 class CNavalRoolSection;
@@ -411,7 +412,11 @@ public:
     AmmoSourceMap& GetAmmoSources() noexcept { return m_ammoSources; }
     // The vessel and then its first cabin take the focus (the vessel alone
     // without a cabin).
-    void SetFocusOnCabin() { SetFocus(true); }
+    void SetFocusOnCabin();
+    // True: the first cabin is shown and becomes the sub-focused object (its
+    // detailed house with it); false: it is hidden and the sub-focus cleared.
+    void SetHighDetailCabinMode(bool bHigh);
+    CNavalCabin* GetFirstCabin() const;
     void SetRepairEnabled(bool b) noexcept { m_bRepairEnabled = b; }
     bool IsRepairEnabled() const noexcept { return m_bRepairEnabled; }
     void DisableCollisionDamage() noexcept { m_bNavalCollisionDamage = m_bLandCollisionDamage = false; }

@@ -4,10 +4,8 @@
 #include "core/State.h"
 #include "edax/RecordField.h"
 #include "naval/CNavalObject.h"
-#include "naval/NavalServices.h"
 #include "scene/CSceneObject.h"
 #include "world/CGameObject.h"
-#include "world/ItemFactoryTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,20 +26,11 @@ float SpeedForDuration(float fSeconds) noexcept
     return fSeconds > CNavalRadarAntenna::kMinRotationTime && std::isfinite(fSeconds) ? 1.0f / fSeconds : 0.0f;
 }
 
-CGameObject* MakeMesh(const StringA& sFile)
-{
-    return sFile.IsEmpty() ? nullptr : dynamic_cast<CGameObject*>(CGameObject::CreateForMeshFile(sFile));
-}
-
 } // namespace navalantenna
 
 void CNavalRadarAntenna::RegisterKind()
 {
     CNavalObject::RegisterItem("radar_antenna", &navalantenna::CreateForVessel);
-    NavalCabinItems().Register("radar_antenna", [](EdaxStruct& cabin) -> EdaxStruct* {
-        auto* pCabin = dynamic_cast<CNavalComponent*>(&cabin);
-        return new CNavalRadarAntenna(pCabin ? pCabin->GetOwner() : nullptr);
-    });
 }
 
 CNavalRadarAntenna::CNavalRadarAntenna(CNavalObject* pOwner) : CNavalInteractiveComponent(pOwner)
@@ -52,26 +41,12 @@ CNavalRadarAntenna::CNavalRadarAntenna(CNavalObject* pOwner) : CNavalInteractive
 CNavalRadarAntenna::~CNavalRadarAntenna()
 {
     // Meshes a Release did not let go of (an antenna deleted outright).
-    for (CGameObject* pMesh : {m_pHiPolyMesh, m_pLoPolyMesh})
-        if (pMesh && pMesh->GetParent() != this)
-            pMesh->Release();
-}
-
-void CNavalRadarAntenna::ReleaseMeshes()
-{
-    if (m_pMesh && m_pMesh->GetParent() == this)
-        DetachChild(m_pMesh);
-    m_pMesh = nullptr;
-    for (CGameObject** ppMesh : {&m_pHiPolyMesh, &m_pLoPolyMesh}) {
-        if (*ppMesh)
-            (*ppMesh)->Release();
-        *ppMesh = nullptr;
-    }
+    m_meshes.ReleaseLoose(*this);
 }
 
 void CNavalRadarAntenna::Release()
 {
-    ReleaseMeshes();
+    m_meshes.Release(*this);
     CNavalInteractiveComponent::Release();
 }
 
@@ -108,12 +83,12 @@ bool CNavalRadarAntenna::TransferState(SaveLoadSystem::State* pState)
 void CNavalRadarAntenna::LoadXml(XmlDocument& doc)
 {
     CAbstractInteractiveObject::LoadXml(doc);
-    ReleaseMeshes();
-    m_pLoPolyMesh = navalantenna::MakeMesh(m_sLoPolyMesh);
-    m_pHiPolyMesh = navalantenna::MakeMesh(m_sHiPolyMesh);
-    UseMesh(m_pLoPolyMesh);
+    m_meshes.Release(*this);
+    m_meshes.Build(m_sHiPolyMesh, m_sLoPolyMesh);
+    m_meshes.Use(*this, false);
     // An empty name keeps index 0: the mesh's first animation stands in.
-    const CSceneObject* pScene = m_pMesh ? m_pMesh->GetMesh() : nullptr;
+    const CGameObject* pMesh = m_meshes.Current();
+    const CSceneObject* pScene = pMesh ? pMesh->GetMesh() : nullptr;
     m_nRotationAni = 0;
     m_nHideAni = 0;
     if (pScene && !m_sRotationAni.IsEmpty())
@@ -122,15 +97,6 @@ void CNavalRadarAntenna::LoadXml(XmlDocument& doc)
         m_nHideAni = pScene->FindAnimation(m_sHideAni);
     mRotationSpeed = navalantenna::SpeedForDuration(m_fRotationTime);
     mHideSpeed = navalantenna::SpeedForDuration(m_fHideTime);
-}
-
-void CNavalRadarAntenna::UseMesh(CGameObject* pMesh)
-{
-    if (m_pMesh && m_pMesh->GetParent())
-        m_pMesh->DetachFromParent();
-    m_pMesh = pMesh;
-    if (m_pMesh)
-        AttachChild(m_pMesh);
 }
 
 bool CNavalRadarAntenna::Update(const float4x3& mParentWorld)
@@ -143,8 +109,8 @@ bool CNavalRadarAntenna::Update(const float4x3& mParentWorld)
 
 void CNavalRadarAntenna::Pose(int nAnimation, float fPosition)
 {
-    if (m_pMesh)
-        m_pMesh->SetAnimationPosition(fPosition, nullptr, nAnimation);
+    if (CGameObject* pMesh = m_meshes.Current())
+        pMesh->SetAnimationPosition(fPosition, nullptr, nAnimation);
 }
 
 void CNavalRadarAntenna::Animate(float dt)

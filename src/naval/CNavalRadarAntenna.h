@@ -1,5 +1,6 @@
 #pragma once
 #include "naval/CNavalInteractiveComponent.h"
+#include "naval/NavalDetailMeshes.h"
 
 class CGameObject;
 
@@ -13,7 +14,8 @@ public:
     // A turn shorter than this has no speed: the antenna rests.
     static constexpr float kMinRotationTime = 1e-6f;
 
-    // The vessel's and the cabin's factories build it for "radar_antenna".
+    // The vessel's factory builds it for "radar_antenna" (so does a cabin's);
+    // this puts the vessel's key back after it was taken out.
     static void RegisterKind();
 
     explicit CNavalRadarAntenna(CNavalObject* pOwner);
@@ -25,15 +27,17 @@ public:
     void LoadXml(XmlDocument& doc) override;
     TypeId GetTypeId() const override { return TYPEID; }
     bool Update(const float4x3& mParentWorld) override;
-    void OnOwnerSubfocused() override { UseMesh(m_pHiPolyMesh); }
-    void OnOwnerSubfocusCleared() override { UseMesh(m_pLoPolyMesh); }
+    // The high-detail mesh while the vessel is looked at from inside; a
+    // level without a mesh leaves the other one shown.
+    void OnOwnerSubfocused() override { m_meshes.Use(*this, true); }
+    void OnOwnerSubfocusCleared() override { m_meshes.Use(*this, false); }
 
     // One step of the turn and of the hiding over dt seconds of game time.
     void Animate(float dt);
 
-    CGameObject* GetCurrentMesh() const noexcept { return m_pMesh; }
-    CGameObject* GetHiPolyMesh() const noexcept { return m_pHiPolyMesh; }
-    CGameObject* GetLoPolyMesh() const noexcept { return m_pLoPolyMesh; }
+    CGameObject* GetCurrentMesh() const noexcept { return m_meshes.Current(); }
+    CGameObject* GetHiPolyMesh() const noexcept { return m_meshes.High(); }
+    CGameObject* GetLoPolyMesh() const noexcept { return m_meshes.Low(); }
     int GetRotationAnimation() const noexcept { return m_nRotationAni; }
     int GetHideAnimation() const noexcept { return m_nHideAni; }
     float GetHidePosition() const noexcept { return m_fHidePosition; }
@@ -48,16 +52,11 @@ public:
     float mRotationAniWeight = 0.0f;
 
 private:
-    // The other mesh leaves the antenna and this one (null: none) is hung.
-    void UseMesh(CGameObject* pMesh);
-    void ReleaseMeshes();
     void Pose(int nAnimation, float fPosition);
 
     StringA m_sLoPolyMesh;
     StringA m_sHiPolyMesh;
-    CGameObject* m_pLoPolyMesh = nullptr;
-    CGameObject* m_pHiPolyMesh = nullptr;
-    CGameObject* m_pMesh = nullptr;
+    NavalDetailMeshes m_meshes;
     StringA m_sRotationAni;
     int m_nRotationAni = 0;
     StringA m_sHideAni;

@@ -28,6 +28,7 @@ public:
     float GetRotationSpeed() const noexcept { return m_rotationSpeed; }
     int GetRotateForceDir() const noexcept { return m_rotateForceDir; }
     void SetForbidRool(bool bForbid) noexcept { m_bForbidRool = bForbid ? 1 : 0; }
+    bool IsRoolForbidden() const noexcept { return m_bForbidRool != 0; }
 
 protected:
     sigc::connection m_connPhysicsStep;

@@ -55,6 +55,12 @@ public:
     virtual void SendDeath() {}
     // A server tells the clients that the vessel breaks at a weld.
     virtual void SendDivision(uint32_t dwWeld) { (void)dwWeld; }
+    // A flare fired from the vessel's cabin, for the other peers to fire.
+    virtual void SendSignalFlare(const float3& vcPosition, const float3& vcVelocity)
+    {
+        (void)vcPosition;
+        (void)vcVelocity;
+    }
 };
 
 // A crew manager's counts (the crew classes implement it).

@@ -6,13 +6,16 @@
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "naval/CNavalBubbleEmitter.h"
+#include "naval/CNavalCabin.h"
 #include "naval/CNavalDepthRoolSection.h"
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalObject.h"
+#include "naval/CNavalRadarAntenna.h"
 #include "naval/CNavalRoolSection.h"
 #include "naval/CNavalRudder.h"
 #include "naval/CNavalScrew.h"
+#include "naval/CNavalSearchlightSocket.h"
 #include "naval/NavalKinds.h"
 #include "physics/PhysModel.h"
 #include "script/PythonWrapperMap.h"
@@ -23,6 +26,7 @@
 #include "weapons/CAirBomb.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponObject.h"
 #include "world/WorldServices.h"
 
@@ -270,7 +274,7 @@ struct NavalObjectFunctions {
     static StringA LogicalName(const V& v) { return v.GetLogicalName(); }
     static void SetSkin(V& v, const StringA& sSkin) { v.setSkin(sSkin); }
     static void ReplaceTexture(V& v, const StringA& sFrom, const StringA& sTo) { v.ReplaceHullTexture(sFrom, sTo); }
-    static void SetHighDetailCabinMode(V& v, bool) { v.SetSubfocusedObject(nullptr); }
+    static void SetHighDetailCabinMode(V& v, bool bHigh) { v.SetHighDetailCabinMode(bHigh); }
     static void Nothing(V&) {}
     static bp::list Components(const V& v)
     {
@@ -325,6 +329,14 @@ struct NavalComponentFunctions {
     static bp::object Weapon(const CNavalWeaponSocket& s) { return GetPythonWrapper(s.GetWeapon()); }
     static sigc::signal<void()>& MachineDamage(CNavalMachineSection& s) { return s.signalDamage; }
     static sigc::signal<void()>& TankDamage(CNavalFuelTank& t) { return t.signalDamage; }
+    // ---- the bridge ----
+    static bp::object CabinSight(const CNavalCabin& c) { return GetPythonWrapper(c.GetTorpedoSight()); }
+    static bp::object CabinLight(const CNavalCabin& c) { return GetPythonWrapper(c.GetSearchlight()); }
+    // The crews' module gives the helm team its script class; until then a
+    // script sees no team.
+    static bp::object CabinTeam(const CNavalCabin&) { return bp::object(); }
+    static bp::object SocketLight(const CNavalSearchlightSocket& s) { return GetPythonWrapper(s.GetSearchlight()); }
+    static void TrackTarget(CTorpedoSight& sight, CAbstractInteractiveObject* pTarget) { sight.trackTarget(pTarget); }
 };
 
 namespace navalscript {
@@ -474,11 +486,27 @@ void RegisterNavalComponents()
     auto internal = [](auto pfn) { return bp::make_function(pfn, bp::return_internal_reference<>()); };
     bp::class_<CNavalComponent, PythonPtr<CNavalComponent>, bp::bases<CAbstractInteractiveObject>,
                boost::noncopyable>("Component", bp::no_init);
+    bp::class_<CNavalCabin, PythonPtr<CNavalCabin>, bp::bases<CNavalComponent>, boost::noncopyable>("Cabin",
+                                                                                                   bp::no_init)
+        .def("getTorpedoSight", &F::CabinSight)
+        .def("getSearchLight", &F::CabinLight)
+        .def("fireSignalFlare", &CNavalCabin::fireSignalFlare)
+        .def("getTeam", &F::CabinTeam);
+    bp::class_<CTorpedoSight, PythonPtr<CTorpedoSight>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>(
+        "TorpedoSight", bp::no_init)
+        .def("trackTarget", &F::TrackTarget)
+        .def("setZoomMode", &CTorpedoSight::setZoomMode)
+        .def("isZoomMode", &CTorpedoSight::isZoomMode)
+        .def("isBinocular", &CTorpedoSight::isBinocular);
     PlainComponent<CNavalDepthRoolSection>("DepthRoolSection");
     PlainComponent<CNavalRoolSection>("RoolSection");
     PlainComponent<CNavalRudder>("Rudder");
     PlainComponent<CNavalScrew>("Screw");
     PlainComponent<CNavalBubbleEmitter>("BubbleEmitter");
+    PlainComponent<CNavalRadarAntenna>("RadarAntenna");
+    bp::class_<CNavalSearchlightSocket, PythonPtr<CNavalSearchlightSocket>, bp::bases<CNavalComponent>,
+               boost::noncopyable>("SearchlightSocket", bp::no_init)
+        .def("getSearchlight", &F::SocketLight);
     bp::class_<CNavalWeaponSocket, PythonPtr<CNavalWeaponSocket>, bp::bases<CNavalComponent>, boost::noncopyable>(
         "WeaponSocket", bp::no_init)
         .def("getWeapon", &F::Weapon);

@@ -3,6 +3,7 @@
 #include "core/StringA.h"
 #include "core/Vector.h"
 #include "edax/EdaxStruct.h"
+#include "naval/NavalCabinParts.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/ObjectPtr.h"
 
@@ -22,7 +23,7 @@ extern ObjectPtr g_pTorpedoSightTarget;
 // launch record, drives its dials and look-at constraints from it, and lets
 // the camera look along its two sights in zoom mode. A binocular sight is
 // never drawn; an overlay on the screen stands for it.
-class CTorpedoSight : public CAbstractInteractiveObject {
+class CTorpedoSight : public CAbstractInteractiveObject, public INavalCabinSight {
 public:
     // Its identity only: no other class shares it and it names nothing.
     static const char TYPEID[];
@@ -109,7 +110,7 @@ public:
 
     // Binds the dials, constraints and locators to the displayed mesh (the
     // high-detail one; none without it) and hangs it under the sight.
-    void UseMesh();
+    void UseMesh() override;
 
     // ---- the firing solution ----
     // The launcher cycle, the aim point with the gaze, hit or miss and the

@@ -9,6 +9,8 @@
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CExplosion.h"
 #include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CTorpedoSight.h"
+#include "world/ItemFactoryTable.h"
 #include "weapons/WeaponProjectileLaunchers.h"
 
 #include "../naval/SeaSceneFixture.h"
@@ -46,8 +48,10 @@ protected:
             fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
         fs::copy_file(built / "settings.xml", m_data.GameData() / "settings.xml");
         // What the program registers at start-up for weapons: the boat's
-        // sockets, the projectiles, the explosions and their pushes.
+        // sockets and its cabin's sight, the projectiles, the explosions
+        // and their pushes.
         CNavalWeaponSocket::RegisterKind();
+        CTorpedoSight::RegisterKind();
         CAmmoTypeManager::Unload();
         CAmmoTypeManager::GetInstance()->Load();
         ProjectileLaunchers::Set(&m_launchers);
@@ -66,6 +70,7 @@ protected:
         DisconnectExplosionSlots();
         CAmmoTypeManager::Unload();
         CNavalObject::RegisterItem("weapon_socket", nullptr);
+        NavalCabinItems().Unregister("torpedo_sight");
     }
 
     // Runs a mission of the game data on the scene; a copy of the shipped

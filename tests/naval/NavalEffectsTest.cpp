@@ -14,6 +14,7 @@
 #include "soundscene/CNavalSoundsPresetManager.h"
 #include "view/ParticleSystem.h"
 #include "world/CGameObject.h"
+#include "world/ItemFactoryTable.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -71,8 +72,10 @@ public:
 TEST_F(NavalEffectsTest, LoadingHangsHullPartsGearFoamAndSoundsOnTheMeshes)
 {
     CNavalObject::RegisterItem("weapon_socket", &SocketStandIn::Create);
+    NavalCabinItems().Register("torpedo_sight", [](EdaxStruct&) -> EdaxStruct* { return new SocketStandIn(nullptr); });
     CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
     CNavalObject::RegisterItem("weapon_socket", nullptr);
+    NavalCabinItems().Unregister("torpedo_sight");
     auto* pHull = dynamic_cast<CGameObject*>(pVessel->GetHullPartObject(0));
     ASSERT_NE(pHull, nullptr);
     ASSERT_NE(pHull->GetMesh(), nullptr);

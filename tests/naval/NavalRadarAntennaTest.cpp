@@ -3,6 +3,7 @@
 #include "NavalFixture.h"
 
 #include "core/State.h"
+#include "naval/CNavalCabin.h"
 #include "naval/CNavalRadarAntenna.h"
 #include "world/CGameObject.h"
 #include "world/ItemFactoryTable.h"
@@ -165,7 +166,6 @@ TEST_F(NavalRadarAntennaTest, TheVesselsSubFocusSwitchesBetweenItsTwoMeshes)
 
 TEST_F(NavalRadarAntennaTest, BothFactoriesBuildItWhateverTheCaseOfTheName)
 {
-    CNavalRadarAntenna::RegisterKind();
     CNavalObject vessel;
     for (const char* pszName : {"radar_antenna", "RADAR_Antenna"}) {
         SCOPED_TRACE(pszName);
@@ -173,15 +173,19 @@ TEST_F(NavalRadarAntennaTest, BothFactoriesBuildItWhateverTheCaseOfTheName)
         EXPECT_NE(dynamic_cast<CNavalRadarAntenna*>(pMade), nullptr);
         EXPECT_EQ(dynamic_cast<CNavalComponent*>(pMade)->GetOwner(), &vessel);
         delete pMade;
-        CNavalRadarAntenna carrier(&vessel);
-        EdaxStruct* pOnCabin = NavalCabinItems().Create(pszName, carrier);
+        CNavalCabin cabin(&vessel);
+        EdaxStruct* pOnCabin = cabin.CreateItem(pszName);
         ASSERT_NE(dynamic_cast<CNavalRadarAntenna*>(pOnCabin), nullptr);
         EXPECT_EQ(dynamic_cast<CNavalComponent*>(pOnCabin)->GetOwner(), &vessel);
         delete pOnCabin;
     }
     EXPECT_EQ(CNavalRadarAntenna(nullptr).GetTypeId(), CNavalRadarAntenna::TYPEID);
     CNavalObject::RegisterItem("radar_antenna", nullptr);
-    NavalCabinItems().Unregister("radar_antenna");
+    EXPECT_EQ(vessel.CreateItem("radar_antenna"), nullptr);
+    CNavalRadarAntenna::RegisterKind();
+    EdaxStruct* pAgain = vessel.CreateItem("radar_antenna");
+    EXPECT_NE(dynamic_cast<CNavalRadarAntenna*>(pAgain), nullptr) << "the key is put back";
+    delete pAgain;
 }
 
 TEST_F(NavalRadarAntennaTest, SavesItsFlagsAndSpeedsAndRefusesBrokenNumbers)

@@ -3,13 +3,17 @@
 // the component classes, and bad names and numbers.
 #include "../naval/NavalFixture.h"
 
+#include "naval/CNavalCabin.h"
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalRoolSection.h"
 #include "script/NavalModule.h"
 #include "script/PythonWrapperMap.h"
 #include "weapons/CAirBomb.h"
+#include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CTorpedoSight.h"
+#include "world/ItemFactoryTable.h"
 
 #include "PythonTestSupport.h"
 
@@ -283,5 +287,47 @@ TEST_F(NavalScriptTest, ABombDroppedOnAVesselFallsFromItsFrameHostileToItsSide)
     EXPECT_EQ(pBomb->GetAmmoType()->name, StringA("Air_Bomb_250")) << "the shipped bomb";
     EXPECT_EQ(pBomb->GetLaunchTime(), -1.0f);
     // The bombs end with the scene; no frame reads their type after this.
+    CAmmoTypeManager::Unload();
+}
+
+// The boat's bridge as scripts see it: the cabin with its sight, its light
+// and its flares, the searchlight socket, and the detailed cabin mode.
+TEST_F(NavalScriptTest, TheCabinHandsOutItsSightAndTheBoatShowsItsDetailedHouse)
+{
+    std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "WEAPONS",
+                          m_data.GameData() / "WEAPONS", std::filesystem::copy_options::recursive);
+    // The ammunition table of an earlier test holds meshes that ended with it.
+    CAmmoTypeManager::Unload();
+    CNavalWeaponSocket::RegisterKind();
+    CTorpedoSight::RegisterKind();
+    Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "cabins = [c for c in boat.getComponents() if isinstance(c, _naval.Cabin)]\n"
+        "assert len(cabins) == 1 and isinstance(cabins[0], _naval.Component), cabins\n"
+        "cabin = cabins[0]\n"
+        "sight = cabin.getTorpedoSight()\n"
+        "assert isinstance(sight, _naval.TorpedoSight) and not isinstance(sight, _naval.Component)\n"
+        "assert sight is cabin.getTorpedoSight()\n"
+        "assert sight.isBinocular() == 0 and type(sight.isBinocular()) is int\n"
+        "sight.setZoomMode(True)\n"
+        "assert sight.isZoomMode() is True\n"
+        "sight.trackTarget(None)\n"
+        "assert cabin.getSearchLight() is None and cabin.getTeam() is None\n"
+        "cabin.fireSignalFlare()\n"
+        "sockets = [c for c in boat.getComponents() if isinstance(c, _naval.SearchlightSocket)]\n"
+        "assert len(sockets) == 1 and sockets[0].getSearchlight() is None\n"
+        "assert issubclass(_naval.RadarAntenna, _naval.Component)\n"
+        "boat.setHighDetailCabinMode(True)\n");
+    CNavalObject::RegisterItem("weapon_socket", nullptr);
+    NavalCabinItems().Unregister("torpedo_sight");
+    CNavalObject* pBoat = Made("boat");
+    ASSERT_NE(pBoat, nullptr);
+    CNavalCabin* pCabin = pBoat->GetFirstCabin();
+    ASSERT_NE(pCabin, nullptr);
+    EXPECT_EQ(pCabin->GetMesh(), pCabin->GetHiPolyMesh());
+    EXPECT_EQ(pBoat->GetSubfocusedObject(), pCabin);
+    Run("boat.setHighDetailCabinMode(False)\n");
+    EXPECT_EQ(pCabin->GetMesh(), pCabin->GetLoPolyMesh());
+    EXPECT_TRUE(pCabin->IsHidden());
+    EXPECT_EQ(pBoat->GetSubfocusedObject(), nullptr);
     CAmmoTypeManager::Unload();
 }

@@ -8,6 +8,8 @@
 #include "config/ICamera.h"
 #include "config/Profile.h"
 #include "config/ProfileManager.h"
+#include "naval/CNavalCabin.h"
+#include "naval/NavalServices.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponAmmoClip.h"
@@ -499,3 +501,32 @@ TEST_F(TorpedoSightTest, TheMarkerShowsAHitOnlyOnceThePointerReachedItsSide)
 }
 
 } // namespace
+
+// The boat's sight as its cabin carries it: hung on the wheelhouse, it
+// solves for the boat's tubes as the sight read on its own does.
+TEST_F(TorpedoSightTest, TheSightInTheBoatsCabinSolvesForItsTubes)
+{
+    CTorpedoSight::RegisterKind();
+    CNavalObject* pBoat = Own(Load("NAVALS/Elco/def.xml"));
+    NavalCabinItems().Unregister("torpedo_sight");
+    CNavalCabin* pCabin = pBoat->GetFirstCabin();
+    ASSERT_NE(pCabin, nullptr);
+    auto* pSight = dynamic_cast<CTorpedoSight*>(pCabin->GetTorpedoSight());
+    ASSERT_NE(pSight, nullptr);
+    pBoat->SetHighDetailCabinMode(true);
+    EXPECT_EQ(pSight->GetParent(), pCabin->GetHiPolyMesh());
+    pCabin->SetSubfocusedObject(pSight);
+    EXPECT_TRUE(pSight->IsInFocus());
+    EXPECT_TRUE(m_seam.bContext);
+    PlacedVessel* pTarget = Target(AtAngle(1.5708f, 1000.0f));
+    pSight->trackTarget(pTarget);
+    pSight->Update(pCabin->GetWorldMatrixRelative());
+    // Launcher 0 sits to port: the pointer heads for -90.
+    EXPECT_GE(pSight->GetLauncherIndex(), 0);
+    EXPECT_FLOAT_EQ(pSight->torpedo_pointer.target_seed, -90.0f);
+    EXPECT_FLOAT_EQ(pSight->torpedo_velocity.target_seed, 23.0f);
+    for (int i = 0; i < CTorpedoSight::kDialCount; ++i)
+        EXPECT_GE(pSight->Dial(i).m_iLocator, 0) << i;
+    pCabin->SetSubfocusedObject(nullptr);
+    EXPECT_FALSE(pSight->IsInFocus());
+}

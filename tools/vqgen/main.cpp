@@ -56,6 +56,7 @@ XMesh MakeTorpedoBoat()
         {"lb_engine", {0.0f, 0.0f, -6.5f}},
         {"lb_steer", {0.0f, 0.3f, -10.0f}},
         {"cabin", {0.0f, 1.0f, 1.25f}},
+        {"searchlight", {0.0f, 1.0f, 4.2f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
     return mesh;
