@@ -45,4 +45,8 @@ public:
     StringA navalKillerPlayer;
     // Not saved: the vessel's object kind at registration (picks its icon).
     int m_nObjectType = 0;
+    // Not saved: crew casualties by post kind (0 and 1), counted once per
+    // member and state.
+    uint32_t woundedByPost[2] = {};
+    uint32_t killedByPost[2] = {};
 };

@@ -610,14 +610,6 @@ int CNavalObject::GetCrewSurvivors() const
     return GetCrewCount();
 }
 
-void CNavalObject::UpdateMissionStats()
-{
-    if (!m_pMissionStats)
-        return;
-    m_pMissionStats->survivedCrew = GetCrewSurvivors();
-    m_pMissionStats->hitPointPrc = static_cast<int>(GetDamage() * 100.0f);
-}
-
 void CNavalObject::QueueChangedComponent(int32_t nIndex)
 {
     if (nIndex >= 0)

@@ -3,6 +3,8 @@
 #include "config/ScriptSignals.h"
 #include "core/Array.h"
 #include "core/List.h"
+#include "core/RefClass.h"
+#include "core/RefPtr.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
 #include "naval/NavalEffectRecords.h"
@@ -22,6 +24,7 @@
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,6 +40,8 @@ class IShellHit;
 struct ProjectileHitReport;
 struct PhysContactInfo;
 class INavalAI;
+class INavalTargetFilter;
+struct NavalCrewMember;
 class INavalChargeLauncher;
 class CStubObject;
 class INavalSyncObject;
@@ -235,10 +240,18 @@ public:
     virtual NavalType GetNavalType() const;
     using CAbstractInteractiveObject::SetHP;
     virtual void SetHP(float fValue);
+    // How far the vessel attacks a naval type (0: any) from: its detection
+    // filter's distances, or its own look distance without a filter.
+    virtual float GetAttackDistance(int32_t nNavalType) const;
     // Every cannon hatch starts toward open or closed; the longest time
     // one still needs.
     virtual float PrepareToAlarm(bool bOpen);
     virtual void ForceToAlarm(bool bOpen);
+    // The crew is called to stations (nothing without a crew).
+    virtual void NotifyCrew();
+    // Lit by searchlights for more than 3 s.
+    using CAbstractInteractiveObject::IsSearchLighted;
+    virtual bool IsSearchLighted() const;
     virtual void ResetMaxSpeed() { m_fCurrentMaxPhysicalSpeed = maximum_speed; }
 
     // Mission statistics.
@@ -254,6 +267,68 @@ public:
     CMissionNavalStats* GetStatsRecord() const override { return m_pMissionStats; }
     void SetStatsRecord(CMissionNavalStats* pRecord) override { m_pMissionStats = pRecord; }
     void UpdateMissionStats() override;
+
+    // ---- detection, weapons, statistics and overrides ----
+    // (CNavalObjectServices.cpp, CNavalObjectWeapons.cpp)
+    // The network dirty bit of the hit points.
+    static constexpr uint32_t kDirtyHP = 0x2;
+    static constexpr float kSearchLightedTime = 3.0f;
+    // The farthest a vessel detects at while its radar is off.
+    static constexpr float kRadarlessDetection = 1200.0f;
+    using LookingParams = std::array<float, 8>;
+    // The object type the detection settings of a naval type address (0:
+    // every type).
+    static int32_t ObjectTypeOfNavalType(int32_t nNavalType) noexcept;
+    // The detection settings of the AI's filter for a naval type; each
+    // does nothing without a filter.
+    void SetRecognizingParams(float fFirst, float fSecond, int32_t nNavalType);
+    void SetDetailLookingParams(const LookingParams& params, int32_t nNavalType);
+    // The looking parameters (p1, p2, 0, 0, p3, p3, p4, p4).
+    void SetLookingParams(float p1, float p2, float p3, float p4, int32_t nNavalType);
+    void SetNonVisibleNaval(uint32_t dwObjectId);
+    void UnsetNonVisibleNaval(uint32_t dwObjectId);
+    // Queries of the filter; false or 0 without one.
+    bool IsTypeEnemyObjectVisible(int32_t nObjectType) const;
+    float GetRecognizingProc() const;
+    // A vessel whose AI has no weapons rams (false without an AI).
+    bool IsCamicadze() const;
+    // With a filter: the looking parameters of an object type (0: every
+    // type) become (d, d, 0, 0, 1, 1, 0, 0); without one the vessel's own
+    // look distance. False (logged) for a type outside the table.
+    bool SetLookDistance(float fDistance, int32_t nObjectType);
+    using CAbstractInteractiveObject::SetLookDistance;
+    // The filter's night look distance of an object type (0: every type);
+    // a type outside the table is refused (logged).
+    void SetNightLookDistance(float fDistance, int32_t nObjectType) override;
+    bool IsVisibleToMySide(const CAbstractInteractiveObject* pOther) const override;
+    bool IsObjectVisible(const CAbstractInteractiveObject* pOther) const override;
+    bool HasHostileTarget() const override;
+    // The water taken in as a percentage of the vessel's own mass.
+    float GetFloodPercent() const;
+    void MarkHPDirty() noexcept { MarkNetworkDirty(kDirtyHP); }
+    // A new reference to the vessel's HUD info bar; null without one.
+    RefPtr<RefClass<0>> GetInfoBar() const;
+    // A crew member wounded or killed: counted once per state in the
+    // statistics record, by the member's post kind.
+    void CountCasualty(NavalCrewMember& member, bool bKilled);
+    // The info bar takes the relation's colour.
+    void SetRelation(int32_t nRelation) override;
+    // A first attack by an object the vessel sees raises signalEnemyAttack.
+    void SetLastAttacker(CAbstract3DObject* pObject) override;
+    float GetLastAttackTime() const noexcept { return m_fLastAttackTime; }
+    // The vessel's own preparation, then its AI's.
+    bool PrepareSave() override;
+    // The weapons of the sockets: the ammunition of every weapon but the
+    // torpedo launchers (or of the torpedo launchers alone) becomes
+    // unlimited or limited again in the vessel's stocks.
+    void SetInfinityAmmo(bool bInfinite);
+    void SetTorpedoInfinityAmmo(bool bInfinite);
+    void SetTorpedoLaunchersFlag(bool bOn);
+    // Marks every socket weapon of that exact name as a debug weapon.
+    void SetDebugWeapon(const StringA& sName);
+    // The first weapon socket holding the weapon is released and leaves the
+    // component list; false when none holds it.
+    bool RemoveWeaponSocket(const CAbstractInteractiveObject* pWeapon);
 
     // Components.
     const LIST<CNavalComponent*>& GetComponentList() const noexcept { return m_vecComponent; }
@@ -711,6 +786,7 @@ protected:
     bool m_bDeathTimeTaken = false;
     // The foam spots over the going-down hull; their effects end with them.
     std::vector<std::unique_ptr<FoamSpot>> m_foamSpots;
+    float m_fLastAttackTime = 0.0f;
 };
 
 // A unit vector square to the direction, turned about it by the angle

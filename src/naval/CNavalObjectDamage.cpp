@@ -126,6 +126,7 @@ void CNavalObject::OnDamageChanged()
     UpdateMissionStats();
     CAbstractInteractiveObject::OnDamageChanged();
     m_dwChangeFlags |= 0x2;
+    MarkHPDirty();
 }
 
 void CNavalObject::RepairStep()

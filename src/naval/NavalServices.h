@@ -1,13 +1,17 @@
 #pragma once
+#include "core/RefClass.h"
+#include "core/RefPtr.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
 
+#include <array>
 #include <cstdint>
 
 class CAbstract3DObject;
 class CAbstractInteractiveObject;
 class CNavalMachineSection;
 class CNavalObject;
+class INavalTargetFilter;
 
 // What a vessel needs of the subsystems above it (AI, crews, HUD, network,
 // cameras' policies, weapons). Each is inert until the subsystem that
@@ -39,6 +43,57 @@ public:
     virtual void LeaveAggressorList() {}
     virtual void JoinAggressorList() {}
     virtual void OnOwnerDead() {}
+
+    // ---- detection ----
+    // The AI's detection filter; null when it has none, and then the
+    // vessel's detection settings do nothing and its queries answer false.
+    virtual INavalTargetFilter* GetFilter() const { return nullptr; }
+    // The AI's share of preparing a save (after the vessel's own).
+    virtual void PrepareSave() {}
+};
+
+// The detection filter of a vessel's AI: what each object type must be to
+// be seen and recognised, and what the filter knows of the world.
+class INavalTargetFilter {
+public:
+    // One entry per object type (OBJECT_TYPE value).
+    static constexpr int32_t kObjectTypes = 26;
+    // Distances (minimum, maximum), velocities (minimum, maximum) and four
+    // probabilities.
+    using LookingParams = std::array<float, 8>;
+
+    // The recognition pair of one object type.
+    virtual void SetRecognizingParams(int32_t nObjectType, float fFirst, float fSecond) = 0;
+    // Object type 0 sets every type but the torpedo's; the overall
+    // detection distance follows.
+    virtual void SetLookingParams(int32_t nObjectType, const LookingParams& params) = 0;
+    virtual LookingParams GetLookingParams(int32_t nObjectType) const = 0;
+    // The largest first looking parameter over the types but the torpedo's.
+    virtual float GetDetectionDistance() const = 0;
+    virtual void SetNightLookDistance(int32_t nObjectType, float fDistance) = 0;
+    // Vessels (by object id) the filter treats as invisible.
+    virtual void SetNonVisibleNaval(uint32_t dwObjectId) = 0;
+    virtual void UnsetNonVisibleNaval(uint32_t dwObjectId) = 0;
+    virtual bool IsTypeEnemyObjectVisible(int32_t nObjectType) const = 0;
+    virtual bool IsObjectVisible(const CAbstractInteractiveObject& other) const = 0;
+    virtual bool IsVisibleToMySide(const CAbstractInteractiveObject& other) const = 0;
+    virtual bool HasHostileTarget() const = 0;
+    // How far the recognition of the current object has got.
+    virtual float GetRecognizingProc() const = 0;
+
+protected:
+    ~INavalTargetFilter() = default;
+};
+
+// A crew member as the vessel's casualty count sees it (a person of a crew
+// carries one).
+struct NavalCrewMember {
+    static constexpr uint32_t kUnhurt = 0;
+    static constexpr uint32_t kWounded = 1;
+    static constexpr uint32_t kKilled = 2;
+    uint32_t dwCasualtyState = kUnhurt;
+    // The member's post: below 0.05 counts as post kind 0, else kind 1.
+    float fPost = 0.0f;
 };
 
 // The vessel's copy in a network game.
@@ -91,6 +146,13 @@ public:
     // is ready at once and has no alarm to sound.
     virtual bool IsReady() const { return true; }
     virtual void SetAlarm(bool bOn) { (void)bOn; }
+    // An event for the whole crew at a game time (16: the vessel calls its
+    // crew to stations).
+    virtual void OnCrewEvent(int32_t nEvent, float fTime)
+    {
+        (void)nEvent;
+        (void)fTime;
+    }
 
 protected:
     ~INavalCrewDuties() = default;
@@ -182,6 +244,20 @@ public:
         (void)fScale;
         (void)fRotation;
         return false;
+    }
+
+    // ---- the vessel's HUD info bar ----
+    // Its fill colour (0xAARRGGBB); nothing when the vessel has no bar.
+    virtual void SetInfoBarColour(CNavalObject& vessel, uint32_t dwArgb)
+    {
+        (void)vessel;
+        (void)dwArgb;
+    }
+    // A new reference to the bar (a widget of the HUD); null without one.
+    virtual RefPtr<RefClass<0>> GetInfoBar(const CNavalObject& vessel)
+    {
+        (void)vessel;
+        return nullptr;
     }
 };
 

@@ -28,6 +28,7 @@
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponObject.h"
+#include "world/WorldObjectRegistry.h"
 #include "world/WorldServices.h"
 
 #include <boost/python.hpp>
@@ -311,6 +312,53 @@ struct NavalObjectFunctions {
     static ScriptSignalObject& ReleaseNavalSignal() { return CNavalObject::ReleaseNavalSignal(); }
 };
 
+// "NavalObject"'s detection settings, weapon switches and sight queries.
+struct NavalServiceFunctions {
+    using V = CNavalObject;
+
+    static void SetLookDistance(V& v, float fDistance, OBJECT_TYPE eType)
+    {
+        RequireFiniteArgument(fDistance, "distance");
+        v.SetLookDistance(fDistance, eType);
+    }
+    static float DetailLookingMaxDist(const V& v) { return v.GetAttackDistance(NAVAL_TYPE_ALL); }
+    static void ReleaseWeapon(V& v, CAbstractInteractiveObject* pWeapon) { v.RemoveWeaponSocket(pWeapon); }
+    static void SetRecognizingParams(V& v, float fFirst, float fSecond, NavalType eType)
+    {
+        RequireFiniteArgument(fFirst, "first");
+        RequireFiniteArgument(fSecond, "second");
+        v.SetRecognizingParams(fFirst, fSecond, eType);
+    }
+    static void SetLookingParams(V& v, float fMin, float fMax, float p1, float p2, NavalType eType)
+    {
+        for (float f : {fMin, fMax, p1, p2})
+            RequireFiniteArgument(f, "looking parameter");
+        v.SetLookingParams(fMin, fMax, p1, p2, eType);
+    }
+    static void SetDetailLookingParams(V& v, float a, float b, float c, float d, float e, float f, float g, float h,
+                                       NavalType eType)
+    {
+        const CNavalObject::LookingParams params{a, b, c, d, e, f, g, h};
+        for (float x : params)
+            RequireFiniteArgument(x, "looking parameter");
+        v.SetDetailLookingParams(params, eType);
+    }
+    static void SetNonVisibleNaval(V& v, CNavalObject* pOther)
+    {
+        if (pOther)
+            v.SetNonVisibleNaval(GetWorldObjectId(pOther));
+    }
+    static void UnsetNonVisibleNaval(V& v, CNavalObject* pOther)
+    {
+        if (pOther)
+            v.UnsetNonVisibleNaval(GetWorldObjectId(pOther));
+    }
+    static bool IsTypeEnemyObjectVisible(const V& v, OBJECT_TYPE eType)
+    {
+        return IsWorldObjectAlive(&v) && v.IsTypeEnemyObjectVisible(eType);
+    }
+};
+
 // The members of the component classes.
 struct NavalComponentFunctions {
     static float HP(const CNavalMachineSection& s) { return s.GetHP(); }
@@ -350,6 +398,26 @@ void ValueList(bp::enum_<E>& e, std::initializer_list<std::pair<const char*, int
 }
 
 enum NavalStatus : int {};
+
+template <class Class>
+void RegisterNavalObjectServices(Class& naval)
+{
+    using F = NavalServiceFunctions;
+    using V = CNavalObject;
+    naval.def("setInfinityAmmo", &V::SetInfinityAmmo)
+        .def("setDebugWeapon", &V::SetDebugWeapon)
+        .def("releaseWeapon", &F::ReleaseWeapon)
+        .def("setLookDistance", &F::SetLookDistance)
+        .def("getDetailLookingMaxDist", &F::DetailLookingMaxDist)
+        .def("setRecognizingParams", &F::SetRecognizingParams)
+        .def("setLookingParams", &F::SetLookingParams)
+        .def("setDetailLookingParams", &F::SetDetailLookingParams)
+        .def("setNonVisibleNaval", &F::SetNonVisibleNaval)
+        .def("unsetNonVisibleNaval", &F::UnsetNonVisibleNaval)
+        .def("isTypeEnemyObjectVisible", &F::IsTypeEnemyObjectVisible)
+        .def("getRecognizingProc", &V::GetRecognizingProc)
+        .def("isCamicadze", &V::IsCamicadze);
+}
 enum BattleBehavior : int {};
 enum AttackType : int {};
 enum NavalSearchLightBehavior : int {};
@@ -359,8 +427,9 @@ void RegisterNavalObject()
     using F = NavalObjectFunctions;
     using V = CNavalObject;
     auto internal = [](auto pfn) { return bp::make_function(pfn, bp::return_internal_reference<>()); };
-    bp::class_<V, PythonPtr<V>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>("NavalObject", bp::no_init)
-        .def("setSpeed", &F::SetSpeed)
+    bp::class_<V, PythonPtr<V>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable> naval("NavalObject",
+                                                                                               bp::no_init);
+    naval.def("setSpeed", &F::SetSpeed)
         .def("setSpeedEx", &F::Finite<&V::SetSpeed, navalscript::kSpeed>)
         .def("setNavalSpeed", &F::SetNavalSpeed)
         .def("setRudders", &F::Finite<&V::SetRudder, navalscript::kRudder>)
@@ -453,6 +522,7 @@ void RegisterNavalObject()
                              bp::make_function(&F::ReleaseNavalSignal,
                                                bp::return_value_policy<bp::reference_existing_object>()));
     MarkStaticScriptSignal(&CNavalObject::ReleaseNavalSignal());
+    RegisterNavalObjectServices(naval);
 }
 
 void RegisterNavalEnums()

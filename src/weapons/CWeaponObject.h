@@ -97,6 +97,12 @@ public:
     bool HasTeam() const override { return m_pTeam != nullptr; }
     void ResetTeamWord() override;
     bool IsHeavyOrRocket() const override { return isHeavyGun() || isRocketLauncher(); }
+    std::vector<StringA> GetAmmoTypes() const override;
+    bool IsTorpedoLauncher() const override { return isTorpedoLauncher(); }
+    void SetDebugWeapon(bool bDebug) override { m_bDebugWeapon = bDebug; }
+    bool IsDebugWeapon() const override { return m_bDebugWeapon; }
+    void SetLauncherFlag(bool bOn) override { m_bLauncherFlag = bOn; }
+    bool GetLauncherFlag() const override { return m_bLauncherFlag; }
 
     // The crew's registration of the gun team, for any carrier.
     void RegisterTeam();
@@ -346,4 +352,6 @@ protected:
     ObjectPtr m_priorityTarget;
     float m_fParkingYaw = 0.0f;
     bool m_bInCoastList = false;
+    bool m_bDebugWeapon = false;
+    bool m_bLauncherFlag = false;
 };

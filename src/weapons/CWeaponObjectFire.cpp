@@ -350,6 +350,15 @@ int32_t CWeaponObject::GetAmmoReserve() const
     return nBest;
 }
 
+std::vector<StringA> CWeaponObject::GetAmmoTypes() const
+{
+    std::vector<StringA> types;
+    for (const CWeaponAmmoClip* pClip : m_clips)
+        if (std::find(types.begin(), types.end(), pClip->ammo_type) == types.end())
+            types.push_back(pClip->ammo_type);
+    return types;
+}
+
 void CWeaponObject::SetUnlimitedAmmo(bool bUnlimited)
 {
     if (!m_pAmmoStocks)

@@ -1,7 +1,9 @@
 #pragma once
+#include "core/StringA.h"
 #include "core/Vector.h"
 
 #include <cstdint>
+#include <vector>
 
 class AmmoSourceMap;
 class CAbstract3DObject;
@@ -36,6 +38,15 @@ public:
     virtual bool HasTeam() const = 0;
     virtual void ResetTeamWord() = 0;
     virtual bool IsHeavyOrRocket() const = 0;
+    // The ammunition types its clips are loaded with, each once, in order.
+    virtual std::vector<StringA> GetAmmoTypes() const = 0;
+    virtual bool IsTorpedoLauncher() const = 0;
+    // Marks set by the owner: a debug weapon, and the flag the owner sets
+    // on all its torpedo launchers at once.
+    virtual void SetDebugWeapon(bool bDebug) = 0;
+    virtual bool IsDebugWeapon() const = 0;
+    virtual void SetLauncherFlag(bool bOn) = 0;
+    virtual bool GetLauncherFlag() const = 0;
 
 protected:
     ~IHeldWeapon() = default;

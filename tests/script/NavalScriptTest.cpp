@@ -13,6 +13,7 @@
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CTorpedoSight.h"
+#include "weapons/CWeaponObject.h"
 #include "world/ItemFactoryTable.h"
 
 #include "PythonTestSupport.h"
@@ -47,6 +48,8 @@ protected:
         for (CNavalObject* p : m_vessels)
             p->Release();
         m_pFolder.reset();
+        // The ammunition types hold meshes the fixture's registry ends.
+        CAmmoTypeManager::Unload();
         NavalFixture::TearDown();
     }
     // Runs the code; the vessels it left in "made" end with the test.
@@ -330,4 +333,54 @@ TEST_F(NavalScriptTest, TheCabinHandsOutItsSightAndTheBoatShowsItsDetailedHouse)
     EXPECT_TRUE(pCabin->IsHidden());
     EXPECT_EQ(pBoat->GetSubfocusedObject(), nullptr);
     CAmmoTypeManager::Unload();
+}
+
+// The detection, weapon and sight members: a number that is not one is
+// refused as ValueError; an object type past the table is refused (logged)
+// and changes nothing; the weapon switches reach the sockets' weapons.
+TEST_F(NavalScriptTest, DetectionSettingsAndWeaponSwitches)
+{
+    std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "WEAPONS",
+                          m_data.GameData() / "WEAPONS", std::filesystem::copy_options::recursive);
+    CNavalWeaponSocket::RegisterKind();
+    Run("from _interactive import ObjectType\n"
+        "from _naval import NavalType\n"
+        "boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "nan = float('nan')\n"
+        "for call in (lambda: boat.setLookDistance(nan, ObjectType.Cruiser),\n"
+        "             lambda: boat.setRecognizingParams(nan, 1, NavalType.Cutter),\n"
+        "             lambda: boat.setLookingParams(1, 2, 3, nan, NavalType.All),\n"
+        "             lambda: boat.setDetailLookingParams(1, 2, 3, 4, 5, 6, 7, nan, NavalType.All)):\n"
+        "    assert raises(ValueError, call)\n"
+        "before = boat.getDetailLookingMaxDist()\n"
+        "boat.setLookDistance(700, ObjectType(26))\n"
+        "boat.setLookDistance(700, ObjectType(-1))\n"
+        "assert boat.getDetailLookingMaxDist() == before\n"
+        "boat.setLookDistance(650, ObjectType.Cruiser)\n"
+        "assert boat.getDetailLookingMaxDist() == 650.0, 'without a filter the own look distance'\n"
+        "boat.setMaxPhysicalSpeed(0)\n"
+        "assert boat.getMaxPhysicalSpeed() == 0.0\n"
+        "boat.setRecognizingParams(1, 2, NavalType.All)\n"
+        "boat.setLookingParams(1, 2, 3, 4, NavalType(26))\n"
+        "boat.setNonVisibleNaval(boat)\n"
+        "boat.unsetNonVisibleNaval(None)\n"
+        "assert not boat.isTypeEnemyObjectVisible(ObjectType.Cruiser)\n"
+        "assert boat.getRecognizingProc() == 0.0 and not boat.isCamicadze()\n"
+        "tubes = [c.getWeapon() for c in boat.getComponents() if isinstance(c, _naval.WeaponSocket)]\n"
+        "boat.setInfinityAmmo(True)\n"
+        "assert boat.getAmmoCount('Elco_Torpedo') == 4, 'the torpedo launchers keep their count'\n"
+        "boat.setDebugWeapon(tubes[1].getName())\n");
+    CNavalObject* pBoat = Made("boat");
+    ASSERT_NE(pBoat, nullptr);
+    EXPECT_EQ(m_levels.LevelOf("Look distance for object type 26 refused"), Logger::Warning);
+    EXPECT_EQ(m_levels.Count("Look distance for object type -1 refused"), 1);
+    auto* pStarboard =
+        dynamic_cast<CNavalWeaponSocket*>(pBoat->GetComponent(CWeaponObject::TYPEID_TORPEDO_LAUNCHER, 1));
+    ASSERT_NE(pStarboard, nullptr);
+    EXPECT_TRUE(pStarboard->GetWeapon()->IsDebugWeapon());
+    Run("boat.releaseWeapon(tubes[0])\n"
+        "boat.releaseWeapon(None)\n"
+        "assert [c.getWeapon() for c in boat.getComponents() if isinstance(c, _naval.WeaponSocket)] == tubes[1:]\n");
+    EXPECT_EQ(pBoat->CountComponents(CWeaponObject::TYPEID_TORPEDO_LAUNCHER), 1u);
+    CNavalObject::RegisterItem("weapon_socket", nullptr);
 }

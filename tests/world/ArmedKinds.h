@@ -49,6 +49,12 @@ public:
     {
         return GetTypeId() == WorldTypeIds::kHeavyGun || GetTypeId() == WorldTypeIds::kRocketLauncher;
     }
+    std::vector<StringA> GetAmmoTypes() const override { return {}; }
+    bool IsTorpedoLauncher() const override { return false; }
+    void SetDebugWeapon(bool bDebug) override { bDebugWeapon = bDebug; }
+    bool IsDebugWeapon() const override { return bDebugWeapon; }
+    void SetLauncherFlag(bool bOn) override { bLauncherFlag = bOn; }
+    bool GetLauncherFlag() const override { return bLauncherFlag; }
     // Every hit is deadly.
     void OnCollision(IWeaponHit* pOther, const float3& vcPoint) override
     {
@@ -66,6 +72,8 @@ public:
     int nTeamWordResets = 0;
     int nHiPoly = 0;
     int nLoPoly = 0;
+    bool bDebugWeapon = false;
+    bool bLauncherFlag = false;
     std::vector<float3> hits;
 };
 

@@ -17,6 +17,9 @@
 // The leaf widgets too: images, labels, buttons, check boxes, scroll bars,
 // widget lists with the list and combo boxes showing them, and edit boxes,
 // with handlers that raise, reparent and clear.
+// Vessels, one live and one released, take their detection settings, weapon
+// switches and speed limits with NaN, object types past the table (26, -1)
+// and a speed of 0.
 // Every call must return or raise.
 #include "config/FrameValues.h"
 #include "core/Logger.h"
@@ -43,6 +46,7 @@
 #include "gui/Window.h"
 #include "menu/Framework.h"
 #include "menu/GuiFrameworkScript.h"
+#include "naval/CNavalObject.h"
 #include "script/GuiScriptObjects.h"
 #include "script/PythonInterpreter.h"
 #include "script/EnvironmentModule.h"
@@ -85,10 +89,16 @@ import _sound
 import _hud
 import _trigger
 import _fuzz_world
+import _naval
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
            '_shells', '_camera', '_human', '_hud', '_map', '_sound', '_filesystem', '_save', '_trigger', '_armed']
 SAMPLE_MODULES = {'_common', '_interactive', '_weapon', '_camera', '_sound', '_hud', '_trigger'}
+NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookDistance', 'getDetailLookingMaxDist',
+                 'setRecognizingParams', 'setLookingParams', 'setDetailLookingParams', 'setNonVisibleNaval',
+                 'unsetNonVisibleNaval', 'isTypeEnemyObjectVisible', 'getRecognizingProc', 'isCamicadze',
+                 'setNightLookDistance', 'setMaxPhysicalSpeed', 'isSearchLighted', 'setRelation', 'getAmmoCount',
+                 'getTotalAmmoCount', 'isObjectVisible']
 OPERATORS = {'__add__', '__sub__', '__mul__', '__truediv__', '__eq__', '__ne__', '__bool__', '__repr__', '__str__'}
 
 def _gen():
@@ -229,7 +239,14 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves()
+            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels()
+
+# A vessel and a released one, with the kinds and numbers their setters refuse.
+def _vessels():
+    nan = float('nan')
+    return _fuzz_world.vessels() + [_interactive.ObjectType(26), _interactive.ObjectType(-1), _interactive.ObjectType(9),
+                                    _naval.NavalType.Cutter, _naval.NavalType(-1), _naval.NavalType(26), 0.0,
+                                    nan, 1200.0, 26, 'torpedo_tube_port']
 
 def _targets(samples):
     found = []
@@ -240,6 +257,8 @@ def _targets(samples):
             if not attr.startswith('__') and callable(value):
                 found.append(value)
     for sample in samples:
+        if isinstance(sample, _naval.NavalObject):
+            found.extend(getattr(sample, name) for name in NAVAL_SETTERS)
         if type(sample).__module__ not in SAMPLE_MODULES:
             continue
         for attr in sorted(dir(type(sample))):
@@ -360,6 +379,21 @@ struct FuzzWorld {
         CurrentFrame().fRealTime += 0.1f;
         Instance().pRoot->AdvanceClock();
         Instance().pRoot->UpdateScene();
+    }
+    // A vessel without a description (its hit points whole, so it lives)
+    // and one released at once.
+    static boost::python::list Vessels() {
+        FuzzWorld& world = Instance();
+        boost::python::list vessels;
+        auto* pVessel = new CNavalObject();
+        pVessel->SetHP(100.0f, 100.0f);
+        world.pRoot->AttachChild(pVessel);
+        world.objects.push_back(std::make_unique<ObjectPtr>(pVessel));
+        vessels.append(GetPythonWrapper(pVessel));
+        auto* pGone = new CNavalObject();
+        vessels.append(GetPythonWrapper(pGone));
+        pGone->Release();
+        return vessels;
     }
     static boost::python::object Camera() { return boost::python::object(boost::python::ptr(&Instance().camera)); }
     // A container with a child, a widget alone, and one that its container
@@ -492,6 +526,7 @@ void MakeFuzzWorldModule() {
     boost::python::def("fresh", &FuzzWorld::Fresh);
     boost::python::def("clear", &FuzzWorld::Clear);
     boost::python::def("camera", &FuzzWorld::Camera);
+    boost::python::def("vessels", &FuzzWorld::Vessels);
     boost::python::def("widgets", &FuzzWorld::Widgets);
     boost::python::def("containers", &FuzzWorld::Containers);
     boost::python::def("leaves", &FuzzWorld::Leaves);

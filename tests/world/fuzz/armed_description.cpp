@@ -41,6 +41,12 @@ public:
     bool HasTeam() const override { return false; }
     void ResetTeamWord() override {}
     bool IsHeavyOrRocket() const override { return GetTypeId() == WorldTypeIds::kHeavyGun; }
+    std::vector<StringA> GetAmmoTypes() const override { return {}; }
+    bool IsTorpedoLauncher() const override { return false; }
+    void SetDebugWeapon(bool) override {}
+    bool IsDebugWeapon() const override { return false; }
+    void SetLauncherFlag(bool) override {}
+    bool GetLauncherFlag() const override { return false; }
     CTurettObject m_turret;
 };
 
