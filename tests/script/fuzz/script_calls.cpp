@@ -262,7 +262,8 @@ def _targets(samples):
         if type(sample).__module__ not in SAMPLE_MODULES:
             continue
         for attr in sorted(dir(type(sample))):
-            if attr in OPERATORS or not attr.startswith('_'):
+            # An enumeration value without a name has no 'name'.
+            if (attr in OPERATORS or not attr.startswith('_')) and hasattr(sample, attr):
                 found.append(getattr(sample, attr))
     return found
 
