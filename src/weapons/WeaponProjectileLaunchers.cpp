@@ -7,6 +7,7 @@
 #include "weapons/CBullet.h"
 #include "weapons/CBulletManager.h"
 #include "weapons/CRocket.h"
+#include "weapons/CDepthCharge.h"
 #include "weapons/CTorpedo.h"
 #include "weapons/CWeaponObject.h"
 
@@ -77,6 +78,8 @@ CAbstractInteractiveObject* WeaponProjectileLaunchers::Launch(uint32_t dwClass, 
         return LaunchRocket(launch);
     case CAmmoTypeManager::kAirBomb:
         return LaunchAirBomb(launch);
+    case CAmmoTypeManager::kDepthCharge:
+        return CDepthCharge::Launch(launch);
     default:
         return nullptr;
     }

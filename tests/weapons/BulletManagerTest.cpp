@@ -218,7 +218,7 @@ TEST_F(BulletManagerTest, TheLauncherMakesShellsOfBothClassesWithTheirShooterSid
         Tick(*pManager, 0.1f);
         EXPECT_FALSE(pManager->IsLive(pBullet));
     }
-    EXPECT_EQ(launchers.Launch(CAmmoTypeManager::kDepthCharge, launch), nullptr);
+    EXPECT_EQ(launchers.Launch(CAmmoTypeManager::kAirBomb + 1, launch), nullptr) << "a class nobody makes";
 }
 
 } // namespace
