@@ -28,27 +28,27 @@ const char* const CDepthCharge::TYPEID = "CDepthCharge::TYPEID";
 namespace {
 
 // The sea's reference height; the surface explosion sits on it.
-constexpr float kSeaBaseLevel = 0.0f;
+constexpr float kChargeSeaBaseLevel = 0.0f;
 // A charge without a mesh: a drum 0.6 across and 0.8 long.
-constexpr float3 kDefaultExtents{0.6f, 0.6f, 0.8f};
-constexpr float kTrailMultiplier = 5.0f;
-constexpr float kSplashMomentum = 5.0f;
+constexpr float3 kChargeDefaultExtents{0.6f, 0.6f, 0.8f};
+constexpr float kChargeTrailMultiplier = 5.0f;
+constexpr float kChargeSplashMomentum = 5.0f;
 // The explosion emitter plays only this far below the base level.
-constexpr float kDeepEffectMargin = 2.0f;
+constexpr float kChargeDeepEffectMargin = 2.0f;
 
-float GameTime()
+float ChargeGameTime()
 {
     return CurrentFrame().fGameTime;
 }
 
-float WaterHeightAt(float x, float z)
+float ChargeWaterHeightAt(float x, float z)
 {
     const CWaterObject* pWater = CWaterObject::GetCurrent();
-    return pWater ? pWater->GetWaterHeight(x, z) : kSeaBaseLevel;
+    return pWater ? pWater->GetWaterHeight(x, z) : kChargeSeaBaseLevel;
 }
 
 // Forward axis z along the facing, x = up × z, y = z × x.
-float4x3 FacingMatrix(const float3& vcPosition, const float3& vcFacing)
+float4x3 ChargeFacingMatrix(const float3& vcPosition, const float3& vcFacing)
 {
     const float3 z = Normalize(vcFacing);
     const float3 x = Normalize(Cross(float3{0.0f, 1.0f, 0.0f}, z));
@@ -57,13 +57,13 @@ float4x3 FacingMatrix(const float3& vcPosition, const float3& vcFacing)
 }
 
 // A uniform number in -h..h from the C generator.
-float Spread(float h)
+float ChargeSpread(float h)
 {
     const float u = static_cast<float>(os::Random::Next()) / static_cast<float>(os::Random::kMax);
     return (2.0f * u - 1.0f) * h;
 }
 
-float SquaredDistanceToLine(const float3& p, const float3& a, const float3& b)
+float ChargeSquaredDistanceToLine(const float3& p, const float3& a, const float3& b)
 {
     const float3 d = b - a;
     const float fLengthSq = LengthSq(d);
@@ -95,10 +95,10 @@ CDepthCharge::CDepthCharge(const CAmmoTypeManager::AMMO_TTX& ammo, const float3&
     StartTrail();
     const AABB box = CreateBody();
     const float3 e = box.m_vcMax - box.m_vcMin;
-    const float fX = Spread(0.05f * e.x);
-    const float fY = Spread(0.05f * e.y);
-    m_vcMassOffset = float3{fX, fY, Spread(0.05f * e.z)};
-    m_mxLocal = FacingMatrix(vcPosition, vcFacing);
+    const float fX = ChargeSpread(0.05f * e.x);
+    const float fY = ChargeSpread(0.05f * e.y);
+    m_vcMassOffset = float3{fX, fY, ChargeSpread(0.05f * e.z)};
+    m_mxLocal = ChargeFacingMatrix(vcPosition, vcFacing);
     SetUpActor(vcVelocity, vcAngularVelocity);
     if (CRootObject* pRoot = CRootObject::Current())
         pRoot->AttachChild(this);
@@ -125,15 +125,15 @@ void CDepthCharge::StartTrail()
         m_pMesh->AttachChild(m_pTrail);
     else
         AttachChild(m_pTrail);
-    m_pTrail->Start(GameTime(), CParticleEmitter::kEndless, false);
-    m_pTrail->m_fNumberMultiplier = kTrailMultiplier;
+    m_pTrail->Start(ChargeGameTime(), CParticleEmitter::kEndless, false);
+    m_pTrail->m_fNumberMultiplier = kChargeTrailMultiplier;
 }
 
 AABB CDepthCharge::CreateBody()
 {
     AABB box;
-    box.m_vcMin = kDefaultExtents * -0.5f;
-    box.m_vcMax = kDefaultExtents * 0.5f;
+    box.m_vcMin = kChargeDefaultExtents * -0.5f;
+    box.m_vcMax = kChargeDefaultExtents * 0.5f;
     if (m_pMesh) {
         AABB mesh;
         m_pMesh->GetLocalBounds(mesh);
@@ -231,7 +231,7 @@ CAbstractInteractiveObject* CDepthCharge::GetLauncher() const
 float CDepthCharge::GetDepth() const
 {
     const float3 p = GetPosition();
-    return WaterHeightAt(p.x, p.z) - p.y;
+    return ChargeWaterHeightAt(p.x, p.z) - p.y;
 }
 
 bool CDepthCharge::Update(const float4x3& mParentWorld)
@@ -274,7 +274,7 @@ bool CDepthCharge::UpdateProximity(float fDepth)
         return false;
     const float3 vcAxis = pSubmarine->GetDirection() * pSubmarine->GetBoundingRadius();
     const float3 c = pSubmarine->GetPosition();
-    if (!(SquaredDistanceToLine(p, c - vcAxis, c + vcAxis) < fReach * fReach))
+    if (!(ChargeSquaredDistanceToLine(p, c - vcAxis, c + vcAxis) < fReach * fReach))
         return false;
     // A submarine's charge spares the boats of its own side.
     const CAbstractInteractiveObject* pLauncher = GetLauncher();
@@ -290,7 +290,7 @@ void CDepthCharge::UpdateSplash(float fDepth)
     const CPhysActor* pActor = GetActor();
     const float3 v = pActor ? pActor->GetLinearVelocity() : float3{};
     CRootObject* pRoot = CRootObject::Current();
-    if (!m_pAmmo->splash_effect.IsEmpty() && pRoot && Length(m_vcPrevVelocity - v) * m_pAmmo->mass > kSplashMomentum &&
+    if (!m_pAmmo->splash_effect.IsEmpty() && pRoot && Length(m_vcPrevVelocity - v) * m_pAmmo->mass > kChargeSplashMomentum &&
         m_fPrevDepth * fDepth < 0.0f)
         StartObjectParticleEffect(pRoot, m_pAmmo->splash_effect, float3{1.0f, 1.0f, 1.0f}, GetPosition(), 1);
     m_fPrevDepth = fDepth;
@@ -325,7 +325,7 @@ void CDepthCharge::MakeExplosions(const float3& p)
                                       CExplosion::kDepthCharge, m_params.dwPlayerShot, pTarget);
         pUnder->SetUnderwater(true);
         configure(pUnder);
-        auto* pSurface = new CExplosion(float3{p.x, kSeaBaseLevel, p.z}, 0.5f * ammo.explosion_min_radius,
+        auto* pSurface = new CExplosion(float3{p.x, kChargeSeaBaseLevel, p.z}, 0.5f * ammo.explosion_min_radius,
                                         ammo.explosion_min_radius, ammo.surface_explosion_max_impact,
                                         CExplosion::kDepthCharge, m_params.dwPlayerShot, pTarget);
         configure(pSurface);
@@ -337,7 +337,7 @@ void CDepthCharge::MakeExplosions(const float3& p)
 void CDepthCharge::PlayDetonationEffects(const float3& p, float fDepth)
 {
     const CAmmoTypeManager::AMMO_TTX& ammo = *m_pAmmo;
-    const float3 vcSurface{p.x, kSeaBaseLevel, p.z};
+    const float3 vcSurface{p.x, kChargeSeaBaseLevel, p.z};
     if (CWaterObject* pWater = CWaterObject::GetCurrent(); pWater && !ammo.water_effect.IsEmpty())
         pWater->PlayWaterEffect(ammo.water_effect, float2{p.x, p.z}, nullptr, -1.0f, -1.0f, false,
                                 float3x3::Identity());
@@ -345,7 +345,7 @@ void CDepthCharge::PlayDetonationEffects(const float3& p, float fDepth)
         const float3 vcOne{1.0f, 1.0f, 1.0f};
         if (!ammo.water_particle_effect.IsEmpty())
             StartObjectParticleEffect(pRoot, ammo.water_particle_effect, vcOne, vcSurface, 1);
-        if (!ammo.explosion_effect.IsEmpty() && fDepth > kSeaBaseLevel + kDeepEffectMargin)
+        if (!ammo.explosion_effect.IsEmpty() && fDepth > kChargeSeaBaseLevel + kChargeDeepEffectMargin)
             StartObjectParticleEffect(pRoot, ammo.explosion_effect, vcOne, p, 1);
     }
     CAmmoTypeManager* pManager = CAmmoTypeManager::GetInstance();
@@ -365,5 +365,5 @@ CDepthCharge* SpawnDepthChargeAtCamera()
     const CAmmoTypeManager::AMMO_PARAMS params;
     const float3 f = pCamera->GetLookVector();
     const float3 vcPosition = pCamera->GetEyePosition() + f * 10.0f - float3{0.0f, 5.0f, 0.0f};
-    return new CDepthCharge(ammo, vcPosition, f, f * 20.0f, f, -1.0f, GameTime(), params);
+    return new CDepthCharge(ammo, vcPosition, f, f * 20.0f, f, -1.0f, ChargeGameTime(), params);
 }

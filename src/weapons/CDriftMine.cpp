@@ -26,24 +26,24 @@ const char* const CDriftMine::TYPEID = "CDriftMine::TYPEID";
 
 namespace {
 
-constexpr const char* kMineLog = "OBJECTS\\WEAPONS\\DriftMine";
+constexpr const char* kMineMineLog = "OBJECTS\\WEAPONS\\DriftMine";
 // A mine without a mesh: a sphere of radius 0.5.
-constexpr float kDefaultRadius = 0.5f;
-constexpr float kFloodingFactor = 1.2f;
-constexpr float kSplashSpeedSq = 25.0f;
-constexpr float kPi = 3.14159265f;
+constexpr float kMineDefaultRadius = 0.5f;
+constexpr float kMineFloodingFactor = 1.2f;
+constexpr float kMineSplashSpeedSq = 25.0f;
+constexpr float kMinePi = 3.14159265f;
 // The creator keeps mines inside the world and their motion sane.
-constexpr float kWorldLimit = 1.0e6f;
-constexpr float kSpeedLimit = 1.0e4f;
-constexpr float kDensityLimit = 100.0f;
+constexpr float kMineWorldLimit = 1.0e6f;
+constexpr float kMineSpeedLimit = 1.0e4f;
+constexpr float kMineDensityLimit = 100.0f;
 
-float WaterHeightAt(float x, float z)
+float MineWaterHeightAt(float x, float z)
 {
     const CWaterObject* pWater = CWaterObject::GetCurrent();
     return pWater ? pWater->GetWaterHeight(x, z) : 0.0f;
 }
 
-float4x3 FacingMatrix(const float3& vcPosition, const float3& vcFacing)
+float4x3 MineFacingMatrix(const float3& vcPosition, const float3& vcFacing)
 {
     const float3 z = LengthSq(vcFacing) > 0.0f ? Normalize(vcFacing) : float3{0.0f, 0.0f, 1.0f};
     float3 x = Cross(float3{0.0f, 1.0f, 0.0f}, z);
@@ -52,7 +52,7 @@ float4x3 FacingMatrix(const float3& vcPosition, const float3& vcFacing)
     return float4x3{x, y, z, vcPosition};
 }
 
-bool Within(const float3& v, float fLimit)
+bool MineWithin(const float3& v, float fLimit)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::fabs(v.x) <= fLimit &&
            std::fabs(v.y) <= fLimit && std::fabs(v.z) <= fLimit;
@@ -71,7 +71,7 @@ CDriftMine::CDriftMine(const CAmmoTypeManager::AMMO_TTX& ammo, const float3& vcP
     SetName("DriftMine");
     m_pTypeId = TYPEID;
     if (!(m_fDensity > 0.0f) || !std::isfinite(m_fDensity)) {
-        Logger::Instance().Log(Logger::Error, kMineLog, __LINE__, "Drift mine density %g refused; %g taken",
+        Logger::Instance().Log(Logger::Error, kMineMineLog, __LINE__, "Drift mine density %g refused; %g taken",
                                double(fDensity), double(kDefaultDensity));
         m_fDensity = kDefaultDensity;
     }
@@ -81,7 +81,7 @@ CDriftMine::CDriftMine(const CAmmoTypeManager::AMMO_TTX& ammo, const float3& vcP
     }
     m_fHP = m_fInitialHP = std::isfinite(fHitPoints) ? fHitPoints : 0.0f;
     float3 c{};
-    float r = kDefaultRadius;
+    float r = kMineDefaultRadius;
     CreateBody(c, r);
     const float fVolume = SphereVolume(r);
     m_fMass = MassOfVolume(m_fDensity, fVolume);
@@ -90,8 +90,8 @@ CDriftMine::CDriftMine(const CAmmoTypeManager::AMMO_TTX& ammo, const float3& vcP
     BuildCubes(c, r);
     // The water of the whole sphere and a fifth more, independent of the
     // density, so that a light mine floods as well as a heavy one.
-    m_fFloodingMass = MassOfVolume(kFloodingFactor, fVolume);
-    m_mxLocal = FacingMatrix(vcPosition, vcFacing);
+    m_fFloodingMass = MassOfVolume(kMineFloodingFactor, fVolume);
+    m_mxLocal = MineFacingMatrix(vcPosition, vcFacing);
     SetUpActor(vcVelocity, vcAngularVelocity);
     if (CRootObject* pRoot = CRootObject::Current())
         pRoot->AttachChild(this);
@@ -106,7 +106,7 @@ CDriftMine::~CDriftMine()
 void CDriftMine::CreateBody(float3& vcCentre, float& fRadius)
 {
     vcCentre = float3{};
-    fRadius = kDefaultRadius;
+    fRadius = kMineDefaultRadius;
     if (m_pMesh) {
         AABB box;
         m_pMesh->GetLocalBounds(box);
@@ -126,7 +126,7 @@ void CDriftMine::BuildCubes(const float3& c, float r)
     const float s = std::cbrt(SphereVolume(r) / 32.0f);
     const float y = c.y + 0.2f * std::fabs(c.y);
     for (int i = 3; i >= 0; --i) {
-        const float fAngle = static_cast<float>(i) * kPi * 0.5f;
+        const float fAngle = static_cast<float>(i) * kMinePi * 0.5f;
         BuoyancyCube cube;
         cube.vcCentre = float3{c.x + 0.9f * r * std::sin(fAngle), y, c.z + 0.9f * r * std::cos(fAngle)};
         cube.fHalfEdge = s;
@@ -243,7 +243,7 @@ void CDriftMine::ApplyHitMomentum(float fMomentum)
 float CDriftMine::GetDepth() const
 {
     const float3 p = GetPosition();
-    return WaterHeightAt(p.x, p.z) - p.y;
+    return MineWaterHeightAt(p.x, p.z) - p.y;
 }
 
 void CDriftMine::Flood(float fStep)
@@ -267,7 +267,7 @@ bool CDriftMine::Update(const float4x3& mParentWorld)
     Flood(CurrentFrame().fStep);
     const float d = GetDepth();
     CRootObject* pRoot = CRootObject::Current();
-    if (pActor && pRoot && !m_pAmmo->splash_effect.IsEmpty() && LengthSq(pActor->GetLinearVelocity()) > kSplashSpeedSq &&
+    if (pActor && pRoot && !m_pAmmo->splash_effect.IsEmpty() && LengthSq(pActor->GetLinearVelocity()) > kMineSplashSpeedSq &&
         std::fabs(d) < m_fRadius)
         StartObjectParticleEffect(pRoot, m_pAmmo->splash_effect, float3{1.0f, 1.0f, 1.0f}, GetPosition(), 1);
     if (m_bDetonate)
@@ -301,19 +301,19 @@ CDriftMine* CreateDriftMine(const StringA& sAmmoType, const float3& vcPosition, 
                             float fUserValue)
 {
     const char* pszProblem = nullptr;
-    if (!(fDensity > 0.0f) || !(fDensity <= kDensityLimit))
+    if (!(fDensity > 0.0f) || !(fDensity <= kMineDensityLimit))
         pszProblem = "a density outside 0..100";
     else if (!std::isfinite(fHitPoints))
         pszProblem = "hit points that are not a number";
-    else if (!Within(vcPosition, kWorldLimit))
+    else if (!MineWithin(vcPosition, kMineWorldLimit))
         pszProblem = "a place outside the world";
-    else if (!Within(vcFacing, kWorldLimit) || !Within(vcVelocity, kSpeedLimit) ||
-             !Within(vcAngularVelocity, kSpeedLimit))
+    else if (!MineWithin(vcFacing, kMineWorldLimit) || !MineWithin(vcVelocity, kMineSpeedLimit) ||
+             !MineWithin(vcAngularVelocity, kMineSpeedLimit))
         pszProblem = "a facing or motion out of range";
     else if (!CRootObject::Current())
         pszProblem = "no scene";
     if (pszProblem) {
-        Logger::Instance().Log(Logger::Error, kMineLog, __LINE__, "Drift mine of '%s' not created: %s",
+        Logger::Instance().Log(Logger::Error, kMineMineLog, __LINE__, "Drift mine of '%s' not created: %s",
                                sAmmoType.c_str(), pszProblem);
         return nullptr;
     }
