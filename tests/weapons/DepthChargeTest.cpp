@@ -115,7 +115,7 @@ TEST_F(DepthChargeTest, ASubmarineAheadMakesItWaitAndItGoesOffOnceTheBoatLiesBeh
     ASSERT_TRUE(pCharge->IsProximityArmed()) << "the boat's axis lies within the charge's reach";
     float fLast = 0.0f;
     ASSERT_TRUE(FramesUntilGone(pCharge, FramesFor(30.0f), fLast));
-    EXPECT_LT(fLast, -22.0f) << "not while the boat still lay ahead";
+    EXPECT_NEAR(fLast, -22.0f, 1.0f) << "not while the boat still lay ahead, and in the frame it passed it";
     EXPECT_GT(fLast, -Charge().deepness + 1.0f) << "the proximity fuse, not the depth";
     EXPECT_EQ(Explosions().size(), 2u) << "one detonation";
     pSubmarine->Release();

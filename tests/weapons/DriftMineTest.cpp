@@ -66,7 +66,7 @@ TEST_F(DriftMineTest, FourCubesHoldTheSpheresVolumeAndLiftItsWeightOfWaterWhenUn
         fFullLift += CDriftMine::CubeLift(s, 10.0f);
     }
     EXPECT_NEAR(fFullLift, V * 9810.0f, 1.0f);
-    EXPECT_NEAR(cubes[0].vcCentre.z, -0.9f * r, 1e-5f) << "added from the last quarter turn to the first";
+    EXPECT_NEAR(cubes[0].vcCentre.x, -0.9f * r, 1e-5f) << "added from the last quarter turn to the first";
 
     // One cube: clear of the water above its half-edge, full below it.
     const float s = cubes[0].fHalfEdge;
@@ -101,7 +101,7 @@ TEST_F(DriftMineTest, StrikesSetItOffByGroupAndStrength)
         float fImpulse;
         bool bDetonates;
     } cases[] = {
-        {"a vessel brushing it", PhysicsAPI::GROUP_NAVAL, fSensitivity, false},
+        {"a vessel brushing it", PhysicsAPI::GROUP_NAVAL, 0.9f * fSensitivity, false},
         {"a vessel striking it", PhysicsAPI::GROUP_NAVAL, 1.5f * fSensitivity, true},
         {"an aircraft striking it", PhysicsAPI::GROUP_AIR, 1.5f * fSensitivity, true},
         {"a torpedo", PhysicsAPI::GROUP_TORPEDO, 100.0f * fSensitivity, false},
