@@ -292,7 +292,7 @@ TEST_F(WaterObjectGl, ShippedSeaLoadsWithItsEffects)
     ASSERT_TRUE(water.Init());
     ASSERT_EQ(water.m_pHeightSequence->GetFrameCount(), 16u);
     EXPECT_EQ(water.m_pHeightSequence->dwWidth, 256u);
-    EXPECT_EQ(water.m_lstEffectLibrary.GetSize(), 8u);
+    EXPECT_EQ(water.m_lstEffectLibrary.GetSize(), 9u);
     EXPECT_EQ(water.m_lstSchemes.GetSize(), 2u);
 
     water.AddToRenderCycle(float3(0, 10, 0), 1, true);
