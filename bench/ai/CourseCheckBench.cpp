@@ -5,6 +5,7 @@
 // Measured on a loaded machine (address-sanitized build at -O1): 0.21 ms for
 // the 60 checks on the map against 2.2-2.6 ms for the rays, about 11x. A
 // sample on the map is one byte read; a ray walks the physics broadphase.
+// Optimised build without sanitizers: 45 us against 331 us, about 7x.
 #include "ai/CNavalBaseControl.h"
 #include "ai/CObstacleMap.h"
 #include "edax/EdaxArchive.h"
