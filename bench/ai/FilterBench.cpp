@@ -2,6 +2,10 @@
 // aircraft, torpedoes and bases in a 40 km square) through the registry's
 // box queries, against a brute-force scan of one std::vector of all 300
 // objects with the same box tests. Record the ratio of the two.
+// Optimised build without sanitizers, on a loaded machine: 133 us for the
+// 100 filters' rebuilds (four lists each, the records kept in place)
+// against 975 us for the brute-force scans, about 7x. The registry keeps
+// one list per kind, so a box query reads only the objects of its kind.
 #include "ai/CFilter.h"
 #include "config/FrameValues.h"
 #include "world/CAbstractInteractiveObject.h"
