@@ -142,6 +142,30 @@ TEST_F(FilterTest, LookingParamsForAllKindsLeaveTheTorpedoRowAndSetTheLookDistan
     EXPECT_FLOAT_EQ(filter.GetLookDistance(), 1200.0f);
 }
 
+TEST_F(FilterTest, AVesselsDetectionSettingsReachItsFilter)
+{
+    StandIn* pOwner = Ship(RELATION_FRIEND, {0.0f, 0.0f, 0.0f});
+    StandIn* pOther = Ship(RELATION_ENEMY, {100.0f, 0.0f, 0.0f});
+    CFilter filter(pOwner);
+    INavalTargetFilter& settings = filter;
+    settings.SetLookingParams(9, {10.0f, 9000.0f, 1.0f, 2.0f, 0.5f, 0.4f, 0.3f, 0.2f});
+    const INavalTargetFilter::LookingParams row = settings.GetLookingParams(9);
+    EXPECT_FLOAT_EQ(row[1], 9000.0f);
+    EXPECT_FLOAT_EQ(filter.GetDetectParams(9).m_fPDetectRmaxVmax, 0.2f);
+    EXPECT_FLOAT_EQ(settings.GetDetectionDistance(), 9000.0f);
+    settings.SetNightLookDistance(9, 700.0f);
+    EXPECT_FLOAT_EQ(filter.GetNightLookDistance(9), 700.0f);
+    EXPECT_FLOAT_EQ(filter.GetNightLookDistance(8), 10000.0f);
+    settings.SetRecognizingParams(9, 300.0f, 4.0f);
+    EXPECT_FLOAT_EQ(filter.GetRecognizeParams(9).m_fRecognizingTime, 4.0f);
+    settings.SetNonVisibleNaval(GetWorldObjectId(pOther));
+    EXPECT_TRUE(filter.IsExcluded(pOther));
+    settings.UnsetNonVisibleNaval(GetWorldObjectId(pOther));
+    EXPECT_FALSE(filter.IsExcluded(pOther));
+    settings.SetNonVisibleNaval(12345u);
+    EXPECT_FALSE(filter.IsExcluded(nullptr)) << "an unknown id excludes nothing";
+}
+
 TEST_F(FilterTest, ANewFilterSearchesBoxesOfItsLookDistance)
 {
     StandIn* pOwner = Ship(RELATION_FRIEND, {0.0f, 0.0f, 0.0f});
