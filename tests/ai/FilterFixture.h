@@ -35,6 +35,15 @@ public:
     bool CanCommunicate() const override { return bCommunicates; }
     float3 GetVelocity() const override { return vcVelocity; }
     bool IsSearchLighting() const override { return bLighting; }
+    void SetBounds(const AABB& box) { m_vcPhysBounds = box; }
+    void SetRadius(float fRadius) { m_fBoundingRadius = fRadius; }
+    // Turns the object in place: the rows are its x, y and z axes.
+    void SetAxes(const float3& x, const float3& y, const float3& z)
+    {
+        m_mxWorld.SetRow(0, x);
+        m_mxWorld.SetRow(1, y);
+        m_mxWorld.SetRow(2, z);
+    }
 
     bool bRadar = true;
     bool bCommunicates = true;

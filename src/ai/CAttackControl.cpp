@@ -1,0 +1,7 @@
+#include "ai/CAttackControl.h"
+
+namespace NAI {
+
+CAttackControl::CAttackControl(CAbstractInteractiveObject* pOwner) : m_pOwner(pOwner) {}
+
+} // namespace NAI
