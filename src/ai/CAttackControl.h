@@ -1,21 +1,66 @@
 #pragma once
 #include "ai/CWeaponState.h"
+#include "core/Saveable.h"
 #include "core/Vector.h"
+#include "world/CAbstractInteractiveObject.h"
+#include "world/ObjectPtr.h"
 
+#include <sigc++/connection.h>
+
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CAbstractInteractiveObject;
+class CWeaponObject;
 
 namespace NAI {
 
-// The gunnery officer of a computer-controlled vessel or shore base. This
-// file pair holds its fire solutions (CAttackControlAim.cpp): the point on a
-// target a gun or rocket aims at, with the hit-or-miss scatter that makes
-// the fire fall around the target as the weapon's hit chance says; the
-// point ahead of a moving target a torpedo is aimed at; and the tests that
-// tell whether a weapon is aimed well enough to fire.
-class CAttackControl : public IAimSolver {
+class CFilter;
+
+// One ranked target of an engagement.
+struct STargetInfo {
+    ObjectPtr pTarget;
+    uint32_t m_dwAttackTargetID = 0;
+    AttackType m_eAttackType = AttackNone;
+    // 0 and 1 ordinary, 2 ordered, 3 ordered with its attack type only.
+    int32_t m_eAttackPriority = 1;
+    float fScore = 0.0f;
+    bool bVisible = true;
+
+    CAbstractInteractiveObject* Get() const { return static_cast<CAbstractInteractiveObject*>(pTarget.Get()); }
+};
+
+// The battle order an owner's AI gives its attack control.
+struct SBattleBehaviorParams {
+    AttackType m_eAttackType = AttackNone;
+    std::vector<STargetInfo> targets;
+    float m_fAttackDistance = 50000.0f;
+    float3 m_vAttackPosition{0.0f, 0.0f, 0.0f};
+};
+
+// The gunnery officer of a computer-controlled vessel or shore base: every
+// weapon of its owner in seven rows by attack type, each driven by a weapon
+// state; when its owner's AI gives a battle order it ranks the enemies the
+// owner's filter reports and decides which weapon fires at which target.
+// Split by concern: this file pair holds the table, the per-frame step, the
+// alarm and the settings; CAttackControlEngage.cpp the engagement and the
+// weapon assignment; CAttackControlAim.cpp the fire solutions (the aim point
+// with its hit-or-miss scatter, the torpedo lead point, the aiming tests);
+// CAttackControlSave.cpp the saved state.
+class CAttackControl : public SaveLoadSystem::Saveable, public IAimSolver {
 public:
+    static constexpr int32_t kRows = 7;
+    static constexpr int32_t kNoShotLimit = 1000000000;
+    static constexpr uint32_t kMaxVessels = 40;
+    static constexpr uint32_t kMaxAirPlanes = 20;
+    static constexpr uint32_t kMaxBases = 20;
+    static constexpr uint32_t kLineOfFireVessels = 10;
+    static constexpr int32_t kKindCruiserLine = 1;
+    static constexpr int32_t kKindTrawler = 8;
+    static constexpr int32_t kKindSkerrow = 10;
+    enum Behavior : int32_t { BehaviorNone = 0, BehaviorAttack = 1 };
     // Object kinds the fire solutions tell apart.
     static constexpr int32_t kKindTorpedoBoat = 9;
     static constexpr int32_t kKindSubmarine = 14;
@@ -28,11 +73,64 @@ public:
     static constexpr float kDefaultYawTolerance = 0.3490659f;
 
     explicit CAttackControl(CAbstractInteractiveObject* pOwner);
-    virtual ~CAttackControl() = default;
+    ~CAttackControl() override;
     CAttackControl(const CAttackControl&) = delete;
     CAttackControl& operator=(const CAttackControl&) = delete;
 
     CAbstractInteractiveObject* GetOwner() const noexcept { return m_pOwner; }
+
+    // ---- the table, the step and the settings ----
+    void BuildWeaponTable();
+    // Adds a weapon to a row as the table does (for owners whose weapons
+    // hang elsewhere).
+    CWeaponState* AddWeapon(CWeaponObject* pWeapon, AttackType eType);
+    virtual void Update(float fStep);
+    void SetBattleBehavior(int32_t eBehavior, const SBattleBehaviorParams* pParams);
+    void ResetWeaponStates(int32_t eType, bool bStop);
+    void SetRowEnabled(int32_t eType, bool bEnabled);
+    void Alarm();
+    void Peace();
+    bool IsAlarmed() const noexcept { return m_bAlarmed; }
+    int32_t GetAmmoCount(int32_t eType) const;
+    int32_t GetAmmoPercent(int32_t eType, uint32_t dwIndex) const;
+    uint32_t GetWeaponCount(int32_t eType) const;
+    CWeaponState* GetWeaponState(int32_t eType, uint32_t dwIndex) const;
+    float GetAttackDistance(int32_t eType) const;
+    float GetEffectiveDistance(const CWeaponState& state) const;
+    float GetWeaponDistance(int32_t eType, bool bLargest) const;
+    void SetWeaponEffectiveDistanceFactor(int32_t eType, float fFactor);
+    void ForceTorpedoLaunch();
+    void AddExcludedTarget(CAbstractInteractiveObject* pObject);
+    bool IsExcludedTarget(const CAbstractInteractiveObject* pObject) const;
+    void ClearExcludedTargets() { m_dExcludedTargets.clear(); }
+    bool IsFiringActive(int32_t eType) const;
+    void RequestDepthCharge() { m_iNeedShotsCount[AttackBomb] = 1; }
+    void SetTorpedoShots(int32_t n) { m_iNeedShotsCount[AttackTorpedo] = n; }
+    int32_t GetTorpedoShots() const { return m_iNeedShotsCount[AttackTorpedo]; }
+    int32_t GetNeedShots(int32_t eType) const;
+    void SetAggressionLevel(int32_t n) { m_eAIAttackAgressionLevel = n; }
+    void SetFilter(CFilter* pFilter) noexcept { m_pFilter = pFilter; }
+    int32_t GetBattleBehavior() const noexcept { return m_eCurrBattleBehavior; }
+    const SBattleBehaviorParams& GetBattleParams() const noexcept { return m_tBattleBehaviorParams; }
+    const std::vector<STargetInfo>& GetTargets() const noexcept { return m_dTargets; }
+
+    // ---- the engagement (CAttackControlEngage.cpp) ----
+    static int32_t GetAttackTypeSuitability(const CAbstractInteractiveObject* pObject, int32_t eType);
+    static AttackType GetBestAttackType(const CAbstractInteractiveObject* pObject);
+    static bool CanAttackObjectType(const CAbstractInteractiveObject* pObject, int32_t eType);
+    bool CanHit(const CWeaponState& state, const CAbstractInteractiveObject* pObject, bool bVisible) const;
+    // Ranks the enemies the filter reports and assigns the weapons.
+    void Engage();
+    void AttackTargets(std::vector<STargetInfo>& targets);
+    void CollectUsableWeapons(const STargetInfo& target, std::vector<CWeaponState*>& out) const;
+    int32_t ChooseTarget(int32_t eRow, const CWeaponState& state, const std::vector<STargetInfo>& targets) const;
+    // The share limit of the i-th of n ordered targets.
+    static float ShareLimit(uint32_t i, uint32_t n);
+
+    // ---- saved state (CAttackControlSave.cpp) ----
+    bool TransferState(SaveLoadSystem::State* pState) override;
+    bool PrepareSave();
+    bool ResolveAfterLoad();
 
     // ---- fire solutions (CAttackControlAim.cpp) ----
     void ComputeAimPoint(CWeaponState& state, CAbstractInteractiveObject*& pAimObject, float3& vOffset) override;
@@ -43,6 +141,11 @@ public:
     static bool IsWideTarget(float fRadius, float fDistance);
 
 private:
+    void OnShot(int32_t eType);
+    void DepthChargeStep();
+    bool IsLineOfFireBlocked(const CAbstractInteractiveObject& target);
+    uint32_t FiringAt(int32_t eType, const CAbstractInteractiveObject* pTarget) const;
+    bool IsOwnerSubmerged() const;
     CAbstractInteractiveObject* NearestBaseWeapon(const CWeaponState& state, CAbstractInteractiveObject& base) const;
     bool IsTorpedoAimed(CWeaponState& state, CAbstractInteractiveObject& target);
     bool IsGunAimed(const CWeaponState& state, const CAbstractInteractiveObject& target, float fTolerance) const;
@@ -50,6 +153,24 @@ private:
                    bool bHit, bool bLarge, bool bWide, float fDistance) const;
 
     CAbstractInteractiveObject* m_pOwner;
+    CFilter* m_pFilter = nullptr;
+    std::array<int32_t, kRows> m_iNeedShotsCount{kNoShotLimit, kNoShotLimit, kNoShotLimit, kNoShotLimit,
+                                                 kNoShotLimit, 0,            0};
+    int32_t m_eAIAttackAgressionLevel = 1;
+    std::array<std::vector<std::unique_ptr<CWeaponState>>, kRows> m_dWeaponList;
+    bool m_bWeaponTableUpdated = false;
+    int32_t m_eCurrBattleBehavior = BehaviorNone;
+    SBattleBehaviorParams m_tBattleBehaviorParams;
+    float m_fCriticalAmmoProc = 15.0f;
+    std::vector<ObjectPtr> m_dExcludedTargets;
+    std::vector<uint32_t> m_dwExcludedTargetsID;
+    bool m_bAlarmed = false;
+    std::array<float, kRows> m_fFiringActivityValue{};
+    std::array<bool, kRows> m_bRowEnabled{true, true, true, true, true, true, true};
+    std::array<bool, kRows> m_bRowUsed{};
+    // The ranked targets of the current engagement.
+    std::vector<STargetInfo> m_dTargets;
+    std::vector<sigc::connection> m_rangingConnections;
 };
 
 } // namespace NAI

@@ -2,6 +2,7 @@
 // the include records by world id, and the excluded and recognised objects
 // as id lists. The other lists are rebuilt by the next update.
 #include "ai/CFilter.h"
+#include "ai/StateTransfer.h"
 
 #include "core/State.h"
 #include "core/StringA.h"
@@ -20,14 +21,6 @@ using SaveLoadSystem::State;
 // damage, and restoring it would only exhaust memory.
 constexpr uint32_t kFilterMaxSavedIds = 4096;
 
-// A damaged number leaves the value as it was.
-void TransferFinite(State& state, const StringA& sKey, float& fValue)
-{
-    float f = fValue;
-    state.TransferFloat(sKey, &f);
-    if (std::isfinite(f))
-        fValue = f;
-}
 
 void TransferRecord(State& state, const char* pszName, int i, SFilterObject& r)
 {
@@ -38,7 +31,7 @@ void TransferRecord(State& state, const char* pszName, int i, SFilterObject& r)
     if (bLoad)
         r.m_eVisibilityStatus = dwStatus <= Visible ? static_cast<VisibilityStatus>(dwStatus) : Unseen;
     state.TransferBool(FormatString("%s[i].m_bRecognized%d", pszName, i), &r.m_bRecognized);
-    TransferFinite(state, FormatString("%s[i].m_fRecognizeProc%d", pszName, i), r.m_fRecognizeProc);
+    TransferFiniteFloat(state, FormatString("%s[i].m_fRecognizeProc%d", pszName, i), r.m_fRecognizeProc);
 }
 
 void TransferIds(State& state, const char* pszCountKey, const char* pszElementKey, std::vector<uint32_t>& ids)
@@ -58,11 +51,11 @@ bool CFilter::TransferState(SaveLoadSystem::State* pState)
     if (!pState)
         return true;
     State& s = *pState;
-    TransferFinite(s, "m_fMaxLookDistance", m_fMaxLookDistance);
-    TransferFinite(s, "m_fRecognizeProc", m_fRecognizeProc);
+    TransferFiniteFloat(s, "m_fMaxLookDistance", m_fMaxLookDistance);
+    TransferFiniteFloat(s, "m_fRecognizeProc", m_fRecognizeProc);
     for (int i = 0; i < kObjectKinds; ++i)
-        TransferFinite(s, FormatString("m_fNightLookDistance[i]%d", i), m_fNightLookDistance[i]);
-    TransferFinite(s, "m_fSearchLightNeedDetectionTime", m_fSearchLightNeedDetectionTime);
+        TransferFiniteFloat(s, FormatString("m_fNightLookDistance[i]%d", i), m_fNightLookDistance[i]);
+    TransferFiniteFloat(s, "m_fSearchLightNeedDetectionTime", m_fSearchLightNeedDetectionTime);
 
     uint32_t dwNavals = m_dwCounts[kNavals];
     s.TransferDword("( DWORD& )m_iNavalsCount", &dwNavals);
@@ -78,20 +71,20 @@ bool CFilter::TransferState(SaveLoadSystem::State* pState)
 
     for (int i = 0; i < kObjectKinds; ++i) {
         SDetectParams& row = m_dDetectParamsTable[i];
-        TransferFinite(s, FormatString("m_dDetectParamsTable[i].m_fMinDetectDistance%d", i), row.m_fMinDetectDistance);
-        TransferFinite(s, FormatString("m_dDetectParamsTable[i].m_fMaxDetectDistance%d", i), row.m_fMaxDetectDistance);
-        TransferFinite(s, FormatString("m_dDetectParamsTable[i].m_fMinDetectVelocity%d", i), row.m_fMinDetectVelocity);
-        TransferFinite(s, FormatString("m_dDetectParamsTable[i].m_fMaxDetectVelocity%d", i), row.m_fMaxDetectVelocity);
-        TransferFinite(s, FormatString("m_dDetectParamsTable[i].m_fPDetectRminVmin%d", i), row.m_fPDetectRminVmin);
-        TransferFinite(s, FormatString("m_dDetectParamsTable[i].m_fPDetectRminVmax%d", i), row.m_fPDetectRminVmax);
-        TransferFinite(s, FormatString("m_dDetectParamsTable[i].m_fPDetectRmaxVmin%d", i), row.m_fPDetectRmaxVmin);
-        TransferFinite(s, FormatString("m_dDetectParamsTable[i].m_fPDetectRmaxVmax%d", i), row.m_fPDetectRmaxVmax);
+        TransferFiniteFloat(s, FormatString("m_dDetectParamsTable[i].m_fMinDetectDistance%d", i), row.m_fMinDetectDistance);
+        TransferFiniteFloat(s, FormatString("m_dDetectParamsTable[i].m_fMaxDetectDistance%d", i), row.m_fMaxDetectDistance);
+        TransferFiniteFloat(s, FormatString("m_dDetectParamsTable[i].m_fMinDetectVelocity%d", i), row.m_fMinDetectVelocity);
+        TransferFiniteFloat(s, FormatString("m_dDetectParamsTable[i].m_fMaxDetectVelocity%d", i), row.m_fMaxDetectVelocity);
+        TransferFiniteFloat(s, FormatString("m_dDetectParamsTable[i].m_fPDetectRminVmin%d", i), row.m_fPDetectRminVmin);
+        TransferFiniteFloat(s, FormatString("m_dDetectParamsTable[i].m_fPDetectRminVmax%d", i), row.m_fPDetectRminVmax);
+        TransferFiniteFloat(s, FormatString("m_dDetectParamsTable[i].m_fPDetectRmaxVmin%d", i), row.m_fPDetectRmaxVmin);
+        TransferFiniteFloat(s, FormatString("m_dDetectParamsTable[i].m_fPDetectRmaxVmax%d", i), row.m_fPDetectRmaxVmax);
     }
     for (int i = 0; i < kObjectKinds; ++i) {
         SRecognizeParams& row = m_dRecognizeParamsTable[i];
-        TransferFinite(s, FormatString("m_dRecognizeParamsTable[i].m_fRecognizingDistance%d", i),
+        TransferFiniteFloat(s, FormatString("m_dRecognizeParamsTable[i].m_fRecognizingDistance%d", i),
                        row.m_fRecognizingDistance);
-        TransferFinite(s, FormatString("m_dRecognizeParamsTable[i].m_fRecognizingTime%d", i), row.m_fRecognizingTime);
+        TransferFiniteFloat(s, FormatString("m_dRecognizeParamsTable[i].m_fRecognizingTime%d", i), row.m_fRecognizingTime);
     }
     TransferIds(s, "( DWORD& )iVisExcludesCount", "m_dVisibilityExcludesID[i]%d", m_dVisibilityExcludesID);
     TransferIds(s, "( DWORD& )iRecognizedObjectsCount", "m_dRecognizedObjectsID[i]%d", m_dRecognizedObjectsID);

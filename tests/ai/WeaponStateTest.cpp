@@ -2,77 +2,25 @@
 // the shots they are asked for) with a fixed clock: bursts, the heavy gun's
 // first wait, errors and their recovery, released weapons and targets, the
 // player's weapon and the saved state.
-#include "FilterFixture.h"
+#include "WeaponFixture.h"
 
 #include "ai/CWeaponState.h"
 #include "core/State.h"
-#include "scene/SceneObjectRegistry.h"
-#include "weapons/CAmmoTypeManager.h"
-#include "weapons/CWeaponAmmoClip.h"
-#include "weapons/CWeaponBarrel.h"
-#include "weapons/CWeaponDevice.h"
-#include "weapons/CWeaponObject.h"
 
 #include <limits>
-#include <vector>
 
 namespace {
 
 using NAI::CWeaponState;
+using aitest::StateWeapon;
 
-class QuietBarrel : public CWeaponBarrel {
-public:
-    using CWeaponBarrel::CWeaponBarrel;
-    void TryFire(float) override {}
-};
-
-class StateWeapon : public CWeaponObject {
-public:
-    using CWeaponObject::CWeaponObject;
-    void SetFiringDuration(float f) { m_fFiringDuration = f; }
-};
-
-class WeaponStateTest : public aitest::FilterFixture {
+class WeaponStateTest : public aitest::WeaponFixture {
 protected:
-    void SetUp() override
-    {
-        aitest::FilterFixture::SetUp();
-        CurrentFrame().fGameTime = 0.0f;
-        CurrentFrame().fStep = 0.05f;
-    }
-    void TearDown() override
-    {
-        for (CWeaponObject* p : m_weapons)
-            if (p)
-                p->Release();
-        CAmmoTypeManager::Unload();
-        PurgeUnusedSceneObjects();
-        aitest::FilterFixture::TearDown();
-    }
-    // A weapon of a kind with one device of one barrel firing at a rate
-    // (shots a minute), fed by one clip.
-    StateWeapon* Make(CAbstract3DObject::TypeId pKind, int32_t nAmmo, float fRate = 120.0f)
-    {
-        auto* pWeapon = new StateWeapon(pKind);
-        m_weapons.push_back(pWeapon);
-        auto* pClip = pWeapon->AddClip();
-        pClip->name = "main";
-        pClip->capacity = 10;
-        pClip->ammo_count = nAmmo;
-        CWeaponDevice* pDevice = pWeapon->AddDevice();
-        auto* pBarrel = new QuietBarrel(pDevice);
-        pBarrel->ammo_clip = "MAIN";
-        pBarrel->firing_rate = fRate;
-        pDevice->AddBarrel(pBarrel);
-        pDevice->Bind();
-        return pWeapon;
-    }
     static void OrderAtPoint(CWeaponState& state)
     {
         state.AddCandidate({nullptr, float3{0.0f, 0.0f, 500.0f}, 1.0f});
         state.TakeBestCandidate();
     }
-    std::vector<CWeaponObject*> m_weapons;
 };
 
 TEST_F(WeaponStateTest, ALightGunAsksForItsBurstOfShots)
