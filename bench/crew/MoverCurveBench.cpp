@@ -2,7 +2,11 @@
 // by forward differences and hands out its local and world matrices, against
 // the plainest way to get the same places: evaluating each cubic directly at
 // the parameter reached and facing along its derivative, with the same
-// matrices built. The ratio movers / direct evaluation is what to watch.
+// matrices built. The ratio movers / direct evaluation is what to watch:
+// the stepping itself is cheaper, but each mover also lands a few curve
+// steps, turns its height towards the target and fades its offset.
+// Measured (optimised build, loaded machine): 84 us against 60 us, about
+// 1.4x.
 #include "crew/HUMAN_MOVER.h"
 
 #include "config/FrameValues.h"

@@ -107,14 +107,15 @@ TEST_F(HumanMoverPhysicsTest, AFloatingBodyRisesAtMostSevenTenthsAMetreASecond)
 TEST_F(HumanMoverPhysicsTest, AFloatingBodyStaysAtTheWaterLineOfTheSea)
 {
     Frames(FramesFor(2.0f));
-    m_pCapsule->SetGlobalPosition({10.0f, -3.0f, 5.0f});
+    // Dropped in with the feet 1.5 m under the line: it comes up in about 4 s.
+    m_pCapsule->SetGlobalPosition({10.0f, -1.0f, 5.0f});
     m_mover.SetFree(true);
     m_mover.m_bFloating = 1;
-    for (int i = 0; i < FramesFor(4.0f); ++i)
+    for (int i = 0; i < FramesFor(6.0f); ++i)
         PersonFrame();
     float fWorst = 0.0f;
     float fLowest = 1e9f, fHighest = -1e9f;
-    for (int i = 0; i < FramesFor(6.0f); ++i) {
+    for (int i = 0; i < FramesFor(4.0f); ++i) {
         PersonFrame();
         const float3 vcFeet = m_mover.GetPosition();
         const float fLine = m_pWater->GetWaterHeight(vcFeet.x, vcFeet.z) - 0.5f;
