@@ -63,6 +63,8 @@
 #include "weapons/ExplosionMaker.h"
 #include "weapons/CExplosion.h"
 #include "weapons/CTorpedoSight.h"
+#include "weapons/CSearchlightObject.h"
+#include "weapons/SignalFlareObject.h"
 #include "weapons/CWeaponObject.h"
 #include "water/WaterWorldBridge.h"
 #include "weapons/WeaponProjectileLaunchers.h"
@@ -275,6 +277,8 @@ void CreateGameServices(GameSession& session) {
     CTorpedoSight::RegisterKind();
     CNavalRadarAntenna::RegisterKind();
     CNavalBubbleEmitter::RegisterKind();
+    CSearchlightObject::RegisterKind();
+    SignalFlareObject::RegisterLaunch();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

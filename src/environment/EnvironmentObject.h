@@ -1,5 +1,6 @@
 #pragma once
 #include "config/IEnvironment.h"
+#include "config/IGravitySource.h"
 #include "core/Array.h"
 #include "core/RefPtr.h"
 #include "core/StringA.h"
@@ -33,7 +34,7 @@ struct LISTENER_PARAMS;
 // members (not as children) and updates, lights and queues them itself.
 // While its root is bound it is the current environment, and its sea is the
 // current water object.
-class CEnvironmentObject : public CAbstract3DObject, public IEnvironment {
+class CEnvironmentObject : public CAbstract3DObject, public IEnvironment, public IGravitySource {
 public:
     static const char TYPEID[];
     static constexpr const char* kLogSource = "OBJECTS/ENVIRONMENT/EnvironmentObject";
@@ -277,6 +278,7 @@ public:
     float GetFogSize() const override { return m_vcFogSize.x; }
     bool TestCameraUnderWater(const ICamera& camera, uint8_t& detail) override;
     float2 GetWind() const override { return m_vcWind; }
+    float GetGravity() const override { return m_fGravity; }
     float3 GetSunDirection() const override { return m_DirLight.Direction; }
     float GetFloorHeight() const override { return m_underWater.fHeight; }
     void CountClientFrame() override { CountFrame(); }

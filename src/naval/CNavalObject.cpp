@@ -18,6 +18,7 @@
 #include "naval/CNavalRudder.h"
 #include "naval/CNavalScrew.h"
 #include "naval/CNavalSearchlightSocket.h"
+#include "naval/NavalSearchlights.h"
 #include "naval/NavalServices.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
@@ -340,6 +341,7 @@ void CNavalObject::LoadXml(XmlDocument& doc)
     CreateStubs();
     if (m_bInfoBarShown)
         NavalServices::Get().ShowInfoBar(*this, true);
+    EnableSearchLights(*this, false);
 }
 
 void CNavalObject::PrepareHullBody()

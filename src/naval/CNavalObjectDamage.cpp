@@ -5,6 +5,7 @@
 #include "config/ProfileManager.h"
 #include "naval/CNavalComponent.h"
 #include "naval/CNavalMachineSection.h"
+#include "naval/NavalSearchlights.h"
 #include "naval/NavalServices.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysContactInfo.h"
@@ -407,6 +408,7 @@ void CNavalObject::SetDead(bool bDead)
         for (CNavalComponent* pComponent : m_vecComponent)
             if (pComponent)
                 pComponent->SetDead(true);
+        StartSearchlightsDying(*this);
     }
     if (IsInFocus() && services.IsBinocularView())
         services.CloseBinocularView();

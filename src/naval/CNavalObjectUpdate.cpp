@@ -1,4 +1,5 @@
 #include "naval/CNavalObject.h"
+#include "naval/NavalSearchlights.h"
 
 #include "config/FrameValues.h"
 #include "config/IEnvironment.h"
@@ -202,6 +203,7 @@ void CNavalObject::OnHullStep(CPhysActor* pActor, float fStep)
     }
     UpdateRelations();
     m_fCheckTimer = 0.0f;
+    m_bSearchLighting = IsAnySearchlightOn(*this);
 }
 
 void CNavalObject::DeliverStepEvents()

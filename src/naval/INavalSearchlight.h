@@ -13,6 +13,11 @@ public:
     virtual void SetReferenceYaw(float fYaw) = 0;
     // The cabin the light stands on; null on a socket.
     virtual void SetCabin(CNavalComponent* pCabin) = 0;
+    // Its vessel died: the light flickers and goes out.
+    virtual void StartDying() = 0;
+    virtual bool IsSwitchedOn() const = 0;
+    // On (unless it is dead) or off, the peers told.
+    virtual void SwitchLight(bool bOn) = 0;
 
 protected:
     ~INavalSearchlight() = default;

@@ -17,6 +17,7 @@
 #include "naval/CNavalScrew.h"
 #include "naval/CNavalSearchlightSocket.h"
 #include "naval/NavalKinds.h"
+#include "naval/NavalSearchlights.h"
 #include "physics/PhysModel.h"
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
@@ -26,6 +27,7 @@
 #include "weapons/CAirBomb.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CSearchlightObject.h"
 #include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponObject.h"
 #include "world/WorldObjectRegistry.h"
@@ -263,10 +265,22 @@ struct NavalObjectFunctions {
     {
         return pOther && v.IsObjectVisible(pOther);
     }
-    // The vessel's searchlights are none until searchlight sockets exist.
-    static void EnableSearchLight(V&, bool) {}
-    static bool IsSearchLight(const V&) { return false; }
-    static bp::list SearchLights(const V&) { return bp::list(); }
+    // The searchlights of the vessel's searchlight sockets and cabins.
+    static void EnableSearchLight(V& v, bool bOn) { EnableSearchLights(v, bOn); }
+    static bool IsSearchLight(const V& v)
+    {
+        std::vector<CAbstractInteractiveObject*> lights;
+        return GetSearchlights(v, lights) > 0;
+    }
+    static bp::list SearchLights(const V& v)
+    {
+        std::vector<CAbstractInteractiveObject*> lights;
+        GetSearchlights(v, lights);
+        bp::list result;
+        for (CAbstractInteractiveObject* pLight : lights)
+            result.append(PythonWrapperMap::Instance().Get(pLight));
+        return result;
+    }
     static void SetPlayerControl(V& v, bool b)
     {
         if (!v.IsDead())
@@ -385,6 +399,10 @@ struct NavalComponentFunctions {
     static bp::object CabinTeam(const CNavalCabin&) { return bp::object(); }
     static bp::object SocketLight(const CNavalSearchlightSocket& s) { return GetPythonWrapper(s.GetSearchlight()); }
     static void TrackTarget(CTorpedoSight& sight, CAbstractInteractiveObject* pTarget) { sight.trackTarget(pTarget); }
+    // ---- the searchlight ----
+    static float3 LightTargetDirection(CSearchlightObject& l) { return l.GetTurret()->GetTargetDirection(); }
+    static void LightDisable(CSearchlightObject& l) { l.Disable(); }
+    static int LightEnabled(const CSearchlightObject& l) { return l.IsEnabled() ? 1 : 0; }
 };
 
 namespace navalscript {
@@ -568,6 +586,16 @@ void RegisterNavalComponents()
         .def("setZoomMode", &CTorpedoSight::setZoomMode)
         .def("isZoomMode", &CTorpedoSight::isZoomMode)
         .def("isBinocular", &CTorpedoSight::isBinocular);
+    bp::class_<CSearchlightObject, PythonPtr<CSearchlightObject>, bp::bases<CAbstractInteractiveObject>,
+               boost::noncopyable>("SearchLight", bp::no_init)
+        .def("getTargetDirection", &F::LightTargetDirection)
+        .def("getCurrentDirection", &CSearchlightObject::GetLightDirection)
+        .def("setTargetPosition", &CSearchlightObject::SetTargetPosition)
+        .def("enable", &CSearchlightObject::Enable)
+        .def("disable", &F::LightDisable)
+        .def("isEnabled", &F::LightEnabled)
+        .def("rotateLeft", &CSearchlightObject::RotateLeft)
+        .def("rotateRight", &CSearchlightObject::RotateRight);
     PlainComponent<CNavalDepthRoolSection>("DepthRoolSection");
     PlainComponent<CNavalRoolSection>("RoolSection");
     PlainComponent<CNavalRudder>("Rudder");

@@ -28,12 +28,18 @@ public:
     float3 GetMeshPosition() const override { return GetPosition(); }
     void SetReferenceYaw(float fYaw) override { fReferenceYaw = fYaw; }
     void SetCabin(CNavalComponent* pNewCabin) override { pCabin = pNewCabin; }
+    void StartDying() override { ++nDying; }
+    bool IsSwitchedOn() const override { return bOn; }
+    void SwitchLight(bool bSwitch) override { bOn = bSwitch; }
 
     CTurettObject m_turret;
     int nHiPoly = 0;
     int nLoPoly = 0;
     float fReferenceYaw = -1.0f;
     CNavalComponent* pCabin = nullptr;
+    int nDying = 0;
+    // Lights come switched on from their maker.
+    bool bOn = true;
 };
 
 // What the cabin told its team, and whether the helmsmen are at their posts.

@@ -5,10 +5,12 @@
 
 #include "core/State.h"
 #include "naval/CNavalSearchlightSocket.h"
+#include "naval/NavalSearchlights.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using navaltest::NavalFixture;
 using navaltest::TestSearchlight;
@@ -137,4 +139,27 @@ TEST_F(NavalSearchlightSocketTest, SavesItsRangeButNotItsRestAndRefusesBrokenNum
     EXPECT_EQ(pCopy->m_fParkYaw, 0.0f);
     pSocket->Release();
     pCopy->Release();
+}
+
+TEST_F(NavalSearchlightSocketTest, TheVesselSwitchesItsLightsAndTheyDieWithIt)
+{
+    // The boat's light comes on from its maker; loading ends with it off.
+    CNavalObject* pBoat = Load("NAVALS/Elco/def.xml");
+    std::vector<CAbstractInteractiveObject*> lights;
+    GetSearchlights(*pBoat, lights);
+    ASSERT_EQ(lights.size(), 1u);
+    auto* pLight = dynamic_cast<TestSearchlight*>(lights[0]);
+    ASSERT_NE(pLight, nullptr);
+    EXPECT_FALSE(pLight->bOn);
+    EXPECT_FALSE(IsAnySearchlightOn(*pBoat));
+    EnableSearchLights(*pBoat, true);
+    EXPECT_TRUE(pLight->bOn);
+    EXPECT_TRUE(IsAnySearchlightOn(*pBoat));
+    EXPECT_EQ(pLight->nDying, 0);
+    pBoat->SetDead(true);
+    EXPECT_EQ(pLight->nDying, 1);
+    // Told once: a second death changes nothing.
+    pBoat->SetDead(true);
+    EXPECT_EQ(pLight->nDying, 1);
+    pBoat->Release();
 }

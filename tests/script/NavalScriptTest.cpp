@@ -7,11 +7,15 @@
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
 #include "naval/CNavalRoolSection.h"
+#include "naval/CNavalSearchlightSocket.h"
+#include "naval/NavalSearchlights.h"
 #include "script/NavalModule.h"
 #include "script/PythonWrapperMap.h"
 #include "weapons/CAirBomb.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CSearchlightObject.h"
+#include "world/CArmedObjectSearchlightSocket.h"
 #include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponObject.h"
 #include "world/ItemFactoryTable.h"
@@ -383,4 +387,50 @@ TEST_F(NavalScriptTest, DetectionSettingsAndWeaponSwitches)
         "assert [c.getWeapon() for c in boat.getComponents() if isinstance(c, _naval.WeaponSocket)] == tubes[1:]\n");
     EXPECT_EQ(pBoat->CountComponents(CWeaponObject::TYPEID_TORPEDO_LAUNCHER), 1u);
     CNavalObject::RegisterItem("weapon_socket", nullptr);
+}
+
+// The boat's searchlight as scripts see it: found through the vessel and its
+// socket, switched through the vessel and through itself, aimed and turned.
+TEST_F(NavalScriptTest, TheBoatsSearchlightIsSwitchedAndAimedFromScripts)
+{
+    CSearchlightObject::RegisterKind();
+    Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "lights = boat.getSearchLights()\n"
+        "assert len(lights) == 1 and isinstance(lights[0], _naval.SearchLight), lights\n"
+        "light = lights[0]\n"
+        "sockets = [c for c in boat.getComponents() if isinstance(c, _naval.SearchlightSocket)]\n"
+        "assert sockets[0].getSearchlight() is light\n"
+        "assert boat.isSearchLight() is True\n"
+        "assert light.isEnabled() == 0 and type(light.isEnabled()) is int\n"
+        "boat.enableSearchLight(True)\n"
+        "assert light.isEnabled() == 1\n"
+        "light.disable()\n"
+        "assert light.isEnabled() == 0\n"
+        "light.enable()\n"
+        "assert light.isEnabled() == 1\n"
+        "boat.enableSearchLight(False)\n"
+        "assert light.isEnabled() == 0\n"
+        "d = light.getCurrentDirection()\n"
+        "assert abs(d.x * d.x + d.y * d.y + d.z * d.z - 1.0) < 1e-4, d\n"
+        "light.rotateLeft()\n");
+    CNavalObject* pBoat = Made("boat");
+    ASSERT_NE(pBoat, nullptr);
+    std::vector<CAbstractInteractiveObject*> lights;
+    GetSearchlights(*pBoat, lights);
+    ASSERT_EQ(lights.size(), 1u);
+    auto* pLight = dynamic_cast<CSearchlightObject*>(lights[0]);
+    ASSERT_NE(pLight, nullptr);
+    EXPECT_EQ(pLight->GetTurret()->GetMode(), uint32_t(CTurettObject::kSweepToMax));
+    Run("light.rotateRight()\n");
+    EXPECT_EQ(pLight->GetTurret()->GetMode(), uint32_t(CTurettObject::kSweepToMin));
+    Run("light.setTargetPosition(float3(0.0, 0.0, 500.0))\n"
+        "t = light.getTargetDirection()\n"
+        "assert t.z > 0.99, t\n");
+    EXPECT_EQ(pLight->GetTurret()->GetMode(), uint32_t(CTurettObject::kFollow));
+    CNavalSearchlightSocket::Items().Unregister("searchlight");
+    CArmedObjectSearchlightSocket::Items().Unregister("searchlight");
+    // A vessel without searchlights has none to give.
+    Run("bare = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "assert bare.isSearchLight() is False and bare.getSearchLights() == []\n"
+        "bare.enableSearchLight(True)\n");
 }

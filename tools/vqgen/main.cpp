@@ -8,6 +8,7 @@
 // and the people's shared bodies.
 #include "BridgeMeshes.h"
 #include "HumanMeshes.h"
+#include "SearchlightMeshes.h"
 #include "MeshParts.h"
 #include "SubmarineMeshes.h"
 #include "SubsetBuilder.h"
@@ -721,5 +722,6 @@ int main(int argc, char** argv)
     const bool sea = Save(flatSea, folder, "ENVIRONMENTS/proj_tex.vq");
     const bool bridge = SaveBridgeMeshes(folder);
     const bool humans = SaveHumanMeshes(folder);
-    return ok && cabin && bridge && gear && diver && particles && samples && springs && ammo && mounts && sea && decals && humans ? 0 : 1;
+    const bool lamp = SaveSearchlightMeshes(folder);
+    return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea && decals && humans ? 0 : 1;
 }
