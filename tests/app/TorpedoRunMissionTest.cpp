@@ -8,8 +8,11 @@
 #include "weapons/ExplosionMaker.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CExplosion.h"
+#include "naval/CNavalSearchlightSocket.h"
 #include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CSearchlightObject.h"
 #include "weapons/CTorpedoSight.h"
+#include "world/CArmedObjectSearchlightSocket.h"
 #include "world/ItemFactoryTable.h"
 #include "weapons/WeaponProjectileLaunchers.h"
 
@@ -52,6 +55,7 @@ protected:
         // and their pushes.
         CNavalWeaponSocket::RegisterKind();
         CTorpedoSight::RegisterKind();
+        CSearchlightObject::RegisterKind();
         CAmmoTypeManager::Unload();
         CAmmoTypeManager::GetInstance()->Load();
         ProjectileLaunchers::Set(&m_launchers);
@@ -71,6 +75,8 @@ protected:
         CAmmoTypeManager::Unload();
         CNavalObject::RegisterItem("weapon_socket", nullptr);
         NavalCabinItems().Unregister("torpedo_sight");
+        CNavalSearchlightSocket::Items().Unregister("searchlight");
+        CArmedObjectSearchlightSocket::Items().Unregister("searchlight");
     }
 
     // Runs a mission of the game data on the scene; a copy of the shipped

@@ -8,6 +8,7 @@
 #include "naval/CNavalRoolSection.h"
 #include "naval/CNavalRudder.h"
 #include "naval/CNavalScrew.h"
+#include "naval/CNavalSearchlightSocket.h"
 #include "naval/NavalKinds.h"
 #include "naval/NavalPolicySeam.h"
 #include "scene/CSceneObject.h"
@@ -73,9 +74,12 @@ TEST_F(NavalEffectsTest, LoadingHangsHullPartsGearFoamAndSoundsOnTheMeshes)
 {
     CNavalObject::RegisterItem("weapon_socket", &SocketStandIn::Create);
     NavalCabinItems().Register("torpedo_sight", [](EdaxStruct&) -> EdaxStruct* { return new SocketStandIn(nullptr); });
+    CNavalSearchlightSocket::Items().Register("searchlight",
+                                              [](EdaxStruct&) -> EdaxStruct* { return new SocketStandIn(nullptr); });
     CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
     CNavalObject::RegisterItem("weapon_socket", nullptr);
     NavalCabinItems().Unregister("torpedo_sight");
+    CNavalSearchlightSocket::Items().Unregister("searchlight");
     auto* pHull = dynamic_cast<CGameObject*>(pVessel->GetHullPartObject(0));
     ASSERT_NE(pHull, nullptr);
     ASSERT_NE(pHull->GetMesh(), nullptr);

@@ -6,6 +6,8 @@
 #include "core/State.h"
 #include "naval/CNavalSearchlightSocket.h"
 #include "naval/NavalSearchlights.h"
+#include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CTorpedoSight.h"
 
 #include <cmath>
 #include <limits>
@@ -144,7 +146,12 @@ TEST_F(NavalSearchlightSocketTest, SavesItsRangeButNotItsRestAndRefusesBrokenNum
 TEST_F(NavalSearchlightSocketTest, TheVesselSwitchesItsLightsAndTheyDieWithIt)
 {
     // The boat's light comes on from its maker; loading ends with it off.
+    // Its tubes and sight come before the light in its list: they must load.
+    CNavalWeaponSocket::RegisterKind();
+    CTorpedoSight::RegisterKind();
     CNavalObject* pBoat = Load("NAVALS/Elco/def.xml");
+    CNavalObject::RegisterItem("weapon_socket", nullptr);
+    NavalCabinItems().Unregister("torpedo_sight");
     std::vector<CAbstractInteractiveObject*> lights;
     GetSearchlights(*pBoat, lights);
     ASSERT_EQ(lights.size(), 1u);

@@ -15,9 +15,9 @@
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CSearchlightObject.h"
-#include "world/CArmedObjectSearchlightSocket.h"
 #include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponObject.h"
+#include "world/CArmedObjectSearchlightSocket.h"
 #include "world/ItemFactoryTable.h"
 
 #include "PythonTestSupport.h"
@@ -394,6 +394,9 @@ TEST_F(NavalScriptTest, DetectionSettingsAndWeaponSwitches)
 TEST_F(NavalScriptTest, TheBoatsSearchlightIsSwitchedAndAimedFromScripts)
 {
     CSearchlightObject::RegisterKind();
+    // The boat's tubes and sight load before its light.
+    CNavalWeaponSocket::RegisterKind();
+    CTorpedoSight::RegisterKind();
     Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
         "lights = boat.getSearchLights()\n"
         "assert len(lights) == 1 and isinstance(lights[0], _naval.SearchLight), lights\n"
@@ -429,6 +432,8 @@ TEST_F(NavalScriptTest, TheBoatsSearchlightIsSwitchedAndAimedFromScripts)
     EXPECT_EQ(pLight->GetTurret()->GetMode(), uint32_t(CTurettObject::kFollow));
     CNavalSearchlightSocket::Items().Unregister("searchlight");
     CArmedObjectSearchlightSocket::Items().Unregister("searchlight");
+    CNavalObject::RegisterItem("weapon_socket", nullptr);
+    NavalCabinItems().Unregister("torpedo_sight");
     // A vessel without searchlights has none to give.
     Run("bare = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
         "assert bare.isSearchLight() is False and bare.getSearchLights() == []\n"

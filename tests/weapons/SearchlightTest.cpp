@@ -7,11 +7,14 @@
 #include "config/ICamera.h"
 #include "core/XmlDocument.h"
 #include "naval/CNavalSearchlightSocket.h"
+#include "naval/NavalServices.h"
 #include "naval/NavalSearchlights.h"
 #include "platform/os/Random.h"
 #include "soundscene/C3DSound.h"
 #include "view/CSpotLight.h"
 #include "weapons/CSearchlightObject.h"
+#include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CTorpedoSight.h"
 #include "world/CArmedObjectSearchlightSocket.h"
 #include "world/HitSources.h"
 #include "world/ItemFactoryTable.h"
@@ -77,11 +80,16 @@ protected:
     {
         SeaSceneFixture::SetUp();
         CSearchlightObject::RegisterKind();
+        // The boat's tubes and sight load before its light.
+        CNavalWeaponSocket::RegisterKind();
+        CTorpedoSight::RegisterKind();
     }
     void TearDown() override
     {
         CNavalSearchlightSocket::Items().Unregister("searchlight");
         CArmedObjectSearchlightSocket::Items().Unregister("searchlight");
+        CNavalObject::RegisterItem("weapon_socket", nullptr);
+        NavalCabinItems().Unregister("torpedo_sight");
         CurrentFrame().pCamera = nullptr;
         SeaSceneFixture::TearDown();
     }

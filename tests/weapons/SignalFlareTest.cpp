@@ -34,6 +34,7 @@ protected:
         v.Unbind();
         v.bInLogic = true;
         v.Bind(*m_pRoot);
+        m_pRoot->SetEnvironment(&m_weather);
         v.pEnvironment = &m_weather;
         v.fGameTime = 0.0f;
         v.fStep = kStep;
@@ -147,8 +148,10 @@ TEST_F(SignalFlareTest, OnlyAFallingFlareDriftsAndItsLightFlickers)
         const float vx = pFlare->GetFlightVelocity().x;
         Frame();
         const float3 q = pFlare->GetFlightPosition();
-        EXPECT_NEAR(q.x - p.x, (pFlare->GetFlightVelocity().x + 4.0f) * kStep, 1e-4f);
-        EXPECT_NEAR(q.z - p.z, -2.0f * kStep, 1e-4f);
+        // The root steps its own clock.
+        const float dt = CurrentFrame().fStep;
+        EXPECT_NEAR(q.x - p.x, (pFlare->GetFlightVelocity().x + 4.0f) * dt, 1e-4f);
+        EXPECT_NEAR(q.z - p.z, -2.0f * dt, 1e-4f);
         EXPECT_LE(std::fabs(pFlare->GetFlightVelocity().x), std::fabs(vx));
         const float fStrength = pFlare->GetLight()->m_world.Color[0];
         EXPECT_NEAR(pFlare->GetLight()->m_world.Color[1], fStrength * 0.2f, 1e-5f);
