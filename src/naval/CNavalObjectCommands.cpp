@@ -75,6 +75,14 @@ bool IsFinite3(const float3& v) noexcept
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// A section's engine setting for a request in [-1, 1] in a mode: engine
+// units carry the direction, so astern (x < 0) runs the screws backwards,
+// at the reverse gear.
+float EngineTarget(const CNavalMachineSection& section, float x, int nMode)
+{
+    return section.GetMaxSpeed() * section.GetDamageFactor() * x * section.GetGearForMode(nMode);
+}
+
 } // namespace navalcommands
 
 CAbstractInteractiveObject* CNavalObject::PickHitComponent(const float3& vcPoint, const float3& vcDirection,
@@ -423,9 +431,7 @@ void CNavalObject::ApplySpeed(float x)
         if (bReversal) {
             pSection->SetOrderImmediate(nMode, 0.0f);
         } else {
-            const float fTarget = pSection->GetMaxSpeed() * pSection->GetDamageFactor() * std::fabs(x) *
-                                  pSection->GetGearForMode(nMode);
-            pSection->SetOrder(nMode, fTarget);
+            pSection->SetOrder(nMode, navalcommands::EngineTarget(*pSection, x, nMode));
         }
         pSection->SetSpeedSlider(x);
     }
@@ -444,7 +450,7 @@ void CNavalObject::SetNavalSpeed(float v)
     for (auto* pNode = m_vecComponent.GetTail(); pNode; pNode = pNode->pPrev) {
         auto* pSection = dynamic_cast<CNavalMachineSection*>(pNode->value);
         if (pSection && pSection->GetTypeId() == machineKind)
-            pSection->SetSpeedImmediate(nMode, pSection->GetMaxSpeed() * pSection->GetDamageFactor() * std::fabs(x));
+            pSection->SetSpeedImmediate(nMode, pSection->GetMaxSpeed() * pSection->GetDamageFactor() * x);
     }
 }
 
@@ -481,8 +487,7 @@ void CNavalObject::SetSpeedPair(float fLeft, float fRight)
         if (!pSection)
             continue;
         const int nMode = ModeForRequest(fValue);
-        pSection->SetOrderImmediate(nMode, pSection->GetMaxSpeed() * pSection->GetDamageFactor() *
-                                               std::fabs(fValue) * pSection->GetGearForMode(nMode));
+        pSection->SetOrderImmediate(nMode, navalcommands::EngineTarget(*pSection, fValue, nMode));
     }
     m_fCommandTimer = 0.0f;
 }

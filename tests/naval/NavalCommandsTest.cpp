@@ -386,6 +386,38 @@ TEST_F(NavalCommandsTest, SpeedOrdersPairsAndReversal)
     }
 }
 
+TEST_F(NavalCommandsTest, AsternRequestsRunTheEnginesBackwards)
+{
+    // Section: max speed 40, drive gear 10, reverse gear 5. Every way of
+    // asking for astern gives a negative engine setting at the reverse gear;
+    // ahead stays positive at the drive gear.
+    struct Case {
+        const char* pszHow;
+        float fRequest;
+        int nMode;
+        float fTarget;
+    };
+    for (const Case& c : {Case{"speed", -1.0f, 2, -200.0f}, Case{"speed", -0.5f, 2, -100.0f}, Case{"speed", 0.5f, 1, 200.0f},
+                          Case{"naval speed", -20.0f, 2, -100.0f}, Case{"naval speed", 20.0f, 1, 200.0f}}) {
+        SCOPED_TRACE(std::string(c.pszHow) + " " + std::to_string(c.fRequest));
+        TestVessel vessel;
+        vessel.maximum_speed = 40.0f;
+        vessel.ResetMaxSpeed();
+        vessel.AddTank("tank", 1000.0f);
+        CNavalMachineSection* pEngine = vessel.AddSection("tank", 40.0f, 10.0f, 1e6f, 1e6f);
+        vessel.AttachComponents();
+        if (std::string(c.pszHow) == "speed")
+            vessel.SetSpeed(c.fRequest);
+        else
+            vessel.SetNavalSpeed(c.fRequest);
+        EXPECT_EQ(pEngine->GetMode(), c.nMode);
+        EXPECT_FLOAT_EQ(pEngine->GetTargetSpeed(), c.fTarget);
+        Steps(*pEngine, 20);
+        EXPECT_FLOAT_EQ(pEngine->GetSpeed(), c.fTarget) << "the screws are driven the way asked";
+        EXPECT_NEAR(vessel.GetSpeed(), std::fabs(c.fRequest) / (c.pszHow[0] == 'n' ? 40.0f : 1.0f), 1e-5f);
+    }
+}
+
 TEST_F(NavalCommandsTest, DeadVesselsAndNetworkCopies)
 {
     TestVessel dead;

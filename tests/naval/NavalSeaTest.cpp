@@ -158,3 +158,33 @@ TEST_F(NavalSeaTest, TenMinutesOfOrdersStayFinite)
     }
     EXPECT_GT(std::fabs(pTarget->GetPosition().x), 10.0f) << "the target sails across";
 }
+
+TEST_F(NavalSeaTest, FullAsternDrivesTheBoatBackwards)
+{
+    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
+    Frames(FramesFor(2.0f));
+    pBoat->SetSpeed(-1.0f);
+    Frames(FramesFor(30.0f));
+    const float fAhead = Dot(pBoat->GetVelocity(), pBoat->GetDirection());
+    EXPECT_LT(fAhead, -2.0f) << "the boat makes way astern";
+    EXPECT_GT(fAhead, -pBoat->maximum_speed) << "and slower than ahead, at the reverse gear";
+    EXPECT_LT(Dot(pBoat->GetPosition(), pBoat->GetDirection()), -20.0f);
+}
+
+TEST_F(NavalSeaTest, TheTransportWorksUpToItsServiceSpeed)
+{
+    CNavalObject* pShip = Spawn("Transport", float3{0.0f, 0.0f, 0.0f});
+    Frames(FramesFor(2.0f));
+    pShip->SetSpeedOrder(CNavalObject::FullForward);
+    const float fService = pShip->maximum_speed;
+    float fTime = 0.0f;
+    while (fTime < 150.0f && HorizontalSpeed(*pShip) < 0.8f * fService) {
+        Frames(1);
+        fTime += kFrameTime;
+    }
+    EXPECT_LT(fTime, 150.0f) << "within two and a half minutes; speed " << HorizontalSpeed(*pShip);
+    EXPECT_GT(fTime, 20.0f) << "a laden hull does not leap ahead";
+    Frames(FramesFor(30.0f));
+    EXPECT_LT(HorizontalSpeed(*pShip), 1.15f * fService) << "nor runs past its speed";
+    EXPECT_GT(Dot(pShip->GetVelocity(), pShip->GetDirection()), 0.0f);
+}
