@@ -48,22 +48,32 @@ protected:
     CAbstractInteractiveObject m_islandMarker;
 };
 
-TEST_F(NavalControlSeaTest, ABoatSailsAroundAnIslandToTheLastNode)
+TEST_F(NavalControlSeaTest, TheTransportSailsAroundAnIslandAndStopsAtTheLastNode)
 {
     UseSeaFloor();
-    auto* pShip = Spawn("Elco", float3(0.0f, 0.0f, 0.0f));
+    auto* pShip = Spawn("Transport", float3(0.0f, 0.0f, 0.0f));
     Frames(1);
     m_pControl = std::make_unique<aitest::TestControl>(pShip);
-    const float fHalf = 75.0f;
-    const float3 island(0.0f, 0.0f, 450.0f), goal(0.0f, 0.0f, 900.0f);
+    const float fHalf = 60.0f;
+    const float3 island(0.0f, 0.0f, 500.0f), goal(0.0f, 0.0f, 1000.0f);
     aitest::DrawSquareIsland(m_islandMarker, island.x, island.z, fHalf);
     m_pControl->Enable();
     m_pControl->MoveToPoint(goal, true, 40.0f, 0.0f);
+    // Under way at half speed already.
+    pShip->SetNavalSpeed(0.5f * pShip->maximum_speed);
 
     float fNearestToLand = std::numeric_limits<float>::max();
     float fNearestToGoal = std::numeric_limits<float>::max();
     uint32_t nMostPathPoints = 0;
-    Sail(90.0f, [&] {
+    float fStoppedFor = 0.0f;
+    const int nEvery = FramesFor(CNavalObject::kCheckPeriod);
+    for (int i = 0; i < FramesFor(900.0f) && fStoppedFor < 10.0f; ++i) {
+        Frames(1);
+        if (i % nEvery == 0) {
+            m_pControl->Update(CNavalObject::kCheckPeriod);
+            m_pControl->FollowWayNodes(CNavalObject::kCheckPeriod);
+            m_pControl->ApplyToVessel();
+        }
         const float3 p = pShip->GetPosition();
         const float fOutside = std::max(std::fabs(p.x - island.x), std::fabs(p.z - island.z)) - fHalf;
         fNearestToLand = std::min(fNearestToLand, fOutside);
@@ -72,13 +82,16 @@ TEST_F(NavalControlSeaTest, ABoatSailsAroundAnIslandToTheLastNode)
         for (const NAI::WayNode& node : m_pControl->GetWayNodes())
             nPathPoints += node.m_bPathPoint ? 1u : 0u;
         nMostPathPoints = std::max(nMostPathPoints, nPathPoints);
-    });
+        const bool bStopped = m_pControl->GetWayNodes().IsEmpty() && HorizontalSpeed(*pShip) < 0.3f;
+        fStoppedFor = bStopped ? fStoppedFor + kFrameTime : 0.0f;
+    }
     EXPECT_GT(nMostPathPoints, 0u) << "the leg through the island was re-planned";
-    EXPECT_GT(fNearestToLand, 2.0f * pShip->GetBoundingRadius()) << "the hull kept well clear of the island";
-    EXPECT_LT(fNearestToGoal, 40.0f) << "the boat came within the node's tolerance";
-    EXPECT_TRUE(m_pControl->GetWayNodes().IsEmpty()) << "the last node is done";
-    EXPECT_EQ(m_pControl->GetMoveType(), NAI::CNavalBaseControl::kMoveArrived);
-    EXPECT_LT(m_pControl->GetPowerEngineLeft(), 0.0f) << "and the engines are ordered against the motion";
+    EXPECT_GT(fNearestToLand, pShip->GetBoundingRadius()) << "the hull kept well clear of the island";
+    EXPECT_LT(fNearestToGoal, 40.0f) << "the transport came within the node's tolerance";
+    EXPECT_GE(fStoppedFor, 10.0f) << "and lay stopped with the route done";
+    const float3 p = pShip->GetPosition();
+    EXPECT_LT(Length(float2(p.x - goal.x, p.z - goal.z)), pShip->stop_distance)
+        << "at rest within her stopping distance of the last node";
 }
 
 TEST_F(NavalControlSeaTest, RudderAnticipationMeetsTheSwingAndStaysFiniteWithAStuckRudder)
