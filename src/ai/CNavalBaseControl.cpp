@@ -128,23 +128,6 @@ bool CNavalBaseControl::IgnoresPassDistanceFor(const CAbstractInteractiveObject*
     return true;
 }
 
-bool CNavalBaseControl::CanReverse(bool bForce)
-{
-    if (!m_bReversEnable && !m_bLandDanger)
-        return false;
-    if (bForce)
-        return true;
-    if (m_pOwner && (EnvironmentHasIslands() || IslandsOrIcebergsRegistered())) {
-        float3 vBack = m_pOwner->GetDirection() * -1.0f;
-        vBack.y = 0.0f;
-        if (LengthSq(vBack) > 1e-12f &&
-            ProbeLand(m_pOwner->GetPosition(), Normalize(vBack), 2.0f * m_pOwner->GetBoundingRadius()))
-            return false;
-    }
-    // Ships astern are weighed by the obstacle avoidance, which is not here yet.
-    return true;
-}
-
 void CNavalBaseControl::SetMaximumSpeed(float fValue)
 {
     if (fValue < -0.000001f)

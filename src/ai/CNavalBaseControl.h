@@ -142,9 +142,37 @@ public:
     void UpdateMoveType(const WayNode& node);
     bool SteerToNode(const WayNode& node);
     void HoldPosition();
-    // The correction of the wanted direction for what lies in the way; true
-    // when the target point itself is blocked. Adds nothing yet.
+
+    // ---- obstacle avoidance (CNavalBaseControlAvoid.cpp, CNavalBaseControlEncounter.cpp) ----
+    // What the encounter prediction finds: the time to contact (1000: none),
+    // the side (0 none, 1 hull, 2 the leg to the route's end) and the
+    // closest distance of the other's swept bow to our own bow (1000000: none).
+    struct Encounter {
+        float fTime = 1000.0f;
+        int32_t nSide = 0;
+        float fClosest = 1000000.0f;
+    };
+    // The correction of the wanted direction for what lies in the way (land,
+    // ships, islands, icebergs, batteries), this step's speed limit and the
+    // avoidance flags; true when the target point itself is blocked by a ship.
     bool ComputeObstacleInfluence(const float3* pTarget);
+    Encounter PredictEncounter(const CAbstractInteractiveObject* pOther, float fScale, bool bOwnLimits) const;
+    // The nearest land along the hull's three lines (or straight at the
+    // point), at least fMinLength long; 1000000 when nothing is struck.
+    float GetLandDistance(const float3& vPoint, float fMinLength, bool bDirect) const;
+    bool NeedGiveWay(const CAbstractInteractiveObject* pOther, bool bAlready, float fDistance) const;
+    float GetPassDistanceFor(const CAbstractInteractiveObject* pOther) const;
+    bool IgnoresSmallEnemy(const CAbstractInteractiveObject* pOther) const;
+    bool UpdateObstacleNear(float fDistance);
+    // The angle of a world point off the bow (0 dead ahead, positive to starboard).
+    float GetBearingOfPoint(const float3& vPoint) const;
+    static void RecordDebugShape(const DebugObstacleShape& shape);
+
+    bool IsObstacleNear() const { return m_bObstacleNear; }
+    bool IsGivingWay() const { return m_bGivingWay; }
+    bool IsReversEnabled() const { return m_bReversEnable; }
+    float3 GetObstaclesInfluence() const { return m_vObstaclesInfluence; }
+    float GetNearestObstacleDist() const { return m_fNearestObstacleDist; }
 
     // ---- the route (CNavalBaseControlRoute.cpp) ----
     void CopyWayNodes(const ARRAY<WayNode>* pNodes);
@@ -188,6 +216,13 @@ public:
     float3 GetWaitingDir() const { return m_vWaitingDir; }
 
 protected:
+    struct AvoidStep;
+    void ProbeLandAhead(const float3* pTarget, AvoidStep& step);
+    void AvoidShips(const float3* pTarget, AvoidStep& step);
+    void AvoidShip(const float3* pTarget, CNavalObject& other, AvoidStep& step);
+    void UpdateGivingWay(AvoidStep& step);
+    void AvoidIslands(const float3* pTarget, AvoidStep& step);
+
     static float SignedSpeed(const float3& vVelocity, const float3& vDirection);
     float StopDistance() const;
     float ReplanClearance(uint32_t k, uint32_t m, float r) const;

@@ -337,10 +337,4 @@ void CNavalBaseControl::HoldPosition()
         m_fRuddersAngle = 0.0f;
 }
 
-bool CNavalBaseControl::ComputeObstacleInfluence(const float3* pTarget)
-{
-    (void)pTarget;
-    return false;
-}
-
 } // namespace NAI

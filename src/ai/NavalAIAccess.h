@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+class CNavalObject;
+
 namespace NAI {
 
 class CNavalBaseControl;
@@ -21,6 +23,14 @@ public:
     virtual int32_t GetStatus() const = 0;
     virtual CNavalBaseControl* GetSingleControl() const = 0;
     virtual CNavalBaseControl* GetGroupControl() const = 0;
+    // The rule of the road between our ship and another (whose AI may be
+    // null): true when ours must give way. No ship gives way by default.
+    virtual bool ShouldGiveWay(const CNavalObject& own, const INavalAIAccess* pOther) const
+    {
+        (void)own;
+        (void)pOther;
+        return false;
+    }
 
 protected:
     ~INavalAIAccess() = default;

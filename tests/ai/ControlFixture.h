@@ -20,6 +20,7 @@ namespace aitest {
 class TestControl : public NAI::CNavalBaseControl {
 public:
     using CNavalBaseControl::CNavalBaseControl;
+    using CNavalBaseControl::m_bAvoidShips;
     using CNavalBaseControl::m_bLandDanger;
     using CNavalBaseControl::m_bObstacleNear;
     using CNavalBaseControl::m_eMoveType;

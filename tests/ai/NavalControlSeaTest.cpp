@@ -3,6 +3,7 @@
 // hand-over).
 #include "../naval/SeaSceneFixture.h"
 #include "ControlFixture.h"
+#include "LandBlock.h"
 
 #include "naval/CNavalRoolSection.h"
 #include "physics/PhysActor.h"
@@ -141,12 +142,6 @@ TEST_F(NavalControlSeaTest, RudderAnticipationMeetsTheSwingAndStaysFiniteWithASt
     }
 }
 
-// An island as the registry lists it: a kind, a place and a radius.
-class TestIsland : public CAbstractInteractiveObject {
-public:
-    TypeId GetTypeId() const override { return WorldTypeIds::kIsland; }
-};
-
 TEST_F(NavalControlSeaTest, APointJustOffAShoreIsMovedOutToTheStoppingRoom)
 {
     UseSeaFloor();
@@ -154,19 +149,7 @@ TEST_F(NavalControlSeaTest, APointJustOffAShoreIsMovedOutToTheStoppingRoom)
     Frames(1);
     m_pControl = std::make_unique<aitest::TestControl>(pShip);
     const float R = 100.0f;
-    auto* pIsland = new TestIsland();
-    pIsland->SetBoundingRadius(R);
-    m_pRoot->AttachChild(pIsland);
-    pIsland->SetPosition(float3(0.0f, 0.0f, 0.0f));
-    WorldObjectRegistry::Register(WorldObjectRegistry::kIslands, pIsland);
-    CPhysActor land(12, false, false);
-    rigid::ShapeDesc box;
-    box.type = rigid::ShapeType::Box;
-    box.dimensions = {R, 20.0f, R};
-    box.group = 12;
-    land.GetSDKActor()->createShape(box);
-    land.DisablePlaceholderShape();
-    land.SetGlobalPosition(float3(0.0f, 0.0f, 0.0f));
+    aitest::LandBlock land(*m_pRoot, float3(0.0f, 0.0f, 0.0f), R);
 
     EXPECT_TRUE(m_pControl->IsPointOnLand(50.0f, 50.0f));
     EXPECT_FALSE(m_pControl->IsPointOnLand(105.0f, 0.0f));
@@ -178,7 +161,6 @@ TEST_F(NavalControlSeaTest, APointJustOffAShoreIsMovedOutToTheStoppingRoom)
     EXPECT_NEAR(moved.y, 0.0f, 0.05f);
     const float2 open = m_pControl->ClearPointFromLand(400.0f, 0.0f);
     EXPECT_FLOAT_EQ(open.x, 400.0f) << "beyond the island's reach nothing moves";
-    WorldObjectRegistry::Unregister(WorldObjectRegistry::kIslands, pIsland);
 }
 
 } // namespace
