@@ -5,8 +5,8 @@
 // matrices built. The ratio movers / direct evaluation is what to watch:
 // the stepping itself is cheaper, but each mover also lands a few curve
 // steps, turns its height towards the target and fades its offset.
-// Measured (optimised build, loaded machine): 84 us against 60 us, about
-// 1.4x.
+// Measured (optimised build, loaded machine): 70 us against 55 us, about
+// 1.3x.
 #include "crew/HUMAN_MOVER.h"
 
 #include "config/FrameValues.h"
