@@ -2,10 +2,11 @@
 // aircraft, torpedoes and bases in a 40 km square) through the registry's
 // box queries, against a brute-force scan of one std::vector of all 300
 // objects with the same box tests. Record the ratio of the two.
-// Optimised build without sanitizers, on a loaded machine: 133 us for the
-// 100 filters' rebuilds (four lists each, the records kept in place)
-// against 975 us for the brute-force scans, about 7x. The registry keeps
-// one list per kind, so a box query reads only the objects of its kind.
+// Optimised build without sanitizers, on a loaded machine: 317 us for the
+// 100 filters' rebuilds (four lists each, the records kept in place, 50
+// ships listed) against 741 us for the brute-force scans, about 2.3x. The
+// registry keeps one list per kind, so a box query reads only the objects
+// of its kind.
 #include "ai/CFilter.h"
 #include "config/FrameValues.h"
 #include "world/CAbstractInteractiveObject.h"
@@ -42,6 +43,7 @@ public:
     {
         m_pRoot = new CRootObject();
         CurrentFrame().Unbind();
+        CurrentFrame().bInLogic = true;
         CurrentFrame().Bind(*m_pRoot);
         using R = WorldObjectRegistry;
         for (int i = 0; i < kFilterBenchObjects; ++i) {

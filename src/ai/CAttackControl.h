@@ -143,7 +143,8 @@ public:
 private:
     void OnShot(int32_t eType);
     void DepthChargeStep();
-    bool IsLineOfFireBlocked(const CAbstractInteractiveObject& target);
+    void GatherLineOfFireVessels();
+    bool IsLineOfFireBlocked(const CAbstractInteractiveObject& target) const;
     uint32_t FiringAt(int32_t eType, const CAbstractInteractiveObject* pTarget) const;
     bool IsOwnerSubmerged() const;
     CAbstractInteractiveObject* NearestBaseWeapon(const CWeaponState& state, CAbstractInteractiveObject& base) const;
@@ -171,6 +172,9 @@ private:
     // The ranked targets of the current engagement.
     std::vector<STargetInfo> m_dTargets;
     std::vector<sigc::connection> m_rangingConnections;
+    // The vessels of this step's line-of-fire tests (valid within a step).
+    std::array<const CAbstractInteractiveObject*, kLineOfFireVessels> m_lineOfFire{};
+    uint32_t m_dwLineOfFireCount = 0;
 };
 
 } // namespace NAI

@@ -170,27 +170,32 @@ bool CAttackControl::CanHit(const CWeaponState& state, const CAbstractInteractiv
     return state.IsUsable();
 }
 
-bool CAttackControl::IsLineOfFireBlocked(const CAbstractInteractiveObject& target)
+void CAttackControl::GatherLineOfFireVessels()
 {
+    m_dwLineOfFireCount = 0;
     if (!m_pFilter || !m_pOwner)
-        return false;
-    const float r = std::min(m_pOwner->GetBoundingRadius(), 150.0f);
+        return;
     CAbstractInteractiveObject* found[kMaxVessels];
-    uint32_t dwChecked = 0;
     for (int32_t nRelation : {0, 2}) {
         const uint32_t n = m_pFilter->GetVisibleObjects(WorldTypeIds::kNaval, nRelation, found, kMaxVessels);
-        for (uint32_t i = 0; i < n && dwChecked < kLineOfFireVessels; ++i) {
-            const CAbstractInteractiveObject* pOther = found[i];
-            if (pOther == m_pOwner || pOther == &target)
-                continue;
-            ++dwChecked;
-            AABB box = pOther->GetPhysicsBounds();
-            box.m_vcMin.z -= r * 0.5f;
-            box.m_vcMax.z += r * 0.5f;
-            if (SegmentIntersectsBox(m_pOwner->GetPosition(), target.GetPosition(), box,
-                                     pOther->GetWorldMatrixRelative()))
-                return true;
-        }
+        for (uint32_t i = 0; i < n && m_dwLineOfFireCount < kLineOfFireVessels; ++i)
+            if (found[i] != m_pOwner)
+                m_lineOfFire[m_dwLineOfFireCount++] = found[i];
+    }
+}
+
+bool CAttackControl::IsLineOfFireBlocked(const CAbstractInteractiveObject& target) const
+{
+    const float r = std::min(m_pOwner->GetBoundingRadius(), 150.0f);
+    for (uint32_t i = 0; i < m_dwLineOfFireCount; ++i) {
+        const CAbstractInteractiveObject* pOther = m_lineOfFire[i];
+        if (pOther == &target)
+            continue;
+        AABB box = pOther->GetPhysicsBounds();
+        box.m_vcMin.z -= r * 0.5f;
+        box.m_vcMax.z += r * 0.5f;
+        if (SegmentIntersectsBox(m_pOwner->GetPosition(), target.GetPosition(), box, pOther->GetWorldMatrixRelative()))
+            return true;
     }
     return false;
 }
@@ -207,6 +212,8 @@ void CAttackControl::Engage()
     n += m_pFilter->GetVisibleObjects(WorldTypeIds::kBase, 1, found + n, kMaxBases);
     const AttackType eOrder = m_tBattleBehaviorParams.m_eAttackType;
     const bool bTorpedoBoat = m_pOwner->GetObjectType() == kKindTorpedoBoat && m_iNeedShotsCount[AttackTorpedo] > 0;
+    // The friendly and neutral vessels a line of fire may cross, once per step.
+    GatherLineOfFireVessels();
     m_dTargets.clear();
     for (uint32_t i = 0; i < n; ++i) {
         CAbstractInteractiveObject* pObject = found[i];

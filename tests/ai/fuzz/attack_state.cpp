@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)s_bQuiet;
     auto* pRoot = new CRootObject();
     CurrentFrame().Unbind();
+    CurrentFrame().bInLogic = true;
     CurrentFrame().Bind(*pRoot);
     auto* pOwner = new AttackFuzzVessel(RELATION_FRIEND, {0.0f, 0.0f, 0.0f});
     auto* pEnemy = new AttackFuzzVessel(RELATION_ENEMY, {0.0f, 0.0f, 900.0f});

@@ -114,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)s_bQuiet;
     auto* pRoot = new CRootObject();
     CurrentFrame().Unbind();
+    CurrentFrame().bInLogic = true;
     CurrentFrame().Bind(*pRoot);
     auto* pOwner = new FuzzVessel(RELATION_FRIEND, {0.0f, 0.0f, 0.0f});
     auto* pEnemy = new FuzzVessel(RELATION_ENEMY, {300.0f, 0.0f, 0.0f});

@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)s_bQuiet;
     auto* pRoot = new CRootObject();
     CurrentFrame().Unbind();
+    CurrentFrame().bInLogic = true;
     CurrentFrame().Bind(*pRoot);
     auto* pTarget = new StateFuzzVessel();
     pRoot->AttachChild(pTarget);
