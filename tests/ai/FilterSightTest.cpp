@@ -8,7 +8,10 @@
 #include "platform/os/Random.h"
 #include "platform/rigid/Actor.h"
 #include "platform/rigid/Shape.h"
+#include "physics/PhysModel.h"
+#include "view/CParticleEmitter.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CSmokeTrigger.h"
 #include "weapons/CTorpedo.h"
 
 namespace {
@@ -190,6 +193,30 @@ TEST_F(FilterSightTest, LandAndSmokeAcrossTheLineOfSightHideAVessel)
     }
     Blocker other(PhysicsAPI::GROUP_NAVAL, {0.0f, 0.0f, 700.0f}, {200.0f, 200.0f, 50.0f});
     EXPECT_TRUE(filter.CanSee(pTarget)) << "other groups do not block a look";
+}
+
+TEST_F(FilterSightTest, ASmokeScreenAcrossTheLineOfSightHidesAVessel)
+{
+    CNavalObject* pOwner = Vessel("Elco", {0.0f, 0.0f, 0.0f}, RELATION_FRIEND);
+    CNavalObject* pTarget = Vessel("Transport", {0.0f, 0.0f, 1500.0f}, RELATION_ENEMY);
+    Frames(1);
+    CFilter filter(pOwner);
+    ASSERT_TRUE(filter.CanSee(pTarget));
+    // A smoke of two emitters: the second one's cloud, 600 across, keeps a
+    // trigger sphere of about 100 between the two vessels.
+    auto* pEffect = new CAbstract3DObject();
+    for (float fHalf : {10.0f, 300.0f}) {
+        auto* pEmitter = new CParticleEmitter(nullptr);
+        pEmitter->SetOwnBox(AABB(float3{-fHalf, -50.0f, -50.0f}, float3{fHalf, 50.0f, 50.0f}));
+        pEmitter->Start(0.0f, CParticleEmitter::kEndless, false);
+        pEffect->AttachChild(pEmitter);
+    }
+    auto* pSmoke = new CSmokeTrigger(pEffect);
+    pSmoke->GetPhysModel()->GetActor(0)->SetGlobalPosition({0.0f, 0.0f, 700.0f});
+    pSmoke->UpdateShapes(pEffect);
+    EXPECT_FALSE(filter.CanSee(pTarget)) << "the smoke hides the transport";
+    pSmoke->Release();
+    EXPECT_TRUE(filter.CanSee(pTarget)) << "seen again once the smoke is gone";
 }
 
 } // namespace
