@@ -136,6 +136,8 @@ public:
     void ComputeAimPoint(CWeaponState& state, CAbstractInteractiveObject*& pAimObject, float3& vOffset) override;
     float3 ComputeTorpedoLead(CWeaponState& state, CAbstractInteractiveObject* pTarget) override;
     bool IsAimed(CWeaponState& state, float fTolerance) override;
+    // The lead point of the table's first torpedo state; the origin without one.
+    float3 GetTorpedoLeadPoint(CAbstractInteractiveObject* pTarget);
     // Whether a target of this radius at this distance counts as large or wide.
     static bool IsLargeTarget(float fRadius, float fDistance, int32_t nKind);
     static bool IsWideTarget(float fRadius, float fDistance);

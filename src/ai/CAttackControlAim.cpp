@@ -209,6 +209,12 @@ float3 CAttackControl::ComputeTorpedoLead(CWeaponState& state, CAbstractInteract
     return X;
 }
 
+float3 CAttackControl::GetTorpedoLeadPoint(CAbstractInteractiveObject* pTarget)
+{
+    CWeaponState* pState = GetWeaponState(AttackTorpedo, 0);
+    return pState ? ComputeTorpedoLead(*pState, pTarget) : float3{0.0f, 0.0f, 0.0f};
+}
+
 bool CAttackControl::IsAimed(CWeaponState& state, float fTolerance)
 {
     CWeaponObject* pWeapon = state.GetWeapon();

@@ -106,6 +106,9 @@ TEST_F(AimTest, TheTorpedoLeadPointRunsAheadOfAMovingTarget)
     const float t = std::sqrt(LengthSq(vLead)) / 29.0f;
     EXPECT_NEAR(vLead.x, 10.0f * t, 1.0f) << "close to the meeting point after three rounds";
     EXPECT_EQ(control.ComputeTorpedoLead(state, nullptr).z, 0.0f);
+    EXPECT_EQ(control.GetTorpedoLeadPoint(pTarget).x, 0.0f) << "no torpedo row, no lead";
+    control.AddWeapon(pLauncher, NAI::AttackTorpedo);
+    EXPECT_NEAR(control.GetTorpedoLeadPoint(pTarget).x, vLead.x, 1e-3f);
 }
 
 TEST_F(AimTest, ATorpedoLauncherFiresWhenTheEntryPointSweepsAcrossTheLeadPoint)
