@@ -125,7 +125,10 @@ void CNavalBaseControl::ProbeLandAhead(const float3* pTarget, AvoidStep& step)
 
 void CNavalBaseControl::AvoidShips(const float3* pTarget, AvoidStep& step)
 {
-    WorldObjectRegistry::ObjectArray ships;
+    // Kept between calls (per thread: the AI may run on the physics task),
+    // so a step allocates nothing once it has seen its busiest waters.
+    thread_local WorldObjectRegistry::ObjectArray ships;
+    ships.clear();
     const float h = m_fGlobalObstaclesPassDistance * 4.0f + m_fEnemyAvoidingDist + step.l * 10.0f + 200.0f;
     CollectObjectsInBox(WorldTypeIds::kNaval, step.P - float3(h, h, h), step.P + float3(h, h, h), ships, kMaxExamined);
     for (CAbstractInteractiveObject* pObject : ships) {
@@ -312,7 +315,8 @@ void CNavalBaseControl::UpdateGivingWay(AvoidStep& step)
 
 void CNavalBaseControl::AvoidIslands(const float3* pTarget, AvoidStep& step)
 {
-    WorldObjectRegistry::ObjectArray objects;
+    thread_local WorldObjectRegistry::ObjectArray objects;
+    objects.clear();
     const float h = m_fGlobalObstaclesPassDistance * 4.0f + step.l * 10.0f + 500.0f;
     const float3 lo = step.P - float3(h, h, h), hi = step.P + float3(h, h, h);
     uint32_t n = CollectObjectsInBox(WorldTypeIds::kIsland, lo, hi, objects, kMaxExamined);

@@ -247,7 +247,8 @@ bool CNavalBaseControl::CanReverse(bool bForce)
     if (m_bLandDanger)
         return true;
     // A ship close astern, in line or overlapping our track, keeps us from backing.
-    WorldObjectRegistry::ObjectArray ships;
+    thread_local WorldObjectRegistry::ObjectArray ships;
+    ships.clear();
     const float h = 10.0f * r + 200.0f;
     CollectObjectsInBox(WorldTypeIds::kNaval, P - float3(h, h, h), P + float3(h, h, h), ships, 50);
     const float4x3 own = m_pOwner->GetWorldMatrix();

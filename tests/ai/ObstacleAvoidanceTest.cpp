@@ -2,6 +2,7 @@
 // the give-way range, small enemies, islands and batteries, the danger
 // distances, the encounter prediction and when going astern is allowed.
 #include "AvoidFixture.h"
+#include "AllocationCounter.h"
 
 #include <cmath>
 #include <numbers>
@@ -229,6 +230,28 @@ TEST_F(ObstacleAvoidanceTest, ABoatWhoseTargetLiesUnderAnotherHullReportsItBlock
     pControl->ComputeObstacleInfluence(&under);
     EXPECT_EQ(NAI::CNavalBaseControl::DebugShapes().GetSize(), 1u) << "one footprint, recorded once";
     NAI::CNavalBaseControl::DebugShapes().SetSize(0);
+}
+
+TEST_F(ObstacleAvoidanceTest, AvoidingShipsAndIslandsAllocatesNothingOnceUnderWay)
+{
+    auto* pOwn = AddShip({}, {0.0f, 0.0f, 0.0f}, 0.0f, 8.0f);
+    for (int i = 0; i < 6; ++i)
+        AddShip({}, {float(i) * 60.0f - 150.0f, 0.0f, 200.0f + float(i % 2) * 80.0f}, kPi, 6.0f);
+    AddListed(WorldObjectRegistry::kIslands, WorldTypeIds::kIsland, {250.0f, 0.0f, 150.0f}, 150.0f);
+    auto* pControl = ControlOf(pOwn);
+    const float3 target(0.0f, 0.0f, 900.0f);
+    pControl->ComputeObstacleInfluence(&target);
+    pControl->CanReverse(false);
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 20; ++i) {
+        pControl->ComputeObstacleInfluence(i % 2 == 0 ? &target : nullptr);
+        pControl->CanReverse(false);
+    }
+    const int nAllocations = window.Stop();
+    if (nAllocations != 0)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
+    EXPECT_GT(Length(pControl->GetObstaclesInfluence()), 0.0f) << "the ships and the island were weighed";
 }
 
 } // namespace
