@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -186,16 +187,19 @@ inline std::string PatientScriptLimits(const std::string& keys) {
 class RunningCopy {
 public:
     RunningCopy(const Player& player, const std::string& arguments)
-        : m_player(player), m_run(std::async(std::launch::async, [&player, arguments] { return player.Run(arguments); })) {}
+        : m_player(player), m_earlierLog(LogStamp(player)),
+          m_run(std::async(std::launch::async, [&player, arguments] { return player.Run(arguments); })) {}
     ~RunningCopy() {
         if (m_run.valid())
             End();
     }
 
     // Waits until the copy holds the user folder: its log is begun only then,
-    // and its lock file names it. False when it ended before.
+    // and its lock file names it. A player's second copy finds the first
+    // one's log in place: only a log begun afresh counts. False when the
+    // copy ended before.
     bool WaitUntilRunning() {
-        if (!WaitFor([this] { return fs::exists(m_player.LogPath()); }))
+        if (!WaitFor([this] { return LogStamp(m_player) != m_earlierLog && LogStamp(m_player) != LogState(); }))
             return false;
         m_pid = std::atoi(testsupport::readFile(m_player.UserFolder() / "korvane.lock").c_str());
         return m_pid > 0;
@@ -214,7 +218,20 @@ public:
     }
 
 private:
+    // When and how long the player's log was last written; empty when there
+    // is none.
+    using LogState = std::pair<fs::file_time_type, uintmax_t>;
+    static LogState LogStamp(const Player& player) {
+        std::error_code error;
+        const fs::file_time_type written = fs::last_write_time(player.LogPath(), error);
+        if (error)
+            return LogState();
+        const uintmax_t size = fs::file_size(player.LogPath(), error);
+        return error ? LogState() : LogState(written, size);
+    }
+
     const Player& m_player;
+    const LogState m_earlierLog;
     std::future<int> m_run;
     pid_t m_pid = 0;
 };

@@ -14,6 +14,27 @@ namespace {
 // Long enough for a frame of a slow software-drawn program.
 constexpr auto kSettle = std::chrono::milliseconds(150);
 
+// A window may go between the listing of the screen's windows and the
+// question about it (a program's splash or launcher closing): Xlib's default
+// handler would end the test on that BadWindow. While windows are looked at,
+// errors are ignored and the window is merely skipped.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+class QuietErrors {
+public:
+    explicit QuietErrors(Display* display) : m_display(display), m_previous(XSetErrorHandler(&IgnoreError)) {}
+    ~QuietErrors() {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    Display* m_display;
+    int (*m_previous)(Display*, XErrorEvent*);
+};
+
 } // namespace
 
 XPlayer::XPlayer(const std::string& display) {
@@ -36,6 +57,7 @@ XPlayer::~XPlayer() {
 bool XPlayer::FindProgramWindow(WindowRect& rect) const {
     if (!m_display)
         return false;
+    const QuietErrors quiet(m_display);
     Window root = DefaultRootWindow(m_display);
     Window parent = 0;
     Window* children = nullptr;
@@ -63,6 +85,7 @@ std::vector<uint32_t> XPlayer::Capture(const WindowRect& rect) const {
     std::vector<uint32_t> pixels;
     if (!m_display || rect.width <= 0 || rect.height <= 0)
         return pixels;
+    const QuietErrors quiet(m_display);
     XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), rect.x, rect.y,
                               static_cast<unsigned int>(rect.width), static_cast<unsigned int>(rect.height), AllPlanes,
                               ZPixmap);
@@ -105,6 +128,7 @@ void XPlayer::Click(int button) {
 void XPlayer::Focus(const WindowRect& rect) {
     if (!m_display || rect.id == 0)
         return;
+    const QuietErrors quiet(m_display);
     XSetInputFocus(m_display, rect.id, RevertToPointerRoot, CurrentTime);
     Settle();
 }
