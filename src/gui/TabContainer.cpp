@@ -7,6 +7,8 @@
 #include "gui/ToggleButton.h"
 #include "gui/WidgetFactory.h"
 
+#include <algorithm>
+
 namespace Gui {
 
 namespace {
@@ -145,8 +147,13 @@ StringA TabContainer::getTabLabel(int32_t index) const
 
 void TabContainer::setTabLabel(int32_t index, const char* pszText)
 {
-    if (const Tab* pTab = tabAt(index, "setTabLabel"))
-        pTab->label->setText(pszText ? pszText : "");
+    const Tab* pTab = tabAt(index, "setTabLabel");
+    if (!pTab)
+        return;
+    pTab->label->setText(pszText ? pszText : "");
+    // Tabs of natural height follow their labels.
+    if (tabButtonSize.y < 0.0f && size().y > 0.0f)
+        onSizeChange();
 }
 
 void TabContainer::setHeaderShift(float x)
@@ -179,6 +186,11 @@ void TabContainer::onSizeChange()
     float tabHeight = 0.0f;
     for (const Tab& tab : tabs) {
         tab.button->setSizeRequest(tabButtonSize);
+        // A tab of natural height is at least as tall as its label: the
+        // whole tab a player sees takes the click, and the page starts
+        // under it.
+        if (tabButtonSize.y < 0.0f)
+            tab.button->setSizeRequest(tabButtonSize.x, std::max(tab.button->size().y, tab.label->getDesiredSize().y));
         tab.holder->moveChild(tab.image.Get(), {0.0f, 0.0f});
         tab.holder->moveChild(tab.button.Get(), {0.0f, 0.0f});
         const float2 tabSize = tab.button->size();

@@ -111,4 +111,37 @@ TEST_F(TabPixels, ATextureViewOnAPageShowsOneTexelPerPixelUntilAnotherTabIsChose
             ASSERT_EQ(shown.PixelRgb(9 + x, 8 + y), Texel(uint32_t(x), uint32_t(y))) << "back: " << x << ", " << y;
 }
 
+TEST_F(TabPixels, TabsOfNaturalHeightTakeClicksOverTheirWholeLabel)
+{
+    // The skin's tab buttons are no taller than their frame; the labels
+    // over them are. Each tab takes the label's height, and the page starts
+    // under it.
+    m_tabs->setTabButtonSize(20.0f, -1.0f);
+    m_tabs->setTabLabel(0, "GAME");
+    m_tabs->setTabLabel(1, "CONTROL");
+    m_tabs->setSizeRequest(100.0f, 90.0f);
+    m_tabs->setSizeRequest(100.0f, 100.0f);
+    for (int32_t i = 0; i < 2; ++i) {
+        const Gui::Rect button = m_tabs->getTabButton(i)->globalRect();
+        ASSERT_GT(button.height(), 1.0f) << "as tall as the label: " << i;
+        EXPECT_LE(m_tabs->getTabBody(i)->getSizeRequest().y, 100.0f - button.height()) << "the page lies under the tabs";
+    }
+    // Pressed just above the bottom of tab 1: tab 1 is chosen, not the page.
+    const Gui::Rect tab1 = m_tabs->getTabButton(1)->globalRect();
+    m_cursor.position = {(tab1.left + tab1.right) * 0.5f, tab1.bottom - 0.2f};
+    m_tabs->sendMouseMove(m_cursor.position.x, m_cursor.position.y);
+    m_tabs->send(Gui::WidgetEvent::LButtonPress);
+    m_tabs->send(Gui::WidgetEvent::LButtonRelease);
+    EXPECT_EQ(m_tabs->getCurrentTab(), 1);
+    // Labels given after the layout (as the options screen names its tabs)
+    // make their tabs as tall.
+    m_tabs->setTabCount(2);
+    m_tabs->setSizeRequest(100.0f, 80.0f);
+    m_tabs->setTabLabel(0, "GAME");
+    m_tabs->setTabLabel(1, "CONTROL");
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_FLOAT_EQ(m_tabs->getTabButton(i)->globalRect().height(), tab1.height()) << i;
+    EXPECT_NEAR(m_tabs->getTabBody(0)->getSizeRequest().y, 80.0f - tab1.height() - m_tabs->getStrokeWidth(), 1e-4f);
+}
+
 } // namespace
