@@ -26,8 +26,9 @@ uint32_t ListContainer::pushEntries(uint32_t n, float h)
     if (h < 0.0f)
         h = defaultEntryHeight;
     const float width = allEntries->size().x;
-    float y = allEntries->size().y;
-    allEntries->setSizeRequest(width, float(first + n) * h);
+    // Entries of other heights may lie above: the new ones follow the last.
+    float y = entries.empty() ? 0.0f : entries.back().holder->windowRect().bottom;
+    allEntries->setSizeRequest(width, y + float(n) * h);
     entries.reserve(first + n);
     for (uint32_t k = first; k < first + n; ++k) {
         Entry entry;

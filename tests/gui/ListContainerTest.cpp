@@ -64,6 +64,26 @@ TEST(ListContainer, EntriesTakeTheListsHeightAfterALayoutAndGiveTheScrollRange)
     EXPECT_FLOAT_EQ(bar.windowRect().left, list->leftBorderWidth() + list->getClientWidth() + 0.2f);
 }
 
+TEST(ListContainer, EntriesOfMixedHeightsFollowOneAnotherWithoutGaps)
+{
+    // As a table pushes its groups: a thin stripe, a name row, a stripe,
+    // then the group's rows, some at once.
+    RefPtr<ListContainer> list = SizedList();
+    const float heights[] = {0.6f, 3.0f, 0.6f, 3.0f, 3.0f, 3.0f, 0.6f, 3.0f};
+    for (const uint32_t i : {0u, 1u, 2u, 3u})
+        list->pushEntries(1, heights[i]);
+    list->pushEntries(2, 3.0f);
+    list->pushEntries(1, 0.6f);
+    list->pushEntries(1, 3.0f);
+    float top = 0.0f;
+    for (uint32_t i = 0; i < 8; ++i) {
+        EXPECT_NEAR(list->getEntryCont(i)->windowRect().top, top, 1e-4f) << i;
+        EXPECT_NEAR(list->getEntryCont(i)->size().y, heights[i], 1e-4f) << i;
+        top += heights[i];
+    }
+    EXPECT_NEAR(list->getAllEntriesHeight(), top, 1e-4f);
+}
+
 TEST(ListContainer, EntriesThatFitExactlyLeaveOnlyTheSlackToScroll)
 {
     RefPtr<ListContainer> list = SizedList();

@@ -80,6 +80,10 @@ TEST_F(OptionsControlTest, TableShowsEachGroupUnderThreeHeaderRowsAndNoSystemBlo
         EXPECT_EQ(Shown(r.row), std::make_pair(r.first, r.second)) << "row " << r.row;
     }
     EXPECT_FALSE(Display("IK_F").empty());
+    // Thin stripes and rows alike, each row starts where the one above ends.
+    for (uint32_t r = 1; r < Table().getRowCount(); ++r)
+        EXPECT_NEAR(list.entryAt(r)->holder->windowRect().top, list.entryAt(r - 1)->holder->windowRect().bottom, 1e-4f)
+            << "row " << r;
 }
 
 TEST_F(OptionsControlTest, FirstClickSelectsSecondWaitsAndAKeyBindsAndEndsTheWait)
