@@ -46,7 +46,7 @@ TEST(KorvaneProgram, StartsIntoTheMainMenuOverTheMainCamerasClearedFrameAndQuits
     // black, shows between the main menu's bands, and the menus' pointer
     // stands over it where it starts, at the middle of the screen.
     constexpr uint32_t kTopBand = 0x2A4A6A, kBottomBand = 0x6A4A2A, kBigButton = 0x204070;
-    for (const auto& [x, y] : {std::pair{2, 2}, {40, 30}})
+    for (const auto& [x, y] : {std::pair{2, 2}, {40, 20}})
         EXPECT_EQ(image.PixelRgb(x, y), kTopBand) << x << "," << y;
     for (const auto& [x, y] : {std::pair{2, 237}, {317, 238}})
         EXPECT_EQ(image.PixelRgb(x, y), kBottomBand) << x << "," << y;

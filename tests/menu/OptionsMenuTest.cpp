@@ -85,6 +85,17 @@ TEST_F(OptionsMenuTest, TheMainMenuOpensTheFrameWithItsTabsAndButtons)
     const dxut::BmpImage shown = Frame();
     EXPECT_EQ(At(shown, {50.0f, 1.0f}), titlepages::kTopBand);
     EXPECT_EQ(At(shown, {50.0f, 99.0f}), titlepages::kBottomBand);
+    // The tabs show under the band, each as tall as its label: the shown
+    // one wears its down picture down to its foot, and a click low on
+    // another chooses that one.
+    constexpr uint32_t kTabDown = 0xE69628u;
+    const Gui::Rect first = Menu().tabs()->getTabButton(0)->globalRect();
+    EXPECT_GT(first.height(), 1.5f);
+    EXPECT_EQ(At(shown, {first.left + 1.5f, first.top + 0.5f}), kTabDown);
+    EXPECT_EQ(At(shown, {first.left + 1.5f, first.bottom - 0.5f}), kTabDown);
+    const Gui::Rect control = Menu().tabs()->getTabButton(COptionsMenu::kControlTab)->globalRect();
+    ClickAt({0.5f * (control.left + control.right), control.bottom - 0.3f});
+    EXPECT_EQ(Menu().currentTab(), COptionsMenu::kControlTab);
 }
 
 TEST_F(OptionsMenuTest, AcceptAsksForARestartOnlyForLauncherFieldsOtherThanBrightness)

@@ -2,6 +2,9 @@
 // levels): the top band of the main menu and the credits (rows 0..31) and
 // their bottom band (rows 32..39), each one flat colour with a light rule
 // along its inner edge, so that a picture read back tells the bands apart.
+// The top band's picture is drawn 100 units wide, over the pages' tab rows
+// (at y = 11): only its upper two thirds are painted, so that it ends above
+// them and the tabs show through its clear rest.
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 
@@ -16,7 +19,7 @@ struct Band {
 };
 
 const Band kBands[] = {
-    {0, 32, 31, 0x2A, 0x4A, 0x6A},  // NewMenu.MainTopImage: its rule along the bottom
+    {0, 21, 20, 0x2A, 0x4A, 0x6A},  // NewMenu.MainTopImage: its rule along the bottom
     {32, 40, 32, 0x6A, 0x4A, 0x2A}, // NewMenu.BottomImage: its rule along the top
 };
 
