@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace programtest {
 
@@ -75,6 +76,39 @@ public:
         PointAt(x, y);
         m_x.Click(1);
     }
+    // Presses the left button at the point, drags the pointer `dx` units to
+    // the right (left when negative) and lets go there.
+    void DragFrom(float x, float y, float dx) {
+        PointAt(x, y);
+        m_x.Press(1);
+        m_x.MoveTo(m_window.x + Pixels(x) + Pixels(dx), m_window.y + Pixels(y));
+        m_x.Release(1);
+    }
+
+    // The window's pixels now, and where the GUI's units (the screen is 100
+    // by 100 of them) fall on them.
+    struct Shot {
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels;
+        uint32_t At(int x, int y) const {
+            return x >= 0 && y >= 0 && x < width && y < height ? pixels[size_t(y) * size_t(width) + size_t(x)] : 0u;
+        }
+        int PixelX(float units) const { return static_cast<int>(units * float(width) / 100.0f); }
+        int PixelY(float units) const { return static_cast<int>(units * float(height) / 100.0f); }
+        // The units at a pixel's middle.
+        float UnitsX(float pixel) const { return (pixel + 0.5f) * 100.0f / float(width); }
+        float UnitsY(float pixel) const { return (pixel + 0.5f) * 100.0f / float(height); }
+        // The pixels of a rectangle, row by row.
+        std::vector<uint32_t> Area(int x0, int y0, int x1, int y1) const {
+            std::vector<uint32_t> area;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    area.push_back(At(x, y));
+            return area;
+        }
+    };
+    Shot Grab() const { return {m_window.width, m_window.height, m_x.Capture(m_window)}; }
     testsupport::XPlayer& x() { return m_x; }
 
 private:
