@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -591,6 +592,36 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     }
     EXPECT_GT(tone.fBest, 0.0) << "the water column's sound is heard; " << tone.Describe() << "\n"
                                << RoadTimeLine(playLog);
+
+    // The boat's wheelhouse with its gear is drawn: the same road played
+    // with a boat that has no cabin ends on the same picture but for the
+    // boat in the middle.
+    std::string boat = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata" / "NAVALS" / "Elco" / "def.xml");
+    const size_t cabin = boat.find("<clsid>cabin</clsid>");
+    ASSERT_NE(cabin, std::string::npos) << "the boat has a cabin";
+    const size_t from = boat.rfind("<component>", cabin);
+    const size_t to = boat.find("</component>", cabin);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    boat.erase(from, to + std::strlen("</component>") - from);
+    ProgramFolder noCabin(ShippedStartIni(), {}, {}, {{"NAVALS/Elco/def.xml", boat}});
+    Player without;
+    without.UseDefaults();
+    without.UseOwnDisplay();
+    without.SetProgram(noCabin.Program().string());
+    const std::string bareShot = dir.str() + "/bare.bmp";
+    ASSERT_EQ(without.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300", bareShot), 0);
+    ExpectInOrder(without.Log(), {"torpedo_run: torpedo away at 10.", "torpedo_run: target sunk at "});
+    dxut::BmpImage withCabin, withoutCabin;
+    ASSERT_TRUE(dxut::LoadBmp(shot, withCabin));
+    ASSERT_TRUE(dxut::LoadBmp(bareShot, withoutCabin));
+    int nOnTheBoat = 0, nElsewhere = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (withCabin.PixelRgb(x, y) != withoutCabin.PixelRgb(x, y))
+                ++(x >= 100 && x < 220 && y >= 80 && y < 160 ? nOnTheBoat : nElsewhere);
+    EXPECT_GT(nOnTheBoat, 100) << "the wheelhouse shows on the boat";
+    EXPECT_LT(nElsewhere, nOnTheBoat / 20) << "and next to nothing else differs";
 }
 
 TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {
