@@ -46,6 +46,10 @@ void CCamera::SetShaderConstants()
     effect.SetValueByName("mxInvView", invView.Data(), 12);
     const float4x4 invProj = InverseCofactor(m_mxProj);
     effect.SetValueByName("mxInvProj", &invProj.m[0][0], 16);
+    // The width in pixels of what the camera draws into: lines that must
+    // stay visible (tracers) keep a width of their own on screen.
+    const float fTargetWidth = GetTargetWidth();
+    effect.SetValueByName("fTargetWidth", &fTargetWidth, 1);
     if (m_pShadow) {
         const API3DHANDLE hTransform = effect.GetParameterByName("mxShadowMapTransform", API3DHANDLE::None());
         if (hTransform.IsValid())

@@ -1,7 +1,8 @@
 // The running game's mission scripts fire a boat's weapons through
 // "_weapon": a torpedo boat carrying a shipped weapon in a socket of its
-// own opens fire on the script's order.
+// own opens fire on the script's order, and its tracers show.
 #include "ProgramFixture.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,21 @@ std::string WeaponSocket(const std::string& kind, const std::string& weapon)
            "\\def.xml</ref>\n\t</object>\n\t<min_yaw val=\"-180\"/>\n\t<max_yaw val=\"180\"/>\n</root>\n";
 }
 
-TEST(GunfireProgram, AMissionsMachineGunOpensFireOnTheScriptsOrder)
+// Pixels of a tracer's glow over the sky: red saturated and well above the
+// other two (the day sky is bluish, the sea and the hull grey).
+int TracerPixelsAboveHorizon(const dxut::BmpImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height / 2; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t c = image.PixelRgb(x, y);
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            n += r >= 0xF0 && r > g + 20 && r > b + 20;
+        }
+    return n;
+}
+
+TEST(GunfireProgram, AMissionsMachineGunOpensFireOnTheScriptsOrderAndItsTracersShow)
 {
     const std::string script =
         "import _camera\nimport _common\nimport _environment\nimport _naval\n"
@@ -52,7 +67,9 @@ TEST(GunfireProgram, AMissionsMachineGunOpensFireOnTheScriptsOrder)
         "print('gunfire: guns', len(guns), flush=True)\n"
         "gun = guns[0]\n"
         "gun.setUnlimitedAmmo()\n"
-        "gun.setTarget(float3(60.0, 40.0, 250.0))\n"
+        // Up and off to one side, away from the camera behind the boat: the
+        // tracers' path stays in the view.
+        "gun.setTarget(float3(90.0, 22.0, 250.0))\n"
         "_camera.getCamera().setFreeLockOnPolicy(boat)\n"
         "frames = 0\n\n\n"
         "def think():\n"
@@ -67,10 +84,19 @@ TEST(GunfireProgram, AMissionsMachineGunOpensFireOnTheScriptsOrder)
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:140"), 0);
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/shot.bmp";
+    ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:140", shot), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"gunfire: guns 1", "gunfire: open fire", "gunfire: shot True", "Client destroyed"});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    // Every fifth round of the belt is a tracer: after five seconds of fire
+    // several fly along the path, each a glowing streak at least a couple of
+    // pixels across even a few hundred metres off.
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    ASSERT_EQ(image.width, 320);
+    EXPECT_GE(TracerPixelsAboveHorizon(image), 8) << "tracer streaks over the sky";
 }
 
 TEST(GunfireProgram, AMissionsRocketRailAndABombDroppedOnATransportBothExplode)

@@ -48,6 +48,7 @@ class WetCamera : public CCamera {
 public:
     explicit WetCamera(uint32_t dwId) : CCamera(dwId) {}
     void SetUnderWater(bool b) { m_bUnderWater = b; }
+    float TargetWidth() const { return GetTargetWidth(); }
 };
 
 // Records what the camera's list sweep hands back.
@@ -261,6 +262,9 @@ TEST_F(CameraFrameTest, ConstantsCarryTheViewTheFrameCamerasMediumAndTheOwnFog)
         EXPECT_FLOAT_EQ(values[i], expected[i]) << "above-water fog, word " << i;
     SharedFloat("vcCamPos", 3, values);
     EXPECT_FLOAT_EQ(values[2], 10.0f);
+    // Lines that keep a width on screen (tracers) need the target's pixels.
+    EXPECT_GT(reflection.TargetWidth(), 0.0f);
+    EXPECT_FLOAT_EQ(SharedFloat("fTargetWidth", 1, values), reflection.TargetWidth());
     SharedFloat("mxViewProj", 16, values);
     EXPECT_EQ(std::memcmp(values, &reflection.m_mxRelViewProj.m[0][0], sizeof(float) * 16), 0);
     // The inverse view takes the view's translation back to the eye.

@@ -219,6 +219,38 @@ TEST_F(TracerDrawGlTest, TheStreakIsDrawnInTheTracerColourUntilItHasFlownOn)
     EXPECT_EQ(gone.PixelRgb(40, 32), 0u);
 }
 
+TEST_F(TracerDrawGlTest, AStreakThinnerThanAPixelKeepsAWidthOnScreenOnceTheCameraTellsItsPixels)
+{
+    // A hundredth of a pixel across: nothing covers a pixel's centre.
+    Fly(GlowingStreak(0.005f, 0.0f), float3{});
+    TracerSideCamera camera;
+    const auto lit = [](const dxut::BmpImage& image) {
+        int n = 0;
+        for (uint32_t y = 28; y < 36; ++y)
+            for (uint32_t x = 26; x < 38; ++x) {
+                const uint32_t c = image.PixelRgb(x, y);
+                n += ((c >> 16) & 0xFF) > 100 && ((c >> 16) & 0xFF) > 2 * ((c >> 8) & 0xFF);
+            }
+        return n;
+    };
+    EXPECT_EQ(lit(DrawFrame(camera)), 0) << "without the camera's pixels the streak keeps its own width";
+    // The side camera's projection: a unit is 1/16 of the half-view at any
+    // depth; the target is 64 pixels wide, so two pixels are a unit.
+    float4x4 projection;
+    projection.m[0][0] = 1.0f / 16.0f;
+    const float fWidth = 64.0f;
+    m_pApi->GetSharedEffect()->SetValueByName("mxProj", &projection.m[0][0], 16);
+    m_pApi->GetSharedEffect()->SetValueByName("fTargetWidth", &fWidth, 1);
+    const dxut::BmpImage shown = DrawFrame(camera);
+    const float4x4 none;
+    const float fNone = 0.0f;
+    m_pApi->GetSharedEffect()->SetValueByName("mxProj", &none.m[0][0], 16);
+    m_pApi->GetSharedEffect()->SetValueByName("fTargetWidth", &fNone, 1);
+    // About two pixels across along the 16 of its length.
+    EXPECT_GE(lit(shown), 16) << "a line in the tracer colour";
+    EXPECT_EQ(shown.PixelRgb(32, 26), 0u) << "and no wider than a few pixels";
+}
+
 TEST_F(TracerDrawGlTest, ShellsOfAMeshAreDrawnInTheirOwnBatches)
 {
     // The shipped ammunition's shell mesh, found from a record's folder.

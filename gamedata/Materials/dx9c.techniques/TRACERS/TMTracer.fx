@@ -44,7 +44,8 @@ technique Default < string Mode = "transparent"; > {
                 vec4 intensity = vec4(TRACER_SHADER_DATA[base + 12], TRACER_SHADER_DATA[base + 13],
                                       TRACER_SHADER_DATA[base + 14], TRACER_SHADER_DATA[base + 15]);
                 mat3 frame = TracerFrame(velocity);
-                vec3 local = vec3(POSITION.x * size.y, POSITION.y * size.y, POSITION.z * size.x * 0.5);
+                float width = TracerWidth(size.y, position - vcPivot, 2.0);
+                vec3 local = vec3(POSITION.x * width, POSITION.y * width, POSITION.z * size.x * 0.5);
                 gl_Position = ToClip(position - vcPivot + frame * local);
                 vUv = TEXCOORD0;
                 vColour = colour * vec4(intensity.rgb, 1.0);

@@ -18,6 +18,17 @@ glsl {
         side = normalize(side);
         return mat3(side, cross(forward, side), forward);
     }
+    // The streak's half-width at a place: never narrower on screen than the
+    // given pixels across, so that a distant tracer still glows as a line
+    // (real tracers outshine their size). Without a camera's target width or
+    // projection the half-width stays as it is.
+    float TracerWidth(float width, vec3 place, float minPixels) {
+        float scale = abs(mxProj[0][0]);
+        if (fTargetWidth <= 0.0 || scale <= 1e-6)
+            return width;
+        float depth = max(ToClip(place).w, 1e-4);
+        return max(width, minPixels * depth / (scale * fTargetWidth));
+    }
     // Fades a released instance out over its first second of free flight.
     float TracerFade(float sinceRelease) { return sinceRelease < 0.0 ? 1.0 : clamp(1.0 - sinceRelease, 0.0, 1.0); }
 }

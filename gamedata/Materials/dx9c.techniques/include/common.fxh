@@ -20,6 +20,8 @@ shared float4x3 mxView;
 shared float4x4 mxProj;
 shared float4x3 mxInvView;
 shared float4x4 mxInvProj;
+// The width in pixels of the camera's target (0 when no camera set it).
+shared float fTargetWidth;
 shared int isUnderWater;
 shared float UnifiedFog[9];
 
