@@ -35,6 +35,13 @@
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
 #include "naval/CNavalBubbleEmitter.h"
+#include "naval/CNavalCannonHatch.h"
+#include "naval/CNavalCockpit.h"
+#include "naval/CNavalDoor.h"
+#include "naval/CNavalGadget.h"
+#include "naval/CNavalPhysicsComponent.h"
+#include "naval/CNavalPlaneCatapult.h"
+#include "naval/CNavalRangeFinder.h"
 #include "naval/NavalPolicySeam.h"
 #include "naval/NavalServices.h"
 #include "naval/CNavalRadarAntenna.h"
@@ -279,6 +286,14 @@ void CreateGameServices(GameSession& session) {
     CNavalBubbleEmitter::RegisterKind();
     CSearchlightObject::RegisterKind();
     SignalFlareObject::RegisterLaunch();
+    // The vessels' deck fittings.
+    CNavalDoor::RegisterKind();
+    CNavalCannonHatch::RegisterKind();
+    CNavalGadget::RegisterKind();
+    CNavalRangeFinder::RegisterKind();
+    CNavalPhysicsComponent::RegisterKind();
+    CNavalPlaneCatapult::RegisterKind();
+    CNavalCockpit::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

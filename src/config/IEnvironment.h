@@ -41,6 +41,16 @@ public:
         (void)z;
         return -1.0e9f;
     }
+    // The land objects as a radar shows them: object i's box centre taken
+    // through the environment's world matrix (game coordinates) and half
+    // its box's diagonal; false past the last one, and always without land.
+    virtual bool GetLandBox(uint32_t dwIndex, float3& vcCentre, float& fRadius) const
+    {
+        (void)dwIndex;
+        (void)vcCentre;
+        (void)fRadius;
+        return false;
+    }
     // Height of the sea floor; far below any eye where the sea has none.
     virtual float GetSeaFloorHeight() const { return -1.0e9f; }
     // The water object's distance to the camera, when the environment has

@@ -33,6 +33,8 @@ public:
     virtual void OnOwnerSubfocused() {}
     virtual void OnOwnerSubfocusCleared() {}
     virtual void OnOwnerAttached() {}
+    // The vessel was moved by force (placed, teleported).
+    virtual void OnOwnerMovedByForce() {}
     virtual bool IsBurning() const { return false; }
     // The share of a fractional hit the component takes on itself.
     virtual float GetDamageFractionFactor() const { return 0.0f; }

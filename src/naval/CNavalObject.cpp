@@ -9,11 +9,18 @@
 #include "edax/EdaxObjectRef.h"
 #include "edax/RecordField.h"
 #include "naval/CNavalCabin.h"
+#include "naval/CNavalCannonHatch.h"
+#include "naval/CNavalCockpit.h"
 #include "naval/CNavalComponent.h"
 #include "naval/CNavalDepthRoolSection.h"
+#include "naval/CNavalDoor.h"
 #include "naval/CNavalFuelTank.h"
+#include "naval/CNavalGadget.h"
 #include "naval/CNavalMachineSection.h"
+#include "naval/CNavalPhysicsComponent.h"
+#include "naval/CNavalPlaneCatapult.h"
 #include "naval/CNavalRadarAntenna.h"
+#include "naval/CNavalRangeFinder.h"
 #include "naval/CNavalRoolSection.h"
 #include "naval/CNavalRudder.h"
 #include "naval/CNavalScrew.h"
@@ -61,18 +68,18 @@ std::array<FactoryEntry, 22>& FactoryTable()
         {"weapon_socket", nullptr},
         {"searchlight_socket", &CreateComponentOf<CNavalSearchlightSocket>},
         {"cabin", &CreateComponentOf<CNavalCabin>},
-        {"door", nullptr},
-        {"gadget", nullptr},
-        {"range_finder", nullptr},
+        {"door", &CreateComponentOf<CNavalDoor>},
+        {"gadget", &CreateComponentOf<CNavalGadget>},
+        {"range_finder", &CreateComponentOf<CNavalRangeFinder>},
         {"radar_antenna", &CreateComponentOf<CNavalRadarAntenna>},
         {"naval_crew", nullptr},
         {"battleship_crew", nullptr},
         {"boat_crew", nullptr},
-        {"cockpit", nullptr},
+        {"cockpit", &CreateComponentOf<CNavalCockpit>},
         {"smoke_tender", nullptr},
-        {"cannon_hatch", nullptr},
-        {"phys_component", nullptr},
-        {"plane_catapult", nullptr},
+        {"cannon_hatch", &CreateComponentOf<CNavalCannonHatch>},
+        {"phys_component", &CreateComponentOf<CNavalPhysicsComponent>},
+        {"plane_catapult", &CreateComponentOf<CNavalPlaneCatapult>},
         {"bubble_emitter", nullptr},
     }};
     return table;
@@ -525,6 +532,7 @@ bool CNavalObject::IsShown() const
 
 void CNavalObject::SetPosition(const float3& p)
 {
+    MovedByForce();
     CAbstractInteractiveObject::SetPosition(p);
     if (CPhysActor* pHull = GetHullActor())
         pHull->SetGlobalPose(GetWorldMatrix());
@@ -532,9 +540,17 @@ void CNavalObject::SetPosition(const float3& p)
 
 void CNavalObject::SetDirection(const float3& d)
 {
+    MovedByForce();
     CAbstractInteractiveObject::SetDirection(d);
     if (CPhysActor* pHull = GetHullActor())
         pHull->SetGlobalPose(GetWorldMatrix());
+}
+
+void CNavalObject::MovedByForce()
+{
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (pComponent)
+            pComponent->OnOwnerMovedByForce();
 }
 
 void CNavalObject::SetFocus(bool bOn)

@@ -121,6 +121,9 @@ public:
     int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
     void SetPosition(const float3& p) override;
     void SetDirection(const float3& d) override;
+    // Every component hears that the vessel is placed anew (its hanging
+    // boats go back to their rigid place).
+    void MovedByForce();
     void SetFocus(bool bOn) override;
     void SetSubfocusedObject(CAbstractInteractiveObject* pObject) override;
     float GetWaterDisplacement() const override { return water_displacement; }
@@ -509,6 +512,11 @@ public:
     void SetFlagship(bool b) noexcept { mIsFlagship = b; }
     bool IsFlagship() const noexcept { return mIsFlagship; }
     bool IsSmoking() const noexcept { return m_bSmoking; }
+    // Toggles every smoke tender that has smoke left (and the vessel's
+    // smoking with them); whether any did. A network copy forwards it.
+    bool SwitchSmokeTender();
+    // The largest share of smoke left among the tenders; 0 without any.
+    float GetRemainSmokeTender() const;
     void SetLogicalName(const StringA& s) { m_sLogicalName = s; }
     const StringA& GetLogicalName() const noexcept { return m_sLogicalName; }
     void TrackTarget(CAbstract3DObject* pTarget) { m_trackedTarget.Reset(pTarget); }

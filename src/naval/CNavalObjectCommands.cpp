@@ -14,10 +14,11 @@
 #include "scene/CSceneObject.h"
 #include "world/CGameObject.h"
 
-#include <algorithm>
 #include <vector>
 
 #include <cmath>
+
+#include <algorithm>
 
 namespace navalcommands {
 
@@ -654,4 +655,35 @@ float3 PerpendicularAtAngle(const float3& vcDirection, float fAngle)
     // Square to n.
     const float3 p = unit(float3{n.x * n.y + n.z * n.z, n.y * n.z - n.x * n.x, -(n.x * n.z + n.y * n.y)});
     return Cross(n, p) * std::cos(fAngle) + p * std::sin(fAngle);
+}
+
+bool CNavalObject::SwitchSmokeTender()
+{
+    if (!IsControlledByTeam())
+        return false;
+    if (m_bNetworkCopy) {
+        if (m_pSyncObject)
+            m_pSyncObject->SendSmokeTender();
+        return true;
+    }
+    if (NavalServices::Get().IsNetworkClient() && m_pSyncObject)
+        m_pSyncObject->SendSmokeTender();
+    bool bAny = false;
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (auto* pTender = dynamic_cast<INavalSmokeTender*>(pComponent); pTender && pTender->GetFuelLevel() >= 0.001f) {
+            pTender->SetSmoking(!pTender->IsSmoking());
+            bAny = true;
+        }
+    if (bAny)
+        m_bSmoking = !m_bSmoking;
+    return bAny;
+}
+
+float CNavalObject::GetRemainSmokeTender() const
+{
+    float fRemain = 0.0f;
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (const auto* pTender = dynamic_cast<const INavalSmokeTender*>(pComponent); pTender && pTender->GetCapacity() > 0.0f)
+            fRemain = std::max(fRemain, pTender->GetFuelLevel() / pTender->GetCapacity());
+    return fRemain;
 }

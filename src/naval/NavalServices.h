@@ -43,6 +43,9 @@ public:
     virtual void LeaveAggressorList() {}
     virtual void JoinAggressorList() {}
     virtual void OnOwnerDead() {}
+    // The target the AI is after (of its target slots, the weightiest whose
+    // object lives); null when it has none.
+    virtual const CAbstractInteractiveObject* GetCurrentTarget() const { return nullptr; }
 
     // ---- detection ----
     // The AI's detection filter; null when it has none, and then the
@@ -110,6 +113,8 @@ public:
     virtual void SendDeath() {}
     // A server tells the clients that the vessel breaks at a weld.
     virtual void SendDivision(uint32_t dwWeld) { (void)dwWeld; }
+    // The vessel's smoke tenders switched, for the authoritative peer.
+    virtual void SendSmokeTender() {}
     // A flare fired from the vessel's cabin, for the other peers to fire.
     virtual void SendSignalFlare(const float3& vcPosition, const float3& vcVelocity)
     {
@@ -185,6 +190,19 @@ public:
 
 protected:
     ~INavalHatch() = default;
+};
+
+// A smoke tender of the vessel (the weapons' tender implements it): a stock
+// of smoke in seconds of smoking and its switch.
+class INavalSmokeTender {
+public:
+    virtual float GetFuelLevel() const = 0;
+    virtual float GetCapacity() const = 0;
+    virtual bool IsSmoking() const = 0;
+    virtual void SetSmoking(bool bOn) = 0;
+
+protected:
+    ~INavalSmokeTender() = default;
 };
 
 // A component driven by a machine section of its vessel (the screw).

@@ -144,6 +144,13 @@ void CPhysModel::MakeKinematic()
     m_bKinematic = true;
 }
 
+void CPhysModel::SetCollisionGroup(int nGroup)
+{
+    m_nCollisionGroup = nGroup;
+    for (CPhysActor* pActor : m_vecActors)
+        pActor->SetCollisionGroup(nGroup);
+}
+
 void CPhysModel::MakeDynamic()
 {
     for (CPhysActor* pActor : m_vecActors) {

@@ -46,6 +46,8 @@ public:
     void MakeKinematic();
     void MakeDynamic();
     bool IsKinematic() const { return m_bKinematic; }
+    // The group of the actors made from now on and of those made already.
+    void SetCollisionGroup(int nGroup);
     AABB GetBounds() const;
     // Moves the whole model rigidly: every pose times the matrix.
     void Transform(const float4x3& mx);

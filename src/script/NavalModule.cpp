@@ -7,6 +7,13 @@
 #include "core/XmlDocument.h"
 #include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalCabin.h"
+#include "naval/CNavalCannonHatch.h"
+#include "naval/CNavalCockpit.h"
+#include "naval/CNavalDoor.h"
+#include "naval/CNavalGadget.h"
+#include "naval/CNavalPhysicsComponent.h"
+#include "naval/CNavalPlaneCatapult.h"
+#include "naval/CNavalRangeFinder.h"
 #include "naval/CNavalDepthRoolSection.h"
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
@@ -188,9 +195,8 @@ struct NavalObjectFunctions {
         RequireFiniteArgument(x, pszWhat);
         (v.*pfnSet)(x);
     }
-    // No smoke tender is built yet: nothing to switch.
-    static bool SwitchSmokeTender(V&) { return false; }
-    static float RemainSmokeTender(const V&) { return 0.0f; }
+    static bool SwitchSmokeTender(V& v) { return v.SwitchSmokeTender(); }
+    static float RemainSmokeTender(const V& v) { return v.GetRemainSmokeTender(); }
 
     static float HP(const V& v) { return v.IsDead() ? 0.0f : v.GetHP(); }
     static void SetHP(V& v, int nHP)
@@ -390,6 +396,16 @@ struct NavalComponentFunctions {
     static void TankStartBurn(CNavalFuelTank& t) { StartBurn(t, 80.0f); }
     static bp::object Weapon(const CNavalWeaponSocket& s) { return GetPythonWrapper(s.GetWeapon()); }
     static sigc::signal<void()>& MachineDamage(CNavalMachineSection& s) { return s.signalDamage; }
+    static StringA CatapultPlaneName(const CNavalPlaneCatapult& c) { return c.GetPlaneName(); }
+    static ScriptSignalObject& CatapultTurnOff(CNavalPlaneCatapult& c) { return c.signalTurnOffToPython; }
+    static ScriptSignalObject& CatapultShotOffToPython(CNavalPlaneCatapult& c) { return c.signalShotOffToPython; }
+    static sigc::signal<void()>& CatapultShotOff(CNavalPlaneCatapult& c) { return c.signalShotOff; }
+    // A hatch's state test as scripts read it, 0 or 1.
+    template <bool (CNavalCannonHatch::*pfnIs)() const>
+    static int HatchIs(const CNavalCannonHatch& h)
+    {
+        return (h.*pfnIs)() ? 1 : 0;
+    }
     static sigc::signal<void()>& TankDamage(CNavalFuelTank& t) { return t.signalDamage; }
     // ---- the bridge ----
     static bp::object CabinSight(const CNavalCabin& c) { return GetPythonWrapper(c.GetTorpedoSight()); }
@@ -602,6 +618,38 @@ void RegisterNavalComponents()
     PlainComponent<CNavalScrew>("Screw");
     PlainComponent<CNavalBubbleEmitter>("BubbleEmitter");
     PlainComponent<CNavalRadarAntenna>("RadarAntenna");
+    // The deck fittings.
+    PlainComponent<CNavalCockpit>("Cockpit");
+    PlainComponent<CNavalDoor>("Door");
+    PlainComponent<CNavalGadget>("Gadget");
+    PlainComponent<CNavalPhysicsComponent>("PhysicsComponent");
+    bp::class_<CNavalPlaneCatapult, PythonPtr<CNavalPlaneCatapult>, bp::bases<CNavalComponent>, boost::noncopyable>(
+        "PlaneCatapult", bp::no_init)
+        .def("getPlaneName", &F::CatapultPlaneName)
+        .def("attachPlane", &CNavalPlaneCatapult::AttachPlane)
+        .def("rotateLeft", &CNavalPlaneCatapult::RotateLeft)
+        .def("rotateRight", &CNavalPlaneCatapult::RotateRight)
+        .def("park", &CNavalPlaneCatapult::Park)
+        .def("shoot", &CNavalPlaneCatapult::Shoot)
+        .def("canShoot", &CNavalPlaneCatapult::CanShoot)
+        .add_property("signalTurnOffToPython", internal(&F::CatapultTurnOff))
+        .add_property("signalShotOffToPython", internal(&F::CatapultShotOffToPython))
+        .add_property("signalShotOff", internal(&F::CatapultShotOff));
+    bp::class_<CNavalRangeFinder, PythonPtr<CNavalRangeFinder>, bp::bases<CNavalComponent>, boost::noncopyable>(
+        "RangeFinder", bp::no_init)
+        .def("park", &CNavalRangeFinder::Park)
+        .def("rotateTo", &CNavalRangeFinder::RotateTo);
+    bp::class_<CNavalCannonHatch, PythonPtr<CNavalCannonHatch>, bp::bases<CNavalComponent>, boost::noncopyable>(
+        "CannonHatch", bp::no_init)
+        .def("open", &CNavalCannonHatch::Open)
+        .def("close", &CNavalCannonHatch::Close)
+        .def("stop", &CNavalCannonHatch::Stop)
+        .def("isOpened", &F::HatchIs<&CNavalCannonHatch::IsOpened>)
+        .def("isClosed", &F::HatchIs<&CNavalCannonHatch::IsClosed>)
+        .def("isStopped", &F::HatchIs<&CNavalCannonHatch::IsStopped>)
+        .def("switchToOpened", &CNavalCannonHatch::SwitchToOpened)
+        .def("switchToClosed", &CNavalCannonHatch::SwitchToClosed)
+        .def("switchToStopped", &CNavalCannonHatch::SwitchToStopped);
     bp::class_<CNavalSearchlightSocket, PythonPtr<CNavalSearchlightSocket>, bp::bases<CNavalComponent>,
                boost::noncopyable>("SearchlightSocket", bp::no_init)
         .def("getSearchlight", &F::SocketLight);

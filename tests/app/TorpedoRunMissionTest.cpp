@@ -5,6 +5,8 @@
 #include "app/MissionStatsScript.h"
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
+#include "naval/CNavalCannonHatch.h"
+#include "naval/CNavalPhysicsComponent.h"
 #include "weapons/ExplosionMaker.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CExplosion.h"
@@ -140,7 +142,12 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
     EXPECT_FLOAT_EQ(pTarget->GetRequestedSpeed(), 0.25f) << "the transport steams at one third";
     const float3 ahead = pTarget->GetPosition() - pBoat->GetPosition();
     EXPECT_NEAR(ahead.z, 300.0f, 1.0f) << "the transport crosses 300 m ahead";
+    EXPECT_EQ(pTarget->CountComponents(CNavalCannonHatch::TYPEID), 2u) << "its gun hatches";
+    ASSERT_EQ(pTarget->CountComponents(CNavalPhysicsComponent::TYPEID), 2u) << "its lifeboats";
+    const auto* pBoatOnDavits =
+        dynamic_cast<const CNavalPhysicsComponent*>(pTarget->GetComponent(CNavalPhysicsComponent::TYPEID, 0));
     Play(9.5f);
+    EXPECT_FALSE(pBoatOnDavits->IsAttached()) << "the lifeboat hangs on its ropes";
     EXPECT_GT(pTarget->GetPosition().x, -60.0f) << "the transport crosses the boat's bow";
     EXPECT_NEAR(pBoat->GetPosition().y, 0.0f, 2.0f) << "the boat floats";
     EXPECT_EQ(TorpedoesAway(), 0) << "nothing is launched before 10 s";

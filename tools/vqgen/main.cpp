@@ -7,6 +7,7 @@
 // the spring objects' cloth flag (its texture is the springs' tricolour);
 // and the people's shared bodies.
 #include "BridgeMeshes.h"
+#include "FittingMeshes.h"
 #include "HumanMeshes.h"
 #include "SearchlightMeshes.h"
 #include "MeshParts.h"
@@ -85,7 +86,9 @@ XMesh MakeTransport()
 // The transport in two hull parts cut at z = -5, where it breaks: the bow
 // with the bridge house and funnel, the stern with the engine room and the
 // steering gear. Each carries its foam, pump, bubble and compartment
-// locators.
+// locators, and the places of its fittings: the bow its gun hatches, its
+// lifeboats with their davits, the range finder and the anemometer, the
+// stern its smoke generator.
 XMesh MakeTransportPart(bool bBow)
 {
     XMesh mesh;
@@ -105,11 +108,17 @@ XMesh MakeTransportPart(bool bBow)
         {"foam", {0.0f, 0.0f, 44.0f}},          {"exhaust", {0.0f, 17.5f, -2.75f}},
         {"pomp_bow", {7.2f, 1.0f, 10.0f}},      {"bubble_bow", {0.0f, -4.5f, 20.0f}},
         {"lb_fuel", {0.0f, -3.0f, 8.0f}},       {"weld", {0.0f, 4.0f, -5.0f}},
+        {"hatch_port", {-5.5f, 4.0f, 24.0f}},   {"hatch_starboard", {5.5f, 4.0f, 24.0f}},
+        {"boat_port", {-9.5f, 6.0f, 15.0f}},    {"boat_starboard", {9.5f, 6.0f, 15.0f}},
+        {"davit_port_fore", {-9.5f, 8.5f, 18.0f}}, {"davit_port_aft", {-9.5f, 8.5f, 12.0f}},
+        {"davit_starboard_fore", {9.5f, 8.5f, 18.0f}}, {"davit_starboard_aft", {9.5f, 8.5f, 12.0f}},
+        {"range_finder", {0.0f, 10.0f, 2.5f}},  {"anemometer", {3.5f, 10.0f, -3.0f}},
     };
     static const Locator kStern[] = {
         {"pomp_stern", {7.2f, 1.0f, -25.0f}},   {"bubble_stern", {0.0f, -4.5f, -25.0f}},
         {"lb_engine", {0.0f, -3.0f, -25.0f}},   {"lb_steer", {0.0f, 0.0f, -42.0f}},
         {"bubbles", {0.0f, -4.5f, -55.0f}},     {"weld", {0.0f, 4.0f, -5.0f}},
+        {"smoke_tender", {0.0f, 4.0f, -43.5f}},
     };
     if (bBow)
         FinishMesh(mesh, kBow, std::size(kBow));
@@ -723,5 +732,9 @@ int main(int argc, char** argv)
     const bool bridge = SaveBridgeMeshes(folder);
     const bool humans = SaveHumanMeshes(folder);
     const bool lamp = SaveSearchlightMeshes(folder);
-    return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea && decals && humans ? 0 : 1;
+    const bool fittings = SaveFittingMeshes(folder);
+    return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
+                   decals && humans && fittings
+               ? 0
+               : 1;
 }
