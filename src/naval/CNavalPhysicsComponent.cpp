@@ -161,9 +161,15 @@ void CNavalPhysicsComponent::Reattach()
     m_bAttached = true;
     if (m_physModel && !m_physModel->IsKinematic())
         m_physModel->MakeKinematic();
-    for (uint32_t i = 0; i < m_ropes.size(); ++i)
-        if (CPhysRope* pRope = GetRope(i); pRope && pRope->HasSegments())
+    for (uint32_t i = 0; i < m_ropes.size(); ++i) {
+        CPhysRope* pRope = GetRope(i);
+        if (pRope && pRope->HasSegments())
             pRope->RemoveSegments();
+        // Nothing may tie the rigid boat to the hull while the vessel jumps:
+        // a stretched rope would fling the hull at the next step.
+        if (pRope)
+            pRope->Disconnect();
+    }
 }
 
 void CNavalPhysicsComponent::Hang()
@@ -215,9 +221,11 @@ bool CNavalPhysicsComponent::HangRope(uint32_t i)
     }
     if (!pRope->HasSegments())
         pRope->CreateSegments(pRope->m_segments, pRope->m_radius, pRope->m_density);
-    // The rope takes each anchor in its body's own frame.
-    pRope->Connect(pVesselActor, TransformPoint(vcVessel, Inverse(pVesselActor->GetGlobalPose())), pOwnActor,
-                   TransformPoint(vcOwn, Inverse(pOwnActor->GetGlobalPose())), kRopeSpring);
+    // The rope takes each anchor in its body's own frame: the vessel's body
+    // lies in the vessel's frame and the component's in its own, as the
+    // scene graph has them now (a body moved by force has not caught up).
+    pRope->Connect(pVesselActor, TransformPoint(vcVessel, Inverse(m_pOwner->GetWorldMatrix())), pOwnActor,
+                   TransformPoint(vcOwn, Inverse(GetWorldMatrix())), kRopeSpring);
     return bBuilt;
 }
 

@@ -85,6 +85,14 @@ TEST_F(NavalPhysicsComponentTest, BoatsHangOnTheirRopesAndGoRigidWhileTheVesselI
     }
     EXPECT_LT(OffItsPlace(*pVessel, *pBoat, "boat_port"), 1.5f);
     EXPECT_TRUE(std::isfinite(pBoat->GetPosition().y));
+
+    // Turned by force as a mission places it: the boat follows, and no
+    // rope left from before flings the hull.
+    pVessel->SetDirection({1.0f, 0.0f, 0.0f});
+    Frames(FramesFor(5.0f));
+    EXPECT_LT(OffItsPlace(*pVessel, *pBoat, "boat_port"), 1.5f);
+    EXPECT_NEAR(pVessel->GetPosition().x, 200.0f, 5.0f);
+    EXPECT_NEAR(pVessel->GetPosition().z, 50.0f, 5.0f);
 }
 
 TEST_F(NavalPhysicsComponentTest, SegmentCountsAreMadeSafeAndABoatWithoutRopesFallsFree)
