@@ -10,7 +10,9 @@
 #include "naval/CNavalObject.h"
 #include "naval/NavalKinds.h"
 #include "naval/NavalServices.h"
+#include "naval/CNavalSearchlightSocket.h"
 #include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CSearchlightObject.h"
 #include "weapons/CTorpedoSight.h"
 #include "world/ItemFactoryTable.h"
 #include "physics/PhysicsAPI.h"
@@ -32,12 +34,14 @@ protected:
         BroadsideSceneTest::SetUp();
         CNavalWeaponSocket::RegisterKind();
         CTorpedoSight::RegisterKind();
+        CSearchlightObject::RegisterKind();
     }
     void ReleaseServices() override
     {
         PhysicsAPI::DestroyInstance();
         CNavalObject::RegisterItem("weapon_socket", nullptr);
         NavalCabinItems().Unregister("torpedo_sight");
+        CNavalSearchlightSocket::Items().Unregister("searchlight");
     }
 
     CNavalObject* Launch(const float3& vcAt)

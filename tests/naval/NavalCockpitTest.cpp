@@ -8,7 +8,9 @@
 #include "naval/CNavalCockpitRadar.h"
 #include "naval/NavalKinds.h"
 #include "naval/NavalServices.h"
+#include "naval/CNavalSearchlightSocket.h"
 #include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CSearchlightObject.h"
 #include "weapons/CTorpedoSight.h"
 #include "world/ItemFactoryTable.h"
 #include "world/CGameObject.h"
@@ -33,12 +35,14 @@ protected:
         // The boat's components before its cockpit, as the program knows them.
         CNavalWeaponSocket::RegisterKind();
         CTorpedoSight::RegisterKind();
+        CSearchlightObject::RegisterKind();
     }
     void TearDown() override
     {
         NavalFixture::TearDown();
         CNavalObject::RegisterItem("weapon_socket", nullptr);
         NavalCabinItems().Unregister("torpedo_sight");
+        CNavalSearchlightSocket::Items().Unregister("searchlight");
     }
     static CNavalCockpit* CockpitOf(CNavalObject& vessel)
     {
