@@ -66,6 +66,7 @@
 #include "view/ParticleWorldBridge.h"
 #include "view/CShadowMap.h"
 #include "view/PostEffectQueue.h"
+#include "weapons/CNavalSmokeTender.h"
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/ExplosionMaker.h"
 #include "weapons/CExplosion.h"
@@ -294,6 +295,7 @@ void CreateGameServices(GameSession& session) {
     CNavalPhysicsComponent::RegisterKind();
     CNavalPlaneCatapult::RegisterKind();
     CNavalCockpit::RegisterKind();
+    CNavalSmokeTender::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

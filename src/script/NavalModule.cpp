@@ -33,6 +33,7 @@
 #include "view/CCamera.h"
 #include "weapons/CAirBomb.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CNavalSmokeTender.h"
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CSearchlightObject.h"
 #include "weapons/CTorpedoSight.h"
@@ -400,6 +401,7 @@ struct NavalComponentFunctions {
     static ScriptSignalObject& CatapultTurnOff(CNavalPlaneCatapult& c) { return c.signalTurnOffToPython; }
     static ScriptSignalObject& CatapultShotOffToPython(CNavalPlaneCatapult& c) { return c.signalShotOffToPython; }
     static sigc::signal<void()>& CatapultShotOff(CNavalPlaneCatapult& c) { return c.signalShotOff; }
+    static sigc::signal<void()>& TenderEmpty(CNavalSmokeTender& t) { return t.signalEmpty; }
     // A hatch's state test as scripts read it, 0 or 1.
     template <bool (CNavalCannonHatch::*pfnIs)() const>
     static int HatchIs(const CNavalCannonHatch& h)
@@ -623,6 +625,10 @@ void RegisterNavalComponents()
     PlainComponent<CNavalDoor>("Door");
     PlainComponent<CNavalGadget>("Gadget");
     PlainComponent<CNavalPhysicsComponent>("PhysicsComponent");
+    bp::class_<CNavalSmokeTender, PythonPtr<CNavalSmokeTender>, bp::bases<CNavalComponent>, boost::noncopyable>(
+        "SmokeTender", bp::no_init)
+        .def("getCapacity", &CNavalSmokeTender::GetCapacity)
+        .add_property("signalEmpty", internal(&F::TenderEmpty));
     bp::class_<CNavalPlaneCatapult, PythonPtr<CNavalPlaneCatapult>, bp::bases<CNavalComponent>, boost::noncopyable>(
         "PlaneCatapult", bp::no_init)
         .def("getPlaneName", &F::CatapultPlaneName)

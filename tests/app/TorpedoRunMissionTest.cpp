@@ -11,6 +11,7 @@
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CExplosion.h"
 #include "naval/CNavalSearchlightSocket.h"
+#include "weapons/CNavalSmokeTender.h"
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CSearchlightObject.h"
 #include "weapons/CTorpedoSight.h"
@@ -57,6 +58,7 @@ protected:
         // and their pushes.
         CNavalWeaponSocket::RegisterKind();
         CTorpedoSight::RegisterKind();
+        CNavalSmokeTender::RegisterKind();
         CSearchlightObject::RegisterKind();
         CAmmoTypeManager::Unload();
         CAmmoTypeManager::GetInstance()->Load();
@@ -76,6 +78,7 @@ protected:
         DisconnectExplosionSlots();
         CAmmoTypeManager::Unload();
         CNavalObject::RegisterItem("weapon_socket", nullptr);
+        CNavalObject::RegisterItem("smoke_tender", nullptr);
         NavalCabinItems().Unregister("torpedo_sight");
         CNavalSearchlightSocket::Items().Unregister("searchlight");
         CArmedObjectSearchlightSocket::Items().Unregister("searchlight");
