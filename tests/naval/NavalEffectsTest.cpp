@@ -11,6 +11,7 @@
 #include "naval/CNavalSearchlightSocket.h"
 #include "naval/NavalKinds.h"
 #include "naval/NavalPolicySeam.h"
+#include "weapons/CNavalSmokeTender.h"
 #include "scene/CSceneObject.h"
 #include "soundscene/CNavalSoundsPresetManager.h"
 #include "view/ParticleSystem.h"
@@ -123,8 +124,11 @@ TEST_F(NavalEffectsTest, LoadingHangsHullPartsGearFoamAndSoundsOnTheMeshes)
     ASSERT_NE(pVessel->GetOtherSoundsPreset(), nullptr);
     EXPECT_EQ(pVessel->GetOtherSoundsPreset()->preset_name, "DEFAULT");
 
-    // The transport's two parts carry its compartments' locators.
+    // The transport's two parts carry its compartments' locators (its smoke
+    // tender known as the program knows it).
+    CNavalSmokeTender::RegisterKind();
     CNavalObject* pTransport = Load("NAVALS/Transport/def.xml");
+    CNavalObject::RegisterItem("smoke_tender", nullptr);
     float3 vcEngine{};
     EXPECT_TRUE(pTransport->GetLocatorPosition(1, "lb_engine", vcEngine));
     EXPECT_FALSE(pTransport->GetLocatorPosition(0, "lb_engine", vcEngine));
