@@ -9,25 +9,45 @@
 
 namespace {
 
-// The lamp on its pedestal: a drum facing +z, the lens at its front.
+// The lamp on its pedestal: "base" turns the pedestal and the drum about
+// the vertical over "rotate" (a full circle), "drum" pitches the drum from
+// 10 degrees down to 30 up over "raise"; the lens at the drum's front
+// carries the "light" locator, so the light and its beam follow the turn.
 constexpr float kDrumHalf = 0.25f;
 constexpr float kDrumLength = 0.5f;
-const Locator kLampLocators[] = {{"light", {0.0f, 0.55f, kDrumLength * 0.5f + 0.01f}},
-                                 {"ln_camera", {0.0f, 0.7f, -0.4f}}};
+constexpr float kDrumHeight = 0.55f;
 
 XMesh MakeLamp(bool bDetailed)
 {
     XMesh mesh;
     XLevel& level = AddMainLevel(mesh);
-    SubsetBuilder lamp(*level.m_aSubsets.AddNew(), "lamp", "hull", "lit", "deck.dds");
-    lamp.AddBox({-0.08f, 0.0f, -0.08f}, {0.08f, 0.3f, 0.08f});
-    lamp.AddBox({-kDrumHalf, 0.3f, -kDrumLength * 0.5f}, {kDrumHalf, 0.8f, kDrumLength * 0.5f});
+    SubsetBuilder pedestal(*level.m_aSubsets.AddNew(), "pedestal", "base", "lit", "deck.dds");
+    pedestal.AddBox({-0.08f, 0.0f, -0.08f}, {0.08f, 0.3f, 0.08f});
+    SubsetBuilder drum(*level.m_aSubsets.AddNew(), "lamp", "drum", "lit", "deck.dds");
+    drum.AddBox({-kDrumHalf, -0.25f, -kDrumLength * 0.5f}, {kDrumHalf, 0.25f, kDrumLength * 0.5f});
     if (bDetailed) {
         // The handles a player sees from behind the lamp.
-        lamp.AddBox({-kDrumHalf - 0.06f, 0.5f, -0.3f}, {-kDrumHalf, 0.56f, -0.1f});
-        lamp.AddBox({kDrumHalf, 0.5f, -0.3f}, {kDrumHalf + 0.06f, 0.56f, -0.1f});
+        drum.AddBox({-kDrumHalf - 0.06f, -0.05f, -0.3f}, {-kDrumHalf, 0.01f, -0.1f});
+        drum.AddBox({kDrumHalf, -0.05f, -0.3f}, {kDrumHalf + 0.06f, 0.01f, -0.1f});
     }
-    FinishMesh(mesh, kLampLocators, sizeof(kLampLocators) / sizeof(kLampLocators[0]));
+    AddCollisionLevel(mesh);
+    XHierarchy& base = AddNode(mesh.m_Hierarchy, "base");
+    XHierarchy& drumNode = AddNode(base, "drum");
+    AddNode(drumNode, "light");
+    AddNode(drumNode, "ln_camera");
+    const float3 vcDrum{0.0f, kDrumHeight, 0.0f};
+    AddAnimationKey(AddAnimation(mesh, "Default"), 0.0f,
+                    {{"base", float4x3::Identity()},
+                     {"drum", Placed(vcDrum)},
+                     {"light", Placed({0.0f, 0.0f, kDrumLength * 0.5f + 0.01f})},
+                     {"ln_camera", Placed({0.0f, 0.15f, -0.4f})}});
+    XAnimation& rotate = AddAnimation(mesh, "rotate");
+    for (int i = 0; i <= 4; ++i)
+        AddAnimationKey(rotate, float(i), {{"base", Turned({0.0f, 0.0f, 0.0f}, 90.0f * float(i))}});
+    XAnimation& raise = AddAnimation(mesh, "raise");
+    AddAnimationKey(raise, 0.0f, {{"drum", Placed(vcDrum, 10.0f)}});
+    AddAnimationKey(raise, 1.0f, {{"drum", Placed(vcDrum, -30.0f)}});
+    SetBounds(mesh);
     return mesh;
 }
 
