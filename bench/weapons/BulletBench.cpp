@@ -5,6 +5,9 @@
 // physics wrapper's ray and the shell's rules cost over the bare rays.
 // (2) The pool handing out and taking back 2000 shells against a
 // std::vector of shells with a free list of indices.
+// Measured (optimised build, loaded machine): the shells 1.11 ms against
+// 0.91 ms for the bare rays, about 1.2x; the pool 105 us against 26 us,
+// about 4x.
 #include "config/FrameValues.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"

@@ -2,6 +2,9 @@
 // four cube centres, four water heights, four forces) against the bare 800
 // water-height samples at the same points. The ratio is what the mine adds
 // to the sampling of the sea that it cannot do without.
+// Measured (optimised build, loaded machine): 31 us against 3.2 us, about
+// 10x: each mine also poses its cubes, weighs their submerged volume and
+// pushes its body.
 #include "config/FrameValues.h"
 #include "core/Matrix.h"
 #include "physics/PhysActor.h"
