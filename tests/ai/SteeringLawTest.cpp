@@ -3,6 +3,7 @@
 #include "ControlFixture.h"
 
 #include "AllocationCounter.h"
+#include "physics/PhysicsAPI.h"
 
 #include <cmath>
 #include <numbers>
@@ -201,6 +202,9 @@ TEST_F(SteeringLawTest, FollowingARouteAllocatesNothing)
     const float3 p = pControl->GetOwner()->GetPosition();
     pControl->MoveToPoint(float3(p.x + 3000.0f, 0.0f, p.z), false, 20.0f, 0.0f);
     pControl->MoveToPoint(float3(p.x + 3000.0f, 0.0f, p.z + 3000.0f), true, 20.0f, 0.0f);
+    // The game's physics world stands before any ship steers; the land
+    // probes would make it on first use.
+    PhysicsAPI::Instance().Init();
     testsupport::AllocationWindow window;
     for (int i = 0; i < 40; ++i) {
         pControl->Update(0.3f);
@@ -212,6 +216,7 @@ TEST_F(SteeringLawTest, FollowingARouteAllocatesNothing)
         testsupport::PrintFirstAllocation();
     EXPECT_EQ(nAllocations, 0) << "course checks and trims included";
     EXPECT_EQ(pControl->GetWayNodes().GetSize(), 2u);
+    PhysicsAPI::DestroyInstance();
 }
 
 } // namespace
