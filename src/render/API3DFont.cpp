@@ -265,12 +265,33 @@ uint32_t API3DFont::BuildTextGeometry(const API3DFontStyle& style, const float4&
     return BuildTextQuads(text, layout, pen, 0, 0.0f, 0xFFFFFFFFu, color, pVertices, pIndices);
 }
 
+namespace {
+
+// A piece of the line being fitted, as a range of the text.
+struct ScratchPiece {
+    uint32_t start;
+    uint32_t length;
+    bool bSpaces;
+};
+
+// Reused by WrapLine so that fitting lines allocates nothing once warm. One
+// per thread: the loading screen draws its text while the loading thread
+// lays out labels with the same fonts.
+std::vector<ScratchPiece>& LineScratch()
+{
+    thread_local std::vector<ScratchPiece> scratch;
+    return scratch;
+}
+
+} // namespace
+
 uint32_t API3DFont::WrapLine(std::string_view text, const API3DTextLayout& layout, float fMaxWidth, uint32_t* pCount,
                              ARRAY<API3DTextPiece>* pPieces)
 {
     const float fSpaceAdvance = layout.fLetterSpacing + layout.fSpaceWidth;
     const uint32_t nLength = uint32_t(std::min<size_t>(text.size(), UINT32_MAX));
-    m_scratch.clear();
+    std::vector<ScratchPiece>& scratch = LineScratch();
+    scratch.clear();
     float d = 0.0f;
     uint32_t g = 0;
     uint32_t pos = 0;
@@ -282,25 +303,25 @@ uint32_t API3DFont::WrapLine(std::string_view text, const API3DTextLayout& layou
             ++pos;
         }
         if (pos > runStart)
-            m_scratch.push_back({runStart, pos - runStart, true});
+            scratch.push_back({runStart, pos - runStart, true});
         uint32_t wordEnd = pos;
         while (wordEnd < nLength && text[wordEnd] != ' ' && text[wordEnd] != '\n')
             ++wordEnd;
         if (wordEnd == pos)
             break;
         const float w = MeasureText(text.substr(pos, wordEnd - pos), layout).x;
-        if (d + w > fMaxWidth && !m_scratch.empty())
+        if (d + w > fMaxWidth && !scratch.empty())
             break;
-        m_scratch.push_back({pos, wordEnd - pos, false});
+        scratch.push_back({pos, wordEnd - pos, false});
         d += w;
         pos = wordEnd;
         if (pos == nLength || text[pos] == '\n')
             break;
     }
     // A line broken before a word does not end in the space that separated it.
-    if (!m_scratch.empty() && m_scratch.back().bSpaces) {
-        if (--m_scratch.back().length == 0)
-            m_scratch.pop_back();
+    if (!scratch.empty() && scratch.back().bSpaces) {
+        if (--scratch.back().length == 0)
+            scratch.pop_back();
         --g;
         --pos;
         d -= fSpaceAdvance;
@@ -309,9 +330,9 @@ uint32_t API3DFont::WrapLine(std::string_view text, const API3DTextLayout& layou
     if (pCount)
         *pCount = pos;
     if (pPieces) {
-        pPieces->SetSize(uint32_t(m_scratch.size()), false);
-        for (uint32_t i = 0; i < m_scratch.size(); ++i) {
-            const ScratchPiece& piece = m_scratch[i];
+        pPieces->SetSize(uint32_t(scratch.size()), false);
+        for (uint32_t i = 0; i < scratch.size(); ++i) {
+            const ScratchPiece& piece = scratch[i];
             API3DTextPiece& out = (*pPieces)[i];
             // Reuses the piece's storage, so a warm array allocates nothing.
             out.sText.SetLength(piece.length, false);

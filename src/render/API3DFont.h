@@ -61,13 +61,6 @@ public:
     float GetDigitWidth() const { return m_fDigitWidth; }
 
 private:
-    // A piece of the line being fitted, as a range of the text.
-    struct ScratchPiece {
-        uint32_t start;
-        uint32_t length;
-        bool bSpaces;
-    };
-
     float Advance(uint8_t code, const API3DTextLayout& layout) const;
     // Fills the glyph slots from the cells; false when no cell has a glyph.
     bool ScanCells(const FontImage& image, bool (&marked)[256]);
@@ -83,7 +76,4 @@ private:
     float m_fLineHeight = 0.0f;
     float m_fAscent = 0.0f;
     float m_fDigitWidth = 0.0f;
-    // Reused by WrapLine so that fitting lines allocates nothing once warm;
-    // fonts are used by the drawing thread only.
-    std::vector<ScratchPiece> m_scratch;
 };

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace fonttest;
 
@@ -346,4 +348,36 @@ TEST(FontWrap, ResumingAfterTheConsumedCharactersWrapsAParagraph)
     const API3DTextPiece* pData = pieces.GetData();
     font->WrapLine("aa bb cc", layout, 6, nullptr, &pieces);
     EXPECT_EQ(pieces.GetData(), pData);
+}
+
+// The loading screen draws its text while the loading thread lays out
+// labels with the same font: two threads wrapping at once each get their
+// own lines.
+TEST(FontWrap, TwoThreadsWrappingWithOneFontGetTheirOwnLines)
+{
+    RefPtr<API3DFont> font = GridFont();
+    const API3DTextLayout layout = UnitLayout();
+    const auto wrapMany = [&](const std::string& text, float fWidth, std::string& firstLine) {
+        ARRAY<API3DTextPiece> pieces;
+        for (int i = 0; i < 20000; ++i) {
+            font->WrapLine(text, layout, fWidth, nullptr, &pieces);
+            std::string line;
+            for (const API3DTextPiece& p : pieces)
+                line += p.sText.c_str();
+            if (i == 0)
+                firstLine = line;
+            else if (line != firstLine)
+                return false;
+        }
+        return true;
+    };
+    std::string sShort, sLong;
+    bool bShort = false, bLong = false;
+    std::thread other([&] { bShort = wrapMany("ab cd", 3, sShort); });
+    bLong = wrapMany("a b c d e f g h i j k l m n o p", 40, sLong);
+    other.join();
+    EXPECT_TRUE(bShort);
+    EXPECT_TRUE(bLong);
+    EXPECT_EQ(sShort, "ab");
+    EXPECT_EQ(sLong, "a b c d e f g h i j k l m n o p");
 }
