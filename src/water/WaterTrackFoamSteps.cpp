@@ -3,6 +3,7 @@
 #include "water/WaterTrack.h"
 
 #include "config/FrameValues.h"
+#include "water/SeaGridValues.h"
 #include "water/WaterObject.h"
 #include "world/CRootObject.h"
 
@@ -21,14 +22,11 @@ float2 Lerp(const float2& a, const float2& b, float t)
 }
 
 // The spot limit of a trail taken for a foam part.
-float SpotLimit(const CWaterObject& water, const WATER_TRACK::FOAM& foam, bool bSide)
+float SpotLimit(const WATER_TRACK::FOAM& foam, bool bSide)
 {
     const float L = foam.m_fHullLength;
-    if (bSide) {
-        const IWaterSurface* pSurface = water.GetSurface(water.m_dwWaterMode);
-        const float fDetail = pSurface ? pSurface->GetSeaDetailDistance() : 0.0f;
-        return foam.track_type == 2 ? (0.03f * L + 1.0f) * fDetail : L * 15.0f;
-    }
+    if (bSide)
+        return foam.track_type == 2 ? (0.03f * L + 1.0f) * GetSeaDetailDistance() : L * 15.0f;
     return foam.track_type == 2 ? L * 20.0f : (L + 10.0f) * 40.0f;
 }
 
@@ -49,7 +47,7 @@ FOAM_TRAIL* TakeSpotTrail(CWaterObject& water, const WATER_TRACK::FOAM& foam, co
     trail.fSpotLengthFactor = foam.spot_len_mul;
     trail.vcStart = m.vcPos;
     trail.bThreeDimensional = foam.track_type == 2;
-    trail.fLength = SpotLimit(water, foam, bSide);
+    trail.fLength = SpotLimit(foam, bSide);
     trail.pTexture = foam.m_pFoamTexture;
     return &trail;
 }
