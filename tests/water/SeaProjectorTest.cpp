@@ -186,6 +186,24 @@ TEST_F(SeaProjectorTest, OnlyThePositiveSideQualifiesSoBothSideLinesMeetItsCandi
     ExpectNear(c[3], points[0], 1e-3f, "far edge through the farthest point");
 }
 
+TEST_F(SeaProjectorTest, SideLinesKeepEveryNearPointInside)
+{
+    ComputeSeaRotation(0.0f, 1.0f);
+    const float2 eye(-7, 2);
+    // On each side an outermost far point and two near points, the inner one
+    // of which would cut the outer one off.
+    const float2 rel[] = {{-100, 200}, {-30, 10}, {-12, 20}, {100, 200}, {30, 10}, {12, 20}};
+    float2 points[6];
+    for (int i = 0; i < 6; ++i)
+        points[i] = rel[i] + eye;
+    ASSERT_TRUE(FitSeaTrapezoid(eye, points, 6));
+    const float2* c = SeaProjector().vcCorners;
+    ExpectNear(c[0], points[3], 1e-3f, "corner 0");
+    ExpectNear(c[1], points[4], 1e-3f, "corner 1");
+    ExpectNear(c[2], points[1], 1e-3f, "corner 2");
+    ExpectNear(c[3], points[0], 1e-3f, "corner 3");
+}
+
 TEST_F(SeaProjectorTest, FitFailsWithoutPointsOrACandidate)
 {
     ComputeSeaRotation(0.0f, 1.0f);
