@@ -51,12 +51,17 @@ bool VideoClip::Open(const StringA& sHostPath)
     return true;
 }
 
-int VideoClip::SelectFrame(const Frame*& pFrame)
+double VideoClip::SoundClock() const
+{
+    return m_pSound ? m_pSound->GetPlayPosition() : -1.0;
+}
+
+int VideoClip::SelectFrame(const Frame*& pFrame, double dSoundClock)
 {
     pFrame = nullptr;
     if (!m_stream.HasVorbis())
         return -1;
-    m_dClock = m_pSound ? m_pSound->GetPlayPosition() : -1.0;
+    m_dClock = dSoundClock;
     if (m_dClock < 0.0)
         return 0; // the sound has not started: nothing to show yet
     auto current = m_frames.upper_bound(static_cast<float>(m_dClock));
@@ -79,10 +84,10 @@ int VideoClip::SelectFrame(const Frame*& pFrame)
     return 1;
 }
 
-bool VideoClip::Update(RefPtr<API3DBaseTexture>& texture)
+bool VideoClip::Update(RefPtr<API3DBaseTexture>& texture, double dSoundClock)
 {
     const Frame* pFrame = nullptr;
-    const int result = SelectFrame(pFrame);
+    const int result = SelectFrame(pFrame, dSoundClock);
     if (result > 0 && pFrame) {
         const float key = m_frames.begin()->first;
         if (!m_bShown || key != m_fShownKey) {

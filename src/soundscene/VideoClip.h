@@ -34,10 +34,16 @@ public:
     // Opens the stream and makes the textures (the sound track is started
     // by the table).
     bool Open(const StringA& sHostPath);
+    // The sound's play position, -1 before it starts. The engine answers it
+    // under the lock its thread holds while reading this clip's sound, so
+    // the table asks it outside its own lock.
+    double SoundClock() const;
     // -1 without sound or at the end, 0 when nothing is due, 1 with a picture.
-    int SelectFrame(const Frame*& pFrame);
+    int SelectFrame(const Frame*& pFrame) { return SelectFrame(pFrame, SoundClock()); }
+    int SelectFrame(const Frame*& pFrame, double dSoundClock);
     // False when the video cannot go on; `texture` gets the picture to show.
-    bool Update(RefPtr<API3DBaseTexture>& texture);
+    bool Update(RefPtr<API3DBaseTexture>& texture) { return Update(texture, SoundClock()); }
+    bool Update(RefPtr<API3DBaseTexture>& texture, double dSoundClock);
     // Decodes sound for the sound thread (under the table's lock).
     int ReadAudio(uint8_t* pBuffer, uint32_t count) { return m_stream.DecodeAudio(pBuffer, count); }
 

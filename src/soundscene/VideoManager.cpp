@@ -29,8 +29,14 @@ VideoManager::~VideoManager()
 {
     if (GetVideoSoundTracks() == this)
         SetVideoSoundTracks(nullptr);
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_clips.clear();
+    std::map<int32_t, std::unique_ptr<VideoClip>> clips;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        clips.swap(m_clips);
+    }
+    // Destroyed outside the lock: a clip releases its sound through the
+    // engine, whose thread may wait for this lock while holding its own.
+    clips.clear();
 }
 
 int32_t VideoManager::Open(const StringA& sName)
@@ -38,22 +44,27 @@ int32_t VideoManager::Open(const StringA& sName)
     StringA sPath = ProgramFolder;
     sPath += "GAMEDATA/";
     sPath += sName;
+    // The clip is opened before it joins the table: nothing else reads it yet.
     auto clip = std::make_unique<VideoClip>();
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!clip->Open(os::ResolvePath(sPath.View()).c_str())) {
         Logger::Instance().Log(Logger::Warning, "VideoManager", __LINE__, "Cannot open video \"%s\"", sName.c_str());
         return -1;
     }
-    const int32_t id = m_nNextId;
     VideoClip* pClip = clip.get();
-    m_clips[id] = std::move(clip);
+    int32_t id = -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        id = m_nNextId++;
+        m_clips[id] = std::move(clip);
+    }
+    // The sound starts once the clip is in the table, where the sound thread
+    // finds it, and outside the lock, which that thread takes under its own.
     if (pClip->Stream().HasVorbis()) {
         char name[32];
         std::snprintf(name, sizeof(name), "%d.ptv", id);
         if (SoundEngine* pEngine = SoundEngine::Instance())
             pClip->SetSound(pEngine->PlayVideoSound(name));
     }
-    ++m_nNextId;
     return id;
 }
 
@@ -66,8 +77,18 @@ VideoClip* VideoManager::Find(int32_t nId)
 
 void VideoManager::Close(int32_t nId)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_clips.erase(nId);
+    std::unique_ptr<VideoClip> clip;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = m_clips.find(nId);
+        if (it == m_clips.end())
+            return;
+        clip = std::move(it->second);
+        m_clips.erase(it);
+    }
+    // Out of the table the sound thread no longer reads it: it releases its
+    // sound through the engine without the lock.
+    clip.reset();
 }
 
 int VideoManager::ReadAudio(int32_t nId, uint8_t* pBuffer, uint32_t count)
@@ -92,7 +113,12 @@ bool VideoManager::GetTrackFormat(int32_t nId, uint16_t& nChannels, uint32_t& nR
 
 bool VideoManager::Update(int32_t nId, RefPtr<API3DBaseTexture>& texture)
 {
+    // Clips come and go on this thread only: the one found stays while the
+    // sound's position is asked, which must happen outside the lock.
+    VideoClip* pClip = Find(nId);
+    if (!pClip)
+        return false;
+    const double dSoundClock = pClip->SoundClock();
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto it = m_clips.find(nId);
-    return it != m_clips.end() && it->second && it->second->Update(texture);
+    return pClip->Update(texture, dSoundClock);
 }

@@ -9,7 +9,9 @@
 #include <mutex>
 
 // The table of open videos, keyed by ids counted from 0. The sound thread
-// reads the videos' sound tracks through it (under its lock).
+// reads the videos' sound tracks through it (under its lock); the main thread
+// opens, advances and closes them. The sound thread takes the lock while
+// holding the engine's own, so nothing calls into the engine under it.
 class VideoManager : public IVideoSoundTracks {
 public:
     // Made on first use; registers itself as the sound tracks' reader.
