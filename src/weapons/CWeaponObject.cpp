@@ -558,6 +558,14 @@ void CWeaponObject::SetAccuracyFactor(float fFactor)
     std::fill(std::begin(m_afAccuracyFactors), std::end(m_afAccuracyFactors), fFactor);
 }
 
+bool CWeaponObject::SetAccuracyFactorAt(int32_t nIndex, float fFactor)
+{
+    if (nIndex < 0 || nIndex >= kObjectTypes)
+        return false;
+    m_afAccuracyFactors[nIndex] = fFactor;
+    return true;
+}
+
 bool CWeaponObject::IsOverheated()
 {
     if (m_fHeatSeal > m_fHeat)

@@ -203,6 +203,8 @@ public:
     const float3& GetOwnVelocity() const noexcept { return m_vcOwnVelocity; }
     float GetAccuracyFactor(int32_t nObjectType) const;
     void SetAccuracyFactor(float fFactor);
+    // One entry of the table; false for an index outside it.
+    bool SetAccuracyFactorAt(int32_t nIndex, float fFactor);
     float GetAirFireAccuracy() const noexcept { return m_fAirFireAccuracyFactor; }
     AmmoSourceMap* GetAmmoStockMap() const noexcept { return m_pAmmoStocks; }
     void SetAmmoStockMap(AmmoSourceMap* pStocks) noexcept { m_pAmmoStocks = pStocks; }
