@@ -1,0 +1,282 @@
+#include "aircraft/CAirPlane.h"
+
+#include "aircraft/CAirPlanePart.h"
+#include "ai/CFilter.h"
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/XmlDocument.h"
+#include "edax/MemberKey.h"
+#include "edax/EdaxObjectRef.h"
+#include "naval/CNavalObject.h"
+#include "view/CShadowMap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+const char* const CAirPlane::TYPEID = WorldTypeIds::kAirPlane;
+
+CAirPlane::CAirPlane()
+{
+    m_pTypeId = TYPEID;
+    WorldObjectRegistry::Register(WorldObjectRegistry::kAir, this);
+    m_pFilter = std::make_unique<NAI::CFilter>(this);
+    m_pFilter->SetNotices(this);
+}
+
+CAirPlane::~CAirPlane()
+{
+    WorldObjectRegistry::Unregister(WorldObjectRegistry::kAir, this);
+    m_pFilter.reset();
+    m_carrierUpdateConnection.disconnect();
+    m_carrierSecondConnection.disconnect();
+    DestroyManuals();
+}
+
+// ---- release ------------------------------------------------------------------
+
+void CAirPlane::Release()
+{
+    signalReleaseAir.emit();
+    ReleaseOwned();
+    CAbstractInteractiveObject::Release();
+}
+
+void CAirPlane::CalmDestroy()
+{
+    ReleaseOwned();
+    CAbstractInteractiveObject::Release();
+}
+
+void CAirPlane::ReleaseOwned()
+{
+    m_pControls.reset();
+    DestroyManuals();
+    // The main part goes with the children.
+    m_pPartMain = nullptr;
+    m_vecComponents.SetSize(0);
+}
+
+void CAirPlane::DestroyManuals()
+{
+    for (SPlaneManual** ppManual : {&m_pLandingManual, &m_pCruiseManual, &m_pAttackManual, &m_pRetreatManual}) {
+        delete *ppManual;
+        *ppManual = nullptr;
+    }
+    m_pManual = nullptr;
+}
+
+// ---- description --------------------------------------------------------------
+
+void CAirPlane::Transfer(EdaxArchive& ar)
+{
+    CAbstractInteractiveObject::Transfer(ar);
+    MemberField(ar, m_pPartMain, "m_pPartMain");
+    MemberField(ar, static_cast<EdaxStruct&>(m_PlanePhysParams), "m_PlanePhysParams");
+    MemberField(ar, m_pLandingManual, "m_pLandingManual");
+    MemberField(ar, m_pCruiseManual, "m_pCruiseManual");
+    MemberField(ar, m_pAttackManual, "m_pAttackManual");
+    MemberField(ar, m_pRetreatManual, "m_pRetreatManual");
+    MemberField(ar, static_cast<EdaxStruct&>(m_PlaneCharacteristics), "m_PlaneCharacteristics");
+    MemberField(ar, m_vecWaterBoomSound, "m_vecWaterBoomSound");
+    MemberField(ar, m_vecExplosionSound, "m_vecExplosionSound");
+    MemberField(ar, m_fSoundNearDistance, "m_fSoundNearDistance");
+    MemberField(ar, m_vcWaterBoomScale, "m_vcWaterBoomScale");
+    RecordField(ar, subclass, "subclass");
+}
+
+EdaxStruct* CAirPlane::CreateItem(const StringA& sClassId)
+{
+    if (std::strcmp(sClassId.c_str(), "CPart") == 0)
+        return new CPart();
+    if (std::strcmp(sClassId.c_str(), "SPlaneManual") == 0)
+        return new SPlaneManual();
+    return nullptr;
+}
+
+StringA CAirPlane::FolderOf(const StringA& sPath)
+{
+    const char* psz = sPath.c_str();
+    const char* pLast = nullptr;
+    for (const char* p = psz; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            pLast = p;
+    return pLast ? sPath.Left(uint32_t(pLast - psz + 1)) : StringA();
+}
+
+bool CAirPlane::IsDiveBomberFolder(const StringA& sFolder)
+{
+    static constexpr char kName[] = "ju-87d";
+    constexpr uint32_t kLength = sizeof(kName) - 1;
+    const uint32_t dwLength = sFolder.GetLength();
+    if (dwLength < kLength + 1)
+        return false;
+    const char* pTail = sFolder.c_str() + dwLength - kLength - 1;
+    for (uint32_t i = 0; i < kLength; ++i)
+        if (std::tolower(static_cast<unsigned char>(pTail[i])) != kName[i])
+            return false;
+    return pTail[kLength] == '\\' || pTail[kLength] == '/';
+}
+
+void CAirPlane::LoadXml(XmlDocument& doc)
+{
+    CAbstractInteractiveObject::LoadXml(doc);
+    m_sFolder = FolderOf(CFileSystem::Instance().FindFile(doc.GetPath(), true));
+    m_pControls = std::make_unique<SPlaneControls>();
+    if (m_pPartMain) {
+        AttachChild(m_pPartMain);
+        m_pPartMain->BindToAircraft(*this);
+    }
+    m_bDiveBomber = IsDiveBomberFolder(m_sFolder);
+    m_pManual = m_pCruiseManual;
+    // Its AI and its speed are read from the cruise manual: without one the
+    // aircraft cannot fly and leaves at its first update.
+    if (!m_pManual)
+        Logger::Instance().Log(Logger::Error, __FILE__, __LINE__,
+                               "Airplane '%s' has no cruise manual; it is removed", doc.GetPath().c_str());
+    m_pControls->m_eFlightState = FS_CONTROLLED;
+}
+
+// ---- flight states ---------------------------------------------------------------
+
+void CAirPlane::EnterFlightState(FLIGHT_STATE eState)
+{
+    const bool bKinematic = eState == FS_CONTROLLED;
+    if (m_pPartMain && m_pPartMain->IsKinematic() != bKinematic)
+        m_pPartMain->RequestKinematic(bKinematic);
+    m_eFlightState = eState;
+    if (m_pControls)
+        m_pControls->m_eFlightState = eState;
+}
+
+// ---- placing ---------------------------------------------------------------------
+
+void CAirPlane::SetFlightTransform(const float4x3& mx)
+{
+    if (!m_pPartMain)
+        return;
+    m_pPartMain->SetTreePose(mx);
+    // The aircraft follows its main part; it stands there at once.
+    m_mxLocal = mx;
+}
+
+void CAirPlane::SetPosition(const float3& p)
+{
+    CAbstractInteractiveObject::SetPosition(p);
+    SetFlightTransform(m_mxLocal);
+}
+
+void CAirPlane::SetDirection(const float3& d)
+{
+    CAbstractInteractiveObject::SetDirection(d);
+    SetFlightTransform(m_mxLocal);
+}
+
+void CAirPlane::StopOnWater()
+{
+    SetFlightStateControlled();
+    if (m_pControls)
+        m_pControls->m_fThrust = 0.0f;
+}
+
+// ---- the vessel's catapult ---------------------------------------------------------
+
+void CAirPlane::ResetForCatapult()
+{
+    SetFlightStateControlled();
+}
+
+void CAirPlane::BindToCarrier(CNavalObject* pCarrier, bool bBound)
+{
+    SetCarrier(pCarrier, bBound);
+}
+
+float CAirPlane::GetManualSpeed() const
+{
+    return m_pManual ? m_pManual->m_fSpeed : 0.0f;
+}
+
+// Speed, propulsion and patrol are orders to the flight controller and the
+// AI; an aircraft without them keeps its pose.
+void CAirPlane::SetFullPropulsion() {}
+
+void CAirPlane::SetSpeed(float fSpeed)
+{
+    (void)fSpeed;
+}
+
+void CAirPlane::Patrol(const float3& vcAround)
+{
+    (void)vcAround;
+}
+
+bool CAirPlane::IsCurrentManeuverDiving() const
+{
+    return false;
+}
+
+// ---- sides, sight and damage ------------------------------------------------------
+
+void CAirPlane::OnEnemyAlarm(CAbstractInteractiveObject& object)
+{
+    (void)object;
+    EmitEnemyDetect();
+}
+
+void CAirPlane::OnTorpedoSighted(CAbstractInteractiveObject& object)
+{
+    (void)object;
+    EmitEnemyDetect();
+}
+
+float3 CAirPlane::GetVelocity() const
+{
+    float3 v;
+    if (m_pPartMain && m_pPartMain->GetActorVelocity(v) && LengthSq(v) >= 0.1f)
+        return v;
+    return CAbstractInteractiveObject::GetVelocity();
+}
+
+float CAirPlane::GetDamage() const
+{
+    return m_pPartMain ? m_pPartMain->GetDamage() : 0.0f;
+}
+
+void CAirPlane::SetRelation(int32_t nRelation)
+{
+    CAbstractInteractiveObject::SetRelation(nRelation);
+    if (m_pPartMain)
+        m_pPartMain->SetRelation(nRelation);
+}
+
+void CAirPlane::SetLookDistance(float fDistance, int32_t nObjectKind)
+{
+    if (!m_pFilter) {
+        CAbstractInteractiveObject::SetLookDistance(fDistance);
+        return;
+    }
+    NAI::SDetectParams params;
+    params.m_fMinDetectDistance = params.m_fMaxDetectDistance = fDistance;
+    params.m_fMinDetectVelocity = params.m_fMaxDetectVelocity = 0.0f;
+    params.m_fPDetectRminVmin = params.m_fPDetectRminVmax = 1.0f;
+    params.m_fPDetectRmaxVmin = params.m_fPDetectRmaxVmax = 0.0f;
+    m_pFilter->SetLookingParams(nObjectKind, params);
+}
+
+float CAirPlane::GetMaxPhysicalSpeed() const
+{
+    return GetManualSpeed();
+}
+
+float CAirPlane::GetMaxLookDistance() const
+{
+    if (!m_pFilter)
+        return 0.0f;
+    const float fDistance = m_pFilter->GetMaxLookDistance();
+    return IsRadarEnabled() ? fDistance : std::min(fDistance, kRadarlessLookDistance);
+}
+
+CAbstractInteractiveObject* CAirPlane::GetCarrier() const
+{
+    return dynamic_cast<CAbstractInteractiveObject*>(m_pCarrier.Get());
+}

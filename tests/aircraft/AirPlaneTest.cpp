@@ -1,0 +1,285 @@
+// The aircraft object: its registration, what it reads from the shipped
+// descriptions, the dive-bomber folders, the frame's removal rules, hit
+// points, the bomb count, its sockets' accuracy, flight states and riding a
+// carrier.
+#include "AirPlaneFixture.h"
+
+#include "ai/CFilter.h"
+
+#include <memory>
+
+namespace airtest {
+
+using AirPlaneTest = AirPlaneFixture;
+
+TEST_F(AirPlaneTest, AnAircraftIsListedAmongTheAircraftWhileItLives)
+{
+    CAirPlane* pAirPlane = FromText(kFlyable);
+    EXPECT_EQ(pAirPlane->GetTypeId(), WorldTypeIds::kAirPlane);
+    EXPECT_TRUE(IsRegistered(pAirPlane));
+    ASSERT_NE(pAirPlane->GetFilter(), nullptr);
+    EXPECT_EQ(pAirPlane->GetFilter()->GetOwner(), pAirPlane);
+    int nReleased = 0;
+    pAirPlane->signalReleaseAir.connect([&] { ++nReleased; });
+    pAirPlane->Release();
+    EXPECT_EQ(nReleased, 1);
+    EXPECT_FALSE(IsRegistered(pAirPlane));
+
+    CAirPlane* pQuiet = FromText(kFlyable);
+    int nQuiet = 0;
+    pQuiet->signalReleaseAir.connect([&] { ++nQuiet; });
+    pQuiet->CalmDestroy();
+    EXPECT_EQ(nQuiet, 0) << "a calm removal tells no one";
+    EXPECT_FALSE(IsRegistered(pQuiet));
+}
+
+TEST_F(AirPlaneTest, TheShippedSeaplaneFliesByItsCruiseManualAndKeepsTheOtherThree)
+{
+    CAirPlane* pAirPlane = Shipped("Seaplane");
+    ASSERT_NE(pAirPlane->GetCruiseManual(), nullptr);
+    EXPECT_EQ(pAirPlane->GetManual(), pAirPlane->GetCruiseManual());
+    for (const SPlaneManual* pManual : {pAirPlane->GetLandingManual(), pAirPlane->GetAttackManual(),
+                                        pAirPlane->GetRetreatManual()}) {
+        ASSERT_NE(pManual, nullptr);
+        EXPECT_NE(pManual, pAirPlane->GetManual());
+    }
+    EXPECT_EQ(pAirPlane->GetMaxPhysicalSpeed(), pAirPlane->GetCruiseManual()->m_fSpeed);
+    EXPECT_GT(pAirPlane->GetMaxPhysicalSpeed(), 30.0f);
+    EXPECT_LT(pAirPlane->GetLandingManual()->m_fSpeed, pAirPlane->GetMaxPhysicalSpeed());
+    EXPECT_EQ(pAirPlane->GetSubclass(), 2u) << "HydroPlane";
+    EXPECT_GT(pAirPlane->GetPhysParams().m_fCriticalHight, 0.0f);
+    EXPECT_GT(pAirPlane->GetCharacteristics().m_fTorpedingContactDistance, 0.0f);
+    EXPECT_GT(pAirPlane->GetCharacteristics().m_fWaterTakeOffElevationAngle, 0.0f);
+    ASSERT_NE(pAirPlane->GetMainPart(), nullptr);
+    EXPECT_EQ(pAirPlane->GetMainPart()->GetParent(), pAirPlane);
+    EXPECT_EQ(pAirPlane->GetMainPart()->GetAirPlane(), pAirPlane);
+    ASSERT_NE(pAirPlane->GetControls(), nullptr);
+    EXPECT_EQ(pAirPlane->GetControls()->m_eFlightState, FS_CONTROLLED);
+    EXPECT_FALSE(pAirPlane->IsDiveBomber());
+    EXPECT_TRUE(pAirPlane->GetFolder().Right(9) == StringA("Seaplane/")) << pAirPlane->GetFolder().c_str();
+    EXPECT_EQ(pAirPlane->GetExplosionSounds().GetSize(), 1u);
+    pAirPlane->Release();
+
+    CAirPlane* pStuka = Shipped("Ju-87D");
+    EXPECT_TRUE(pStuka->IsDiveBomber());
+    EXPECT_EQ(pStuka->GetSubclass(), 1u) << "Bomber";
+    pStuka->Release();
+}
+
+struct FolderCase {
+    const char* pszFolder;
+    bool bDiveBomber;
+};
+
+TEST_F(AirPlaneTest, OnlyAFolderEndingInTheDiveBombersNameMakesADiveBomber)
+{
+    const FolderCase cases[] = {
+        {"gamedata\\AIRPLANES\\Ju-87D\\", true}, {"/data/AIRPLANES/ju-87d/", true}, {"JU-87D\\", true},
+        {"AIRPLANES\\ju-87d2\\", false},         {"AIRPLANES\\87d\\", false},        {"ju-87d", false},
+        {"", false},                             {"AIRPLANES\\Ju-87D\\x\\", false},
+    };
+    for (const FolderCase& c : cases)
+        EXPECT_EQ(CAirPlane::IsDiveBomberFolder(StringA(c.pszFolder)), c.bDiveBomber) << c.pszFolder;
+    EXPECT_TRUE(CAirPlane::FolderOf(StringA("a\\b/def.xml")) == StringA("a\\b/"));
+    EXPECT_TRUE(CAirPlane::FolderOf(StringA("def.xml")).IsEmpty());
+}
+
+TEST_F(AirPlaneTest, ItsFactoryKnowsThePartAndTheManualByTheirExactNames)
+{
+    CAirPlane airPlane;
+    std::unique_ptr<EdaxStruct> pPart(airPlane.CreateItem(StringA("CPart")));
+    EXPECT_NE(dynamic_cast<CAirPlane::CPart*>(pPart.get()), nullptr);
+    std::unique_ptr<EdaxStruct> pManual(airPlane.CreateItem(StringA("SPlaneManual")));
+    EXPECT_NE(dynamic_cast<SPlaneManual*>(pManual.get()), nullptr);
+    for (const char* psz : {"cpart", "CPart ", "SPlaneManuals", "CWeaponObject", ""})
+        EXPECT_EQ(airPlane.CreateItem(StringA(psz)), nullptr) << psz;
+}
+
+TEST_F(AirPlaneTest, WithoutACruiseManualTheAircraftIsRefusedAndLeavesAtItsFirstUpdate)
+{
+    CAirPlane* pAirPlane = FromText("<root><part_main><clsid>CPart</clsid></part_main>"
+                                    "<attack_manual><clsid>SPlaneManual</clsid><speed val=\"90\"/></attack_manual></root>");
+    EXPECT_TRUE(m_log.Contains("no cruise manual"));
+    EXPECT_EQ(pAirPlane->GetManual(), nullptr);
+    EXPECT_EQ(pAirPlane->GetMaxPhysicalSpeed(), 0.0f);
+    EXPECT_FALSE(pAirPlane->Update(float4x3::Identity()));
+}
+
+TEST_F(AirPlaneTest, TheFrameRemovesAnAircraftUnderTheFloorWithoutCarrierOrWithoutMainPart)
+{
+    CAirPlane* pHigh = FromText(kFlyable, 30.0f);
+    EXPECT_TRUE(pHigh->Update(float4x3::Identity())) << "without an environment no floor is tested";
+    UseFloor(10.0f);
+    EXPECT_TRUE(pHigh->Update(float4x3::Identity())) << "30 is above 10 + 15";
+    UseFloor(16.0f);
+    EXPECT_FALSE(pHigh->Update(float4x3::Identity())) << "30 is below 16 + 15";
+    UseFloor(-60.0f);
+
+    CAirPlane* pNoPart = FromText("<root><cruise_manual><clsid>SPlaneManual</clsid></cruise_manual></root>");
+    EXPECT_FALSE(pNoPart->Update(float4x3::Identity()));
+
+    auto* pCarrier = new CAbstractInteractiveObject();
+    m_pRoot->AttachChild(pCarrier);
+    CAirPlane* pCarried = FromText(kFlyable);
+    pCarried->SetCarrier(pCarrier, true);
+    EXPECT_TRUE(pCarried->Update(float4x3::Identity()));
+    pCarrier->Release();
+    EXPECT_EQ(pCarried->GetCarrier(), nullptr);
+    EXPECT_FALSE(pCarried->Update(float4x3::Identity()));
+
+    Frames(1);
+    EXPECT_FALSE(IsRegistered(pNoPart)) << "the scene released it";
+    EXPECT_FALSE(IsRegistered(pCarried));
+}
+
+TEST_F(AirPlaneTest, HitPointsAreAWholePercentageAndOnlyAFallIsSignalled)
+{
+    StandInAirPlane* pAirPlane = FromText(kFlyable);
+    std::vector<int> signalled;
+    pAirPlane->signalReceiveDamage.connect([&](int n) { signalled.push_back(n); });
+    const struct {
+        float fHealth;
+        float fHP;
+        bool bSignal;
+    } steps[] = {{1.0f, 100.0f, false}, {0.756f, 75.0f, true}, {0.9f, 90.0f, false}, {0.899f, 89.0f, true},
+                 {0.899f, 89.0f, false}, {0.0f, 0.0f, true}};
+    for (const auto& step : steps) {
+        pAirPlane->Part()->SetHealth(step.fHealth);
+        const size_t nBefore = signalled.size();
+        ASSERT_TRUE(pAirPlane->Update(float4x3::Identity()));
+        EXPECT_EQ(pAirPlane->GetHP(), step.fHP) << step.fHealth;
+        EXPECT_EQ(signalled.size() > nBefore, step.bSignal) << step.fHealth;
+        if (step.bSignal) {
+            EXPECT_EQ(signalled.back(), int(step.fHP));
+        }
+    }
+}
+
+TEST_F(AirPlaneTest, BombsAreRecountedOnceASecondNotAsTheyGo)
+{
+    StandInAirPlane* pAirPlane = Loaded(kFlyable);
+    CWeaponObject* pLauncher = BombLauncher(4);
+    BombSocket socket(pLauncher);
+    pAirPlane->Part()->components.push_back(&socket);
+    CurrentFrame().fStep = 0.1f;
+    m_pRoot->AttachChild(pAirPlane);
+    EXPECT_EQ(pAirPlane->GetBombCount(), 4) << "counted at the first update";
+    pLauncher->GetClip(0)->ammo_count = 1;
+    for (int i = 0; i < 9; ++i) {
+        pAirPlane->Update(float4x3::Identity());
+        EXPECT_EQ(pAirPlane->GetBombCount(), 4) << "after " << (i + 1) << " tenths";
+    }
+    pAirPlane->Update(float4x3::Identity());
+    EXPECT_EQ(pAirPlane->GetBombCount(), 1) << "a second later";
+}
+
+TEST_F(AirPlaneTest, TheAccuracyFactorReachesTheBombSocketsScaledByTheType)
+{
+    StandInAirPlane* pAirPlane =
+        FromText("<root><part_main><clsid>CPart</clsid></part_main><cruise_manual><clsid>SPlaneManual</clsid>"
+                 "</cruise_manual><plane_characteristics><bombing_accuracy_factor val=\"2\"/>"
+                 "</plane_characteristics></root>");
+    EXPECT_FALSE(pAirPlane->ApplyAccuracyFactor(0.5f, 0)) << "no bomb socket yet";
+    CWeaponObject* pLauncher = BombLauncher(2);
+    BombSocket socket(pLauncher);
+    pAirPlane->Part()->components.push_back(&socket);
+    pAirPlane->SetAccuracyFactor(0.25f);
+    pAirPlane->Update(float4x3::Identity());
+    EXPECT_FLOAT_EQ(pLauncher->GetAccuracyFactor(3), 0.5f) << "applied once a socket is there";
+
+    EXPECT_TRUE(pAirPlane->ApplyAccuracyFactor(2.0f, 5));
+    EXPECT_FLOAT_EQ(pLauncher->GetAccuracyFactor(5), 4.0f);
+    EXPECT_FLOAT_EQ(pLauncher->GetAccuracyFactor(3), 0.5f) << "one entry only";
+    EXPECT_EQ(pAirPlane->GetBombCount(), 0);
+
+    EXPECT_TRUE(pAirPlane->ApplyAccuracyFactor(3.0f, 99));
+    EXPECT_TRUE(m_log.Contains("does not exist"));
+    EXPECT_TRUE(pAirPlane->ApplyAccuracyFactor(3.0f, -1));
+    EXPECT_FLOAT_EQ(pLauncher->GetAccuracyFactor(5), 4.0f) << "no entry outside the table is written";
+}
+
+TEST_F(AirPlaneTest, EnteringAFlightStateAsksTheMainPartForTheBodyItNeeds)
+{
+    StandInAirPlane* pAirPlane = FromText(kFlyable);
+    StandInPart* pPart = pAirPlane->Part();
+    pAirPlane->SetFlightStateControlled();
+    EXPECT_FALSE(pPart->IsSwitchRequested()) << "kinematic already";
+    pAirPlane->SetFlightStatePhysical();
+    EXPECT_TRUE(pPart->IsSwitchRequested());
+    EXPECT_FALSE(pPart->IsKinematicRequested());
+    EXPECT_EQ(pAirPlane->GetFlightState(), FS_PHYSICAL);
+    EXPECT_EQ(pAirPlane->GetControls()->m_eFlightState, FS_PHYSICAL);
+
+    pPart->SetAttached(false);
+    pAirPlane->Update(float4x3::Identity());
+    EXPECT_EQ(pAirPlane->GetFlightState(), FS_FALLING) << "its main part came off";
+    EXPECT_TRUE(pPart->IsSunk());
+}
+
+TEST_F(AirPlaneTest, TheAircraftFollowsItsMainPartAndTheTreeWakesAtTheSceneRoot)
+{
+    StandInAirPlane* pAirPlane = FromText(kFlyable);
+    StandInPart* pPart = pAirPlane->Part();
+    EXPECT_TRUE(pPart->IsTreeActive()) << "attached to the scene root";
+    pPart->DeactivateTree();
+    float4x3 mx = float4x3::Identity();
+    mx.SetTranslation(float3{120.0f, 400.0f, -50.0f});
+    pPart->SetTreePose(mx);
+    pAirPlane->Update(m_pRoot->GetWorldMatrixRelative());
+    EXPECT_EQ(pAirPlane->GetPosition().x, 120.0f);
+    EXPECT_EQ(pAirPlane->GetPosition().y, 400.0f);
+    EXPECT_TRUE(pPart->IsTreeActive());
+
+    pAirPlane->SetAirPortLandingMode(true);
+    pAirPlane->Update(m_pRoot->GetWorldMatrixRelative());
+    EXPECT_FALSE(pPart->IsTreeActive()) << "parked";
+}
+
+TEST_F(AirPlaneTest, ACarriedAircraftUpdatesOnlyWhenItsCarrierHasUpdated)
+{
+    auto* pCarrier = new CAbstractInteractiveObject();
+    m_pRoot->AttachChild(pCarrier);
+    StandInAirPlane* pAirPlane = FromText(kFlyable);
+    pAirPlane->SetCarrier(pCarrier, true);
+    EXPECT_TRUE(pAirPlane->IsCarried());
+    pAirPlane->Part()->SetHealth(0.5f);
+    ASSERT_TRUE(pAirPlane->Update(float4x3::Identity()));
+    EXPECT_EQ(pAirPlane->GetHP(), 100.0f) << "its own pass only keeps the parent's matrix";
+    pCarrier->signalUpdate.Emit();
+    EXPECT_EQ(pAirPlane->GetHP(), 50.0f);
+    EXPECT_FALSE(pAirPlane->Part()->IsTreeActive()) << "a carried tree rests";
+
+    pAirPlane->SetCarrier(pCarrier, false);
+    EXPECT_EQ(pAirPlane->GetCarrier(), nullptr);
+    pAirPlane->Part()->SetHealth(0.25f);
+    pCarrier->signalUpdate.Emit();
+    EXPECT_EQ(pAirPlane->GetHP(), 50.0f) << "let go, the carrier no longer drives it";
+    pAirPlane->Update(m_pRoot->GetWorldMatrixRelative());
+    EXPECT_EQ(pAirPlane->GetHP(), 25.0f);
+    EXPECT_TRUE(pAirPlane->Part()->IsTreeActive());
+}
+
+TEST_F(AirPlaneTest, ItsFilterSeesAsFarAsToldAndNoFartherThan1200WithoutRadar)
+{
+    CAirPlane* pAirPlane = FromText(kFlyable);
+    pAirPlane->SetLookDistance(3000.0f);
+    EXPECT_EQ(pAirPlane->GetMaxLookDistance(), 3000.0f);
+    const NAI::SDetectParams& row = pAirPlane->GetFilter()->GetDetectParams(3);
+    EXPECT_EQ(row.m_fMinDetectDistance, 3000.0f);
+    EXPECT_EQ(row.m_fPDetectRminVmin, 1.0f);
+    EXPECT_EQ(row.m_fPDetectRmaxVmax, 0.0f);
+
+    struct Radarless : StandInAirPlane {
+        bool IsRadarEnabled() const override { return false; }
+    };
+    CAirPlane* pBlind = FromText<Radarless>(kFlyable);
+    pBlind->SetLookDistance(3000.0f);
+    EXPECT_EQ(pBlind->GetMaxLookDistance(), 1200.0f);
+
+    int nDetected = 0;
+    pAirPlane->signalEnemyDetect.connect([&] { ++nDetected; });
+    pAirPlane->OnEnemyAlarm(*pBlind);
+    EXPECT_EQ(nDetected, 1);
+}
+
+} // namespace airtest
