@@ -6,6 +6,8 @@
 
 #include "ai/CFilter.h"
 
+#include "AllocationCounter.h"
+
 #include <memory>
 
 namespace airtest {
@@ -280,6 +282,48 @@ TEST_F(AirPlaneTest, ItsFilterSeesAsFarAsToldAndNoFartherThan1200WithoutRadar)
     pAirPlane->signalEnemyDetect.connect([&] { ++nDetected; });
     pAirPlane->OnEnemyAlarm(*pBlind);
     EXPECT_EQ(nDetected, 1);
+}
+
+// An enemy vessel as the target filter lists it.
+class EnemyVessel : public CAbstractInteractiveObject {
+public:
+    explicit EnemyVessel(const float3& vcAt)
+    {
+        m_pTypeId = WorldTypeIds::kNaval;
+        m_relation = RELATION_ENEMY;
+        WorldObjectRegistry::Register(WorldObjectRegistry::kSea, this);
+        SetPosition(vcAt);
+    }
+    ~EnemyVessel() override { WorldObjectRegistry::Unregister(WorldObjectRegistry::kSea, this); }
+};
+
+TEST_F(AirPlaneTest, AnAircraftsFrameAllocatesNothingOnceUnderWay)
+{
+    StandInAirPlane* pAirPlane = Loaded(kFlyable);
+    CWeaponObject* pLauncher = BombLauncher(4);
+    BombSocket socket(pLauncher);
+    pAirPlane->Part()->components.push_back(&socket);
+    m_pRoot->AttachChild(pAirPlane);
+    auto* pEnemy = new EnemyVessel({400.0f, 0.0f, 300.0f});
+    m_pRoot->AttachChild(pEnemy);
+    UseFloor(-60.0f);
+    CurrentFrame().fStep = 0.1f;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            pAirPlane->Part()->SetHealth(1.0f - 0.01f * float(i % 7));
+            ASSERT_TRUE(pAirPlane->Update(m_pRoot->GetWorldMatrixRelative()));
+        }
+    };
+    int nDetected = 0;
+    pAirPlane->signalEnemyDetect.connect([&] { ++nDetected; });
+    frames(50);
+    EXPECT_GT(nDetected, 0) << "its filter saw the vessel and told it";
+    testsupport::AllocationWindow window;
+    frames(60);
+    const int nAllocations = window.Stop();
+    EXPECT_EQ(nAllocations, 0) << "over six seconds of bomb counts, filter passes and hit points";
+    if (nAllocations)
+        testsupport::PrintFirstAllocation();
 }
 
 } // namespace airtest
