@@ -237,6 +237,37 @@ TEST_F(AirPlaneTest, TheAircraftFollowsItsMainPartAndTheTreeWakesAtTheSceneRoot)
     EXPECT_FALSE(pPart->IsTreeActive()) << "parked";
 }
 
+TEST_F(AirPlaneTest, PlacingSidesAndDamageGoThroughTheMainPart)
+{
+    StandInAirPlane* pAirPlane = FromText(kFlyable);
+    StandInPart* pPart = pAirPlane->Part();
+    pAirPlane->SetPosition({10.0f, 250.0f, 20.0f});
+    EXPECT_EQ(pPart->GetLocalMatrix().Translation().y, 250.0f) << "the tree is placed";
+    EXPECT_EQ(pAirPlane->GetLocalMatrix().Translation().x, 10.0f);
+    pAirPlane->SetDirection({1.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(pPart->GetLocalMatrix().Row(2).x, 1.0f, 1e-5f) << "and turned";
+    EXPECT_EQ(pPart->GetLocalMatrix().Translation().z, 20.0f);
+
+    pAirPlane->SetRelation(RELATION_ENEMY);
+    EXPECT_EQ(pPart->GetRelation(), RELATION_ENEMY);
+    pPart->SetHP(30.0f, 120.0f);
+    EXPECT_EQ(pAirPlane->GetDamage(), pPart->GetDamage());
+
+    CAirPlane bare;
+    EXPECT_EQ(bare.GetDamage(), 0.0f) << "no main part, nothing left";
+    bare.SetPosition({5.0f, 6.0f, 7.0f});
+    EXPECT_EQ(bare.GetLocalMatrix().Translation().y, 6.0f);
+
+    m_pRoot->DetachChild(pAirPlane);
+    EXPECT_FALSE(pPart->IsTreeActive()) << "out of the scene the tree rests";
+    m_pRoot->AttachChild(pAirPlane);
+    EXPECT_TRUE(pPart->IsTreeActive());
+    pAirPlane->SetDamageLocked(true);
+    m_pRoot->DetachChild(pAirPlane);
+    m_pRoot->AttachChild(pAirPlane);
+    EXPECT_FALSE(pPart->IsTreeActive()) << "a network copy's tree stays out of the physics";
+}
+
 TEST_F(AirPlaneTest, ACarriedAircraftUpdatesOnlyWhenItsCarrierHasUpdated)
 {
     auto* pCarrier = new CAbstractInteractiveObject();
