@@ -136,7 +136,7 @@ void CHumanMesh::BuildBodyParts(const HUMAN_PART& root, const CSceneObject& mesh
 
 void CHumanMesh::AddBodyParts(const HUMAN_PART& node, const CSceneObject& mesh, const ARRAY<uint32_t>& corpse)
 {
-    for (const HUMAN_PART& child : node.parts) {
+    for (const HUMAN_PART& child : node.part) {
         AddBodyParts(child, mesh, corpse);
         HumanBodyPart part;
         part.sName = node.locator;
@@ -152,7 +152,7 @@ void CHumanMesh::ClearPartBits(const HUMAN_PART& part, const CSceneObject& mesh,
         if (dwSubset < HumanBodyPart::kMaskBits && dwSubset < mesh.m_aSubsets.GetSize() &&
             mesh.m_aSubsets[dwSubset].m_sName == part.name)
             qwKeep &= ~(uint64_t(1) << dwSubset);
-    for (const HUMAN_PART& child : part.parts)
+    for (const HUMAN_PART& child : part.part)
         ClearPartBits(child, mesh, corpse, qwKeep);
 }
 

@@ -6,6 +6,7 @@
 #include "core/Array.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
+#include "edax/EdaxStruct.h"
 
 #include <cstdint>
 #include <utility>
@@ -19,12 +20,27 @@ struct BLEND_WEIGHT {
     float fWeight = 0.0f;
 };
 
-// A node of a body-part tree: the mesh subsets (by material name) of the
-// part, the node its loss shows at, and its sub-parts.
-struct HUMAN_PART {
+// A node of a body-part tree (a body-part file): the mesh subsets (by
+// material name) of the part, the node at which the loss of one of its
+// sub-parts shows, and its sub-parts. The root is a container: only its
+// locator and sub-parts count.
+struct HUMAN_PART : EdaxStruct {
+    // Trees deeper than this are cut when read: no body needs as many, and
+    // a hostile file must not exhaust the stack.
+    static constexpr int kMaxDepth = 32;
+
+    HUMAN_PART() = default;
+    HUMAN_PART(StringA sName, StringA sLocator, std::vector<HUMAN_PART> aParts)
+        : name(std::move(sName)), locator(std::move(sLocator)), part(std::move(aParts))
+    {
+    }
+    void Transfer(EdaxArchive& ar) override;
+
     StringA name;
     StringA locator;
-    std::vector<HUMAN_PART> parts;
+    StringA particle;
+    uint32_t flag = 0;
+    std::vector<HUMAN_PART> part;
 };
 
 // A level of the shared mesh the human mesh shows.

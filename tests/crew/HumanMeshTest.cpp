@@ -180,7 +180,7 @@ HUMAN_PART FlatCorpse(const CSceneObject& mesh, const SceneObjectLevel& corpse)
 {
     HUMAN_PART root{"", "Hips", {}};
     for (const uint32_t dwSubset : corpse.m_aSubsets)
-        root.parts.push_back(HUMAN_PART{mesh.m_aSubsets[dwSubset].m_sName, "", {}});
+        root.part.push_back(HUMAN_PART{mesh.m_aSubsets[dwSubset].m_sName, "", {}});
     return root;
 }
 
