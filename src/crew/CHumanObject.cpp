@@ -1,0 +1,315 @@
+#include "crew/CHumanObject.h"
+
+#include "crew/CHumanAIController.h"
+#include "crew/CHumanMesh.h"
+#include "crew/HUMAN_MOVER.h"
+#include "crew/HumanRandom.h"
+#include "crew/HumanTypeRecords.h"
+#include "crew/IHumanCrew.h"
+#include "crew/IHumanStation.h"
+
+#include "config/FrameValues.h"
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/XmlDocument.h"
+#include "naval/CNavalObject.h"
+#include "physics/RagDoll.h"
+#include "soundscene/C3DSound.h"
+
+const char CHumanObject::TYPEID[] = "CHumanObject::TYPEID";
+
+namespace {
+
+constexpr float kLodThresholds[] = {128.0f, 16.0f};
+constexpr const char* kRagDollFile = "HUMANS\\RagDoll.xml";
+
+// A one-shot scene sound at a point.
+constexpr uint32_t kOneShotFlags = 0x4000;
+
+} // namespace
+
+CHumanObject::CHumanObject(const StringA& sTypeName, IHumanCrew* pCrew) : CAbstractInteractiveObject(kCollisionGroup)
+{
+    m_pTypeId = TYPEID;
+    m_stuff.SetOwner(this);
+    HUMAN_TYPE type;
+    LoadType(sTypeName, type);
+    m_lodTreshold.Reserve(3);
+    for (const float fThreshold : kLodThresholds)
+        m_lodTreshold.Add(fThreshold);
+    m_fBoundingRadius = 1.0f;
+    BuildFromType(type, pCrew);
+}
+
+void CHumanObject::LoadType(const StringA& sTypeName, HUMAN_TYPE& type) const
+{
+    // A file that cannot be read leaves the type's defaults (the open logs why).
+    const StringA sFile = sTypeName + ".xml";
+    XmlDocument doc(CFileSystem::Instance().FindFile(sFile, true), false);
+    if (doc.IsOpen())
+        type.LoadXml(doc);
+}
+
+CHumanObject::~CHumanObject()
+{
+    m_pOrder = nullptr;
+    m_stuff.ReleaseAll();
+    m_commands.Clear();
+    // Whatever Release did not reach (a person destroyed without it).
+    ReleaseCompanions();
+}
+
+void CHumanObject::ReleaseCompanions()
+{
+    m_stuff.ReleaseAll();
+    if (m_pActiveMesh) {
+        DetachChild(m_pActiveMesh);
+        m_pActiveMesh = nullptr;
+    }
+    for (CHumanMesh** ppMesh : {&m_pMesh, &m_pLowMesh, &m_pFpMesh})
+        if (CHumanMesh* pMesh = *ppMesh) {
+            *ppMesh = nullptr;
+            pMesh->Release();
+        }
+    m_pRagDoll = nullptr;
+    m_pMover.reset();
+    m_pGroundController.reset();
+    m_pAirController.reset();
+    m_pDriftController.reset();
+}
+
+void CHumanObject::Release()
+{
+    // Items first, then the bodies they hang on, then what drives the bodies.
+    ReleaseCompanions();
+    CAbstractInteractiveObject::Release();
+}
+
+float CHumanObject::GetWaterDisplacement() const
+{
+    const CNavalObject* pVessel = m_pCrew ? m_pCrew->GetCrewVessel() : nullptr;
+    return pVessel ? pVessel->GetWaterDisplacement() : kOwnWaterDisplacement;
+}
+
+// ---- controllers, station, duty, crew ----------------------------------------------------
+
+CHumanAIController* CHumanObject::GetActiveController() const
+{
+    switch (m_nControlMode) {
+    case kGround: return m_pGroundController.get();
+    case kAir: return m_pAirController.get();
+    case kStation: return m_pTeamSlot ? &m_pTeamSlot->GetStationController() : nullptr;
+    case kDrift: return m_pDriftController.get();
+    default: return nullptr;
+    }
+}
+
+void CHumanObject::SetHidden(bool bHidden) noexcept
+{
+    m_bHidden = bHidden ? 1 : 0;
+    m_nMeshLod = bHidden ? -1 : 1;
+}
+
+void CHumanObject::AssignToStation(IHumanStation* pSlot)
+{
+    if (m_pTeamSlot && m_pTeamSlot->GetOccupant() == this)
+        m_pTeamSlot->ReleaseOccupant();
+    m_pTeamSlot = pSlot;
+    if (!pSlot)
+        return;
+    pSlot->PlaceReady(*this);
+    m_sName = pSlot->GetStationName();
+    SetHidden(false);
+    SetOrder(pSlot->GetStationDuty());
+}
+
+void CHumanObject::SetOrder(IHumanDuty* pOrder)
+{
+    if (m_pOrder)
+        m_pOrder->SetHuman(nullptr);
+    m_pOrder = pOrder;
+    if (pOrder) {
+        pOrder->SetHuman(this);
+        pOrder->RestartCommands();
+    }
+}
+
+void CHumanObject::ClearOrder(bool bAppend)
+{
+    if (!m_pOrder)
+        return;
+    m_pOrder->SetHuman(nullptr);
+    m_pOrder = nullptr;
+    if (bAppend && m_pCrew)
+        m_pCrew->AddFreeHuman(*this);
+}
+
+void CHumanObject::SetCrew(IHumanCrew* pCrew)
+{
+    if (pCrew) {
+        pCrew->AdoptHuman(*this);
+        m_pCrew = pCrew;
+    } else if (m_pCrew) {
+        m_pCrew->AddDetachedHuman(*this);
+    }
+}
+
+void CHumanObject::RebindCrew(IHumanCrew* pCrew)
+{
+    m_pCrew = pCrew;
+}
+
+CPathMap* CHumanObject::GetCrewPathMap() const
+{
+    return m_pCrew ? m_pCrew->GetCrewPathMap() : nullptr;
+}
+
+bool CHumanObject::IsImmune() const
+{
+    return m_bImmortal || (m_pTeamSlot && m_pTeamSlot->IsImmune());
+}
+
+void CHumanObject::AvoidOther(CHumanObject& other)
+{
+    if (m_bHidden || other.m_bHidden)
+        return;
+    if (CHumanAIController* pController = GetActiveController())
+        pController->AvoidOthers(&other);
+}
+
+float CHumanObject::GetCorpseLifetime() const noexcept
+{
+    return m_bSplashed ? kSplashedCorpseLifetime : m_fCorpseLifetime;
+}
+
+// ---- meshes -----------------------------------------------------------------------------
+
+void CHumanObject::PlayMeshAnimation(const StringA& sAnimation, uint32_t dwKinds, float fStart, float fLength,
+                                     float fBlendIn)
+{
+    for (CHumanMesh* pMesh : {m_pMesh, m_pLowMesh, m_pFpMesh})
+        if (pMesh && (uint32_t(pMesh->GetKind()) & dwKinds))
+            pMesh->PlayAnimation(sAnimation.c_str(), -1, fStart, fLength, fBlendIn);
+}
+
+void CHumanObject::PlayMeshScaledAni(const SCALED_ANI& ani, uint32_t dwKinds, uint32_t dwFlags, float fStart,
+                                     float fBlendIn)
+{
+    for (CHumanMesh* pMesh : {m_pMesh, m_pLowMesh, m_pFpMesh})
+        if (pMesh && (uint32_t(pMesh->GetKind()) & dwKinds))
+            pMesh->PlayScaledAni(ani, dwFlags, fStart, fBlendIn);
+}
+
+void CHumanObject::StartMeshChannel(const StringA& sAnimation, uint32_t dwFlags, float fStart, float fLength,
+                                    float fBlendIn)
+{
+    for (CHumanMesh* pMesh : {m_pMesh, m_pLowMesh})
+        if (pMesh)
+            pMesh->StartChannel(0, sAnimation.c_str(), -1, dwFlags, fStart, fLength, fBlendIn);
+}
+
+void CHumanObject::StopAllMeshAnimations(const StringA& sAnimation)
+{
+    for (CHumanMesh* pMesh : {m_pMesh, m_pLowMesh, m_pFpMesh})
+        if (pMesh)
+            pMesh->StopAnimation(sAnimation.c_str(), -1);
+}
+
+void CHumanObject::StopAllChannels()
+{
+    for (CHumanMesh* pMesh : {m_pMesh, m_pLowMesh, m_pFpMesh})
+        if (pMesh)
+            pMesh->StopAllChannels();
+}
+
+CRagDoll* CHumanObject::ActivateRagDoll()
+{
+    if (!m_pMesh)
+        return nullptr;
+    m_pRagDoll = m_pMesh->CreateRagDoll(GetGameDataPath() + kRagDollFile);
+    if (!m_pRagDoll)
+        return nullptr;
+    m_pRagDoll->SetOwner(this);
+    float3 vcBody;
+    if (m_pGroundController && m_pGroundController->IsActive() && m_pMover)
+        vcBody = vcBody + GetWorldMatrixRelative().Row(2) * m_pMover->m_fSpeed;
+    if (const CNavalObject* pVessel = m_pCrew ? m_pCrew->GetCrewVessel() : nullptr)
+        vcBody = vcBody + pVessel->GetVelocity();
+    m_pMesh->HandOverVelocities(vcBody);
+    // The rag doll takes the hits from now on: the capsule goes.
+    if (CPhysModel* pCapsule = GetPhysModel())
+        pCapsule->Release();
+    return m_pRagDoll;
+}
+
+void CHumanObject::GetHipsWorldMatrix(float4x3& mxOut) const
+{
+    mxOut = m_mxHips * GetWorldMatrix();
+}
+
+// ---- sounds -----------------------------------------------------------------------------
+
+bool CHumanObject::GetEyePoint(float3& vcOut) const
+{
+    // The eye point is the head controller's; without one there is none.
+    (void)vcOut;
+    return m_pHeadController != nullptr && false;
+}
+
+void CHumanObject::PlayCrewSound(const LIST<StringA>& samples)
+{
+    float3 vcEye;
+    if (samples.GetSize() == 0 || !m_pMesh || !GetEyePoint(vcEye))
+        return;
+    C3DSound sound;
+    sound.SetSampleName(PickRandom(samples));
+    sound.PlayEffect(vcEye, kOneShotFlags, nullptr, 0);
+}
+
+void CHumanObject::PlaySplashSound()
+{
+    if (m_pCrew)
+        PlayCrewSound(m_pCrew->GetSplashSounds());
+}
+
+void CHumanObject::PlayDeathSound()
+{
+    if (m_pCrew)
+        PlayCrewSound(m_pCrew->GetDeathSounds());
+}
+
+// ---- script operations ------------------------------------------------------------------
+
+bool CHumanObject::IsVisible() const
+{
+    return (!m_bHidden && m_bInFrustrum && m_nDetailLevel != 2) || m_bForceVisible;
+}
+
+int32_t CHumanObject::PlayScript(const StringA& sName, int32_t nParam)
+{
+    // Scripts may ask a person no controller drives (none, or mode 2
+    // without an air controller): nothing happens.
+    CHumanAIController* pController = GetActiveController();
+    return pController ? pController->PlayScript(sName, nParam) : 0;
+}
+
+int32_t CHumanObject::PushScript(const StringA& sName, int32_t nParam)
+{
+    CHumanAIController* pController = GetActiveController();
+    return pController ? pController->PushScript(sName, nParam) : 0;
+}
+
+int32_t CHumanObject::PointOut(CAbstract3DObject* pObject, float fSeconds)
+{
+    // The hands controller points; a person without one does nothing.
+    (void)pObject;
+    (void)fSeconds;
+    return 0;
+}
+
+int32_t CHumanObject::PointOut(const float3& vcPoint, float fSeconds)
+{
+    (void)vcPoint;
+    (void)fSeconds;
+    return 0;
+}

@@ -1,0 +1,215 @@
+#pragma once
+// One person in the world: a sailor on deck, a gunner at a weapon, a
+// swimmer or a pilot under a parachute. It is drawn through one of up to
+// three human meshes (main, low-poly, first-person) attached as its child,
+// driven by exactly one controller at a time (ground, air, drift or the
+// station it mans), placed by its mover, and carries the items of its type.
+// Only a crew builds people, from a human type file.
+#include "crew/CStuffList.h"
+#include "crew/IHumanMeshOwner.h"
+#include "crew/IHumanMoverOwner.h"
+
+#include "naval/NavalServices.h"
+#include "world/CAbstractInteractiveObject.h"
+
+#include "core/List.h"
+#include "core/Matrix.h"
+#include "core/StringA.h"
+
+#include <cstdint>
+#include <memory>
+
+class CExpresser;
+class CHandsController;
+class CHeadController;
+class CHumanAIController;
+class CHumanMesh;
+class CPathMap;
+class CRagDoll;
+class CTeam;
+class IHumanCrew;
+class IHumanDuty;
+class IHumanStation;
+class LookTargetQueue;
+struct HUMAN_MOVER;
+struct HUMAN_TYPE;
+struct SCALED_ANI;
+
+class CHumanObject : public CAbstractInteractiveObject, public IHumanMeshOwner, public IHumanMoverOwner {
+public:
+    static const char TYPEID[];
+    static constexpr const char* kLogSource = "HUMAN/Object";
+    static constexpr int kCollisionGroup = 5;
+    static constexpr float kCorpseLifetime = 10.0f;
+    static constexpr float kSplashedCorpseLifetime = 2.0f;
+    // Outside a vessel crew.
+    static constexpr float kOwnWaterDisplacement = 20.0f;
+
+    enum ControlMode : int32_t { kNoControl = 0, kGround = 1, kAir = 2, kStation = 3, kDrift = 4 };
+    enum ControllerKind : int32_t { kGroundController = 0, kAirController = 1, kDriftController = 2 };
+    // Makes the controller of a kind; registered where the controller is built.
+    using ControllerMaker = CHumanAIController* (*)();
+    static void SetControllerMaker(ControllerKind eKind, ControllerMaker pfnMaker) noexcept;
+
+    // Reads the type file (sTypeName + ".xml") and builds the person for the crew.
+    CHumanObject(const StringA& sTypeName, IHumanCrew* pCrew);
+    ~CHumanObject() override;
+
+    void Release() override;
+    float GetWaterDisplacement() const override;
+
+    // ---- building ----
+    void BuildFromType(const HUMAN_TYPE& type, IHumanCrew* pOwner);
+    // Attaches the body that fits: the low-poly one in low detail, else the main one.
+    void ApplyMeshMode();
+    // After a switch of the active mesh: the carried items onto the new one.
+    void RebindMeshUsers();
+
+    // ---- controllers, station, duty, crew ----
+    CHumanAIController* GetActiveController() const;
+    void SetControlMode(int32_t nMode) noexcept { m_nControlMode = nMode; }
+    int32_t GetControlMode() const noexcept { return m_nControlMode; }
+    void SetHidden(bool bHidden) noexcept;
+    bool IsHidden() const noexcept { return m_bHidden != 0; }
+    void AssignToStation(IHumanStation* pSlot);
+    IHumanStation* GetTeamSlot() const noexcept { return m_pTeamSlot; }
+    void SetOrder(IHumanDuty* pOrder);
+    void ClearOrder(bool bAppend);
+    IHumanDuty* GetOrder() const noexcept { return m_pOrder; }
+    void SetCrew(IHumanCrew* pCrew);
+    void RebindCrew(IHumanCrew* pCrew);
+    IHumanCrew* GetCrew() const noexcept { return m_pCrew; }
+    CPathMap* GetCrewPathMap() const;
+    bool IsImmune() const;
+    void AvoidOther(CHumanObject& other);
+    void SetRemoveTime(float fTime) noexcept { m_fRemoveTime = fTime; }
+    float GetRemoveTime() const noexcept { return m_fRemoveTime; }
+    float GetCorpseLifetime() const noexcept;
+
+    // ---- meshes ----
+    // Kinds: a mask of 2 main, 4 low-poly, 8 first-person.
+    void PlayMeshAnimation(const StringA& sAnimation, uint32_t dwKinds, float fStart, float fLength, float fBlendIn);
+    // On channel 0; a start of -1 is now.
+    void PlayMeshScaledAni(const SCALED_ANI& ani, uint32_t dwKinds, uint32_t dwFlags, float fStart, float fBlendIn);
+    // Channel 0 of the main and the low-poly mesh.
+    void StartMeshChannel(const StringA& sAnimation, uint32_t dwFlags, float fStart, float fLength, float fBlendIn);
+    void StopAllMeshAnimations(const StringA& sAnimation);
+    void StopAllChannels();
+    // Turns the main body into a rag doll from the humans' rag-doll file and
+    // hands it the body's velocity; null when the file gives none or there
+    // is no main mesh.
+    CRagDoll* ActivateRagDoll();
+    CRagDoll* GetRagDoll() const noexcept { return m_pRagDoll; }
+    CHumanMesh* GetActiveMesh() const noexcept { return m_pActiveMesh; }
+    CHumanMesh* GetMainMesh() const noexcept { return m_pMesh; }
+    CHumanMesh* GetLowMesh() const noexcept { return m_pLowMesh; }
+    CHumanMesh* GetFpMesh() const noexcept { return m_pFpMesh; }
+    // The hips in absolute world space.
+    void GetHipsWorldMatrix(float4x3& mxOut) const;
+    int32_t GetHipsNode() const noexcept { return m_nHipsNode; }
+    int32_t GetHead() const noexcept { return m_nHead; }
+    CStuffList& Stuff() noexcept { return m_stuff; }
+    HUMAN_MOVER* GetMover() const noexcept { return m_pMover.get(); }
+
+    // ---- sounds ----
+    void PlaySplashSound();
+    void PlayDeathSound();
+
+    // ---- script operations ----
+    // The visibility rule: shown, in the camera's view and not at the
+    // lowest detail, or forced visible.
+    bool IsVisible() const override;
+    int32_t IsDeadForScript() const noexcept { return IsDead() ? 1 : 0; }
+    void SetRunMode(int32_t bRun) noexcept { m_bRunMode = bRun ? 1 : 0; }
+    int32_t GetRunMode() const noexcept { return m_bRunMode; }
+    // 0 without an active controller.
+    int32_t PlayScript(const StringA& sName, int32_t nParam);
+    int32_t PushScript(const StringA& sName, int32_t nParam);
+    int32_t PointOut(CAbstract3DObject* pObject, float fSeconds);
+    int32_t PointOut(const float3& vcPoint, float fSeconds);
+    LIST<StringA>& CommandList() noexcept { return m_commands; }
+
+    // ---- the crew's record ----
+    int32_t GetHumanId() const noexcept { return m_nId; }
+    void SetHumanId(int32_t nId) noexcept { m_nId = nId; }
+    bool IsPrivate() const noexcept { return m_bPrivate != 0; }
+    bool IsLowDetail() const noexcept { return m_bLowDetail != 0; }
+    void SetImmortal(bool bImmortal) noexcept { m_bImmortal = bImmortal ? 1 : 0; }
+    int32_t GetDetailLevel() const noexcept { return m_nDetailLevel; }
+    int32_t GetMeshLod() const noexcept { return m_nMeshLod; }
+    void SetForceVisible(bool bForce) noexcept { m_bForceVisible = bForce ? 1 : 0; }
+    bool IsRenderEnabled() const noexcept { return m_bRenderEnabled != 0; }
+    void ClearRenderEnabled() noexcept { m_bRenderEnabled = 0; }
+    bool IsRemoved() const noexcept { return m_bRemoved != 0; }
+    void MarkRemoved() noexcept { m_bRemoved = 1; }
+    // What the vessel's casualty count keeps of this person.
+    NavalCrewMember& CasualtyRecord() noexcept { return m_casualty; }
+    CHumanAIController* GetGroundController() const noexcept { return m_pGroundController.get(); }
+    CHumanAIController* GetAirController() const noexcept { return m_pAirController.get(); }
+    CHumanAIController* GetDriftController() const noexcept { return m_pDriftController.get(); }
+
+    // ---- what the mover asks ----
+    bool IsBodyDead() const override { return IsDead(); }
+    const float4x3& GetHipsMatrix() const override { return m_mxHips; }
+    CPhysModel* GetBodyPhysModel() const override { return GetPhysModel(); }
+    float3 GetBodyWorldPosition() const override { return GetPosition(); }
+    float GetFloatLevel() const override { return 0.0f; }
+
+private:
+    void LoadType(const StringA& sTypeName, HUMAN_TYPE& type) const;
+    void BuildMainBody(const HUMAN_TYPE& type, int nSkin);
+    void BuildLowBody();
+    void BuildFirstPersonMesh(const HUMAN_TYPE& type, int nSkin);
+    void BuildControllers(const HUMAN_TYPE& type);
+    CHumanMesh* MakeMesh(int nKind) const;
+    bool GetEyePoint(float3& vcOut) const;
+    void PlayCrewSound(const LIST<StringA>& samples);
+    void ReleaseCompanions();
+
+    int32_t m_bLowDetail = 0;
+    int32_t m_nHipsNode = -1;
+    int32_t m_nId = 0;
+    int32_t m_bPrivate = 0;
+    int32_t m_nHead = -1;
+    IHumanCrew* m_pCrew = nullptr;
+    CHumanMesh* m_pActiveMesh = nullptr;
+    // The three bodies are owned; each is released through its own Release.
+    CHumanMesh* m_pFpMesh = nullptr;
+    CHumanMesh* m_pLowMesh = nullptr;
+    CHumanMesh* m_pMesh = nullptr;
+    float4x3 m_mxHips = float4x3::Identity();
+    // Owned by the main mesh.
+    CRagDoll* m_pRagDoll = nullptr;
+    uint8_t m_bSplashed = 0;
+    LIST<StringA> m_commands;
+    int32_t m_bCommandForced = 0;
+    float m_fCameraDistance = 0.0f;
+    float m_fProjectedSize = 0.0f;
+    int32_t m_nControlMode = kNoControl;
+    int32_t m_nDetailLevel = -1;
+    int32_t m_nMeshLod = 1;
+    int32_t m_bHidden = 0;
+    int32_t m_bHitPending = 0;
+    int32_t m_bRunMode = 0;
+    int32_t m_bImmortal = 0;
+    float m_fCorpseLifetime = kCorpseLifetime;
+    float m_fRemoveTime = -1.0f;
+    int32_t m_bRenderEnabled = 0;
+    std::unique_ptr<CHumanAIController> m_pAirController;
+    std::unique_ptr<CHumanAIController> m_pGroundController;
+    std::unique_ptr<CHumanAIController> m_pDriftController;
+    IHumanStation* m_pTeamSlot = nullptr;
+    std::unique_ptr<HUMAN_MOVER> m_pMover;
+    // Companions built with their own classes; null until then.
+    CExpresser* m_pExpresser = nullptr;
+    CHeadController* m_pHeadController = nullptr;
+    CHandsController* m_pHandsController = nullptr;
+    CStuffList m_stuff;
+    LookTargetQueue* m_pLookTargets = nullptr;
+    IHumanDuty* m_pOrder = nullptr;
+    int32_t m_bForceVisible = 0;
+    CTeam* m_pTargetTeam = nullptr;
+    IHumanStation* m_pTargetSlot = nullptr;
+    int32_t m_bRemoved = 0;
+    NavalCrewMember m_casualty;
+};
