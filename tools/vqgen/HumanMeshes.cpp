@@ -270,7 +270,36 @@ XMesh MakeFirstPersonMesh()
     return mesh;
 }
 
+// An item a person carries, one solid on one node; its own origin is where
+// it hangs on the body's locator.
+XMesh MakeItem(const char* pszName, const char* pszTexture, const float3& lo, const float3& hi)
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder solid(*level.m_aSubsets.AddNew(), pszName, "item", "lit", pszTexture);
+    solid.AddBox(lo, hi);
+    AddNode(mesh.m_Hierarchy, "item");
+    AddPoseKey(AddAnimation(mesh, "Default"), 0.0f,
+               std::initializer_list<std::pair<const char*, float4x3>>{{"item", float4x3::Identity()}});
+    SetBounds(mesh);
+    return mesh;
+}
+
 } // namespace
+
+// The carried items (a peaked cap worn over the head's locator, the
+// parachute canopy) and the textures the human types swap in: an officer's
+// dark uniform, a pilot's leather and a weathered face.
+bool SaveHumanItems(const std::string& folder)
+{
+    XMesh cap = MakeItem("peaked_cap", "uniform_officer.dds", {-0.13f, 0.12f, -0.15f}, {0.13f, 0.2f, 0.15f});
+    XMesh canopy = MakeItem("canopy", "canopy.dds", {-2.5f, 4.0f, -2.5f}, {2.5f, 4.6f, 2.5f});
+    return Save(cap, folder, "HUMANS/Meshes/cap.vq") && Save(canopy, folder, "HUMANS/Meshes/parashute.vq") &&
+           WriteHullTexture(folder + "/HUMANS/Meshes/uniform_officer.dds", 25, 30, 45) &&
+           WriteHullTexture(folder + "/HUMANS/Meshes/leather.dds", 95, 60, 35) &&
+           WriteHullTexture(folder + "/HUMANS/Meshes/skin_weathered.dds", 170, 120, 90) &&
+           WriteHullTexture(folder + "/HUMANS/Meshes/canopy.dds", 225, 225, 215);
+}
 
 bool SaveHumanMeshes(const std::string& folder)
 {
@@ -280,5 +309,5 @@ bool SaveHumanMeshes(const std::string& folder)
     return Save(body, folder, "HUMANS/Meshes/body.vq") && Save(low, folder, "HUMANS/Meshes/body_lowpoly.vq") &&
            Save(firstPerson, folder, "HUMANS/Meshes/first_person.vq") &&
            WriteHullTexture(folder + "/HUMANS/Meshes/skin.dds", 205, 160, 130) &&
-           WriteHullTexture(folder + "/HUMANS/Meshes/uniform.dds", 70, 80, 100);
+           WriteHullTexture(folder + "/HUMANS/Meshes/uniform.dds", 70, 80, 100) && SaveHumanItems(folder);
 }
