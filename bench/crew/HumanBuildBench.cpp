@@ -5,6 +5,8 @@
 // pugixml parse of each person's type file and body-part file.
 // The ratio build / raw parse is what to watch: what the bodies, slots,
 // swaps and items cost on top of reading the files.
+// Measured (optimised build, loaded machine): 12.4 ms against 1.7 ms for
+// the fifty, about 7x; some 250 us a person, once, while a crew is made.
 //
 // Needs a display (run under Xvfb) and a built tree for the bodies, items
 // and textures.
