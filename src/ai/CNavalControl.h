@@ -50,6 +50,8 @@ public:
     int32_t GetMoveBehavior() const { return m_eCurrMoveBehavior; }
     void SetManualDirection(const float3& vDirection) { m_vManualDirection = vDirection; }
     void SetManualSpeed(float fSpeed) { m_fManualSpeed = fSpeed; }
+    const float3& GetManualDirection() const { return m_vManualDirection; }
+    float GetManualSpeed() const { return m_fManualSpeed; }
     void SetParentControl(CNavalBaseControl* pControl);
     CNavalBaseControl* GetParentControl() const { return m_pParentControl; }
     // Steers the manual direction at the manual speed.
