@@ -156,6 +156,7 @@ protected:
     void ReturnToStation(const FormationNode& node, uint32_t dwMember, float dx);
     void OrderFormingUp(const FormationNode& node, float fAhead, bool bBlocked, float v);
     void DropMissingMembers();
+    void SetLeaderSpeed(float fSpeed);
 
     CNavalObject* m_pLeader;
     FormationRotationStep m_aRotationSteps[kRotationStepCount];

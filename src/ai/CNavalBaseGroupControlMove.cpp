@@ -12,18 +12,18 @@ namespace NAI {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kWayNodeTolerance = 20.0f;
+constexpr float kGroupPi = std::numbers::pi_v<float>;
+constexpr float kGroupWayNodeTolerance = 20.0f;
 
-float WrapAngle(float a)
+float WrapGroupAngle(float a)
 {
-    a = std::remainder(a, 2.0f * kPi);
+    a = std::remainder(a, 2.0f * kGroupPi);
     return std::isfinite(a) ? a : 0.0f;
 }
 
-float HeadingOf(const float3& v) { return std::atan2(v.x, v.z); }
+float GroupHeadingOf(const float3& v) { return std::atan2(v.x, v.z); }
 
-float MemberGain(int32_t eNavalType)
+float StationKeepingGain(int32_t eNavalType)
 {
     switch (eNavalType) {
     case NAVAL_TYPE_CRUISER:
@@ -69,7 +69,7 @@ void CNavalBaseGroupControl::SetGroupMovementState(GroupMovementState eState)
     case GroupMovementState::FormingUp:
         m_bStartFormation = true;
         if (!HasRoute())
-            MoveToPoint(ComputeFormationPlacement().Translation(), false, kWayNodeTolerance, 0.0f);
+            MoveToPoint(ComputeFormationPlacement().Translation(), false, kGroupWayNodeTolerance, 0.0f);
         SetMemberExclusions(false, -1);
         m_fFormationAngle = 0.0f;
         m_fFormationDistance = 0.0f;
@@ -81,7 +81,7 @@ void CNavalBaseGroupControl::SetGroupMovementState(GroupMovementState eState)
             if (CNavalControl* pMember = GetMember(i); pMember && GetMemberState(i) == MemberState::InFormation)
                 pMember->ClearWayNodes();
         m_bIslandDetour = false;
-        SetNeededSpeed(std::clamp(m_fMaximumSpeed, 0.0f, 100.0f));
+        SetLeaderSpeed(std::min(m_fMaximumSpeed, 100.0f));
         break;
     case GroupMovementState::Rotating: m_bStartRotation = true; break;
     default: break;
@@ -107,7 +107,14 @@ void CNavalBaseGroupControl::KeepFormation(float fStep, float v, bool bHold)
     float fSpeed = std::min(std::min(f * S, m_fGroupOptimumMoveSpeed), m_fMaximumSpeed);
     if (bAllDetached)
         fSpeed = std::min(m_fMaximumSpeed, m_fNavalMaximumSpeed);
-    m_fNeededSpeed = std::max(fSpeed, 0.0f);
+    SetLeaderSpeed(fSpeed);
+}
+
+void CNavalBaseGroupControl::SetLeaderSpeed(float fSpeed)
+{
+    // A damaged limit restored from a saved game stops the leader rather
+    // than handing a NaN on.
+    m_fNeededSpeed = std::isfinite(fSpeed) ? std::max(fSpeed, 0.0f) : 0.0f;
 }
 
 void CNavalBaseGroupControl::KeepMember(const FormationNode& node, float fStep, float v, bool bHold, float& f, float& S,
@@ -135,7 +142,7 @@ void CNavalBaseGroupControl::KeepMember(const FormationNode& node, float fStep, 
         return;
     }
     member.SetMoveBehavior(CNavalControl::kManual);
-    float k = MemberGain(member.GetNavalType());
+    float k = StationKeepingGain(member.GetNavalType());
     if (m_eCurrentFormation == FormationType::Column)
         k *= 1.5f;
     const float fSteer = std::clamp(k * dx, -1.0f, 1.0f);
@@ -249,7 +256,7 @@ void CNavalBaseGroupControl::UpdateFormingUp(float fStep)
         return;
     }
     const float fLimit = bLagging && pLaggard ? (1.0f - p) * pLaggard->GetNavalMaximumSpeed() : m_fNavalMaximumSpeed;
-    m_fNeededSpeed = std::max(std::min(fLimit, m_fMaximumSpeed), 0.0f);
+    SetLeaderSpeed(std::min(fLimit, m_fMaximumSpeed));
     FollowWayNodes(fStep);
 }
 
@@ -352,16 +359,16 @@ void CNavalBaseGroupControl::UpdateHolding(float fStep)
 
 float CNavalBaseGroupControl::GetFormationHeadingError() const
 {
-    const float t = m_pLeader ? HeadingOf(m_pLeader->GetDirection()) : 0.0f;
-    return WrapAngle(HeadingOf(m_vNewFormationDirection) - t);
+    const float t = m_pLeader ? GroupHeadingOf(m_pLeader->GetDirection()) : 0.0f;
+    return WrapGroupAngle(GroupHeadingOf(m_vNewFormationDirection) - t);
 }
 
 void CNavalBaseGroupControl::PlanRotation()
 {
     const float3 P = m_pLeader->GetPosition();
-    const float t = HeadingOf(m_pLeader->GetDirection());
+    const float t = GroupHeadingOf(m_pLeader->GetDirection());
     const float d = GetFormationHeadingError();
-    const uint32_t n = std::min(static_cast<uint32_t>(std::ceil(std::fabs(d) * 6.0f / kPi)), 6u);
+    const uint32_t n = std::min(static_cast<uint32_t>(std::ceil(std::fabs(d) * 6.0f / kGroupPi)), 6u);
     const float fStep = n ? d / float(n) : 0.0f;
     for (uint32_t k = 1; k <= n; ++k) {
         const float a = t + float(k) * fStep;
@@ -379,7 +386,7 @@ void CNavalBaseGroupControl::PlanRotation()
         pMember->ClearWayNodes();
         for (uint32_t k = 0; k < n; ++k)
             pMember->AddWayNode(TransformPoint(node.m_vLocalPosition, m_aRotationSteps[k].m_tmFrame),
-                                m_aRotationSteps[k].m_vDirection, kWayNodeTolerance, 0.0f);
+                                m_aRotationSteps[k].m_vDirection, kGroupWayNodeTolerance, 0.0f);
         pMember->SetMoveBehavior(CNavalControl::kRoute);
         pMember->SetReversEnable(true);
     }

@@ -14,19 +14,19 @@ namespace NAI {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kNoKey = 1000000.0f;
+constexpr float kFormationPi = std::numbers::pi_v<float>;
+constexpr float kNoFormationKey = 1000000.0f;
 
-float3 Flat(float x, float z) { return float3(x, 0.0f, z); }
+float3 FormationFlat(float x, float z) { return float3(x, 0.0f, z); }
 
-FormationNode NodeAt(float x, float z)
+FormationNode FormationNodeAt(float x, float z)
 {
     FormationNode node;
-    node.m_vLocalPosition = Flat(x, z);
+    node.m_vLocalPosition = FormationFlat(x, z);
     return node;
 }
 
-bool IsTransport(const CNavalObject* pShip) { return pShip && pShip->GetNavalType() == NAVAL_TYPE_TRANSPORT; }
+bool IsTransportShip(const CNavalObject* pShip) { return pShip && pShip->GetNavalType() == NAVAL_TYPE_TRANSPORT; }
 
 } // namespace
 
@@ -58,14 +58,14 @@ float CNavalBaseGroupControl::GetBaseSpacing() const
     case FormationType::Ring: fMinimum = 160.0f; fTerm = 2.0f * r; break;
     case FormationType::Convoy: fMinimum = 240.0f; fTerm = 2.0f * r; break;
     case FormationType::Custom: {
-        float fSmallest = kNoKey;
+        float fSmallest = kNoFormationKey;
         const auto& pts = m_dCustomFormationPoints;
         for (uint32_t i = 0; i < pts.GetSize(); ++i) {
             fSmallest = std::min(fSmallest, Length(pts[i]));
             for (uint32_t k = i + 1; k < pts.GetSize(); ++k)
                 fSmallest = std::min(fSmallest, Length(pts[i] - pts[k]));
         }
-        if (fSmallest < kNoKey)
+        if (fSmallest < kNoFormationKey)
             fMinimum = std::max(fMinimum, fSmallest);
         break;
     }
@@ -98,7 +98,7 @@ void CNavalBaseGroupControl::BuildFormationNodes(NodeList& list, FormationType e
     uint32_t nTransports = 0, nRight = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const CNavalObject* pShip = GetMember(i) ? GetMember(i)->GetOwner() : nullptr;
-        nTransports += IsTransport(pShip) ? 1u : 0u;
+        nTransports += IsTransportShip(pShip) ? 1u : 0u;
         nRight += (!pShip || ToFormation(pShip->GetPosition()).x >= 0.0f) ? 1u : 0u;
     }
     m_fFormationOrient = (n - nRight > nRight) ? -1.0f : 1.0f;
@@ -111,16 +111,16 @@ void CNavalBaseGroupControl::BuildFormationNodes(NodeList& list, FormationType e
         for (uint32_t i = 0; i < n; ++i) {
             const float fi = float(i);
             if (eKind == FormationType::Column) {
-                list.Add(NodeAt(0.0f, -(fi + 1.0f) * s));
+                list.Add(FormationNodeAt(0.0f, -(fi + 1.0f) * s));
             } else if (eKind == FormationType::LineAbreast) {
                 const int32_t h = int32_t(n / 2), k = int32_t(i) - h + (int32_t(i) >= h ? 1 : 0);
-                list.Add(NodeAt(float(k) * s * o, 0.0f));
+                list.Add(FormationNodeAt(float(k) * s * o, 0.0f));
             } else if (eKind == FormationType::Custom) {
                 list.Add(i < m_dCustomFormationPoints.GetSize()
-                             ? NodeAt(m_dCustomFormationPoints[i].x, m_dCustomFormationPoints[i].y)
-                             : NodeAt(0.0f, -(fi + 1.0f) * s));
+                             ? FormationNodeAt(m_dCustomFormationPoints[i].x, m_dCustomFormationPoints[i].y)
+                             : FormationNodeAt(0.0f, -(fi + 1.0f) * s));
             } else {
-                list.Add(NodeAt(0.0f, 0.0f));
+                list.Add(FormationNodeAt(0.0f, 0.0f));
             }
         }
         break;
@@ -139,13 +139,13 @@ void CNavalBaseGroupControl::BuildWedge(NodeList& list, uint32_t n, float s, flo
     }
     for (int32_t i = 0; i < int32_t(n); ++i) {
         if (n > 4 && i >= 2 * h) {
-            list.Add(i == int32_t(n) - 1 ? NodeAt(0.0f, F) : NodeAt(0.0f, -0.7f * s));
+            list.Add(i == int32_t(n) - 1 ? FormationNodeAt(0.0f, F) : FormationNodeAt(0.0f, -0.7f * s));
         } else if (i < h) {
             const float k = float(i - h);
-            list.Add(NodeAt(0.8f * k * s * o, F + 0.7f * k * s));
+            list.Add(FormationNodeAt(0.8f * k * s * o, F + 0.7f * k * s));
         } else {
             const float k = float(i - h + 1);
-            list.Add(NodeAt(0.8f * k * s * o, F - 0.7f * k * s));
+            list.Add(FormationNodeAt(0.8f * k * s * o, F - 0.7f * k * s));
         }
     }
 }
@@ -153,17 +153,17 @@ void CNavalBaseGroupControl::BuildWedge(NodeList& list, uint32_t n, float s, flo
 void CNavalBaseGroupControl::BuildRing(NodeList& list, uint32_t n, uint32_t nTransports, float s) const
 {
     const uint32_t m = n - nTransports;
-    const float R = std::max(float(n) * s / (2.0f * kPi), s);
+    const float R = std::max(float(n) * s / (2.0f * kFormationPi), s);
     float b = 0.0f;
     if (m < 4) {
         const float3 prior = ToFormation(m_vFormationPriorDirection);
         b = std::atan2(prior.x, prior.z);
     }
     const uint32_t c = m > 4 ? (m - 1) / 2 : 0;
-    const float fWideStep = kPi / float(c + 1);
+    const float fWideStep = kFormationPi / float(c + 1);
     for (uint32_t i = 0; i < n; ++i) {
         if (i >= m) {
-            FormationNode node = NodeAt(0.0f, -0.6f * float(i - m + 1) * R);
+            FormationNode node = FormationNodeAt(0.0f, -0.6f * float(i - m + 1) * R);
             node.m_iNavalPrioritet = 1;
             node.m_bTransportPlace = true;
             list.Add(node);
@@ -171,18 +171,18 @@ void CNavalBaseGroupControl::BuildRing(NodeList& list, uint32_t n, uint32_t nTra
         }
         float a = 0.0f;
         if (m == 4) {
-            a = -kPi / 4.0f + float(i) * kPi / 2.0f;
+            a = -kFormationPi / 4.0f + float(i) * kFormationPi / 2.0f;
         } else if (m < 4) {
-            const float step = 2.0f * kPi / float(m);
+            const float step = 2.0f * kFormationPi / float(m);
             a = float(i) * step + b - float(m - 1) * step / 2.0f;
         } else if (i < c) {
             a = float(i + 1) * fWideStep;
         } else if (i < 2 * c) {
             a = -float(i - c + 1) * fWideStep;
         } else {
-            a = i == m - 1 ? 0.0f : kPi;
+            a = i == m - 1 ? 0.0f : kFormationPi;
         }
-        list.Add(NodeAt(R * std::sin(a), R * std::cos(a)));
+        list.Add(FormationNodeAt(R * std::sin(a), R * std::cos(a)));
     }
 }
 
@@ -195,26 +195,26 @@ void CNavalBaseGroupControl::BuildConvoy(NodeList& list, uint32_t n, uint32_t T,
     for (uint32_t i = 0; i < n; ++i) {
         FormationNode node;
         if (i < T) {
-            node = NodeAt(0.0f, -float(i + 1) * s);
+            node = FormationNodeAt(0.0f, -float(i + 1) * s);
             node.m_bTransportPlace = true;
         } else if (i < T + a) {
             const float j = float(i - T);
             float fAngle = 0.0f;
             if (a == 2)
-                fAngle = -5.0f * kPi / 14.0f + j * 5.0f * kPi / 7.0f;
+                fAngle = -5.0f * kFormationPi / 14.0f + j * 5.0f * kFormationPi / 7.0f;
             else if (a > 2)
-                fAngle = -5.0f * kPi / 11.0f + j * (10.0f * kPi / 11.0f) / float(a - 1);
-            node = NodeAt(r * std::sin(fAngle), r * std::cos(fAngle));
+                fAngle = -5.0f * kFormationPi / 11.0f + j * (10.0f * kFormationPi / 11.0f) / float(a - 1);
+            node = FormationNodeAt(r * std::sin(fAngle), r * std::cos(fAngle));
             node.m_iNavalPrioritet = 1;
             node.m_bFlagmanPlace = true;
         } else {
             const float j = float(i - T - a);
-            float fAngle = kPi;
+            float fAngle = kFormationPi;
             if (b == 2)
-                fAngle = 19.0f * kPi / 14.0f - j * 5.0f * kPi / 7.0f;
+                fAngle = 19.0f * kFormationPi / 14.0f - j * 5.0f * kFormationPi / 7.0f;
             else if (b > 2)
-                fAngle = 16.0f * kPi / 11.0f - j * (10.0f * kPi / 11.0f) / float(b - 1);
-            node = NodeAt(r * std::sin(fAngle), r * std::cos(fAngle) - Z);
+                fAngle = 16.0f * kFormationPi / 11.0f - j * (10.0f * kFormationPi / 11.0f) / float(b - 1);
+            node = FormationNodeAt(r * std::sin(fAngle), r * std::cos(fAngle) - Z);
             node.m_iNavalPrioritet = static_cast<int32_t>(a + 1);
         }
         list.Add(node);
@@ -244,7 +244,7 @@ void CNavalBaseGroupControl::AssignInOrder(bool bLineAbreast)
 {
     bool abPlaced[kMaxGroupMembers] = {};
     for (FormationNode& node : m_tNodes.m_dNodes) {
-        float fBest = kNoKey;
+        float fBest = kNoFormationKey;
         int32_t iBest = -1;
         for (uint32_t i = 0; i < GetMemberCount() && i < kMaxGroupMembers; ++i) {
             const CNavalObject* pShip = GetMember(i) ? GetMember(i)->GetOwner() : nullptr;
@@ -279,7 +279,7 @@ void CNavalBaseGroupControl::AssignByScore()
     const uint32_t nNodes = std::min(GetNodeCount(), kMaxGroupMembers);
     bool abOrdered[kMaxGroupMembers] = {}, abPlaced[kMaxGroupMembers] = {};
     for (uint32_t step = 0; step < nNodes; ++step) {
-        float fBestKey = kNoKey;
+        float fBestKey = kNoFormationKey;
         int32_t iNode = -1;
         for (uint32_t k = 0; k < nNodes; ++k) {
             const FormationNode& node = m_tNodes.m_dNodes[k];
@@ -305,7 +305,7 @@ void CNavalBaseGroupControl::AssignByScore()
             if (abPlaced[i] || !pShip)
                 continue;
             const bool bBonus = (node.m_bFlagmanPlace && pShip->IsFlagship()) ||
-                                (node.m_bTransportPlace && IsTransport(pShip));
+                                (node.m_bTransportPlace && IsTransportShip(pShip));
             const float fScore = 100.0f / (Length(pShip->GetPosition() + vOffset - W) + 10.0f) +
                                  (bBonus ? 10000.0f : 0.0f) + pShip->GetBoundingRadius();
             if (fScore > fBestScore) {

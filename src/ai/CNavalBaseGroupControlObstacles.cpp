@@ -14,11 +14,11 @@ namespace NAI {
 
 namespace {
 
-constexpr uint32_t kMostCollected = 50;
-constexpr uint32_t kLandGroupMask = 1u << 12;
-constexpr float kMeetingTime = 5.0f;
+constexpr uint32_t kGroupMostCollected = 50;
+constexpr uint32_t kGroupLandRayMask = 1u << 12;
+constexpr float kGroupMeetingTime = 5.0f;
 
-bool LandAlong(const CNavalObject& ship, const float3& vHeading, float fRange)
+bool GroupLandAlong(const CNavalObject& ship, const float3& vHeading, float fRange)
 {
     const float3 flat(vHeading.x, 0.0f, vHeading.z);
     const float l = Length(flat);
@@ -27,7 +27,7 @@ bool LandAlong(const CNavalObject& ship, const float3& vHeading, float fRange)
     float3 origin = ship.GetPosition();
     origin.y = 0.1f;
     rigid::RaycastHit hit;
-    return PhysicsAPI::Instance().RaycastClosest(origin, flat * (1.0f / l), fRange, kLandGroupMask, hit) != nullptr;
+    return PhysicsAPI::Instance().RaycastClosest(origin, flat * (1.0f / l), fRange, kGroupLandRayMask, hit) != nullptr;
 }
 
 } // namespace
@@ -57,9 +57,9 @@ int32_t CNavalBaseGroupControl::CheckObstacles(bool bCheckAhead)
     objects.clear();
     const float3 P = m_pLeader->GetPosition();
     const float h = 2.0f * m_fFormationRadius, hi = h + 500.0f;
-    CollectObjectsInBox(WorldTypeIds::kNaval, P - float3(h, h, h), P + float3(h, h, h), objects, kMostCollected);
+    CollectObjectsInBox(WorldTypeIds::kNaval, P - float3(h, h, h), P + float3(h, h, h), objects, kGroupMostCollected);
     const size_t nShips = objects.size();
-    CollectObjectsInBox(WorldTypeIds::kIsland, P - float3(hi, hi, hi), P + float3(hi, hi, hi), objects, kMostCollected);
+    CollectObjectsInBox(WorldTypeIds::kIsland, P - float3(hi, hi, hi), P + float3(hi, hi, hi), objects, kGroupMostCollected);
     const bool bIslandFound = objects.size() > nShips;
 
     int32_t result = 0;
@@ -88,7 +88,7 @@ int32_t CNavalBaseGroupControl::CheckObstacles(bool bCheckAhead)
                 bReturning = eState == MemberState::Returning;
                 bSkip = eState == MemberState::InFormation;
             } else if (pShip) {
-                bMemberMeets = bMemberMeets || pMember->PredictEncounter(pShip, 1.0f, false).fTime < kMeetingTime;
+                bMemberMeets = bMemberMeets || pMember->PredictEncounter(pShip, 1.0f, false).fTime < kGroupMeetingTime;
             } else {
                 const float3 v = pObject->GetPosition() - pMemberShip->GetPosition();
                 const float d = Length(v);
@@ -98,7 +98,7 @@ int32_t CNavalBaseGroupControl::CheckObstacles(bool bCheckAhead)
         }
         if (bSkip || !pShip)
             continue;
-        const bool bLeaderMeets = PredictEncounter(pShip, 1.0f, false).fTime < kMeetingTime;
+        const bool bLeaderMeets = PredictEncounter(pShip, 1.0f, false).fTime < kGroupMeetingTime;
         if (bMemberMeets || bLeaderMeets || bReturning) {
             if (Length(pShip->GetVelocity()) < 5.0f && !(bOwnMember && bOutside)) {
                 result = 1;
@@ -112,8 +112,8 @@ int32_t CNavalBaseGroupControl::CheckObstacles(bool bCheckAhead)
         const float fSafe = GetSafeDistance();
         const auto blocked = [&](const CNavalObject& ship) {
             const float fRange = std::max(2.0f * ship.stop_distance, fSafe);
-            return LandAlong(ship, ship.GetDirection(), fRange) ||
-                   (bCheckAhead && LandAlong(ship, m_pLeader->GetDirection(), fRange));
+            return GroupLandAlong(ship, ship.GetDirection(), fRange) ||
+                   (bCheckAhead && GroupLandAlong(ship, m_pLeader->GetDirection(), fRange));
         };
         bool bHit = blocked(*m_pLeader);
         for (uint32_t i = 0; i < GetMemberCount() && !bHit; ++i)

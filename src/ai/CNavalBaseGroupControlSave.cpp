@@ -16,18 +16,18 @@ namespace {
 
 using SaveLoadSystem::State;
 
-bool IsFinite(const float3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFiniteVector3(const float3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A damaged vector read back leaves the value as it was.
-void TransferFiniteFloat3(State& state, const StringA& sKey, float3& v)
+void TransferGroupFloat3(State& state, const StringA& sKey, float3& v)
 {
     float3 read = v;
     state.TransferFloat3(sKey, &read);
-    if (IsFinite(read))
+    if (IsFiniteVector3(read))
         v = read;
 }
 
-void TransferMatrix(State& state, const char* pszKey, float4x3& m)
+void TransferGroupMatrix(State& state, const char* pszKey, float4x3& m)
 {
     if (state.GetDirection() == State::Save) {
         state.SetMatrix(pszKey, m);
@@ -37,14 +37,14 @@ void TransferMatrix(State& state, const char* pszKey, float4x3& m)
     if (!state.GetMatrix(pszKey, read))
         return;
     for (int r = 0; r < 4; ++r)
-        if (!IsFinite(read.Row(r)))
+        if (!IsFiniteVector3(read.Row(r)))
             return;
     m = read;
 }
 
 // An enum stored as its 32-bit value.
 template <class E>
-void TransferEnum(State& state, const char* pszKey, E& e)
+void TransferGroupEnum(State& state, const char* pszKey, E& e)
 {
     auto dw = static_cast<uint32_t>(e);
     state.TransferDword(pszKey, &dw);
@@ -52,16 +52,16 @@ void TransferEnum(State& state, const char* pszKey, E& e)
 }
 
 // The count of a list; on loading at most a group's worth.
-uint32_t TransferCount(State& state, const char* pszKey, uint32_t dwCount)
+uint32_t TransferGroupCount(State& state, const char* pszKey, uint32_t dwCount)
 {
     state.TransferDword(pszKey, &dwCount);
     return state.GetDirection() == State::Load ? std::min(dwCount, kMaxGroupMembers) : dwCount;
 }
 
-void TransferNode(State& state, int i, FormationNode& node)
+void TransferFormationNode(State& state, int i, FormationNode& node)
 {
-    TransferFiniteFloat3(state, FormatString("tNode.m_vLocalPosition%d", i), node.m_vLocalPosition);
-    TransferFiniteFloat3(state, FormatString("tNode.m_vLocalDirection%d", i), node.m_vLocalDirection);
+    TransferGroupFloat3(state, FormatString("tNode.m_vLocalPosition%d", i), node.m_vLocalPosition);
+    TransferGroupFloat3(state, FormatString("tNode.m_vLocalDirection%d", i), node.m_vLocalDirection);
     state.TransferInt(FormatString("tNode.m_iNavalIndex%d", i), &node.m_iNavalIndex);
     state.TransferInt(FormatString("tNode.m_iNavalPrioritet%d", i), &node.m_iNavalPrioritet);
     state.TransferBool(FormatString("tNode.m_bFlagmanPlace%d", i), &node.m_bFlagmanPlace);
@@ -77,18 +77,25 @@ bool CNavalBaseGroupControl::TransferState(SaveLoadSystem::State* pState)
         return true;
     State& s = *pState;
     const bool bLoad = s.GetDirection() == State::Load;
-    TransferEnum(s, "( DWORD& )m_eGroupMovementState", m_eGroupMovementState);
-    TransferEnum(s, "( DWORD& )m_eCurrentFormation", m_eCurrentFormation);
-    TransferFiniteFloat3(s, "m_vFormationPriorDirection", m_vFormationPriorDirection);
+    // The leader's speed is a fraction of the slowest top speed: a damaged
+    // one is taken from the ship again.
+    if (bLoad && !(std::isfinite(m_fNavalMaximumSpeed) && m_fNavalMaximumSpeed >= 0.0f))
+        InitNavalMaximumSpeed();
+    for (float* pSpeed : {&m_fMaximumSpeed, &m_fNeededSpeed})
+        if (bLoad && !std::isfinite(*pSpeed))
+            *pSpeed = 100.0f;
+    TransferGroupEnum(s, "( DWORD& )m_eGroupMovementState", m_eGroupMovementState);
+    TransferGroupEnum(s, "( DWORD& )m_eCurrentFormation", m_eCurrentFormation);
+    TransferGroupFloat3(s, "m_vFormationPriorDirection", m_vFormationPriorDirection);
     TransferFiniteFloat(s, "m_fFormationNavalDistance", m_fFormationNavalDistance);
     TransferFiniteFloat(s, "m_fFormationRadius", m_fFormationRadius);
     s.TransferBool("m_bStartFormation", &m_bStartFormation);
     s.TransferBool("m_bStartRotation", &m_bStartRotation);
     s.TransferBool("m_bEndRotation", &m_bEndRotation);
-    TransferFiniteFloat3(s, "m_vNewFormationDirection", m_vNewFormationDirection);
-    TransferFiniteFloat3(s, "m_vFormationPosition", m_vFormationPosition);
-    TransferMatrix(s, "m_tmFormationTransform", m_tmFormationTransform);
-    TransferMatrix(s, "m_tmFormationInvTransform", m_tmFormationInvTransform);
+    TransferGroupFloat3(s, "m_vNewFormationDirection", m_vNewFormationDirection);
+    TransferGroupFloat3(s, "m_vFormationPosition", m_vFormationPosition);
+    TransferGroupMatrix(s, "m_tmFormationTransform", m_tmFormationTransform);
+    TransferGroupMatrix(s, "m_tmFormationInvTransform", m_tmFormationInvTransform);
     m_tmFormationRotation = m_tmFormationTransform.Rotation();
     m_tmFormationInvRotation = m_tmFormationInvTransform.Rotation();
     TransferFiniteFloat(s, "m_fGroupOptimumMoveSpeed", m_fGroupOptimumMoveSpeed);
@@ -102,17 +109,17 @@ bool CNavalBaseGroupControl::TransferState(SaveLoadSystem::State* pState)
     // Only the side matters: a damaged orientation keeps its sign.
     m_fFormationOrient = m_fFormationOrient < 0.0f ? -1.0f : 1.0f;
 
-    const uint32_t nNodes = TransferCount(s, "( DWORD& )iFormationSize", m_tNodes.GetSize());
+    const uint32_t nNodes = TransferGroupCount(s, "( DWORD& )iFormationSize", m_tNodes.GetSize());
     if (bLoad)
         m_tNodes.Clear();
     for (uint32_t i = 0; i < nNodes; ++i) {
         FormationNode node = bLoad ? FormationNode() : m_tNodes.m_dNodes[i];
-        TransferNode(s, int(i), node);
+        TransferFormationNode(s, int(i), node);
         if (bLoad)
             m_tNodes.Add(node);
     }
 
-    const uint32_t nPoints = TransferCount(s, "( DWORD& )iCustomFormationPointsCount", m_dCustomFormationPoints.GetSize());
+    const uint32_t nPoints = TransferGroupCount(s, "( DWORD& )iCustomFormationPointsCount", m_dCustomFormationPoints.GetSize());
     if (bLoad)
         m_dCustomFormationPoints.SetSize(nPoints);
     for (uint32_t i = 0; i < nPoints; ++i) {
@@ -121,7 +128,7 @@ bool CNavalBaseGroupControl::TransferState(SaveLoadSystem::State* pState)
         m_dCustomFormationPoints[i] = std::isfinite(p.x) && std::isfinite(p.y) ? p : float2(0.0f, 0.0f);
     }
 
-    const uint32_t nStates = TransferCount(s, "( DWORD& )iChildsStatesCount", m_dChildsState.GetSize());
+    const uint32_t nStates = TransferGroupCount(s, "( DWORD& )iChildsStatesCount", m_dChildsState.GetSize());
     if (bLoad)
         m_dChildsState.SetSize(nStates);
     for (uint32_t i = 0; i < nStates; ++i) {

@@ -12,7 +12,7 @@ namespace NAI {
 
 namespace {
 
-constexpr float kBehaviourTolerance = 20.0f;
+constexpr float kGroupBehaviourTolerance = 20.0f;
 
 } // namespace
 
@@ -85,13 +85,13 @@ void CNavalGroupControl::Update(float fStep)
         if (Length(T - P) > fLimit && bFree)
             CNavalBaseControl::MoveToPoint(
                 float3(T.x + params.m_vOffsetFromTarget.x, T.y, T.z + params.m_vOffsetFromTarget.y), false,
-                kBehaviourTolerance, 0.0f);
+                kGroupBehaviourTolerance, 0.0f);
         return;
     }
     const float d = Length(T - P);
     const float3 u = d > 0.001f ? (T - P) * (1.0f / d) : float3(1.0f, 0.0f, 0.0f);
     if (params.m_fMinDistance > d && bFree)
-        CNavalBaseControl::MoveToPoint(P - u * (1.5f * params.m_fMinDistance), false, kBehaviourTolerance, 0.0f);
+        CNavalBaseControl::MoveToPoint(P - u * (1.5f * params.m_fMinDistance), false, kGroupBehaviourTolerance, 0.0f);
 }
 
 bool CNavalGroupControl::TransferState(SaveLoadSystem::State* pState)

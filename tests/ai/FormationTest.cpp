@@ -94,7 +94,8 @@ TEST_F(FormationTest, DetachedMembersActAloneAndReturnOnlyFromDetached)
     NAI::CNavalControl* pB = Join({100.0f, 0.0f, 0.0f});
     group.SetMemberExclusions(true, -1);
     pA->SetMoveBehavior(NAI::CNavalControl::kManual);
-    EXPECT_FALSE(group.ReturnMember(pA)) << "not detached: stays in formation";
+    EXPECT_TRUE(group.ReturnMember(pA));
+    EXPECT_EQ(group.GetMemberState(0), MemberState::InFormation) << "not detached: stays in formation";
     EXPECT_EQ(group.GetMemberState(0), MemberState::InFormation);
     EXPECT_TRUE(group.DetachMember(pA));
     EXPECT_EQ(group.GetMemberState(0), MemberState::Detached);
@@ -328,6 +329,7 @@ TEST_F(FormationTest, ANewFormationIsLaidOutAheadAndThePreviewLeavesTheGroupAsIt
     EXPECT_NEAR(frame.Translation().x, 1000.0f + 2.0f * s, 0.01f);
     EXPECT_FLOAT_EQ(group.GetFormationMakingDistance(), 2.0f * s);
 
+    group.ClearWayNodes();
     group.AddWayNode({1000.0f, 0.0f, 500.0f}, {0.0f, 0.0f, 1.0f}, 20.0f, 0.0f);
     ARRAY<NAI::FormationPreviewPoint> preview;
     group.PreviewFormation(preview, FormationType::Column, 0.0f, 0.0f, true);

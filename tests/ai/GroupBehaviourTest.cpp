@@ -13,7 +13,7 @@ using NAI::GroupMovementState;
 
 namespace {
 
-constexpr float kStep = 0.3f;
+constexpr float kBehaviourStep = 0.3f;
 
 class GroupBehaviourTest : public GroupFixture {
 protected:
@@ -42,9 +42,9 @@ TEST_F(GroupBehaviourTest, FollowingWithinTheFormationRadiusEmptiesTheRouteAndHo
     group.MoveToPoint({0.0f, 0.0f, 900.0f}, false, 20.0f, 0.0f);
     group.SetGroupMoveBehavior(CNavalGroupControl::kFollow, nullptr);
     group.SetGroupMovementState(GroupMovementState::Moving);
-    group.Update(kStep);
+    group.Update(kBehaviourStep);
     EXPECT_EQ(group.GetWayNodes().GetSize(), 0u) << "moving: the route is replaced, and no node is needed";
-    group.Update(kStep);
+    group.Update(kBehaviourStep);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::Holding);
     EXPECT_EQ(group.GetGroupMoveBehavior(), CNavalGroupControl::kFollow);
 }
@@ -57,7 +57,7 @@ TEST_F(GroupBehaviourTest, FollowingSendsTheLeaderToTheTargetAtAWorldAxisOffset)
     params.m_vOffsetFromTarget = float2(100.0f, -50.0f);
     group.SetGroupMoveBehavior(CNavalGroupControl::kFollow, &params);
     group.SetGroupMovementState(GroupMovementState::Holding);
-    group.Update(kStep);
+    group.Update(kBehaviourStep);
     ASSERT_EQ(group.GetWayNodes().GetSize(), 1u);
     EXPECT_FLOAT_EQ(group.GetWayNodes()[0].m_vPosition.x, 600.0f);
     EXPECT_FLOAT_EQ(group.GetWayNodes()[0].m_vPosition.z, 750.0f);
@@ -84,7 +84,7 @@ TEST_F(GroupBehaviourTest, RetreatingKeepsAwayOnlyInsideTheDistance)
         NAI::MoveBehaviorParams params = Params(pTarget);
         group.SetGroupMoveBehavior(CNavalGroupControl::kRetreat, &params);
         group.SetGroupMovementState(GroupMovementState::Holding);
-        group.Update(kStep);
+        group.Update(kBehaviourStep);
         ASSERT_EQ(group.GetWayNodes().GetSize(), c.bOrders ? 1u : 0u) << c.fDistance;
         if (!c.bOrders)
             continue;
@@ -109,7 +109,7 @@ TEST_F(GroupBehaviourTest, ATargetThatGoesAwayEndsTheBehaviourAndLeavesTheRoute)
     Destroy(pTarget);
     EXPECT_EQ(group.GetTarget(), nullptr);
     const uint32_t nRoute = group.GetWayNodes().GetSize();
-    group.Update(kStep);
+    group.Update(kBehaviourStep);
     EXPECT_EQ(group.GetGroupMoveBehavior(), CNavalGroupControl::kNone);
     EXPECT_EQ(group.GetWayNodes().GetSize(), nRoute);
 }
@@ -140,7 +140,7 @@ TEST_F(GroupBehaviourTest, AfterALoadTheTargetIsTrackedAndOnlyANavalTargetComesB
         // watches), and the behaviour ends at the next update.
         Destroy(pTarget);
         EXPECT_EQ(copy.GetTarget(), nullptr);
-        copy.Update(kStep);
+        copy.Update(kBehaviourStep);
         EXPECT_EQ(copy.GetGroupMoveBehavior(), CNavalGroupControl::kNone);
     }
 
@@ -153,7 +153,7 @@ TEST_F(GroupBehaviourTest, AfterALoadTheTargetIsTrackedAndOnlyANavalTargetComesB
     other.ResolveAfterLoad();
     EXPECT_EQ(other.GetTarget(), nullptr) << "not a naval ship";
     other.Enable();
-    other.Update(kStep);
+    other.Update(kBehaviourStep);
     EXPECT_EQ(other.GetGroupMoveBehavior(), CNavalGroupControl::kNone);
 }
 

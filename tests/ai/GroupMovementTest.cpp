@@ -13,7 +13,7 @@ using NAI::MemberState;
 
 namespace {
 
-constexpr float kStep = 0.3f;
+constexpr float kGroupStep = 0.3f;
 
 class GroupMovementTest : public GroupFixture {
 protected:
@@ -52,12 +52,12 @@ TEST_F(GroupMovementTest, TheLeaderSlowsForTheWorstLaggard)
         PlaceOnStations();
         const float3 w = StationWorld(0);
         ShipOf(MemberAt(0))->Place(w - float3(0.0f, 0.0f, c.fBehind * s), 0.0f, 0.0f);
-        group.KeepFormation(kStep, 0.0f, false);
+        group.KeepFormation(kGroupStep, 0.0f, false);
         EXPECT_NEAR(group.GetNeededSpeed(), c.fFactor * S, 1e-3f) << c.fBehind;
     }
     // The leader is never asked for more than its own limits.
     group.SetGroupOptimumMoveSpeed(5.0f);
-    group.KeepFormation(kStep, 0.0f, false);
+    group.KeepFormation(kGroupStep, 0.0f, false);
     EXPECT_FLOAT_EQ(group.GetNeededSpeed(), 5.0f);
 }
 
@@ -68,13 +68,13 @@ TEST_F(GroupMovementTest, MembersKeepStationByManualSteering)
     const float3 w = StationWorld(1);
     // 40 left of and 20 behind its station.
     ShipOf(pMember)->Place(w + float3(-40.0f, 0.0f, -20.0f), 0.0f, 10.0f);
-    group.KeepFormation(kStep, 10.0f, false);
+    group.KeepFormation(kGroupStep, 10.0f, false);
     EXPECT_EQ(pMember->GetMoveBehavior(), NAI::CNavalControl::kManual);
     // Speed 0.2 x 20 + 10, steering 0.0035 x 40 to the right.
     EXPECT_NEAR(pMember->GetManualSpeed(), 14.0f, 1e-4f);
     const float3 d = pMember->GetManualDirection();
     EXPECT_NEAR(d.x / d.z, 0.14f, 1e-4f);
-    group.KeepFormation(kStep, 10.0f, true);
+    group.KeepFormation(kGroupStep, 10.0f, true);
     EXPECT_FLOAT_EQ(pMember->GetManualSpeed(), 0.0f) << "held near the last way node";
 }
 
@@ -86,7 +86,7 @@ TEST_F(GroupMovementTest, WithEveryMemberDetachedTheLeaderRunsFreeAndGivesNoOrde
         pMember->SetMoveBehavior(NAI::CNavalControl::kHold);
     }
     group.m_fMaximumSpeed = 15.0f;
-    group.KeepFormation(kStep, 5.0f, false);
+    group.KeepFormation(kGroupStep, 5.0f, false);
     EXPECT_FLOAT_EQ(group.GetNeededSpeed(), std::min(15.0f, group.m_fNavalMaximumSpeed));
     for (NAI::CNavalControl* pMember : m_members)
         EXPECT_EQ(pMember->GetMoveBehavior(), NAI::CNavalControl::kHold);
@@ -97,7 +97,7 @@ TEST_F(GroupMovementTest, AZeroSpacingStillGivesAFiniteSpeed)
     TestGroup& group = LineOf(2);
     ShipOf(MemberAt(0))->Place(StationWorld(0) - float3(0.0f, 0.0f, 50.0f), 0.0f, 0.0f);
     group.m_fFormationNavalDistance = 0.0f;
-    group.KeepFormation(kStep, 3.0f, false);
+    group.KeepFormation(kGroupStep, 3.0f, false);
     EXPECT_TRUE(std::isfinite(group.GetNeededSpeed()));
     EXPECT_TRUE(std::isfinite(MemberAt(0)->GetManualSpeed()));
     EXPECT_FLOAT_EQ(group.GetRudderAllowance(), 1.0f);
@@ -111,7 +111,7 @@ TEST_F(GroupMovementTest, AMemberCrossingCloseAsternHoldsBackAndTheLeaderGoesOnA
     // Its station on one side, the ship astern of the leader on the other,
     // lagging two thirds of the spacing.
     ShipOf(pMember)->Place(float3(-w.x * 0.5f, 0.0f, -60.0f), 0.0f, 10.0f);
-    group.KeepFormation(kStep, 10.0f, false);
+    group.KeepFormation(kGroupStep, 10.0f, false);
     // Held to 0.3 v, but never below a tenth of its own top speed.
     EXPECT_NEAR(pMember->GetManualSpeed(), std::max(3.0f, 0.1f * pMember->GetNavalMaximumSpeed()), 1e-4f);
     EXPECT_NEAR(group.GetNeededSpeed(), 0.5f * group.m_fNavalMaximumSpeed, 1e-3f);
@@ -128,7 +128,7 @@ TEST_F(GroupMovementTest, AReturningMemberSailsBackByWayNodesAndRejoinsAtItsStat
     const float3 w = StationWorld(0);
     // Far to the other side: first a node behind the formation, then the station.
     ShipOf(pMember)->Place(float3(-w.x + (w.x > 0 ? -R : R), 0.0f, 0.0f), 0.0f, 0.0f);
-    group.KeepFormation(kStep, 0.0f, false);
+    group.KeepFormation(kGroupStep, 0.0f, false);
     ASSERT_EQ(pMember->GetWayNodes().GetSize(), 2u);
     EXPECT_NEAR(pMember->GetWayNodes()[0].m_vPosition.z, w.z - 1.5f * R, 0.01f);
     EXPECT_NEAR(pMember->GetWayNodes()[1].m_vPosition.x, w.x, 0.01f);
@@ -138,7 +138,7 @@ TEST_F(GroupMovementTest, AReturningMemberSailsBackByWayNodesAndRejoinsAtItsStat
 
     group.SetGroupMoveDelayTimer(2.0f);
     ShipOf(pMember)->Place(w + float3(10.0f, 0.0f, 0.0f), 0.0f, 0.0f);
-    group.KeepFormation(kStep, 0.0f, false);
+    group.KeepFormation(kGroupStep, 0.0f, false);
     EXPECT_EQ(group.GetMemberState(uint32_t(iMember)), MemberState::InFormation);
     EXPECT_EQ(pMember->GetWayNodes().GetSize(), 0u);
     EXPECT_TRUE(pMember->IsExcludedObstacle(m_pLeader));
@@ -156,20 +156,20 @@ TEST_F(GroupMovementTest, AShipCrossingTheFormationStopsTheLeaderForFourSeconds)
     VesselSpec spec;
     auto* pStranger = AddShip(spec, {-60.0f, 0.0f, 30.0f}, std::numbers::pi_v<float> / 2.0f, 12.0f);
     ASSERT_EQ(group.CheckObstacles(false), 2);
-    group.UpdateMoving(kStep);
+    group.UpdateMoving(kGroupStep);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::Moving);
-    EXPECT_NEAR(group.GetGroupMoveDelayTimer(), 4.0f - kStep, 1e-5f);
+    EXPECT_NEAR(group.GetGroupMoveDelayTimer(), 4.0f - kGroupStep, 1e-5f);
     EXPECT_FLOAT_EQ(group.GetNeededSpeed(), 0.0f);
     // Clear again: the timer runs down, then the leader sails at least at 0.3.
     pStranger->Place({5000.0f, 0.0f, 5000.0f}, 0.0f, 0.0f);
     int nStopped = 1;
     for (int i = 0; i < 30; ++i) {
-        group.UpdateMoving(kStep);
+        group.UpdateMoving(kGroupStep);
         if (group.GetNeededSpeed() > 0.0f)
             break;
         ++nStopped;
     }
-    EXPECT_NEAR(float(nStopped) * kStep, 4.0f, 2.0f * kStep);
+    EXPECT_NEAR(float(nStopped) * kGroupStep, 4.0f, 2.0f * kGroupStep);
     EXPECT_GE(group.GetNeededSpeed(), 0.3f * group.m_fNavalMaximumSpeed - 1e-3f);
 }
 
@@ -180,7 +180,7 @@ TEST_F(GroupMovementTest, ASlowShipInTheWayMakesTheGroupFormUpAgain)
     group.SetGroupMovementState(GroupMovementState::Moving);
     AddShip({}, {0.0f, 0.0f, 60.0f}, 0.0f, 0.0f);
     EXPECT_EQ(group.CheckObstacles(false), 1);
-    group.UpdateMoving(kStep);
+    group.UpdateMoving(kGroupStep);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::FormingUp);
     EXPECT_FLOAT_EQ(MemberAt(0)->GetNeededSpeed(), 0.8f * group.m_fNavalMaximumSpeed);
 }
@@ -200,7 +200,7 @@ TEST_F(GroupMovementTest, AHundredDegreeTurnIsPlannedInFourStepsForEveryMember)
     group.m_vNewFormationDirection = float3(std::sin(a), 0.0f, std::cos(a));
     group.m_eMoveType = NAI::CNavalBaseControl::kMoveTurnOnSpot;
     group.SetGroupMovementState(GroupMovementState::Rotating);
-    group.UpdateRotating(kStep);
+    group.UpdateRotating(kGroupStep);
     for (uint32_t k = 0; k < 4; ++k) {
         const float3 d = group.GetRotationStep(k).m_vDirection;
         EXPECT_NEAR(std::atan2(d.x, d.z), float(k + 1) * a / 4.0f, 1e-4f) << k;
@@ -217,7 +217,7 @@ TEST_F(GroupMovementTest, AHundredDegreeTurnIsPlannedInFourStepsForEveryMember)
     }
     // The turn has ended for the leader but not on the new heading: it holds.
     group.m_eMoveType = NAI::CNavalBaseControl::kMoveNormal;
-    group.UpdateRotating(kStep);
+    group.UpdateRotating(kGroupStep);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::Rotating);
 }
 
@@ -228,12 +228,12 @@ TEST_F(GroupMovementTest, AnUnsetTurnHeadingCountsAsStraightAlongZ)
     EXPECT_FLOAT_EQ(group.GetFormationHeadingError(), 0.0f);
     group.AddWayNode({0.0f, 0.0f, 3000.0f}, {0.0f, 0.0f, 1.0f}, 20.0f, 0.0f);
     group.SetGroupMovementState(GroupMovementState::Rotating);
-    group.UpdateRotating(kStep);
+    group.UpdateRotating(kGroupStep);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::Moving) << "already on heading 0";
 
     m_pLeader->Place({0.0f, 0.0f, 0.0f}, 1.0f, 0.0f);
     group.SetGroupMovementState(GroupMovementState::Rotating);
-    group.UpdateRotating(kStep);
+    group.UpdateRotating(kGroupStep);
     EXPECT_NEAR(group.GetFormationHeadingError(), -1.0f, 1e-5f);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::Rotating);
 }
@@ -255,20 +255,20 @@ TEST_F(GroupMovementTest, TheStatesEnterAndLeaveAsTheRouteAndFormationSay)
     TestGroup& group = LineOf(2);
     group.SetGroupMovementState(GroupMovementState::Holding);
     EXPECT_EQ(MemberAt(0)->GetMoveBehavior(), NAI::CNavalControl::kHold);
-    group.Update(kStep);
+    group.Update(kGroupStep);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::Holding) << "no route";
     group.AddWayNode({0.0f, 0.0f, 3000.0f}, {0.0f, 0.0f, 1.0f}, 20.0f, 0.0f);
-    group.Update(kStep);
+    group.Update(kGroupStep);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::Moving) << "formed, with a route";
     EXPECT_TRUE(MemberAt(0)->IsExcludedObstacle(ShipOf(MemberAt(1))));
     EXPECT_FALSE(group.CanSteerByEngines());
 
     ShipOf(MemberAt(0))->Place({-2000.0f, 0.0f, -2000.0f}, 0.0f, 0.0f);
     group.SetGroupMovementState(GroupMovementState::Holding);
-    group.Update(kStep);
+    group.Update(kGroupStep);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::FormingUp) << "broken, with a route";
     // Forming up orders the straggler to its station ahead.
-    group.Update(kStep);
+    group.Update(kGroupStep);
     ASSERT_EQ(MemberAt(0)->GetWayNodes().GetSize(), 1u);
     EXPECT_EQ(MemberAt(0)->GetMoveBehavior(), NAI::CNavalControl::kRoute);
     EXPECT_FALSE(MemberAt(0)->IsReversEnabled());
@@ -281,7 +281,7 @@ TEST_F(GroupMovementTest, TheStatesEnterAndLeaveAsTheRouteAndFormationSay)
     PlaceOnStations();
     group.ClearWayNodes();
     group.SetGroupMovementState(GroupMovementState::Moving);
-    group.Update(kStep);
+    group.Update(kGroupStep);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::Holding) << "the route is finished";
 }
 
