@@ -80,8 +80,12 @@ TEST_F(GroupSeaTest, ThreeBoatsFormUpSailTurnAndHoldOnTheirStations)
     EXPECT_LT(Length(float3(p.x - goal.x, 0.0f, p.z - goal.z)), 150.0f) << p.x << " " << p.z;
     m_pGroup->UpdateFormationTransform();
     const float s = m_pGroup->GetFormationNavalDistance();
+    // Holding members do not go astern: one that coasted past its station
+    // waits there, within the spacing at which a returning member counts as
+    // back.
     for (uint32_t i = 0; i < m_pGroup->GetNodeCount(); ++i)
-        EXPECT_TRUE(m_pGroup->IsShipAtNode(i, false, 0.5f * s)) << "member at station " << i;
+        EXPECT_TRUE(m_pGroup->IsShipAtNode(i, false, s)) << "member at station " << i;
+    EXPECT_GE(m_pGroup->GetFormationQuality(), 1);
 }
 
 } // namespace
