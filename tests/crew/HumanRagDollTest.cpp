@@ -2,6 +2,8 @@
 // under way: the limp body takes the walk, the boat's speed and its bones'
 // own motion, and falls onto the deck.
 #include "crew/CHumanMesh.h"
+#include "HumanCrewFixture.h"
+#include "crew/HUMAN_MOVER.h"
 
 #include "../naval/SeaSceneFixture.h"
 
@@ -91,6 +93,37 @@ TEST_F(HumanRagDollTest, AWalkerOnABoatUnderWayFallsWithBothSpeedsOntoTheDeck)
     EXPECT_LT(std::fabs(vcOnBoat.z), 12.0f) << "still aboard";
     EXPECT_LT(std::fabs(vcOnBoat.x), 3.0f);
     pMesh->Release();
+}
+
+TEST_F(HumanRagDollTest, APersonOfAVesselCrewFallsWithHisWalkAndTheVesselsSpeed)
+{
+    UseSeaFloor();
+    CNavalObject* pBoat = Spawn<CNavalObject>("Elco", {0.0f, 0.0f, 0.0f});
+    Frames(FramesFor(1.0f));
+    pBoat->GetPhysModel()->GetActor(0)->SetLinearVelocity({0.0f, 0.0f, 10.0f});
+    Frames(1);
+    const float3 vBoat = pBoat->GetVelocity();
+    ASSERT_GT(vBoat.z, 9.0f);
+    TestCrew crew;
+    crew.m_pVessel = pBoat;
+    CHumanObject::SetControllerMaker(CHumanObject::kGroundController, &ProbeController::Make);
+    auto* pHuman = new CHumanObject("HUMANS/officer", &crew);
+    CHumanObject::SetControllerMaker(CHumanObject::kGroundController, nullptr);
+    ASSERT_NE(pHuman->GetGroundController(), nullptr);
+    // Walking at 2 m/s along his facing (+z): no channel runs, so no bone
+    // adds its own motion.
+    pHuman->GetMover()->m_fSpeed = 2.0f;
+    CRagDoll* pDoll = pHuman->ActivateRagDoll();
+    ASSERT_NE(pDoll, nullptr);
+    EXPECT_EQ(pHuman->GetRagDoll(), pDoll);
+    EXPECT_EQ(pDoll->GetOwner(), static_cast<IPhysOwner*>(pHuman)) << "hits on the limp body reach him";
+    ASSERT_GT(pDoll->GetActorCount(), 0u);
+    for (uint32_t a = 0; a < pDoll->GetActorCount(); ++a) {
+        const float3 v = pDoll->GetActor(a)->GetLinearVelocitySDK();
+        EXPECT_NEAR(v.x, vBoat.x, 0.02f) << pDoll->GetActor(a)->GetName().c_str();
+        EXPECT_NEAR(v.z, vBoat.z + 2.0f, 0.02f) << pDoll->GetActor(a)->GetName().c_str();
+    }
+    pHuman->Release();
 }
 
 } // namespace
