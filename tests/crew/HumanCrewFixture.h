@@ -111,6 +111,7 @@ public:
         return nParam + 1;
     }
     int32_t PushScript(const StringA& sName, int32_t nParam) override { return PlayScript(sName, nParam); }
+    void AvoidOthers(CHumanObject* pOther) override { m_avoided.push_back(pOther); }
     void LoadXml(XmlDocument& doc) override
     {
         ++m_nLoads;
@@ -121,6 +122,7 @@ public:
     static inline std::vector<std::string>* s_pLog = nullptr;
     StringA m_sScript;
     int m_nLoads = 0;
+    std::vector<CHumanObject*> m_avoided;
 };
 
 class HumanCrewFixture : public testsupport::Dx9ApiFixture {

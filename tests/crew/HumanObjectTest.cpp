@@ -358,6 +358,17 @@ TEST_F(HumanObjectTest, TheActiveControllerFollowsTheModeAndAnswersScriptsOnlyWh
     EXPECT_EQ(static_cast<crewtest::ProbeController*>(walker.GetGroundController())->m_sScript, "salute");
     walker.SetControlMode(CHumanObject::kAir);
     EXPECT_EQ(walker.PushScript("salute", 4), 0);
+
+    // Stepping aside is for people on deck, both of them shown.
+    walker.SetControlMode(CHumanObject::kGround);
+    auto& avoided = static_cast<crewtest::ProbeController*>(walker.GetGroundController())->m_avoided;
+    walker.AvoidOther(idle);
+    idle.SetHidden(false);
+    walker.AvoidOther(idle);
+    walker.SetHidden(false);
+    walker.AvoidOther(idle);
+    EXPECT_EQ(avoided, (std::vector<CHumanObject*>{&idle}));
+    idle.AvoidOther(walker);
 }
 
 // A station and its duty that tell what was asked of them.
