@@ -251,9 +251,10 @@ void CHumanObject::GetHipsWorldMatrix(float4x3& mxOut) const
 
 bool CHumanObject::GetEyePoint(float3& vcOut) const
 {
-    // The eye point is the head controller's; without one there is none.
+    // The eye point is the head controller's head node: a person without a
+    // head controller has none, and makes no sound.
     (void)vcOut;
-    return m_pHeadController != nullptr && false;
+    return false;
 }
 
 void CHumanObject::PlayCrewSound(const LIST<StringA>& samples)
