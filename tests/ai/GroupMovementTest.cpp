@@ -2,6 +2,7 @@
 // members returning to their stations, the formation turn, the obstacle
 // check and the movement states' transitions.
 #include "GroupFixture.h"
+#include "LandBlock.h"
 
 #include <cmath>
 #include <numbers>
@@ -191,6 +192,23 @@ TEST_F(GroupMovementTest, AnIslandAheadOfAMemberBlocks)
     const float3 p = ShipOf(MemberAt(0))->GetPosition();
     AddListed(WorldObjectRegistry::kIslands, WorldTypeIds::kIsland, p + float3(0.0f, 0.0f, 100.0f), 150.0f);
     EXPECT_EQ(group.CheckObstacles(false), 1);
+}
+
+TEST_F(GroupMovementTest, LandAlongAShipsHeadingBlocksAndAsksForADetour)
+{
+    TestGroup& group = LineOf(2);
+    const float fReach = std::max(2.0f * m_pLeader->stop_distance, group.GetSafeDistance());
+    {
+        // Land beyond the rays' reach ahead of the ships.
+        LandBlock land(*m_pRoot, {0.0f, 0.0f, 300.0f + 2.0f * fReach}, 300.0f);
+        EXPECT_EQ(group.CheckObstacles(false), 0);
+        EXPECT_FALSE(group.IsIslandDetour());
+    }
+    // Land whose island lies too far for the island test, but whose shore
+    // is within the rays' reach ahead of the ships.
+    LandBlock land(*m_pRoot, {0.0f, 0.0f, 300.0f + 0.5f * fReach}, 300.0f);
+    EXPECT_EQ(group.CheckObstacles(false), 1);
+    EXPECT_TRUE(group.IsIslandDetour());
 }
 
 TEST_F(GroupMovementTest, AHundredDegreeTurnIsPlannedInFourStepsForEveryMember)
