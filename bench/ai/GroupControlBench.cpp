@@ -2,6 +2,10 @@
 // every member and the formation's obstacle check) against the same 100
 // members each steered alone by its own control along a route. Record the
 // ratio of the two.
+// Measured (optimised build, loaded machine): 0.14-0.15 ms for the five
+// groups against 0.23-0.27 ms for the 100 ships alone, about 0.6: a group's
+// update (its leader's route, 20 members' station keeping and one obstacle
+// scan of the formation) costs less than steering its members one by one.
 #include "ai/CNavalControl.h"
 #include "ai/CNavalGroupControl.h"
 #include "edax/EdaxArchive.h"
