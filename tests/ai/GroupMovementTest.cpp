@@ -4,6 +4,8 @@
 #include "GroupFixture.h"
 #include "LandBlock.h"
 
+#include "AllocationCounter.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -301,6 +303,33 @@ TEST_F(GroupMovementTest, TheStatesEnterAndLeaveAsTheRouteAndFormationSay)
     group.SetGroupMovementState(GroupMovementState::Moving);
     group.Update(kGroupStep);
     EXPECT_EQ(group.GetGroupMovementState(), GroupMovementState::Holding) << "the route is finished";
+}
+
+TEST_F(GroupMovementTest, AGroupUnderWayAllocatesNothing)
+{
+    TestGroup& group = LineOf(4, 8.0f);
+    group.AddWayNode({0.0f, 0.0f, 30000.0f}, {0.0f, 0.0f, 1.0f}, 20.0f, 0.0f);
+    group.SetGroupMovementState(GroupMovementState::Moving);
+    // A stranger crossing ahead, and a member sailing back by way nodes.
+    AddShip({}, {-60.0f, 0.0f, 60.0f}, std::numbers::pi_v<float> / 2.0f, 12.0f);
+    group.DetachMember(MemberAt(0));
+    group.ReturnMember(MemberAt(0));
+    ShipOf(MemberAt(0))->Place({-600.0f, 0.0f, -300.0f}, 0.0f, 8.0f);
+    const auto step = [&] {
+        group.Update(kGroupStep);
+        for (NAI::CNavalControl* pMember : m_members)
+            pMember->Update(kGroupStep);
+    };
+    for (int i = 0; i < 3; ++i)
+        step();
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 20; ++i)
+        step();
+    const int nAllocations = window.Stop();
+    if (nAllocations != 0)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
+    EXPECT_EQ(group.GetMemberState(uint32_t(group.FindMemberIndex(MemberAt(0)))), MemberState::Returning);
 }
 
 } // namespace
