@@ -124,6 +124,9 @@ public:
     bool IsDiveBomber() const noexcept { return m_bDiveBomber; }
     bool IsCurrentManeuverDiving() const;
     bool IsCarried() const noexcept { return m_bCarried; }
+    // Held on a catapult it is no enemy to look for yet, nor one a flak
+    // shell's fuse arms on.
+    bool IsExcludedFromEnemySearch() const override { return m_bCarried; }
     CAbstractInteractiveObject* GetCarrier() const;
     bool IsAirPortLandingMode() const noexcept { return m_bAirPortLandingMode; }
     void SetAirPortLandingMode(bool bOn) noexcept { m_bAirPortLandingMode = bOn; }

@@ -104,7 +104,9 @@ void CBullet::UpdateProximityFuse()
     if (m_bArmed) {
         if (!pAircraft || Dot(vcToAircraft, m_vcVelocity) < 0.0f)
             Detonate(m_vcPosition, true);
-    } else if (pAircraft && LengthSq(vcToAircraft) < kFuseReach * kFuseReach) {
+    } else if (pAircraft && LengthSq(vcToAircraft) < kFuseReach * kFuseReach &&
+               !pAircraft->IsExcludedFromEnemySearch()) {
+        // An aircraft still held on its catapult does not arm the fuse.
         m_bArmed = true;
     }
 }

@@ -112,6 +112,7 @@ TEST_F(CatapultLaunchTest, TheTransportsCatapultCarriesTheSeaplaneOnItsTipAndLau
     ASSERT_NE(pAirPlane, nullptr);
     ASSERT_TRUE(pCatapult->AttachPlane(pAirPlane));
     EXPECT_TRUE(pAirPlane->IsCarried());
+    EXPECT_TRUE(pAirPlane->IsExcludedFromEnemySearch()) << "no enemy to look for while held";
     EXPECT_EQ(pAirPlane->GetCarrier(), pTransport);
     EXPECT_EQ(pAirPlane->GetParent(), m_pRoot);
     EXPECT_FLOAT_EQ(pCatapult->GetLaunchSpeed(), pAirPlane->GetManualSpeed() * 0.5f);
@@ -132,6 +133,7 @@ TEST_F(CatapultLaunchTest, TheTransportsCatapultCarriesTheSeaplaneOnItsTipAndLau
         Frames(1);
     EXPECT_EQ(pCatapult->GetPlane(), nullptr) << "launched";
     EXPECT_FALSE(pAirPlane->IsCarried());
+    EXPECT_FALSE(pAirPlane->IsExcludedFromEnemySearch());
     EXPECT_EQ(pAirPlane->GetCarrier(), nullptr);
     EXPECT_EQ(pAirPlane->GetFlightState(), FS_CONTROLLED);
     Frames(2);

@@ -247,12 +247,15 @@ TEST_F(BulletTest, AFlakShellBurstsBesideAnEnemyAircraftOrAtItsLifetime)
         int32_t nAircraftSide;
         bool bExplodes;
         float fMinZ, fMaxZ;
+        bool bOnCatapult = false;
     } cases[] = {
         {"passes an enemy", CAmmoTypeManager::kAirBurst, {0.0f, 60.0f, 200.0f}, RELATION_ENEMY, true, 200.0f, 230.0f},
         {"passes a friend", CAmmoTypeManager::kAirBurst, {0.0f, 60.0f, 200.0f}, RELATION_FRIEND, true, 390.0f, 410.0f},
         {"far from the enemy", CAmmoTypeManager::kAirBurst, {0.0f, 60.0f + 45.0f, 200.0f}, RELATION_ENEMY, true,
          390.0f, 410.0f},
         {"plain shell", CAmmoTypeManager::kShell, {0.0f, 60.0f, 200.0f}, RELATION_ENEMY, false, 390.0f, 410.0f},
+        {"passes an enemy on its catapult", CAmmoTypeManager::kAirBurst, {0.0f, 60.0f, 200.0f}, RELATION_ENEMY, true,
+         390.0f, 410.0f, true},
     };
     m_ammo.lifetime = 2.0f;
     m_ammo.explosion = 0.02f;
@@ -261,6 +264,7 @@ TEST_F(BulletTest, AFlakShellBurstsBesideAnEnemyAircraftOrAtItsLifetime)
         auto* pShooter = new Target(*m_pRoot, float3{500.0f, 0.0f, 0.0f}, 1.0f, RELATION_FRIEND);
         // The aircraft flies across the shell's path; its body is elsewhere.
         auto* pAircraft = new Target(*m_pRoot, c.vcAircraft, 1.0f, c.nAircraftSide, WorldTypeIds::kAirPlane);
+        pAircraft->bOnCatapult = c.bOnCatapult;
         pAircraft->pActor->SetGlobalPosition(float3{-900.0f, 0.0f, 0.0f});
         pAircraft->Update(float4x3::Identity());
         const uint32_t nBefore = Explosions();

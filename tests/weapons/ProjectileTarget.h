@@ -38,6 +38,9 @@ public:
         WorldObjectRegistry::Register(m_eList, this);
     }
     ~Target() override { WorldObjectRegistry::Unregister(m_eList, this); }
+    // An aircraft held on a vessel's catapult.
+    bool IsExcludedFromEnemySearch() const override { return bOnCatapult; }
+    bool bOnCatapult = false;
 
     CPhysActor* pActor = nullptr;
     int nHits = 0;
