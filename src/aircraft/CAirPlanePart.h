@@ -5,49 +5,136 @@
 #include "core/Matrix.h"
 #include "world/CAbstractInteractiveObject.h"
 
+#include <sigc++/connection.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CPhysActor;
+class CPhysJoint;
+struct PhysContactInfo;
+struct PhysJointBreakInfo;
+struct ProjectileHitReport;
+
 // A part of an aircraft: the main part is the root of the aircraft's part
-// tree, and the aircraft follows it. The part keeps what its aircraft reads
-// of the tree: the merged state of the tree's last step, whether the tree
-// takes part in the physics, and the kinematic switch it is asked for.
+// tree, and the aircraft follows it. While the aircraft flies under its
+// controller the whole tree is kinematic and follows the controller's pose;
+// once it falls the tree turns dynamic and the parts hang on breakable fixed
+// joints. The physics callbacks run inside the physics step, on a worker
+// with the multicore scheduler: they only raise requests and touch the
+// part's own body; every change of the scene graph is made by Update on
+// the main thread.
 class CAirPlane::CPart : public CAbstractInteractiveObject {
 public:
     static const char TYPEID[];
     using CComponent = CAirPlaneComponent;
 
-    // What a step of the tree reports to its aircraft.
+    // What each part reports about itself and what flows up the tree.
     struct SPartState {
+        int32_t m_bAttached = 1;
+        int32_t m_bAileronsOk = 0;
+        int32_t m_bElevatorsOk = 0;
+        int32_t m_nUnused = 0;
+        int32_t m_bRuddersOk = 0;
+        int32_t m_bEngineRunning = 0;
+        int32_t m_bGunsLoaded = 0;
+        int32_t m_bEngineIdle = 0;
+        int32_t m_bEngineAtMax = 0;
+        int32_t m_nBombsReady = 0;
+        int32_t m_nTorpedoesReady = 0;
+        int32_t m_nBombBaysOpen = 0;
+        int32_t m_nTorpedoBaysOpen = 0;
         // Share of hit points left, 0 to 1.
         float m_fHealth = 1.0f;
-        // False once the part has come off its aircraft.
-        bool m_bAttached = true;
+
+        // Flags are or-ed, counters added, health takes the lower.
+        void Merge(const SPartState& s) noexcept;
+        void ClearCounters() noexcept;
+    };
+
+    // The part's physical description with its derived drag factors.
+    struct SPhysParams {
+        StringA m_sMaterial;
+        float m_fMass = 0.0f;
+        float3 m_vcLinearDragCoeff;
+        float3 m_vcAngularDragCoeff;
+        float3 m_vcAreaOfCut;
+        float m_fBreakForce = 0.0f;
+        float m_fBreakTorque = 0.0f;
+        float m_fBrkConstant = 0.0f;
+        float m_fBrkAngConstant = 0.0f;
+        float m_fBrkCoefficient = 0.0f;
+        float m_fFloodSpeed = 0.0f;
+        float3 m_vcFakeInertiaMoment;
+        float m_fCenterMassZ = 0.0f;
+        float m_fFallingPropulsion = 0.0f;
+
+        // Working values.
+        float3 m_vcLinearDrag;
+        float3 m_vcAngularDrag;
+        float m_fFloodedMass = 0.0f;
+        float m_fTreeMass = 0.0f;
+        float3 m_vcTreeCenter;
+        float3 m_vcTreeInertia;
+
+        void DeriveDragFactors() noexcept;
     };
 
     CPart();
+    ~CPart() override;
 
-    // The tree is posed in game coordinates, not under its aircraft.
+    // The tree is posed in game coordinates, not under its aircraft; a loose
+    // part 50 m under water, or one that struck a ship or land, is done.
     bool Update(const float4x3& mParentWorld) override;
+    void Release() override;
 
-    // Joins the aircraft that holds the tree.
-    virtual void BindToAircraft(CAirPlane& airPlane) { m_pAirPlane = &airPlane; }
-    virtual void ActivateTree() { m_bTreeActive = true; }
-    virtual void DeactivateTree() { m_bTreeActive = false; }
-    // Places the tree at a world pose (game coordinates).
+    // Joins the aircraft that holds the tree: the part and its children
+    // take the aircraft, the air group and their five physics callbacks.
+    virtual void BindToAircraft(CAirPlane& airPlane);
+    virtual void ActivateTree();
+    virtual void DeactivateTree();
+    // Places the tree at a world pose (game coordinates): each part at its
+    // mount matrix under its parent, each body put there.
     virtual void SetTreePose(const float4x3& mx);
+    void SetTreeLinearVelocity(const float3& v);
+    void SetTreeAngularVelocity(const float3& w);
+    void SetTreeForwardVelocity(float fSpeed);
     // The velocity of the part's body, when it has one.
-    virtual bool GetActorVelocity(float3& vcOut) const
-    {
-        (void)vcOut;
-        return false;
-    }
+    virtual bool GetActorVelocity(float3& vcOut) const;
     // Appends every component of the tree.
     virtual void CollectComponents(ARRAY<CComponent*>& out) const { (void)out; }
+    // Every part below this one: the direct children, then what each
+    // child collects, from the last child on.
+    void CollectParts(ARRAY<CPart*>& out) const;
     // The part and every part under it take the side.
     void SetRelation(int32_t nRelation) override;
+    // Mean health of the direct child parts; 0 without any.
+    float GetDamage() const override;
+    void TakeDamage(float fAmount, const float3& vcPoint) override;
+
+    // Kinematic under the controller, or dynamic on joints.
+    void SetKinematic(bool bKinematic);
+    void CreateJoints();
+    void ComputeMassProperties();
+    void BroadcastMass(float fMass, const float3& vcCenter);
+    virtual void AttachPart(CPart* pChild, const StringA& sLocator);
+    virtual void DetachPart(CPart* pChild);
+    // The part leaves its parent: above 10 m it comes loose with a kick;
+    // lower, its parent stays with it and both sink.
+    virtual void BreakOff();
+    void Separate();
+
+    // Physics callbacks (physics step, worker thread).
+    void OnPhysicsStep(CPhysActor* pActor, float fStep);
+    void OnJointBroken(const PhysJointBreakInfo& info);
+    void OnContact(const PhysContactInfo& info);
+    void OnObjectEvent(const ProjectileHitReport& report);
 
     bool IsTreeActive() const noexcept { return m_bTreeActive; }
     bool IsKinematic() const noexcept { return m_bKinematic; }
     // Asks for a switch to kinematic or dynamic, made at the part's next
-    // physics step.
+    // update.
     void RequestKinematic(bool bKinematic) noexcept
     {
         m_bSwitchRequested = true;
@@ -56,17 +143,67 @@ public:
     bool IsSwitchRequested() const noexcept { return m_bSwitchRequested; }
     bool IsKinematicRequested() const noexcept { return m_bRequestKinematic; }
     const SPartState& GetAccumulatedState() const noexcept { return m_accumulated; }
+    SPartState& OwnState() noexcept { return m_own; }
     // Sunk parts are removed by their tree.
     void MarkSunk() noexcept { m_bSunk = true; }
     bool IsSunk() const noexcept { return m_bSunk; }
     CAirPlane* GetAirPlane() const noexcept { return m_pAirPlane; }
+    CPart* GetParentPart() const;
+    CPhysActor* GetActor() const;
+    CPhysJoint* GetJoint() const noexcept { return m_pJoint.get(); }
+    SPhysParams& PhysParams() noexcept { return m_PhysParams; }
+    const ARRAY<CPart*>& GetChildParts() const noexcept { return m_vecPeople; }
+    float4x3& MountMatrix() noexcept { return m_mxMount; }
+    bool IsBreakOffRequested() const noexcept { return m_bJointBrokenRequest; }
+    bool IsBroken() const noexcept { return m_bBroken; }
+    bool IsDestroyed() const noexcept { return m_bDestroyed; }
+    bool IsSuspended() const noexcept { return m_bSuspended; }
+    void SetOnWater(bool bOn) noexcept { m_bOnWater = bOn; }
+    float GetLowestHeight() const noexcept { return m_fLowestHeight; }
 
 protected:
+    void ConnectActor(CPhysActor& actor);
+    void DisconnectActor();
+    // Main thread: what the physics step raised.
+    void ServeRequests();
+    void ServeChildRequests();
+    void UpdateFlooding(float fStep);
+    void UpdateLowestHeight();
+    void ApplyDrag(CPhysActor& actor);
+    bool IsOwnedByAircraft(const CAbstract3DObject* pObject) const;
+    int32_t HitMode() const;
+    void OnExplosionContact(const PhysContactInfo& info);
+    void StrikeShipOrLand();
+    // Height in game coordinates.
+    float Height() const noexcept { return m_mxLocal.Row(3).y; }
+
     CAirPlane* m_pAirPlane = nullptr;
+    SPlaneControls* m_pControls = nullptr;
+    ARRAY<CPart*> m_vecPeople;
+    StringA m_sJointLocator;
+    SPhysParams m_PhysParams;
+    float m_fDestructionExplosionMass = 0.0f;
+    float4x3 m_mxMount = float4x3::Identity();
+    std::unique_ptr<CPhysJoint> m_pJoint;
+    std::array<sigc::connection, 4> m_connections;
+    SPartState m_own;
     SPartState m_accumulated;
+    float3 m_vcVelocity;
+    float3 m_vcAngularVelocity;
+    float3 m_vcBuoyancyBox;
+    float4x3 m_mxSinking = float4x3::Identity();
+    float m_fLowestHeight = 999.0f;
     bool m_bTreeActive = true;
     bool m_bKinematic = true;
     bool m_bSwitchRequested = false;
     bool m_bRequestKinematic = true;
+    bool m_bJointBrokenRequest = false;
     bool m_bSunk = false;
+    bool m_bDestroyed = false;
+    bool m_bChildBrokeOff = false;
+    bool m_bOnWater = false;
+    bool m_bBroken = false;
+    bool m_bSuspended = false;
+    // Raised in the physics step, served by the next update.
+    bool m_bFallRequest = false;
 };

@@ -19,8 +19,8 @@ namespace airtest {
 // A main part whose merged state and components the test sets.
 class StandInPart : public CAirPlane::CPart {
 public:
-    void SetHealth(float fHealth) { m_accumulated.m_fHealth = fHealth; }
-    void SetAttached(bool bAttached) { m_accumulated.m_bAttached = bAttached; }
+    void SetHealth(float fHealth) { m_own.m_fHealth = fHealth; }
+    void SetAttached(bool bAttached) { m_own.m_bAttached = bAttached; }
     void CollectComponents(ARRAY<CComponent*>& out) const override
     {
         for (CComponent* p : components)

@@ -1,0 +1,302 @@
+#include "aircraft/CAirPlanePart.h"
+
+#include "config/FrameValues.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysContactInfo.h"
+#include "physics/PhysJoint.h"
+#include "physics/PhysicsAPI.h"
+#include "physics/ProjectileHitReport.h"
+#include "platform/os/Random.h"
+#include "platform/rigid/Callbacks.h"
+#include "world/HitSources.h"
+
+#include <cmath>
+
+namespace {
+
+// Below this a loose part takes in water; this far under water it is gone.
+constexpr float kFloodHeight = 5.0f;
+constexpr float kSunkHeight = -50.0f;
+// A part breaking off higher than this comes loose; lower, it drags its
+// parent down with it.
+constexpr float kLooseHeight = 10.0f;
+// Hit modes of the control record.
+constexpr int32_t kHitModeGod = 1;
+constexpr int32_t kHitModePlayer = 2;
+
+float Uniform(float fHalfRange)
+{
+    const float r = static_cast<float>(os::Random::Next()) / 32767.0f;
+    return (2.0f * r - 1.0f) * fHalfRange;
+}
+
+float3 RandomKick(float fHalfRange)
+{
+    return {Uniform(fHalfRange), Uniform(fHalfRange), Uniform(fHalfRange)};
+}
+
+float3 MeanContactPoint(const PhysContactInfo& info)
+{
+    const rigid::ContactPair* pPair = info.pStream;
+    if (!pPair || pPair->pointCount == 0 || !pPair->points)
+        return {};
+    float3 vcSum{};
+    for (uint32_t i = 0; i < pPair->pointCount; ++i) {
+        const rigid::Vec3& p = pPair->points[i].position;
+        vcSum = vcSum + float3{p.x, p.y, p.z};
+    }
+    return vcSum * (1.0f / static_cast<float>(pPair->pointCount));
+}
+
+// -|v| v per axis, scaled by the factors.
+float3 QuadraticDrag(const float3& v, const float3& k)
+{
+    const float fLength = std::sqrt(LengthSq(v));
+    if (fLength <= 0.0f)
+        return {};
+    return float3{-v.x * k.x, -v.y * k.y, -v.z * k.z} * fLength;
+}
+
+} // namespace
+
+int32_t CAirPlane::CPart::HitMode() const
+{
+    return m_pControls ? m_pControls->m_eHitMode : 0;
+}
+
+bool CAirPlane::CPart::IsOwnedByAircraft(const CAbstract3DObject* pObject) const
+{
+    return pObject == static_cast<const CAbstract3DObject*>(m_pAirPlane);
+}
+
+void CAirPlane::CPart::TakeDamage(float fAmount, const float3& vcPoint)
+{
+    CAbstractInteractiveObject::TakeDamage(fAmount, vcPoint);
+    if (m_fHP <= 0.0001f) {
+        m_fHP = 0.0f;
+        m_bJointBrokenRequest = true;
+    }
+}
+
+void CAirPlane::CPart::OnJointBroken(const PhysJointBreakInfo& info)
+{
+    // Both ends hear of a broken joint; only the part that hung on it
+    // comes off, the upper end keeps its own joint.
+    const CPart* pParent = GetParentPart();
+    if (!pParent || !m_pJoint || info.pOther != pParent->GetActor())
+        return;
+    m_bJointBrokenRequest = true;
+}
+
+void CAirPlane::CPart::OnContact(const PhysContactInfo& info)
+{
+    if (m_pAirPlane && m_pControls && m_pControls->m_eFlightState == FS_CONTROLLED)
+        TakeDamage(std::sqrt(LengthSq(info.vSumNormalForce)) * CurrentFrame().fStep, {});
+    if (!info.pOther)
+        return;
+    switch (info.pOther->GetCollisionGroup()) {
+    case PhysicsAPI::GROUP_NAVAL:
+    case PhysicsAPI::GROUP_LAND:
+        StrikeShipOrLand();
+        break;
+    case PhysicsAPI::GROUP_AIR:
+        if (m_pAirPlane && m_pControls && HitMode() != kHitModeGod)
+            m_bFallRequest = true;
+        break;
+    case PhysicsAPI::GROUP_EXPLOSION:
+        OnExplosionContact(info);
+        break;
+    default:
+        break;
+    }
+}
+
+void CAirPlane::CPart::StrikeShipOrLand()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+}
+
+void CAirPlane::CPart::OnExplosionContact(const PhysContactInfo& info)
+{
+    auto* pExplosion = dynamic_cast<IExplosionHit*>(info.pOther->GetOwner());
+    if (!pExplosion)
+        return;
+    if (IsOwnedByAircraft(pExplosion->GetAttacker()) || pExplosion->WasObjectHit(this))
+        return;
+    const int32_t nMode = HitMode();
+    if (nMode == kHitModeGod || (nMode == kHitModePlayer && !pExplosion->IsPlayerShot()))
+        return;
+    OnExplosion(pExplosion, MeanContactPoint(info));
+    pExplosion->AddHitObject(this);
+}
+
+void CAirPlane::CPart::OnObjectEvent(const ProjectileHitReport& report)
+{
+    if (report.dwKind != ProjectileHitReport::kBullet)
+        return;
+    auto* pShell = dynamic_cast<IShellHit*>(report.pProjectile);
+    if (!pShell || IsOwnedByAircraft(pShell->GetOwner()) || HitMode() == kHitModeGod)
+        return;
+    OnCollision(pShell, report.vcPoint);
+    const StringA& sMaterial = m_PhysParams.m_sMaterial;
+    pShell->PlayImpactEffects(report.vcPoint, sMaterial.IsEmpty() ? StringA("Metal") : sMaterial,
+                              report.vcNormal * -1.0f);
+}
+
+void CAirPlane::CPart::OnPhysicsStep(CPhysActor* pActor, float fStep)
+{
+    (void)fStep;
+    if (!pActor || m_pAirPlane)
+        return;
+    // A loose or falling part flies on its own body.
+    const SPhysParams& p = m_PhysParams;
+    if (pActor->IsKinematic())
+        return;
+    if (p.m_fCenterMassZ != 0.0f) {
+        float3 c = pActor->GetCMassLocalPosition();
+        c.z = p.m_fCenterMassZ;
+        pActor->SetCMassOffsetLocalPosition(c);
+    }
+    if (!m_bChildBrokeOff && !m_bOnWater && p.m_fFallingPropulsion != 0.0f)
+        pActor->AddLocalForce({0.0f, 0.0f, p.m_fFallingPropulsion});
+    m_vcVelocity = pActor->GetLinearVelocity();
+    m_vcAngularVelocity = pActor->GetAngularVelocity();
+    ApplyDrag(*pActor);
+}
+
+void CAirPlane::CPart::ApplyDrag(CPhysActor& actor)
+{
+    const float4x3 mxPose = actor.GetGlobalPose();
+    const float3x3 mxAxes = mxPose.Rotation();
+    // Velocities in the part's axes: the rows are the axes.
+    const auto toLocal = [&](const float3& v) {
+        return float3{Dot(v, mxAxes.Row(0)), Dot(v, mxAxes.Row(1)), Dot(v, mxAxes.Row(2))};
+    };
+    const float3 vcLinear = QuadraticDrag(toLocal(actor.GetLinearVelocity()), m_PhysParams.m_vcLinearDrag);
+    const float3 vcAngular = QuadraticDrag(toLocal(actor.GetAngularVelocity()), m_PhysParams.m_vcAngularDrag);
+    if (LengthSq(vcLinear) > 0.0f)
+        actor.AddForceAtPos(TransformDirection(vcLinear, mxPose), TransformPoint(m_PhysParams.m_vcTreeCenter, mxPose));
+    if (LengthSq(vcAngular) > 0.0f)
+        actor.AddLocalTorque(vcAngular);
+}
+
+void CAirPlane::CPart::ServeRequests()
+{
+    if (m_bFallRequest) {
+        m_bFallRequest = false;
+        if (m_pAirPlane)
+            m_pAirPlane->SetFlightStateFalling();
+    }
+    if (m_bJointBrokenRequest)
+        BreakOff();
+    if (m_bSwitchRequested)
+        SetKinematic(m_bRequestKinematic);
+}
+
+void CAirPlane::CPart::ServeChildRequests()
+{
+    // A child may leave the list while its requests are served.
+    for (uint32_t i = m_vecPeople.GetSize(); i-- > 0;)
+        if (i < m_vecPeople.GetSize())
+            m_vecPeople[i]->ServeRequests();
+}
+
+void CAirPlane::CPart::BreakOff()
+{
+    if (m_bOnWater && m_bBroken)
+        return;
+    SetKinematic(false);
+    m_bBroken = true;
+    m_mxSinking = GetLocalMatrix();
+    Separate();
+    m_bJointBrokenRequest = false;
+    if (CPart* pParent = GetParentPart()) {
+        pParent->Separate();
+        if (Height() > kLooseHeight) {
+            pParent->DetachPart(this);
+            if (CPhysActor* pActor = GetActor()) {
+                const SPhysParams& p = m_PhysParams;
+                pActor->SetLinearVelocity(m_vcVelocity + RandomKick(p.m_fBrkConstant * p.m_fBrkCoefficient));
+                pActor->SetAngularVelocity(m_vcAngularVelocity +
+                                           RandomKick(p.m_fBrkAngConstant * p.m_fBrkCoefficient));
+            }
+            ComputeMassProperties();
+            BroadcastMass(m_PhysParams.m_fTreeMass, m_PhysParams.m_vcTreeCenter);
+        } else {
+            pParent->m_bBroken = true;
+            pParent->m_mxSinking = pParent->GetLocalMatrix();
+        }
+    }
+    m_pControls = nullptr;
+}
+
+void CAirPlane::CPart::Separate()
+{
+    m_own.m_bAttached = 0;
+    m_pAirPlane = nullptr;
+    for (CPart* pChild : m_vecPeople) {
+        pChild->m_pAirPlane = nullptr;
+        pChild->m_pControls = nullptr;
+    }
+}
+
+void CAirPlane::CPart::UpdateFlooding(float fStep)
+{
+    CPhysActor* pActor = GetActor();
+    if (m_own.m_bAttached || !pActor || !pActor->GetBuoyancyMesh() || Height() >= kFloodHeight)
+        return;
+    m_PhysParams.m_fFloodedMass += m_PhysParams.m_fFloodSpeed * fStep;
+    const float3& b = m_vcBuoyancyBox;
+    pActor->SetMass(m_PhysParams.m_fFloodedMass + 700.0f * b.x * b.y * b.z, false);
+}
+
+void CAirPlane::CPart::UpdateLowestHeight()
+{
+    if (m_pAirPlane)
+        return;
+    const float fHeight = Height();
+    if (fHeight > m_fLowestHeight && m_fLowestHeight > 1.0f && m_fLowestHeight < 50.0f) {
+        if (CPhysActor* pActor = GetActor())
+            pActor->SetCollision(false);
+    } else {
+        m_fLowestHeight = fHeight;
+    }
+}
+
+bool CAirPlane::CPart::Update(const float4x3& mParentWorld)
+{
+    (void)mParentWorld;
+    // Requests are served by the parent part, ahead of its children's
+    // updates: a part that comes loose leaves the list it is updated from.
+    if (!GetParentPart())
+        ServeRequests();
+    ServeChildRequests();
+    if (CPhysActor* pActor = GetActor(); pActor && !m_bSuspended)
+        SetLocalMatrix(pActor->GetGlobalPose());
+    UpdateFlooding(CurrentFrame().fStep);
+    UpdateLowestHeight();
+    if (CPart* pParent = GetParentPart()) {
+        m_pControls = pParent->m_pControls;
+        pParent->m_accumulated.Merge(m_accumulated);
+    }
+    // Gathered afresh each update: what the children report, then our own.
+    m_accumulated = SPartState{};
+    float4x3 mOrigin = float4x3::Identity();
+    mOrigin.SetTranslation(-CurrentFrame().vcOrigin);
+    if (!CAbstractInteractiveObject::Update(mOrigin))
+        return false;
+    m_accumulated.Merge(m_own);
+    m_own.ClearCounters();
+    if (Height() < kSunkHeight)
+        m_bDestroyed = true;
+    if (!m_bDestroyed)
+        return true;
+    if (GetParent() == static_cast<CAbstract3DObject*>(m_pAirPlane) && m_pAirPlane) {
+        m_pAirPlane = nullptr;
+        m_bSunk = true;
+        return true;
+    }
+    return GetParentPart() != nullptr;
+}
