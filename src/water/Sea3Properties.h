@@ -9,5 +9,10 @@ public:
     float4 fShiness{0.5f, 0.5f, 0.5f, 500.0f};
     float fShiness_Global = 0.15f;
 
+    // Floats of the constant block the sea's effects read.
+    static constexpr uint32_t kConstantCount = 39;
+
     void Transfer(EdaxArchive& ar) override;
+    // The look block from the foam distance on, then the shine: kConstantCount floats.
+    void PackConstants(float* pOut) const;
 };

@@ -214,6 +214,8 @@ float NearDistance(const ICamera& camera)
 
 } // namespace seaprojector
 
+float CameraNearDistance(const ICamera& camera) { return seaprojector::NearDistance(camera); }
+
 void WidenSeaNearEdge(float h) { seaprojector::WidenNearEdge(SeaProjector(), h); }
 
 bool UpdateSeaProjector(const ICamera& camera, float h, float fMinAspect)

@@ -43,6 +43,8 @@ constexpr uint32_t kMaxSlabPoints = 36;
 bool UpdateSeaProjector(const ICamera& camera, float h, float fMinAspect);
 
 void ComputeSeaRotation(float fx, float fz);
+// The near distance of the camera's perspective projection; 0 without one.
+float CameraNearDistance(const ICamera& camera);
 // Appends the crossings of the view box's twelve edges with the plane
 // y = -level, keeping (x, z); never beyond kMaxSlabPoints.
 void CollectSlabPoints(const float4x4& mxInverseViewProjection, float level, float2* pPoints, uint32_t& count);

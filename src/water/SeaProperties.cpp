@@ -27,11 +27,11 @@ void SeaProperties::NormalizeDetailBumpSequence()
     sDetailBumpSequence.ReplaceChar('\\', '/');
     if (sDetailBumpSequence.Find(StringA("%d")) >= 0)
         return;
-    // A bare file name has no folder: the frames lie beside it.
+    // A bare name is taken as the folder of the frames.
     const std::string_view text(sDetailBumpSequence.c_str(), sDetailBumpSequence.GetLength());
     const size_t nSlash = text.rfind('/');
     if (nSlash == std::string_view::npos)
-        sDetailBumpSequence = "%02d.dds";
+        sDetailBumpSequence = sDetailBumpSequence + "/%02d.dds";
     else
         sDetailBumpSequence = sDetailBumpSequence.Left(static_cast<uint32_t>(nSlash)) + "/%02d.dds";
 }

@@ -31,6 +31,7 @@ public:
     // length after every transfer and edit (a zero vector stays zero).
     void NormalizeWaveDir();
     // Before the detail frames load: backslashes become "/", and a pattern
-    // without "%d" becomes its folder followed by "/%02d.dds".
+    // without "%d" becomes its folder followed by "/%02d.dds" (a name
+    // without a folder is taken as the folder).
     void NormalizeDetailBumpSequence();
 };

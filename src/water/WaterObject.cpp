@@ -16,6 +16,7 @@
 #include "physics/PhysicsAPI.h"
 #include "render/CAPID3D.h"
 #include "water/DropHeightMap.h"
+#include "water/Sea3Object.h"
 #include "water/Water1.h"
 #include "water/WaterTrackPresetManager.h"
 #include "water/WaveProfileMap.h"
@@ -68,7 +69,7 @@ const char CWaterObject::TYPEID[] = "CWaterObject::TYPEID";
 
 CWaterObject::CWaterObject()
     : m_dwProcessorCount(uint32_t(std::max(GetProcessorCount(), 1))), m_pWater1(std::make_unique<CWater1>(*this)),
-      m_mainThread(std::this_thread::get_id())
+      m_pWater3(std::make_unique<CSea3Object>(this)), m_mainThread(std::this_thread::get_id())
 {
     m_pTypeId = TYPEID;
 }

@@ -35,4 +35,9 @@ inline gpu::Image NewImage(uint32_t width, uint32_t height)
 // and SEA/FOAM/foam_race01.dds, foam_race02.dds.
 bool WriteWakeTextures(const std::filesystem::path& gamedata);
 
+// The projected-grid sea's textures under the environments folder:
+// SEA/WindMap.dds, SEA/FloorMap.dds, SEA/FOAM/default.dds and the detail
+// ripples SEA/NORMALMAPS/Default/00..15.dds.
+bool WriteSea3Textures(const std::filesystem::path& environments);
+
 } // namespace seamaps

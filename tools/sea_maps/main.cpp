@@ -269,6 +269,7 @@ int main(int argc, char** argv)
     // The wakes' textures lie beside the environments folder: vessels name
     // them from anywhere in the game data.
     ok = ok && seamaps::WriteWakeTextures(root.parent_path());
+    ok = ok && seamaps::WriteSea3Textures(root);
     if (!ok)
         std::fprintf(stderr, "sea_maps: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -1,0 +1,140 @@
+// The mode-3 sea's reach above the calm level near the camera, and the
+// surface pass of the frame's sea patches.
+#include "water/Sea3Object.h"
+
+#include "config/FrameValues.h"
+#include "config/ICamera.h"
+#include "render/CAPID3D.h"
+#include "water/HeightDesigner.h"
+#include "water/HeightSnapshot.h"
+#include "water/Sea3Helper.h"
+#include "water/SeaGridValues.h"
+#include "water/SeaProjector.h"
+#include "water/WaterObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace sea3objectdraw {
+
+constexpr uint32_t kTriangleList = 4;
+constexpr uint32_t kBeginFlags = 6;
+
+// Whether point n lies within the width of a trail segment's line, in the
+// stretch from one length before the segment to one after it.
+bool NearSegment(const float2& n, const float2& p, const float2& q, float fWidth)
+{
+    const float2 d = q - p;
+    const float len2 = d.x * d.x + d.y * d.y;
+    if (len2 < 1e-6f)
+        return false;
+    const float2 np = n - p;
+    const float t = (np.x * d.x + np.y * d.y) / len2;
+    if (t < -1.0f || t > 2.0f)
+        return false;
+    const float cross = np.x * d.y - np.y * d.x;
+    return std::fabs(cross) / std::sqrt(len2) < fWidth;
+}
+
+} // namespace sea3objectdraw
+
+void CSea3Object::GetUpperSeaLevel(const ICamera& camera, float& level) const
+{
+    level += 2.0f;
+    const float3 eye = camera.GetEyePosition();
+    const float3 look = Normalize(camera.GetLookVector());
+    const float nearDist = CameraNearDistance(camera);
+    const float2 n(eye.x + look.x * nearDist, eye.z + look.z * nearDist);
+    const CWaterObject* pWater = GetWater();
+    if (!pWater)
+        return;
+    for (const WAVE_TRAIL& trail : pWater->m_lstWaveTrails) {
+        const WAVE_TRAIL::POINT* pPrev = nullptr;
+        for (const WAVE_TRAIL::POINT& point : trail.lstPoints) {
+            if (pPrev && sea3objectdraw::NearSegment(n, pPrev->vcPos, point.vcPos, trail.fWidth)) {
+                level += trail.fHeightAmplitude;
+                break;
+            }
+            pPrev = &point;
+        }
+    }
+    HeightSnapshot snapshot;
+    pWater->MakeHeightSnapshot(snapshot, CurrentFrame().fGameTime);
+    ARRAY<float4> circles;
+    circles.Add(float4(n.x, 0.0f, n.y, m_Properties.look.fHeightFadeDist.y));
+    pWater->CollectWaveSourcesNear(snapshot, circles);
+    for (const WaveSource& source : snapshot.aWaveSources) {
+        const float dx = source.x - n.x, dz = source.z - n.y;
+        if (dx * dx + dz * dz <= source.fRadius * source.fRadius)
+            level += source.fAmplitude;
+    }
+}
+
+void CSea3Object::DrawSurfacePatches()
+{
+    std::vector<SEA_PATCH*> order;
+    for (const std::unique_ptr<SEA_PATCH>& pPatch : m_pHelper->GetPatches()) {
+        SEA_PATCH* p = pPatch.get();
+        SEA_PATCH_PASS& pass = p->passes[2];
+        if ((p->dwFlags & SEA_PATCH::kSurfacePass) && p->nTriangles != 0 && pass.pMaterial) {
+            p->fSortKey = pass.pMaterial->m_fRenderPriority;
+            order.push_back(p);
+        }
+    }
+    if (order.empty())
+        return;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const SEA_PATCH* a, const SEA_PATCH* b) { return a->fSortKey < b->fSortKey; });
+    const SeaGridValues& grid = SeaGrid();
+    const SEA_PROJECTOR& proj = SeaProjector();
+    HeightDesigner* pDesigner = m_pHelper->GetDesigner();
+    g_pAPI3D->SetIndexBuffer(m_pHelper->GetPatchIB());
+    bool bGridBound = false;
+    RefPtr<API3DEffect> pInUse;
+    for (SEA_PATCH* p : order) {
+        SEA_PATCH_PASS& pass = p->passes[2];
+        RefPtr<API3DEffect> pEffect = pass.pMaterial->GetEffect(0);
+        if (!pEffect)
+            continue;
+        if (pEffect != pInUse) {
+            if (pInUse) {
+                pInUse->EndPass();
+                pInUse->End();
+            }
+            pInUse = pEffect;
+            uint32_t nPasses = 0;
+            g_pAPI3D->SetVertexDeclaration(pInUse->m_pDecl);
+            pInUse->Begin(&nPasses, sea3objectdraw::kBeginFlags);
+            pInUse->BeginPass(0);
+            if (pDesigner)
+                pDesigner->BindHeightTexture(*pInUse);
+            SetCommonValues(*pInUse);
+            pInUse->SetValueBySemantic("SS_HORIZON_PROJ_MX", &proj.vcHorizonProj, 4);
+            pInUse->SetValueBySemantic("SS_PROJ_MX", &proj.mxProj, 9);
+            // The argument words stay zero for every pass that builds
+            // surface patches: no lights reach them.
+            pInUse->ApplySemanticValues(SemanticValues());
+        }
+        const bool bWhole = p->nTriangles == grid.nGridTriangles;
+        if (bWhole)
+            p->dwFirstIndex = 0;
+        if (bWhole != bGridBound) {
+            g_pAPI3D->SetIndexBuffer(bWhole ? m_pHelper->GetGridIB() : m_pHelper->GetPatchIB());
+            bGridBound = bWhole;
+        }
+        pInUse->SetTextureList(pass.aTextures);
+        if (pass.pValues)
+            for (uint32_t i = 0; i < pass.pValues->GetSize(); ++i) {
+                const NamedFloatArray& v = (*pass.pValues)[i];
+                pInUse->SetValueBySemantic(v.m_sName.c_str(), v.m_Values.GetData(), v.m_Values.GetSize());
+            }
+        pInUse->CommitChanges();
+        g_pAPI3D->DrawIndexedPrimitive(sea3objectdraw::kTriangleList, 0, 0, m_nVertices, p->dwFirstIndex,
+                                       p->nTriangles);
+    }
+    if (pInUse) {
+        pInUse->EndPass();
+        pInUse->End();
+    }
+}

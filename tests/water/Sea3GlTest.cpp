@@ -1,0 +1,220 @@
+// The mode-3 sea on the real drawing path (the Direct3D 9 back end over
+// OpenGL under Xvfb): the shipped sea description and effects, a camera's
+// render list drawn as a camera draws it, and the pixels read back.
+#include "config/FrameValues.h"
+#include "core/XmlDocument.h"
+#include "render/CAPID3D.h"
+#include "view/RenderListDraw.h"
+#include "view/ViewMatrix.h"
+#include "view/TargetParams.h"
+#include "water/HeightDesigner_SM30.h"
+#include "water/Sea3Helper.h"
+#include "water/Sea3Object.h"
+#include "water/SeaGridValues.h"
+#include "world/RenderList.h"
+
+#include "../core/LogCapture.h"
+#include "Water1GlFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using watertest::TestCamera;
+
+class ListCamera : public TestCamera {
+public:
+    using TestCamera::TestCamera;
+    RenderList* GetRenderList() override { return &list; }
+    bool GetInverseViewProjection(float4x4& out) const override
+    {
+        float4x4 viewProj;
+        GetViewProjection(viewProj);
+        out = InverseCofactor(viewProj);
+        return true;
+    }
+    RenderList list;
+};
+
+class Sea3Gl : public watertest::Water1GlFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Water1GlFixture::SetUp());
+        m_pSettings->water_quality = 0;
+        CWaterObject::SetCurrent(m_pWater.get());
+    }
+    void TearDown() override
+    {
+        CurrentFrame().pCamera = nullptr;
+        CWaterObject::SetCurrent(nullptr);
+        Water1GlFixture::TearDown();
+    }
+
+    // The dx9c sea of the shipped ocean, started in mode 3.
+    CSea3Object& StartShippedSea()
+    {
+        const std::filesystem::path ocean = m_dir.path() / "prog" / "gamedata" / "ENVIRONMENTS" / "Ocean.xml";
+        XmlDocument doc(StringA(ocean.string().c_str()), false);
+        EXPECT_TRUE(doc.EnterChild("dx9c"));
+        EXPECT_TRUE(doc.EnterChild("sea"));
+        m_pWater->LoadXml(doc);
+        m_pWater->m_dwWaterMode = 3;
+        EXPECT_TRUE(m_pWater->Init());
+        return *static_cast<CSea3Object*>(m_pWater->GetSurface(3));
+    }
+
+    // One camera pass at time t into a 64 x 64 target cleared to magenta,
+    // drawn as the camera draws its list; the pixels come back as BGRA.
+    std::vector<uint8_t> DrawFrame(ListCamera& camera, float t)
+    {
+        CurrentFrame().fGameTime = t;
+        CurrentFrame().pCamera = &camera;
+        camera.list.Reset();
+        m_pWater->Update();
+        m_pWater->AddToRenderCycle(camera);
+        camera.list.Sort();
+        float4x4 viewProj;
+        camera.GetViewProjection(viewProj);
+        const float3 eye = camera.GetEyePosition();
+        for (uint32_t i = 0; i < camera.list.GetBucketCount(); ++i)
+            if (API3DEffect* pEffect = camera.list.GetBucket(i).m_pEffect) {
+                pEffect->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
+                pEffect->SetValueByName("vcCamPos", &eye, 3);
+            }
+        if (!m_pTarget) {
+            RefPtr<API3DBaseTexture> pColour;
+            m_pApi->CreateTextureDesc(pColour, MakeTargetParams(64, 64, 21));
+            m_pTarget = std::make_unique<RenderTargetSet>(pColour, true, -1);
+        }
+        m_pApi->SetRenderTarget(*m_pTarget, true);
+        const float4 magenta(1.0f, 0.0f, 1.0f, 1.0f);
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &magenta, 1.0f, 0, 0, nullptr);
+        DrawRenderList(camera.list, camera);
+        std::vector<uint8_t> pixels;
+        uint32_t w = 0, h = 0;
+        EXPECT_TRUE(m_device->ReadRenderTarget(pixels, w, h));
+        EXPECT_EQ(w, 64u);
+        EXPECT_EQ(h, 64u);
+        return pixels;
+    }
+
+    static bool IsClear(const std::vector<uint8_t>& pixels, uint32_t x, uint32_t y)
+    {
+        const uint8_t* p = &pixels[(size_t(y) * 64 + x) * 4];
+        return p[0] == 255 && p[1] == 0 && p[2] == 255;
+    }
+
+    std::unique_ptr<RenderTargetSet> m_pTarget;
+};
+
+// The shipped sea starts in mode 3 with everything its draw needs.
+TEST_F(Sea3Gl, ShippedSeaStartsInModeThree)
+{
+    testsupport::LogCapture log;
+    CSea3Object& sea = StartShippedSea();
+    EXPECT_EQ(m_pWater->m_dwWaterMode, 3u);
+    EXPECT_FALSE(log.Contains("water3 failed"));
+    EXPECT_EQ(SeaGrid().pCurrentSea3, &sea);
+    EXPECT_EQ(SeaGrid().nGridX, sea.quad_size_x);
+    EXPECT_EQ(sea.GetVertexCount(), (sea.quad_size_x + 1) * (sea.quad_size_z + 1));
+    ARRAY<RefPtr<API3DBaseTexture>>& textures = sea.GetTextures();
+    ASSERT_EQ(textures.GetSize(), 3u);
+    EXPECT_TRUE(textures[0]) << "the helper's screen texture";
+    ASSERT_TRUE(textures[1]);
+    API3DLevelDesc cube;
+    ASSERT_TRUE(textures[1]->GetDesc(cube));
+    EXPECT_EQ(cube.Width, CSea3Object::ReflectionSize(m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight, 0));
+    ASSERT_TRUE(textures[2]);
+    CSea3Helper& helper = sea.GetHelper();
+    ASSERT_NE(dynamic_cast<HeightDesigner_SM30*>(helper.GetDesigner()), nullptr);
+    const RenderTargetSet& heights = helper.GetDesigner()->GetHeights();
+    ASSERT_EQ(heights.GetTargetCount(), 1u);
+    EXPECT_EQ(heights.GetTargetDesc(0).Width, sea.quad_size_x + 1);
+    EXPECT_EQ(heights.GetTargetDesc(0).Format, 113u);
+    EXPECT_TRUE(helper.m_pWindMap);
+    EXPECT_TRUE(helper.m_pFloorMap);
+    EXPECT_GT(helper.GetDetailBumpSequence().aFrames.GetSize(), 1u);
+    EXPECT_GT(helper.GetFarBumpSequence().aFrames.GetSize(), 1u);
+    EXPECT_TRUE(helper.GetTextures()[2]) << "the foam texture";
+    EXPECT_TRUE(helper.GetTextures()[3]) << "the depth pass";
+    m_pWater->ReleaseResources();
+    EXPECT_EQ(SeaGrid().pCurrentSea3, nullptr);
+    EXPECT_EQ(SeaGrid().nGridX, 0u);
+}
+
+// A level camera above the sea: the sea below the horizon, the clear colour
+// above it; the sea moves from one second to the next; a camera without the
+// sea's pass bits gets nothing queued.
+TEST_F(Sea3Gl, SeaReachesTheHorizon)
+{
+    StartShippedSea();
+    ASSERT_EQ(m_pWater->m_dwWaterMode, 3u);
+    ListCamera camera({3, 10, -7}, {3, 10, 100}, 0.6283185f, 1.0f, 1.0f, 5000.0f);
+    const std::vector<uint8_t> first = DrawFrame(camera, 0.5f);
+    ASSERT_FALSE(first.empty());
+    int sea = 0;
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            if (y + 2 < 32)
+                EXPECT_TRUE(IsClear(first, x, y)) << "sky at " << x << "," << y;
+            if (y > 34) {
+                EXPECT_FALSE(IsClear(first, x, y)) << "no sea at " << x << "," << y;
+                // Sea water: green and blue over red, never black.
+                const uint8_t* p = &first[(size_t(y) * 64 + x) * 4];
+                EXPECT_TRUE(p[0] > p[2] && p[1] > p[2]) << "no sea colour at " << x << "," << y;
+                sea += !IsClear(first, x, y);
+            }
+        }
+    EXPECT_GT(sea, 0);
+    const std::vector<uint8_t> second = DrawFrame(camera, 1.5f);
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_NE(std::memcmp(first.data() + 40 * 64 * 4, second.data() + 40 * 64 * 4, 20 * 64 * 4), 0)
+        << "the sea stood still for a second";
+
+    ListCamera reflection({3, 10, -7}, {3, 10, 100});
+    reflection.m_dwId = 0x10;
+    m_pWater->AddToRenderCycle(reflection);
+    EXPECT_TRUE(reflection.list.IsEmpty());
+}
+
+// The patch index pool keeps what it handed out when it grows; the device
+// copy is made again only when a frame needs more than it holds, and a
+// frame without patch indices leaves it alone.
+TEST_F(Sea3Gl, PatchIndicesGrowAndUpload)
+{
+    CSea3Object& sea = StartShippedSea();
+    CSea3Helper& helper = sea.GetHelper();
+    SeaPatchIndexPool& pool = helper.GetPatchIndexPool();
+    const uint32_t size = pool.GetSize();
+    ASSERT_EQ(size, 24 * sea.quad_size_x * sea.quad_size_z);
+    SeaIndexRequest a{6, nullptr};
+    EXPECT_EQ(AllocSeaPatchIndices(a), 0u);
+    ASSERT_NE(a.pIndices, nullptr);
+    for (uint16_t i = 0; i < 6; ++i)
+        a.pIndices[i] = uint16_t(100 + i);
+    SeaIndexRequest big{size, nullptr};
+    EXPECT_EQ(AllocSeaPatchIndices(big), 6u);
+    EXPECT_EQ(pool.GetSize(), uint32_t(double(size + 6) * 1.5));
+    EXPECT_EQ(pool.GetData()[5], 105);
+    helper.UploadPatchIndices();
+    const RefPtr<API3DIndexBuffer> pFirst = helper.GetPatchIB();
+    ASSERT_TRUE(pFirst);
+    EXPECT_EQ(helper.GetPatchIBSize(), size + 6);
+    // A smaller frame reuses the buffer; an empty one leaves it.
+    helper.ClearPatches();
+    SeaIndexRequest small{12, nullptr};
+    AllocSeaPatchIndices(small);
+    helper.UploadPatchIndices();
+    EXPECT_EQ(helper.GetPatchIB(), pFirst);
+    helper.ClearPatches();
+    helper.UploadPatchIndices();
+    EXPECT_EQ(helper.GetPatchIB(), pFirst);
+    EXPECT_EQ(helper.GetPatchIBSize(), size + 6);
+}
+
+} // namespace
