@@ -14,12 +14,15 @@
 #include "world/RenderList.h"
 
 #include "../core/LogCapture.h"
+#include "NullEffect.h"
 #include "Water1GlFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,6 +41,35 @@ public:
         return true;
     }
     RenderList list;
+};
+
+// An effect that draws nothing and keeps the calls a drawer makes on it:
+// the values set by semantic with their counts, how often it was begun,
+// applied and committed, and how deep it is begun when the drawer returns.
+class RecordingEffect : public testsupport::NullEffect {
+public:
+    RecordingEffect() : NullEffect("recording", nullptr) {}
+    void SetValueBySemantic(const char* pszSemantic, const void*, uint32_t count) override
+    {
+        counts[pszSemantic] = count;
+        ++sets[pszSemantic];
+    }
+    void Begin(uint32_t* pPasses, uint32_t) override
+    {
+        if (pPasses)
+            *pPasses = 1;
+        ++nBegins;
+        ++nBegun;
+    }
+    void End() override { --nBegun; }
+    void BeginPass(uint32_t) override { ++nOpen; }
+    void EndPass() override { --nOpen; }
+    void ApplySemanticValues(const SemanticValues&) override { ++nApplied; }
+    void CommitChanges() override { ++nCommits; }
+
+    std::map<std::string, uint32_t> counts;
+    std::map<std::string, int> sets;
+    int nBegins = 0, nBegun = 0, nOpen = 0, nApplied = 0, nCommits = 0;
 };
 
 class Sea3Gl : public watertest::Water1GlFixture {
@@ -180,6 +212,68 @@ TEST_F(Sea3Gl, SeaReachesTheHorizon)
     reflection.m_dwId = 0x10;
     m_pWater->AddToRenderCycle(reflection);
     EXPECT_TRUE(reflection.list.IsEmpty());
+}
+
+// The designer's share of a camera pass: one base quad with the values its
+// effect reads, the height patches only while the eye is below the height
+// fade's end, one effect begun for patches of one material, the targets
+// and the effect left as they were found.
+TEST_F(Sea3Gl, HeightDesignerDrawsOneQuadAndNearPatches)
+{
+    CSea3Object& sea = StartShippedSea();
+    CSea3Helper& helper = sea.GetHelper();
+    HeightDesigner& designer = *helper.GetDesigner();
+    RefPtr<RecordingEffect> pPatchEffect(new RecordingEffect);
+    RefPtr<API3DMaterial> pMaterial(new API3DMaterial(m_pApi->GetEffectCache(), "recording", nullptr));
+    pMaterial->m_mapVariants[0] = pPatchEffect;
+    for (int i = 0; i < 3; ++i) {
+        auto pPatch = std::make_unique<SEA_PATCH>();
+        pPatch->dwFlags = SEA_PATCH::kHeightPass;
+        pPatch->nTriangles = 2;
+        pPatch->passes[1].pMaterial = pMaterial;
+        helper.GetPatches().push_back(std::move(pPatch));
+    }
+    // A patch of another pass is not the designer's.
+    auto pBump = std::make_unique<SEA_PATCH>();
+    pBump->dwFlags = SEA_PATCH::kBumpPass;
+    pBump->nTriangles = 2;
+    pBump->passes[1].pMaterial = pMaterial;
+    helper.GetPatches().push_back(std::move(pBump));
+
+    const float fFade = sea.m_Properties.look.fHeightFadeDist.y;
+    for (const float y : {fFade - 1.0f, fFade + 1.0f}) {
+        RecordingEffect main;
+        main.Begin(nullptr, 6);
+        main.BeginPass(0);
+        const RenderTargetSet before = m_pApi->m_CurrentTargets;
+        pPatchEffect->nBegins = pPatchEffect->nCommits = 0;
+        ListCamera camera({0, y, 0}, {0, y - 10, 100});
+        designer.DrawQueuedItem(camera, &main, 0, 0);
+        EXPECT_EQ(main.nApplied, 1) << "one base quad";
+        EXPECT_EQ(main.nBegun, 1);
+        EXPECT_EQ(main.nOpen, 1) << "pass 0 open again";
+        for (const auto& [name, count] : std::map<std::string, uint32_t>{{"SS_TEXTURE_SCALE", 2},
+                                                                         {"SS_TEXTURE_SIZE", 2},
+                                                                         {"SS_RT_SIZE", 2},
+                                                                         {"SS_PROJ_MX", 9},
+                                                                         {"SS_HORIZON_PROJ_MX", 4},
+                                                                         {"SS_SEA_PROPERTIES", 39},
+                                                                         {"SS_HEIGHT_AMP", 1},
+                                                                         {"SS_DEPTH_PARAM", 1},
+                                                                         {"SS_QUAD_CORNERS", 8}})
+            EXPECT_EQ(main.counts[name], count) << name;
+        const bool bNear = y < fFade;
+        EXPECT_EQ(pPatchEffect->nBegins, bNear ? 1 : 0) << "eye at " << y;
+        EXPECT_EQ(pPatchEffect->nCommits, bNear ? 3 : 0) << "eye at " << y;
+        EXPECT_EQ(pPatchEffect->nBegun, 0);
+        ASSERT_EQ(m_pApi->m_CurrentTargets.GetTargetCount(), before.GetTargetCount());
+        for (uint32_t i = 0; i < before.GetTargetCount(); ++i)
+            EXPECT_EQ(m_pApi->m_CurrentTargets.GetTarget(i), before.GetTarget(i));
+        EXPECT_EQ(m_pApi->m_CurrentTargets.GetDepthStencil(), before.GetDepthStencil());
+    }
+    EXPECT_EQ(pPatchEffect->counts["SS_SEA_PROPERTIES"], 39u);
+    EXPECT_EQ(pPatchEffect->counts["SS_RT_SIZE"], 2u);
+    helper.ClearPatches();
 }
 
 // The patch index pool keeps what it handed out when it grows; the device

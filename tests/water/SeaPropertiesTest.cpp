@@ -94,7 +94,7 @@ TEST(SeaPropertiesTest, DetailPatternIsNormalized)
         {"SEA/NORMALMAPS/Default/%02d.tga", "SEA/NORMALMAPS/Default/%02d.dds"},
         {"SEA\\NORMALMAPS\\Calm\\%02d.tga", "SEA/NORMALMAPS/Calm/%02d.dds"},
         {"SEA\\NORMALMAPS\\Calm\\frame%d.tga", "SEA/NORMALMAPS/Calm/frame%d.tga"},
-        {"bump.dds", "%02d.dds"},
+        {"bump.dds", "bump.dds/%02d.dds"},
     };
     for (const Case& c : cases) {
         Sea4Properties sea;

@@ -13,11 +13,12 @@ namespace {
 
 using WaterObjectTest = watertest::WaterDataFixture;
 
-// The projected-grid seas are not built: their elements come back out of a
-// save as they went in, and a description without them leaves none behind.
+// The Direct3D 10 sea is not built: its element comes back out of a save as
+// it went in, and a description without it leaves none behind. The
+// Direct3D 9 sea is built with the water object and writes its own element.
 TEST_F(WaterObjectTest, SurfacesNotBuiltKeepTheirElementsThroughLoadAndSave)
 {
-    const std::string water3 = "<water3><quad_size_x val=\"64\" /><wave_dir><x val=\"0.6\" /></wave_dir>"
+    const std::string water3 = "<water3><quad_size_x val=\"64\" /><wave_dir><x val=\"0.6\" /><y val=\"0.8\" /></wave_dir>"
                                "<detail_bump_sequence>SEA/NORMALMAPS/Calm/%02d.dds</detail_bump_sequence></water3>";
     const std::string water4 = "<water4><quad_size_z val=\"32\" /><water_transparancy_depth val=\"7\" /></water4>";
     CWaterObject water;
@@ -34,7 +35,7 @@ TEST_F(WaterObjectTest, SurfacesNotBuiltKeepTheirElementsThroughLoadAndSave)
 
     water.LoadFromString("<root><amplitude val=\"1\" /></root>");
     const std::string plain = water.SaveToString().c_str();
-    EXPECT_EQ(plain.find("water3"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("<water3>"), std::string::npos) << plain;
     EXPECT_EQ(plain.find("water4"), std::string::npos) << plain;
 }
 
