@@ -139,11 +139,6 @@ ICamera* ClientWorldServices::CreateReflectCamera(uint32_t dwGroup, const Render
     return pClient ? pClient->CreateReflectCamera(dwGroup, &targets, pSource) : nullptr;
 }
 
-ICamera* ClientWorldServices::CreateCubeReflectCamera(const RenderTargetSet& targets, ICamera* pSource) {
-    CClient* pClient = CClient::Current();
-    return pClient ? pClient->CreateCubeReflectCamera(&targets, pSource) : nullptr;
-}
-
 void ClientWorldServices::DestroyCamera(ICamera*& pCamera) {
     CClient* pClient = CClient::Current();
     if (pClient && pCamera) {

@@ -35,7 +35,6 @@ public:
     void TrackMissionObject(CAbstract3DObject* pObject) override;
     void RunMissionScriptLine(const char* pszLine) override;
     ICamera* CreateReflectCamera(uint32_t dwGroup, const RenderTargetSet& targets, ICamera* pSource) override;
-    ICamera* CreateCubeReflectCamera(const RenderTargetSet& targets, ICamera* pSource) override;
     // A camera the client no longer lists (the client went first) is only forgotten.
     void DestroyCamera(ICamera*& pCamera) override;
 };

@@ -29,6 +29,7 @@
 #include "app/VideoServicesSeam.h"
 #include "app/seams/ClientSeams.h"
 #include "app/seams/SoundSeam.h"
+#include "world/CubeReflectCameras.h"
 #include "app/seams/StartupSeams.h"
 #include "config/CrashGuardSetup.h"
 #include "config/ProfileManager.h"
@@ -203,6 +204,7 @@ void GameSession::ShutDown() {
     RegisterDisplayModeSources(false);
     SetMissionSceneGraph(nullptr);
     WorldServices::Set(nullptr);
+    SetCubeReflectCameraMaker(nullptr);
     RootExplosions::Set(nullptr);
     ProjectileLaunchers::Set(nullptr);
     EnvironmentServices::Set(nullptr);
@@ -275,6 +277,10 @@ void CreateGameServices(GameSession& session) {
     SetMissionAssetLoader(session.m_pAssetLoader.get());
     SetMissionSceneGraph(&session.m_sceneGraph);
     WorldServices::Set(&session.m_worldServices);
+    SetCubeReflectCameraMaker([](const RenderTargetSet& targets, ICamera* pSource) -> ICamera* {
+        CClient* pClient = CClient::Current();
+        return pClient ? pClient->CreateCubeReflectCamera(&targets, pSource) : nullptr;
+    });
     EnvironmentServices::Set(&session.m_environmentServices);
     WorldParticles::Set(&session.m_particleBridge);
     WorldWater::Set(&session.m_waterBridge);

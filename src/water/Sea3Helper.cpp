@@ -8,6 +8,7 @@
 #include "view/CCamera.h"
 #include "view/RenderToTexturePass.h"
 #include "view/TargetParams.h"
+#include "water/HeightDesigner_R2VB.h"
 #include "water/HeightDesigner_SM30.h"
 #include "water/Sea3Object.h"
 #include "water/SeaGrid.h"
@@ -72,7 +73,12 @@ bool CSea3Helper::Init(CSea3Object& sea)
 {
     ReleaseResources();
     m_pSea = &sea;
-    m_pDesigner = std::make_unique<HeightDesigner_SM30>();
+    // Vertex texture fetch wherever the device has it; the extension's
+    // feature bit is set only without it.
+    if (g_pAPI3D && (g_pAPI3D->GetEffectCache().GetDeviceMask() & kR2VBFeature))
+        m_pDesigner = std::make_unique<HeightDesigner_R2VB>();
+    else
+        m_pDesigner = std::make_unique<HeightDesigner_SM30>();
     const SeaGridValues& grid = SeaGrid();
     if (g_pAPI3D && grid.nGridTriangles > 0) {
         std::vector<uint16_t> indices(size_t(grid.nGridTriangles) * 3);

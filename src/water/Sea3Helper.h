@@ -23,6 +23,8 @@ class ICamera;
 // the whole grid drawn into a screen-sized target, then the patches' bumps.
 class CSea3Helper : public CAbstract3DObject {
 public:
+    // The device feature of the render-to-vertex-buffer extension.
+    static constexpr uint32_t kR2VBFeature = 0x800000;
     // The screen target's clear colour: a flat normal.
     static constexpr float4 kScreenClear{0.5f, 0.5f, 0.0f, 1.0f};
 

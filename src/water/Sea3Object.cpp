@@ -19,6 +19,7 @@
 #include "water/WaterQuality.h"
 #include "world/CLight.h"
 #include "world/CRootObject.h"
+#include "world/CubeReflectCameras.h"
 #include "world/RenderList.h"
 #include "world/WorldServices.h"
 
@@ -179,7 +180,7 @@ void CSea3Object::CreateReflection()
     ICamera* pSource = CurrentFrame().pCamera;
     for (int32_t face : sea3object::kCubeFaces)
         if (ICamera* pCamera =
-                WorldServices::Get().CreateCubeReflectCamera(RenderTargetSet(m_Textures[1], m_pCubeDepth, face), pSource))
+                CreateCubeReflectCamera(RenderTargetSet(m_Textures[1], m_pCubeDepth, face), pSource))
             m_CubeCameras.Add(pCamera);
 }
 

@@ -72,15 +72,6 @@ public:
         (void)pSource;
         return nullptr;
     }
-    // A camera of the client's list drawing one face of a reflection cube
-    // (the targets' cube face) from the source's eye; null when no client
-    // runs or no cube camera is free.
-    virtual ICamera* CreateCubeReflectCamera(const RenderTargetSet& targets, ICamera* pSource)
-    {
-        (void)targets;
-        (void)pSource;
-        return nullptr;
-    }
     // Destroys a camera CreateReflectCamera made; the pointer is cleared.
     virtual void DestroyCamera(ICamera*& pCamera) { pCamera = nullptr; }
 

@@ -11,6 +11,7 @@
 #include "water/Sea3Helper.h"
 #include "water/Sea3Object.h"
 #include "water/SeaGridValues.h"
+#include "world/CubeReflectCameras.h"
 #include "world/RenderList.h"
 
 #include "../core/LogCapture.h"
@@ -144,11 +145,24 @@ protected:
     std::unique_ptr<RenderTargetSet> m_pTarget;
 };
 
-// The shipped sea starts in mode 3 with everything its draw needs.
+// The cube faces the client was asked to draw, with their cameras.
+std::vector<int32_t> g_cubeFaces;
+std::vector<std::unique_ptr<TestCamera>> g_cubeCameras;
+
+// The shipped sea starts in mode 3 with everything its draw needs, and
+// asks for one reflection camera for each cube face but the one below.
 TEST_F(Sea3Gl, ShippedSeaStartsInModeThree)
 {
     testsupport::LogCapture log;
+    SetCubeReflectCameraMaker([](const RenderTargetSet& targets, ICamera*) -> ICamera* {
+        g_cubeFaces.push_back(targets.GetTargetFace(0));
+        g_cubeCameras.push_back(std::make_unique<TestCamera>(float3(0, 1, 0), float3(0, 1, 1)));
+        return g_cubeCameras.back().get();
+    });
     CSea3Object& sea = StartShippedSea();
+    SetCubeReflectCameraMaker(nullptr);
+    EXPECT_EQ(g_cubeFaces, (std::vector<int32_t>{0, 1, 2, 4, 5}));
+    EXPECT_EQ(sea.GetCubeCameraCount(), 5u);
     EXPECT_EQ(m_pWater->m_dwWaterMode, 3u);
     EXPECT_FALSE(log.Contains("water3 failed"));
     EXPECT_EQ(SeaGrid().pCurrentSea3, &sea);
@@ -177,6 +191,8 @@ TEST_F(Sea3Gl, ShippedSeaStartsInModeThree)
     m_pWater->ReleaseResources();
     EXPECT_EQ(SeaGrid().pCurrentSea3, nullptr);
     EXPECT_EQ(SeaGrid().nGridX, 0u);
+    EXPECT_EQ(sea.GetCubeCameraCount(), 0u);
+    g_cubeCameras.clear();
 }
 
 // A level camera above the sea: the sea below the horizon, the clear colour
