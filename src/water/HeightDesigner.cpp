@@ -170,19 +170,7 @@ void HeightDesigner::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint3
 
 void HeightDesigner::DrawPatchHeights()
 {
-    std::vector<SEA_PATCH*> order;
-    for (const std::unique_ptr<SEA_PATCH>& pPatch : m_pSea->GetHelper().GetPatches()) {
-        SEA_PATCH* p = pPatch.get();
-        SEA_PATCH_PASS& pass = p->passes[1];
-        if ((p->dwFlags & SEA_PATCH::kHeightPass) && p->nTriangles != 0 && pass.pMaterial) {
-            p->fSortKey = pass.pMaterial->m_fRenderPriority;
-            order.push_back(p);
-        }
-    }
-    if (order.empty())
-        return;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const SEA_PATCH* a, const SEA_PATCH* b) { return a->fSortKey < b->fSortKey; });
+    const std::vector<SEA_PATCH*> order = m_pSea->GetHelper().CollectPatches(SEA_PATCH::kHeightPass, 1);
     RefPtr<API3DEffect> pInUse;
     for (SEA_PATCH* p : order) {
         SEA_PATCH_PASS& pass = p->passes[1];
@@ -202,13 +190,7 @@ void HeightDesigner::DrawPatchHeights()
             SetGridValues(*pInUse, true);
             pInUse->ApplySemanticValues(SemanticValues());
         }
-        pInUse->SetTextureList(pass.aTextures);
-        if (pass.pValues)
-            for (uint32_t i = 0; i < pass.pValues->GetSize(); ++i) {
-                const NamedFloatArray& v = (*pass.pValues)[i];
-                pInUse->SetValueBySemantic(v.m_sName.c_str(), v.m_Values.GetData(), v.m_Values.GetSize());
-            }
-        pInUse->CommitChanges();
+        CSea3Helper::ApplyPassValues(*pInUse, pass);
         DrawQuad();
     }
     if (pInUse) {

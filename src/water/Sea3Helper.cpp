@@ -276,19 +276,9 @@ void CSea3Helper::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t
 void CSea3Helper::DrawPatchBumps(ICamera& camera)
 {
     (void)camera;
-    std::vector<SEA_PATCH*> order;
-    for (const std::unique_ptr<SEA_PATCH>& pPatch : m_Patches) {
-        SEA_PATCH* p = pPatch.get();
-        SEA_PATCH_PASS& pass = p->passes[0];
-        if ((p->dwFlags & SEA_PATCH::kBumpPass) && p->nTriangles != 0 && pass.pMaterial) {
-            p->fSortKey = pass.pMaterial->m_fRenderPriority;
-            order.push_back(p);
-        }
-    }
+    const std::vector<SEA_PATCH*> order = CollectPatches(SEA_PATCH::kBumpPass, 0);
     if (order.empty())
         return;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const SEA_PATCH* a, const SEA_PATCH* b) { return a->fSortKey < b->fSortKey; });
     const SeaGridValues& grid = SeaGrid();
     g_pAPI3D->SetIndexBuffer(m_pGridIB);
     bool bGridBound = true;
@@ -315,13 +305,7 @@ void CSea3Helper::DrawPatchBumps(ICamera& camera)
             g_pAPI3D->SetIndexBuffer(bWhole ? m_pGridIB : m_pPatchIB);
             bGridBound = bWhole;
         }
-        pInUse->SetTextureList(pass.aTextures);
-        if (pass.pValues)
-            for (uint32_t i = 0; i < pass.pValues->GetSize(); ++i) {
-                const NamedFloatArray& v = (*pass.pValues)[i];
-                pInUse->SetValueBySemantic(v.m_sName.c_str(), v.m_Values.GetData(), v.m_Values.GetSize());
-            }
-        pInUse->CommitChanges();
+        ApplyPassValues(*pInUse, pass);
         for (uint32_t n = 0; n < nPasses; ++n) {
             pInUse->BeginPass(n);
             pInUse->ApplySemanticValues(SemanticValues());
@@ -332,6 +316,31 @@ void CSea3Helper::DrawPatchBumps(ICamera& camera)
     }
     if (pInUse)
         pInUse->End();
+}
+
+std::vector<SEA_PATCH*> CSea3Helper::CollectPatches(uint32_t dwFlag, uint32_t nPass) const
+{
+    std::vector<SEA_PATCH*> order;
+    for (const std::unique_ptr<SEA_PATCH>& pPatch : m_Patches) {
+        SEA_PATCH* p = pPatch.get();
+        const SEA_PATCH_PASS& pass = p->passes[nPass];
+        if ((p->dwFlags & dwFlag) && p->nTriangles != 0 && pass.pMaterial) {
+            p->fSortKey = pass.pMaterial->m_fRenderPriority;
+            order.push_back(p);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const SEA_PATCH* a, const SEA_PATCH* b) { return a->fSortKey < b->fSortKey; });
+    return order;
+}
+
+void CSea3Helper::ApplyPassValues(API3DEffect& effect, const SEA_PATCH_PASS& pass)
+{
+    effect.SetTextureList(pass.aTextures);
+    if (pass.pValues)
+        for (const NamedFloatArray& v : *pass.pValues)
+            effect.SetValueBySemantic(v.m_sName.c_str(), v.m_Values.GetData(), v.m_Values.GetSize());
+    effect.CommitChanges();
 }
 
 void CSea3Helper::UploadPatchIndices()

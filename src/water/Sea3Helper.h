@@ -54,6 +54,12 @@ public:
     // buffer for a camera that draws there) unless it already has it.
     void CreateScreenTarget(uint32_t dwWidth, uint32_t dwHeight);
 
+    // The frame's patches that carry pass nPass (flag dwFlag) with triangles
+    // and a material, by their material's ordering value (ties keep order).
+    std::vector<SEA_PATCH*> CollectPatches(uint32_t dwFlag, uint32_t nPass) const;
+    // A patch pass's textures and named values onto the effect, committed.
+    static void ApplyPassValues(API3DEffect& effect, const SEA_PATCH_PASS& pass);
+
     SeaPatchIndexPool& GetPatchIndexPool() noexcept { return m_PatchIndices; }
     std::vector<std::unique_ptr<SEA_PATCH>>& GetPatches() noexcept { return m_Patches; }
     HeightDesigner* GetDesigner() noexcept { return m_pDesigner.get(); }

@@ -73,19 +73,9 @@ void CSea3Object::GetUpperSeaLevel(const ICamera& camera, float& level) const
 
 void CSea3Object::DrawSurfacePatches()
 {
-    std::vector<SEA_PATCH*> order;
-    for (const std::unique_ptr<SEA_PATCH>& pPatch : m_pHelper->GetPatches()) {
-        SEA_PATCH* p = pPatch.get();
-        SEA_PATCH_PASS& pass = p->passes[2];
-        if ((p->dwFlags & SEA_PATCH::kSurfacePass) && p->nTriangles != 0 && pass.pMaterial) {
-            p->fSortKey = pass.pMaterial->m_fRenderPriority;
-            order.push_back(p);
-        }
-    }
+    const std::vector<SEA_PATCH*> order = m_pHelper->CollectPatches(SEA_PATCH::kSurfacePass, 2);
     if (order.empty())
         return;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const SEA_PATCH* a, const SEA_PATCH* b) { return a->fSortKey < b->fSortKey; });
     const SeaGridValues& grid = SeaGrid();
     const SEA_PROJECTOR& proj = SeaProjector();
     HeightDesigner* pDesigner = m_pHelper->GetDesigner();
@@ -123,13 +113,7 @@ void CSea3Object::DrawSurfacePatches()
             g_pAPI3D->SetIndexBuffer(bWhole ? m_pHelper->GetGridIB() : m_pHelper->GetPatchIB());
             bGridBound = bWhole;
         }
-        pInUse->SetTextureList(pass.aTextures);
-        if (pass.pValues)
-            for (uint32_t i = 0; i < pass.pValues->GetSize(); ++i) {
-                const NamedFloatArray& v = (*pass.pValues)[i];
-                pInUse->SetValueBySemantic(v.m_sName.c_str(), v.m_Values.GetData(), v.m_Values.GetSize());
-            }
-        pInUse->CommitChanges();
+        CSea3Helper::ApplyPassValues(*pInUse, pass);
         g_pAPI3D->DrawIndexedPrimitive(sea3objectdraw::kTriangleList, 0, 0, m_nVertices, p->dwFirstIndex,
                                        p->nTriangles);
     }

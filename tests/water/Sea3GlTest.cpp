@@ -208,8 +208,9 @@ TEST_F(Sea3Gl, SeaReachesTheHorizon)
     int sea = 0;
     for (uint32_t y = 0; y < 64; ++y)
         for (uint32_t x = 0; x < 64; ++x) {
-            if (y + 2 < 32)
+            if (y + 2 < 32) {
                 EXPECT_TRUE(IsClear(first, x, y)) << "sky at " << x << "," << y;
+            }
             if (y > 34) {
                 EXPECT_FALSE(IsClear(first, x, y)) << "no sea at " << x << "," << y;
                 // Sea water: green and blue over red, never black.
