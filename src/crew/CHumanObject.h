@@ -137,6 +137,8 @@ public:
     void SetImmortal(bool bImmortal) noexcept { m_bImmortal = bImmortal ? 1 : 0; }
     int32_t GetDetailLevel() const noexcept { return m_nDetailLevel; }
     int32_t GetMeshLod() const noexcept { return m_nMeshLod; }
+    // 1 shown, -1 not drawn.
+    void SetMeshLod(int32_t nLod) noexcept { m_nMeshLod = nLod; }
     void SetForceVisible(bool bForce) noexcept { m_bForceVisible = bForce ? 1 : 0; }
     bool IsRenderEnabled() const noexcept { return m_bRenderEnabled != 0; }
     void ClearRenderEnabled() noexcept { m_bRenderEnabled = 0; }
