@@ -40,6 +40,20 @@ class IShellHit;
 struct ProjectileHitReport;
 struct PhysContactInfo;
 class INavalAI;
+
+// How the crew's repair effort is shared between hull, fire and machinery.
+struct NavalRepairSettings {
+    float m_fHullRepairProc = 0.5f;
+    float m_fFireRepairProc = 0.25f;
+    float m_fMashineRepairProc = 0.25f;
+
+    // 0 hull, 1 fire, 2 machinery.
+    float& operator[](int nIndex) noexcept
+    {
+        return nIndex == 0 ? m_fHullRepairProc : nIndex == 1 ? m_fFireRepairProc : m_fMashineRepairProc;
+    }
+    float operator[](int nIndex) const noexcept { return const_cast<NavalRepairSettings&>(*this)[nIndex]; }
+};
 class INavalTargetFilter;
 struct NavalCrewMember;
 class INavalChargeLauncher;
@@ -450,6 +464,9 @@ public:
     // of, and be thrown off by the first force). Null when it can.
     const char* WhyNoHull() const;
     float GetRepairShare(int nIndex) const noexcept { return m_RepairSettings[nIndex]; }
+    const NavalRepairSettings& GetRepairSettings() const noexcept { return m_RepairSettings; }
+    // The AI's repair shares.
+    void SetRepairSettings(const NavalRepairSettings& shares) noexcept { m_RepairSettings = shares; }
     float GetMassOffsetSpeed() const noexcept { return m_massOffsetSpeed; }
     float3 GetFocusOffsetSpeed() const noexcept { return m_focusOffsetSpeed; }
     bool IsDividePending() const noexcept { return m_bNowDivide != 0; }
@@ -713,7 +730,7 @@ protected:
     bool m_bLowDetail = false;
     StringA m_sAmmoText;
     float m_fCurrentMaxPhysicalSpeed = 0.0f;
-    float m_RepairSettings[3] = {0.5f, 0.25f, 0.25f};
+    NavalRepairSettings m_RepairSettings;
     bool m_bRepairEnabled = true;
     bool m_bInfoBarShown = false;
     bool mIsFlagship = false;
