@@ -111,6 +111,11 @@ public:
     void SetAggressionLevel(int32_t n) { m_eAIAttackAgressionLevel = n; }
     void SetFilter(CFilter* pFilter) noexcept { m_pFilter = pFilter; }
     int32_t GetBattleBehavior() const noexcept { return m_eCurrBattleBehavior; }
+    // The weapons were gathered into the table.
+    bool IsWeaponTableBuilt() const noexcept { return m_bWeaponTableUpdated; }
+    // False when one of the first friendly or neutral ships the filter lists
+    // lies across the segment (its box grown by the vertical margin).
+    bool IsLineOfFireClear(const float3& vFrom, const float3& vTo, float fMargin);
     const SBattleBehaviorParams& GetBattleParams() const noexcept { return m_tBattleBehaviorParams; }
     const std::vector<STargetInfo>& GetTargets() const noexcept { return m_dTargets; }
 

@@ -200,6 +200,19 @@ bool CAttackControl::IsLineOfFireBlocked(const CAbstractInteractiveObject& targe
     return false;
 }
 
+bool CAttackControl::IsLineOfFireClear(const float3& vFrom, const float3& vTo, float fMargin)
+{
+    GatherLineOfFireVessels();
+    for (uint32_t i = 0; i < m_dwLineOfFireCount; ++i) {
+        AABB box = m_lineOfFire[i]->GetPhysicsBounds();
+        box.m_vcMin.y -= fMargin;
+        box.m_vcMax.y += fMargin;
+        if (SegmentIntersectsBox(vFrom, vTo, box, m_lineOfFire[i]->GetWorldMatrixRelative()))
+            return false;
+    }
+    return true;
+}
+
 void CAttackControl::Engage()
 {
     if (!m_pOwner || !m_pFilter)

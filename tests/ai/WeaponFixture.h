@@ -27,6 +27,23 @@ public:
     void SetFiringDuration(float f) { m_fFiringDuration = f; }
 };
 
+// One device of one quiet barrel fed by one clip; the caller releases it.
+inline StateWeapon* MakeStateWeapon(CAbstract3DObject::TypeId pKind, int32_t nAmmo, float fRate = 120.0f)
+{
+    auto* pWeapon = new StateWeapon(pKind);
+    auto* pClip = pWeapon->AddClip();
+    pClip->name = "main";
+    pClip->capacity = 10;
+    pClip->ammo_count = nAmmo;
+    CWeaponDevice* pDevice = pWeapon->AddDevice();
+    auto* pBarrel = new QuietBarrel(pDevice);
+    pBarrel->ammo_clip = "MAIN";
+    pBarrel->firing_rate = fRate;
+    pDevice->AddBarrel(pBarrel);
+    pDevice->Bind();
+    return pWeapon;
+}
+
 class WeaponFixture : public FilterFixture {
 protected:
     void SetUp() override
@@ -47,18 +64,8 @@ protected:
     // A weapon of a kind firing at a rate (shots a minute), with ammunition.
     StateWeapon* Make(CAbstract3DObject::TypeId pKind, int32_t nAmmo, float fRate = 120.0f)
     {
-        auto* pWeapon = new StateWeapon(pKind);
+        StateWeapon* pWeapon = MakeStateWeapon(pKind, nAmmo, fRate);
         m_weapons.push_back(pWeapon);
-        auto* pClip = pWeapon->AddClip();
-        pClip->name = "main";
-        pClip->capacity = 10;
-        pClip->ammo_count = nAmmo;
-        CWeaponDevice* pDevice = pWeapon->AddDevice();
-        auto* pBarrel = new QuietBarrel(pDevice);
-        pBarrel->ammo_clip = "MAIN";
-        pBarrel->firing_rate = fRate;
-        pDevice->AddBarrel(pBarrel);
-        pDevice->Bind();
         return pWeapon;
     }
     std::vector<CWeaponObject*> m_weapons;
