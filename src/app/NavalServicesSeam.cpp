@@ -1,5 +1,6 @@
 #include "app/NavalServicesSeam.h"
 
+#include "ai/CNavalAI.h"
 #include "world/CGameObject.h"
 #include "world/DecalSet.h"
 
@@ -10,4 +11,9 @@ bool NavalServicesSeam::MakeHullMark(CAbstract3DObject& part, const StringA& sKi
     (void)fRotation;
     auto* pObject = dynamic_cast<CGameObject*>(&part);
     return pObject && DecalSet::MarkObject(*pObject, sKind, sMaterial, vcPoint, vcNormal, fScale);
+}
+
+INavalAI* NavalServicesSeam::CreateAI(CNavalObject& vessel)
+{
+    return new NAI::CNavalAI(&vessel);
 }

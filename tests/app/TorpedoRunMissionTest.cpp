@@ -1,7 +1,9 @@
 // The shipped torpedo run played in process: its script on a sea scene, its
 // keys through processInput, its automatic launch, and copies of it with
 // faults in them.
+#include "ai/CNavalAI.h"
 #include "app/MissionScript.h"
+#include "app/NavalServicesSeam.h"
 #include "app/MissionStatsScript.h"
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
@@ -68,6 +70,8 @@ protected:
         CExplosion::SetGameSettings(&m_settings.game_setting);
         scripttest::StartPython();
         AddPythonModule("_map", &RegisterMissionStatsScript);
+        // Every vessel owns the naval AI, as in the program.
+        NavalServices::Register(&m_navalServices);
     }
     void TearDown() override {
         m_pScript.reset();
@@ -128,6 +132,7 @@ protected:
     scripttest::LevelLog m_levels;
     WeaponProjectileLaunchers m_launchers;
     ExplosionMaker m_explosions;
+    NavalServicesSeam m_navalServices;
     GameSettings m_settings;
     std::unique_ptr<CMissionScript> m_pScript;
 };
@@ -140,6 +145,8 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
     ASSERT_NE(pTarget, nullptr);
     EXPECT_EQ(pBoat->GetRelation(), RELATION_FRIEND);
     EXPECT_EQ(pTarget->GetRelation(), RELATION_ENEMY);
+    for (CNavalObject* pVessel : {pBoat, pTarget})
+        EXPECT_NE(dynamic_cast<NAI::CNavalAI*>(pVessel->GetAI()), nullptr) << "every vessel owns its AI";
     EXPECT_EQ(m_levels.LevelOf("Environment : loading complete"), Logger::Notice);
     EXPECT_EQ(pBoat->GetRequestedSpeed(), 0.0f) << "the boat lies stopped";
     EXPECT_FLOAT_EQ(pTarget->GetRequestedSpeed(), 0.25f) << "the transport steams at one third";

@@ -1,0 +1,104 @@
+// Every vessel of the running game owns the naval AI the program registers,
+// and the AI thinks in the hull body's physics step: on the multicore
+// scheduler a worker task, whose signals still reach the vessel's script
+// signals on the main thread (this file also runs in the thread-sanitizer
+// build).
+#include "ClientFixture.h"
+
+#include "ai/CAttackControl.h"
+#include "ai/CNavalAI.h"
+#include "app/NavalServicesSeam.h"
+#include "app/PhysicsSystemSeam.h"
+#include "config/FrameValues.h"
+#include "core/XmlDocument.h"
+#include "naval/CNavalObject.h"
+#include "naval/NavalServices.h"
+#include "physics/PhysicsAPI.h"
+#include "scene/SceneObjectRegistry.h"
+
+#include "GameDataFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace clienttest {
+namespace {
+
+enum class Scheduler { Single, Multicore };
+
+class NavalAIThreadTest : public ClientFixture, public ::testing::WithParamInterface<Scheduler> {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "NAVALS",
+                              m_data.GameData() / "NAVALS", std::filesystem::copy_options::recursive);
+        PhysicsAPI::DestroyInstance();
+        ClientSeams::SetPhysics(&m_physics);
+        NavalServices::Register(&m_services);
+        Start();
+        UseScheduler(GetParam() == Scheduler::Multicore);
+        RunFrames(2); // the first frame loads the menu mission
+    }
+    void TearDown() override
+    {
+        ClientFixture::TearDown();
+        NavalServices::Register(nullptr);
+        PhysicsAPI::DestroyInstance();
+        ClearSceneObjectRegistry();
+    }
+    // A shipped vessel in the running mission's scene.
+    CNavalObject* Launch(const char* pszName, const float3& vAt)
+    {
+        CRootObject* pRoot = m_seams.host.Root();
+        CurrentFrame().Bind(*pRoot);
+        auto* pVessel = new CNavalObject();
+        XmlDocument doc(m_data.DataPath(std::string("NAVALS/") + pszName + "/def.xml"), false);
+        pVessel->LoadXml(doc);
+        pVessel->SetPosition(vAt);
+        pRoot->AttachChild(pVessel);
+        CurrentFrame().Unbind();
+        return pVessel;
+    }
+
+    testsupport::GameDataFolder m_data;
+    PhysicsSystemSeam m_physics;
+    NavalServicesSeam m_services;
+};
+
+TEST_P(NavalAIThreadTest, EveryVesselsAIThinksAndItsAlarmsReachTheScriptSignalsOnTheMainThread)
+{
+    CNavalObject* pBoat = Launch("Elco", {0.0f, 0.0f, 0.0f});
+    CNavalObject* pTransport = Launch("Transport", {0.0f, 0.0f, 600.0f});
+    pBoat->SetPlayerControllable(true);
+    auto* pBoatAI = dynamic_cast<NAI::CNavalAI*>(pBoat->GetAI());
+    auto* pTransportAI = dynamic_cast<NAI::CNavalAI*>(pTransport->GetAI());
+    ASSERT_NE(pBoatAI, nullptr);
+    ASSERT_NE(pTransportAI, nullptr);
+    EXPECT_EQ(pBoatAI->GetBehaviour(), NAI::BehaviorControlLocked) << "the player's boat is steered by its orders";
+    const std::thread::id main = std::this_thread::get_id();
+    int nDamage = 0, nElsewhere = 0;
+    for (CNavalObject* pVessel : {pBoat, pTransport})
+        pVessel->signalDamage.connect([&] {
+            ++nDamage;
+            nElsewhere += std::this_thread::get_id() != main ? 1 : 0;
+        });
+    RunFrames(30);
+    EXPECT_TRUE(pBoatAI->AreSearchlightsCollected() || pTransportAI->GetAttackControl()->IsWeaponTableBuilt())
+        << "the AIs think";
+    EXPECT_EQ(nDamage, 0);
+    // Below the critical share of their hit points both sound the alarm once.
+    for (CNavalObject* pVessel : {pBoat, pTransport}) {
+        dynamic_cast<NAI::CNavalAI*>(pVessel->GetAI())->SetCriticalHP(0.5f);
+        pVessel->SetHP(0.4f * pVessel->GetInitialHP(), pVessel->GetInitialHP());
+    }
+    RunFrames(90);
+    EXPECT_EQ(nDamage, 2);
+    EXPECT_EQ(nElsewhere, 0);
+    EXPECT_TRUE(pBoatAI->WasDamageAlarm());
+}
+
+INSTANTIATE_TEST_SUITE_P(Schedulers, NavalAIThreadTest, ::testing::Values(Scheduler::Single, Scheduler::Multicore));
+
+} // namespace
+} // namespace clienttest
