@@ -461,6 +461,12 @@ bool CNavalAI::IsObjectVisible(const CAbstractInteractiveObject* pObject) const
     return m_pFilter && pObject && m_pFilter->IsVisible(pObject);
 }
 
+void CNavalAI::SetLookingParams(int32_t nObjectType, const SDetectParams& params)
+{
+    if (m_pFilter)
+        m_pFilter->SetLookingParams(nObjectType, params);
+}
+
 uint32_t CNavalAI::GetChildVessels(CNavalObject** ppOut, uint32_t dwMax) const
 {
     dwMax = std::min(dwMax, kMaxChildVessels);

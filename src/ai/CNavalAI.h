@@ -1,5 +1,6 @@
 #pragma once
 #include "ai/CDetectionAlarm.h"
+#include "ai/FilterObject.h"
 #include "ai/NavalAIAccess.h"
 #include "ai/NavalAITypes.h"
 #include "core/Saveable.h"
@@ -158,6 +159,8 @@ public:
     bool IsExcludedTarget(const CAbstractInteractiveObject* pObject) const;
     void ClearExcludedTargets();
     bool IsObjectVisible(const CAbstractInteractiveObject* pObject) const;
+    // The filter's detection parameters of one object type.
+    void SetLookingParams(int32_t nObjectType, const SDetectParams& params);
     uint32_t GetChildVessels(CNavalObject** ppOut, uint32_t dwMax) const;
     void AppendChildVessels(std::vector<CNavalObject*>& out) const;
     CNavalObject* GetLeaderVessel() const;
