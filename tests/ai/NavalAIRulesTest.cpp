@@ -311,7 +311,7 @@ TEST_F(NavalAIRulesTest, ASmokeScreenGoesOnIsLengthenedAndEndsOnce)
     CNavalObject::RegisterItem("smoke_tender", &MakeCountingTender);
     auto* pShip = new PlacedVessel();
     std::string s = DescribeVessel({});
-    s.insert(s.size() - 7, "<smoke_tender><name>smoke</name></smoke_tender>");
+    s.insert(s.size() - 7, "<component><clsid>smoke_tender</clsid><name>smoke</name></component>");
     pShip->LoadFromString(s.c_str(), EDAX_MODE_INLINE);
     pShip->AttachComponents();
     CNavalObject::RegisterItem("smoke_tender", nullptr);

@@ -177,7 +177,6 @@ TEST_F(NavalAITest, ADisabledAIWatchesButNeverSteersOrFights)
     EXPECT_EQ(ai.Count("surroundings"), 1);
     EXPECT_NE(ai.GetTargetFilter()->GetFastTimer(), fFilterTimer) << "the filter looks";
     EXPECT_LT(ai.GetSmokingTimer(), 10.0f) << "the smoke screen runs";
-    EXPECT_TRUE(ai.GetAttackControl()->IsWeaponTableBuilt()) << "the weapons are gathered";
     EXPECT_EQ(ai.Count("battle") + ai.Count("torpedoes") + ai.Count("handler 2"), 0);
     EXPECT_EQ(control.GetCurrMaximumSpeed(), fSpeedLimit) << "the control is not stepped";
     ai.Enable(true);

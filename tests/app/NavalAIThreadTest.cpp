@@ -5,7 +5,7 @@
 // build).
 #include "ClientFixture.h"
 
-#include "ai/CAttackControl.h"
+#include "ai/CFilter.h"
 #include "ai/CNavalAI.h"
 #include "app/NavalServicesSeam.h"
 #include "app/PhysicsSystemSeam.h"
@@ -83,9 +83,11 @@ TEST_P(NavalAIThreadTest, EveryVesselsAIThinksAndItsAlarmsReachTheScriptSignalsO
             ++nDamage;
             nElsewhere += std::this_thread::get_id() != main ? 1 : 0;
         });
+    const float fBoatLook = pBoatAI->GetTargetFilter()->GetFastTimer();
+    const float fTransportLook = pTransportAI->GetTargetFilter()->GetFastTimer();
     RunFrames(30);
-    EXPECT_TRUE(pBoatAI->AreSearchlightsCollected() || pTransportAI->GetAttackControl()->IsWeaponTableBuilt())
-        << "the AIs think";
+    EXPECT_NE(pBoatAI->GetTargetFilter()->GetFastTimer(), fBoatLook) << "the boat's AI looks around";
+    EXPECT_NE(pTransportAI->GetTargetFilter()->GetFastTimer(), fTransportLook);
     EXPECT_EQ(nDamage, 0);
     // Below the critical share of their hit points both sound the alarm once.
     for (CNavalObject* pVessel : {pBoat, pTransport}) {
