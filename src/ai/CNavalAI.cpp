@@ -4,6 +4,7 @@
 #include "ai/CFilter.h"
 #include "ai/CNavalBaseControl.h"
 #include "ai/CNavalControl.h"
+#include "ai/CNavalGroupControl.h"
 #include "naval/CNavalObject.h"
 #include "weapons/CSearchlightObject.h"
 #include "world/WorldObjectRegistry.h"
@@ -16,7 +17,6 @@ namespace NAI {
 namespace navalai {
 
 std::atomic<uint32_t> s_instanceCount{0};
-std::atomic<CNavalAI::GroupControlMaker> s_groupControlMaker{nullptr};
 
 } // namespace navalai
 
@@ -96,10 +96,12 @@ CNavalAI::CNavalAI(CNavalObject* pOwner) : m_pNavalObject(pOwner)
     m_pFilter->SetNotices(&m_detection);
     const uint32_t dwCount = GetInstanceCount();
     m_pNavalCommonControl = std::make_unique<CNavalControl>(pOwner);
-    m_pNavalCommonControl->TakeAiSerial(dwCount);
-    m_pNavalCommonControl->SetFilter(m_pFilter.get());
-    if (const GroupControlMaker pMaker = navalai::s_groupControlMaker.load(); pMaker && pOwner)
-        m_pNavalGroupControl = pMaker(*pOwner, dwCount, m_pFilter.get());
+    m_pNavalGroupControl = std::make_unique<CNavalGroupControl>(pOwner);
+    for (CNavalBaseControl* pControl : {static_cast<CNavalBaseControl*>(m_pNavalCommonControl.get()),
+                                        static_cast<CNavalBaseControl*>(m_pNavalGroupControl.get())}) {
+        pControl->TakeAiSerial(dwCount);
+        pControl->SetFilter(m_pFilter.get());
+    }
     m_pAttackControl = std::make_unique<CAttackControl>(pOwner);
     m_pAttackControl->SetFilter(m_pFilter.get());
     m_fOptimumAttackDistanceTable.fill(kDefaultAttackDistance);
@@ -137,11 +139,6 @@ CNavalAI::~CNavalAI()
 uint32_t CNavalAI::GetInstanceCount() noexcept
 {
     return navalai::s_instanceCount.load();
-}
-
-void CNavalAI::SetGroupControlMaker(GroupControlMaker pMaker) noexcept
-{
-    navalai::s_groupControlMaker.store(pMaker);
 }
 
 // Eight of the signals are the vessel's script signals as well; they go
@@ -228,6 +225,11 @@ INavalTargetFilter* CNavalAI::GetFilter() const
 CNavalBaseControl* CNavalAI::GetSingleControl() const
 {
     return m_pNavalCommonControl.get();
+}
+
+CNavalBaseControl* CNavalAI::GetGroupControl() const
+{
+    return m_pNavalGroupControl.get();
 }
 
 bool CNavalAI::ShouldGiveWay(const CNavalObject& own, const INavalAIAccess* pOther) const

@@ -23,6 +23,7 @@ class CAttackControl;
 class CFilter;
 class CNavalBaseControl;
 class CNavalControl;
+class CNavalGroupControl;
 
 // The mind of one vessel: it owns the vessel's steering controls, its
 // attack control and its target filter, keeps the ship's behaviour, its
@@ -53,8 +54,6 @@ public:
     // A step or handler of the per-frame update that later parts of the AI
     // fill in; an empty one is skipped.
     using Step = void (CNavalAI::*)(float fStep);
-    using GroupControlMaker = std::unique_ptr<CNavalBaseControl> (*)(CNavalObject& owner, uint32_t dwSerial,
-                                                                      CFilter* pFilter);
 
     explicit CNavalAI(CNavalObject* pOwner);
     ~CNavalAI() override;
@@ -68,9 +67,6 @@ public:
     static sigc::signal<void()>& NoEnemiesSignal();
     // Forgets the remembered count of seen enemies (a new mission).
     static void ResetNoEnemiesWatch() noexcept;
-    // Who makes the group control of a leader; without one a leader has
-    // no group control and does not steer.
-    static void SetGroupControlMaker(GroupControlMaker pMaker) noexcept;
 
     // ---- INavalAI ----
     void Update(float fStep) override;
@@ -88,7 +84,7 @@ public:
     int32_t GetBehaviour() const override { return m_eNavalAIBehavior; }
     int32_t GetStatus() const override { return m_eAIStatus; }
     CNavalBaseControl* GetSingleControl() const override;
-    CNavalBaseControl* GetGroupControl() const override { return m_pNavalGroupControl.get(); }
+    CNavalBaseControl* GetGroupControl() const override;
     bool ShouldGiveWay(const CNavalObject& own, const INavalAIAccess* pOther) const override;
 
     // ---- INavalSearchlightAI ----
@@ -98,6 +94,7 @@ public:
     // ---- accessors ----
     CNavalBaseControl* GetActiveControl() const;
     CNavalControl* GetCommonControl() const noexcept { return m_pNavalCommonControl.get(); }
+    CNavalGroupControl* GetNavalGroupControl() const noexcept { return m_pNavalGroupControl.get(); }
     CAttackControl* GetAttackControl() const noexcept { return m_pAttackControl.get(); }
     CFilter* GetTargetFilter() const noexcept { return m_pFilter.get(); }
     float GetMaxFireDistance(int32_t eType) const;
@@ -326,7 +323,7 @@ private:
     NavalAIStatus m_eAIStatus = StatusCommon;
     // The owned parts.
     std::unique_ptr<CNavalControl> m_pNavalCommonControl;
-    std::unique_ptr<CNavalBaseControl> m_pNavalGroupControl;
+    std::unique_ptr<CNavalGroupControl> m_pNavalGroupControl;
     std::unique_ptr<CAttackControl> m_pAttackControl;
     std::unique_ptr<CFilter> m_pFilter;
     // The route.

@@ -5,6 +5,7 @@
 #include "ai/CNavalAI.h"
 #include "ai/CNavalBaseControl.h"
 #include "ai/CNavalControl.h"
+#include "ai/CNavalGroupControl.h"
 #include "naval/CNavalObject.h"
 #include "naval/NavalKinds.h"
 #include "naval/NavalSearchlights.h"

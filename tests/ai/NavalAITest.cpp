@@ -36,6 +36,10 @@ TEST_F(NavalAITest, EveryVesselOwnsAnAIWithTheDefaultsAndTheProcessCountsThem)
     EXPECT_TRUE(ai.IsEnabled());
     EXPECT_TRUE(ai.GetCommonControl()->IsEnabled()) << "the current control is active";
     EXPECT_EQ(ai.GetActiveControl(), ai.GetCommonControl());
+    ASSERT_NE(ai.GetGroupControl(), nullptr) << "ready for the day it leads a group";
+    ai.SetStatus(NAI::StatusLeader);
+    EXPECT_EQ(ai.GetActiveControl(), ai.GetGroupControl());
+    ai.SetStatus(NAI::StatusCommon);
     EXPECT_EQ(static_cast<INavalAI&>(ai).GetFilter(), ai.GetTargetFilter());
     EXPECT_FALSE(ai.KeepsEnginesRunning()) << "locked, alone: the player's orders hold the engines";
     for (int32_t t = 0; t < 7; ++t) {
@@ -193,26 +197,11 @@ TEST_F(NavalAITest, ADisabledAIWatchesButNeverSteersOrFights)
     EXPECT_EQ(ai.Count("surroundings"), 2);
 }
 
-// A group control that counts its steps.
-struct CountingControl : NAI::CNavalBaseControl {
-    using CNavalBaseControl::CNavalBaseControl;
-    bool IsGroupControl() const override { return true; }
-    void Update(float) override { ++nSteps; }
-    int nSteps = 0;
-};
-
-std::unique_ptr<NAI::CNavalBaseControl> MakeCountingControl(CNavalObject& owner, uint32_t, NAI::CFilter*)
-{
-    return std::make_unique<CountingControl>(&owner);
-}
-
 TEST_F(NavalAITest, ALockedShipSkipsItsControlUnlessItLeadsAndLedShipsRunNoHandler)
 {
-    CNavalAI::SetGroupControlMaker(&MakeCountingControl);
     PlacedVessel* pShip = Ship();
-    CNavalAI::SetGroupControlMaker(nullptr);
     RecordingAI& ai = AIOf(pShip);
-    auto& group = *dynamic_cast<CountingControl*>(ai.GetGroupControl());
+    NAI::CNavalBaseControl& group = *ai.GetGroupControl();
     NAI::CNavalControl& common = *ai.GetCommonControl();
     pShip->SetMaxPhysicalSpeed(20.0f);
     float fLimit = 1.0f;
@@ -232,14 +221,13 @@ TEST_F(NavalAITest, ALockedShipSkipsItsControlUnlessItLeadsAndLedShipsRunNoHandl
         ai.SetStatus(c.eStatus);
         ai.SetBehaviorNumber(c.eBehavior);
         ai.steps.clear();
-        group.nSteps = 0;
         // A stepped control takes this limit as its current one.
         fLimit += 1.0f;
         common.SetMaximumSpeed(fLimit);
+        group.SetMaximumSpeed(fLimit);
         Think(pShip);
-        const bool bCommonStepped = common.GetCurrMaximumSpeed() == fLimit;
-        EXPECT_EQ(bCommonStepped, c.bCommonStepped) << c.eStatus << "/" << c.eBehavior;
-        EXPECT_EQ(group.nSteps == 1, c.bGroupStepped) << c.eStatus << "/" << c.eBehavior;
+        EXPECT_EQ(common.GetCurrMaximumSpeed() == fLimit, c.bCommonStepped) << c.eStatus << "/" << c.eBehavior;
+        EXPECT_EQ(group.GetCurrMaximumSpeed() == fLimit, c.bGroupStepped) << c.eStatus << "/" << c.eBehavior;
         EXPECT_EQ(ai.Count("retreat"), 0);
         int nHandlers = 0;
         for (const std::string& sStep : ai.steps)
