@@ -53,11 +53,46 @@ CAirPlane::CPart::CPart()
 CAirPlane::CPart::~CPart()
 {
     DisconnectActor();
+    DestroyComponents();
+}
+
+void CAirPlane::CPart::DestroyComponents()
+{
+    for (CComponent*& pComponent : m_vecComponent) {
+        if (pComponent)
+            pComponent->Destroy();
+        pComponent = nullptr;
+    }
+    m_vecComponent.SetSize(0);
+}
+
+void CAirPlane::CPart::AddComponent(CComponent* pComponent)
+{
+    if (pComponent)
+        m_vecComponent.Add(pComponent);
+}
+
+CAirPlaneComponent* CAirPlane::CPart::FindComponent(const StringA& sName) const
+{
+    for (uint32_t i = m_vecComponent.GetSize(); i-- > 0;)
+        if (m_vecComponent[i] && m_vecComponent[i]->GetName() == sName)
+            return m_vecComponent[i];
+    return nullptr;
+}
+
+void CAirPlane::CPart::CollectComponents(ARRAY<CComponent*>& out) const
+{
+    for (CComponent* pComponent : m_vecComponent)
+        out.Add(pComponent);
+    for (const CPart* pChild : m_vecPeople)
+        pChild->CollectComponents(out);
 }
 
 void CAirPlane::CPart::Release()
 {
     DisconnectActor();
+    m_pControls = nullptr;
+    DestroyComponents();
     m_pJoint.reset();
     CAbstractInteractiveObject::Release();
 }
@@ -102,6 +137,8 @@ void CAirPlane::CPart::BindToAircraft(CAirPlane& airPlane)
     m_pControls = airPlane.GetControls();
     for (CPart* pChild : m_vecPeople)
         pChild->BindToAircraft(airPlane);
+    for (uint32_t i = m_vecComponent.GetSize(); i-- > 0;)
+        m_vecComponent[i]->AttachToPart(*this);
     m_own.m_fHealth = m_fInitialHP > 1e-6f ? m_fHP / m_fInitialHP : 1.0f;
     if (CPhysActor* pActor = GetActor()) {
         pActor->SetCollisionGroup(PhysicsAPI::GROUP_AIR);

@@ -102,8 +102,14 @@ public:
     void SetTreeForwardVelocity(float fSpeed);
     // The velocity of the part's body, when it has one.
     virtual bool GetActorVelocity(float3& vcOut) const;
-    // Appends every component of the tree.
-    virtual void CollectComponents(ARRAY<CComponent*>& out) const { (void)out; }
+    // Appends every component of the tree: the part's own, then each
+    // child's.
+    virtual void CollectComponents(ARRAY<CComponent*>& out) const;
+    // The part takes the component over.
+    void AddComponent(CComponent* pComponent);
+    // The last component of the name, or null.
+    CComponent* FindComponent(const StringA& sName) const;
+    const ARRAY<CComponent*>& GetOwnComponents() const noexcept { return m_vecComponent; }
     // Every part below this one: the direct children, then what each
     // child collects, from the last child on.
     void CollectParts(ARRAY<CPart*>& out) const;
@@ -164,6 +170,7 @@ public:
 protected:
     void ConnectActor(CPhysActor& actor);
     void DisconnectActor();
+    void DestroyComponents();
     // Main thread: what the physics step raised.
     void ServeRequests();
     void ServeChildRequests();
@@ -180,6 +187,7 @@ protected:
     CAirPlane* m_pAirPlane = nullptr;
     SPlaneControls* m_pControls = nullptr;
     ARRAY<CPart*> m_vecPeople;
+    ARRAY<CComponent*> m_vecComponent;
     StringA m_sJointLocator;
     SPhysParams m_PhysParams;
     float m_fDestructionExplosionMass = 0.0f;

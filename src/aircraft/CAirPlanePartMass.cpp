@@ -1,5 +1,7 @@
 #include "aircraft/CAirPlanePart.h"
 
+#include "aircraft/CAirPlaneComponent.h"
+
 #include "physics/PhysActor.h"
 
 #include <cmath>
@@ -56,6 +58,8 @@ void CAirPlane::CPart::BroadcastMass(float fMass, const float3& vcCenter)
         c.x = 0.0f;
     m_PhysParams.m_fTreeMass = fMass;
     m_PhysParams.m_vcTreeCenter = c;
+    for (CComponent* pComponent : m_vecComponent)
+        pComponent->OnMassChanged(fMass, c);
     for (CPart* pChild : m_vecPeople)
         pChild->BroadcastMass(fMass, vcCenter);
 }

@@ -72,6 +72,8 @@ bool CAirPlane::CPart::IsOwnedByAircraft(const CAbstract3DObject* pObject) const
 void CAirPlane::CPart::TakeDamage(float fAmount, const float3& vcPoint)
 {
     CAbstractInteractiveObject::TakeDamage(fAmount, vcPoint);
+    for (uint32_t i = m_vecComponent.GetSize(); i-- > 0;)
+        m_vecComponent[i]->OnPartDamaged(fAmount);
     if (m_fHP <= 0.0001f) {
         m_fHP = 0.0f;
         m_bJointBrokenRequest = true;
@@ -163,6 +165,9 @@ void CAirPlane::CPart::OnPhysicsStep(CPhysActor* pActor, float fStep)
         pActor->AddLocalForce({0.0f, 0.0f, p.m_fFallingPropulsion});
     m_vcVelocity = pActor->GetLinearVelocity();
     m_vcAngularVelocity = pActor->GetAngularVelocity();
+    const float4x3 mxPose = pActor->GetGlobalPose();
+    for (CComponent* pComponent : m_vecComponent)
+        pComponent->ApplyForces(mxPose);
     ApplyDrag(*pActor);
 }
 
@@ -240,6 +245,10 @@ void CAirPlane::CPart::Separate()
         pChild->m_pAirPlane = nullptr;
         pChild->m_pControls = nullptr;
     }
+    for (CComponent* pComponent : m_vecComponent) {
+        pComponent->OnSeparated();
+        pComponent->MarkDead();
+    }
 }
 
 void CAirPlane::CPart::UpdateFlooding(float fStep)
@@ -289,6 +298,9 @@ bool CAirPlane::CPart::Update(const float4x3& mParentWorld)
         return false;
     m_accumulated.Merge(m_own);
     m_own.ClearCounters();
+    const float4x3& mxWorld = GetWorldMatrixRelative();
+    for (uint32_t i = m_vecComponent.GetSize(); i-- > 0;)
+        m_vecComponent[i]->Update(mxWorld);
     if (Height() < kSunkHeight)
         m_bDestroyed = true;
     if (!m_bDestroyed)

@@ -291,3 +291,77 @@ TEST_F(AirPlanePartTest, AnExplosionWithoutOwnerLeavesAPartWithoutAircraftAlone)
 }
 
 } // namespace airtest
+
+namespace airtest {
+
+namespace {
+
+// A component that notes what its part tells it.
+class NotingComponent : public CAirPlaneComponent {
+public:
+    NotingComponent(const char* pszName, int* pDestroyed) : m_pDestroyed(pDestroyed) { m_sName = pszName; }
+    ~NotingComponent() override { ++*m_pDestroyed; }
+    bool Update(const float4x3&) override
+    {
+        ++nUpdates;
+        return true;
+    }
+    void ApplyForces(const float4x3&) override { ++nForces; }
+    void OnMassChanged(float fMass, const float3&) override { fLastMass = fMass; }
+    void OnPartDamaged(float fAmount) override { fDamage += fAmount; }
+    void OnSeparated() override { bSeparatedAlive = !IsDead(); }
+
+    int nUpdates = 0;
+    int nForces = 0;
+    float fLastMass = 0.0f;
+    float fDamage = 0.0f;
+    bool bSeparatedAlive = false;
+
+private:
+    int* m_pDestroyed;
+};
+
+} // namespace
+
+TEST_F(AirPlanePartTest, AComponentHearsOfItsPartsLifeAndGoesWithIt)
+{
+    int nDestroyed = 0;
+    CAirPlane* pAirPlane = FromText(kFlyable);
+    BoxPart* pMain = MainAt(100.0f, 100.0f);
+    BoxPart* pWing = Mount(pMain, 50.0f, 2.0f);
+    auto* pFirst = new NotingComponent("gun", &nDestroyed);
+    auto* pLast = new NotingComponent("gun", &nDestroyed);
+    pWing->AddComponent(pFirst);
+    pWing->AddComponent(pLast);
+    pMain->BindToAircraft(*pAirPlane);
+    EXPECT_EQ(pLast->GetPart(), pWing);
+    EXPECT_TRUE(pLast->GetLocatorMatrix() == float4x3::Identity()) << "no node: the part's own frame";
+    EXPECT_NEAR(pLast->fLastMass, 150.0f, 1e-3f) << "the tree's mass";
+    EXPECT_EQ(pWing->FindComponent(StringA("gun")), pLast);
+    EXPECT_EQ(pWing->FindComponent(StringA("bomb")), nullptr);
+    ARRAY<CAirPlaneComponent*> all;
+    pMain->CollectComponents(all);
+    EXPECT_EQ(all.GetSize(), 2u);
+
+    pWing->SetDamageLocked(true);
+    pWing->TakeDamage(5.0f, {});
+    EXPECT_FLOAT_EQ(pWing->GetHP(), 100.0f);
+    EXPECT_FLOAT_EQ(pFirst->fDamage, 5.0f) << "told even when locked";
+
+    pMain->ActivateTree();
+    Pose(pMain);
+    pMain->SetKinematic(false);
+    Frames(2);
+    EXPECT_EQ(pFirst->nUpdates, 2);
+    EXPECT_EQ(pFirst->nForces, 0) << "the part still belongs to its aircraft";
+    pWing->SetDamageLocked(false);
+    pWing->TakeDamage(1000.0f, {});
+    Frames(2);
+    EXPECT_TRUE(pFirst->bSeparatedAlive);
+    EXPECT_TRUE(pFirst->IsDead());
+    EXPECT_GT(pFirst->nForces, 0) << "loose, the part flies on its body";
+    pWing->Release();
+    EXPECT_EQ(nDestroyed, 2);
+}
+
+} // namespace airtest
