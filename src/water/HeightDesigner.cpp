@@ -127,6 +127,11 @@ void HeightDesigner::SetGridValues(API3DEffect& effect, bool bWithRtSize) const
 
 void HeightDesigner::DrawQuad()
 {
+    // The quad is drawn without indices, but the device checks the bound
+    // index buffer on every draw: one that is alive is bound, never the last
+    // draw's, which may be gone by now.
+    if (m_pSea)
+        g_pAPI3D->SetIndexBuffer(m_pSea->GetHelper().GetGridIB());
     g_pAPI3D->SetVertexBuffer(m_pQuadVB, 0, 0, 4);
     g_pAPI3D->DrawPrimitive(heightdesigner::kTriangleStrip, 0, 2);
 }
