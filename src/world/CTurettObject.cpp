@@ -313,10 +313,12 @@ bool CTurettObject::CanFireAt(const float3& vcDirection) const
     const float3 v = ToObjectFrame(vcDirection);
     const float fYaw = Wrap360(std::atan2(-v.x, -v.z) * kDegreesPerRadian + 180.0f);
     const float fPitch = Elevation(v);
-    // Equal limits mean none, as for the motion.
-    if (m_fMinYaw != m_fMaxYaw) {
-        const float fMax = m_fMaxYaw == 0.0f ? 360.0f : m_fMaxYaw;
-        const bool bInside = m_fMinYaw <= fMax ? fYaw >= m_fMinYaw && fYaw <= fMax : fYaw > m_fMinYaw || fYaw < fMax;
+    // Equal limits mean none, and so does a whole turn, as for the motion.
+    // Limits may be written signed (-150 .. 150): they are compared in 0..360.
+    if (m_fMinYaw != m_fMaxYaw && std::fabs(m_fMaxYaw - m_fMinYaw) < 360.0f) {
+        const float fMin = Wrap360(m_fMinYaw);
+        const float fMax = Wrap360(m_fMaxYaw) == 0.0f ? 360.0f : Wrap360(m_fMaxYaw);
+        const bool bInside = fMin <= fMax ? fYaw >= fMin && fYaw <= fMax : fYaw > fMin || fYaw < fMax;
         if (!bInside)
             return false;
     }

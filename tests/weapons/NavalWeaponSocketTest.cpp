@@ -100,6 +100,10 @@ TEST_F(NavalWeaponSocketTest, TheTurningRangeReachesTheTurretsAimTest)
         {"<min_yaw val=\"30\"/><max_yaw val=\"150\"/>", {31.0f, 90.0f, 149.0f}, 200.0f, 30.0f},
         // Remainders of 360.
         {"<min_yaw val=\"390\"/><max_yaw val=\"510\"/>", {31.0f, 90.0f, 149.0f}, 10.0f, 30.0f},
+        // Signed limits, as the searchlight's socket writes them: through 0.
+        {"<min_yaw val=\"-150\"/><max_yaw val=\"150\"/>", {211.0f, 0.0f, 149.0f}, 180.0f, 0.0f},
+        // A whole turn written signed.
+        {"<min_yaw val=\"-180\"/><max_yaw val=\"180\"/>", {90.0f, 200.0f, 340.0f}, -1.0f, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszRange);
