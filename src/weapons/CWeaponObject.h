@@ -283,6 +283,8 @@ protected:
     void UpdateRocketRange();
     float3 ComputeLeadPoint(const float3& a, const float3& p) const;
     float ComputeRangingLift(float d) const;
+    // Seconds this weapon's rocket takes over a distance from a launch speed.
+    float RocketFlightTime(float fLaunchSpeed, float fDistance) const;
     void UpdateRandomScan(const float3& p);
     void DecideReloads();
     void FreeTurretWhenLoaded(bool bTroubled);

@@ -11,6 +11,8 @@
 #include "weapons/CWeaponAmmoClip.h"
 #include "weapons/CWeaponBarrel.h"
 #include "weapons/CWeaponDevice.h"
+#include "weapons/CRocket.h"
+#include "weapons/ProjectileFlight.h"
 #include "weapons/ProjectileLaunch.h"
 #include "weapons/WeaponServices.h"
 #include "world/CGameObject.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace updatedetail {
 
@@ -200,7 +203,9 @@ float3 CWeaponObject::ComputeLeadPoint(const float3& a, const float3& p) const
     if (d <= updatedetail::kNoLeadDistance || s < updatedetail::kMinLeadSpeed)
         return a;
     const float3 v = m_pTarget ? m_pTarget->GetAvgVelocity() : float3{};
-    float t = d / s;
+    // A rocket leaves the rail slowly and its motor drives it on far faster:
+    // timed by its launch speed alone it would be lobbed high over the target.
+    float t = isRocketLauncher() ? RocketFlightTime(s, d) : d / s;
     if (isTorpedoLauncher()) {
         float3 P = a;
         for (int i = 0; i < 3; ++i) {
@@ -216,6 +221,16 @@ float3 CWeaponObject::ComputeLeadPoint(const float3& a, const float3& p) const
     const float3& w = m_vcOwnVelocity;
     return float3{a.x + (v.x - w.x) * t, a.y + (h - w.y) * t + updatedetail::kHalfGravity * t * t,
                   a.z + (v.z - w.z) * t};
+}
+
+float CWeaponObject::RocketFlightTime(float fLaunchSpeed, float fDistance) const
+{
+    const CAmmoTypeManager::AMMO_TTX& ammo = GetAmmoTTX();
+    const float fBurnTime = ammo.fuel_consumption > 0.0f ? ammo.fuel / ammo.fuel_consumption
+                            : ammo.fuel > 0.0f           ? std::numeric_limits<float>::max()
+                                                         : 0.0f;
+    return projectiles::RocketFlightTime(fLaunchSpeed, ammo.acceleration, fBurnTime, CRocket::kMaxMotorSpeed,
+                                         fDistance);
 }
 
 float CWeaponObject::ComputeRangingLift(float d) const

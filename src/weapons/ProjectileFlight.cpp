@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace projectiles {
 
@@ -70,6 +71,21 @@ void SortedExtents(const float3& vcSize, float& a, float& b, float& c)
     a = e[0];
     b = e[1];
     c = e[2];
+}
+
+float RocketFlightTime(float fLaunchSpeed, float fAcceleration, float fBurnTime, float fTopSpeed, float fDistance)
+{
+    const float v0 = std::max(fLaunchSpeed, 0.0f);
+    const float d = std::max(fDistance, 0.0f);
+    const bool bBoost = fAcceleration > 0.0f && fBurnTime > 0.0f && v0 < fTopSpeed;
+    const float tBoost = bBoost ? std::min(fBurnTime, (fTopSpeed - v0) / fAcceleration) : 0.0f;
+    const float dBoost = v0 * tBoost + 0.5f * fAcceleration * tBoost * tBoost;
+    if (bBoost && d <= dBoost)
+        return (std::sqrt(v0 * v0 + 2.0f * fAcceleration * d) - v0) / fAcceleration;
+    const float vCruise = v0 + (bBoost ? fAcceleration * tBoost : 0.0f);
+    if (vCruise <= 0.0f)
+        return d > 0.0f ? std::numeric_limits<float>::infinity() : 0.0f;
+    return tBoost + (d - dBoost) / vCruise;
 }
 
 } // namespace projectiles

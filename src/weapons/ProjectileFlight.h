@@ -31,5 +31,10 @@ float3 FinTorque(const float3& vcForward, const float3& vcUnitVelocity, const fl
 float4x3 FacingMatrix(const float3& vcPosition, const float3& vcFacing);
 // The box's extents in descending order.
 void SortedExtents(const float3& vcSize, float& a, float& b, float& c);
+// Seconds a rocket takes to cover a distance: from its launch speed the
+// motor speeds it up by the acceleration for the burn time or until the top
+// speed, after which it keeps the speed it reached. Without a motor that is
+// the distance over the launch speed.
+float RocketFlightTime(float fLaunchSpeed, float fAcceleration, float fBurnTime, float fTopSpeed, float fDistance);
 
 } // namespace projectiles

@@ -239,15 +239,23 @@ TEST_F(WeaponUpdateTest, RocketsRiseByTheirRangingTable)
         bool bTable;
         float fDistance;
         float fSine;  // the lift's sine, or NaN for the gravity lead
+        const char* pszAmmo = "Gun_Shell_37";
+        // The flight time of the gravity lead.
+        float fFlightTime = 6.0f;
     } cases[] = {
         {"below the first row", true, 100.0f, 0.1f},
         {"between the rows", true, 600.0f, 0.3f},
         {"far past the last row", true, 5000.0f, 0.999f},
-        {"no table", false, 600.0f, NAN},
+        {"no table, no motor", false, 600.0f, NAN},
+        // The shipped rocket's motor (300 a second², 3 s of fuel) takes it
+        // from 100 to 340 in 0.8 s over 176; it flies the other 424 at 340.
+        {"no table, the shipped rocket", false, 600.0f, NAN, "Kate_Rocket", 0.8f + 424.0f / 340.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszCase);
-        CWeaponObject* pRockets = Make(CWeaponObject::TYPEID_ROCKET_LAUNCHER, Gun(100.0f, c.bTable ? sTable : ""));
+        std::string sText = Gun(100.0f, c.bTable ? sTable : "");
+        sText.replace(sText.find("Gun_Shell_37"), 12, c.pszAmmo);
+        CWeaponObject* pRockets = Make(CWeaponObject::TYPEID_ROCKET_LAUNCHER, sText);
         if (c.bTable) {
             ASSERT_EQ(pRockets->GetRangingTable().GetSize(), 2u);
             EXPECT_EQ(pRockets->GetRangingTable()[0].x, 0.1f);
@@ -259,7 +267,7 @@ TEST_F(WeaponUpdateTest, RocketsRiseByTheirRangingTable)
         ASSERT_TRUE(std::isfinite(vc.y));
         EXPECT_NEAR(vc.z, c.fDistance, 1e-3f);
         if (std::isnan(c.fSine)) {
-            const float t = c.fDistance / 100.0f;
+            const float t = c.fFlightTime;
             EXPECT_NEAR(vc.y, 4.9f * t * t, 1e-3f);
         } else {
             const float x = c.fSine;
