@@ -8,6 +8,7 @@
 #include "TorpedoSeaFixture.h"
 
 #include "config/ExplosionSignal.h"
+#include "core/XmlDocument.h"
 #include "view/CParticleEmitter.h"
 #include "weapons/CRocket.h"
 #include "weapons/CWeaponObject.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace weaponstest {
 namespace {
@@ -184,6 +186,47 @@ TEST_F(RocketSeaTest, TheShippedRocketRailsRocketsHurtTheTransportAndReportTheir
     const float2 row = rail.GetRangingTable()[rail.GetRangingTable().GetSize() - 1];
     EXPECT_GT(row.y, 100.0f) << "the distance flown";
     pRail->Release();
+}
+
+TEST_F(RocketSeaTest, TheShippedRailsRangingRowsMatchItsRocketsFlight)
+{
+    auto* pRail = new CWeaponObject(CWeaponObject::TYPEID_ROCKET_LAUNCHER);
+    XmlDocument doc(m_data.DataPath("WEAPONS/RocketRail/def.xml"), false);
+    pRail->LoadXml(doc);
+    const ARRAY<float2> rows = pRail->GetRangingTable();
+    ASSERT_GT(pRail->GetDeviceCount(), 0u);
+    const float fSpeed = pRail->GetDevice(0)->GetBarrel(0)->GetMuzzleSpeed();
+    pRail->Release();
+    ASSERT_GE(rows.GetSize(), 2u);
+    ASSERT_GT(fSpeed, 0.0f);
+    m_ammo.lifetime = 20.0f;
+    // One rocket a row, side by side, launched at the row's elevation from
+    // 20 above the sea; where each comes back down through that height.
+    constexpr float kHeight = 20.0f;
+    std::vector<ObjectPtr> rockets;
+    std::vector<float> reach(rows.GetSize(), 0.0f);
+    std::vector<float3> last(rows.GetSize());
+    for (uint32_t i = 0; i < rows.GetSize(); ++i) {
+        const float x = rows[i].x;
+        last[i] = float3{100.0f * float(i), kHeight, 0.0f};
+        rockets.emplace_back(Fire(last[i], float3{0.0f, x, std::sqrt(1.0f - x * x)} * fSpeed));
+    }
+    for (int n = 0; n < FramesFor(m_ammo.lifetime); ++n) {
+        Frames(1);
+        for (uint32_t i = 0; i < rows.GetSize(); ++i) {
+            if (!rockets[i] || reach[i] > 0.0f)
+                continue;
+            const float3 p = rockets[i]->GetPosition();
+            if (p.y < kHeight && last[i].y >= kHeight && p.z > 10.0f)
+                reach[i] = last[i].z + (p.z - last[i].z) * (last[i].y - kHeight) / (last[i].y - p.y);
+            last[i] = p;
+        }
+    }
+    for (uint32_t i = 0; i < rows.GetSize(); ++i)
+        EXPECT_NEAR(reach[i], rows[i].y, rows[i].y * 0.1f) << "row " << i << " (sine " << rows[i].x << ")";
+    for (ObjectPtr& rocket : rockets)
+        if (rocket)
+            rocket->Release();
 }
 
 } // namespace
