@@ -10,7 +10,11 @@
 #include "weapons/CExplosion.h"
 #include "weapons/CTorpedo.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,24 @@ protected:
         const float3 z{0.0f, 0.0f, 1.0f};
         return new CTorpedo(params, Torpedo(), vcPosition, z, vcVelocity, z, CurrentFrame().fGameTime, 1000.0f,
                             fEngineDelay);
+    }
+
+    // The shipped Elco carries the shipped weapon of a kind in a socket of
+    // its own at a locator, turning all round. Call before spawning it.
+    void ArmBoat(const std::string& sKind, const std::string& sWeapon, const std::string& sLocator)
+    {
+        const std::filesystem::path folder = m_data.GameData() / "NAVALS" / "Elco";
+        const std::string sSocket = sWeapon + "_socket.xml";
+        std::ofstream(folder / sSocket) << "<?xml version=\"1.0\"?><root><name>" << sWeapon << "</name><locator>"
+                                        << sLocator << "</locator><hull_part val=\"0\"/><object><clsid>" << sKind
+                                        << "</clsid><ref>\\WEAPONS\\" << sWeapon
+                                        << "\\def.xml</ref></object><min_yaw val=\"-180\"/><max_yaw val=\"180\"/></root>";
+        std::ifstream in(folder / "def.xml");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = text.rfind("</root>");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at, "<component><clsid>weapon_socket</clsid><ref>" + sSocket + "</ref></component>");
+        std::ofstream(folder / "def.xml") << text;
     }
 
     static float Height(const CTorpedo& torpedo) { return torpedo.GetActor()->GetGlobalPoseSDK().Translation().y; }
