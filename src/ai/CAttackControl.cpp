@@ -31,8 +31,9 @@ bool AcceptAttackType(int32_t eType, const char* pszWhat)
 void CollectOwnerWeapons(CAbstractInteractiveObject& owner, std::vector<CWeaponObject*>& out)
 {
     if (auto* pVessel = dynamic_cast<CNavalObject*>(&owner)) {
-        for (CAbstractInteractiveObject* pPart : pVessel->GetSubObjects())
-            if (auto* pSocket = dynamic_cast<CNavalSocket*>(pPart))
+        // All its components: the sub-object list holds only the aim parts.
+        for (CNavalComponent* pComponent : pVessel->GetComponentList())
+            if (auto* pSocket = dynamic_cast<CNavalSocket*>(pComponent))
                 if (auto* pWeapon = dynamic_cast<CWeaponObject*>(pSocket->GetObject()))
                     out.push_back(pWeapon);
         return;
