@@ -140,7 +140,10 @@ bool CSea3Object::Init()
     ReleaseResources();
     m_dwRenderFlags = 0;
     if (!g_pAPI3D || !(g_pAPI3D->m_dwCaps & CWaterObject::kVertexTextureCaps)) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Sea3 isn't supported by current software!");
+        // Without any device nothing is drawn (a server, a tool): falling
+        // back to the first sea is no fault there.
+        Logger::Instance().Log(g_pAPI3D ? Logger::Error : Logger::Warning, kLogSource, __LINE__,
+                               "Sea3 isn't supported by current software!");
         return false;
     }
     quad_size_x = ClampQuadSize(quad_size_x);

@@ -238,12 +238,15 @@ private:
 
 // The shipped start.ini plays the torpedo run; cases about the menu mission
 // holder's empty scene and about the program itself start it through a
-// start.ini without an automatic mission: StartIni("").
+// start.ini without an automatic mission: StartIni(""). It draws the sea the
+// shipped start.ini draws unless the keys choose another.
 inline std::string StartIni(const std::string& autoMission, const std::string& otherKeys = "") {
+    const std::string water =
+        otherKeys.find("force_water_mode") == std::string::npos ? "\t<force_water_mode val=\"1\"/>\n" : "";
     return "<?xml version=\"1.0\"?>\n<root>\n\t<locale>en</locale>\n\t<auto_mission>" + autoMission +
            "</auto_mission>\n\t<menu_mission_holder>menu</menu_mission_holder>\n"
-           "\t<empty_mission_holder>empty</empty_mission_holder>\n\t<log_level val=\"2\"/>\n" + otherKeys +
-           PatientScriptLimits(otherKeys) + "</root>\n";
+           "\t<empty_mission_holder>empty</empty_mission_holder>\n\t<log_level val=\"2\"/>\n" + water +
+           otherKeys + PatientScriptLimits(otherKeys) + "</root>\n";
 }
 
 // Where text occurs in the log, in order; npos for a missing one.
