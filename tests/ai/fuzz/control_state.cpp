@@ -40,25 +40,19 @@ const char* const kIndexedDwordKeys[] = {
 const char* const kIndexedFloatKeys[] = {"tWayNode.m_fMaxError%d", "tWayNode.m_fTime%d", "m_fEnemyAvoidDistanceTable[i]%d"};
 const char* const kIndexedFloat3Keys[] = {"tWayNode.m_vDirection%d", "tWayNode.m_vPosition%d"};
 
-template <size_t N>
-const char* Pick(StateFuzzReader& in, const char* const (&keys)[N])
-{
-    return keys[in.Byte() % N];
-}
-
 void FillState(StateFuzzReader& in, SaveLoadSystem::State& state)
 {
     while (in.More()) {
         const int nIndex = in.Byte() % 8;
         switch (in.Byte() % 8) {
-        case 0: state.SetFloat(Pick(in, kFloatKeys), in.Float()); break;
-        case 1: state.SetBool(Pick(in, kBoolKeys), in.Byte() & 1); break;
-        case 2: state.SetFloat3(Pick(in, kFloat3Keys), float3(in.Float(), in.Float(), in.Float())); break;
-        case 3: state.SetDword(Pick(in, kCountKeys), in.Dword()); break;
-        case 4: state.SetDword(FormatString(Pick(in, kIndexedDwordKeys), nIndex), in.Dword()); break;
-        case 5: state.SetFloat(FormatString(Pick(in, kIndexedFloatKeys), nIndex), in.Float()); break;
-        case 6: state.SetFloat3(FormatString(Pick(in, kIndexedFloat3Keys), nIndex), float3(in.Float(), 0.0f, in.Float())); break;
-        default: state.SetFloat(Pick(in, kFloatKeys), static_cast<float>(in.Byte()) * 0.01f); break;
+        case 0: state.SetFloat(in.Pick(kFloatKeys), in.Float()); break;
+        case 1: state.SetBool(in.Pick(kBoolKeys), in.Byte() & 1); break;
+        case 2: state.SetFloat3(in.Pick(kFloat3Keys), float3(in.Float(), in.Float(), in.Float())); break;
+        case 3: state.SetDword(in.Pick(kCountKeys), in.Dword()); break;
+        case 4: state.SetDword(FormatString(in.Pick(kIndexedDwordKeys), nIndex), in.Dword()); break;
+        case 5: state.SetFloat(FormatString(in.Pick(kIndexedFloatKeys), nIndex), in.Float()); break;
+        case 6: state.SetFloat3(FormatString(in.Pick(kIndexedFloat3Keys), nIndex), float3(in.Float(), 0.0f, in.Float())); break;
+        default: state.SetFloat(in.Pick(kFloatKeys), static_cast<float>(in.Byte()) * 0.01f); break;
         }
     }
 }

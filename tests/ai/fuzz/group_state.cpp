@@ -32,22 +32,6 @@ const char* const kDwordKeys[] = {
 };
 const char* const kFloat3Keys[] = {"m_vNewFormationDirection", "m_vFormationPriorDirection"};
 
-template <size_t N>
-const char* Pick(StateFuzzReader& in, const char* const (&keys)[N])
-{
-    return keys[in.Byte() % N];
-}
-
-const char kShip[] =
-    "<root><name>Ship</name><object_type>Destroyer</object_type><initial_hp val=\"400\"/><hp val=\"400\"/>"
-    "<bounding_radius val=\"30\"/><maximum_speed val=\"20\"/><full_speed_time val=\"20\"/><stop_distance val=\"60\"/>"
-    "<initial_mass val=\"50000\"/><control_without_team val=\"1\"/>"
-    "<component><clsid>fuel_tank</clsid><name>tank</name><initial_hp val=\"60\"/><hp val=\"60\"/><fuel_level val=\"100\"/></component>"
-    "<component><clsid>machine_section</clsid><name>m1</name><initial_hp val=\"100\"/><hp val=\"100\"/><max_speed val=\"20\"/>"
-    "<drive_gear val=\"60\"/><reverse_gear val=\"30\"/><acceleration val=\"300\"/><fuel_tank>tank</fuel_tank></component>"
-    "<component><clsid>rool_section</clsid><min_angle val=\"-35\"/><max_angle val=\"35\"/><rotation_speed val=\"30\"/></component>"
-    "</root>";
-
 void Check(bool bOk)
 {
     if (!bOk)
@@ -57,7 +41,7 @@ void Check(bool bOk)
 CNavalObject* MakeShip(CAbstract3DObject& root, const float3& vPosition)
 {
     auto* pShip = new CNavalObject();
-    pShip->LoadFromString(kShip, EDAX_MODE_INLINE);
+    pShip->LoadFromString(kFuzzShipXml, EDAX_MODE_INLINE);
     pShip->AttachComponents();
     root.AttachChild(pShip);
     pShip->SetPosition(vPosition);
@@ -68,9 +52,9 @@ void FillState(StateFuzzReader& in, SaveLoadSystem::State& state)
 {
     for (int n = 0; in.More() && n < 64; ++n) {
         switch (in.Byte() % 5) {
-        case 0: state.SetFloat(Pick(in, kFloatKeys), in.Float()); break;
-        case 1: state.SetDword(Pick(in, kDwordKeys), in.Dword()); break;
-        case 2: state.SetFloat3(Pick(in, kFloat3Keys), float3(in.Float(), in.Float(), in.Float())); break;
+        case 0: state.SetFloat(in.Pick(kFloatKeys), in.Float()); break;
+        case 1: state.SetDword(in.Pick(kDwordKeys), in.Dword()); break;
+        case 2: state.SetFloat3(in.Pick(kFloat3Keys), float3(in.Float(), in.Float(), in.Float())); break;
         case 3: {
             const int i = in.Byte() % 24;
             state.SetInt(FormatString("tNode.m_iNavalIndex%d", i), static_cast<int32_t>(in.Dword()));

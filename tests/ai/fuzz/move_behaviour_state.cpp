@@ -28,22 +28,6 @@ const char* const kDwordKeys[] = {
     "( DWORD& )m_eMoveType", "( DWORD& )iWayPointCount", "( DWORD& )iExcludeObstaclesCount",
 };
 
-template <size_t N>
-const char* Pick(StateFuzzReader& in, const char* const (&keys)[N])
-{
-    return keys[in.Byte() % N];
-}
-
-const char kShip[] =
-    "<root><name>Ship</name><object_type>Destroyer</object_type><initial_hp val=\"400\"/><hp val=\"400\"/>"
-    "<bounding_radius val=\"30\"/><maximum_speed val=\"20\"/><full_speed_time val=\"20\"/><stop_distance val=\"60\"/>"
-    "<initial_mass val=\"50000\"/><control_without_team val=\"1\"/>"
-    "<component><clsid>fuel_tank</clsid><name>tank</name><initial_hp val=\"60\"/><hp val=\"60\"/><fuel_level val=\"100\"/></component>"
-    "<component><clsid>machine_section</clsid><name>m1</name><initial_hp val=\"100\"/><hp val=\"100\"/><max_speed val=\"20\"/>"
-    "<drive_gear val=\"60\"/><reverse_gear val=\"30\"/><acceleration val=\"300\"/><fuel_tank>tank</fuel_tank></component>"
-    "<component><clsid>rool_section</clsid><min_angle val=\"-35\"/><max_angle val=\"35\"/><rotation_speed val=\"30\"/></component>"
-    "</root>";
-
 class Island : public CAbstractInteractiveObject {
 public:
     TypeId GetTypeId() const override { return WorldTypeIds::kIsland; }
@@ -58,7 +42,7 @@ void Check(bool bOk)
 CNavalObject* MakeShip(CAbstract3DObject& root, const float3& vPosition)
 {
     auto* pShip = new CNavalObject();
-    pShip->LoadFromString(kShip, EDAX_MODE_INLINE);
+    pShip->LoadFromString(kFuzzShipXml, EDAX_MODE_INLINE);
     pShip->AttachComponents();
     root.AttachChild(pShip);
     pShip->SetPosition(vPosition);
@@ -90,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         state.SetDword("m_tMoveBehaviorParams.m_dwTargetObjectID", GetWorldObjectId(pOther));
         while (in.More()) {
             if (in.Byte() % 2)
-                state.SetFloat(Pick(in, kFloatKeys), in.Float());
+                state.SetFloat(in.Pick(kFloatKeys), in.Float());
             else
-                state.SetDword(Pick(in, kDwordKeys), in.Dword());
+                state.SetDword(in.Pick(kDwordKeys), in.Dword());
         }
         state.SetFloat2("m_tMoveBehaviorParams.m_vOffsetFromTarget", float2(in.Float(), in.Float()));
         NAI::CNavalControl control(pShip);
