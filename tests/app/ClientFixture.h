@@ -12,6 +12,9 @@
 
 namespace clienttest {
 
+// Which frame scheduler a parameterised test runs its frames on.
+enum class Scheduler { Single, Multicore };
+
 // A headless game client (no window) over recording seams and a fake timer.
 class ClientFixture : public ::testing::Test {
 protected:

@@ -25,8 +25,6 @@
 namespace clienttest {
 namespace {
 
-enum class Scheduler { Single, Multicore };
-
 class NavalAIThreadTest : public ClientFixture, public ::testing::WithParamInterface<Scheduler> {
 protected:
     void SetUp() override

@@ -24,8 +24,6 @@
 namespace clienttest {
 namespace {
 
-enum class Scheduler { Single, Multicore };
-
 // An AI that raises a sighting on every think.
 struct SightingAI : INavalAI {
     void Update(float) override
