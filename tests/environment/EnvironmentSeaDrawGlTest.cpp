@@ -2,6 +2,7 @@
 // surface is finished and queued on that camera right before it draws.
 #include "EnvironmentFixture.h"
 
+#include "config/StartParameters.h"
 #include "world/CRootObject.h"
 #include "world/RenderList.h"
 
@@ -30,8 +31,21 @@ public:
     RenderList m_list;
 };
 
+// The first water surface, as the shipped start.ini forces it: this device
+// could draw the projected-grid sea.
+struct FirstSeaForced {
+    FirstSeaForced()
+    {
+        LoadStartParameters(params);
+        params.force_water_mode = 1;
+    }
+    ~FirstSeaForced() { ResetStartParameters(); }
+    INITIAL_PARAMS params;
+};
+
 TEST_F(EnvironmentGl, TheSeaIsQueuedOnTheRootsCurrentCameraRightBeforeItDraws)
 {
+    FirstSeaForced forced;
     auto pEnvironment = Load("Ocean.xml");
     CWaterObject* pSea = pEnvironment->GetSea();
     ASSERT_TRUE(pSea->IsInitializedFlag());
