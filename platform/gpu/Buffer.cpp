@@ -1,4 +1,5 @@
 #include "platform/gpu/Buffer.h"
+#include "platform/gpu/Device.h"
 
 #include "platform/gpu/Texture.h"
 
@@ -29,6 +30,7 @@ std::unique_ptr<Buffer> Buffer::Create(BufferKind kind, uint32_t byteSize, uint3
 
 Buffer::~Buffer()
 {
+    Device::ForgetBuffer(this);
     if (m_glName)
         glDeleteBuffers(1, &m_glName);
 }

@@ -172,9 +172,30 @@ bool WordRows(const Surface& surface, uint32_t bytes, uint32_t& width, uint32_t&
 
 } // namespace
 
+namespace {
+// Devices alive in this process (one in the game; tests may make more).
+std::vector<Device*>& LiveDevices()
+{
+    static std::vector<Device*> devices;
+    return devices;
+}
+} // namespace
+
+void Device::ForgetBuffer(const Buffer* pBuffer)
+{
+    for (Device* pDevice : LiveDevices()) {
+        if (pDevice->m_pIndices == pBuffer)
+            pDevice->m_pIndices = nullptr;
+        for (Stream& stream : pDevice->m_streams)
+            if (stream.pBuffer == pBuffer)
+                stream.pBuffer = nullptr;
+    }
+}
+
 std::unique_ptr<Device> Device::Create(uint32_t width, uint32_t height, std::string* pError)
 {
     std::unique_ptr<Device> device(new Device());
+    LiveDevices().push_back(device.get());
     if (!device->Init(width, height, pError))
         return nullptr;
     return device;
@@ -217,6 +238,7 @@ bool Device::Init(uint32_t width, uint32_t height, std::string* pError)
 
 Device::~Device()
 {
+    std::erase(LiveDevices(), this);
     glDeleteFramebuffers(1, &m_fbo);
     glDeleteFramebuffers(2, m_scratchFbo);
     glDeleteVertexArrays(1, &m_vao);

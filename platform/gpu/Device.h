@@ -43,6 +43,9 @@ public:
     // Needs the GL context current; null (with a reason) when the context
     // lacks what we need or the back buffer cannot be made.
     static std::unique_ptr<Device> Create(uint32_t width, uint32_t height, std::string* pError = nullptr);
+    // A buffer going away is dropped from every device that still has it
+    // bound, so a later draw never reads freed memory.
+    static void ForgetBuffer(const Buffer* pBuffer);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;

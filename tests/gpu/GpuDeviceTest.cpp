@@ -367,6 +367,42 @@ TEST_F(GpuDevice, IndexedDrawFillsTheTopHalfUnderCullingAndDepth)
 }
 
 
+// A buffer freed while still bound leaves the device: the next draw finds
+// nothing bound and draws nothing, instead of reading freed memory.
+TEST_F(GpuDevice, FreedBoundBuffersAreDroppedBeforeTheNextDraw)
+{
+    const GLuint program = LinkProgram("#version 330 core\nlayout(location=0) in vec3 p;\nvoid main(){ gl_Position=vec4(p,1); }\n",
+                                       "#version 330 core\nout vec4 o; void main(){ o=vec4(0,1,0,1); }\n");
+    const float vertices[] = {-1, 1, 0, 1, 1, 0, -1, -1, 0};
+    const uint16_t indices[] = {0, 1, 2};
+    VertexDeclaration decl({{0, 0, DECLTYPE_FLOAT3, 0, DECLUSAGE_POSITION, 0}});
+    m_device->Clear(CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    {
+        auto vb = Buffer::Create(BufferKind::Vertex, sizeof(vertices), 0);
+        std::memcpy(vb->Lock(0, 0, 0), vertices, sizeof(vertices));
+        vb->Unlock();
+        auto ib = Buffer::Create(BufferKind::Index, sizeof(indices), 0, 16);
+        std::memcpy(ib->Lock(0, 0, 0), indices, sizeof(indices));
+        ib->Unlock();
+        m_device->SetStreamSource(0, vb.get(), 0, 12);
+        m_device->SetIndices(ib.get());
+    }
+    m_device->SetVertexDeclaration(&decl);
+    m_device->UseProgram(program);
+    m_device->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 3, 0, 1);
+    m_device->DrawPrimitive(PT_TRIANGLELIST, 0, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    std::vector<uint8_t> pixels;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(m_device->ReadRenderTarget(pixels, w, h));
+    int green = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        green += pixels[i + 1] == 255;
+    EXPECT_EQ(green, 0);
+    m_device->UseProgram(0);
+    glDeleteProgram(program);
+}
+
 // A triangle over the lower left half of a multisampled 8x8 target: the
 // resolve reads back the drawn colour inside, the clear colour outside and
 // mixed colours only along the diagonal, where samples split.

@@ -586,9 +586,10 @@ void CAPID3Ddx9c::SetVertexBuffer(const RefPtr<API3DVertexBuffer>& pBuffer, uint
                                   uint32_t dwStride)
 {
     DeviceLockGuard guard(m_Lock, LockActive());
+    // A null buffer unbinds the stream, as it does on Direct3D.
     API3DVertexBuffer_dx9c* p = pBuffer ? pBuffer->AsVertexBufferDx9c() : nullptr;
-    if (p && m_pDevice)
-        m_pDevice->SetStreamSource(nStream, p->GetDeviceBuffer(), dwOffset, dwStride);
+    if (m_pDevice)
+        m_pDevice->SetStreamSource(nStream, p ? p->GetDeviceBuffer() : nullptr, dwOffset, dwStride);
 }
 
 void CAPID3Ddx9c::CreateIndexBuffer(RefPtr<API3DIndexBuffer>& out, uint32_t dwFormat, uint32_t dwCount,
@@ -601,9 +602,10 @@ void CAPID3Ddx9c::CreateIndexBuffer(RefPtr<API3DIndexBuffer>& out, uint32_t dwFo
 
 void CAPID3Ddx9c::SetIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer)
 {
+    DeviceLockGuard guard(m_Lock, LockActive());
     API3DIndexBuffer_dx9c* p = pBuffer ? pBuffer->AsIndexBufferDx9c() : nullptr;
-    if (p && m_pDevice)
-        m_pDevice->SetIndices(p->GetDeviceBuffer());
+    if (m_pDevice)
+        m_pDevice->SetIndices(p ? p->GetDeviceBuffer() : nullptr);
 }
 
 void CAPID3Ddx9c::SetVertexDeclaration(const RefPtr<VERTEXDECLARATION>& pDecl)
