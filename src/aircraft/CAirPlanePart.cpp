@@ -5,6 +5,7 @@
 #include "physics/PhysJoint.h"
 #include "physics/PhysModel.h"
 #include "physics/PhysicsAPI.h"
+#include "world/CGameObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,6 +141,10 @@ void CAirPlane::CPart::BindToAircraft(CAirPlane& airPlane)
     for (uint32_t i = m_vecComponent.GetSize(); i-- > 0;)
         m_vecComponent[i]->AttachToPart(*this);
     m_own.m_fHealth = m_fInitialHP > 1e-6f ? m_fHP / m_fInitialHP : 1.0f;
+    if (const CPart* pParent = GetParentPart(); pParent && pParent->m_pMesh) {
+        const int nNode = m_sJointLocator.IsEmpty() ? -1 : pParent->m_pMesh->FindNode(m_sJointLocator);
+        m_mxMount = MeshNodeFrame(*pParent->m_pMesh, nNode);
+    }
     if (CPhysActor* pActor = GetActor()) {
         pActor->SetCollisionGroup(PhysicsAPI::GROUP_AIR);
         if (m_PhysParams.m_fMass > 0.0f)
@@ -295,6 +300,8 @@ void CAirPlane::CPart::AttachPart(CPart* pChild, const StringA& sLocator)
     m_vecPeople.Add(pChild);
     pChild->m_sJointLocator = sLocator;
     AttachChild(pChild);
+    if (m_pMesh && pChild->m_pMesh)
+        m_pMesh->AttachChildToLocator(pChild->m_pMesh, sLocator);
 }
 
 void CAirPlane::CPart::DetachPart(CPart* pChild)
@@ -309,6 +316,8 @@ void CAirPlane::CPart::DetachPart(CPart* pChild)
     m_bChildBrokeOff = true;
     m_vecPeople.RemoveAt(static_cast<uint32_t>(found - m_vecPeople.begin()));
     pRoot->AttachChild(pChild);
+    if (pChild->m_pMesh)
+        pChild->AttachChild(pChild->m_pMesh);
     pChild->m_pJoint.reset();
     ComputeMassProperties();
     BroadcastMass(m_PhysParams.m_fTreeMass, m_PhysParams.m_vcTreeCenter);

@@ -3,6 +3,7 @@
 #include "aircraft/CAirPlaneComponent.h"
 #include "core/Array.h"
 #include "core/Matrix.h"
+#include "edax/EdaxStruct.h"
 #include "world/CAbstractInteractiveObject.h"
 
 #include <sigc++/connection.h>
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+class CAirPlaneGadget;
+class CGameObject;
 class CPhysActor;
 class CPhysJoint;
 struct PhysContactInfo;
@@ -29,6 +32,7 @@ class CAirPlane::CPart : public CAbstractInteractiveObject {
 public:
     static const char TYPEID[];
     using CComponent = CAirPlaneComponent;
+    using CGadget = CAirPlaneGadget;
 
     // What each part reports about itself and what flows up the tree.
     struct SPartState {
@@ -54,7 +58,11 @@ public:
     };
 
     // The part's physical description with its derived drag factors.
-    struct SPhysParams {
+    struct SPhysParams : EdaxStruct {
+        void Transfer(EdaxArchive& ar) override;
+        // Reads the fields, then derives the drag factors.
+        void LoadXml(XmlDocument& doc) override;
+
         StringA m_sMaterial;
         float m_fMass = 0.0f;
         float3 m_vcLinearDragCoeff;
@@ -65,7 +73,9 @@ public:
         float m_fBrkConstant = 0.0f;
         float m_fBrkAngConstant = 0.0f;
         float m_fBrkCoefficient = 0.0f;
+        float m_fArmorImpact = 0.0f;
         float m_fFloodSpeed = 0.0f;
+        float m_fMaxMass = 0.0f;
         float3 m_vcFakeInertiaMoment;
         float m_fCenterMassZ = 0.0f;
         float m_fFallingPropulsion = 0.0f;
@@ -88,6 +98,13 @@ public:
     // part 50 m under water, or one that struck a ship or land, is done.
     bool Update(const float4x3& mParentWorld) override;
     void Release() override;
+    void Transfer(EdaxArchive& ar) override;
+    // Child parts and components by their exact class names; a name of a
+    // kind this build does not carry gives null and the entry is skipped.
+    EdaxStruct* CreateItem(const StringA& sClassId) override;
+    // Reads the description, then builds the part: its mesh, its children
+    // hung at their locators and its buoyancy box.
+    void LoadXml(XmlDocument& doc) override;
 
     // Joins the aircraft that holds the tree: the part and its children
     // take the aircraft, the air group and their five physics callbacks.
@@ -160,14 +177,31 @@ public:
     SPhysParams& PhysParams() noexcept { return m_PhysParams; }
     const ARRAY<CPart*>& GetChildParts() const noexcept { return m_vecPeople; }
     float4x3& MountMatrix() noexcept { return m_mxMount; }
+    CGameObject* GetMesh() const noexcept { return m_pMesh; }
+    // A node of a mesh in the mesh's own frame: as posed, its bind pose
+    // until then; the mesh's own matrix for no such node.
+    static float4x3 MeshNodeFrame(CGameObject& mesh, int nNode);
+    const StringA& GetMeshFile() const noexcept { return m_sMesh; }
+    const StringA& GetJointLocator() const noexcept { return m_sJointLocator; }
+    const float3& GetBuoyancyBox() const noexcept { return m_vcBuoyancyBox; }
+    const StringA& GetDestructionEffect() const noexcept { return m_sDestructionEffect; }
+    float GetDestructionExplosionMass() const noexcept { return m_fDestructionExplosionMass; }
     bool IsBreakOffRequested() const noexcept { return m_bJointBrokenRequest; }
     bool IsBroken() const noexcept { return m_bBroken; }
     bool IsDestroyed() const noexcept { return m_bDestroyed; }
     bool IsSuspended() const noexcept { return m_bSuspended; }
     void SetOnWater(bool bOn) noexcept { m_bOnWater = bOn; }
     float GetLowestHeight() const noexcept { return m_fLowestHeight; }
+    const float4x3& GetSinkingPose() const noexcept { return m_mxSinking; }
 
 protected:
+    // Reads a list of child parts or components: an entry whose class is
+    // unknown, or that fails, is logged and skipped; the rest are kept.
+    template <class T>
+    void TransferItems(EdaxArchive& ar, ARRAY<T*>& items, const char* pszMember);
+    void BuildMesh();
+    void HangChildren();
+    void BuildBuoyancyBox();
     void ConnectActor(CPhysActor& actor);
     void DisconnectActor();
     void DestroyComponents();
@@ -177,6 +211,11 @@ protected:
     void UpdateFlooding(float fStep);
     void UpdateLowestHeight();
     void ApplyDrag(CPhysActor& actor);
+    // On the water a broken part drifts, tilts and goes down on a pose of
+    // its own.
+    void Sink(CPhysActor& actor, float fStep);
+    // A strike on a ship or land: its effect and explosion.
+    void ServeStrike();
     bool IsOwnedByAircraft(const CAbstract3DObject* pObject) const;
     int32_t HitMode() const;
     void OnExplosionContact(const PhysContactInfo& info);
@@ -189,8 +228,14 @@ protected:
     ARRAY<CPart*> m_vecPeople;
     ARRAY<CComponent*> m_vecComponent;
     StringA m_sJointLocator;
+    StringA m_sMesh;
     SPhysParams m_PhysParams;
+    float m_fSoundAcceleratingCoefficient = 0.0f;
+    float m_fSoundBrakingCoefficient = 0.0f;
+    StringA m_sDestructionEffect;
     float m_fDestructionExplosionMass = 0.0f;
+    // A scene child of the part: released with it.
+    CGameObject* m_pMesh = nullptr;
     float4x3 m_mxMount = float4x3::Identity();
     std::unique_ptr<CPhysJoint> m_pJoint;
     std::array<sigc::connection, 4> m_connections;
@@ -200,6 +245,11 @@ protected:
     float3 m_vcAngularVelocity;
     float3 m_vcBuoyancyBox;
     float4x3 m_mxSinking = float4x3::Identity();
+    float2 m_vcSinkDrift{0.0f, 0.0f};
+    float2 m_vcSinkTiltAxis{0.0f, 0.0f};
+    float m_fSinkTilt = 0.0f;
+    float m_fSinkSpeed = 0.0f;
+    float m_fSinkAcceleration = 0.0f;
     float m_fLowestHeight = 999.0f;
     bool m_bTreeActive = true;
     bool m_bKinematic = true;
@@ -214,4 +264,5 @@ protected:
     bool m_bSuspended = false;
     // Raised in the physics step, served by the next update.
     bool m_bFallRequest = false;
+    bool m_bStruck = false;
 };

@@ -8,7 +8,9 @@
 #include "physics/ProjectileHitReport.h"
 #include "platform/os/Random.h"
 #include "platform/rigid/Callbacks.h"
+#include "world/CRootObject.h"
 #include "world/HitSources.h"
+#include "world/WorldServices.h"
 
 #include <cmath>
 
@@ -118,6 +120,28 @@ void CAirPlane::CPart::StrikeShipOrLand()
     if (m_bDestroyed)
         return;
     m_bDestroyed = true;
+    // The effect and the explosion join the scene on the main thread.
+    m_bStruck = true;
+}
+
+void CAirPlane::CPart::ServeStrike()
+{
+    if (!m_bStruck)
+        return;
+    m_bStruck = false;
+    CRootObject* pRoot = CRootObject::Current();
+    if (!pRoot)
+        return;
+    if (!m_sDestructionEffect.IsEmpty()) {
+        WorldParticles& particles = WorldParticles::Get();
+        const ParticleEffectDesc* pEffect = particles.FindEffect(m_sDestructionEffect);
+        if (CAbstract3DObject* pEmitter = pEffect ? particles.CreateEmitter(pRoot, pEffect, 0) : nullptr) {
+            pEmitter->SetLocalMatrix(GetLocalMatrix());
+            particles.StartEmitter(pEmitter, -1.0f);
+        }
+    }
+    if (m_fDestructionExplosionMass > 0.0f)
+        pRoot->CreateExplosion(GetLocalMatrix().Row(3), m_fDestructionExplosionMass, 0);
 }
 
 void CAirPlane::CPart::OnExplosionContact(const PhysContactInfo& info)
@@ -149,26 +173,68 @@ void CAirPlane::CPart::OnObjectEvent(const ProjectileHitReport& report)
 
 void CAirPlane::CPart::OnPhysicsStep(CPhysActor* pActor, float fStep)
 {
-    (void)fStep;
-    if (!pActor || m_pAirPlane)
+    if (!pActor)
         return;
-    // A loose or falling part flies on its own body.
+    // Under its flight controller the tree is posed by the controller.
+    if (m_pAirPlane && m_pControls && m_pControls->m_eFlightState != FS_FALLING)
+        return;
+    // A falling or loose part flies on its own body.
     const SPhysParams& p = m_PhysParams;
-    if (pActor->IsKinematic())
-        return;
-    if (p.m_fCenterMassZ != 0.0f) {
+    const bool bDynamic = !pActor->IsKinematic();
+    if (p.m_fCenterMassZ != 0.0f && bDynamic) {
         float3 c = pActor->GetCMassLocalPosition();
         c.z = p.m_fCenterMassZ;
         pActor->SetCMassOffsetLocalPosition(c);
     }
-    if (!m_bChildBrokeOff && !m_bOnWater && p.m_fFallingPropulsion != 0.0f)
+    if (!m_bChildBrokeOff && !m_bOnWater && p.m_fFallingPropulsion != 0.0f && bDynamic)
         pActor->AddLocalForce({0.0f, 0.0f, p.m_fFallingPropulsion});
     m_vcVelocity = pActor->GetLinearVelocity();
     m_vcAngularVelocity = pActor->GetAngularVelocity();
+    if (m_bOnWater && m_bBroken)
+        Sink(*pActor, fStep);
     const float4x3 mxPose = pActor->GetGlobalPose();
     for (CComponent* pComponent : m_vecComponent)
         pComponent->ApplyForces(mxPose);
-    ApplyDrag(*pActor);
+    if (!pActor->IsKinematic())
+        ApplyDrag(*pActor);
+}
+
+void CAirPlane::CPart::Sink(CPhysActor& actor, float fStep)
+{
+    m_fSinkAcceleration += 0.0005f * fStep;
+    m_fSinkSpeed += m_fSinkAcceleration * fStep;
+    float3 vcAt = m_mxSinking.Row(3);
+    vcAt.y -= m_fSinkSpeed * fStep;
+    const auto isZero = [](const float2& v) { return std::fabs(v.x) < 1e-6f && std::fabs(v.y) < 1e-6f; };
+    const auto normalised = [](const float2& v) {
+        const float fLength = std::sqrt(v.x * v.x + v.y * v.y);
+        return fLength > 0.0f ? float2{v.x / fLength, v.y / fLength} : float2{0.0f, 0.0f};
+    };
+    if (isZero(m_vcSinkDrift)) {
+        m_vcSinkDrift = {m_vcVelocity.x, m_vcVelocity.z};
+        if (isZero(m_vcSinkTiltAxis)) {
+            const float3 vcDirection = m_mxSinking.Row(2);
+            const float fDrift = m_vcSinkDrift.x * m_vcSinkDrift.x + m_vcSinkDrift.y * m_vcSinkDrift.y;
+            m_vcSinkTiltAxis = fDrift > 0.01f ? normalised(m_vcSinkDrift) : normalised({vcDirection.x, vcDirection.z});
+        }
+    }
+    m_vcSinkDrift = m_vcSinkDrift * (1.0f - fStep);
+    vcAt.x += m_vcSinkDrift.x * fStep;
+    vcAt.z += m_vcSinkDrift.y * fStep;
+    const float fTurn = std::fabs(m_fSinkTilt - 1.5f) * fStep * 0.03f;
+    m_fSinkTilt += fTurn;
+    const float3 vcAxis{m_vcSinkTiltAxis.y, 0.0f, -m_vcSinkTiltAxis.x};
+    if (LengthSq(vcAxis) > 0.0f) {
+        const float3x3 mxTurned = m_mxSinking.Rotation() * MakeAxisRotation(vcAxis, fTurn);
+        for (int i = 0; i < 3; ++i)
+            m_mxSinking.SetRow(i, mxTurned.Row(i));
+    }
+    m_mxSinking.SetTranslation(vcAt);
+    actor.SetKinematic(false);
+    actor.SetLinearDamping(0.5f);
+    actor.SetGlobalPose(m_mxSinking);
+    actor.SetLinearVelocity({});
+    actor.SetAngularVelocity({});
 }
 
 void CAirPlane::CPart::ApplyDrag(CPhysActor& actor)
@@ -282,6 +348,7 @@ bool CAirPlane::CPart::Update(const float4x3& mParentWorld)
     if (!GetParentPart())
         ServeRequests();
     ServeChildRequests();
+    ServeStrike();
     if (CPhysActor* pActor = GetActor(); pActor && !m_bSuspended)
         SetLocalMatrix(pActor->GetGlobalPose());
     UpdateFlooding(CurrentFrame().fStep);
