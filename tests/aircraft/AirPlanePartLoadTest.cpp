@@ -168,3 +168,30 @@ TEST_F(AirPlanePartSinkTest, APartBrokenOnTheWaterSinksDriftingAndTiltingWithIts
 }
 
 } // namespace airtest
+
+namespace airtest {
+
+using AirPlanePartThreadTest = AirPlanePartFixture;
+
+// The physics callbacks run on a worker; the scene graph changes on the
+// main thread after the join.
+TEST_F(AirPlanePartThreadTest, ATreeFallsAndLosesAPartWithItsStepsOnAWorker)
+{
+    BoxPart* pMain = MainAt(200.0f);
+    BoxPart* pWing = Mount(pMain, 10.0f, 2.0f);
+    BoxPart* pTip = Mount(pWing, 5.0f, 1.5f);
+    pTip->PhysParams().m_fFallingPropulsion = 50.0f;
+    for (BoxPart* pPart : {pWing, pTip})
+        pPart->PhysParams().m_fBreakForce = pPart->PhysParams().m_fBreakTorque = 1e9f;
+    Fall(pMain);
+    FramesOnWorker(3);
+    pWing->TakeDamage(1000.0f, {});
+    FramesOnWorker(3);
+    EXPECT_EQ(pWing->GetParent(), m_pRoot) << "loose at the scene root";
+    EXPECT_TRUE(pMain->GetChildParts().IsEmpty());
+    EXPECT_EQ(pTip->GetParent(), pWing) << "the tip stays on its wing";
+    FramesOnWorker(3);
+    EXPECT_LT(pWing->GetLocalMatrix().Translation().y, 200.0f) << "falling on its own body";
+}
+
+} // namespace airtest
