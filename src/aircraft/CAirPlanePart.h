@@ -175,6 +175,7 @@ public:
     CPhysActor* GetActor() const;
     CPhysJoint* GetJoint() const noexcept { return m_pJoint.get(); }
     SPhysParams& PhysParams() noexcept { return m_PhysParams; }
+    const SPhysParams& PhysParams() const noexcept { return m_PhysParams; }
     const ARRAY<CPart*>& GetChildParts() const noexcept { return m_vecPeople; }
     float4x3& MountMatrix() noexcept { return m_mxMount; }
     CGameObject* GetMesh() const noexcept { return m_pMesh; }

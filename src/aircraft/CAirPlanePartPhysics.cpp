@@ -163,7 +163,10 @@ void CAirPlane::CPart::OnObjectEvent(const ProjectileHitReport& report)
     if (report.dwKind != ProjectileHitReport::kBullet)
         return;
     auto* pShell = dynamic_cast<IShellHit*>(report.pProjectile);
-    if (!pShell || IsOwnedByAircraft(pShell->GetOwner()) || HitMode() == kHitModeGod)
+    if (!pShell || IsOwnedByAircraft(pShell->GetOwner()))
+        return;
+    const int32_t nMode = HitMode();
+    if (nMode == kHitModeGod || (nMode == kHitModePlayer && !pShell->IsPlayerShot()))
         return;
     OnCollision(pShell, report.vcPoint);
     const StringA& sMaterial = m_PhysParams.m_sMaterial;

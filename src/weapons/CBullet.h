@@ -67,6 +67,7 @@ public:
 
     // A struck body's owner: impact effects for the material at the point.
     void PlayImpactEffects(const float3& vcPoint, const StringA& sMaterial, const float3& vcNormal) override;
+    bool IsPlayerShot() const override { return m_params.dwPlayerShot != 0; }
 
     CMissionNavalStats* GetShooterStats() const noexcept { return m_pShooterStats; }
     void GetLaunchParams(CAmmoTypeManager::AMMO_PARAMS& out) const { out = m_params; }

@@ -84,6 +84,8 @@ public:
     // Its impact effects where it struck, with the struck material and the
     // unit normal facing back towards the shooter.
     virtual void PlayImpactEffects(const float3& vcPoint, const StringA& sMaterial, const float3& vcNormal) = 0;
+    // Its ammunition was fired from the player's weapon.
+    virtual bool IsPlayerShot() const { return false; }
 
 protected:
     ~IShellHit() = default;

@@ -195,3 +195,37 @@ TEST_F(AirPlanePartThreadTest, ATreeFallsAndLosesAPartWithItsStepsOnAWorker)
 }
 
 } // namespace airtest
+
+
+namespace airtest {
+
+using ShippedSeaplaneTreeTest = AirPlanePartFixture;
+
+TEST_F(ShippedSeaplaneTreeTest, TheSeaplaneCarriesItsWingTailAndPropellerOnBodiesAtTheirLocators)
+{
+    CAirPlane* pAirPlane = Shipped("Seaplane");
+    Part* pMain = pAirPlane->GetMainPart();
+    ASSERT_NE(pMain, nullptr);
+    ASSERT_NE(pMain->GetMesh(), nullptr);
+    ASSERT_EQ(pMain->GetChildParts().GetSize(), 2u);
+    Part* pWing = pMain->GetChildParts()[0];
+    Part* pTail = pMain->GetChildParts()[1];
+    for (const Part* pPart : {pMain, pWing, pTail}) {
+        SCOPED_TRACE(pPart->GetName().c_str());
+        ASSERT_NE(pPart->GetActor(), nullptr);
+        EXPECT_NE(pPart->GetMesh(), nullptr);
+        EXPECT_NE(pPart->GetActor()->GetBuoyancyMesh(), nullptr);
+        EXPECT_EQ(pPart->GetActor()->GetCollisionGroup(), PhysicsAPI::GROUP_AIR);
+    }
+    EXPECT_TRUE(Near(pWing->MountMatrix().Translation(), {0.0f, 0.7f, 1.0f}));
+    EXPECT_TRUE(Near(pTail->MountMatrix().Translation(), {0.0f, 0.0f, -5.5f}));
+    EXPECT_NEAR(pMain->PhysParams().m_fTreeMass, 1780.0f, 1.0f) << "fuselage, wing and tail";
+    const CAirPlane::CPart::CGadget* pPropeller = Gadget(*pMain, "propeller");
+    ASSERT_NE(pPropeller, nullptr);
+    EXPECT_NE(pPropeller->GetMesh(), nullptr);
+    EXPECT_TRUE(Near(pPropeller->GetLocatorMatrix().Translation(), {0.0f, 0.0f, 5.6f}));
+    EXPECT_TRUE(pMain->IsSuspended()) << "asleep until the aircraft enters the world";
+    pAirPlane->Release();
+}
+
+} // namespace airtest

@@ -277,6 +277,63 @@ TEST_F(AirPlanePartTest, AnExplosionHitsAPartOnceUnlessItsModeOrOwnerFiltersIt)
     blast.SetOwner(nullptr);
 }
 
+namespace {
+
+// A shell that strikes a part, fired by an owner, maybe from the player's gun.
+class FakeShell : public IPhysOwner, public IShellHit {
+public:
+    float GetBoundingRadius() const override { return 0.1f; }
+    CAbstract3DObject* GetOwner() const override { return pOwner; }
+    float GetMass() const override { return 10.0f; }
+    float3 GetVelocity() const override { return {0.0f, 0.0f, 600.0f}; }
+    void SetArmorFactor(float) override {}
+    float GetArmorFactor() const override { return 1.0f; }
+    float GetCalibre() const override { return 0.02f; }
+    float GetMarkScale() const override { return 1.0f; }
+    StringA GetMarkKind() const override { return StringA(); }
+    void PlayImpactEffects(const float3&, const StringA& sMaterial, const float3&) override
+    {
+        sPlayedOn = sMaterial;
+    }
+    bool IsPlayerShot() const override { return bPlayer; }
+
+    CAbstract3DObject* pOwner = nullptr;
+    bool bPlayer = false;
+    StringA sPlayedOn;
+};
+
+} // namespace
+
+TEST_F(AirPlanePartTest, ABulletHitsAPartUnlessItsModeOrOwnerFiltersIt)
+{
+    CAirPlane* pAirPlane = FromText(kFlyable);
+    struct Case {
+        int32_t nMode;
+        bool bOwn;
+        bool bPlayer;
+        bool bHit;
+    };
+    const Case cases[] = {
+        {0, false, false, true}, {0, true, false, false}, {0, false, true, true}, {1, false, true, false},
+        {2, false, false, false}, {2, false, true, true}, {2, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        BoxPart* pPart = MainAt(100.0f);
+        pPart->BindToAircraft(*pAirPlane);
+        pAirPlane->GetControls()->m_eHitMode = c.nMode;
+        FakeShell shell;
+        shell.pOwner = c.bOwn ? static_cast<CAbstract3DObject*>(pAirPlane) : nullptr;
+        shell.bPlayer = c.bPlayer;
+        ProjectileHitReport report;
+        report.pProjectile = &shell;
+        pPart->OnObjectEvent(report);
+        EXPECT_EQ(shell.sPlayedOn == StringA("Metal"), c.bHit) << "the effects of the part's material";
+        EXPECT_EQ(pPart->GetHP() < 100.0f, c.bHit);
+        pPart->Release();
+    }
+}
+
 TEST_F(AirPlanePartTest, AnExplosionWithoutOwnerLeavesAPartWithoutAircraftAlone)
 {
     BoxPart* pPart = MainAt(100.0f);

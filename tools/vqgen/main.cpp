@@ -5,7 +5,8 @@
 // sprite textures; the animated samples: a torpedo tube that fires, a
 // turret that elevates and leans, and a flag that waves by blend shapes; and
 // the spring objects' cloth flag (its texture is the springs' tricolour);
-// and the people's shared bodies.
+// and the people's shared bodies; the seaplane's parts.
+#include "AircraftMeshes.h"
 #include "BridgeMeshes.h"
 #include "FittingMeshes.h"
 #include "HumanMeshes.h"
@@ -733,8 +734,9 @@ int main(int argc, char** argv)
     const bool humans = SaveHumanMeshes(folder);
     const bool lamp = SaveSearchlightMeshes(folder);
     const bool fittings = SaveFittingMeshes(folder);
+    const bool aircraft = SaveAircraftMeshes(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
-                   decals && humans && fittings
+                   decals && humans && fittings && aircraft
                ? 0
                : 1;
 }

@@ -1,0 +1,88 @@
+#include "AircraftMeshes.h"
+
+#include "MeshParts.h"
+#include "SubsetBuilder.h"
+
+#include <iterator>
+
+namespace {
+
+// An 11 m fuselage, nose along +z, with its two floats below.
+XMesh MakeFuselage()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder body(*level.m_aSubsets.AddNew(), "fuselage", "hull", "lit", "skin.dds");
+    body.AddBox({-0.6f, -0.7f, -5.5f}, {0.6f, 0.7f, 4.0f});
+    body.AddBow({-0.6f, -0.7f, 4.0f}, {0.6f, 0.7f, 5.5f});
+    SubsetBuilder floats(*level.m_aSubsets.AddNew(), "floats", "hull", "lit", "skin.dds");
+    floats.AddBox({-1.9f, -2.3f, -2.5f}, {-1.3f, -1.8f, 3.5f});
+    floats.AddBox({1.3f, -2.3f, -2.5f}, {1.9f, -1.8f, 3.5f});
+    floats.AddBox({-1.7f, -1.8f, 0.8f}, {-1.5f, -0.7f, 1.0f});
+    floats.AddBox({1.5f, -1.8f, 0.8f}, {1.7f, -0.7f, 1.0f});
+    static const Locator kLocators[] = {
+        {"wing", {0.0f, 0.7f, 1.0f}},
+        {"tail", {0.0f, 0.0f, -5.5f}},
+        {"propeller", {0.0f, 0.0f, 5.6f}},
+        {"camera", {0.0f, 3.0f, -14.0f}},
+    };
+    FinishMesh(mesh, kLocators, std::size(kLocators));
+    return mesh;
+}
+
+// The wing across the fuselage, 14 m span, its root at the origin.
+XMesh MakeWing()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder wing(*level.m_aSubsets.AddNew(), "wing", "hull", "lit", "skin.dds");
+    wing.AddBox({-7.0f, 0.0f, -1.0f}, {7.0f, 0.2f, 1.0f});
+    static const Locator kLocators[] = {
+        {"aileron_left", {-5.5f, 0.1f, -1.0f}},
+        {"aileron_right", {5.5f, 0.1f, -1.0f}},
+    };
+    FinishMesh(mesh, kLocators, std::size(kLocators));
+    return mesh;
+}
+
+// The tailplane and the fin behind the fuselage, reaching back 2 m.
+XMesh MakeTail()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder tail(*level.m_aSubsets.AddNew(), "tail", "hull", "lit", "skin.dds");
+    tail.AddBox({-2.2f, -0.08f, -2.0f}, {2.2f, 0.08f, 0.0f});
+    tail.AddBox({-0.08f, 0.0f, -2.0f}, {0.08f, 1.8f, 0.0f});
+    static const Locator kLocators[] = {
+        {"elevator", {0.0f, 0.0f, -2.0f}},
+        {"rudder", {0.0f, 0.9f, -2.0f}},
+    };
+    FinishMesh(mesh, kLocators, std::size(kLocators));
+    return mesh;
+}
+
+// Two blades crossed at the hub.
+XMesh MakePropeller()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder blades(*level.m_aSubsets.AddNew(), "blades", "hull", "lit", "skin.dds");
+    blades.AddBox({-1.4f, -0.1f, -0.05f}, {1.4f, 0.1f, 0.05f});
+    blades.AddBox({-0.1f, -1.4f, -0.05f}, {0.1f, 1.4f, 0.05f});
+    FinishMesh(mesh, nullptr, 0);
+    return mesh;
+}
+
+} // namespace
+
+bool SaveAircraftMeshes(const std::string& folder)
+{
+    XMesh fuselage = MakeFuselage();
+    XMesh wing = MakeWing();
+    XMesh tail = MakeTail();
+    XMesh propeller = MakePropeller();
+    return Save(fuselage, folder, "AIRPLANES/Seaplane/fuselage.vq") && Save(wing, folder, "AIRPLANES/Seaplane/wing.vq") &&
+           Save(tail, folder, "AIRPLANES/Seaplane/tail.vq") &&
+           Save(propeller, folder, "AIRPLANES/Seaplane/propeller.vq") &&
+           WriteHullTexture(folder + "/AIRPLANES/Seaplane/skin.dds", 120, 128, 110);
+}
