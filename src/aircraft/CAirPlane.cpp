@@ -1,6 +1,7 @@
 #include "aircraft/CAirPlane.h"
 
 #include "aircraft/CAirPlanePart.h"
+#include "aircraft/SFlightController.h"
 #include "ai/CFilter.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
@@ -151,11 +152,20 @@ void CAirPlane::EnterFlightState(FLIGHT_STATE eState)
 
 // ---- placing ---------------------------------------------------------------------
 
+bool CAirPlane::ApplyFlight(float fStep)
+{
+    return m_pFlight && m_pFlight->Apply(fStep);
+}
+
 void CAirPlane::SetFlightTransform(const float4x3& mx)
 {
     if (!m_pPartMain)
         return;
-    m_pPartMain->SetTreePose(mx);
+    // The controller takes the pose and places the tree there.
+    if (m_pFlight && m_pPartMain->IsKinematic())
+        m_pFlight->SetTransform(mx);
+    else
+        m_pPartMain->SetTreePose(mx);
     // The aircraft follows its main part; it stands there at once.
     m_mxLocal = mx;
 }

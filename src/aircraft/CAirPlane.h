@@ -20,6 +20,7 @@
 
 class CAirPlaneComponent;
 class CWeaponObject;
+struct SFlightController;
 
 namespace NAI {
 class CFilter;
@@ -82,6 +83,13 @@ public:
     void SetFlightStatePhysical() { EnterFlightState(FS_PHYSICAL); }
     void SetFlightStateFalling() { EnterFlightState(FS_FALLING); }
     FLIGHT_STATE GetFlightState() const noexcept { return m_eFlightState; }
+    // The autopilot that flies the aircraft, held by its AI; none until an
+    // AI takes the aircraft, and nothing flies it then.
+    void SetFlightController(SFlightController* pFlight) noexcept { m_pFlight = pFlight; }
+    SFlightController* GetFlightController() const noexcept { return m_pFlight; }
+    // The controller's share of the main part's physics step; true when the
+    // aircraft must fall.
+    bool ApplyFlight(float fStep);
 
     // ---- placing and carrying ----
     // A new world pose (game coordinates) for the part tree.
@@ -189,6 +197,7 @@ private:
     void FollowMainPart(const float4x3& mParentWorld);
 
     FLIGHT_STATE m_eFlightState = FS_CONTROLLED;
+    SFlightController* m_pFlight = nullptr;
     float m_fLastHP = 0.0f;
     bool m_bCarried = false;
     ObjectPtr m_pCarrier;

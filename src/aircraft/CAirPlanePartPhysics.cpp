@@ -1,5 +1,7 @@
 #include "aircraft/CAirPlanePart.h"
 
+#include "aircraft/AirDrag.h"
+#include "aircraft/SFlightController.h"
 #include "config/FrameValues.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysContactInfo.h"
@@ -48,15 +50,6 @@ float3 MeanContactPoint(const PhysContactInfo& info)
         vcSum = vcSum + float3{p.x, p.y, p.z};
     }
     return vcSum * (1.0f / static_cast<float>(pPair->pointCount));
-}
-
-// -|v| v per axis, scaled by the factors.
-float3 QuadraticDrag(const float3& v, const float3& k)
-{
-    const float fLength = std::sqrt(LengthSq(v));
-    if (fLength <= 0.0f)
-        return {};
-    return float3{-v.x * k.x, -v.y * k.y, -v.z * k.z} * fLength;
 }
 
 } // namespace
@@ -178,9 +171,17 @@ void CAirPlane::CPart::OnPhysicsStep(CPhysActor* pActor, float fStep)
 {
     if (!pActor)
         return;
-    // Under its flight controller the tree is posed by the controller.
-    if (m_pAirPlane && m_pControls && m_pControls->m_eFlightState != FS_FALLING)
+    // Under its flight controller the tree is posed by the controller: the
+    // main part applies it, every part takes its velocities.
+    if (m_pAirPlane && m_pControls && m_pControls->m_eFlightState != FS_FALLING) {
+        if (GetParent() == static_cast<const CAbstract3DObject*>(m_pAirPlane) && m_pAirPlane->ApplyFlight(fStep))
+            m_bFallRequest = true;
+        if (const SFlightController* pFlight = m_pAirPlane->GetFlightController()) {
+            m_vcVelocity = pFlight->m_vcVelocity;
+            m_vcAngularVelocity = pFlight->m_vcAngularVelocity;
+        }
         return;
+    }
     // A falling or loose part flies on its own body.
     const SPhysParams& p = m_PhysParams;
     const bool bDynamic = !pActor->IsKinematic();
@@ -243,13 +244,10 @@ void CAirPlane::CPart::Sink(CPhysActor& actor, float fStep)
 void CAirPlane::CPart::ApplyDrag(CPhysActor& actor)
 {
     const float4x3 mxPose = actor.GetGlobalPose();
-    const float3x3 mxAxes = mxPose.Rotation();
-    // Velocities in the part's axes: the rows are the axes.
-    const auto toLocal = [&](const float3& v) {
-        return float3{Dot(v, mxAxes.Row(0)), Dot(v, mxAxes.Row(1)), Dot(v, mxAxes.Row(2))};
-    };
-    const float3 vcLinear = QuadraticDrag(toLocal(actor.GetLinearVelocity()), m_PhysParams.m_vcLinearDrag);
-    const float3 vcAngular = QuadraticDrag(toLocal(actor.GetAngularVelocity()), m_PhysParams.m_vcAngularDrag);
+    const float3 vcLinear =
+        airdrag::Quadratic(airdrag::InAxes(actor.GetLinearVelocity(), mxPose), m_PhysParams.m_vcLinearDrag);
+    const float3 vcAngular =
+        airdrag::Quadratic(airdrag::InAxes(actor.GetAngularVelocity(), mxPose), m_PhysParams.m_vcAngularDrag);
     if (LengthSq(vcLinear) > 0.0f)
         actor.AddForceAtPos(TransformDirection(vcLinear, mxPose), TransformPoint(m_PhysParams.m_vcTreeCenter, mxPose));
     if (LengthSq(vcAngular) > 0.0f)
