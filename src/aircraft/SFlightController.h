@@ -87,6 +87,10 @@ struct SFlightController {
     // must fall.
     bool Apply(float fStep);
 
+    // One step of the path mode; the pose keeps its last value for angles
+    // that are no longer numbers.
+    void StepPath(float fStep);
+
     // ---- entering a mode ----
     void StartFreeFlight() noexcept { m_bFreeFlight = 1; }
     void SetPushForce(const float3& vcForce, const float3& vcPoint) noexcept
@@ -114,6 +118,8 @@ struct SFlightController {
     // Lays the aircraft on the water at its pose: pitch, yaw and roll into
     // the angles (x, y, z); returns the height for the origin.
     float AlignToWater(float3& vcAngles);
+    // Height of the aircraft's origin over the water when it floats.
+    float GetAircraftWaterHeight() const;
     // An angle into [-pi, pi].
     static float WrapAngle(float fAngle) noexcept;
     // From `from` toward `to` by k of the short way round.
@@ -181,6 +187,22 @@ private:
     void EnterMode(FLIGHT_MODE eMode) noexcept;
     void EnterCurve(FLIGHT_MODE eMode, FLIGHT_CURVE eKind, const float3& vcFrom, const float3& vcTo, float fSpeed);
     void FreeFlightStep(float fStep);
+    // Path flight (SFlightControllerPath.cpp).
+    float RollRate() const;
+    float TurnSide() const;
+    void HoldHeight(float dt);
+    void TurnMotion(const float3& vcPoint, float fRadius, float dt);
+    void LevelRoll(float r, float dt);
+    // Height, pitch and roll eased toward the water by the weight.
+    void SettleOnWater(float fWeight, float dt);
+    void EndStep();
+    void StepStraight(float r, float dt);
+    void StepTurn(float r, float dt);
+    void StepLevelTurn(float r, float dt);
+    void StepLoop(float dt);
+    void StepCurve(float r, float dt);
+    void StepTaxi(float dt);
+    void StepPursue(float r, float dt);
     void ApplyPhysical();
     // The aircraft's flight constants; defaults without an aircraft.
     const struct SPlanePhysParams& PlaneParams() const;

@@ -85,3 +85,8 @@ float SFlightController::AlignToWater(float3& vcAngles)
     vcAngles.z = std::acos(std::clamp(Dot(normal, {-std::cos(fYaw), 0.0f, std::sin(fYaw)}), -1.0f, 1.0f)) - kQuarter;
     return (a.y + b.y + c.y) / 3.0f + p.m_fWaterHeight;
 }
+
+float SFlightController::GetAircraftWaterHeight() const
+{
+    return m_pAirPlane ? m_pAirPlane->GetPhysParams().m_fWaterHeight : 0.0f;
+}

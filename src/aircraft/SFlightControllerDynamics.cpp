@@ -32,11 +32,10 @@ float3 Finite(const float3& v)
 
 void SFlightController::Step(float fStep)
 {
-    // Path flight moves by its mode; without a path integrator for it the
-    // aircraft keeps its pose.
-    if (!m_bFreeFlight)
-        return;
-    FreeFlightStep(fStep);
+    if (m_bFreeFlight)
+        FreeFlightStep(fStep);
+    else
+        StepPath(fStep);
 }
 
 void SFlightController::FreeFlightStep(float dt)
@@ -62,16 +61,10 @@ void SFlightController::FreeFlightStep(float dt)
     m_vcVelocity = m_vcVelocity + m_vcAccel * dt;
     m_vcAngularVelocity = m_vcAngularVelocity + m_vcAngularAccel * dt;
     m_vcPosition = m_vcPosition + m_vcVelocity * dt;
-    const float fPitch = m_fPitch + m_vcAngularVelocity.x * dt;
-    const float fYaw = m_fYaw + m_vcAngularVelocity.y * dt;
-    const float fRoll = m_fRoll + m_vcAngularVelocity.z * dt;
-    // Angles that are no longer numbers leave the last pose standing.
-    if (!IsValidFloat3({fPitch, fYaw, fRoll}) || !IsValidFloat3(m_vcPosition))
-        return;
-    m_fPitch = WrapAngle(fPitch);
-    m_fYaw = WrapAngle(fYaw);
-    m_fRoll = WrapAngle(fRoll);
-    m_mxTransform = MatrixFromAngles(m_fYaw, m_fPitch, m_fRoll, m_vcPosition);
+    m_fPitch += m_vcAngularVelocity.x * dt;
+    m_fYaw += m_vcAngularVelocity.y * dt;
+    m_fRoll += m_vcAngularVelocity.z * dt;
+    EndStep();
 }
 
 bool SFlightController::Apply(float fStep)
@@ -100,10 +93,12 @@ void SFlightController::ApplyPhysical()
         return;
     const SPlanePhysParams& p = PlaneParams();
     pActor->AddForceAtPos(Finite(m_vcPushForce), TransformPoint(m_vcPushPoint, m_mxTransform));
-    const float3 vcDrag = Finite(airdrag::Quadratic(airdrag::InAxes(m_vcVelocity, m_mxTransform), p.m_vcLinearDrugConstant));
+    const float3 vcDrag =
+        Finite(airdrag::Quadratic(airdrag::InAxes(m_vcVelocity, m_mxTransform), p.m_vcLinearDrugConstant));
     if (LengthSq(vcDrag) > 0.0f)
         pActor->AddLocalForce(vcDrag);
-    const float3 vcTorque = Finite(airdrag::Quadratic(airdrag::InAxes(m_vcAngularVelocity, m_mxTransform), p.m_vcAngularDrugConstant));
+    const float3 vcTorque =
+        Finite(airdrag::Quadratic(airdrag::InAxes(m_vcAngularVelocity, m_mxTransform), p.m_vcAngularDrugConstant));
     if (LengthSq(vcTorque) > 0.0f)
         pActor->AddLocalTorque(vcTorque);
 }

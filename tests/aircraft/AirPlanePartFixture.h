@@ -10,6 +10,15 @@
 
 namespace airtest {
 
+// Every row of the pose is a number.
+inline bool IsFinitePose(const float4x3& m)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!IsValidFloat3(m.Row(i)))
+            return false;
+    return true;
+}
+
 // A part whose body is a 1 m box of a given mass.
 class BoxPart : public CAirPlane::CPart {
 public:

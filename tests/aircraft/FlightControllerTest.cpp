@@ -16,14 +16,6 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-bool IsFinitePose(const float4x3& m)
-{
-    for (int i = 0; i < 4; ++i)
-        if (!IsValidFloat3(m.Row(i)))
-            return false;
-    return true;
-}
-
 // Free flight without an aircraft: the default flight constants.
 SFlightController FreeFlyer(float fMass)
 {
