@@ -6,6 +6,8 @@
 
 #include "aircraft/CAirPlaneGadget.h"
 #include "physics/BuoyancyMesh.h"
+#include "physics/PhysShape.h"
+#include "platform/rigid/Actor.h"
 #include "world/CGameObject.h"
 
 #include <cmath>
@@ -216,6 +218,9 @@ TEST_F(ShippedSeaplaneTreeTest, TheSeaplaneCarriesItsWingTailAndPropellerOnBodie
         EXPECT_NE(pPart->GetMesh(), nullptr);
         EXPECT_NE(pPart->GetActor()->GetBuoyancyMesh(), nullptr);
         EXPECT_EQ(pPart->GetActor()->GetCollisionGroup(), PhysicsAPI::GROUP_AIR);
+        ASSERT_GT(pPart->GetActor()->GetShapeCount(), 0u);
+        EXPECT_EQ(pPart->GetActor()->GetShape(0)->GetSDKShape()->getGroup(), PhysicsAPI::GROUP_AIR)
+            << "its shape collides as an aircraft's";
     }
     EXPECT_TRUE(Near(pWing->MountMatrix().Translation(), {0.0f, 0.7f, 1.0f}));
     EXPECT_TRUE(Near(pTail->MountMatrix().Translation(), {0.0f, 0.0f, -5.5f}));
