@@ -162,3 +162,34 @@ TEST_F(FlightPathSeaTest, AFloatingSeaplaneLiesOnTheWavesUnderItsController)
 }
 
 } // namespace airtest
+
+namespace airtest {
+
+using FlightPathThreadTest = AirPlanePartFixture;
+
+// The controller runs inside the main part's physics step, on the worker
+// with the multicore scheduler; the fall it asks for is served on the main
+// thread.
+TEST_F(FlightPathThreadTest, AControlledSeaplaneFliesAndFallsWithItsStepsOnAWorker)
+{
+    CAirPlane* pAirPlane = Shipped("Seaplane");
+    SFlightController flight(pAirPlane);
+    pAirPlane->SetFlightController(&flight);
+    float4x3 mx = float4x3::Identity();
+    mx.SetTranslation({0.0f, 300.0f, 0.0f});
+    pAirPlane->SetFlightTransform(mx);
+    m_pRoot->AttachChild(pAirPlane);
+    flight.m_fSpeed = 50.0f;
+    flight.m_fTargetHeight = 300.0f;
+    flight.Sense(0.0f);
+    flight.FlyStraight();
+    FramesOnWorker(10);
+    EXPECT_GT(flight.m_vcPosition.z, 1.0f) << "on along its heading";
+    EXPECT_NEAR(pAirPlane->GetMainPart()->GetLocalMatrix().Translation().z, flight.m_vcPosition.z, 1e-3f);
+    pAirPlane->GetMainPart()->SetKinematic(false);
+    FramesOnWorker(2);
+    EXPECT_EQ(pAirPlane->GetFlightState(), FS_FALLING);
+    pAirPlane->SetFlightController(nullptr);
+}
+
+} // namespace airtest
