@@ -5,6 +5,7 @@
 #include "physics/PhysJoint.h"
 #include "physics/PhysModel.h"
 #include "physics/PhysicsAPI.h"
+#include "platform/rigid/Actor.h"
 #include "world/CGameObject.h"
 
 #include <algorithm>
@@ -146,7 +147,11 @@ void CAirPlane::CPart::BindToAircraft(CAirPlane& airPlane)
         m_mxMount = MeshNodeFrame(*pParent->m_pMesh, nNode);
     }
     if (CPhysActor* pActor = GetActor()) {
+        // The engine reports contacts by the groups of its bodies: the
+        // body itself joins the air group, not only its record.
         pActor->SetCollisionGroup(PhysicsAPI::GROUP_AIR);
+        if (rigid::Actor* pBody = pActor->GetSDKActor())
+            pBody->setGroup(PhysicsAPI::GROUP_AIR);
         if (m_PhysParams.m_fMass > 0.0f)
             pActor->SetMass(m_PhysParams.m_fMass, false);
         ConnectActor(*pActor);

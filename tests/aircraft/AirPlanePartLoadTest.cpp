@@ -234,3 +234,31 @@ TEST_F(ShippedSeaplaneTreeTest, TheSeaplaneCarriesItsWingTailAndPropellerOnBodie
 }
 
 } // namespace airtest
+
+#include "weapons/CExplosion.h"
+
+namespace airtest {
+
+using SeaplaneBlastTest = AirPlanePartFixture;
+
+TEST_F(SeaplaneBlastTest, AnExplosionBesideAFallingSeaplaneDamagesThePartsItReaches)
+{
+    CAirPlane* pAirPlane = Shipped("Seaplane");
+    float4x3 mx = float4x3::Identity();
+    mx.SetTranslation({0.0f, 300.0f, 0.0f});
+    pAirPlane->SetFlightTransform(mx);
+    m_pRoot->AttachChild(pAirPlane);
+    pAirPlane->SetFlightStateFalling();
+    Frames(2);
+    Part* pMain = pAirPlane->GetMainPart();
+    ASSERT_FALSE(pMain->IsKinematic()) << "falling on its own bodies";
+    Part* pTail = pMain->GetChildParts()[1];
+    const float fTailHP = pTail->GetHP();
+    const float3 vcNose = pMain->GetActor()->GetGlobalPose().Translation() + float3{0.0f, 0.0f, 7.0f};
+    new CExplosion(vcNose, 50.0f, CExplosion::kGeneric);
+    Frames(20);
+    EXPECT_LT(pMain->GetHP(), 100.0f) << "the fuselage beside the blast";
+    EXPECT_FLOAT_EQ(pTail->GetHP(), fTailHP) << "the tail out of its reach";
+}
+
+} // namespace airtest
