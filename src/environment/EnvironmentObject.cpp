@@ -14,6 +14,7 @@
 #include "edax/FieldName.h"
 #include "edax/MemberKey.h"
 #include "environment/EnvironmentServices.h"
+#include "environment/LandObject.h"
 #include "environment/WeatherObject.h"
 #include "physics/PhysicsAPI.h"
 #include "render/CAPID3D.h"
@@ -68,7 +69,7 @@ constexpr const char* kWrittenMembers[] = {
     "m_vcFogColor",        "m_vcWind",             "m_vcParticleAmbient", "m_sParticleScheme",
     "Sea",                 "UnderWater",           "Weather",           "Sky",               "Fog",
     "GlobIllum",
-    "PostProcessing",
+    "PostProcessing",      "Land",
 };
 
 // The freshly written fields take the places of their elements in the
@@ -135,7 +136,8 @@ float3 NormalizeDirection(const float3& v)
 const char CEnvironmentObject::TYPEID[] = "CEnvironmentObject::TYPEID";
 
 CEnvironmentObject::CEnvironmentObject()
-    : m_pSea(std::make_unique<CWaterObject>()), m_pWeather(std::make_unique<CWeatherObject>(this))
+    : m_pSea(std::make_unique<CWaterObject>()), m_pWeather(std::make_unique<CWeatherObject>(this)),
+      m_pLand(std::make_unique<CLandObject>(this))
 {
     m_DirLight.Direction = Normalize(float3(1.0f, -1.0f, 0.0f));
     m_DirLight.Diffuse = float4(0.8f, 0.8f, 0.8f, 0.0f);
@@ -163,6 +165,7 @@ CEnvironmentObject::~CEnvironmentObject()
     FrameValues& frame = CurrentFrame();
     if (frame.pEnvironment == this)
         frame.pEnvironment = nullptr;
+    m_pLand.reset();
     m_pWeather.reset();
     // The sea unpublishes itself as it goes.
     m_pSea.reset();
@@ -236,6 +239,7 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     MemberField(ar, static_cast<EdaxStruct&>(m_fogMesh), "Fog");
     MemberField(ar, static_cast<EdaxStruct&>(m_gi), "GlobIllum");
     MemberField(ar, static_cast<EdaxStruct&>(m_postEffects), "PostProcessing");
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pLand), "Land");
 }
 
 const char* CEnvironmentObject::RendererElement()
@@ -365,6 +369,10 @@ void CEnvironmentObject::Initialize()
         LogStep(__LINE__, "Environment : sky initialized");
     }
     m_DirLight.Direction = environmentdetail::NormalizeDirection(m_DirLight.Direction);
+    if (m_eBehaviour & Land) {
+        RunStage("Initializing Land...", [this] { m_pLand->Init(); });
+        LogStep(__LINE__, "Environment : land initialized");
+    }
     if (m_eBehaviour & FogClouds)
         m_fogMesh.Init();
     if (m_eBehaviour & GlobalIllumination)
@@ -402,6 +410,7 @@ void CEnvironmentObject::ReleaseResources()
     m_pSea->ReleaseResources();
     m_pWeather->FreeResources();
     m_sky.Release();
+    m_pLand->FreeLand();
     m_fogMesh.ReleaseObject();
     m_postEffects.Stop(GetCurrentCamera());
 }
@@ -431,6 +440,8 @@ bool CEnvironmentObject::Update(const float4x3& mParentWorld)
 {
     m_pSea->Update(mParentWorld);
     m_pWeather->Update(mParentWorld);
+    if (m_eBehaviour & Land)
+        m_pLand->Update(mParentWorld);
     return true;
 }
 
@@ -447,6 +458,8 @@ int32_t CEnvironmentObject::AddToRenderCycle(ICamera& camera, int32_t nVisibilit
     m_sky.AddToRenderCycle(camera);
     m_fogMesh.AddToRenderCycle(camera, *this);
     m_pWeather->AddToRenderCycle(camera, 0, -1);
+    if (m_eBehaviour & Land)
+        m_pLand->AddToRenderCycle(camera, 0, -1);
     return 0;
 }
 
@@ -454,7 +467,10 @@ float CEnvironmentObject::GetDistanceToCamera(ICamera& camera)
 {
     if (camera.IsUnderWater())
         return 0.0f;
-    return std::min(1000000.0f, m_pSea->GetDistanceToCamera(camera));
+    float fDistance = std::min(1000000.0f, m_pSea->GetDistanceToCamera(camera));
+    if ((m_eBehaviour & Land) && m_pLand->GetLandMesh())
+        fDistance = std::min(fDistance, m_pLand->GetDistanceToCamera(camera));
+    return fDistance;
 }
 
 // ---- queries ----------------------------------------------------------------
@@ -462,6 +478,28 @@ float CEnvironmentObject::GetDistanceToCamera(ICamera& camera)
 float CEnvironmentObject::GetWaterHeight(float x, float z) const
 {
     return (m_eBehaviour & Sea) ? m_pSea->GetWaterHeight(x, z) : 0.0f;
+}
+
+float CEnvironmentObject::GetLandHeight(float x, float z) const
+{
+    if (!(m_eBehaviour & Land) || !m_pLand->GetLandMesh())
+        return IEnvironment::GetLandHeight(x, z);
+    float afGround[4];
+    m_pLand->GetSurfaceAt(afGround, float2(x, z));
+    return afGround[3];
+}
+
+bool CEnvironmentObject::GetLandBox(uint32_t dwIndex, float3& vcCentre, float& fRadius) const
+{
+    if (dwIndex != 0 || !(m_eBehaviour & Land) || !m_pLand->GetLandMesh())
+        return false;
+    AABB box;
+    m_pLand->GetWorldBounds(box);
+    if (box.m_vcMin.x > box.m_vcMax.x)
+        return false;
+    vcCentre = (box.m_vcMin + box.m_vcMax) * 0.5f;
+    fRadius = Length(box.m_vcMax - box.m_vcMin) * 0.5f;
+    return true;
 }
 
 bool CEnvironmentObject::IsPointUnderWater(const float3& vcPoint) const

@@ -21,6 +21,7 @@
 
 class CCamera;
 class CGameObject;
+class CLandObject;
 class CRootObject;
 class CWaterObject;
 class CWeatherObject;
@@ -301,6 +302,13 @@ public:
     void SetRootObject(CRootObject* pRoot);
     CWaterObject* GetSea() const noexcept { return m_pSea.get(); }
     CWeatherObject* GetWeather() const noexcept { return m_pWeather.get(); }
+    // The coast, built while the Land bit is set.
+    CLandObject* GetLand() const noexcept { return m_pLand.get(); }
+    // The land's ground height (the sea floor where it has none); far below
+    // any eye without a built land.
+    float GetLandHeight(float x, float z) const override;
+    // The land's box (index 0) as its centre and half its diagonal.
+    bool GetLandBox(uint32_t dwIndex, float3& vcCentre, float& fRadius) const override;
     const UnifiedFogParams& GetAboveWaterFog() const noexcept { return m_fog; }
     uint32_t GetLowFrameRateCount() const noexcept { return m_dwLowFrameRateCount; }
     int32_t GetLastListenerState() const noexcept { return m_nLastUnderWater; }
@@ -347,6 +355,7 @@ private:
 
     std::unique_ptr<CWaterObject> m_pSea;
     std::unique_ptr<CWeatherObject> m_pWeather;
+    std::unique_ptr<CLandObject> m_pLand;
     UNDERWATER m_underWater;
     UnifiedFogParams m_fog;
     UnifiedFogParams m_underWaterFog;

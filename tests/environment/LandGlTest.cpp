@@ -1,0 +1,157 @@
+// The land drawn on a real device: each layer in its material's colour where
+// the camera's medium and pass want it, read back from the screen.
+#include "EnvironmentFixture.h"
+#include "LandPieceSupport.h"
+
+#include "environment/LandObject.h"
+#include "platform/window/Dxut.h"
+#include "scene/XMesh.h"
+#include "view/CCamera.h"
+#include "world/CRootObject.h"
+
+#include "../view/CameraFixture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using environmenttest::EnvironmentGl;
+
+// A flat square at height 1 over x0..x1 and z 0..40, in a layer.
+void AddSquare(XLevel& level, const char* pszLayer, const char* pszMaterial, float x0, float x1)
+{
+    level.m_aSubsets.Add(landtest::LandTriangles(
+        pszLayer, {{x0, 1, 0, 0, 0}, {x0, 1, 40, 0, 0}, {x1, 1, 0, 0, 0}, {x1, 1, 0, 0, 0}, {x0, 1, 40, 0, 0},
+                   {x1, 1, 40, 0, 0}},
+        pszMaterial));
+}
+
+class LandGl : public EnvironmentGl {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
+        // Three bands along x: top, shore and the sea bottom.
+        XMesh piece;
+        XLevel& main = *piece.m_aLevels.AddNew();
+        main.m_sName = "MAIN";
+        AddSquare(main, "TOP", "LandTop", -30, -10);
+        AddSquare(main, "SHORE", "LandShore", -10, 10);
+        AddSquare(main, "BOTTOM", "LandBottom", 10, 30);
+        // The reflection's copy covers all three: main cameras never draw it.
+        XLevel& reflect = *piece.m_aLevels.AddNew();
+        reflect.m_sName = "REFLECT";
+        AddSquare(reflect, "TOP", "LandTop", -30, 30);
+        piece.m_Bounds = AABB({-30, 1, 0}, {30, 1, 40});
+        m_dir.write("prog/gamedata/LAND/Gl/1.vq", "");
+        ASSERT_TRUE(piece.SaveToFile(StringA((GameData() / "LAND/Gl/1.vq").string().c_str())));
+        const std::string sLand = "<behaviour val=\"256\" /><land><subsets><mesh_name>LAND/Gl/1.vq</mesh_name>"
+                                  "</subsets></land>";
+        WriteEnvironment("Land.xml", "<?xml version=\"1.0\"?>\n<root><dx9c>" + sLand + "</dx9c><dx10>" + sLand +
+                                         "</dx10></root>\n");
+        m_pEnvironment = Load("Land.xml");
+        m_pRoot = new CRootObject();
+        m_pRoot->SetLayerMask(0x0F);
+        m_pRoot->Resume();
+        m_pRoot->SetCamera(m_pCamera.get());
+        m_pRoot->SetEnvironment(m_pEnvironment.get());
+        CurrentFrame().Bind(*m_pRoot);
+    }
+    void TearDown() override
+    {
+        CurrentFrame().Unbind();
+        if (m_pRoot) {
+            m_pRoot->SetCamera(nullptr);
+            m_pRoot->Release();
+        }
+        m_pEnvironment.reset();
+        m_pCamera.reset();
+        EnvironmentGl::TearDown();
+    }
+    uint32_t PixelAt(const dxut::BmpImage& image, const float3& p) const
+    {
+        const auto [x, y] =
+            viewtest::PixelOf(*m_pCamera, p, m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight);
+        return image.PixelRgb(x, y);
+    }
+
+    std::unique_ptr<CCamera> m_pCamera = std::make_unique<CCamera>(1);
+    CRootObject* m_pRoot = nullptr;
+    std::unique_ptr<CEnvironmentObject> m_pEnvironment;
+};
+
+bool IsGrass(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return g > r + 20 && g > b + 40;
+}
+
+bool IsSeaBottom(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return std::abs(r - 77) < 14 && std::abs(g - 87) < 14 && std::abs(b - 77) < 14;
+}
+
+bool IsSand(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return r > 170 && g > 150 && b < g - 30;
+}
+
+} // namespace
+
+TEST_F(LandGl, AboveTheWaterTheTopAndShoreAreDrawnAndTheBottomIsNot)
+{
+    CLandObject* pLand = m_pEnvironment->GetLand();
+    ASSERT_TRUE(pLand && pLand->GetLandMesh());
+    const CLandMesh& mesh = *pLand->GetLandMesh();
+    for (uint32_t nLayer : {CLandMesh::Top, CLandMesh::Shore, CLandMesh::Bottom}) {
+        ASSERT_TRUE(mesh.GetLayer(nLayer).pMaterial) << nLayer;
+        EXPECT_EQ(mesh.GetLayer(nLayer).dwStride, 32u);
+        ASSERT_TRUE(mesh.GetLayer(nLayer).pIndexBuffer) << nLayer;
+    }
+    const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
+    m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
+    m_pCamera->SetLookAt({0, 60, 20}, {0, 0, 20}, {0, 0, 1});
+    m_pCamera->SetOrigin({0, 0, 0});
+    m_pEnvironment->Update(float4x3::Identity());
+    m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
+    const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
+    const uint32_t top = PixelAt(image, {-20, 1, 20});
+    const uint32_t shore = PixelAt(image, {0, 1, 20});
+    const uint32_t bottom = PixelAt(image, {20, 1, 20});
+    EXPECT_TRUE(IsGrass(top)) << std::hex << top;
+    EXPECT_TRUE(IsSand(shore)) << std::hex << shore;
+    EXPECT_FALSE(IsGrass(bottom) || IsSand(bottom) || IsSeaBottom(bottom)) << std::hex << bottom;
+    EXPECT_TRUE(mesh.GetPieces()[0].bVisible);
+}
+
+TEST_F(LandGl, UnderTheWaterOnlyTheBottomIsDrawn)
+{
+    // Without a sea the water line is at 0: the land sunk to -59 with the
+    // camera at -2 above it.
+    CLandObject* pLand = m_pEnvironment->GetLand();
+    ASSERT_TRUE(pLand && pLand->GetLandMesh());
+    pLand->GetLocalMatrix().m[3][1] = -60.0f;
+    pLand->SetPendingKey(CLandObject::kRefreshAll);
+    const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
+    m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
+    m_pCamera->SetLookAt({0, -2, 20}, {0, -59, 20}, {0, 0, 1});
+    m_pCamera->SetOrigin({0, 0, 0});
+    // The camera watches the bound root, whose environment tells the medium.
+    m_pCamera->SetObserved(m_pRoot);
+    m_pCamera->Update();
+    ASSERT_TRUE(m_pCamera->IsUnderWater());
+    m_pEnvironment->Update(float4x3::Identity());
+    m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
+    const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
+    const uint32_t top = PixelAt(image, {-20, -59, 20});
+    const uint32_t shore = PixelAt(image, {0, -59, 20});
+    const uint32_t bottom = PixelAt(image, {20, -59, 20});
+    EXPECT_FALSE(IsGrass(top) || IsSeaBottom(top)) << std::hex << top;
+    EXPECT_FALSE(IsSand(shore) || IsSeaBottom(shore)) << std::hex << shore;
+    EXPECT_TRUE(IsSeaBottom(bottom)) << std::hex << bottom;
+    // The ground answers from where it now lies.
+    EXPECT_NEAR(m_pEnvironment->GetLandHeight(0, 20), -59.0f, 1e-4f);
+}
