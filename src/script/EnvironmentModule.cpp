@@ -6,6 +6,8 @@
 #include "core/XmlDocument.h"
 #include "environment/EnvironmentObject.h"
 #include "environment/EnvironmentServices.h"
+#include "environment/LandObject.h"
+#include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
 #include "water/WaterObject.h"
 #include "world/CRootObject.h"
@@ -85,9 +87,18 @@ void ShowStage(const StringA& sText)
 }
 
 struct EnvironmentFunctions {
-    static bp::object GetLand() { return bp::object(); }
-    // No land is built yet.
-    static bool HasLand() { return false; }
+    // The current environment's land; None without an environment.
+    static bp::object GetLand()
+    {
+        CEnvironmentObject* pEnvironment = CEnvironmentObject::GetCurrent();
+        return pEnvironment ? PythonWrapperMap::Instance().Get(pEnvironment->GetLand()) : bp::object();
+    }
+    // Whether the current environment's land has its ground built.
+    static bool HasLand()
+    {
+        const CEnvironmentObject* pEnvironment = CEnvironmentObject::GetCurrent();
+        return pEnvironment && pEnvironment->GetLand()->GetLandMesh() != nullptr;
+    }
 
     static void Set(const StringA& sName);
     // Whether the file could be read.
@@ -235,8 +246,8 @@ void RegisterEnvironmentModule()
 {
     using F = environmentmodule::EnvironmentFunctions;
     // The land as scripts see it: no methods of its own.
-    struct LandObject {};
-    bp::class_<LandObject, boost::noncopyable>("LandObject", bp::no_init);
+    bp::class_<CLandObject, PythonPtr<CLandObject>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>(
+        "LandObject", bp::no_init);
     bp::def("getLand", &F::GetLand);
     bp::def("hasLand", &F::HasLand);
     bp::def("set", &F::Set);

@@ -7,10 +7,12 @@
 #include "environment/EnvironmentServices.h"
 #include "script/EnvironmentModule.h"
 #include "script/PythonWrapperMap.h"
+#include "scene/XMesh.h"
 #include "water/WaterObject.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/CRootObject.h"
 
+#include "../environment/LandPieceSupport.h"
 #include "PythonTestSupport.h"
 
 #include <boost/python.hpp>
@@ -165,6 +167,38 @@ TEST_F(EnvironmentModuleTest, SetMakesOneEnvironmentAndReloadsItInPlace)
     EXPECT_EQ(log.LevelOf("Environment : loading of '/ENVIRONMENTS/Missing.xml' failed"), 4);
     EXPECT_EQ(log.Count("Environment : loading complete"), 2);
     EXPECT_EQ(EnvironmentChildren(), 1u);
+}
+
+TEST_F(EnvironmentModuleTest, TheLandOfACoastIsTheScriptsLandObject)
+{
+    // One ground triangle in a piece of the coast's land.
+    XMesh piece;
+    XLevel& level = *piece.m_aLevels.AddNew();
+    level.m_sName = "MAIN";
+    level.m_aSubsets.Add(landtest::LandTriangles("TOP", {{0, 5, 0, 0, 0}, {0, 5, 50, 0, 1}, {50, 5, 0, 1, 0}}));
+    Write("LAND/Coast/1.vq", "");
+    ASSERT_TRUE(piece.SaveToFile(StringA((m_dir.str() + "/prog/gamedata/LAND/Coast/1.vq").c_str())));
+    Write("ENVIRONMENTS/Coast.xml", R"(<root><dx9c><behaviour val="256" /><land>
+        <subsets><mesh_name>LAND/Coast/1.vq</mesh_name></subsets></land></dx9c></root>)");
+    Write("ENVIRONMENTS/Bare.xml", R"(<root><dx9c><behaviour val="0" /></dx9c></root>)");
+    MakeRoot();
+    Run("env.set('Bare.xml')\n"
+        "assert env.hasLand() is False\n"
+        "assert type(env.getLand()).__name__ == 'LandObject'\n"
+        "env.set('Coast.xml')\n"
+        "assert env.hasLand() is True\n"
+        "land = env.getLand()\n"
+        "assert land is env.getLand()\n");
+    EXPECT_GE(Count("Initializing Land..."), 1);
+    auto* pEnvironment = dynamic_cast<CEnvironmentObject*>(m_pRoot->GetEnvironment());
+    ASSERT_NE(pEnvironment, nullptr);
+    // The camera policies read the ground through the environment.
+    EXPECT_FLOAT_EQ(pEnvironment->GetLandHeight(10, 10), 5.0f);
+    EXPECT_EQ(pEnvironment->GetLandHeight(100, 100), pEnvironment->GetFloorHeight());
+    float3 vcCentre;
+    float fRadius = 0.0f;
+    ASSERT_TRUE(pEnvironment->GetLandBox(0, vcCentre, fRadius));
+    EXPECT_FALSE(pEnvironment->GetLandBox(1, vcCentre, fRadius));
 }
 
 TEST_F(EnvironmentModuleTest, AMissingFileStillMakesTheEnvironment)
