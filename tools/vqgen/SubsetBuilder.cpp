@@ -37,6 +37,14 @@ void SubsetBuilder::AddTriangle(const float3& a, const float3& b, const float3& 
     AddCorner(c, n, {1, 1});
 }
 
+void SubsetBuilder::AddTriangle(const float3& a, const float3& b, const float3& c, const float2 (&uv)[3])
+{
+    const float3 n = Normalize(Cross(b - a, c - a));
+    AddCorner(a, n, uv[0]);
+    AddCorner(b, n, uv[1]);
+    AddCorner(c, n, uv[2]);
+}
+
 void SubsetBuilder::AddQuad(const float3& a, const float3& b, const float3& c, const float3& d)
 {
     AddTriangle(a, b, c);

@@ -14,6 +14,8 @@ public:
 
     // Corners counter-clockwise seen from the front; the normal is computed.
     void AddTriangle(const float3& a, const float3& b, const float3& c);
+    // The same with the corners' own texture coordinates.
+    void AddTriangle(const float3& a, const float3& b, const float3& c, const float2 (&uv)[3]);
     void AddQuad(const float3& a, const float3& b, const float3& c, const float3& d);
     void AddBox(const float3& vcMin, const float3& vcMax);
     // A wedge over the box: the top face full, the bottom edge drawn in to a

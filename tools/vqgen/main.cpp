@@ -10,6 +10,7 @@
 #include "BridgeMeshes.h"
 #include "FittingMeshes.h"
 #include "HumanMeshes.h"
+#include "LandMeshes.h"
 #include "SearchlightMeshes.h"
 #include "MeshParts.h"
 #include "SubmarineMeshes.h"
@@ -735,8 +736,9 @@ int main(int argc, char** argv)
     const bool lamp = SaveSearchlightMeshes(folder);
     const bool fittings = SaveFittingMeshes(folder);
     const bool aircraft = SaveAircraftMeshes(folder);
+    const bool land = SaveLandMeshes(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
-                   decals && humans && fittings && aircraft
+                   decals && humans && fittings && aircraft && land
                ? 0
                : 1;
 }
