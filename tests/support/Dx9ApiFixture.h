@@ -22,7 +22,7 @@ protected:
         m_pSettings = std::make_unique<StartupSettings>(StringA(m_apiDir.str().c_str()));
         m_pApi = CreateApi(m_pSettings.get());
         BeforeAttach();
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
+        Attach();
     }
     void TearDown() override
     {
@@ -32,6 +32,8 @@ protected:
         GlDeviceFixture::TearDown();
     }
     virtual void BeforeAttach() {}
+    // The framework's hand-over of the device to the back end.
+    virtual void Attach() { AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get()); }
     // A fixture that watches the device's calls gives its own back end.
     virtual std::unique_ptr<CAPID3Ddx9c> CreateApi(StartupSettings* pSettings)
     {

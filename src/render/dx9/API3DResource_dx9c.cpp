@@ -26,5 +26,9 @@ void API3DResource_dx9c::SetPriority(uint32_t dwPriority)
 
 gpu::Device* API3DResource_dx9c::Device()
 {
-    return g_pAPI3D ? static_cast<gpu::Device*>(g_pAPI3D->GetD3D9Device()) : nullptr;
+    if (!g_pAPI3D)
+        return nullptr;
+    // The Direct3D 10 back end draws over the same device layer.
+    void* pDevice = g_pAPI3D->GetD3D9Device();
+    return static_cast<gpu::Device*>(pDevice ? pDevice : g_pAPI3D->GetD3D10Device());
 }

@@ -543,8 +543,7 @@ RefPtr<API3DBaseTexture> CAPID3Ddx9c::ResolveTarget(const RefPtr<API3DBaseTextur
 bool CAPID3Ddx9c::CopyVertexBufferToTexture(API3DVertexBuffer* pSource, uint32_t dwBytes, API3DBaseTexture* pDest)
 {
     DeviceLockGuard guard(m_Lock, LockActive());
-    API3DVertexBuffer_dx9c* pBuffer = pSource ? pSource->AsVertexBufferDx9c() : nullptr;
-    gpu::Buffer* pData = pBuffer ? pBuffer->GetDeviceBuffer() : nullptr;
+    gpu::Buffer* pData = DeviceBufferOf(pSource);
     gpu::Surface* pTo = m_pDevice ? SurfaceOf(pDest, -1, 0, m_pVertexInView) : nullptr;
     if (!pData || !pTo || !m_pDevice->CopyBufferToSurface(*pData, dwBytes, *pTo))
         return false;
@@ -555,10 +554,15 @@ bool CAPID3Ddx9c::CopyVertexBufferToTexture(API3DVertexBuffer* pSource, uint32_t
 bool CAPID3Ddx9c::CopyTextureToVertexBuffer(API3DBaseTexture* pSource, API3DVertexBuffer* pDest, uint32_t dwBytes)
 {
     DeviceLockGuard guard(m_Lock, LockActive());
-    API3DVertexBuffer_dx9c* pBuffer = pDest ? pDest->AsVertexBufferDx9c() : nullptr;
-    gpu::Buffer* pData = pBuffer ? pBuffer->GetDeviceBuffer() : nullptr;
+    gpu::Buffer* pData = DeviceBufferOf(pDest);
     gpu::Surface* pFrom = m_pDevice ? SurfaceOf(pSource, -1, 0, m_pVertexOutView) : nullptr;
     return pData && pFrom && m_pDevice->CopySurfaceToBuffer(*pFrom, *pData, dwBytes);
+}
+
+gpu::Buffer* CAPID3Ddx9c::DeviceBufferOf(API3DVertexBuffer* pBuffer)
+{
+    API3DVertexBuffer_dx9c* p = pBuffer ? pBuffer->AsVertexBufferDx9c() : nullptr;
+    return p ? p->GetDeviceBuffer() : nullptr;
 }
 
 void CAPID3Ddx9c::SetGamma(float fGamma)

@@ -13,6 +13,7 @@
 #include <set>
 
 namespace gpu {
+class Buffer;
 class Device;
 class RenderStates;
 }
@@ -96,15 +97,20 @@ public:
 protected:
     void DrawTextureFullScreenDirect(API3DBaseTexture* pTexture) override;
     void UnbindTargets() override;
+    // Learns what the device can do: capability flags, feature mask, shadow
+    // map format, gamma and shader level.
+    virtual void ProbeDevice();
+    // Effects are built over the device from the "dx9c" folders.
+    virtual void AttachEffects();
+    gpu::Device* GetDevice() const { return m_pDevice; }
+    // The device buffer behind a vertex buffer of this back end, or null.
+    virtual gpu::Buffer* DeviceBufferOf(API3DVertexBuffer* pBuffer);
 
 private:
     // The device surface of a texture's level or face (made into view, which
     // is kept while it shows the same level), or of a surface object itself.
     gpu::Surface* SurfaceOf(API3DBaseTexture* pTarget, int32_t nFace, uint32_t nLevel,
                             std::optional<gpu::Surface>& view);
-    void ProbeDevice();
-    // Effects are built over the device from the "dx9c" folders.
-    void AttachEffects();
 
     gpu::Device* m_pDevice = nullptr;
     void* m_pDirect3D = nullptr;
