@@ -48,6 +48,12 @@ bool ReadBackBuffer(gpu::Device& device, dxut::BmpImage& picture) {
 ApiGraphicsSeam::ApiGraphicsSeam(CAPID3D& api, std::string sScreenshotPath)
     : m_api(api), m_sScreenshotPath(std::move(sScreenshotPath)) {}
 
+// Both back ends draw over the same device layer.
+static gpu::Device* DeviceOf(CAPID3D& api) {
+    void* pDevice = api.GetD3D9Device();
+    return static_cast<gpu::Device*>(pDevice ? pDevice : api.GetD3D10Device());
+}
+
 void ApiGraphicsSeam::BeginFrame() {
     m_api.m_sigBeginFrame.Emit();
     m_api.GetEffectCache().NoteFrameBegun();
@@ -63,7 +69,7 @@ void ApiGraphicsSeam::Present() {
 }
 
 bool ApiGraphicsSeam::SaveBackBuffer(const StringA& sPath) {
-    auto* pDevice = static_cast<gpu::Device*>(m_api.GetD3D9Device());
+    auto* pDevice = DeviceOf(m_api);
     return pDevice && !SaveBackBufferScreenshot(*pDevice, sPath).IsEmpty();
 }
 
@@ -104,7 +110,7 @@ void ApiGraphicsSeam::SaveRequestedScreenshot() {
     const bool bLastFrame = nQuitAfter > 0 && dxut::GetFrameCount() + 1 >= uint64_t(nQuitAfter);
     if (nQuitAfter > 0 && !bLastFrame)
         return;
-    auto* pDevice = static_cast<gpu::Device*>(m_api.GetD3D9Device());
+    auto* pDevice = DeviceOf(m_api);
     dxut::BmpImage picture;
     if (pDevice && ReadBackBuffer(*pDevice, picture) && dxut::SaveBmp(m_sScreenshotPath, picture))
         std::printf("korvane: screenshot saved to %s\n", m_sScreenshotPath.c_str());

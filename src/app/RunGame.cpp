@@ -59,6 +59,7 @@
 #include "platform/os/SingleInstance.h"
 #include "platform/window/Dxut.h"
 #include "render/ShaderConstantProviders.h"
+#include "render/dx10/CAPID3Ddx10.h"
 #include "render/dx9/CAPID3Ddx9c.h"
 #include "script/PythonInterpreter.h"
 #include "view/CCamera.h"
@@ -118,14 +119,10 @@ void ApplyDisplayMode(const StartupSettings& settings, INITIAL_PARAMS& params) {
     params.creation_height = uint32_t(mode.height);
 }
 
-// Only the Direct3D 9 shaped back end exists; a Direct3D 10 choice runs on it.
+// Both renderers are declared; the launcher's choice decides which the
+// framework offers first, and -forceapi overrides it.
 void ChooseGraphicsBackEnd(StartupSettings& settings) {
-    if (settings.use_dx10) {
-        Logger::Instance().Log(Logger::Warning, kRunGameLog, __LINE__,
-                               "Direct3D 10 renderer is not available, using Direct3D 9");
-        settings.use_dx10 = false;
-    }
-    dxut::SetD3DVersionSupport(true, false);
+    dxut::SetD3DVersionSupport(true, settings.use_dx10);
 }
 
 // Everything the start-up made, taken down in the reverse order whichever
@@ -254,8 +251,17 @@ bool CreateGraphicsApi(GameSession& session, const std::string& sScreenshotPath)
     // The frame goes straight into the window where the GL can draw it there.
     session.m_pDevice->DrawIntoWindow(true);
     session.m_context.m_pDevice = session.m_pDevice.get();
-    session.m_pApi = std::make_unique<CAPID3Ddx9c>(session.m_pSettings.get());
-    AttachDeviceD3D9(session.m_pDevice.get(), nullptr, session.m_pApi.get());
+    // The framework's device decides the back end (a forced one included).
+    session.m_pSettings->use_dx10 = dxut::GetApi() == dxut::Api::D3D10;
+    if (session.m_pSettings->use_dx10) {
+        session.m_pApi = std::make_unique<CAPID3Ddx10>(session.m_pSettings.get());
+        AttachDeviceD3D10(session.m_pDevice.get(), nullptr, session.m_pApi.get());
+    } else {
+        session.m_pApi = std::make_unique<CAPID3Ddx9c>(session.m_pSettings.get());
+        AttachDeviceD3D9(session.m_pDevice.get(), nullptr, session.m_pApi.get());
+    }
+    Logger::Instance().Log(Logger::Notice, kRunGameLog, __LINE__, "Renderer: Direct3D %d",
+                           session.m_pSettings->use_dx10 ? 10 : 9);
     session.m_context.m_pAPI = session.m_pApi.get();
     session.m_pGraphicsSeam = std::make_unique<ApiGraphicsSeam>(*session.m_pApi, sScreenshotPath);
     ClientSeams::SetGraphics(session.m_pGraphicsSeam.get());

@@ -93,13 +93,49 @@ TEST(KorvaneProgram, AMissionsBoatIsSeenThroughTheMainCamera) {
         EXPECT_EQ(image.PixelRgb(x, y), 0x000000u) << x << "," << y;
 }
 
+TEST(KorvaneProgram, BothRenderersShowTheBoatAlike) {
+    const std::string script = "import _common\nplaced = False\n\n\ndef think():\n"
+                               "    global placed\n    if not placed:\n        placed = True\n"
+                               "        _common.getRoot().attachMesh('NAVALS/Elco/hull.vq', _common.float3(0, 0, 30))\n";
+    ProgramFolder folder(StartIni("boatview"), {}, {{"boatview.py", script}, {"boatview.xml", "<root/>\n"}});
+    testsupport::TempDir dir;
+    dxut::BmpImage shots[2];
+    const char* const apis[2] = {"9", "10"};
+    for (int i = 0; i < 2; ++i) {
+        Player player;
+        player.UseDefaults();
+        player.SetProgram(folder.Program().string());
+        const std::string shot = dir.str() + "/shot" + apis[i] + ".bmp";
+        ASSERT_EQ(player.Run(std::string("-windowed -width:320 -height:240 -quitafterframe:6 -forceapi:") + apis[i],
+                             shot),
+                  0);
+        ASSERT_TRUE(dxut::LoadBmp(shot, shots[i]));
+        EXPECT_NE(player.Log().find(std::string("Renderer: Direct3D ") + apis[i]), std::string::npos);
+    }
+    ASSERT_EQ(shots[0].width, shots[1].width);
+    ASSERT_EQ(shots[0].height, shots[1].height);
+    int nHull = 0, nDiffering = 0;
+    for (int y = 0; y < shots[0].height; ++y)
+        for (int x = 0; x < shots[0].width; ++x) {
+            const uint32_t a = shots[0].PixelRgb(x, y), b = shots[1].PixelRgb(x, y);
+            nHull += b != 0x000000u;
+            for (int shift : {0, 8, 16})
+                if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 16) {
+                    ++nDiffering;
+                    break;
+                }
+        }
+    EXPECT_GT(nHull, 300) << "Direct3D 10 drew the hull";
+    EXPECT_LT(nDiffering, shots[0].width * shots[0].height / 50) << "the pictures agree";
+}
+
 TEST(KorvaneProgram, LauncherChoicesTheProgramCannotHonourFallBack) {
     const struct {
         const char* settings;
         const char* logged;
     } cases[] = {
-        // No Direct3D 10 renderer yet: the game runs on Direct3D 9.
-        {"\t<use_dx10 val=\"1\" />\n\t<resolutionModeIndex val=\"99999\" />\n", "Direct3D 10 renderer is not available, using Direct3D 9"},
+        // The launcher's Direct3D 10 renderer is honoured.
+        {"\t<use_dx10 val=\"1\" />\n\t<resolutionModeIndex val=\"99999\" />\n", "Renderer: Direct3D 10"},
         // A display mode the display does not have: start.ini's size stays.
         {"\t<resolutionModeIndex val=\"99999\" />\n", "GameClient created"},
     };

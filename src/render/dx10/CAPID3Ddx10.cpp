@@ -267,8 +267,9 @@ void CAPID3Ddx10::SetVertexBuffer(const RefPtr<API3DVertexBuffer>& pBuffer, uint
                                   uint32_t dwStride)
 {
     DeviceLockGuard guard(m_Lock, LockActive());
+    // A null buffer unbinds the stream.
     gpu::Buffer* pDevice = DeviceBufferOf(pBuffer.Get());
-    if (!pDevice || nStream >= kMaxStreams || !GetDevice())
+    if (nStream >= kMaxStreams || !GetDevice())
         return;
     m_Streams[nStream] = pDevice;
     m_Strides[nStream] = dwStride;
@@ -291,10 +292,11 @@ void CAPID3Ddx10::SetIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer)
 {
     DeviceLockGuard guard(m_Lock, LockActive());
     auto* p = pBuffer ? static_cast<API3DIndexBuffer_dx10*>(pBuffer->AsIndexBufferDx10()) : nullptr;
-    if (!p || !GetDevice())
+    if (!GetDevice())
         return;
-    p->Commit(); // a deferred lock's data goes up before the indices are read
-    GetDevice()->SetIndices(p->GetDeviceBuffer());
+    if (p)
+        p->Commit(); // a deferred lock's data goes up before the indices are read
+    GetDevice()->SetIndices(p ? p->GetDeviceBuffer() : nullptr);
 }
 
 // No projection on this back end: a floating-point cube answers true and
