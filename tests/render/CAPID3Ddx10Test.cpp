@@ -13,6 +13,7 @@
 #include "render/dx10/API3DIndexBuffer_dx10.h"
 #include "render/dx10/API3DVertexBuffer_dx10.h"
 #include "render/dx10/CAPID3Ddx10.h"
+#include "GlProgram.h"
 #include "TempDir.h"
 
 #include <GL/gl.h>
@@ -341,6 +342,51 @@ TEST_F(Dx10Api, ValuesBySemanticWriteTheVariablesOwnElements)
     EXPECT_EQ(pAfter->bytes, std::vector<uint8_t>(16, 0)) << "nothing past the variable";
 }
 
+TEST_F(Dx10Api, TechniquesTheDeviceCannotRunKeepARecordWithoutPasses)
+{
+    const std::string sources = std::string(m_apiDir.str()) + "/fx/";
+    std::filesystem::create_directories(sources);
+    std::ofstream(sources + "two.fx")
+        << "texture2D tDiffuse : TEX_0;\n"
+           // Both stages compile, but pass a value of two types: they do not link.
+           "technique Broken { pass { vertex { out vec3 vShared; void main() { vShared = vec3(0.0);"
+           " gl_Position = vec4(0.0); } }\n"
+           " fragment { in vec4 vShared; out vec4 c; void main() { c = vShared; } } } }\n"
+           "technique Good { pass { vertex { void main() { gl_Position = vec4(0.0); } }\n"
+           " fragment { out vec4 c; void main() { c = vec4(1.0); } } } }\n";
+    m_pApi->GetEffectCache().SetTechniquesPath(EffectCache::FK_SOURCE, sources.c_str());
+    RefPtr<API3DEffect> effect;
+    m_pApi->CreateEffect(effect, "two", 0, nullptr);
+    ASSERT_TRUE(effect && effect->IsDx10Effect());
+    auto& dx10 = *static_cast<API3DEffect_dx10*>(effect->AsEffectDx10());
+    effect->SetTechnique("Broken");
+    ASSERT_TRUE(effect->m_pCurrentTechnique) << "the broken technique has a record";
+    EXPECT_STREQ(effect->m_pCurrentTechnique->m_Desc.Name.c_str(), "Broken");
+    uint32_t passes = 7;
+    effect->Begin(&passes, 0);
+    EXPECT_EQ(passes, 0u);
+    effect->End();
+    effect->SetTechnique("Good");
+    effect->Begin(&passes, 0);
+    EXPECT_EQ(passes, 1u);
+    effect->End();
+    // An automatic-mipmap texture has its levels rebuilt at each binding.
+    TextureLoadParams params;
+    params.Width = params.Height = 8, params.MipLevels = 0, params.Format = gpu::FMT_A8R8G8B8;
+    params.Usage = TextureLoadParams::USAGE_AUTOGENMIPMAP | TextureLoadParams::USAGE_RENDERTARGET;
+    params.AccessClass = kPerLockClass10;
+    RefPtr<API3DBaseTexture> mipped, plain;
+    m_pApi->CreateTextureDesc(mipped, params);
+    params.Usage = 0;
+    m_pApi->CreateTextureDesc(plain, params);
+    ASSERT_TRUE(mipped && plain);
+    const API3DHANDLE hTexture = effect->GetParameterByName("tDiffuse", API3DHANDLE::None());
+    effect->SetTextureParameter(hTexture, mipped.Get());
+    effect->SetTextureParameter(hTexture, plain.Get());
+    effect->SetTextureParameter(hTexture, mipped.Get());
+    EXPECT_EQ(dx10.GetMipGenerationCount(), 2u);
+}
+
 // The same device operations on both back ends read back alike.
 class BothBackEnds : public ApiOnBackEnd, public ::testing::WithParamInterface<BackEnd> {
 protected:
@@ -391,6 +437,59 @@ TEST_P(BothBackEnds, ClearsTexturesAndCopiesReadBackAlike)
     const API3DRect rect{0, 0, 8, 8};
     m_pApi->StretchRect(from.Get(), to.Get(), 2, &rect, &rect);
     EXPECT_EQ(ReadLevel(*to), std::vector<uint8_t>(8 * 8 * 4, 255));
+}
+
+TEST_P(BothBackEnds, DrawsFetchAlikeAndAFanDrawsOnlyOnDirect3D9)
+{
+    const GLuint program = testsupport::BuildGlProgram(R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+void main() { gl_Position = vec4(aPosition.x, -aPosition.y, 0.5, 1.0); }
+)",
+                                                       R"(#version 330 core
+out vec4 colour;
+void main() { colour = vec4(1.0, 0.0, 0.0, 1.0); }
+)");
+    ASSERT_NE(program, 0u);
+    // Vertices 0..3 cover the right half of the screen, 10..13 the left half.
+    float vertices[14][2] = {};
+    const float right[4][2] = {{0, 1}, {1, 1}, {0, -1}, {1, -1}}, left[4][2] = {{-1, 1}, {0, 1}, {-1, -1}, {0, -1}};
+    std::memcpy(vertices[0], right, sizeof(right));
+    std::memcpy(vertices[10], left, sizeof(left));
+    const uint16_t indices[6] = {10, 11, 12, 11, 13, 12};
+    RefPtr<API3DVertexBuffer> vb;
+    RefPtr<API3DIndexBuffer> ib;
+    m_pApi->CreateVertexBuffer(vb, sizeof(vertices), kPerLockClass10, vertices);
+    m_pApi->CreateIndexBuffer(ib, API3DIndexBuffer::kFormatIndex16, 6, kPerLockClass10, indices);
+    ASSERT_TRUE(vb && ib);
+    gpu::VertexDeclaration layout({{0, 0, gpu::DECLTYPE_FLOAT2, 0, gpu::DECLUSAGE_POSITION, 0}});
+    const auto draw = [&](auto drawCall) {
+        m_pApi->SetRenderTarget(m_pApi->m_DefaultTargets, true);
+        const float4 black(0, 0, 0, 1);
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &black, 1.0f, 0, 0, nullptr);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        m_device->SetVertexDeclaration(&layout);
+        m_pApi->SetVertexBuffer(vb, 0, 0, 8);
+        m_pApi->SetIndexBuffer(ib);
+        m_device->UseProgram(program);
+        drawCall();
+        m_device->UseProgram(0);
+        return Shown();
+    };
+    // Indices 10..13 with base vertex 0 and minimum index 10: the left half.
+    dxut::BmpImage shown = draw([&] { m_pApi->DrawIndexedPrimitive(4, 0, 10, 4, 0, 2); });
+    EXPECT_EQ(shown.PixelRgb(10, 32), 0xFF0000u);
+    EXPECT_EQ(shown.PixelRgb(54, 32), 0x000000u);
+    // A fan over vertices 0..3 (the right half): undefined on Direct3D 10.
+    shown = draw([&] { m_pApi->DrawPrimitive(6, 0, 2); });
+    const uint32_t fanned = shown.PixelRgb(36, 32);
+    EXPECT_EQ(fanned, GetParam() == BackEnd::Dx9 ? 0xFF0000u : 0x000000u);
+    // A strip of the same vertices draws on both.
+    shown = draw([&] { m_pApi->DrawPrimitive(5, 0, 2); });
+    EXPECT_EQ(shown.PixelRgb(54, 32), 0xFF0000u);
+    EXPECT_EQ(shown.PixelRgb(10, 32), 0x000000u);
+    glDeleteProgram(program);
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, BothBackEnds, ::testing::Values(BackEnd::Dx9, BackEnd::Dx10),

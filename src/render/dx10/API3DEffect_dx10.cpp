@@ -2,7 +2,11 @@
 
 #include "core/FileSystem.h"
 #include "core/Logger.h"
+#include "platform/gpu/Effect.h"
+#include "platform/gpu/Texture.h"
 #include "platform/os/Files.h"
+#include "render/TechniqueRecord.h"
+#include "render/dx9/API3DBaseTexture_dx9c.h"
 
 namespace {
 
@@ -44,4 +48,28 @@ RefPtr<API3DEffect_dx10> API3DEffect_dx10::CreateEffect10(const StringA& sName, 
     if (result == 0 || !pEffect->SetUp())
         return nullptr;
     return pEffect;
+}
+
+void API3DEffect_dx10::Begin(uint32_t* pPasses, uint32_t dwFlags)
+{
+    const int technique = m_pCurrentTechnique ? Technique(m_pCurrentTechnique->m_hTechnique) : -1;
+    if (technique >= 0 && GetDeviceEffect()->IsTechniqueValid(technique)) {
+        API3DEffect_dx9c::Begin(pPasses, dwFlags);
+        return;
+    }
+    ApplyBindings(true, nullptr);
+    if (pPasses)
+        *pPasses = 0;
+}
+
+void API3DEffect_dx10::SetTextureParameter(API3DHANDLE h, API3DBaseTexture* pTexture)
+{
+    if (pTexture && (pTexture->m_Params.Usage & TextureLoadParams::USAGE_AUTOGENMIPMAP)) {
+        API3DBaseTexture_dx9c* pDx = pTexture->AsBaseTextureDx9c();
+        if (gpu::Texture* pDevice = pDx ? pDx->GetDeviceTexture() : nullptr) {
+            pDevice->GenerateMips();
+            ++m_nMipGenerations;
+        }
+    }
+    API3DEffect_dx9c::SetTextureParameter(h, pTexture);
 }

@@ -24,4 +24,16 @@ public:
     void* GetD3DXEffect() override { return nullptr; }
     bool IsDx9Effect() const override { return false; }
     bool IsDx10Effect() const override { return true; }
+    // A technique the device cannot run reports no passes.
+    void Begin(uint32_t* pPasses, uint32_t dwFlags) override;
+    // A texture with automatic mipmaps has them rebuilt at every binding.
+    void SetTextureParameter(API3DHANDLE h, API3DBaseTexture* pTexture) override;
+
+    uint32_t GetMipGenerationCount() const { return m_nMipGenerations; }
+
+protected:
+    bool KeepsInvalidTechniques() const override { return true; }
+
+private:
+    uint32_t m_nMipGenerations = 0;
 };

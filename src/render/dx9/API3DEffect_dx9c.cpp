@@ -169,7 +169,7 @@ bool API3DEffect_dx9c::SetUp()
     m_mapTechniques.clear();
     m_pCurrentTechnique = nullptr;
     for (uint32_t i = 0; i < m_pEffect->GetTechniqueCount(); ++i) {
-        if (!m_pEffect->IsTechniqueValid(int(i))) {
+        if (!m_pEffect->IsTechniqueValid(int(i)) && !KeepsInvalidTechniques()) {
             Logger& log = Logger::Instance();
             if (log.IsEnabled(Logger::Warning))
                 log.Log(Logger::Warning, kAPI3DEffectdx9cLog, __LINE__, "Technique '%s' of %s failed validation: %s",

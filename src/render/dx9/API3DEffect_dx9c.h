@@ -79,10 +79,14 @@ public:
 
 protected:
     void BuildPassRecord(PassRecord& pass, API3DHANDLE hTechnique, uint32_t index) override;
+    // Whether techniques the device cannot run still get records (they
+    // report no passes then); by default they are left out with a log line.
+    virtual bool KeepsInvalidTechniques() const { return false; }
+    // The technique index of a technique handle, or -1.
+    int Technique(API3DHANDLE h) const;
 
 private:
     int Parameter(API3DHANDLE h) const;
-    int Technique(API3DHANDLE h) const;
     void SelectRecord(TechniqueRecord* pRecord, bool bAlways);
 
     gpu::Device& m_device;
