@@ -105,6 +105,16 @@ public:
     void ClearExcludedTargets() { m_dExcludedTargets.clear(); }
     bool IsFiringActive(int32_t eType) const;
     void RequestDepthCharge() { m_iNeedShotsCount[AttackBomb] = 1; }
+    // The attack types an order named (7: all of them).
+    void SetOrderedType(int32_t eType)
+    {
+        if (eType >= AttackNone && eType <= AttackAll)
+            m_bOrderedType[eType] = true;
+    }
+    bool IsOrderedType(int32_t eType) const
+    {
+        return eType >= AttackNone && eType <= AttackAll && (m_bOrderedType[eType] || m_bOrderedType[AttackAll]);
+    }
     void SetTorpedoShots(int32_t n) { m_iNeedShotsCount[AttackTorpedo] = n; }
     int32_t GetTorpedoShots() const { return m_iNeedShotsCount[AttackTorpedo]; }
     int32_t GetNeedShots(int32_t eType) const;
@@ -176,6 +186,7 @@ private:
     std::array<float, kRows> m_fFiringActivityValue{};
     std::array<bool, kRows> m_bRowEnabled{true, true, true, true, true, true, true};
     std::array<bool, kRows> m_bRowUsed{};
+    std::array<bool, kRows + 1> m_bOrderedType{};
     // The ranked targets of the current engagement.
     std::vector<STargetInfo> m_dTargets;
     std::vector<sigc::connection> m_rangingConnections;

@@ -112,6 +112,7 @@ CNavalAI::CNavalAI(CNavalObject* pOwner) : m_pNavalObject(pOwner)
         m_fAttackTypeValueTable[i].fill(0.0f);
         m_fAttackTypeDistanceFactorTable[i].fill(1.0f);
     }
+    m_behaviorHandlers[BehaviorStay] = &CNavalAI::UpdateStay;
     ForwardSignals();
     // What the vessel's constructor would do once its AI exists.
     Enable(true);
@@ -119,6 +120,8 @@ CNavalAI::CNavalAI(CNavalObject* pOwner) : m_pNavalObject(pOwner)
 
 CNavalAI::~CNavalAI()
 {
+    // Whoever listens to the route may be gone before the vessel is.
+    m_signalWaypointsChanged.clear();
     OnOwnerDead();
     m_connNoEnemies.disconnect();
     if (m_pFilter)
@@ -200,11 +203,7 @@ void CNavalAI::JoinAggressorList()
 
 void CNavalAI::OnOwnerDead()
 {
-    if (m_bAIDead)
-        return;
-    m_bAIDead = true;
-    ReleaseEnemyList();
-    ReleaseTorpedoWatch();
+    SetDead();
 }
 
 const CAbstractInteractiveObject* CNavalAI::GetCurrentTarget() const
@@ -621,16 +620,6 @@ void CNavalAI::RemoveFromAggressorLists()
 {
     if (m_pFilter && !IsUnarmed())
         m_pFilter->RemoveOwnerFromAggressors();
-}
-
-float2 CNavalAI::GetTargetPos() const
-{
-    if (const CNavalBaseControl* pControl = GetActiveControl())
-        return pControl->GetTargetPoint();
-    if (!m_pNavalObject)
-        return {0.0f, 0.0f};
-    const float3 p = m_pNavalObject->GetPosition();
-    return {p.x, p.z};
 }
 
 // ---- the tables ----

@@ -24,6 +24,7 @@ class CFilter;
 class CNavalBaseControl;
 class CNavalControl;
 class CNavalGroupControl;
+struct MoveBehaviorParams;
 
 // The mind of one vessel: it owns the vessel's steering controls, its
 // attack control and its target filter, keeps the ship's behaviour, its
@@ -179,8 +180,77 @@ public:
     void RememberBehavior();
     void NotifyAggressorsOfDeath() { RemoveFromAggressorLists(); }
     void RemoveFromAggressorLists();
-    // The point the active control steers to; the own position without one.
+    // The point the active control steers to; (0, 0) once dead or without one.
     float2 GetTargetPos() const;
+
+    // ---- orders (CNavalAICommands.cpp, CNavalAIOrders.cpp) ----
+    // Every order from scripts, screens, the network game and the AI itself
+    // comes through these; the newest replaces the current one.
+    void SetBehavior(int32_t eBehavior);
+    void LockControl();
+    bool MoveForward(float fMaxSpeed);
+    bool Retreat(float fMaxSpeed, float x, float z);
+    void MoveToObject(CAbstractInteractiveObject* pTarget, float fMaxDistance);
+    void FollowTo(CAbstractInteractiveObject* pTarget, float fMaxDistance, float x, float z);
+    void RetreatFrom(float fMinDistance);
+    void Defend(CAbstractInteractiveObject* pTarget);
+    void Cover(CAbstractInteractiveObject* pTarget);
+    void Attack(CAbstractInteractiveObject* pTarget, int32_t eAttackType);
+    bool AddAttackTarget(CAbstractInteractiveObject* pTarget, int32_t eAttackType, bool bStartNow);
+    bool CanAttack(CAbstractInteractiveObject* pTarget, int32_t eAttackType) const;
+    void Bomb(float x0, float z0, float x1, float z1, int32_t eAttackType);
+    void Pursuit(CAbstractInteractiveObject* pTarget, float x, float z);
+    void TurnTo(float x, float z);
+    void FreeAttack(int32_t ePriorNavalType);
+    void SetAIControlMode(bool bOn);
+    void DockTo(CAbstractInteractiveObject* pTarget);
+    // Enters an object into the behaviour's table of attacked enemies; false
+    // when the table is full.
+    bool AddAttackedEnemy(NavalAIBehaviorParams& table, CAbstractInteractiveObject* pObject, int32_t eAttackType,
+                          bool bSetPriority);
+
+    // ---- the route, evasion and death (CNavalAIRoute.cpp) ----
+    bool PushWaypoint(float x, float z);
+    bool AddWayPoint(const WayPoint* pWayPoint);
+    void ClearWaypoints();
+    void GetWaypoints(std::vector<float2>& out) const;
+    void StartWayPointMovement();
+    void RestartRoute();
+    bool IsPointFree(float x, float z) const;
+    void BeginTorpedoAvoidance();
+    void RestoreBehaviorFromMind();
+    void SetDead();
+    void UpdateStay(float fStep);
+
+    // ---- groups (CNavalAIGroup.cpp, CNavalAIGroupOrders.cpp) ----
+    void SetStatus(NavalAIStatus eStatus);
+    void SetLeader(CNavalAI* pLeader);
+    void AddChild(CNavalAI* pChild);
+    void RemoveChild(CNavalAI* pChild);
+    void BecomeLeader();
+    void ReleaseChildFormations();
+    bool ReturnChildToLeader(CNavalAI* pChild);
+    void RejoinLeader();
+    void ReturnToLeader();
+    void RestoreFormation();
+    void ReleaseChildrenToStay();
+    void FreeGroup();
+    CNavalAI* GoOutGroup();
+    void HandOverBehavior(CNavalAI* pSuccessor);
+    static CNavalObject* ChooseLeader(const std::vector<CNavalObject*>& vessels, int32_t nFormation);
+    static void MakeGroup(CNavalAI* pLeader, const std::vector<CNavalObject*>& vessels, float fDistance);
+    void SetGroupMembers(const std::vector<CNavalObject*>& vessels, const std::vector<float2>& offsets,
+                         float fDistance);
+    static CNavalObject* MakeCustomGroup(const std::vector<CNavalObject*>& vessels);
+    static CNavalObject* MakeGroupWithFormation(const std::vector<CNavalObject*>& vessels, CNavalAI* pCaller,
+                                                int32_t nFormation);
+    static CNavalObject* MakeGroupAsLeader(const std::vector<CNavalObject*>& vessels, CNavalAI* pCaller,
+                                           int32_t nFormation);
+    void SetFormation(int32_t nFormation);
+    void SetCustomFormation(const std::vector<float2>& offsets);
+    void GroupCover(const std::vector<CAbstractInteractiveObject*>& objects);
+    void GroupAttack(const std::vector<CAbstractInteractiveObject*>& targets);
+    static bool GroupMoveTo(const std::vector<CNavalObject*>& vessels, float x, float z);
 
     // ---- the per-frame update (CNavalAIUpdate.cpp) ----
     void UpdateRepairPriorities();
@@ -227,7 +297,6 @@ public:
     // ---- state read by tests and by the other parts of the AI ----
     int32_t GetInMindBehavior() const noexcept { return m_eNavalAIBehaviorInMind; }
     void SetBehaviorNumber(int32_t e) noexcept { m_eNavalAIBehavior = e; }
-    void SetStatus(NavalAIStatus e) noexcept { m_eAIStatus = e; }
     NavalAIBehaviorParams& GetBehaviorParams() noexcept { return m_tNavalAIBehaviorParams; }
     const NavalAIBehaviorParams& GetInMindParams() const noexcept { return m_tNavalAIBehaviorParamsInMind; }
     AIBattleBehaviorParams& GetBattleParams() noexcept { return m_tAIBattleBehaviorParams; }
@@ -235,7 +304,7 @@ public:
     std::vector<TorpedoEntry>& GetTorpedoList() noexcept { return m_dTorpedoes; }
     std::vector<SearchlightEntry>& GetSearchlightList() noexcept { return m_dSearchlights; }
     std::vector<CNavalAI*>& GetChildren() noexcept { return m_dChilds; }
-    void SetLeader(CNavalAI* pLeader) noexcept { m_pLeader = pLeader; }
+    const std::vector<WayPoint>& GetRoute() const noexcept { return m_dMainWayPoints; }
     float GetEnemyFilterTimer() const noexcept { return m_fEnemyFilterTimer; }
     float GetSmokingTimer() const noexcept { return m_fSmokingTimer; }
     bool IsStartSmoking() const noexcept { return m_bStartSmoking; }
@@ -274,6 +343,10 @@ public:
     Step m_stepBattle = nullptr;
     Step m_stepRetreatWhenCrippled = nullptr;
     std::array<Step, BehaviorCount> m_behaviorHandlers{};
+    // Taken up by a successor that inherits a group order (attack, cover,
+    // defend); empty: the successor keeps what it has.
+    using Order = bool (CNavalAI::*)();
+    Order m_orderContinueGroup = nullptr;
 
 private:
     using AttackRow = std::array<float, kAttackTypes>;
@@ -290,6 +363,27 @@ private:
     // The vessel of a ship, its naval type and the other vessel's AI.
     static CNavalAI* AIOf(const CNavalObject* pVessel);
     void ConnectTarget(ObjectPtr& ptr, sigc::connection& conn, CAbstractInteractiveObject* pObject);
+    // Orders: the guard of a ship evading a torpedo, a child's release from
+    // its leader's formation, and the common part of every order taken.
+    bool IsOrderDeferred() const;
+    bool LeaveLeaderControl();
+    bool TakeOrderFromLeader();
+    void ApplyBehavior(int32_t eBehavior);
+    void SetActiveMove(int32_t eKind, const MoveBehaviorParams* pRecord);
+    void SetActiveSpeed(float fMaxSpeed);
+    void SetFreeSpeed(CNavalBaseControl* pControl);
+    void RaiseTorpedoSalvo(CAbstractInteractiveObject* pTarget);
+    static bool AcceptType(int32_t eType, const char* pszWhat);
+    static bool AcceptPoint(float x, float z, const char* pszWhat);
+    // Groups: the switch between the common and the group control, and the
+    // unlinking of one child.
+    void TakeOverControl(bool bToGroup);
+    void ActivateIfEnabled();
+    void BecomeCommon();
+    void UnlinkChild(CNavalAI* pChild);
+    CNavalAI* LeaveLeader();
+    bool IsPlainActive() const;
+    bool IsPlayerVessel() const;
 
     // Attack tables.
     AttackRow m_fOptimumAttackAngleTable{};

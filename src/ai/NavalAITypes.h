@@ -120,10 +120,28 @@ struct AIBattleBehaviorParams {
     ~AIBattleBehaviorParams() { m_cDefendedConnection.disconnect(); }
 };
 
-// A point of a ship's route.
+// How a group shapes up at a point of its leader's route.
+struct WayPointFormationParams {
+    float m_fFormationRelativeSize = 0.0f;
+    float m_fFormationAngle = 0.0f;
+    float m_fFormationDistance = 0.0f;
+    int32_t m_bStayAtWayPoint = 0;
+};
+
+// A point of a ship's route with what the ship does on the leg to it. The
+// defaults are those of a point given by an order: full speed, guns free.
 struct WayPoint {
-    float3 vPosition{0.0f, 0.0f, 0.0f};
-    float fTolerance = 20.0f;
+    float2 m_vPosition{0.0f, 0.0f};
+    float m_fSpeed = 100.0f;
+    bool m_bZigZag = false;
+    bool m_bHide = false;
+    bool m_bSmoking = false;
+    bool m_bDepthBomb = false;
+    bool m_bTorpeding = false;
+    bool m_bLightGunAttacking = true;
+    bool m_bHeavyGunAttacking = true;
+    int32_t m_eFormationType = 0;
+    WayPointFormationParams m_FormationParams;
 };
 
 // A torpedo the torpedo watch follows.

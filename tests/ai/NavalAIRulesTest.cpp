@@ -127,9 +127,10 @@ TEST_F(NavalAIRulesTest, AGroupMemberKeepsItsCourseAgainstALoneShipButNotAlwaysA
 {
     PlacedVessel* pMember = Ship("Destroyer", {-100.0f, 0.0f, -100.0f}, kPi / 4.0f, 8.0f);
     PlacedVessel* pLone = Ship("Cruiser", {100.0f, 0.0f, -100.0f}, -kPi / 4.0f, 8.0f);
+    // A new child is led by its leader: the course comes after.
+    AIOf(pMember).SetStatus(NAI::StatusChild);
     CourseTo(pMember, {200.0f, 0.0f, 200.0f});
     CourseTo(pLone, {-200.0f, 0.0f, 200.0f});
-    AIOf(pMember).SetStatus(NAI::StatusChild);
     EXPECT_TRUE(Keeps(pMember, pLone));
     // A torpedo boat nearer the crossing than half our distance: the later
     // rules decide, and the torpedo boat, sooner there, keeps its course.

@@ -10,7 +10,7 @@
 #include "edax/EdaxArchive.h"
 #include "naval/CNavalObject.h"
 #include "world/WorldObjectRegistry.h"
-#include "StateFuzzReader.h"
+#include "FuzzShip.h"
 
 #include <cmath>
 #include <cstdint>
@@ -31,22 +31,6 @@ const char* const kDwordKeys[] = {
     "m_tGroupMoveBehaviorParams.m_dwTargetObjectID", "( DWORD& )m_eMoveType", "( DWORD& )iRefControlsCount",
 };
 const char* const kFloat3Keys[] = {"m_vNewFormationDirection", "m_vFormationPriorDirection"};
-
-void Check(bool bOk)
-{
-    if (!bOk)
-        std::abort();
-}
-
-CNavalObject* MakeShip(CAbstract3DObject& root, const float3& vPosition)
-{
-    auto* pShip = new CNavalObject();
-    pShip->LoadFromString(kFuzzShipXml, EDAX_MODE_INLINE);
-    pShip->AttachComponents();
-    root.AttachChild(pShip);
-    pShip->SetPosition(vPosition);
-    return pShip;
-}
 
 void FillState(StateFuzzReader& in, SaveLoadSystem::State& state)
 {

@@ -9,7 +9,7 @@
 #include "edax/EdaxArchive.h"
 #include "naval/CNavalObject.h"
 #include "world/WorldObjectRegistry.h"
-#include "StateFuzzReader.h"
+#include "FuzzShip.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,22 +32,6 @@ class Island : public CAbstractInteractiveObject {
 public:
     TypeId GetTypeId() const override { return WorldTypeIds::kIsland; }
 };
-
-void Check(bool bOk)
-{
-    if (!bOk)
-        std::abort();
-}
-
-CNavalObject* MakeShip(CAbstract3DObject& root, const float3& vPosition)
-{
-    auto* pShip = new CNavalObject();
-    pShip->LoadFromString(kFuzzShipXml, EDAX_MODE_INLINE);
-    pShip->AttachComponents();
-    root.AttachChild(pShip);
-    pShip->SetPosition(vPosition);
-    return pShip;
-}
 
 } // namespace
 
