@@ -370,6 +370,12 @@ TEST_F(Dx10Api, TechniquesTheDeviceCannotRunKeepARecordWithoutPasses)
     effect->Begin(&passes, 0);
     EXPECT_EQ(passes, 1u);
     effect->End();
+    EXPECT_TRUE(m_pApi->IsEffectSupported("two"));
+    std::ofstream(sources + "broken.fx")
+        << "technique Broken { pass { vertex { out vec3 vShared; void main() { vShared = vec3(0.0);"
+           " gl_Position = vec4(0.0); } }\n"
+           " fragment { in vec4 vShared; out vec4 c; void main() { c = vShared; } } } }\n";
+    EXPECT_FALSE(m_pApi->IsEffectSupported("broken")) << "built, but nothing in it can run";
     // An automatic-mipmap texture has its levels rebuilt at each binding.
     TextureLoadParams params;
     params.Width = params.Height = 8, params.MipLevels = 0, params.Format = gpu::FMT_A8R8G8B8;

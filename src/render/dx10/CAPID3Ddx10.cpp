@@ -7,6 +7,8 @@
 #include "platform/gpu/Texture.h"
 #include "render/DeviceLockGuard.h"
 #include "render/RenderTargetSet.h"
+#include "platform/gpu/Effect.h"
+#include "render/dx10/API3DEffect_dx10.h"
 #include "render/dx10/API3DIndexBuffer_dx10.h"
 #include "render/dx10/API3DVertexBuffer_dx10.h"
 #include "render/dx10/DeviceConversions_dx10.h"
@@ -306,4 +308,19 @@ bool CAPID3Ddx10::ProjectCubeMapSH(API3DBaseTexture* pCube, float*, float*, floa
     API3DLevelDesc desc;
     return pCube && pCube->AsCubeTexture() && pCube->GetLevelDesc(0, desc) &&
            (desc.Format == gpu::FMT_A32B32G32R32F || desc.Format == gpu::FMT_A16B16G16R16F);
+}
+
+// Effects here keep records of techniques the device cannot run, so being
+// built is not enough: one technique must be valid.
+bool CAPID3Ddx10::IsEffectSupported(const StringA& sName)
+{
+    const RefPtr<API3DEffect> pEffect = m_Effects.BuildEffect(sName, nullptr, 0);
+    const auto* pDx10 = pEffect ? static_cast<API3DEffect_dx10*>(pEffect->AsEffectDx10()) : nullptr;
+    const gpu::Effect* pDevice = pDx10 ? pDx10->GetDeviceEffect() : nullptr;
+    if (!pDevice)
+        return false;
+    for (uint32_t i = 0; i < pDevice->GetTechniqueCount(); ++i)
+        if (pDevice->IsTechniqueValid(int(i)))
+            return true;
+    return false;
 }

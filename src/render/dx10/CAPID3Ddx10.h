@@ -60,6 +60,8 @@ public:
                            const void* pInitialData) override;
     void SetIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer) override;
     bool ProjectCubeMapSH(API3DBaseTexture* pCube, float* pRed, float* pGreen, float* pBlue) override;
+    // True when one technique of the effect (built, not cached) can run.
+    bool IsEffectSupported(const StringA& sName) override;
     void* GetD3D9Device() override { return nullptr; }
     void* GetD3D10Device() override { return GetDevice(); }
     bool IsDX9() const override { return false; }
