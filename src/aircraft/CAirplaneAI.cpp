@@ -1,0 +1,287 @@
+// The AI's pool and stack, its frame, its safety checks and its orders.
+#include "aircraft/CAirplaneAI.h"
+
+#include "aircraft/AirplaneAIBasic.h"
+#include "aircraft/CAirPlane.h"
+#include "aircraft/CAirPlanePart.h"
+
+using namespace AirplaneAI;
+
+namespace {
+
+// A value not above 0 takes the default.
+// The pool's maneuver of that id when it is of that kind.
+template <class T>
+T* PoolKind(const CAirplaneAI& ai, int32_t nId)
+{
+    return dynamic_cast<T*>(ai.FindManeuver(nId));
+}
+
+} // namespace
+
+CAirplaneAI::CAirplaneAI(CAirPlane* pAirPlane) : m_pAirPlane(pAirPlane), m_Flight(pAirPlane)
+{
+    m_Flight.m_fWobbleTimer = 0.0f;
+    m_Flight.m_fWobblePeriod = 0.0f;
+    m_Own = std::make_unique<SOwnRecords>();
+    m_Own->manual.ApplyAfterLoadDefaults();
+    m_pManual = &m_Own->manual;
+    m_pPhys = &m_Own->phys;
+    m_pCharacteristics = &m_Own->characteristics;
+    m_pControls = &m_Own->controls;
+    if (pAirPlane) {
+        // An aircraft without a cruise manual leaves at its first update;
+        // until then its AI flies by the defaults.
+        if (pAirPlane->GetManual())
+            m_pManual = pAirPlane->GetManual();
+        m_pPhys = &pAirPlane->GetPhysParams();
+        m_pCharacteristics = &pAirPlane->GetCharacteristics();
+        if (pAirPlane->GetControls())
+            m_pControls = pAirPlane->GetControls();
+    }
+    // Pushes inside a physics step never grow the stack.
+    m_vecStack.Reserve(SManeuver::COUNT * 2);
+    m_vecPool.Reserve(SManeuver::COUNT);
+    CreateManeuvers();
+}
+
+CAirplaneAI::~CAirplaneAI()
+{
+    // Last to first, without finishing the active ones.
+    for (uint32_t i = m_vecPool.GetSize(); i-- > 0;)
+        delete m_vecPool[i];
+}
+
+FLIGHT_STATE CAirplaneAI::GetFlightState() const noexcept
+{
+    return m_pAirPlane ? m_pAirPlane->GetFlightState() : m_pControls->m_eFlightState;
+}
+
+bool CAirplaneAI::IsDiveBomber() const noexcept
+{
+    return m_pAirPlane ? m_pAirPlane->IsDiveBomber() : m_Own->bDiveBomber;
+}
+
+// ---- pool and stack ---------------------------------------------------------------
+
+void CAirplaneAI::CreateManeuvers()
+{
+    AddManeuver(std::make_unique<STurn>(this));
+    AddManeuver(std::make_unique<SLift>(this));
+    AddManeuver(std::make_unique<SSetCourse>(this));
+    AddManeuver(std::make_unique<SOrderAwaiting>(this));
+    AddManeuver(std::make_unique<SIdle>(this));
+    AddManeuver(std::make_unique<SForward>(this));
+    AddManeuver(std::make_unique<STurnTo>(this));
+    PushManeuver(GetManeuver(SManeuver::IDLE));
+}
+
+void CAirplaneAI::AddManeuver(std::unique_ptr<SManeuver> pManeuver)
+{
+    if (!pManeuver)
+        return;
+    pManeuver->m_pAI = this;
+    m_vecPool.Add(pManeuver.release());
+}
+
+SManeuver* CAirplaneAI::FindManeuver(int32_t nId) const
+{
+    for (uint32_t i = m_vecPool.GetSize(); i-- > 0;)
+        if (m_vecPool[i]->m_nId == nId)
+            return m_vecPool[i];
+    return nullptr;
+}
+
+SManeuver* CAirplaneAI::GetManeuver(int32_t nId) const
+{
+    if (SManeuver* p = FindManeuver(nId))
+        return p;
+    return m_vecPool.IsEmpty() ? nullptr : m_vecPool[0];
+}
+
+SManeuver* CAirplaneAI::GetCurrentManeuver() const
+{
+    return m_vecStack.IsEmpty() ? nullptr : m_vecStack[m_vecStack.GetSize() - 1];
+}
+
+void CAirplaneAI::PushManeuver(SManeuver* pManeuver)
+{
+    if (!pManeuver)
+        return;
+    m_vecStack.Add(pManeuver);
+    pManeuver->Start();
+}
+
+void CAirplaneAI::PopManeuver()
+{
+    if (m_vecStack.IsEmpty())
+        return;
+    if (SManeuver* pTop = GetCurrentManeuver())
+        pTop->Finish();
+    m_vecStack.RemoveAt(m_vecStack.GetSize() - 1);
+}
+
+void CAirplaneAI::ClearManeuvers()
+{
+    while (!m_vecStack.IsEmpty())
+        PopManeuver();
+}
+
+void CAirplaneAI::PrepareTurnTable()
+{
+    if (SManeuver* pTurn = FindManeuver(SManeuver::TURN))
+        pTurn->BuildTurnTable();
+}
+
+// ---- the frame ---------------------------------------------------------------------
+
+bool CAirplaneAI::Step(float fStep)
+{
+    const FLIGHT_STATE eState = GetFlightState();
+    if (eState == FS_FALLING)
+        return false;
+    if (eState == FS_CONTROLLED)
+        m_Flight.Sense(fStep);
+    else
+        m_Flight.SyncWithActor();
+    if (SManeuver* pTop = GetCurrentManeuver()) {
+        pTop->Step();
+        // Only the maneuver on top after the step is popped, at most once:
+        // one that pushed a sub-maneuver stays.
+        SManeuver* pAfter = GetCurrentManeuver();
+        if (pAfter && pAfter->m_bFinished)
+            PopManeuver();
+    } else {
+        ClearManeuvers();
+        if (auto* pForward = PoolKind<SForward>(*this, SManeuver::FORWARD)) {
+            pForward->Set(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+            PushManeuver(pForward);
+        }
+    }
+    const bool bFall = CheckSafety();
+    if (m_pControls) {
+        const float3& c = m_Flight.m_vcControl;
+        m_pControls->m_fElevator = (1.0f - c.x) * 0.5f;
+        m_pControls->m_fRudder = (1.0f - c.y) * 0.5f;
+        m_pControls->m_fAileron = (1.0f - c.z) * 0.5f;
+    }
+    return bFall;
+}
+
+bool CAirplaneAI::CheckSafety()
+{
+    bool bFall = false;
+    if (GetFlightState() == FS_CONTROLLED && m_Flight.m_fAltitude < PhysParams().m_fCriticalHight) {
+        bFall = true;
+        // Without an aircraft the record itself says it falls.
+        if (!m_pAirPlane)
+            m_pControls->m_eFlightState = FS_FALLING;
+    }
+    if (m_bAltitudeGuard && m_Flight.m_bFreeFlight && m_Flight.m_vcPosition.y < Manual().m_fMinHeight) {
+        SManeuver* pTop = GetCurrentManeuver();
+        if (pTop && pTop->m_nId == SManeuver::LIFT)
+            PopManeuver();
+        PushLift(Manual().m_fCruiseHeight);
+    }
+    return bFall;
+}
+
+void CAirplaneAI::PushLift(float fHeight)
+{
+    if (auto* pLift = PoolKind<SLift>(*this, SManeuver::LIFT)) {
+        pLift->Set(fHeight, Manual().m_fDefHeightPrecision, 10000.0f);
+        PushManeuver(pLift);
+    }
+}
+
+// ---- orders ------------------------------------------------------------------------
+
+SManeuver* CAirplaneAI::Prepare(int32_t nId, bool bClear)
+{
+    if (bClear)
+        ClearManeuvers();
+    // A kind that has not joined the pool takes no order.
+    return FindManeuver(nId);
+}
+
+void CAirplaneAI::OrderAwaiting()
+{
+    PushManeuver(Prepare(SManeuver::ORDER_AWAITING, true));
+}
+
+void CAirplaneAI::OrderAwaitingOnWater()
+{
+    PushManeuver(Prepare(SManeuver::ORDER_AWAITING_ON_WATER, true));
+}
+
+void CAirplaneAI::Lift(float fHeight, float fPrecision, float fTime, bool bClear)
+{
+    Prepare(SManeuver::LIFT, bClear);
+    auto* p = PoolKind<SLift>(*this, SManeuver::LIFT);
+    if (!p)
+        return;
+    p->Set(fHeight, fPrecision, fTime);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::Forward(float fDistance, float fMinHeight, float fMaxHeight, float fTime, float fAzimuthPrecision,
+                          bool bClear)
+{
+    Prepare(SManeuver::FORWARD, bClear);
+    auto* p = PoolKind<SForward>(*this, SManeuver::FORWARD);
+    if (!p)
+        return;
+    p->Set(fDistance, fMinHeight, fMaxHeight, fTime, fAzimuthPrecision);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::TurnTo(const float2& vcPoint, float fMinHeight, float fMaxHeight, float fTime,
+                         float fAzimuthPrecision, bool bClear)
+{
+    Prepare(SManeuver::TURN_TO, bClear);
+    auto* p = PoolKind<STurnTo>(*this, SManeuver::TURN_TO);
+    if (!p)
+        return;
+    p->Set(vcPoint, fMinHeight, fMaxHeight, fTime, fAzimuthPrecision);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::SetCourse(bool bClear, const float3& vcDirection, const float3& vcPoint)
+{
+    Prepare(SManeuver::SET_COURSE, bClear);
+    auto* p = PoolKind<SSetCourse>(*this, SManeuver::SET_COURSE);
+    if (!p)
+        return;
+    p->Set(vcDirection, vcPoint, 0.025f, 10.0f);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::BombingTarget(CAbstractInteractiveObject* pTarget, bool bClear)
+{
+    if (IsDiveBomber()) {
+        JunkersBombing(pTarget, bClear);
+        return;
+    }
+    (void)pTarget;
+    PushManeuver(Prepare(SManeuver::BOMBING_TARGET, bClear));
+}
+
+void CAirplaneAI::JunkersBombing(CAbstractInteractiveObject* pTarget, bool bClear)
+{
+    (void)pTarget;
+    PushManeuver(Prepare(SManeuver::JUNKERS_BOMBING, bClear));
+}
+
+// ---- the maneuvers' shared helpers -------------------------------------------------
+
+const SPlaneManual& SManeuver::Manual() const
+{
+    return m_pAI->Manual();
+}
+
+void SManeuver::WritePhase(std::ostream& out, int32_t nPhase, const char* const* apNames, int32_t nNames)
+{
+    if (nPhase < 0 || nPhase >= nNames)
+        return;
+    out << " (" << apNames[nPhase] << ")";
+}

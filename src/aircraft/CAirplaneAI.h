@@ -1,0 +1,155 @@
+#pragma once
+#include "aircraft/AirplaneAIManeuver.h"
+#include "aircraft/SFlightController.h"
+#include "aircraft/SPlaneCharacteristics.h"
+#include "aircraft/SPlaneControls.h"
+#include "aircraft/SPlaneManual.h"
+#include "aircraft/SPlanePhysParams.h"
+#include "core/Array.h"
+#include "edax/EdaxStruct.h"
+
+#include <cstdint>
+#include <memory>
+
+class CAirPlane;
+class CAbstractInteractiveObject;
+
+// The pilot of one computer-flown aircraft: its flight controller, a pool
+// with one maneuver of each kind and a stack of active maneuvers. Each
+// physics step of the main part steps the top maneuver; orders from scripts
+// and other maneuvers replace the stack or push onto it. Steps run on the
+// physics worker, orders on the main thread after the physics task is
+// joined, so the two never overlap and no lock is taken. Completion
+// signals raised in a step wait here until the aircraft emits them on the
+// main thread. Not saved: a loaded game builds the AI with its aircraft.
+// Split by concern: the stack and the orders here, the steering holds in
+// CAirplaneAISteering.cpp.
+class CAirplaneAI : public EdaxStruct {
+public:
+    // The completion signals a step may raise.
+    enum PENDING_SIGNAL : uint32_t {
+        SIGNAL_FORWARD = 1u << 0,
+        SIGNAL_TURN_TO = 1u << 1,
+        SIGNAL_LIFT = 1u << 2,
+    };
+
+    // Flies the aircraft by its current manual; without an aircraft it flies
+    // by a record of its own (Manual() and the others may be changed then).
+    explicit CAirplaneAI(CAirPlane* pAirPlane);
+    ~CAirplaneAI() override;
+    CAirplaneAI(const CAirplaneAI&) = delete;
+    CAirplaneAI& operator=(const CAirplaneAI&) = delete;
+
+    // ---- the pool and the stack ----
+    // The basic maneuvers in id order; the idle one is pushed and started.
+    void CreateManeuvers();
+    // A maneuver kind joins the pool (the later kinds); its id is its own.
+    void AddManeuver(std::unique_ptr<AirplaneAI::SManeuver> pManeuver);
+    // The pool's last maneuver of that id; the pool's first for an id that
+    // none has.
+    AirplaneAI::SManeuver* GetManeuver(int32_t nId) const;
+    // The same, or none for an id not in the pool.
+    AirplaneAI::SManeuver* FindManeuver(int32_t nId) const;
+    AirplaneAI::SManeuver* GetCurrentManeuver() const;
+    uint32_t GetStackSize() const noexcept { return m_vecStack.GetSize(); }
+    AirplaneAI::SManeuver* GetStacked(uint32_t nIndex) const { return m_vecStack[nIndex]; }
+    void PushManeuver(AirplaneAI::SManeuver* pManeuver);
+    // Finish, then off the stack; the stack must not be empty.
+    void PopManeuver();
+    // Every active maneuver finished from the top down.
+    void ClearManeuvers();
+    // The aircraft calls it once after creating the AI.
+    virtual void PrepareTurnTable();
+
+    // One frame. True when the aircraft fell below its critical height and
+    // must fall: the caller starts the fall on the main thread.
+    bool Step(float fStep);
+    bool CheckSafety();
+
+    // ---- orders (main thread) ----
+    void OrderAwaiting();
+    void OrderAwaitingOnWater();
+    void Lift(float fHeight, float fPrecision, float fTime, bool bClear);
+    void Forward(float fDistance, float fMinHeight, float fMaxHeight, float fTime, float fAzimuthPrecision,
+                 bool bClear);
+    void TurnTo(const float2& vcPoint, float fMinHeight, float fMaxHeight, float fTime, float fAzimuthPrecision,
+                bool bClear);
+    void SetCourse(bool bClear, const float3& vcDirection, const float3& vcPoint);
+    // A dive bomber dives instead.
+    void BombingTarget(CAbstractInteractiveObject* pTarget, bool bClear);
+    void JunkersBombing(CAbstractInteractiveObject* pTarget, bool bClear);
+
+    // ---- steering holds (CAirplaneAISteering.cpp) ----
+    void IncreasePitch() { StepChannel(0, 1.0f); }
+    void DecreasePitch() { StepChannel(0, -1.0f); }
+    void IncreaseRoll() { StepChannel(2, 1.0f); }
+    void DecreaseRoll() { StepChannel(2, -1.0f); }
+    void CentrePitch() { CentreChannel(0); }
+    void CentreYaw() { CentreChannel(1); }
+    void CentreRoll() { CentreChannel(2); }
+    void ThrottleUp();
+    bool PitchTo(float fPitch, float fTolerance);
+    bool RollTo(float fRoll, float fTolerance);
+    bool HoldSpeed(float fSpeed, float fTolerance);
+    bool HoldLevel(float fTolerance);
+    bool TurnTowards(const float3& vcPoint, float fPrecision);
+    bool FlyLevelAt(float fHeading, float fHeight);
+    // Pushes the climb to a height at the manual's precision.
+    void PushLift(float fHeight);
+
+    // ---- what the maneuvers read ----
+    SFlightController& Flight() noexcept { return m_Flight; }
+    const SFlightController& Flight() const noexcept { return m_Flight; }
+    CAirPlane* GetAirPlane() const noexcept { return m_pAirPlane; }
+    SPlaneManual& Manual() const noexcept { return *m_pManual; }
+    const SPlanePhysParams& PhysParams() const noexcept { return *m_pPhys; }
+    const SPlaneCharacteristics& Characteristics() const noexcept { return *m_pCharacteristics; }
+    SPlaneControls* Controls() const noexcept { return m_pControls; }
+    FLIGHT_STATE GetFlightState() const noexcept;
+    bool IsDiveBomber() const noexcept;
+    // Own records without an aircraft, for tools and tests.
+    SPlanePhysParams& OwnPhysParams() noexcept { return m_Own->phys; }
+    SPlaneCharacteristics& OwnCharacteristics() noexcept { return m_Own->characteristics; }
+    SPlaneControls& OwnControls() noexcept { return m_Own->controls; }
+    void SetOwnDiveBomber(bool bOn) noexcept { m_Own->bDiveBomber = bOn; }
+
+    int32_t m_bAltitudeGuard = 0;
+
+    // ---- completion signals ----
+    void RaiseSignal(PENDING_SIGNAL eSignal) noexcept { m_nPendingSignals |= eSignal; }
+    // The signals raised since the last call; the caller emits them.
+    uint32_t TakeSignals() noexcept
+    {
+        const uint32_t n = m_nPendingSignals;
+        m_nPendingSignals = 0;
+        return n;
+    }
+
+private:
+    struct SOwnRecords {
+        SPlaneManual manual;
+        SPlanePhysParams phys;
+        SPlaneCharacteristics characteristics;
+        SPlaneControls controls;
+        bool bDiveBomber = false;
+    };
+
+    void StepChannel(int nChannel, float fSign);
+    void CentreChannel(int nChannel);
+    void SetControl(int nChannel, float fValue);
+    bool SteerTo(int nChannel, float fTarget, float fCurrent, float fTolerance);
+    void CopyThrust();
+    // Clears when asked, then the maneuver of the id if the pool has it.
+    AirplaneAI::SManeuver* Prepare(int32_t nId, bool bClear);
+
+    CAirPlane* m_pAirPlane = nullptr;
+    SFlightController m_Flight;
+    std::unique_ptr<SOwnRecords> m_Own;
+    SPlaneManual* m_pManual = nullptr;
+    const SPlanePhysParams* m_pPhys = nullptr;
+    const SPlaneCharacteristics* m_pCharacteristics = nullptr;
+    SPlaneControls* m_pControls = nullptr;
+    ARRAY<AirplaneAI::SManeuver*> m_vecPool;
+    ARRAY<AirplaneAI::SManeuver*> m_vecStack;
+    uint32_t m_nPendingSignals = 0;
+};
