@@ -129,6 +129,13 @@ void CAirPlane::LoadXml(XmlDocument& doc)
         m_pPartMain->BindToAircraft(*this);
     }
     m_bDiveBomber = IsDiveBomberFolder(m_sFolder);
+    // Its turn radius divides by the turn coefficient.
+    if (!(m_PlanePhysParams.m_fTurnCoefficient > 0.0f)) {
+        Logger::Instance().Log(Logger::Error, __FILE__, __LINE__,
+                               "Airplane '%s' has turn coefficient %g; the default %g is used", doc.GetPath().c_str(),
+                               double(m_PlanePhysParams.m_fTurnCoefficient), double(SPlanePhysParams{}.m_fTurnCoefficient));
+        m_PlanePhysParams.m_fTurnCoefficient = SPlanePhysParams{}.m_fTurnCoefficient;
+    }
     m_pManual = m_pCruiseManual;
     // Its AI and its speed are read from the cruise manual: without one the
     // aircraft cannot fly and leaves at its first update.

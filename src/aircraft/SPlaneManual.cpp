@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -61,6 +62,13 @@ void SPlaneManual::LoadXml(XmlDocument& doc)
 void SPlaneManual::ApplyAfterLoadDefaults()
 {
     DefaultUnlessPositive(m_fMaxRoll, 1.2f);
+    // A bank of half a turn or more gives no turn at all: the turn radius
+    // would divide by nothing.
+    if (!(m_fMaxRoll < std::numbers::pi_v<float>) || !(std::sin(m_fMaxRoll) > 1e-3f)) {
+        Logger::Instance().Log(Logger::Error, __FILE__, __LINE__, "Flight manual's bank %g gives no turn; 1.2 is used",
+                               double(m_fMaxRoll));
+        m_fMaxRoll = 1.2f;
+    }
     DefaultUnlessPositive(m_fDefAzimuthPrecision, 0.05f);
     DefaultUnlessPositive(m_fDefElevationPrecision, 0.05f);
     DefaultUnlessPositive(m_fDefHeightPrecision, 10.0f);

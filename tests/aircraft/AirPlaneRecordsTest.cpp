@@ -39,6 +39,10 @@ TEST(PlaneManualTest, ARollLimitNotAboveZeroBecomesTheDefault)
         {"<max_roll val=\"-1\"/>", 1.2f},
         {"<max_roll val=\"nan\"/>", 1.2f},
         {"<max_roll val=\"0.8\"/>", 0.8f},
+        // Half a turn or more of bank would give no turn at all.
+        {"<max_roll val=\"3.1416\"/>", 1.2f},
+        {"<max_roll val=\"7\"/>", 1.2f},
+        {"<max_roll val=\"3\"/>", 3.0f},
     };
     for (const RollCase& c : cases)
         EXPECT_FLOAT_EQ(ReadManual(c.pszFields).m_fMaxRoll, c.fMaxRoll) << c.pszFields;

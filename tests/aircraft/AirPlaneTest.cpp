@@ -86,6 +86,24 @@ TEST_F(AirPlaneTest, OnlyAFolderEndingInTheDiveBombersNameMakesADiveBomber)
     EXPECT_TRUE(CAirPlane::FolderOf(StringA("def.xml")).IsEmpty());
 }
 
+TEST_F(AirPlaneTest, ATurnCoefficientThatGivesNoTurnTakesTheDefault)
+{
+    const char* const cases[] = {"0", "-2", "nan"};
+    for (const char* pszValue : cases) {
+        std::string sText = kFlyable;
+        sText.insert(sText.rfind("</root>"),
+                     std::string("<plane_phys_params><turn_coefficient val=\"") + pszValue +
+                         "\"/></plane_phys_params>");
+        CAirPlane* pAirPlane = Loaded(sText);
+        EXPECT_FLOAT_EQ(pAirPlane->GetPhysParams().m_fTurnCoefficient, 0.3f) << pszValue;
+        pAirPlane->Release();
+    }
+    CAirPlane* pAirPlane = Loaded(std::string(kFlyable).insert(
+        std::string(kFlyable).rfind("</root>"), "<plane_phys_params><turn_coefficient val=\"0.5\"/></plane_phys_params>"));
+    EXPECT_FLOAT_EQ(pAirPlane->GetPhysParams().m_fTurnCoefficient, 0.5f);
+    pAirPlane->Release();
+}
+
 TEST_F(AirPlaneTest, ItsFactoryKnowsThePartAndTheManualByTheirExactNames)
 {
     CAirPlane airPlane;
