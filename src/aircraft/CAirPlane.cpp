@@ -1,6 +1,7 @@
 #include "aircraft/CAirPlane.h"
 
 #include "aircraft/CAirPlanePart.h"
+#include "aircraft/CAirplaneAI.h"
 #include "aircraft/SFlightController.h"
 #include "ai/CFilter.h"
 #include "core/FileSystem.h"
@@ -51,6 +52,10 @@ void CAirPlane::CalmDestroy()
 
 void CAirPlane::ReleaseOwned()
 {
+    // The AI reads the control record and the manuals: it goes first.
+    if (m_pAI && m_pFlight == &m_pAI->Flight())
+        m_pFlight = nullptr;
+    m_pAI.reset();
     m_pControls.reset();
     DestroyManuals();
     // The main part goes with the children.
@@ -143,6 +148,11 @@ void CAirPlane::LoadXml(XmlDocument& doc)
         Logger::Instance().Log(Logger::Error, __FILE__, __LINE__,
                                "Airplane '%s' has no cruise manual; it is removed", doc.GetPath().c_str());
     m_pControls->m_eFlightState = FS_CONTROLLED;
+    if (m_pManual) {
+        m_pAI = std::make_unique<CAirplaneAI>(this);
+        SetFlightController(&m_pAI->Flight());
+        m_pAI->PrepareTurnTable();
+    }
 }
 
 // ---- flight states ---------------------------------------------------------------
@@ -161,7 +171,13 @@ void CAirPlane::EnterFlightState(FLIGHT_STATE eState)
 
 bool CAirPlane::ApplyFlight(float fStep)
 {
-    return m_pFlight && m_pFlight->Apply(fStep);
+    if (!m_pFlight)
+        return false;
+    // Its own pilot steers first; a fall it asks for is started on the
+    // main thread.
+    if (m_pAI && m_pFlight == &m_pAI->Flight() && m_pAI->Step(fStep))
+        return true;
+    return m_pFlight->Apply(fStep);
 }
 
 void CAirPlane::SetFlightTransform(const float4x3& mx)
@@ -229,7 +245,19 @@ void CAirPlane::Patrol(const float3& vcAround)
 
 bool CAirPlane::IsCurrentManeuverDiving() const
 {
-    return false;
+    const AirplaneAI::SManeuver* pCurrent = m_pAI ? m_pAI->GetCurrentManeuver() : nullptr;
+    return pCurrent && pCurrent->IsDiveBombing();
+}
+
+void CAirPlane::EmitAISignals()
+{
+    const uint32_t nSignals = m_pAI ? m_pAI->TakeSignals() : 0u;
+    if (nSignals & CAirplaneAI::SIGNAL_FORWARD)
+        signalForwardCompleted.emit();
+    if (nSignals & CAirplaneAI::SIGNAL_TURN_TO)
+        signalTurnToCompleted.emit();
+    if (nSignals & CAirplaneAI::SIGNAL_LIFT)
+        signalLiftCompleted.emit();
 }
 
 // ---- sides, sight and damage ------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <memory>
 
 class CAirPlaneComponent;
+class CAirplaneAI;
 class CWeaponObject;
 struct SFlightController;
 
@@ -87,6 +88,10 @@ public:
     // AI takes the aircraft, and nothing flies it then.
     void SetFlightController(SFlightController* pFlight) noexcept { m_pFlight = pFlight; }
     SFlightController* GetFlightController() const noexcept { return m_pFlight; }
+    // Its pilot, made with the cruise manual when it loads; none without one.
+    CAirplaneAI* GetAI() const noexcept { return m_pAI.get(); }
+    // The completion signals the AI raised in its physics steps.
+    void EmitAISignals();
     // The controller's share of the main part's physics step; true when the
     // aircraft must fall.
     bool ApplyFlight(float fStep);
@@ -198,6 +203,7 @@ private:
 
     FLIGHT_STATE m_eFlightState = FS_CONTROLLED;
     SFlightController* m_pFlight = nullptr;
+    std::unique_ptr<CAirplaneAI> m_pAI;
     float m_fLastHP = 0.0f;
     bool m_bCarried = false;
     ObjectPtr m_pCarrier;

@@ -36,6 +36,7 @@ bool CAirPlane::Update(const float4x3& mParentWorld)
         m_fBombCountTimer = 0.0f;
     }
     m_mxWorld = m_mxLocal * mParentWorld;
+    EmitAISignals();
     UpdateChildren();
     if (!m_pPartMain || !m_pManual)
         return false;

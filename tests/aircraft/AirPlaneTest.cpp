@@ -3,11 +3,14 @@
 // points, the bomb count, its sockets' accuracy, flight states and riding a
 // carrier.
 #include "AirPlaneFixture.h"
+#include "aircraft/CAirplaneAI.h"
 
 #include "ai/CFilter.h"
 
 #include "AllocationCounter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace airtest {
@@ -373,6 +376,51 @@ TEST_F(AirPlaneTest, AnAircraftsFrameAllocatesNothingOnceUnderWay)
     EXPECT_EQ(nAllocations, 0) << "over six seconds of bomb counts, filter passes and hit points";
     if (nAllocations)
         testsupport::PrintFirstAllocation();
+}
+
+} // namespace airtest
+
+namespace airtest {
+
+// The seaplane under its own pilot over the sea: the fallback holds it in
+// its manual's height band for a minute of game time, and a completed
+// climb raised on the physics worker is announced on the main thread.
+TEST_F(AirPlaneTest, TheSeaplanesPilotFliesItsFallbackInsideItsBandAndAnnouncesItsClimb)
+{
+    CAirPlane* pAirPlane = Shipped("Seaplane");
+    CAirplaneAI* pAI = pAirPlane->GetAI();
+    ASSERT_NE(pAI, nullptr);
+    EXPECT_EQ(pAirPlane->GetFlightController(), &pAI->Flight());
+    ASSERT_NE(pAI->GetCurrentManeuver(), nullptr);
+    EXPECT_EQ(pAI->GetCurrentManeuver()->m_nId, AirplaneAI::SManeuver::IDLE);
+    const SPlaneManual& manual = *pAirPlane->GetManual();
+    const float fMiddle = manual.m_fMinHeight + (manual.m_fMaxHeight - manual.m_fMinHeight) * 0.5f;
+    float4x3 mx = float4x3::Identity();
+    mx.SetTranslation({0.0f, fMiddle, 0.0f});
+    pAirPlane->SetFlightTransform(mx);
+    pAI->Flight().SetSpeed(manual.m_fSpeed);
+    m_pRoot->AttachChild(pAirPlane);
+    pAI->ClearManeuvers();
+    int nLifts = 0;
+    pAirPlane->signalLiftCompleted.connect([&nLifts] { ++nLifts; });
+    float fLow = 1e9f, fHigh = -1e9f;
+    const int nFrames = static_cast<int>(std::lround(60.0f / kFrameTime));
+    for (int i = 0; i < nFrames; i += 10) {
+        FramesOnWorker(10);
+        const float y = pAI->Flight().m_vcPosition.y;
+        fLow = std::min(fLow, y);
+        fHigh = std::max(fHigh, y);
+    }
+    EXPECT_EQ(pAirPlane->GetFlightState(), FS_CONTROLLED);
+    ASSERT_NE(pAI->GetCurrentManeuver(), nullptr);
+    EXPECT_EQ(pAI->GetStacked(0)->m_nId, AirplaneAI::SManeuver::FORWARD);
+    EXPECT_GE(fLow, manual.m_fMinHeight);
+    EXPECT_LE(fHigh, manual.m_fMaxHeight);
+    // A climb of a metre ends at its next step; the signal waits for the frame.
+    pAI->Lift(pAI->Flight().m_vcPosition.y + 1.0f, 0.0f, 0.0f, false);
+    FramesOnWorker(2);
+    EXPECT_EQ(nLifts, 1);
+    EXPECT_FALSE(pAirPlane->IsCurrentManeuverDiving());
 }
 
 } // namespace airtest
