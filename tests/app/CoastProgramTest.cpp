@@ -1,0 +1,49 @@
+// The running game on the test coast: a mission sets the coast environment,
+// the land is built and answers the script, and the picture shows it.
+#include "platform/window/BmpFile.h"
+
+#include "ProgramFixture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace programtest;
+
+TEST(CoastProgram, AMissionOnTheCoastHasItsLandInThePicture)
+{
+    const std::string script = "import _common\nimport _environment\n"
+                               "if _common.getRoot() is not None:\n"
+                               "    _environment.set('Coast.xml')\n"
+                               "    print('coast: land %s' % _environment.hasLand(), flush=True)\n"
+                               "frames = 0\n\n\ndef think():\n    global frames\n    frames += 1\n";
+    programtest::ProgramFolder folder(StartIni("coast"), {}, {{"coast.py", script}, {"coast.xml", "<root/>\n"}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/shot.bmp";
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:8", shot), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"Environment : land initialized", "Environment : loading complete", "coast: land True"});
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    // The camera starts at the origin, inside the hill: its slopes and top,
+    // drawn from both sides, fill the picture in the land's colours.
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    int nLand = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t c = image.PixelRgb(x, y);
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            const bool bGrass = g > r + 20 && g > b + 40;
+            const bool bSlope = r > g && g > b && r - b > 20 && r < 160;
+            nLand += bGrass || bSlope;
+        }
+    EXPECT_GT(nLand, image.width * image.height / 10) << "the coast shows";
+}
+
+} // namespace
