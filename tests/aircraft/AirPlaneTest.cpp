@@ -385,7 +385,9 @@ namespace airtest {
 // The seaplane under its own pilot over the sea: the fallback holds it in
 // its manual's height band for a minute of game time, and a completed
 // climb raised on the physics worker is announced on the main thread.
-TEST_F(AirPlaneTest, TheSeaplanesPilotFliesItsFallbackInsideItsBandAndAnnouncesItsClimb)
+using AirPlanePilotThreadTest = AirPlaneTest;
+
+TEST_F(AirPlanePilotThreadTest, TheSeaplanesPilotFliesItsFallbackInsideItsBandAndAnnouncesItsClimb)
 {
     CAirPlane* pAirPlane = Shipped("Seaplane");
     CAirplaneAI* pAI = pAirPlane->GetAI();
