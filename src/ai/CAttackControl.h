@@ -115,6 +115,9 @@ public:
     {
         return eType >= AttackNone && eType <= AttackAll && (m_bOrderedType[eType] || m_bOrderedType[AttackAll]);
     }
+    // While above 0 the weapons lay their aim and the ship holds its course.
+    void SetAimingDelay(float f) { m_fAimingDelay = f; }
+    float GetAimingDelay() const { return m_fAimingDelay; }
     void SetTorpedoShots(int32_t n) { m_iNeedShotsCount[AttackTorpedo] = n; }
     int32_t GetTorpedoShots() const { return m_iNeedShotsCount[AttackTorpedo]; }
     int32_t GetNeedShots(int32_t eType) const;
@@ -187,6 +190,7 @@ private:
     std::array<bool, kRows> m_bRowEnabled{true, true, true, true, true, true, true};
     std::array<bool, kRows> m_bRowUsed{};
     std::array<bool, kRows + 1> m_bOrderedType{};
+    float m_fAimingDelay = 0.0f;
     // The ranked targets of the current engagement.
     std::vector<STargetInfo> m_dTargets;
     std::vector<sigc::connection> m_rangingConnections;

@@ -92,6 +92,7 @@ public:
     bool IsVisible(const CAbstractInteractiveObject* pObject) const;
     bool IsObjectVisible(const CAbstractInteractiveObject* pObject, bool bStrict) const;
     bool IsInVisibilityIncludes(const CAbstractInteractiveObject* pObject) const;
+    bool IsRecognizedObject(const CAbstractInteractiveObject* pObject) const;
     bool IsAnyNavalVisibleOfSide(int32_t nSide) const;
     bool IsTypeEnemyObjectVisible(int32_t nKind) const override;
     // Relation filter: 0 own side, 1 enemies, 2 neutrals, 3 all.
@@ -138,7 +139,6 @@ private:
     SFilterObject* ListOf(ListKind eKind) noexcept;
     const SFilterObject* ListOf(ListKind eKind) const noexcept;
     static uint32_t CapacityOf(ListKind eKind) noexcept;
-    bool IsRecognizedObject(const CAbstractInteractiveObject* pObject) const;
     void NoteTorpedo(CAbstractInteractiveObject* pTorpedo);
     void RecomputeLookDistance();
     bool IsNavalOwner() const;

@@ -20,6 +20,12 @@ std::atomic<uint32_t> s_instanceCount{0};
 
 } // namespace navalai
 
+CAbstractInteractiveObject* LiveObject(const CAbstract3DObject* pObject)
+{
+    auto* p = dynamic_cast<CAbstractInteractiveObject*>(const_cast<CAbstract3DObject*>(pObject));
+    return IsWorldObjectAlive(p) ? p : nullptr;
+}
+
 CAbstractInteractiveObject* EnemyEntry::Get() const
 {
     return static_cast<CAbstractInteractiveObject*>(pObject.Get());
@@ -112,7 +118,9 @@ CNavalAI::CNavalAI(CNavalObject* pOwner) : m_pNavalObject(pOwner)
         m_fAttackTypeValueTable[i].fill(0.0f);
         m_fAttackTypeDistanceFactorTable[i].fill(1.0f);
     }
-    m_behaviorHandlers[BehaviorStay] = &CNavalAI::UpdateStay;
+    InstallHandlers();
+    m_stepInitAttackTables = &CNavalAI::InitAttackTables;
+    m_stepBattle = &CNavalAI::BattleStep;
     ForwardSignals();
     // What the vessel's constructor would do once its AI exists.
     Enable(true);

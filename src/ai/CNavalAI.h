@@ -1,4 +1,5 @@
 #pragma once
+#include "ai/CAttackControl.h"
 #include "ai/CDetectionAlarm.h"
 #include "ai/FilterObject.h"
 #include "ai/NavalAIAccess.h"
@@ -222,6 +223,39 @@ public:
     void SetDead();
     void UpdateStay(float fStep);
 
+    // ---- steering primitives and judgements (CNavalAIManoeuvre.cpp) ----
+    void MoveToPoint(float x, float z, float fSpeed);
+    void StartTargetManoeuvre(CAbstractInteractiveObject* pTarget, float fDistance);
+    void RamTarget(CAbstractInteractiveObject* pTarget);
+    float3 FindFreePoint(const float3& vFrom, const float3& vTo, bool bSnap) const;
+    void ForceTorpedoLaunch();
+    bool IsOutclassedBy(const CAbstractInteractiveObject* pOther) const;
+    bool NeedsRepair() const;
+    void AttackManoeuvre(CAbstractInteractiveObject* pTarget, int32_t eAttackType);
+    void DepthChargeStep(const float2& vPoint, bool bAgainstTarget);
+
+    // ---- the battle (CNavalAIBattle.cpp) ----
+    void InitAttackTables(float fStep);
+    void BattleStep(float fStep);
+    void BuildEnemyList();
+    void AssignTargets();
+    void AssignOrderedTargets(float fStep);
+    void UpdateFreeAttack(float fStep);
+    // The records the battle step hands to the weapons, last pass.
+    const std::vector<STargetInfo>& GetHandedTargets() const noexcept { return m_handOver.targets; }
+    bool AreAttackTablesReady() const noexcept { return m_bAttackTablesReady; }
+
+    // ---- behaviour handlers (CNavalAIHandlers.cpp) ----
+    void UpdateWaypoints(float fStep);
+    void UpdateMoveToPoint(float fStep);
+    void UpdateKeepHeading(float fStep);
+    void UpdateFollow(float fStep);
+    void UpdateRetreat(float fStep);
+    void UpdateDepthChargeRun(float fStep);
+    void UpdatePursuit(float fStep);
+    void UpdateDocking(float fStep);
+    void UpdateTurn(float fStep);
+
     // ---- groups (CNavalAIGroup.cpp, CNavalAIGroupOrders.cpp) ----
     void SetStatus(NavalAIStatus eStatus);
     void SetLeader(CNavalAI* pLeader);
@@ -347,6 +381,8 @@ public:
     // defend); empty: the successor keeps what it has.
     using Order = bool (CNavalAI::*)();
     Order m_orderContinueGroup = nullptr;
+    // The search of a free attack that sees no enemy; empty: it waits.
+    Step m_stepSearchMovement = nullptr;
 
 private:
     using AttackRow = std::array<float, kAttackTypes>;
@@ -384,6 +420,17 @@ private:
     CNavalAI* LeaveLeader();
     bool IsPlainActive() const;
     bool IsPlayerVessel() const;
+    // Handlers: the nearest enemy ship in sight, the end of a retreat, and
+    // the crew's duties.
+    CAbstractInteractiveObject* NearestVisibleEnemyShip(float* pDistance);
+    bool EndRetreat();
+    bool IsOrderPaused();
+    INavalCrewDuties* CrewDuties() const;
+    void InstallHandlers();
+    void HandOverRecords(uint32_t dwShip);
+    void AddRecord(CAbstractInteractiveObject* pTarget, AttackType eType, int32_t nMode, float fPriority,
+                   bool bRecognized);
+    void TorpedoDecision(const EnemyEntry& winner);
 
     // Attack tables.
     AttackRow m_fOptimumAttackAngleTable{};
@@ -458,6 +505,9 @@ private:
     std::array<NearestEnemy, 3> m_dNearestEnemies{};
     int32_t m_iInstanceIndex = 0;
     sigc::connection m_connNoEnemies;
+    // Scratch of the battle step, kept to spare the allocations.
+    SBattleBehaviorParams m_handOver;
+    std::vector<float> m_penalties;
 };
 
 } // namespace NAI

@@ -18,12 +18,6 @@ constexpr float kReachedDistance = 20.0f;
 constexpr float kNodeTolerance = 20.0f;
 constexpr float kEvasionStartDistance = 10000.0f;
 
-CAbstractInteractiveObject* LiveOrNull(const ObjectPtr& ptr)
-{
-    auto* p = static_cast<CAbstractInteractiveObject*>(ptr.Get());
-    return IsWorldObjectAlive(p) ? p : nullptr;
-}
-
 } // namespace navalairoute
 
 bool CNavalAI::IsPointFree(float x, float z) const
@@ -113,7 +107,7 @@ void CNavalAI::RestartRoute()
 void CNavalAI::BeginTorpedoAvoidance()
 {
     NavalAIBehaviorParams& p = m_tNavalAIBehaviorParams;
-    if (p.m_pTarget.Get() && !navalairoute::LiveOrNull(p.m_pTarget))
+    if (p.m_pTarget.Get() && !LiveObject(p.m_pTarget.Get()))
         SetParamTarget(0, nullptr);
     m_eNavalAIBehaviorInMind = m_eNavalAIBehavior;
     m_tNavalAIBehaviorParamsInMind = p;
@@ -127,9 +121,9 @@ void CNavalAI::BeginTorpedoAvoidance()
 void CNavalAI::RestoreBehaviorFromMind()
 {
     NavalAIBehaviorParams& mind = m_tNavalAIBehaviorParamsInMind;
-    if (!navalairoute::LiveOrNull(mind.m_pSecondaryTarget))
+    if (!LiveObject(mind.m_pSecondaryTarget.Get()))
         mind.m_pSecondaryTarget.Reset();
-    if (!navalairoute::LiveOrNull(mind.m_pTarget))
+    if (!LiveObject(mind.m_pTarget.Get()))
         mind.m_pTarget.Reset();
     if (m_eNavalAIBehavior != BehaviorWaypoints && m_eNavalAIBehavior != BehaviorMoveToPoint) {
         m_tNavalAIBehaviorParams = mind;

@@ -5,6 +5,7 @@
 #include "ai/CFilter.h"
 #include "ai/CNavalAI.h"
 #include "ai/CNavalBaseControl.h"
+#include "ai/ObjectKinds.h"
 #include "core/Logger.h"
 #include "core/Matrix.h"
 #include "naval/CNavalObject.h"
@@ -21,20 +22,7 @@ namespace navalairules {
 
 constexpr char kLog[] = "NavalAIRules";
 
-// The object kinds the rules tell apart.
-enum Kind : int32_t {
-    kLineShip = 1,
-    kLineCruiser = 2,
-    kCruiser = 3,
-    kDestroyer = 4,
-    kAuxiliaryCruiser = 5,
-    kArmedTransport = 6,
-    kTransport = 7,
-    kTrawler = 8,
-    kTorpedoBoat = 9,
-    kAirPlane = 11,
-    kIslandBase = 25,
-};
+using namespace objectkind;
 
 constexpr float kTorpedoDraught = 1.9f;
 constexpr float kHandOverDistance = 10000.0f;

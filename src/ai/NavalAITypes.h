@@ -51,6 +51,9 @@ enum NavalAIBehavior : int32_t {
     BehaviorCount = 18,
 };
 
+// The object when it is a live world object, else null.
+CAbstractInteractiveObject* LiveObject(const CAbstract3DObject* pObject);
+
 // One enemy a ship engages. The object is held by a tracking pointer; the
 // connection is the entry's own link to the object's release signal.
 struct EnemyEntry {

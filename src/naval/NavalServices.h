@@ -158,6 +158,10 @@ public:
         (void)nEvent;
         (void)fTime;
     }
+    // The naval AI hides the gunners from a stronger enemy (the alarm
+    // above calls them back).
+    virtual void SetHidden(bool bHidden) { (void)bHidden; }
+    virtual bool AreGunnersHidden() const { return false; }
 
 protected:
     ~INavalCrewDuties() = default;
