@@ -200,6 +200,9 @@ void EdaxStruct::LoadFromString(const char* pszText, int nMode, uint32_t dwArg)
     doc.ParseText(pszText);
     doc.SetTransferMode(nMode);
     doc.SetTransferArg(dwArg);
-    // Through LoadXml, so records with post-load work do it for text too.
-    LoadXml(doc);
+    EdaxArchive ar;
+    ar.m_pOwner = this;
+    ar.m_dwFlags = kLoadFlags;
+    ar.m_pTarget = &doc;
+    Transfer(ar);
 }

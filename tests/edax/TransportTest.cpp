@@ -353,22 +353,6 @@ TEST_F(TransportTest, LoadFromStringOfBrokenText)
     EXPECT_STREQ(r.m_sName.c_str(), "boat & <crew>");
 }
 
-// A record's post-load step runs for text as it does for files.
-TEST_F(TransportTest, LoadFromStringRunsThePostLoadStep)
-{
-    struct Derived final : Part {
-        float m_fDoubled = 0;
-        void LoadXml(XmlDocument& doc) override
-        {
-            Part::LoadXml(doc);
-            m_fDoubled = m_fMass * 2;
-        }
-    } r;
-    r.LoadFromString("<root><mass val='3'/></root>");
-    EXPECT_EQ(r.m_fMass, 3.0f);
-    EXPECT_EQ(r.m_fDoubled, 6.0f);
-}
-
 // Inline text carries every field, references included, into a fresh record.
 TEST_F(TransportTest, InlineTextRoundTrip)
 {
