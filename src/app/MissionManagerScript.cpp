@@ -40,6 +40,7 @@ void ConnectMissionScriptServices() {
     services.signalClearScriptConnections.connect(&ClearStaticScriptConnections);
     SetReleasedObjectClassKeeper(&MissionManagerScriptFunctions::KeepReleasedObjectClass);
     SetScriptObjectTracker(&MissionManagerScriptFunctions::TrackScriptObject);
+    SetEnvironmentObjectCreator(EnvironmentObjectKind::Island, IslandObjectCreator());
 }
 
 void RegisterMissionManagerScript() {

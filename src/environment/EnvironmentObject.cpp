@@ -578,6 +578,13 @@ void CEnvironmentObject::RegisterIsland(CAbstract3DObject* pIsland, CAbstract3DO
         m_islandMeshes.push_back(pIslandMesh);
 }
 
+void CEnvironmentObject::UnregisterIsland(CAbstract3DObject* pIsland, CAbstract3DObject* pIslandMesh)
+{
+    std::erase(m_islands, pIsland);
+    if (pIslandMesh)
+        std::erase(m_islandMeshes, pIslandMesh);
+}
+
 CAbstract3DObject* CEnvironmentObject::GetIsland(uint32_t nIndex) const noexcept
 {
     return nIndex < m_islands.size() ? m_islands[nIndex] : nullptr;

@@ -287,6 +287,8 @@ public:
 
     // ---- neighbours ----
     void RegisterIsland(CAbstract3DObject* pIsland, CAbstract3DObject* pIslandMesh);
+    // An island going away leaves both lists.
+    void UnregisterIsland(CAbstract3DObject* pIsland, CAbstract3DObject* pIslandMesh);
     uint32_t GetIslandCount() const noexcept { return uint32_t(m_islands.size()); }
     CAbstract3DObject* GetIsland(uint32_t nIndex) const noexcept;
     CAbstract3DObject* GetIslandMesh(uint32_t nIndex) const noexcept;

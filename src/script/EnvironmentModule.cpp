@@ -4,12 +4,14 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
+#include "environment/CIslandObject.h"
 #include "environment/EnvironmentObject.h"
 #include "environment/EnvironmentServices.h"
 #include "environment/LandObject.h"
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
 #include "water/WaterObject.h"
+#include "world/CCompositeInteractiveObject.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
 
@@ -225,7 +227,36 @@ bp::object EnvironmentFunctions::Create(EnvironmentObjectKind kind, const String
     return creator.pfnWrap(pObject);
 }
 
+// The island scripts see.
+struct IslandFunctions {
+    static CAbstract3DObject* Create(XmlDocument& doc)
+    {
+        CRootObject* pRoot = CurrentRootFor("createIsland");
+        if (!pRoot)
+            return nullptr;
+        auto* pIsland = new CIslandObject();
+        pIsland->LoadXml(doc);
+        pRoot->AttachChild(pIsland);
+        return pIsland;
+    }
+    static bp::object Wrap(CAbstract3DObject* pObject)
+    {
+        return PythonWrapperMap::Instance().Get(static_cast<CIslandObject*>(pObject));
+    }
+    static bp::object GetBase(CIslandObject& island)
+    {
+        return PythonWrapperMap::Instance().Get(static_cast<CAbstractInteractiveObject*>(island.GetBase()));
+    }
+    static float GetMaxHeight(CIslandObject& island) { return island.GetMaxHeight(); }
+    static float GetXmlBoundingRadius(CIslandObject& island) { return island.GetBoundingRadius(); }
+};
+
 } // namespace environmentmodule
+
+EnvironmentObjectCreator IslandObjectCreator()
+{
+    return {&environmentmodule::IslandFunctions::Create, &environmentmodule::IslandFunctions::Wrap};
+}
 
 void SetEnvironmentObjectCreator(EnvironmentObjectKind kind, const EnvironmentObjectCreator& creator)
 {
@@ -261,4 +292,10 @@ void RegisterEnvironmentModule()
     bp::def("createIsland", &F::CreateIsland);
     bp::def("createIceberg", &F::CreateIceberg);
     bp::def("createBase", &F::CreateBase);
+    using I = environmentmodule::IslandFunctions;
+    bp::class_<CIslandObject, PythonPtr<CIslandObject>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>(
+        "Island", bp::no_init)
+        .def("getBase", &I::GetBase)
+        .def("getMaxHeight", &I::GetMaxHeight)
+        .def("getXmlBoundingRadius", &I::GetXmlBoundingRadius);
 }

@@ -27,3 +27,7 @@ using ScriptObjectTracker = bool (*)(CAbstract3DObject* pObject);
 void SetScriptObjectTracker(ScriptObjectTracker pfnTracker);
 // Hands an object to the registered tracker; false when none keeps it.
 bool TrackScriptObject(CAbstract3DObject* pObject);
+
+// Islands as scripts create them: a new island loaded from its document and
+// placed in the current scene, and its script object of the class "Island".
+EnvironmentObjectCreator IslandObjectCreator();

@@ -36,6 +36,16 @@ public:
         (void)c;
         (void)d;
     }
+    // A contact event on the ground the object stands on (an island under a
+    // shore base): the other object, the point, its direction and normal.
+    virtual void OnComponentEvent(CAbstractInteractiveObject* pOther, const float3& vcPoint,
+                                  const float3& vcDirection, const float3& vcNormal)
+    {
+        (void)pOther;
+        (void)vcPoint;
+        (void)vcDirection;
+        (void)vcNormal;
+    }
     // The object a part rides on; none here (island bases answer).
     virtual CAbstract3DObject* GetComponentHost(int32_t nHostIndex)
     {

@@ -240,11 +240,25 @@ TEST(KorvaneProgram, TheFirstPatrolLoadsTheOpenSea) {
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:3"), 0);
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/shot.bmp";
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:3", shot), 0);
     ExpectInOrder(player.Log(), {"Loading menu or automission \"training/patrol\"", "Environment : loading started...",
                                  "Environment : sea initialized", "Environment : loading complete",
-                                 "Client destroyed"});
+                                 "Create island in script - 'Rock.xml'", "Client destroyed"});
     EXPECT_EQ(player.Log().find("doesn't adapted for double renderers"), std::string::npos);
+    EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
+    // The rock ahead shows its grass: green above red and blue somewhere.
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    int nGrass = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t c = image.PixelRgb(x, y);
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            nGrass += g > r + 4 && g > b + 4;
+        }
+    EXPECT_GT(nGrass, 20) << "the island's terrain is in the picture";
 }
 
 // The open sea with its post effects switched on: a script's lens glow plays

@@ -3,6 +3,7 @@
 // islands, icebergs and bases made by registered creators.
 #include "config/Dictionary.h"
 #include "config/FrameValues.h"
+#include "environment/CIslandObject.h"
 #include "environment/EnvironmentObject.h"
 #include "environment/EnvironmentServices.h"
 #include "script/EnvironmentModule.h"
@@ -310,6 +311,24 @@ TEST_F(EnvironmentModuleTest, CreatorsMakeTrackAndNameTheirObjects)
     SetScriptObjectTracker(nullptr);
     Run("assert env.createIsland('f/x.xml') is not None\n");
     EXPECT_EQ(log.LevelOf("createIsland: no mission keeps 'f/x.xml'"), 4);
+}
+
+// The game's island creator: the shipped rock as the class "Island", in the
+// scene under the root, its radius from its file and no shore base on it.
+TEST_F(EnvironmentModuleTest, IslandsAreMadeFromTheirFilesAsTheIslandClass)
+{
+    CRootObject& root = MakeRoot();
+    SetEnvironmentObjectCreator(EnvironmentObjectKind::Island, IslandObjectCreator());
+    scripttest::LevelLog log;
+    Run("isle = env.createIsland('Rock.xml')\n"
+        "assert type(isle).__name__ == 'Island', type(isle).__name__\n"
+        "assert isle.getXmlBoundingRadius() == 220.0\n"
+        "assert isle.getBase() is None\n"
+        "assert isinstance(isle.getMaxHeight(), float)\n");
+    EXPECT_EQ(log.LevelOf("Create island in script - 'Rock.xml'"), 2);
+    ASSERT_EQ(root.GetChildCount(), 1u);
+    EXPECT_NE(dynamic_cast<CIslandObject*>(root.GetChild(0)), nullptr);
+    EXPECT_EQ(g_nTracked, 1);
 }
 
 TEST_F(EnvironmentModuleTest, ALoadingLineIsAFormatOnlyWithExactlyOneString)

@@ -10,6 +10,7 @@
 #include "BridgeMeshes.h"
 #include "FittingMeshes.h"
 #include "HumanMeshes.h"
+#include "IslandMeshes.h"
 #include "LandMeshes.h"
 #include "SearchlightMeshes.h"
 #include "MeshParts.h"
@@ -737,8 +738,9 @@ int main(int argc, char** argv)
     const bool fittings = SaveFittingMeshes(folder);
     const bool aircraft = SaveAircraftMeshes(folder);
     const bool land = SaveLandMeshes(folder);
+    const bool islands = SaveIslandMeshes(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
-                   decals && humans && fittings && aircraft && land
+                   decals && humans && fittings && aircraft && land && islands
                ? 0
                : 1;
 }

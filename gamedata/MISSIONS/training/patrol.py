@@ -7,6 +7,10 @@ import _environment
 # loads nothing.
 if _common.getRoot() is not None:
     _environment.set('Ocean.xml')
+    # A rock ahead of the camera, land the sea and the ships know of.
+    island = _environment.createIsland('Rock.xml')
+    if island:
+        island.setPosition(_common.float3(0, 0, 900))
 
 frames = 0
 
