@@ -30,7 +30,7 @@ namespace {
 using environmenttest::EnvironmentGl;
 
 // A shore base that counts what the island hands on.
-class CountingBase : public CCompositeInteractiveObject {
+class CountingShoreBase : public CCompositeInteractiveObject {
 public:
     void OnComponentDamaged(CAbstractInteractiveObject* pHit, const float3& vcPoint, const float3& vcDirection,
                             float) override
@@ -72,7 +72,7 @@ protected:
         const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
         m_camera.SetProjection(0.8f, fAspect, 1.0f, 2000.0f);
         m_camera.SetOrigin({0, 0, 0});
-        CIslandObject::BaseItems().Register("island_base", [](EdaxStruct&) { return new CountingBase(); });
+        CIslandObject::BaseItems().Register("island_base", [](EdaxStruct&) { return new CountingShoreBase(); });
     }
     void TearDown() override
     {
@@ -125,7 +125,7 @@ protected:
     std::unique_ptr<CEnvironmentObject> m_pEnvironment;
 };
 
-const NamedFloatArray* Channel(const GameObjectSubset& subset, const char* pszName)
+const NamedFloatArray* IslandChannel(const GameObjectSubset& subset, const char* pszName)
 {
     for (const NamedFloatArray& channel : subset.m_aChannels)
         if (channel.m_sName == pszName)
@@ -133,7 +133,7 @@ const NamedFloatArray* Channel(const GameObjectSubset& subset, const char* pszNa
     return nullptr;
 }
 
-std::vector<float> Values(const NamedFloatArray* pChannel)
+std::vector<float> ChannelValues(const NamedFloatArray* pChannel)
 {
     std::vector<float> out;
     if (pChannel)
@@ -157,9 +157,9 @@ TEST_F(IslandGl, TheShippedRockBuildsItsTerrainFloorAndVegetationMap)
     EXPECT_EQ(main.m_aTextures.GetSize(), 7u);
     EXPECT_EQ(floor.m_aTextures.GetSize(), 1u);
     EXPECT_EQ(floor.m_aTextures[0].Get(), main.m_aTextures[3].Get()) << "the floor shows the fourth layer";
-    EXPECT_EQ(Values(Channel(main, "ISL_TILE")), (std::vector<float>{8, 4, 4, 16}));
-    EXPECT_EQ(Values(Channel(floor, "ISL_TILE")), (std::vector<float>{16}));
-    EXPECT_EQ(Values(Channel(floor, "ISL_SCALE")), (std::vector<float>{1}));
+    EXPECT_EQ(ChannelValues(IslandChannel(main, "ISL_TILE")), (std::vector<float>{8, 4, 4, 16}));
+    EXPECT_EQ(ChannelValues(IslandChannel(floor, "ISL_TILE")), (std::vector<float>{16}));
+    EXPECT_EQ(ChannelValues(IslandChannel(floor, "ISL_SCALE")), (std::vector<float>{1}));
     EXPECT_TRUE(pMesh->HasVegetation());
     // The hill is 40 high on a 15 deep foot; the bounds are the mesh's.
     EXPECT_NEAR(pIsland->GetMaxHeight(), 40.0f, 1e-3f);
@@ -182,7 +182,7 @@ TEST_F(IslandGl, AMissingTextureEndsTheBuildThere)
     ASSERT_GE(pMesh->GetMainSubset(), 0);
     const GameObjectSubset& main = pMesh->GetRenderSubsets()[uint32_t(pMesh->GetMainSubset())];
     EXPECT_EQ(main.m_aTextures.GetSize(), 2u);
-    EXPECT_EQ(Channel(main, "ISL_TILE"), nullptr);
+    EXPECT_EQ(IslandChannel(main, "ISL_TILE"), nullptr);
     EXPECT_EQ(pMesh->GetRenderSubsets()[uint32_t(pMesh->GetFloorSubset())].m_aTextures.GetSize(), 0u);
 }
 
@@ -235,7 +235,7 @@ TEST_F(IslandGl, StandsOnTheSeaPlaneAndFindsTheGroundUnderAPoint)
 TEST_F(IslandGl, HitsOnTheGroundReachTheShoreBaseByKind)
 {
     CIslandObject* pIsland = Place("RockBase.xml", {0, 0, 0});
-    auto* pBase = dynamic_cast<CountingBase*>(pIsland->GetBase());
+    auto* pBase = dynamic_cast<CountingShoreBase*>(pIsland->GetBase());
     ASSERT_NE(pBase, nullptr) << "the island file names a shore base";
     EXPECT_EQ(pBase->GetParent(), pIsland);
     CAbstractInteractiveObject shell;
@@ -275,10 +275,10 @@ TEST_F(IslandGl, MainCameraDrawsUploadTheCurrentTilesAndTheDepthPassClearsThem)
     m_camera.SetLookAt({0, 600, -10}, {0, 0, 0}, {0, 1, 0});
     DrawFrame();
     const GameObjectSubset& main = pMesh->GetRenderSubsets()[nMain];
-    EXPECT_EQ(Values(Channel(main, "ISL_TILE")), (std::vector<float>{2, 3, 5, 7}));
-    EXPECT_EQ(Values(Channel(main, "ISL_SCALE")), (std::vector<float>{1, 1, 0.5f, 0.25f}));
+    EXPECT_EQ(ChannelValues(IslandChannel(main, "ISL_TILE")), (std::vector<float>{2, 3, 5, 7}));
+    EXPECT_EQ(ChannelValues(IslandChannel(main, "ISL_SCALE")), (std::vector<float>{1, 1, 0.5f, 0.25f}));
     const GameObjectSubset& floor = pMesh->GetRenderSubsets()[uint32_t(pMesh->GetFloorSubset())];
-    EXPECT_EQ(Values(Channel(floor, "ISL_TILE")), (std::vector<float>{16})) << "the floor keeps its build-time values";
+    EXPECT_EQ(ChannelValues(IslandChannel(floor, "ISL_TILE")), (std::vector<float>{16})) << "the floor keeps its build-time values";
 
     testsupport::NullEffect depth("DepthOut", nullptr);
     TechniqueRecord technique;

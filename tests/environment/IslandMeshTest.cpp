@@ -16,13 +16,13 @@ namespace {
 
 using testsupport::LevelLog;
 
-struct Corner {
+struct IslandCorner {
     float3 position;
     float2 uv;
 };
 
 // A subset of corners with a position and texture-coordinate stream.
-XSubset& AddSubset(XLevel& level, const char* pszName, const std::vector<Corner>& corners)
+XSubset& AddIslandSubset(XLevel& level, const char* pszName, const std::vector<IslandCorner>& corners)
 {
     XSubset& subset = *level.m_aSubsets.AddNew();
     subset.m_sName = pszName;
@@ -31,7 +31,7 @@ XSubset& AddSubset(XLevel& level, const char* pszName, const std::vector<Corner>
     XVertexStream& stream = *subset.m_aStreams.AddNew();
     stream.AddElement(XVertexStream::Position, 0, XVertexStream::Float3, 12);
     stream.AddElement(XVertexStream::TexCoord, 0, XVertexStream::Float2, 8);
-    for (const Corner& c : corners) {
+    for (const IslandCorner& c : corners) {
         const uint32_t at = stream.m_aData.GetSize();
         stream.m_aData.SetSize(at + stream.m_wStride, true);
         std::memcpy(stream.m_aData.GetData() + at, &c.position, 12);
@@ -41,16 +41,16 @@ XSubset& AddSubset(XLevel& level, const char* pszName, const std::vector<Corner>
     return subset;
 }
 
-XLevel& AddLevel(XMesh& mesh, const char* pszName)
+XLevel& AddIslandLevel(XMesh& mesh, const char* pszName)
 {
     XLevel& level = *mesh.m_aLevels.AddNew();
     level.m_sName = pszName;
     return level;
 }
 
-const std::vector<Corner> kTriangle = {{{0, 5, 0}, {0, 0}}, {{10, 5, 0}, {1, 0}}, {{0, 5, 10}, {0, 1}}};
+const std::vector<IslandCorner> kIslandTriangle = {{{0, 5, 0}, {0, 0}}, {{10, 5, 0}, {1, 0}}, {{0, 5, 10}, {0, 1}}};
 
-float2 MapPoint(const IslandVegetationMap& map, float x, float z)
+float2 MapIslandPoint(const IslandVegetationMap& map, float x, float z)
 {
     return {map.a * x + map.b * z + map.c, map.d * x + map.e * z + map.f};
 }
@@ -72,12 +72,12 @@ TEST(IslandVegetationMap, PassesThroughItsThreePointsAndTheirTextureCoordinates)
     for (const Case& c : cases) {
         const IslandVegetationMap map = IslandVegetationMap::FromTriangle(c.p, c.uv);
         for (int i = 0; i < 3; ++i) {
-            const float2 uv = MapPoint(map, c.p[i].x, c.p[i].y);
+            const float2 uv = MapIslandPoint(map, c.p[i].x, c.p[i].y);
             EXPECT_NEAR(uv.x, c.uv[i].x, 1e-4f) << i;
             EXPECT_NEAR(uv.y, c.uv[i].y, 1e-4f) << i;
         }
         // The rectangle's corners map to the texture bounds, which hold 0.
-        const float2 origin = MapPoint(map, map.vcOrigin.x, map.vcOrigin.y);
+        const float2 origin = MapIslandPoint(map, map.vcOrigin.x, map.vcOrigin.y);
         EXPECT_NEAR(origin.x, 0.0f, 1e-4f);
         EXPECT_NEAR(origin.y, 0.0f, 1e-4f);
     }
@@ -137,15 +137,15 @@ TEST(IslandMesh, SubsetRolesGoByTheFirstFourLettersInAnyCaseAndTheFirstWins)
 TEST(IslandMesh, ReadsTheTerrainObjectsMaterialsAndTheVegetationPolygon)
 {
     XMesh mesh;
-    XLevel& other = AddLevel(mesh, "COLL");
-    AddSubset(other, "main", kTriangle);
-    XLevel& terrain = AddLevel(mesh, "xMAINx");
-    AddSubset(terrain, "foam", kTriangle);
-    AddSubset(terrain, "MAIN_hill", kTriangle);
-    AddSubset(terrain, "main_second", kTriangle);
-    AddSubset(terrain, "Bottom", kTriangle);
-    XLevel& trees = AddLevel(mesh, "TREE01");
-    AddSubset(trees, "trees", {{{-10, 0, -10}, {0.25f, 0.25f}}, {{10, 0, -10}, {0.75f, 0.25f}},
+    XLevel& other = AddIslandLevel(mesh, "COLL");
+    AddIslandSubset(other, "main", kIslandTriangle);
+    XLevel& terrain = AddIslandLevel(mesh, "xMAINx");
+    AddIslandSubset(terrain, "foam", kIslandTriangle);
+    AddIslandSubset(terrain, "MAIN_hill", kIslandTriangle);
+    AddIslandSubset(terrain, "main_second", kIslandTriangle);
+    AddIslandSubset(terrain, "Bottom", kIslandTriangle);
+    XLevel& trees = AddIslandLevel(mesh, "TREE01");
+    AddIslandSubset(trees, "trees", {{{-10, 0, -10}, {0.25f, 0.25f}}, {{10, 0, -10}, {0.75f, 0.25f}},
                                {{-10, 0, 10}, {0.25f, 0.75f}}});
 
     IslandDesc desc;
@@ -159,7 +159,7 @@ TEST(IslandMesh, ReadsTheTerrainObjectsMaterialsAndTheVegetationPolygon)
     ASSERT_TRUE(island.HasVegetation());
     EXPECT_EQ(island.GetVegetationTexture(), "trees.dds");
     const IslandVegetationMap& map = island.GetVegetationMap();
-    const float2 centre = MapPoint(map, 0.0f, 0.0f);
+    const float2 centre = MapIslandPoint(map, 0.0f, 0.0f);
     EXPECT_NEAR(centre.x, 0.5f, 1e-5f);
     EXPECT_NEAR(centre.y, 0.5f, 1e-5f);
 }
@@ -170,8 +170,8 @@ TEST(IslandMesh, ReadsTheTerrainObjectsMaterialsAndTheVegetationPolygon)
 TEST(IslandMesh, ShortVegetationPolygonAndMissingTerrainAreRefused)
 {
     XMesh mesh;
-    AddLevel(mesh, "TREE");
-    AddSubset(mesh.m_aLevels[0], "trees", {kTriangle[0], kTriangle[1]});
+    AddIslandLevel(mesh, "TREE");
+    AddIslandSubset(mesh.m_aLevels[0], "trees", {kIslandTriangle[0], kIslandTriangle[1]});
     LevelLog log;
     IslandDesc desc;
     CIslandMesh island(desc);
