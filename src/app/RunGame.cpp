@@ -35,6 +35,7 @@
 #include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
+#include "crew/CMachineGunTeam.h"
 #include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalCannonHatch.h"
 #include "naval/CNavalCockpit.h"
@@ -308,6 +309,8 @@ void CreateGameServices(GameSession& session) {
     CNavalPlaneCatapult::RegisterKind();
     CNavalCockpit::RegisterKind();
     CNavalSmokeTender::RegisterKind();
+    // The gun crews: a weapon with a team fires only when its men are at their posts.
+    CMachineGunTeam::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);
