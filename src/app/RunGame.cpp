@@ -35,6 +35,7 @@
 #include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
+#include "crew/CCabinTeam.h"
 #include "crew/CMachineGunTeam.h"
 #include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalCannonHatch.h"
@@ -309,8 +310,10 @@ void CreateGameServices(GameSession& session) {
     CNavalPlaneCatapult::RegisterKind();
     CNavalCockpit::RegisterKind();
     CNavalSmokeTender::RegisterKind();
-    // The gun crews: a weapon with a team fires only when its men are at their posts.
+    // The gun and helm crews: a weapon with a team fires only when its men
+    // are at their posts; a cabin's helmsmen carry out its wheel and throttle.
     CMachineGunTeam::RegisterKind();
+    CCabinTeam::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

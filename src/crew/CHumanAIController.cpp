@@ -29,6 +29,8 @@ void CHumanAIController::UpdateStep(CONTROLLER_ACTION*) {}
 void CHumanAIController::EndStep(CONTROLLER_ACTION*) {}
 void CHumanAIController::OnQueueEmpty() {}
 
+void CHumanAIController::TakeOver(const float4x3&, const float3&) {}
+
 void CHumanAIController::Update()
 {
     if (!IsActive())

@@ -8,6 +8,7 @@
 #include "crew/CONTROLLER_ACTION.h"
 
 #include "core/List.h"
+#include "core/Matrix.h"
 #include "core/StringA.h"
 #include "edax/EdaxStruct.h"
 
@@ -57,6 +58,9 @@ public:
     virtual void UpdateStep(CONTROLLER_ACTION* pAction);
     virtual void EndStep(CONTROLLER_ACTION* pAction);
     virtual void OnQueueEmpty();
+    // The air and drift controllers take a man over from a post he leaves,
+    // from the placement and with the velocity given; the others ignore it.
+    virtual void TakeOver(const float4x3& mxStart, const float3& vcVelocity);
 
     // Queues a copy behind the steps already queued: steps run in the order
     // pushed and a push never displaces the running step.

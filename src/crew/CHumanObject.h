@@ -64,6 +64,9 @@ public:
     void ApplyMeshMode();
     // After a switch of the active mesh: the carried items onto the new one.
     void RebindMeshUsers();
+    // The player looks from this man: his first-person body replaces the
+    // one he shows (when he has one); false brings the fitting body back.
+    void UseFirstPersonMesh(bool bFirstPerson);
 
     // ---- controllers, station, duty, crew ----
     CHumanAIController* GetActiveController() const;

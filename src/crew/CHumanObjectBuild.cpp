@@ -198,6 +198,29 @@ void CHumanObject::ApplyMeshMode()
     RebindMeshUsers();
 }
 
+void CHumanObject::UseFirstPersonMesh(bool bFirstPerson)
+{
+    if (!m_pFpMesh)
+        return;
+    if (bFirstPerson) {
+        if (m_pActiveMesh == m_pFpMesh)
+            return;
+        if (m_pActiveMesh)
+            DetachChild(m_pActiveMesh);
+        AttachChild(m_pFpMesh);
+        m_pActiveMesh = m_pFpMesh;
+        RebindMeshUsers();
+        return;
+    }
+    if (m_pActiveMesh != m_pFpMesh)
+        return;
+    DetachChild(m_pFpMesh);
+    m_pActiveMesh = nullptr;
+    // The level is chosen afresh: the body that fits the detail comes back.
+    m_nDetailLevel = -1;
+    ApplyMeshMode();
+}
+
 void CHumanObject::RebindMeshUsers()
 {
     if (m_pActiveMesh)

@@ -20,8 +20,7 @@ CMachineGunTeam::CMachineGunTeam(CWeaponObject* pWeapon) : m_pWeapon(pWeapon) {}
 
 CMachineGunTeam::~CMachineGunTeam()
 {
-    if (m_pCrew)
-        m_pCrew->RemoveTeam(*this);
+    LeaveCrew();
     DeleteGunners();
 }
 
@@ -37,14 +36,7 @@ void CMachineGunTeam::Transfer(EdaxArchive& ar)
     if (!ar.IsWriting())
         DeleteGunners();
     RecordField(ar, m_gunners, "team_slot");
-    // A slot that failed to read leaves a hole: the team goes on without it.
-    for (auto it = m_gunners.begin(); it != m_gunners.end();) {
-        auto next = it;
-        ++next;
-        if (!*it)
-            m_gunners.Erase(it.GetNode());
-        it = next;
-    }
+    DropHoles(m_gunners);
     NumberSlots();
     for (CMachineGunner* pGunner : m_gunners)
         pGunner->SetWeapon(m_pWeapon);
@@ -75,14 +67,6 @@ int32_t CMachineGunTeam::GetSlotState(uint32_t dwSlot) const
 {
     const CMachineGunner* pGunner = GetGunner(dwSlot);
     return pGunner ? pGunner->GetState() : CTeamSlot::TS_VACANT;
-}
-
-void CMachineGunTeam::RegisterWithCrew()
-{
-    m_pCrew = dynamic_cast<ITeamCrew*>(m_pOwner);
-    SetOrders(m_pCrew);
-    if (m_pCrew)
-        m_pCrew->AddTeam(*this);
 }
 
 // ---- readiness ----------------------------------------------------------------------

@@ -10,16 +10,6 @@
 class CMachineGunner;
 class CWeaponObject;
 
-// A crew that takes teams among its own (the crew manager implements it).
-class ITeamCrew : public ITeamOwner {
-public:
-    virtual void AddTeam(CTeam& team) = 0;
-    virtual void RemoveTeam(CTeam& team) = 0;
-
-protected:
-    ~ITeamCrew() = default;
-};
-
 class CMachineGunTeam : public CWeaponTeam, public CTeam {
 public:
     // The element kind of the weapon's "team" and of its slots.
@@ -55,7 +45,7 @@ public:
     void SetOwnerCrew(CAbstract3DObject* pCrew) override { SetOwner(pCrew); }
     void SetTeamName(const StringA& sName) override { SetName(sName); }
     void BindMesh(CGameObject* pMesh) override { BindTeamMesh(pMesh); }
-    void RegisterWithCrew() override;
+    void RegisterWithCrew() override { JoinOwnerCrew(); }
     int32_t GetSlotState(uint32_t dwSlot) const override;
     void OnFocusChanged(bool bFocus) override { SetFocusedSlot(bFocus ? 1 : 0, 0); }
     void ResetWord() override { m_dwWord = 0; }
@@ -68,18 +58,10 @@ public:
     bool IsRaiseReady(int32_t) const override { return AreRaiseSlotsReady(); }
     void SetYawInput(float fPosition, int32_t) override { SetTraverse(fPosition); }
     void SetRaiseInput(float fPosition, int32_t) override { SetElevation(fPosition); }
-    // A crew that goes before its teams tells them, so they do not call it again.
-    void ForgetCrew() noexcept
-    {
-        m_pCrew = nullptr;
-        SetOrders(nullptr);
-    }
-
 private:
     void DeleteGunners();
 
     LIST<CMachineGunner*> m_gunners;
     CWeaponObject* m_pWeapon = nullptr;
     uint32_t m_dwWord = 0;
-    ITeamCrew* m_pCrew = nullptr;
 };

@@ -5,10 +5,14 @@
 #include "crew/CTeam.h"
 #include "crew/HumanRandom.h"
 
+#include "config/FrameValues.h"
+
 #include "edax/EdaxTransport.h"
 #include "edax/RecordField.h"
 #include "weapons/CWeaponObject.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -123,8 +127,7 @@ void CMachineGunner::PushEnter()
     step.stepDuration = kEnterBlend;
     PushAction(step);
     m_fRaiseWeight = 0.0f;
-    m_fRotateWeight = 0.0f;
-    m_fBlendTime = kEnterBlend;
+    RestartRotateWeight(kEnterBlend);
     if (m_pOwner && m_pOwner->GetMainMesh())
         m_pOwner->GetMainMesh()->StoreNodePose();
 }
@@ -175,7 +178,93 @@ void CMachineGunner::Reload(int32_t nClip, float fStart, float fDuration)
     PlayEntry(m_reloadAnim, nClip, fStart, fDuration, m_fReloadPrepare);
 }
 
-void CMachineGunner::SetTraverse(float fValue) { m_fTraverse = fValue; }
+void CMachineGunner::SetTraverse(float fValue)
+{
+    const float fDelta = m_fTraverse - fValue;
+    m_fTraverse = fValue;
+    if (!m_pOwner || !m_pOwner->GetActiveMesh() || m_rotateIndex.In(*m_pOwner->GetActiveMesh()) < 0)
+        return;
+    if (std::fabs(fDelta) > 0.0001f) {
+        // A pose frozen by a stop grows back in before the gun turns it on.
+        if (m_nRotatePhase == kStopped && m_fRotateWeight < 1.0f)
+            return;
+        const float fMoved = m_fRotatePosition + fDelta;
+        m_fRotatePosition = std::fmod(std::ceil(std::fabs(fMoved)) + fMoved, 1.0f);
+        if (m_nRotatePhase != kTurning) {
+            m_nRotatePhase = kTurning;
+            m_fRotateWeight = 1.0f;
+        }
+        return;
+    }
+    if (m_nRotatePhase == kTurning) {
+        m_nRotatePhase = kStopped;
+        m_fRotatePosition = 0.0f;
+        if (CHumanMesh* pMain = m_pOwner->GetMainMesh())
+            pMain->StoreNodePose();
+        RestartRotateWeight(kStopBlend);
+    }
+}
+
+void CMachineGunner::RestartRaiseWeight(float fBlendTime)
+{
+    m_fRaiseWeight = 0.0f;
+    m_fBlendTime = fBlendTime;
+}
+
+void CMachineGunner::RestartRotateWeight(float fBlendTime)
+{
+    m_fRotateWeight = 0.0f;
+    m_fBlendTime = fBlendTime;
+}
+
+void CMachineGunner::ApplyPose()
+{
+    CTeamSlot::ApplyPose();
+    if (!m_pOwner)
+        return;
+    m_raiseIndex.Bind(*m_pOwner, m_sRaiseAnim);
+    m_rotateIndex.Bind(*m_pOwner, m_sRotateAnim);
+}
+
+void CMachineGunner::GrowWeights()
+{
+    const float fGrowth = m_fBlendTime > 0.0f ? CurrentFrame().fStep / m_fBlendTime : 1.0f;
+    if (m_fRaiseWeight < 1.0f)
+        m_fRaiseWeight = std::min(m_fRaiseWeight + fGrowth, 1.0f);
+    if (m_fRotateWeight < 1.0f)
+        m_fRotateWeight = std::min(m_fRotateWeight + fGrowth, 1.0f);
+}
+
+void CMachineGunner::PoseGun(CHumanMesh& mesh) const
+{
+    const float fBoth = std::min(m_fRaiseWeight, m_fRotateWeight);
+    const int32_t nRaise = m_raiseIndex.In(mesh);
+    if (nRaise >= 0) {
+        if (IsTwoParameterPose(mesh, nRaise))
+            PoseSlotBlend(mesh, nRaise, m_fRotatePosition, m_fElevation, fBoth);
+        else
+            PoseSlotAnimation(mesh, nRaise, m_fElevation, m_fRaiseWeight);
+    }
+    const int32_t nRotate = m_rotateIndex.In(mesh);
+    if (nRotate >= 0) {
+        if (IsTwoParameterPose(mesh, nRotate))
+            PoseSlotBlend(mesh, nRotate, m_fElevation, m_fRotatePosition, fBoth);
+        else
+            PoseSlotAnimation(mesh, nRotate, m_fRotatePosition, m_fRotateWeight);
+    }
+}
+
+void CMachineGunner::Update()
+{
+    GrowWeights();
+    if (m_pOwner && m_pOwner->IsVisible() && m_bElevationChanged) {
+        if (CHumanMesh* pMain = m_pOwner->GetMainMesh())
+            PoseGun(*pMain);
+        if (CHumanMesh* pFp = m_pOwner->GetFpMesh())
+            PoseGun(*pFp);
+    }
+    CTeamSlot::Update();
+}
 
 void CMachineGunner::SetElevation(float fValue)
 {

@@ -3,13 +3,18 @@
 // serves fire or the clips he serves are refilled, and he plays the trigger
 // and reload animations in step with the weapon.
 #include "crew/CTeamSlot.h"
+#include "crew/TeamSlotPoses.h"
 
+class CHumanMesh;
 class CWeaponObject;
 
 class CMachineGunner : public CTeamSlot {
 public:
     enum GunnerState : int32_t { MG_RELOAD = 13 };
     static constexpr float kEnterBlend = 0.2f;
+    // A traverse that stops re-blends the frozen turning pose over this long.
+    static constexpr float kStopBlend = 0.4f;
+    enum RotatePhase : int32_t { kTurning = 0, kStopped = 1, kNotMoved = 2 };
 
     explicit CMachineGunner(CWeaponObject* pWeapon = nullptr) : m_pWeapon(pWeapon) {}
 
@@ -19,6 +24,8 @@ public:
     StringA GetStateName() const override;
     void EndStep(CONTROLLER_ACTION* pAction) override;
     void PushEnter() override;
+    void Update() override;
+    void ApplyPose() override;
 
     void PullTrigger(int32_t nDevice, float fStart, float fDuration);
     void RestTrigger(int32_t nDevice, float fStart, float fDuration);
@@ -41,12 +48,25 @@ public:
     const LIST<StringA>& GetReloadAnims() const noexcept { return m_reloadAnim; }
     const LIST<StringA>& GetBoltAnims() const noexcept { return m_boltAnim; }
     const LIST<StringA>& GetFireAnims() const noexcept { return m_fireAnim; }
+    float GetRotatePosition() const noexcept { return m_fRotatePosition; }
+    int32_t GetRotatePhase() const noexcept { return m_nRotatePhase; }
+    float GetRaiseWeight() const noexcept { return m_fRaiseWeight; }
+    float GetRotateWeight() const noexcept { return m_fRotateWeight; }
+    float GetBlendTime() const noexcept { return m_fBlendTime; }
+    const SlotPoseIndex& GetRaiseIndex() const noexcept { return m_raiseIndex; }
+    const SlotPoseIndex& GetRotateIndex() const noexcept { return m_rotateIndex; }
+    // The weights start again from 0 and grow to 1 over the blend time.
+    void RestartRaiseWeight(float fBlendTime);
+    void RestartRotateWeight(float fBlendTime);
 
 private:
     // The slot name's animations for whatever the description left empty.
     void FillDefaultNames();
     // Entry n of the list on the man's meshes, with the time arguments.
     void PlayEntry(const LIST<StringA>& anims, int32_t n, float fStart, float fDuration, float fPrepare);
+    // The raise and rotate poses on one body.
+    void PoseGun(CHumanMesh& mesh) const;
+    void GrowWeights();
 
     StringA m_sYawSpeedAnim;
     StringA m_sPitchSpeedAnim;
@@ -69,5 +89,9 @@ private:
     float m_fRaiseWeight = 1.0f;
     float m_fRotateWeight = 1.0f;
     float m_fBlendTime = 0.5f;
+    SlotPoseIndex m_raiseIndex;
+    SlotPoseIndex m_rotateIndex;
+    float m_fRotatePosition = 0.0f;
+    int32_t m_nRotatePhase = kNotMoved;
     CWeaponObject* m_pWeapon = nullptr;
 };

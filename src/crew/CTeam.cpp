@@ -3,6 +3,7 @@
 #include "crew/CTeamSlot.h"
 
 #include "config/FrameValues.h"
+#include "world/CAbstract3DObject.h"
 #include "edax/EdaxTransport.h"
 #include "edax/RecordField.h"
 #include "platform/os/Random.h"
@@ -10,6 +11,21 @@
 CTeam::~CTeam() = default;
 
 sigc::signal<void()>& CTeam::FocusMemberLost() { return CTeamSlot::FocusMemberLost(); }
+
+void CTeam::JoinOwnerCrew()
+{
+    m_pCrew = dynamic_cast<ITeamCrew*>(m_pOwner);
+    SetOrders(m_pCrew);
+    if (m_pCrew)
+        m_pCrew->AddTeam(*this);
+}
+
+void CTeam::LeaveCrew()
+{
+    if (m_pCrew)
+        m_pCrew->RemoveTeam(*this);
+    ForgetCrew();
+}
 
 void CTeam::TransferTeam(EdaxArchive& ar)
 {

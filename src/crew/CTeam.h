@@ -4,6 +4,7 @@
 // them by priority and may hide or unhide the whole team. The concrete
 // teams keep the slot list and read their own records; this base holds
 // what every team shares and the searches over its slots.
+#include "core/List.h"
 #include "core/StringA.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 class CAbstract3DObject;
 class CCabinTeam;
 class CGameObject;
+class CTeam;
 class CMachineGunTeam;
 class CTeamSlot;
 class EdaxArchive;
@@ -25,6 +27,16 @@ public:
 
 protected:
     ~ITeamOwner() = default;
+};
+
+// A crew that takes teams among its own (the crew manager implements it).
+class ITeamCrew : public ITeamOwner {
+public:
+    virtual void AddTeam(CTeam& team) = 0;
+    virtual void RemoveTeam(CTeam& team) = 0;
+
+protected:
+    ~ITeamCrew() = default;
 };
 
 class CTeam {
@@ -68,15 +80,40 @@ public:
     // Emitted when a post the player looks from begins to empty.
     static sigc::signal<void()>& FocusMemberLost();
 
+    // The owner, when it is a crew, takes the team among its own and gives its orders.
+    void JoinOwnerCrew();
+    // A crew that goes before its teams tells them, so they do not call it again.
+    void ForgetCrew() noexcept
+    {
+        m_pCrew = nullptr;
+        SetOrders(nullptr);
+    }
+
 protected:
+    // The crew forgets the team (first thing in a concrete team's destructor).
+    void LeaveCrew();
     void TransferTeam(EdaxArchive& ar);
     // After reading: every slot learns its team and its place in the list.
     void NumberSlots();
+    // An item element of a kind the team does not make left a hole: the team
+    // goes on without it.
+    template <class Slot>
+    static void DropHoles(LIST<Slot*>& slots)
+    {
+        for (auto it = slots.begin(); it != slots.end();) {
+            auto next = it;
+            ++next;
+            if (!*it)
+                slots.Erase(it.GetNode());
+            it = next;
+        }
+    }
 
     float m_fPriority = 0.0f;
     CGameObject* m_pMesh = nullptr;
     CAbstract3DObject* m_pOwner = nullptr;
     ITeamOwner* m_pOrders = nullptr;
+    ITeamCrew* m_pCrew = nullptr;
     StringA m_sName;
     int32_t m_nTeamIndex = -1;
     int32_t m_bFocused = 0;

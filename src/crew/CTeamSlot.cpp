@@ -289,8 +289,7 @@ void CTeamSlot::ApplyFocus(int32_t bFocus)
         m_pOwner->SetMeshLod(bFocus ? -1 : 1);
         return;
     }
-    // Swapping to the first-person body is the view's business; the post
-    // only keeps the focused man drawn or not.
+    m_pOwner->UseFirstPersonMesh(bFocus != 0);
 }
 
 int32_t CTeamSlot::IsBusy(int32_t nKind)
@@ -431,7 +430,7 @@ void CTeamSlot::FinishLeaving(bool bSetRemoveTime)
     ClearOwner();
 }
 
-void CTeamSlot::EndStep(CONTROLLER_ACTION*)
+void CTeamSlot::EndStep(CONTROLLER_ACTION* pAction)
 {
     CHumanObject* pMan = m_pOwner;
     switch (m_nState) {
@@ -467,6 +466,7 @@ void CTeamSlot::EndStep(CONTROLLER_ACTION*)
         if (pMan) {
             if (pMan->GetMover())
                 pMan->GetMover()->Stop();
+            HandOver(*pMan, *pAction);
             // The air or drift controller takes him on from here.
             pMan->SetCrew(nullptr);
         }
@@ -481,6 +481,27 @@ void CTeamSlot::EndStep(CONTROLLER_ACTION*)
 }
 
 void CTeamSlot::OnQueueEmpty() {}
+
+void CTeamSlot::HandOver(CHumanObject& man, const CONTROLLER_ACTION& step)
+{
+    if (m_nState == TS_BLOWUP) {
+        // Thrown off the vessel: the air controller flies him from where he stood.
+        if (CHumanAIController* pAir = man.GetAirController()) {
+            float4x3 mxStart = man.GetLocalMatrix();
+            const float3 vcOrigin = CurrentFrame().vcOrigin;
+            mxStart.m[3][0] += vcOrigin.x;
+            mxStart.m[3][2] += vcOrigin.z;
+            pAir->TakeOver(mxStart, step.vector);
+        }
+        return;
+    }
+    // Flooded out: he drifts off from where his hips are, at rest.
+    if (CHumanAIController* pDrift = man.GetDriftController()) {
+        float4x3 mxHips;
+        man.GetHipsWorldMatrix(mxHips);
+        pDrift->TakeOver(mxHips, float3{});
+    }
+}
 
 // ---- placing the man ----------------------------------------------------------------------
 

@@ -142,6 +142,8 @@ public:
 protected:
     // Runs the end of a death, blow-up or emersion: the post empties and forgets its man.
     void FinishLeaving(bool bSetRemoveTime);
+    // The air controller takes a man blown off, the drift controller a man flooded out.
+    void HandOver(CHumanObject& man, const CONTROLLER_ACTION& step);
     void ClearQueue();
     void BeginCurrent();
     float4x3 OwnerInverse() const;

@@ -19,7 +19,7 @@ namespace {
 using crewtest::HumanCrewFixture;
 
 // A crew member record that notes what the team asks of it.
-class TestDuty : public ITeamSlotDuty {
+class SlotDuty : public ITeamSlotDuty {
 public:
     void SetHuman(CHumanObject* pNew) override { pHuman = pNew; }
     void RestartCommands() override {}
@@ -146,7 +146,7 @@ TEST_F(TeamSlotTest, HitsKillAtThePostOrThrowOnlyWithAnAirController)
                                  Slot("<name>B</name><death_ani><ani>A_fall</ani><duration val=\"3\"/></death_ani>"));
     CTeamSlot& plain = *team.GetTeamSlot(0);
     CTeamSlot& own = *team.GetTeamSlot(1);
-    TestDuty duty;
+    SlotDuty duty;
     plain.SetCrewMember(&duty);
     CHumanObject& man = Man();
     CHumanObject& mate = Man();
@@ -297,7 +297,7 @@ TEST_F(TeamSlotTest, APostGoneUnderWaterIsLeftUnlessTheManIsAlreadyGoing)
     CMachineGunTeam& team = Team(Slot("<name>A</name><exit_ani><ani>A_exit</ani><duration val=\"2\"/></exit_ani>") +
                                  Slot("<name>B</name>"));
     StandMeshAt({0.0f, 0.0f, 0.0f});
-    TestDuty duty;
+    SlotDuty duty;
     team.GetTeamSlot(1)->SetCrewMember(&duty);
     CHumanObject& leaving = Man();
     CHumanObject& staying = Man();
