@@ -1,7 +1,7 @@
 // What a post does to its man's bodies: the gunner turns and raises with
 // the gun, the man the player looks from shows his first-person body, and a
 // man blown off or flooded out is handed to the controller that takes him on.
-#include "HumanCrewFixture.h"
+#include "TeamFixture.h"
 
 #include "crew/CMachineGunTeam.h"
 #include "crew/CMachineGunner.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using crewtest::HumanCrewFixture;
+using crewtest::TeamFixture;
 
 // A controller that keeps what it was handed when it took a man over.
 class TakeOverProbe : public CHumanAIController {
@@ -35,55 +35,24 @@ public:
     static inline std::vector<Handed> s_handed;
 };
 
-class GunnerPoseTest : public HumanCrewFixture {
+class GunnerPoseTest : public TeamFixture<CMachineGunTeam> {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(HumanCrewFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(TeamFixture::SetUp());
         TakeOverProbe::s_handed.clear();
-    }
-    void TearDown() override
-    {
-        m_pTeam.reset();
-        HumanCrewFixture::TearDown();
-    }
-    CMachineGunTeam& Team(const std::string& sSlots)
-    {
-        m_pTeam = std::make_unique<CMachineGunTeam>(nullptr);
-        XmlDocument doc;
-        doc.ParseText(("<root>" + sSlots + "</root>").c_str());
-        m_pTeam->LoadXml(doc);
-        return *m_pTeam;
     }
     static std::string Gunner(const std::string& sFields)
     {
         return "<team_slot><clsid>mashine_gunner</clsid>" + sFields + "</team_slot>";
     }
-    CHumanObject& Man(const std::string& sExtra = "")
-    {
-        CHumanObject& man = Build(WriteType("loader", "<parts>HumanParts</parts>" + sExtra));
-        man.SetForceVisible(true);
-        return man;
-    }
-    static float4x3 PoseOf(const CHumanMesh& mesh, const char* pszAnimation, float fTime, const char* pszNode)
-    {
-        ARRAY<float4x3> pose;
-        const CSceneObject& scene = *mesh.GetMesh();
-        scene.SampleAnimation(scene.FindAnimation(pszAnimation), pose, fTime, nullptr);
-        return pose[uint32_t(scene.FindNode(pszNode))];
-    }
-    static float4x3 NodeOf(const CHumanMesh& mesh, const char* pszNode)
-    {
-        return mesh.GetNodeLocals()[uint32_t(mesh.GetMesh()->FindNode(pszNode))];
-    }
+    CHumanObject& Man(const std::string& sExtra = "") { return VisibleMan("loader", sExtra); }
     void Frame(CTeamSlot& slot, float fStep)
     {
         CurrentFrame().fStep = fStep;
         CurrentFrame().fGameTime += fStep;
         slot.Update();
     }
-
-    std::unique_ptr<CMachineGunTeam> m_pTeam;
 };
 
 TEST_F(GunnerPoseTest, TheTraverseTurnsTheRotatePoseRoundAndAStopFreezesIt)

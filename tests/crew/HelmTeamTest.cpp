@@ -1,7 +1,7 @@
 // A cabin's helm team read from the cabin's description: its helmsmen carry
 // out the throttle and wheel the cabin hands them and pose their bodies by
 // those values; a blast never throws a helmsman off.
-#include "HumanCrewFixture.h"
+#include "TeamFixture.h"
 
 #include "crew/CCabinTeam.h"
 #include "crew/CCabiner.h"
@@ -15,47 +15,15 @@
 
 namespace {
 
-using crewtest::HumanCrewFixture;
+using crewtest::TeamFixture;
 
-class HelmTeamTest : public HumanCrewFixture {
+class HelmTeamTest : public TeamFixture<CCabinTeam> {
 protected:
-    void TearDown() override
-    {
-        m_pTeam.reset();
-        HumanCrewFixture::TearDown();
-    }
-    CCabinTeam& Team(const std::string& sBody)
-    {
-        m_pTeam = std::make_unique<CCabinTeam>(nullptr);
-        XmlDocument doc;
-        doc.ParseText(("<root>" + sBody + "</root>").c_str());
-        m_pTeam->LoadXml(doc);
-        return *m_pTeam;
-    }
     static std::string Helmsman(const std::string& sFields)
     {
         return "<team_slot><clsid>cabiner</clsid>" + sFields + "</team_slot>";
     }
-    CHumanObject& Man()
-    {
-        CHumanObject& man = Build(WriteType("helmsman", "<parts>HumanParts</parts>"));
-        man.SetForceVisible(true);
-        return man;
-    }
-    // The local pose of a body node after the mesh's animation at the time.
-    static float4x3 PoseOf(const CHumanMesh& mesh, const char* pszAnimation, float fTime, const char* pszNode)
-    {
-        ARRAY<float4x3> pose;
-        const CSceneObject& scene = *mesh.GetMesh();
-        scene.SampleAnimation(scene.FindAnimation(pszAnimation), pose, fTime, nullptr);
-        return pose[uint32_t(scene.FindNode(pszNode))];
-    }
-    static float4x3 NodeOf(const CHumanMesh& mesh, const char* pszNode)
-    {
-        return mesh.GetNodeLocals()[uint32_t(mesh.GetMesh()->FindNode(pszNode))];
-    }
-
-    std::unique_ptr<CCabinTeam> m_pTeam;
+    CHumanObject& Man() { return VisibleMan("helmsman"); }
 };
 
 TEST_F(HelmTeamTest, TheCabinTeamTakesOnlyHelmsmenAndTheirDefaultPoses)
