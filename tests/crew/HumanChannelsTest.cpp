@@ -55,8 +55,9 @@ TEST_F(HumanChannelsTest, ChannelsStandWhereTheirClockPutsThem)
         EXPECT_NEAR(channel.fWeight, c.fWeight, 1e-5f) << c.pszCase;
         EXPECT_EQ((channel.dwFlags & HumanAnimChannel::kActive) != 0, c.bActive) << c.pszCase;
         EXPECT_EQ(m_pMesh->GetActiveChannelCount(), c.bActive ? 1 : 0) << c.pszCase;
-        if (c.fStart > t0)
+        if (c.fStart > t0) {
             EXPECT_FLOAT_EQ(channel.fStart, c.fAt) << "re-anchored";
+        }
         m_pMesh->StopAllChannels();
         MixAt(c.fAt);
         EXPECT_EQ(m_pMesh->GetActiveChannelCount(), 0) << c.pszCase;

@@ -255,8 +255,9 @@ TEST_F(HumanMeshTest, LightsReachOnlyTheShownLevels)
         const GameObjectSubset& subset = m_pMesh->GetRenderSubsets()[i];
         const bool bShown = std::find(head.begin(), head.end(), i) != head.end();
         EXPECT_EQ(subset.m_aPointLights.GetSize(), bShown ? 1u : 0u) << "subset " << i;
-        if (bShown)
+        if (bShown) {
             EXPECT_EQ(subset.m_dwFlags, 0x80000000u | GameObjectSubset::kPointLights);
+        }
     }
 }
 
