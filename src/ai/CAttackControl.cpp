@@ -98,10 +98,10 @@ void CAttackControl::BuildWeaponTable()
         row.clear();
     if (!m_pOwner)
         return;
-    std::vector<CWeaponObject*> weapons;
-    CollectOwnerWeapons(*m_pOwner, weapons);
+    m_gatheredWeapons.clear();
+    CollectOwnerWeapons(*m_pOwner, m_gatheredWeapons);
     for (int32_t eType = AttackLightGun; eType <= AttackBomb; ++eType)
-        for (CWeaponObject* pWeapon : weapons)
+        for (CWeaponObject* pWeapon : m_gatheredWeapons)
             if (RowOfWeapon(*pWeapon) == eType)
                 AddWeapon(pWeapon, static_cast<AttackType>(eType));
 }

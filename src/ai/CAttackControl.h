@@ -180,6 +180,9 @@ private:
     int32_t m_eAIAttackAgressionLevel = 1;
     std::array<std::vector<std::unique_ptr<CWeaponState>>, kRows> m_dWeaponList;
     bool m_bWeaponTableUpdated = false;
+    // An unarmed owner looks for weapons on every update: the list it
+    // gathers them in keeps its room.
+    std::vector<CWeaponObject*> m_gatheredWeapons;
     int32_t m_eCurrBattleBehavior = BehaviorNone;
     SBattleBehaviorParams m_tBattleBehaviorParams;
     float m_fCriticalAmmoProc = 15.0f;
