@@ -5,9 +5,10 @@
 // sprite textures; the animated samples: a torpedo tube that fires, a
 // turret that elevates and leans, and a flag that waves by blend shapes; and
 // the spring objects' cloth flag (its texture is the springs' tricolour);
-// and the people's shared bodies; the seaplane's parts.
+// and the people's shared bodies; the seaplane's parts; the walk graphs of the decks.
 #include "AircraftMeshes.h"
 #include "BridgeMeshes.h"
+#include "DeckPathMeshes.h"
 #include "FittingMeshes.h"
 #include "HumanMeshes.h"
 #include "IslandMeshes.h"
@@ -739,8 +740,9 @@ int main(int argc, char** argv)
     const bool aircraft = SaveAircraftMeshes(folder);
     const bool land = SaveLandMeshes(folder);
     const bool islands = SaveIslandMeshes(folder);
+    const bool decks = SaveDeckPathMeshes(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
-                   decals && humans && fittings && aircraft && land && islands
+                   decals && humans && fittings && aircraft && land && islands && decks
                ? 0
                : 1;
 }
