@@ -171,7 +171,8 @@ void CAirPlane::EnterFlightState(FLIGHT_STATE eState)
 
 bool CAirPlane::ApplyFlight(float fStep)
 {
-    if (!m_pFlight)
+    // A network copy is moved by its snapshots alone.
+    if (!m_pFlight || IsDamageLocked())
         return false;
     // Its own pilot steers first; a fall it asks for is started on the
     // main thread.
@@ -229,20 +230,6 @@ float CAirPlane::GetManualSpeed() const
     return m_pManual ? m_pManual->m_fSpeed : 0.0f;
 }
 
-// Speed, propulsion and patrol are orders to the flight controller and the
-// AI; an aircraft without them keeps its pose.
-void CAirPlane::SetFullPropulsion() {}
-
-void CAirPlane::SetSpeed(float fSpeed)
-{
-    (void)fSpeed;
-}
-
-void CAirPlane::Patrol(const float3& vcAround)
-{
-    (void)vcAround;
-}
-
 bool CAirPlane::IsCurrentManeuverDiving() const
 {
     const AirplaneAI::SManeuver* pCurrent = m_pAI ? m_pAI->GetCurrentManeuver() : nullptr;
@@ -258,6 +245,8 @@ void CAirPlane::EmitAISignals()
         signalTurnToCompleted.emit();
     if (nSignals & CAirplaneAI::SIGNAL_LIFT)
         signalLiftCompleted.emit();
+    if (nSignals & CAirplaneAI::SIGNAL_GO_TO)
+        signalGoToCompleted.emit();
 }
 
 // ---- sides, sight and damage ------------------------------------------------------

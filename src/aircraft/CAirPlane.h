@@ -1,4 +1,5 @@
 #pragma once
+#include "aircraft/SAirNetSync.h"
 #include "aircraft/SPlaneCharacteristics.h"
 #include "aircraft/SPlaneControls.h"
 #include "aircraft/SPlaneManual.h"
@@ -25,6 +26,9 @@ struct SFlightController;
 
 namespace NAI {
 class CFilter;
+}
+namespace AirplaneAI {
+struct SManeuver;
 }
 
 // One aircraft in the world: a seaplane, fighter, bomber or torpedo bomber.
@@ -133,6 +137,78 @@ public:
     // Every component of every part, gathered on first request.
     const ARRAY<CAirPlaneComponent*>& GetComponents();
 
+    // ---- the network copy (CAirPlaneNetCopy.cpp) ----
+    // A received snapshot; one that is not all numbers is dropped (false).
+    bool StoreSnapshot(const SAirSnapshot& snapshot);
+    // Follows the stored snapshot: the first one is jumped to.
+    void ApplySnapshot();
+    // The sender's state since its last send, averaged over the time since
+    // its recent sends; the accumulators start again.
+    SAirSnapshot CollectSendState();
+    // This machine sends the aircraft's state.
+    void SetNetServer(bool bServer) noexcept { m_NetSync.m_bServer = bServer; }
+    const SAirNetSync& GetNetSync() const noexcept { return m_NetSync; }
+
+    // ---- what scripts order (CAirPlaneOrders.cpp) ----
+    // Orders naming a ship do nothing for any other target; orders whose
+    // maneuver this aircraft's pilot cannot fly do nothing; points and
+    // directions that are not numbers are refused with a logged error.
+    // Only with guns loaded; a distance not above 0 fires up to 100000.
+    void StartCourseFire(float fDistance);
+    void StopCourseFire();
+    // A ship is attacked; any target is remembered until it goes.
+    void BombAttack(CAbstractInteractiveObject* pTarget);
+    void BombAttackAt(const float3& vcPoint);
+    bool IsBombingTarget(const CAbstract3DObject* pObject) const;
+    void SharpBombing(CAbstractInteractiveObject* pTarget);
+    void SharpBombingAt(const float3& vcPoint);
+    void GunAttack(CAbstractInteractiveObject* pTarget);
+    void GunAttackAt(const float3& vcPoint);
+    void TorpedoAttack(CAbstractInteractiveObject* pTarget);
+    void TorpedoAttackAt(const float3& vcPoint);
+    void FastTorpedoAttack(CAbstractInteractiveObject* pTarget);
+    void FastTorpedoAttackAt(const float3& vcPoint);
+    void TopMastBombing(CAbstractInteractiveObject* pTarget);
+    void TopMastBombingAt(const float3& vcPoint);
+    void JunkersBombing(CAbstractInteractiveObject* pTarget);
+    void Attack(CAbstractInteractiveObject* pTarget);
+    void SetTargetForAttack(CAbstractInteractiveObject* pTarget);
+    // 0 normal, 1 god, 2 player.
+    void SetHitMode(int32_t nMode);
+    // A direction that is zero or not a number lands along the heading.
+    void WaterLanding(const float3& vcPoint, const float3& vcDirection);
+    void DirectWaterLanding();
+    void WaterTakeOff();
+    void GoToWater(const float2& vcPoint, bool bStopAtPoint);
+    void PatrolPoints(bool bLoop);
+    // Only while the waypoint patrol is flying.
+    void AddWaypoint(const float3& vcPoint);
+    void Lift(float fHeight, float fPrecision, float fTime);
+    void Barrel(float fRotations, float fTime);
+    void Forward(float fDistance, float fMinHeight, float fMaxHeight, float fTime, float fAzimuthPrecision);
+    void TurnTo(const float2& vcPoint, float fMinHeight, float fMaxHeight, float fTime, float fAzimuthPrecision);
+    // To a destination, arriving along the direction.
+    void GoTo(const float3& vcDestination, const float3& vcDirection);
+    // To a point on the sea within a radius.
+    void GoToPoint(const float2& vcPoint, float fRadius, float fMinHeight, float fMaxHeight, float fTime,
+                   float fStraightDistance, float fAzimuthPrecision);
+    void SetCourse(const float3& vcDirection, const float3& vcPoint);
+    void OrderAwaiting();
+    void OrderAwaitingOnWater();
+    // Stopped, waiting, the airframe left to the water.
+    void SitOnWater();
+    // Every part under the main part of that name breaks off.
+    void DetachPart(const StringA& sName);
+    // Every part under the main part is destroyed; the main part is spared.
+    void Suicide();
+    // Parked: the part tree rests; off, it wakes.
+    void SetAirPortLandingMode(bool bOn);
+    // Textures from a folder beside the description; only the first call.
+    void SetSkin(const StringA& sFolder);
+    // The landing direction a script gave, made a unit vector; the heading
+    // flattened for one that is zero or not a number.
+    static float3 WaterLandingDirection(const float3& vcDirection, const float3& vcHeading);
+
     // ---- what the parts, the AI and the screens read ----
     bool IsDiveBomber() const noexcept { return m_bDiveBomber; }
     bool IsCurrentManeuverDiving() const;
@@ -142,7 +218,6 @@ public:
     bool IsExcludedFromEnemySearch() const override { return m_bCarried; }
     CAbstractInteractiveObject* GetCarrier() const;
     bool IsAirPortLandingMode() const noexcept { return m_bAirPortLandingMode; }
-    void SetAirPortLandingMode(bool bOn) noexcept { m_bAirPortLandingMode = bOn; }
     const StringA& GetFolder() const noexcept { return m_sFolder; }
     uint32_t GetSubclass() const noexcept { return subclass; }
     int32_t GetBombCount() const noexcept { return m_nBombCount; }
@@ -190,6 +265,9 @@ public:
 
 private:
     void EnterFlightState(FLIGHT_STATE eState);
+    bool IsUsableVector(const float3& v, const char* pszOrder) const;
+    // Clears and starts the pilot's maneuver of the id; none without it.
+    AirplaneAI::SManeuver* StartKind(int32_t nId);
     // Release without the base's deletion: what Release and CalmDestroy share.
     void ReleaseOwned();
     void DestroyManuals();
@@ -200,6 +278,10 @@ private:
     void UpdateHP();
     void UpdateTreeActivation(const CAbstract3DObject* pParent);
     void FollowMainPart(const float4x3& mParentWorld);
+    // A copy's frame: blend or extrapolate, then take the pose.
+    void StepNetCopy(float fStep);
+    void AccumulateSendMotion(float fStep);
+    void TakeNetPose(const float3& vcPosition, const float3& vcAngles);
 
     FLIGHT_STATE m_eFlightState = FS_CONTROLLED;
     SFlightController* m_pFlight = nullptr;
@@ -207,6 +289,7 @@ private:
     float m_fLastHP = 0.0f;
     bool m_bCarried = false;
     ObjectPtr m_pCarrier;
+    SAirNetSync m_NetSync;
     sigc::connection m_carrierUpdateConnection;
     sigc::connection m_carrierSecondConnection;
     float4x3 m_mxCarrierParent = float4x3::Identity();

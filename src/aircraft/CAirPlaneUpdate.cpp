@@ -58,10 +58,13 @@ void CAirPlane::UpdateOwnFlight(const float4x3& mParentWorld)
     // A network copy takes its pose from the snapshots, its hit points and
     // its physics from the sender.
     if (IsDamageLocked()) {
+        if (!m_bAirPortLandingMode)
+            StepNetCopy(CurrentFrame().fStep);
         FollowMainPart(mParentWorld);
         return;
     }
     if (!m_bAirPortLandingMode) {
+        AccumulateSendMotion(CurrentFrame().fStep);
         UpdateHP();
         UpdateTreeActivation(GetParent());
     }

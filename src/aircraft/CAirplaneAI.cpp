@@ -2,6 +2,7 @@
 #include "aircraft/CAirplaneAI.h"
 
 #include "aircraft/AirplaneAIBasic.h"
+#include "aircraft/AirplaneAIRoute.h"
 #include "aircraft/CAirPlane.h"
 #include "aircraft/CAirPlanePart.h"
 
@@ -57,6 +58,16 @@ FLIGHT_STATE CAirplaneAI::GetFlightState() const noexcept
     return m_pAirPlane ? m_pAirPlane->GetFlightState() : m_pControls->m_eFlightState;
 }
 
+void CAirplaneAI::SetAttackTarget(CAbstractInteractiveObject* pTarget)
+{
+    m_pAttackTarget.Reset(pTarget);
+}
+
+CAbstractInteractiveObject* CAirplaneAI::GetAttackTarget() const
+{
+    return dynamic_cast<CAbstractInteractiveObject*>(m_pAttackTarget.Get());
+}
+
 bool CAirplaneAI::IsDiveBomber() const noexcept
 {
     return m_pAirPlane ? m_pAirPlane->IsDiveBomber() : m_Own->bDiveBomber;
@@ -73,6 +84,12 @@ void CAirplaneAI::CreateManeuvers()
     AddManeuver(std::make_unique<SIdle>(this));
     AddManeuver(std::make_unique<SForward>(this));
     AddManeuver(std::make_unique<STurnTo>(this));
+    AddManeuver(std::make_unique<SGoTo>(this));
+    AddManeuver(std::make_unique<SGoToLanding>(this));
+    AddManeuver(std::make_unique<SGoTo2>(this));
+    AddManeuver(std::make_unique<SGoToTarget>(this));
+    AddManeuver(std::make_unique<SPatrol>(this));
+    AddManeuver(std::make_unique<SPatrolPoints>(this));
     PushManeuver(GetManeuver(SManeuver::IDLE));
 }
 
@@ -171,7 +188,9 @@ bool CAirplaneAI::Step(float fStep)
 bool CAirplaneAI::CheckSafety()
 {
     bool bFall = false;
-    if (GetFlightState() == FS_CONTROLLED && m_Flight.m_fAltitude < PhysParams().m_fCriticalHight) {
+    // A path holds its own height; its altitude reads 0 and says nothing.
+    if (GetFlightState() == FS_CONTROLLED && m_Flight.m_bFreeFlight &&
+        m_Flight.m_fAltitude < PhysParams().m_fCriticalHight) {
         bFall = true;
         // Without an aircraft the record itself says it falls.
         if (!m_pAirPlane)
@@ -253,6 +272,48 @@ void CAirplaneAI::SetCourse(bool bClear, const float3& vcDirection, const float3
     if (!p)
         return;
     p->Set(vcDirection, vcPoint, 0.025f, 10.0f);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::GoTo(bool bClear, const float3& vcDestination, const float3& vcArrival)
+{
+    Prepare(SManeuver::GO_TO, bClear);
+    auto* p = PoolKind<SGoTo>(*this, SManeuver::GO_TO);
+    if (!p)
+        return;
+    p->Set(vcDestination, vcArrival, 0.0f);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::GoToPoint(const float2& vcPoint, float fRadius, float fMinHeight, float fMaxHeight, float fTime,
+                            float fStraightDistance, float fAzimuthPrecision, bool bClear)
+{
+    Prepare(SManeuver::GO_TO_2, bClear);
+    auto* p = PoolKind<SGoTo2>(*this, SManeuver::GO_TO_2);
+    if (!p)
+        return;
+    p->Set(vcPoint, fRadius, fMinHeight, fMaxHeight, fTime, fStraightDistance, fAzimuthPrecision);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::GoToTarget(CAbstractInteractiveObject* pTarget, float fArrivalDistance)
+{
+    auto* p = PoolKind<SGoToTarget>(*this, SManeuver::GO_TO_TARGET);
+    if (!p)
+        return;
+    p->m_pTarget.Reset(pTarget);
+    p->m_fArrivalDistance = fArrivalDistance;
+    p->m_vcFixedPoint = {};
+    PushManeuver(p);
+}
+
+void CAirplaneAI::Patrol(const float3& vcCentre)
+{
+    Prepare(SManeuver::PATROL, true);
+    auto* p = PoolKind<SPatrol>(*this, SManeuver::PATROL);
+    if (!p)
+        return;
+    p->m_vcCentre = vcCentre;
     PushManeuver(p);
 }
 

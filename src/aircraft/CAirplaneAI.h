@@ -7,6 +7,7 @@
 #include "aircraft/SPlanePhysParams.h"
 #include "core/Array.h"
 #include "edax/EdaxStruct.h"
+#include "world/ObjectPtr.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,7 @@ public:
         SIGNAL_FORWARD = 1u << 0,
         SIGNAL_TURN_TO = 1u << 1,
         SIGNAL_LIFT = 1u << 2,
+        SIGNAL_GO_TO = 1u << 3,
     };
 
     // Flies the aircraft by its current manual; without an aircraft it flies
@@ -75,6 +77,15 @@ public:
     void TurnTo(const float2& vcPoint, float fMinHeight, float fMaxHeight, float fTime, float fAzimuthPrecision,
                 bool bClear);
     void SetCourse(bool bClear, const float3& vcDirection, const float3& vcPoint);
+    // To a destination, arriving along the direction's x and z.
+    void GoTo(bool bClear, const float3& vcDestination, const float3& vcArrival);
+    // To a point on the sea within a radius (the route's values, defaults
+    // for those not above 0).
+    void GoToPoint(const float2& vcPoint, float fRadius, float fMinHeight, float fMaxHeight, float fTime,
+                   float fStraightDistance, float fAzimuthPrecision, bool bClear);
+    // Pushed: after a target until within the distance.
+    void GoToTarget(CAbstractInteractiveObject* pTarget, float fArrivalDistance);
+    void Patrol(const float3& vcCentre);
     // A dive bomber dives instead.
     void BombingTarget(CAbstractInteractiveObject* pTarget, bool bClear);
     void JunkersBombing(CAbstractInteractiveObject* pTarget, bool bClear);
@@ -115,6 +126,10 @@ public:
 
     int32_t m_bAltitudeGuard = 0;
 
+    // Kept across orders; the taxiing aircraft's guns engage it.
+    void SetAttackTarget(CAbstractInteractiveObject* pTarget);
+    CAbstractInteractiveObject* GetAttackTarget() const;
+
     // ---- completion signals ----
     void RaiseSignal(PENDING_SIGNAL eSignal) noexcept { m_nPendingSignals |= eSignal; }
     // The signals raised since the last call; the caller emits them.
@@ -152,4 +167,5 @@ private:
     ARRAY<AirplaneAI::SManeuver*> m_vecPool;
     ARRAY<AirplaneAI::SManeuver*> m_vecStack;
     uint32_t m_nPendingSignals = 0;
+    ObjectPtr m_pAttackTarget;
 };
