@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Array.h"
 #include "physics/WaterSeam.h"
+#include "render/API3DResource.h"
 #include "water/HeightSequence.h"
 
 struct DropHeightMap;
@@ -14,6 +15,8 @@ struct WaveSource {
     float fAmplitude = 0.0f;
     float fNormal = 0.0f;
     float t = 0.0f;  // the drop's own time, 0..1
+    // The drop's texture for the sea's drop pass; the effect library keeps it.
+    API3DBaseTexture* pTexture = nullptr;
 };
 
 // The sea at one time: the blend of its height frames and the local waves

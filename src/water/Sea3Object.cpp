@@ -154,17 +154,21 @@ bool CSea3Object::Init()
     g_pAPI3D->GetTexture(m_pHelper->m_pWindMap, m_Properties.sWindMapTexture, sea3object::MapParams(false));
     CreateReflection();
     for (auto [pMaterial, pszName] : {std::pair{&m_pSeaMaterial, "Environment/Sea3/Sea"},
-                                      {&m_pPathsMaterial, "Environment/Sea3/Details/Paths"},
-                                      {&m_pFoamTrailMaterial, "Environment/Sea3/Details/FoamTrail"},
-                                      {&m_pFoamTrail2Material, "Environment/Sea3/Details/FoamTrail2"},
-                                      {&m_pWaveTrail2hMaterial, "Environment/Sea3/HeightDesign/WaveTrail2h"},
-                                      {&m_pWaveTrail2nMaterial, "Environment/Sea3/HeightDesign/WaveTrail2n"},
-                                      {&m_pDropsMaterial, "Environment/Sea3/Details/Drops"}})
+                                      {&m_PassMaterials.pPaths, "Environment/Sea3/Details/Paths"},
+                                      {&m_PassMaterials.pFoamTrail, "Environment/Sea3/Details/FoamTrail"},
+                                      {&m_PassMaterials.pFoamTrail2, "Environment/Sea3/Details/FoamTrail2"},
+                                      {&m_PassMaterials.pWaveTrail2h, "Environment/Sea3/HeightDesign/WaveTrail2h"},
+                                      {&m_PassMaterials.pWaveTrail2n, "Environment/Sea3/HeightDesign/WaveTrail2n"},
+                                      {&m_PassMaterials.pDrops, "Environment/Sea3/Details/Drops"}})
         *pMaterial = g_pAPI3D->EffectFileExists(pszName) ? g_pAPI3D->GetMaterial(pszName, nullptr)
                                                          : RefPtr<API3DMaterial>();
     BuildGrid();
     if (!m_pHelper->Init(*this))
         return false;
+    if (const HeightDesigner* pDesigner = m_pHelper->GetDesigner()) {
+        m_PassMaterials.pWaveHeights = pDesigner->GetWaveHeights();
+        m_PassMaterials.pDropHeights = pDesigner->GetDropHeights();
+    }
     g_pAPI3D->GetTexture(m_pHelper->m_pFloorMap, m_Properties.sFloorMapTexture, sea3object::MapParams(true));
     CreateFresnelTexture();
     return true;
@@ -271,11 +275,40 @@ void CSea3Object::ApplyLights(const LightList& lights)
     }
 }
 
-void CSea3Object::AddProjectedEffectPatches() {}
-void CSea3Object::AddFoamTrailPatches(const ICamera& camera) { (void)camera; }
-void CSea3Object::AddFoamSpotPatches(const ICamera& camera) { (void)camera; }
-void CSea3Object::AddWaveTrailPatches(const ICamera& camera) { (void)camera; }
-void CSea3Object::AddDropPatches(const ICamera& camera) { (void)camera; }
+SeaPatchPasses CSea3Object::MakePasses(const ICamera& camera)
+{
+    return SeaPatchPasses(m_Properties.look, m_PassMaterials, m_pHelper->GetPatches(), camera);
+}
+
+void CSea3Object::AddProjectedEffectPatches(const ICamera& camera)
+{
+    if (CWaterObject* pWater = GetWater())
+        MakePasses(camera).AddProjectedEffects(pWater->m_aRenderItems);
+}
+
+void CSea3Object::AddFoamTrailPatches(const ICamera& camera)
+{
+    if (CWaterObject* pWater = GetWater())
+        MakePasses(camera).AddFoamTrails(pWater->m_lstFoamTrails);
+}
+
+void CSea3Object::AddFoamSpotPatches(const ICamera& camera, FOAM_TRAIL& trail) { MakePasses(camera).AddFoamSpots(trail); }
+
+void CSea3Object::AddWaveTrailPatches(const ICamera& camera)
+{
+    if (CWaterObject* pWater = GetWater())
+        MakePasses(camera).AddWaveTrails(pWater->m_lstWaveTrails);
+}
+
+void CSea3Object::AddDropPatches(const ICamera& camera)
+{
+    CWaterObject* pWater = GetWater();
+    if (!pWater)
+        return;
+    pWater->MakeHeightSnapshot(m_DropSnapshot, CurrentFrame().fGameTime);
+    pWater->CollectWaveSources(m_DropSnapshot);
+    MakePasses(camera).AddDrops(m_DropSnapshot.aWaveSources);
+}
 
 int32_t CSea3Object::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod)
 {
@@ -288,7 +321,7 @@ int32_t CSea3Object::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int3
     GetUpperSeaLevel(camera, level);
     if (!UpdateSeaProjector(camera, level, m_Properties.fMinProjAspect))
         return 0;
-    AddProjectedEffectPatches();
+    AddProjectedEffectPatches(camera);
     AddFoamTrailPatches(camera);
     AddWaveTrailPatches(camera);
     AddDropPatches(camera);

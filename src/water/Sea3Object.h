@@ -8,7 +8,9 @@
 #include "render/SemanticValues.h"
 #include "scene/SceneObjectSubset.h"
 #include "water/Sea3Properties.h"
+#include "water/HeightSnapshot.h"
 #include "water/SeaGridSurface.h"
+#include "water/SeaPatchPasses.h"
 
 #include <array>
 #include <cstdint>
@@ -57,11 +59,12 @@ public:
     void DrawSurfacePatches();
 
     // The passes that turn wakes, drops and projected effects into patches.
-    void AddProjectedEffectPatches();
+    void AddProjectedEffectPatches(const ICamera& camera);
     void AddFoamTrailPatches(const ICamera& camera);
-    void AddFoamSpotPatches(const ICamera& camera);
+    void AddFoamSpotPatches(const ICamera& camera, FOAM_TRAIL& trail);
     void AddWaveTrailPatches(const ICamera& camera);
     void AddDropPatches(const ICamera& camera);
+    const SeaPassMaterials& GetPassMaterials() const noexcept { return m_PassMaterials; }
 
     // A side of the grid as the surface takes it: 5..240, then 4k - 1.
     static uint32_t ClampQuadSize(uint32_t dwSize) noexcept;
@@ -95,6 +98,7 @@ private:
     void BuildGrid();
     void CreateFresnelTexture();
     void SetCommonValues(API3DEffect& effect) const;
+    SeaPatchPasses MakePasses(const ICamera& camera);
 
     ARRAY<ICamera*> m_CubeCameras;
     RefPtr<API3DMaterial> m_pSeaMaterial;
@@ -103,13 +107,12 @@ private:
     uint32_t m_nTriangles = 0;
     uint32_t m_nVertices = 0;
     ARRAY<RefPtr<API3DBaseTexture>> m_Textures;
-    RefPtr<API3DMaterial> m_pPathsMaterial;
-    RefPtr<API3DMaterial> m_pFoamTrailMaterial;
-    RefPtr<API3DMaterial> m_pFoamTrail2Material;
-    RefPtr<API3DMaterial> m_pWaveTrail2hMaterial;
-    RefPtr<API3DMaterial> m_pWaveTrail2nMaterial;
-    RefPtr<API3DMaterial> m_pDropsMaterial;
+    // Paths, FoamTrail, FoamTrail2, WaveTrail2h, WaveTrail2n and Drops,
+    // with the designer's wave and drop heights.
+    SeaPassMaterials m_PassMaterials;
     ARRAY<API3DSPOTLIGHT> m_SpotLights;
+    // The drop pass's wave sources, kept so a frame allocates nothing.
+    HeightSnapshot m_DropSnapshot;
     uint32_t m_dwRenderFlags = 0;
     std::unique_ptr<CSea3Helper> m_pHelper;
     RefPtr<API3DSurface> m_pCubeDepth;

@@ -54,6 +54,7 @@ void WaterHeightView::CollectWaves(HeightSnapshot& snapshot, float fLow, float f
         src.fAmplitude = d.fAmplitude * d.fScaleY;
         src.fNormal = d.fNormalPower * d.fScaleY;
         src.t = t;
+        src.pTexture = d.pTexture;
         if (reaches(src))
             snapshot.aWaveSources.Add(src);
     }

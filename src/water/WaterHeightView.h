@@ -23,6 +23,7 @@ struct WaterDrop {
     float fNormalPower = 0.0f;
     typedModifier<float> fmSize;
     const DropHeightMap* pMap = nullptr;
+    API3DBaseTexture* pTexture = nullptr;
 };
 
 // A query circle around a floating body: centre (x, y, z) and radius (w).

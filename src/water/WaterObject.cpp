@@ -458,6 +458,7 @@ void CWaterObject::RefreshDrops()
             d.fNormalPower = drop.fNormalPower;
             d.fmSize = drop.fmSize;
             d.pMap = drop.m_pHeightMap;
+            d.pTexture = drop.m_pTexture.Get();
         }
     }
 }

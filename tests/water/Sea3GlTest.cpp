@@ -9,6 +9,7 @@
 #include "view/TargetParams.h"
 #include "water/HeightDesigner_SM30.h"
 #include "water/Sea3Helper.h"
+#include "water/FoamTrail.h"
 #include "water/Sea3Object.h"
 #include "water/SeaGridValues.h"
 #include "world/CubeReflectCameras.h"
@@ -326,6 +327,45 @@ TEST_F(Sea3Gl, PatchIndicesGrowAndUpload)
     helper.UploadPatchIndices();
     EXPECT_EQ(helper.GetPatchIB(), pFirst);
     EXPECT_EQ(helper.GetPatchIBSize(), size + 6);
+}
+
+// A foam band astern, laid along the view, shows brighter than the same sea
+// without it; the sea beside the band stays as it was.
+TEST_F(Sea3Gl, WakeFoamShowsAlongItsTrack)
+{
+    CSea3Object& sea = StartShippedSea();
+    ListCamera camera({3, 10, -7}, {3, 0, 60}, 0.6283185f, 1.0f, 1.0f, 5000.0f);
+    const float t = 0.5f;
+    FOAM_TRAIL band;
+    band.bActive = true;
+    band.fLifeTime = 60.0f;
+    band.fWidth = 10.0f;
+    band.fLowerSpeed = 0.0f;
+    band.fUpperSpeed = 10.0f;
+    band.pTexture = sea.GetHelper().GetTextures()[2];
+    for (float z = 10.0f; z <= 120.0f; z += 10.0f) {
+        FOAM_TRAIL::SPOT p;
+        p.fTime = t;
+        p.vcPos = float2(3.0f, z);
+        p.vcDirection = float2(0.0f, 10.0f);
+        band.lstSpots.AddTail(p);
+    }
+    m_pWater->m_lstFoamTrails.AddTail(band);
+    const std::vector<uint8_t> with = DrawFrame(camera, t);
+    m_pWater->m_lstFoamTrails.Clear();
+    const std::vector<uint8_t> without = DrawFrame(camera, t);
+    ASSERT_EQ(with.size(), without.size());
+    auto brightness = [](const std::vector<uint8_t>& pixels, uint32_t x0, uint32_t x1) {
+        int sum = 0;
+        for (uint32_t y = 36; y < 56; ++y)
+            for (uint32_t x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum += pixels[(size_t(y) * 64 + x) * 4 + c];
+        return sum;
+    };
+    const int area = 20 * 4 * 3;
+    EXPECT_GT(brightness(with, 30, 34), brightness(without, 30, 34) + area * 8) << "no foam on the track";
+    EXPECT_NEAR(brightness(with, 2, 6), brightness(without, 2, 6), area * 2) << "foam beside the track";
 }
 
 } // namespace

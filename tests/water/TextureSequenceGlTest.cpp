@@ -1,5 +1,6 @@
 #include "render/TextureLoadParams.h"
 #include "water/FrameSequence.h"
+#include "water/SeaGrid.h"
 #include "water/SeaGridValues.h"
 #include "water/TextureSequence.h"
 

@@ -1,6 +1,6 @@
 // The sea of water mode 3: the projected grid lifted by the designer's
 // heights, coloured by depth scattering, the reflection cube through the
-// Fresnel table and the sun's shine; the screen texture bends the normal.
+// Fresnel table and the sun's shine; the screen texture bends the normal and lays the foam.
 // VDADD(0, TEX2)
 #include "sea3.fxh"
 
@@ -51,6 +51,10 @@ technique Default < string Mode = "opaque"; > {
                 float shine = pow(max(dot(reflect(-v, n), sun), 0.0), max(vSeaProps[37], 1.0));
                 vec3 colour = mix(water, reflected, clamp(fresnel, 0.0, 1.0));
                 colour += SeaPropVec3(34) * shine * vSeaProps[38] * 4.0;
+                // The wakes, spots and rings lay their foam in the screen
+                // texture's blue channel.
+                float foam = clamp(texture(TEX_0, screen).b, 0.0, 1.0);
+                colour = mix(colour, SeaPropVec3(5), foam);
                 oColour = vec4(colour, 1.0);
             }
         }

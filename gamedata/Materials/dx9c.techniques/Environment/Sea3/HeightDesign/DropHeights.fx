@@ -1,9 +1,11 @@
-// The height pass of a sea patch: its own shader values confine the change;
-// without any the patch adds nothing to the heights.
+// The height pass of a drop: its ring raises the grid vertices under the
+// patch's cells by the drop's amplitude.
 #include "quad.fxh"
+#include "../patch.fxh"
 
 float fRenderPriority = 0;
-float4 vcPatchHeight : SS_PATCH_HEIGHT = {0, 0, 0, 0};
+// Centre x and z (world), radius, amplitude, normal power, the drop's time.
+float vDrop[6] : SS_DROP_DATA;
 
 technique Default < string Mode = "transparent"; > {
     pass P0 {
@@ -20,10 +22,9 @@ technique Default < string Mode = "transparent"; > {
         fragment {
             out vec4 oHeight;
             void main() {
-                vec2 p = SeaPlane(QuadGrid(gl_FragCoord.xy));
-                float r = length(p - vcPatchHeight.xy);
-                float w = vcPatchHeight.z > 0.0 ? 1.0 - smoothstep(0.0, vcPatchHeight.z, r) : 0.0;
-                oHeight = vec4(vcPatchHeight.w * w, 0.0, 0.0, 0.0);
+                vec2 p = SeaPlane(QuadGrid(gl_FragCoord.xy)) + vcPivot.xz;
+                float rho = length(p - vec2(vDrop[0], vDrop[1])) / max(vDrop[2], 1e-3);
+                oHeight = vec4(vDrop[3] * DropRing(rho, vDrop[5]), 0.0, 0.0, 0.0);
             }
         }
     }
