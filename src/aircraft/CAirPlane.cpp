@@ -130,6 +130,7 @@ void CAirPlane::LoadXml(XmlDocument& doc)
     m_sFolder = FolderOf(CFileSystem::Instance().FindFile(doc.GetPath(), true));
     m_pControls = std::make_unique<SPlaneControls>();
     if (m_pPartMain) {
+        m_mainPartKept.Reset(m_pPartMain);
         AttachChild(m_pPartMain);
         m_pPartMain->BindToAircraft(*this);
     }

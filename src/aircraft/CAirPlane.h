@@ -296,6 +296,9 @@ private:
     bool m_bCarrierUpdate = false;
     ARRAY<CAirPlaneComponent*> m_vecComponents;
     CPart* m_pPartMain = nullptr;
+    // Reads null once the main part is gone: a part that sank or fell far
+    // below the sea is released by the children's update.
+    ObjectPtr m_mainPartKept;
     std::unique_ptr<SPlaneControls> m_pControls;
     SPlanePhysParams m_PlanePhysParams;
     SPlaneManual* m_pLandingManual = nullptr;

@@ -38,6 +38,11 @@ bool CAirPlane::Update(const float4x3& mParentWorld)
     m_mxWorld = m_mxLocal * mParentWorld;
     EmitAISignals();
     UpdateChildren();
+    // Its children's update may have released the main part.
+    if (m_pPartMain && m_mainPartKept.Get() != m_pPartMain) {
+        m_pPartMain = nullptr;
+        m_vecComponents.SetSize(0);
+    }
     if (!m_pPartMain || !m_pManual)
         return false;
     if (!m_bCarried && m_pFilter)

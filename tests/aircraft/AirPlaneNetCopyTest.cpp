@@ -186,3 +186,23 @@ TEST_F(AirPlaneNetCopyTest, ACopyFedTheSendersMinuteOfFlightStaysOnItsPath)
 }
 
 } // namespace airtest
+
+namespace airtest {
+
+// A snapshot far under the sea takes the copy's parts down with it: its
+// main part is released by the children's update and the copy leaves at
+// once, without touching the part again.
+TEST_F(AirPlaneNetCopyTest, ACopyWhoseMainPartSankLeavesWithoutTouchingIt)
+{
+    CAirPlane* pCopy = Shipped("Seaplane");
+    pCopy->SetDamageLocked(true);
+    m_pRoot->AttachChild(pCopy);
+    const ObjectPtr kept(pCopy);
+    Receive(*pCopy, Snapshot({0.0f, -5000.0f, 0.0f}, 3.0f));
+    pCopy->GetMainPart()->BreakOff();
+    for (int i = 0; i < FramesFor(2.0f) && kept.Get(); ++i)
+        Frames(1);
+    EXPECT_EQ(kept.Get(), nullptr);
+}
+
+} // namespace airtest

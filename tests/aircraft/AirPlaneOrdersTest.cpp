@@ -248,3 +248,48 @@ TEST_F(AirPlaneOrdersTest, TheSeaplanesSuicideDestroysEveryPartButItsMainOneAndD
 }
 
 } // namespace airtest
+
+namespace airtest {
+
+// The seaplane over the sea, ordered along three waypoints, the last over
+// the transport: each leg is announced, then it patrols around the ship,
+// its legs reaching out from where the last leg ended.
+TEST_F(AirPlaneOrdersTest, TheSeaplaneFliesItsWaypointsAnnouncingEachLegThenPatrolsOverTheTransport)
+{
+    CNavalObject* pTransport = Spawn("Transport", {0.0f, 0.0f, 0.0f});
+    CAirPlane* pPlane = Shipped("Seaplane");
+    pPlane->SetFlightTransform(MatrixFromAngles(0.0f, 0.0f, 0.0f, {0.0f, 300.0f, -2500.0f}));
+    pPlane->GetAI()->Flight().SetSpeed(pPlane->GetManualSpeed());
+    m_pRoot->AttachChild(pPlane);
+    int nLegs = 0;
+    pPlane->signalGoToCompleted.connect([&nLegs] { ++nLegs; });
+    pPlane->PatrolPoints(false);
+    const float3 vcOver = pTransport->GetPosition() + float3{0.0f, 300.0f, 0.0f};
+    for (const float3& p : {float3{0.0f, 300.0f, -1000.0f}, float3{1200.0f, 350.0f, -600.0f}, vcOver})
+        pPlane->AddWaypoint(p);
+    for (int i = 0; i < FramesFor(120.0f) && nLegs < 3; ++i)
+        Frames(1);
+    ASSERT_EQ(nLegs, 3);
+    const CAirplaneAI& ai = *pPlane->GetAI();
+    EXPECT_EQ(ai.GetStacked(0)->m_nId, SManeuver::PATROL);
+    const auto* pPatrol = static_cast<const AirplaneAI::SPatrol*>(ai.GetStacked(0));
+    const auto flat = [](const float3& a, const float3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+    EXPECT_LT(flat(pPatrol->m_vcCentre, vcOver), ai.Flight().m_fTurnRadius + 10.0f);
+    // Its legs lead round the ship, each from the patrol's centre.
+    const auto* pLeg = static_cast<const AirplaneAI::SGoTo*>(ai.FindManeuver(SManeuver::GO_TO));
+    float fFarthestLeg = 0.0f;
+    for (int i = 0; i < FramesFor(10.0f); ++i) {
+        Frames(1);
+        if (ai.GetStackSize() > 1 && ai.GetStacked(1) == pLeg)
+            fFarthestLeg = std::max(fFarthestLeg, flat(pLeg->m_vcDestination, vcOver));
+    }
+    EXPECT_EQ(pPlane->GetFlightState(), FS_CONTROLLED);
+    EXPECT_EQ(ai.GetStacked(0)->m_nId, SManeuver::PATROL);
+    ASSERT_GT(ai.GetStackSize(), 1u);
+    EXPECT_EQ(ai.GetStacked(1)->m_nId, SManeuver::GO_TO);
+    EXPECT_LT(fFarthestLeg, 500.0f + ai.Flight().m_fTurnRadius + 10.0f);
+    EXPECT_GT(pPlane->GetPosition().y, pPlane->GetManual()->m_fMinHeight);
+    EXPECT_GE(nLegs, 3);
+}
+
+} // namespace airtest
