@@ -81,6 +81,9 @@ struct SGoToLanding : SManeuver {
     float2 m_vcExit;
     float2 m_vcEntry;
     int32_t m_nPhase = 0;
+    // The exit point has been ahead on the first circle: only then does
+    // falling behind mean it was passed.
+    int32_t m_bExitAhead = 0;
 };
 
 // To a point on the sea within a radius, inside a height band; started

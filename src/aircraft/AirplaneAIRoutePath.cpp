@@ -97,6 +97,7 @@ void SGoToLanding::Plan(float fSourceSide, float fTargetSide)
         fLength = std::min(fLength + 0.3f * R, 4.0f * R);
     }
     m_vcLeadOutEnd = vcPosition + f * fLength;
+    m_bExitAhead = 0;
     TangentPoints(m_vcSourceCentre, m_vcTargetCentre, R, fSourceSide, fTargetSide, m_vcExit, m_vcEntry);
 }
 
@@ -142,7 +143,10 @@ void SGoToLanding::Step()
         flight.TurnTo({m_vcSourceCentre.x, flight.m_vcPosition.y, m_vcSourceCentre.y});
         const float2 vcToExit = m_vcExit - m_vcSourceCentre;
         const float2 vcToSelf = vcPosition - m_vcSourceCentre;
-        if (Dot2(vcToExit, vcForward) < 0.0f && Dot2(Normalize(vcToSelf), Normalize(vcToExit)) > 0.9f)
+        // Started just past the exit, the circle is flown round first.
+        if (Dot2(vcToExit, vcForward) >= 0.0f)
+            m_bExitAhead = 1;
+        else if (m_bExitAhead && Dot2(Normalize(vcToSelf), Normalize(vcToExit)) > 0.9f)
             m_nPhase = PH_MOVE_TO_TARGET_CIRCLE;
         break;
     }

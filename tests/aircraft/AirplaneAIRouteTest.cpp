@@ -297,3 +297,37 @@ TEST_F(AirplaneRouteTest, TheTwoCircleRouteFindsItsTangentForEverySideAndCloseCi
 }
 
 } // namespace airtest
+
+namespace airtest {
+
+// The two-circle route flown by the controller's paths for every pair of
+// turn sides: out along the lead, round the first circle, along the
+// tangent, round the second, and done past the destination on its heading.
+TEST_F(AirplaneRouteTest, TheTwoCircleRouteIsFlownPhaseByPhaseOntoItsHeading)
+{
+    auto& landing = Pooled<AirplaneAI::SGoToLanding>(SManeuver::GO_TO_LANDING);
+    const float fSides[][2] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+    for (const auto& s : fSides) {
+        SCOPED_TRACE(std::to_string(s[0]) + " " + std::to_string(s[1]));
+        ai.ClearManeuvers();
+        Place({0.0f, 200.0f, 0.0f});
+        ai.Flight().StartFreeFlight();
+        landing.Set({1500.0f, 200.0f, 2500.0f}, {0.0f, 0.0f, -1.0f});
+        ai.PushManeuver(&landing);
+        landing.Plan(s[0], s[1]);
+        std::vector<int32_t> phases{landing.m_nPhase};
+        for (int i = 0; i < 60 * 300 && ai.GetStackSize() > 0; ++i) {
+            ai.Step(kAIStep);
+            ai.Flight().Step(kAIStep);
+            if (landing.m_nPhase != phases.back())
+                phases.push_back(landing.m_nPhase);
+        }
+        EXPECT_EQ(phases, (std::vector<int32_t>{0, 1, 2, 3, -1}));
+        EXPECT_EQ(ai.TakeSignals() & CAirplaneAI::SIGNAL_GO_TO, uint32_t(CAirplaneAI::SIGNAL_GO_TO));
+        EXPECT_GT(Dot(ai.Flight().m_vcForward, float3{0.0f, 0.0f, -1.0f}), 0.9f) << "on the arrival heading";
+        const float3 p = ai.Flight().m_vcPosition;
+        EXPECT_LT(std::hypot(p.x - 1500.0f, p.z - 2500.0f), ai.Flight().m_fTurnRadius) << "near the destination";
+    }
+}
+
+} // namespace airtest
