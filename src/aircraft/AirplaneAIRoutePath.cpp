@@ -289,7 +289,10 @@ void SPatrol::Step()
     const float r = float(os::Random::Next()) * 0.0152592547f;
     const float t = float(os::Random::Next()) * 0.000191753454f - 3.14159265f;
     const float3 vcOffset{r * std::sin(t), 0.0f, r * std::cos(t)};
-    pGoTo->Set(m_vcCentre + vcOffset, Normalize(vcOffset), kKeptTime);
+    // A centre on the sea (a ship, a catapult) is patrolled above, not at.
+    float3 vcDestination = m_vcCentre + vcOffset;
+    vcDestination.y = std::max(vcDestination.y, Manual().m_fMinHeight);
+    pGoTo->Set(vcDestination, Normalize(vcOffset), kKeptTime);
     AI().PushManeuver(pGoTo);
 }
 

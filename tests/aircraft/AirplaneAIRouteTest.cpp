@@ -224,6 +224,10 @@ TEST_F(AirplaneRouteTest, TheWaypointPatrolVisitsItsPointsInOrderThenPatrolsWher
         EXPECT_LE(Length(vcOffset), 500.0f);
         EXPECT_GE(Dot(float3{go.m_vcArrival.x, 0.0f, go.m_vcArrival.z}, vcOffset), 0.0f);
     }
+    // Around a point on the sea the legs keep above the manual's floor.
+    ai.Patrol({0.0f, 4.0f, 0.0f});
+    ai.Step(kAIStep);
+    EXPECT_FLOAT_EQ(go.m_vcDestination.y, ai.Manual().m_fMinHeight);
 }
 
 TEST_F(AirplaneRouteTest, ALoopedPatrolWithoutPointsPatrolsInPlaceAndALoopStartsOver)
