@@ -1,0 +1,88 @@
+#pragma once
+#include "platform/net/Replica.h"
+
+class CAbstract3DObject;
+
+namespace Net {
+
+class NetObjectList;
+class NetSystem;
+
+// The replica of one world object (its parent): constructed, updated and
+// destroyed on the other machines by the replica manager, and addressed by
+// event messages (82). The defaults write and read nothing and report the
+// work done; the replica kinds fill in their records.
+class NetSyncObject : public net::Replica {
+public:
+    static constexpr float kMaxAge = 0.5f;
+
+    ~NetSyncObject() override = 0;
+
+    bool RequiresSetParent() const override { return true; }
+    net::ReplicaResult SendConstruction(uint32_t nCurrentTime, const net::Address& to, uint32_t& nFlags,
+                                        net::BitStream& out, bool& bIncludeTimestamp) override;
+    net::ReplicaResult SendDestruction(net::BitStream& out, const net::Address& to, bool& bIncludeTimestamp) override;
+    // A copy driven by the network is released with its replica's
+    // destruction.
+    net::ReplicaResult ReceiveDestruction(net::BitStream& in, const net::Address& from, uint32_t nTimestamp) override;
+    net::ReplicaResult SendScopeChange(bool bInScope, net::BitStream& out, uint32_t nCurrentTime,
+                                       const net::Address& to, bool& bIncludeTimestamp) override;
+    net::ReplicaResult ReceiveScopeChange(net::BitStream& in, const net::Address& from, uint32_t nTimestamp) override;
+    net::ReplicaResult Serialize(bool& bSendTimestamp, net::BitStream& out, uint32_t nLastSendTime,
+                                 net::Priority& priority, net::Reliability& reliability, uint32_t nCurrentTime,
+                                 const net::Address& to, uint32_t& nFlags) override;
+    net::ReplicaResult Deserialize(net::BitStream& in, uint32_t nTimestamp, uint32_t nLastDeserializeTime,
+                                   const net::Address& from) override;
+    // An event addressed to this replica; in stands after the network id.
+    virtual void ReceiveMessage(net::BitStream& in, const net::Address& sender);
+    // True on a real server.
+    virtual bool IsAuthoritative() const;
+    // The parent on this machine is a copy driven by the network.
+    virtual bool IsParentNetworkCopy() const { return false; }
+
+    CAbstract3DObject* GetParentObject() const { return static_cast<CAbstract3DObject*>(GetParent()); }
+    // The network system whose list holds the replica (the program's one
+    // when it was made outside a list).
+    NetSystem* GetSystem() const;
+    // The system is going before its replicas: they forget it.
+    void DetachSystem() noexcept
+    {
+        m_pSystem = nullptr;
+        m_bDetached = true;
+    }
+
+    // Makes a replica of a kind and lists it (the factory of each kind).
+    template <class T, class... Args>
+    static T* Create(NetObjectList& list, Args&&... args)
+    {
+        T* pReplica = new T(std::forward<Args>(args)...);
+        Add(list, pReplica);
+        return pReplica;
+    }
+    // Unlists and deletes; the server's replica first sends its destruction.
+    static void Destroy(NetSyncObject* pReplica, NetObjectList& list);
+
+    // On the server: takes an id and has the replica built on every
+    // connected machine (and on those that join later).
+    void ConstructEverywhere();
+    // The envelope of an event of a kind; the kind's fields follow.
+    void BeginEvent(net::BitStream& out, uint8_t nKind) const;
+    // Sends an event: from a client to the server, from the server to every
+    // client but one (pass unassigned for all). Nothing while unbound.
+    bool SendEvent(const net::BitStream& event, const net::Address& exclude = net::Address::Unassigned()) const;
+    // The stamp of the event in a stream whose read position stays where it
+    // is; false when the stream does not start with the marker.
+    static bool ReadEventStamp(net::BitStream& in, uint32_t& nStamp);
+    // now - stamp in seconds (a negative difference counts as unsigned),
+    // and the same at most 0.5 s for predictions.
+    static float AgeSeconds(uint32_t now, uint32_t nStamp);
+    static float PredictionAge(uint32_t now, uint32_t nStamp);
+
+private:
+    static void Add(NetObjectList& list, NetSyncObject* pReplica);
+
+    NetSystem* m_pSystem = nullptr;
+    bool m_bDetached = false;
+};
+
+} // namespace Net

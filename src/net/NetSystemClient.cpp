@@ -1,0 +1,129 @@
+#include "net/NetSystem.h"
+
+#include "config/Dictionary.h"
+#include "config/FrameValues.h"
+#include "config/ICamera.h"
+#include "net/NetMessages.h"
+#include "net/NetMissionSetup.h"
+#include "net/NetSyncObject.h"
+#include "platform/net/MessageIds.h"
+
+namespace Net {
+
+void NetSystem::sendToServer(const net::BitStream& stream)
+{
+    m_pPeer->Send(stream, net::Priority::High, net::Reliability::Reliable, 0, m_pPeer->GetSystemAddressFromIndex(0),
+                  false);
+}
+
+void NetSystem::handlePacket(const net::Packet& packet)
+{
+    const uint8_t id = NetWire::getPacketId(&packet);
+    switch (id) {
+    case net::kIdDisconnectionNotification:
+    case net::kIdConnectionLost: {
+        const StringA sKey = id == net::kIdDisconnectionNotification ? "Server disconnected" : "Connection lost";
+        signalNotice.emit(Gui::Dictionary::Instance().Translate(sKey));
+        leaveGame(true);
+        break;
+    }
+    case kMsgGameTime:
+        readGameTime(packet);
+        break;
+    case kMsgMission:
+        if (!readMissionEnvironment(packet)) {
+            leaveGame(true);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (m_pGameMode)
+        m_pGameMode->handlePacket(packet);
+}
+
+void NetSystem::readGameTime(const net::Packet& packet)
+{
+    net::BitStream stream(packet.data.data(), packet.data.size());
+    uint32_t nStamp = 0;
+    float fGameTime = 0.0f;
+    if (!Msg::readTimeAnswer(stream, nStamp, fGameTime))
+        return;
+    m_bHasGameTime = true;
+    m_nGameTimeStamp = nStamp;
+    m_fServerGameTime = fGameTime;
+}
+
+bool NetSystem::readMissionEnvironment(const net::Packet& packet)
+{
+    NetMissionSetup setup;
+    setup.bTeamLists = m_pGameMode && m_pGameMode->rules().nGameMode != 0;
+    net::BitStream stream(packet.data.data(), packet.data.size());
+    if (!setup.read(stream))
+        return false;
+    if (m_pSession)
+        m_pSession->navalTypes() = setup.navalTypes;
+    signalMissionSetup.emit(setup);
+    return true;
+}
+
+void NetSystem::handleReplicaMessage(const net::Packet& packet)
+{
+    if (packet.data.empty() || packet.data[0] != net::kIdTimestamp || !m_pIds)
+        return;
+    net::BitStream stream(packet.data.data(), packet.data.size());
+    uint8_t nId = 0;
+    net::NetworkId id = net::kUnassignedNetworkId;
+    if (!stream.IgnoreBits(40) || !stream.Read(nId) || nId != kMsgReplicaEvent || !stream.Read(id))
+        return;
+    if (auto* pReplica = dynamic_cast<NetSyncObject*>(m_pIds->GetObjectFromId(id)))
+        pReplica->ReceiveMessage(stream, packet.sender);
+}
+
+void NetSystem::clientTick(uint32_t now)
+{
+    if (m_nTimeRequestTime == 0 || int32_t(now - m_nTimeRequestTime) > 0) {
+        net::BitStream request;
+        Msg::writeTimeRequest(request);
+        m_pPeer->Send(request, net::Priority::High, net::Reliability::Reliable, 0, net::Address::Unassigned(), true);
+        m_nTimeRequestTime = now + kTimeRequestInterval;
+    }
+    const bool bDead = m_pGameMode && m_pGameMode->isLocalPlayerDead();
+    if (now - m_nCameraReportTime >= kCameraInterval && !bDead) {
+        if (const ICamera* pCamera = CurrentFrame().pCamera) {
+            net::BitStream report;
+            Msg::writeCamera(report, pCamera->GetEyePosition());
+            sendToServer(report);
+            m_nCameraReportTime = now;
+        }
+    }
+    replayStoredConstruction();
+    if (m_pGameMode)
+        m_pGameMode->clientStep(now);
+}
+
+void NetSystem::replayStoredConstruction()
+{
+    if (m_pending.empty() || !m_pSession || m_pSession->stored().empty() || !m_pCreator)
+        return;
+    for (const PendingConstruction& pending : m_pending) {
+        const StoredConstruction* pFound = findConstructionStream(pending);
+        if (!pFound)
+            continue;
+        auto& stored = m_pSession->stored();
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            if (&*it != pFound)
+                continue;
+            // Taken out first: the creator may store or defer again.
+            StoredConstruction replay = std::move(*it);
+            stored.erase(it);
+            replay.stream.SetReadOffset(0);
+            m_pCreator->ReceiveConstruction(replay.stream, replay.nStamp, replay.id, replay.pExisting, replay.sender,
+                                            replay.pManager ? *replay.pManager : *m_pReplicas);
+            return;
+        }
+    }
+}
+
+} // namespace Net

@@ -1,0 +1,173 @@
+#include "net/NetSystem.h"
+
+#include "config/FrameValues.h"
+#include "core/Logger.h"
+#include "net/NetMessages.h"
+#include "net/NetMissionSetup.h"
+#include "net/NetSyncObject.h"
+#include "platform/net/MessageIds.h"
+#include "world/CAbstract3DObject.h"
+
+#include <cstring>
+
+namespace Net {
+
+namespace {
+
+constexpr const char* kNetServerLog = "NET\\NetSystemServer";
+
+// Game messages go high priority, reliable, on channel 0.
+bool SendGame(net::Host& peer, const net::BitStream& stream, const net::Address& to, bool bBroadcast)
+{
+    return peer.Send(stream, net::Priority::High, net::Reliability::Reliable, 0, to, bBroadcast);
+}
+
+bool IsOwnAddress(const net::Address& sender)
+{
+    const std::string sText = sender.ToString(false);
+    for (const std::string& sLocal : net::Host::GetLocalIPs())
+        if (StringA(sLocal.c_str()).CompareNoCase(sText.c_str()) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void NetSystem::handleServerPacket(const net::Packet& packet, uint32_t now)
+{
+    const uint8_t id = NetWire::getPacketId(&packet);
+    if (id == net::kIdNewIncomingConnection && m_bSearchOnly) {
+        m_pPeer->CloseConnection(packet.sender, false);
+        return;
+    }
+    if (id == kMsgReplicaEvent)
+        handleReplicaMessage(packet);
+    switch (id) {
+    case net::kIdNewIncomingConnection:
+        sendMissionEnvironment(packet);
+        break;
+    case net::kIdPong:
+        handlePong(packet, now);
+        break;
+    case net::kIdAdvertiseSystem:
+        if (packet.Length() >= 2 && packet.data[1] == Msg::kSearchRequest &&
+            (m_bSearchOnly || IsOwnAddress(packet.sender)))
+            return;
+        handleSearch(packet, now);
+        break;
+    case kMsgGameTime:
+        answerGameTime(packet);
+        break;
+    case kMsgCamera: {
+        net::BitStream stream(packet.data.data(), packet.data.size());
+        float3 vcCamera;
+        if (Msg::readCamera(stream, vcCamera) && m_pViewTable)
+            m_pViewTable->report(packet.sender, vcCamera, now);
+        break;
+    }
+    default:
+        break;
+    }
+    if (m_pGameMode && m_role != kNone)
+        m_pGameMode->handleServerPacket(packet);
+}
+
+void NetSystem::handleSearch(const net::Packet& packet, uint32_t now)
+{
+    if (packet.Length() < 2)
+        return;
+    if (packet.data[1] == Msg::kSearchRequest) {
+        NetServerInfo info;
+        if (m_pGameMode)
+            m_pGameMode->describe(info);
+        info.setPassword(StringA(m_pPeer->GetIncomingPassword().c_str()));
+        const auto bytes = info.toBytes();
+        // The answer goes where the request came from.
+        m_pPeer->AdvertiseSystem(packet.sender.ToString(false), packet.sender.port, bytes.data(), bytes.size());
+        return;
+    }
+    if (packet.data[1] != NetServerInfo::kTag || packet.Length() != 1 + NetServerInfo::kSize || !m_pSession ||
+        findServerRecord(packet.sender))
+        return;
+    NetServerRecord record;
+    record.address = packet.sender;
+    std::memcpy(record.info.data(), &packet.data[1], NetServerInfo::kSize);
+    record.nPingSent = now ? now : 1;
+    m_pSession->servers().push_back(record);
+    m_pPeer->Ping(packet.sender.ToString(false), packet.sender.port);
+}
+
+void NetSystem::handlePong(const net::Packet& packet, uint32_t now)
+{
+    NetServerRecord* pRecord = m_bSearchOnly ? findServerRecord(packet.sender) : nullptr;
+    uint32_t nSent = 0;
+    if (!pRecord || pRecord->nPingSent == 0 || packet.Length() < 5)
+        return;
+    std::memcpy(&nSent, &packet.data[1], 4);
+    // The pong carries the time its ping left: the round trip ends now.
+    const int32_t nTrip = int32_t(now - nSent);
+    pRecord->nPing = uint32_t(nTrip < 0 ? -nTrip : nTrip);
+    pRecord->nPingSent = 0;
+}
+
+void NetSystem::answerGameTime(const net::Packet& packet)
+{
+    net::BitStream answer;
+    Msg::writeTimeAnswer(answer, net::GetTime(), CurrentFrame().fGameTime);
+    SendGame(*m_pPeer, answer, packet.sender, false);
+}
+
+void NetSystem::sendMissionEnvironment(const net::Packet& packet)
+{
+    if (!m_pSession || !m_pPeer)
+        return;
+    NetMissionSetup setup;
+    setup.navalTypes = m_pSession->navalTypes();
+    if (m_pGameMode)
+        m_pGameMode->fillMissionSetup(setup, packet.sender);
+    if (setup.navalTypes.empty()) {
+        Logger::Instance().Log(Logger::Warning, kNetServerLog, __LINE__,
+                               "No vessel type for the mission record of %s", packet.sender.ToString().c_str());
+        return;
+    }
+    net::BitStream stream;
+    setup.write(stream);
+    SendGame(*m_pPeer, stream, packet.sender, false);
+}
+
+void NetSystem::serverTick(uint32_t now)
+{
+    const uint32_t nCount = uint32_t(m_pPeer->GetConnectionList().size());
+    if (nCount != m_nConnectionCount) {
+        m_serializeTimes.fill(now);
+        m_nConnectionCount = nCount;
+    }
+    for (uint32_t i = 0; i < kMaxConnections; ++i) {
+        const net::Address client = m_pPeer->GetSystemAddressFromIndex(i);
+        if (!client.IsAssigned() || now - m_serializeTimes[i] < kSerializeInterval)
+            continue;
+        for (NetSyncObject* pReplica : m_objects) {
+            if (!pReplica->GetNetworkIDManager())
+                continue;
+            const auto* pParent = static_cast<const CAbstract3DObject*>(pReplica->GetParent());
+            const float3 vcAt = pParent ? pParent->GetPosition() : float3{};
+            if (m_pViewTable->isRelevant(client, pParent ? &vcAt : nullptr))
+                m_pReplicas->SignalSerializeNeeded(pReplica, client, false);
+        }
+        m_serializeTimes[i] = now;
+    }
+    if (m_pGameMode)
+        m_pGameMode->serverStep(now);
+}
+
+bool NetSystem::searchServers()
+{
+    return m_pPeer && m_pPeer->AdvertiseSystem("255.255.255.255", m_port, &Msg::kSearchRequest, 1);
+}
+
+bool NetSystem::searchServer(const StringA& sHost)
+{
+    return m_pPeer && !sHost.IsEmpty() && m_pPeer->AdvertiseSystem(sHost.c_str(), m_port, &Msg::kSearchRequest, 1);
+}
+
+} // namespace Net

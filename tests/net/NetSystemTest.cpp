@@ -1,0 +1,273 @@
+#include "NetTestPeers.h"
+
+#include "LogCapture.h"
+
+#include "net/NetMissionSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using nettest::TestCreator;
+using nettest::TestHull;
+using nettest::TestMode;
+
+TestMode* ModeOf(Net::NetSystem& system)
+{
+    return static_cast<TestMode*>(system.getGameMode());
+}
+
+// A server hosting on its own port, and clients made on demand.
+class NetLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Net::NetGameMode::setFactory(
+            [](int, Net::NetSystem& system) { return std::make_unique<TestMode>(system); });
+        port = nettest::FreePort();
+        server.setPort(port);
+        server.createGameMode(0);
+        server.getGameMode()->rules().sServerName = "Harbour";
+        server.addNavalType("Destroyer");
+        server.startServer(16, false);
+        ASSERT_TRUE(server.isAuthority());
+        server.getPeer()->SetIncomingPassword("pw");
+        CurrentFrame().pCamera = &camera;
+    }
+    void TearDown() override
+    {
+        CurrentFrame().pCamera = nullptr;
+        Net::NetGameMode::setFactory(nullptr);
+    }
+
+    std::unique_ptr<Net::NetSystem> MakeClient(const char* pszPassword = "pw")
+    {
+        auto pClient = std::make_unique<Net::NetSystem>();
+        pClient->setPort(port);
+        pClient->createGameMode(0);
+        pClient->setObjectCreator(std::make_unique<TestCreator>(*pClient));
+        if (pszPassword && !pClient->connectToServer("127.0.0.1", pszPassword))
+            return nullptr;
+        return pClient;
+    }
+    static TestCreator& CreatorOf(Net::NetSystem& client)
+    {
+        return *static_cast<TestCreator*>(client.getObjectCreator());
+    }
+    bool Until(const std::function<bool()>& done, std::initializer_list<Net::NetSystem*> others = {})
+    {
+        return nettest::WaitUntil([&] {
+            server.update();
+            for (Net::NetSystem* pOther : others)
+                pOther->update();
+            return done();
+        });
+    }
+
+    uint16_t port = 0;
+    nettest::FixedCamera camera;
+    Net::NetSystem server;
+};
+
+TEST_F(NetLoop, AClientConnectsGetsTheMissionAndTheStampedGameTimeAndReportsItsCamera)
+{
+    camera.vcEye = float3{10.0f, 0.0f, 20.0f};
+    CurrentFrame().fGameTime = 42.5f;
+    auto pClient = MakeClient();
+    ASSERT_TRUE(pClient);
+    EXPECT_TRUE(pClient->isClient());
+    EXPECT_FALSE(pClient->isAuthority());
+    bool bSetup = false;
+    pClient->signalMissionSetup.connect([&](const Net::NetMissionSetup& setup) {
+        bSetup = setup.navalTypes.size() == 1 && setup.navalTypes[0] == "Destroyer";
+    });
+    uint32_t nStamp = 0;
+    float fGameTime = 0;
+    const uint32_t before = net::GetTime();
+    ASSERT_TRUE(Until([&] { return bSetup && pClient->getServerGameTime(nStamp, fGameTime); }, {pClient.get()}));
+    EXPECT_EQ(fGameTime, 42.5f);
+    EXPECT_LE(int32_t(before - nStamp), 50);
+    EXPECT_EQ(pClient->getNavalTypeIndex("DESTROYER"), 0);
+    EXPECT_EQ(pClient->getServerAddress().port, port);
+    ASSERT_TRUE(Until([&] { return server.getViewTable()->find(pClient->getPeer()->GetInternalID()) ||
+                                   server.getViewTable()->find(net::Address::Resolve(
+                                       "127.0.0.1", pClient->getPeer()->GetBoundPort())); },
+                      {pClient.get()}));
+    EXPECT_GT(ModeOf(server)->nServerPackets, 0);
+    EXPECT_GT(ModeOf(*pClient)->nClientPackets, 0);
+}
+
+TEST_F(NetLoop, ADeadPlayerSendsNoCameraAndAWrongPasswordNeverConnects)
+{
+    testsupport::LogCapture log;
+    auto pDead = MakeClient(nullptr);
+    ModeOf(*pDead)->bDead = true;
+    ASSERT_TRUE(pDead->connectToServer("127.0.0.1", "pw"));
+    const net::Address dead = net::Address::Resolve("127.0.0.1", pDead->getPeer()->GetBoundPort());
+    uint32_t nStamp = 0;
+    float fTime = 0;
+    // The time answer proves the client's ticks ran.
+    ASSERT_TRUE(Until([&] { return pDead->getServerGameTime(nStamp, fTime); }, {pDead.get()}));
+    for (int i = 0; i < 5; ++i) {
+        pDead->update();
+        server.update();
+    }
+    EXPECT_EQ(server.getViewTable()->find(dead), nullptr);
+
+    auto pWrong = MakeClient(nullptr);
+    EXPECT_FALSE(pWrong->connectToServer("127.0.0.1", "guess"));
+    EXPECT_TRUE(pWrong->isIdle());
+    EXPECT_TRUE(log.Contains("could't connect to 127.0.0.1"));
+}
+
+TEST_F(NetLoop, TheSearchFindsTheServerWhileSearchOnlyPeersAnswerNoneAndRefuseConnections)
+{
+    server.getGameMode()->rules().nMaxPlayers = 16;
+    Net::NetSystem searcher;
+    searcher.setPort(port);
+    searcher.startServer(8, true);
+    ASSERT_TRUE(searcher.isSearchOnly());
+    ASSERT_FALSE(searcher.isAuthority());
+    ASSERT_TRUE(searcher.searchServer("127.0.0.1"));
+    ASSERT_TRUE(Until([&] { return searcher.getServerCount() == 1 && searcher.getServerRecord(0)->nPingSent == 0; },
+                      {&searcher}));
+    Net::NetServerInfo info;
+    const Net::NetServerRecord& found = *searcher.getServerRecord(0);
+    ASSERT_TRUE(info.fromBytes(found.info.data(), found.info.size()));
+    EXPECT_EQ(info.sServerName, "Harbour");
+    EXPECT_EQ(info.nPlayers, 3u);
+    EXPECT_TRUE(info.dwFlags & Net::NetServerInfo::kPassword);
+    EXPECT_LT(found.nPing, 1000u);
+    EXPECT_EQ(searcher.findServerByHost("127.0.0.1"), searcher.getServerRecord(0));
+    EXPECT_EQ(searcher.findServerInfo(net::Address::Unassigned()), nullptr);
+    // A second answer from the same server adds nothing.
+    ASSERT_TRUE(searcher.searchServer("127.0.0.1"));
+    for (int i = 0; i < 20; ++i) {
+        server.update();
+        searcher.update();
+    }
+    EXPECT_EQ(searcher.getServerCount(), 1);
+
+    // A search-only peer neither answers a search nor keeps a connection.
+    Net::NetSystem other;
+    other.setPort(searcher.getPeer()->GetBoundPort());
+    other.startServer(8, true);
+    ASSERT_TRUE(other.searchServer("127.0.0.1"));
+    auto pClient = MakeClient(nullptr);
+    pClient->setPort(searcher.getPeer()->GetBoundPort());
+    pClient->connectToServer("127.0.0.1", "");
+    for (int i = 0; i < 20; ++i) {
+        searcher.update();
+        other.update();
+    }
+    EXPECT_EQ(other.getServerCount(), 0);
+    EXPECT_EQ(searcher.getPeer()->NumberOfConnections(), 0u);
+}
+
+TEST_F(NetLoop, AReplicaIsBuiltFollowedAddressedBothWaysAndDestroyedAlsoForALateClient)
+{
+    auto pClient = MakeClient();
+    ASSERT_TRUE(pClient);
+    auto pHull = std::make_unique<TestHull>(server, false);
+    pHull->pReplica->value = 5;
+    pHull->pReplica->ConstructEverywhere();
+    ASSERT_NE(pHull->pReplica->GetNetworkID(), net::kUnassignedNetworkId);
+    TestCreator& creator = CreatorOf(*pClient);
+    ASSERT_TRUE(Until([&] { return creator.hulls.size() == 1; }, {pClient.get()}));
+    nettest::TestReplica& copy = *creator.hulls[0]->pReplica;
+    EXPECT_EQ(copy.value, 5u);
+    EXPECT_FALSE(copy.IsAuthoritative());
+    EXPECT_TRUE(pHull->pReplica->IsAuthoritative());
+
+    // The server's tick sends the state every 70 ms.
+    pHull->pReplica->value = 6;
+    ASSERT_TRUE(Until([&] { return copy.value == 6; }, {pClient.get()}));
+
+    net::BitStream toServer;
+    copy.BeginEvent(toServer, nettest::TestReplica::kEventKind);
+    toServer.Write(uint8_t(11));
+    ASSERT_TRUE(copy.SendEvent(toServer));
+    net::BitStream toClients;
+    pHull->pReplica->BeginEvent(toClients, nettest::TestReplica::kEventKind);
+    toClients.Write(uint8_t(12));
+    ASSERT_TRUE(pHull->pReplica->SendEvent(toClients));
+    ASSERT_TRUE(Until([&] { return !pHull->pReplica->events.empty() && !copy.events.empty(); }, {pClient.get()}));
+    EXPECT_EQ(pHull->pReplica->events[0], 11);
+    EXPECT_EQ(copy.events[0], 12);
+
+    // Out of scope, the state stops.
+    const net::Address clientAddress = net::Address::Resolve("127.0.0.1", pClient->getPeer()->GetBoundPort());
+    server.getReplicaManager()->SetScope(pHull->pReplica, false, clientAddress, false);
+    pHull->pReplica->value = 99;
+    for (int i = 0; i < 30; ++i) {
+        server.update();
+        pClient->update();
+    }
+    EXPECT_EQ(copy.value, 6u);
+
+    auto pLate = MakeClient();
+    ASSERT_TRUE(pLate);
+    ASSERT_TRUE(Until([&] { return CreatorOf(*pLate).hulls.size() == 1; }, {pClient.get(), pLate.get()}));
+    EXPECT_EQ(CreatorOf(*pLate).hulls[0]->pReplica->value, 99u);
+
+    pHull.reset();
+    ASSERT_TRUE(Until([&] { return creator.hulls.empty() && CreatorOf(*pLate).hulls.empty(); },
+                      {pClient.get(), pLate.get()}));
+}
+
+TEST_F(NetLoop, EarlyConstructionsWaitForTheirObjectAndReplayOnePerFrame)
+{
+    auto pClient = MakeClient();
+    ASSERT_TRUE(pClient);
+    TestCreator& creator = CreatorOf(*pClient);
+    auto construction = [&](uint32_t nKey) {
+        net::BitStream stream;
+        stream.Write(uint8_t(0xAB)); // what precedes the kind
+        stream.Write(TestCreator::kKeyedKind);
+        stream.Write(nKey);
+        stream.Write(uint32_t(0));
+        stream.Write(uint32_t(0));
+        stream.Write(net::NetworkId(4));
+        stream.SetReadOffset(8);
+        return stream;
+    };
+    // Two constructions come before their shots.
+    for (uint32_t nKey : {1u, 2u}) {
+        net::BitStream stream = construction(nKey);
+        creator.ReceiveConstruction(stream, 0, net::NetworkId(100 + nKey), nullptr, net::Address::Unassigned(),
+                                    *pClient->getReplicaManager());
+    }
+    EXPECT_EQ(pClient->getSession()->stored().size(), 2u);
+    // One object goes before its construction is replayed: no record is left.
+    {
+        CAbstract3DObject* pGone = new CAbstract3DObject;
+        pClient->deferConstruction({7, 0, 0}, 4, pGone);
+        EXPECT_EQ(pClient->getPendingCount(), 1u);
+        pGone->Release();
+        EXPECT_EQ(pClient->getPendingCount(), 0u);
+    }
+    CAbstract3DObject first, second;
+    pClient->deferConstruction({1, 0, 0}, 4, &first);
+    pClient->deferConstruction({2, 0, 0}, 4, &second);
+    pClient->update();
+    EXPECT_EQ(creator.nBound, 1);
+    pClient->update();
+    EXPECT_EQ(creator.nBound, 2);
+    EXPECT_TRUE(pClient->getSession()->stored().empty());
+    EXPECT_EQ(pClient->getPendingCount(), 0u);
+
+    // Left behind by a game, they never reach the next one.
+    net::BitStream late = construction(3);
+    creator.ReceiveConstruction(late, 0, 103, nullptr, net::Address::Unassigned(), *pClient->getReplicaManager());
+    bool bBackToMenu = false;
+    pClient->signalReturnToMenu.connect([&] { bBackToMenu = true; });
+    pClient->leaveGame(true);
+    EXPECT_TRUE(bBackToMenu);
+    EXPECT_TRUE(pClient->isIdle());
+    EXPECT_TRUE(pClient->getSession()->stored().empty());
+}
+
+} // namespace
