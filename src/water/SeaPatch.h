@@ -75,6 +75,9 @@ bool PatchIndicesOutsideSpans(const SeaRowSpans& spans, SEA_PATCH& patch);
 // kMaxPolygonPoints are taken.
 constexpr uint32_t kMaxPolygonPoints = 8;
 std::unique_ptr<SEA_PATCH> BuildPolygonPatch(const float2* pPoints, uint32_t count);
+// The same cells and indices into a patch the caller keeps; false when
+// nothing is covered.
+bool FillPolygonPatch(const float2* pPoints, uint32_t count, SEA_PATCH& patch);
 // The disc of radius r around the projector's eye, and the rest of the grid.
 std::unique_ptr<SEA_PATCH> BuildInsideCirclePatch(float r);
 std::unique_ptr<SEA_PATCH> BuildOutsideCirclePatch(float r);

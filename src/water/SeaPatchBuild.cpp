@@ -225,15 +225,16 @@ void ClipCircle(float r, Polygon& clipped)
 
 } // namespace seapatchbuild
 
-std::unique_ptr<SEA_PATCH> BuildPolygonPatch(const float2* pPoints, uint32_t count)
+bool FillPolygonPatch(const float2* pPoints, uint32_t count, SEA_PATCH& patch)
 {
     using namespace seapatchbuild;
+    patch.nTriangles = patch.dwFirstIndex = patch.dwRect = 0;
     if (count < 3 || !HasGrid())
-        return nullptr;
+        return false;
     Polygon poly;
     for (uint32_t i = 0; i < std::min(count, kMaxPolygonPoints); ++i) {
         if (!IsFinite(pPoints[i]))
-            return nullptr;
+            return false;
         poly.Add(pPoints[i]);
     }
     OrderByAngle(poly);
@@ -241,14 +242,19 @@ std::unique_ptr<SEA_PATCH> BuildPolygonPatch(const float2* pPoints, uint32_t cou
     bool bAllInside = false;
     ClipToSeaQuad(poly, clipped, bAllInside);
     if (clipped.n < 3)
-        return nullptr;
-    SEA_PATCH patch;
+        return false;
     if (bAllInside && BuildBoundingRect(clipped, patch))
-        return Keep(patch);
+        return patch.nTriangles != 0;
     SeaRowSpans spans;
-    if (!ScanPolygon(clipped, spans) || !PatchIndicesFromSpans(spans, patch))
+    return ScanPolygon(clipped, spans) && PatchIndicesFromSpans(spans, patch) && patch.nTriangles != 0;
+}
+
+std::unique_ptr<SEA_PATCH> BuildPolygonPatch(const float2* pPoints, uint32_t count)
+{
+    SEA_PATCH patch;
+    if (!FillPolygonPatch(pPoints, count, patch))
         return nullptr;
-    return Keep(patch);
+    return seapatchbuild::Keep(patch);
 }
 
 std::unique_ptr<SEA_PATCH> BuildInsideCirclePatch(float r)
