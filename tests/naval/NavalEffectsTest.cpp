@@ -1,3 +1,4 @@
+#include "BridgeStandIns.h"
 #include "NavalFixture.h"
 
 #include "config/ICamera.h"
@@ -77,10 +78,17 @@ TEST_F(NavalEffectsTest, LoadingHangsHullPartsGearFoamAndSoundsOnTheMeshes)
     NavalCabinItems().Register("torpedo_sight", [](EdaxStruct&) -> EdaxStruct* { return new SocketStandIn(nullptr); });
     CNavalSearchlightSocket::Items().Register("searchlight",
                                               [](EdaxStruct&) -> EdaxStruct* { return new SocketStandIn(nullptr); });
+    navaltest::TeamLog helm;
+    NavalCabinItems().Register("cabin_team",
+                               [&helm](EdaxStruct&) -> EdaxStruct* { return new navaltest::TestCabinTeam(helm); });
     CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
     CNavalObject::RegisterItem("weapon_socket", nullptr);
     NavalCabinItems().Unregister("torpedo_sight");
+    NavalCabinItems().Unregister("cabin_team");
     CNavalSearchlightSocket::Items().Unregister("searchlight");
+    // The wheelhouse names its helm team; without a crew to man it, it goes.
+    EXPECT_EQ(helm.nTeams, 1);
+    EXPECT_EQ(helm.nDestroyed, 1);
     auto* pHull = dynamic_cast<CGameObject*>(pVessel->GetHullPartObject(0));
     ASSERT_NE(pHull, nullptr);
     ASSERT_NE(pHull->GetMesh(), nullptr);

@@ -45,12 +45,14 @@ void AddSweep(XMesh& mesh, const char* pszAnimation, const char* pszNode, const 
 
 // Where the wheelhouse carries its gear, in its own frame (deck level, the
 // house's centre): the sight aft on the roof, the light forward, the antenna
-// between them, and the helmsman's eye behind the wheel.
+// between them, the helmsman's eye behind the wheel, and his post on the
+// floor half a metre short of it.
 const std::vector<NodePose> kHouseLocators = {
     {"torpedo_sight", Placed({0.0f, 1.4f, -1.6f})},
     {"searchlight", Placed({0.0f, 1.4f, 1.7f})},
     {"antenna", Placed({0.0f, 1.4f, 0.2f})},
     {"ln_Camera", Placed({0.0f, 1.15f, 0.3f})},
+    {"helm", Placed({0.0f, 0.0f, 0.95f})},
 };
 
 // The low-detail house: a closed box a little larger than the hull's own

@@ -404,6 +404,9 @@ XMesh MakeTurret()
     AddNode(gunNode, "ln_camera");
     AddNode(baseNode, "yaw_wheel");
     AddNode(baseNode, "pitch_wheel");
+    // Where a gun team's layer and trainer stand, each by his handwheel.
+    AddNode(baseNode, "layer");
+    AddNode(baseNode, "trainer");
     const float3 vcGun{0.0f, 1.2f, 0.0f};
     const float3 vcMuzzle{0.0f, 0.0f, 3.0f};
     const float3 vcYawWheel{0.8f, 0.6f, 0.0f};
@@ -413,7 +416,9 @@ XMesh MakeTurret()
                     {{"base", float4x3::Identity()}, {"gun", Placed(vcGun)}, {"muzzle", Placed(vcMuzzle)},
                      {"pivot", float4x3::Identity()}, {"ln_camera", Placed({0.0f, 0.4f, -1.0f})},
                      {"yaw_wheel", Placed(vcYawWheel)},
-                     {"pitch_wheel", Placed(vcPitchWheel)}});
+                     {"pitch_wheel", Placed(vcPitchWheel)},
+                     {"layer", Placed({-1.3f, 0.0f, -0.3f})},
+                     {"trainer", Placed({1.3f, 0.0f, -0.3f})}});
     // The turret's own poses: the base turns a full circle over "rotate",
     // the gun rises from 0 to 80 degrees over "raise", and the handwheels
     // spin one way or the other with the turning speeds.
