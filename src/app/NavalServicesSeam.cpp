@@ -1,5 +1,7 @@
 #include "app/NavalServicesSeam.h"
 
+#include "net/NetSystem.h"
+
 #include "ai/CNavalAI.h"
 #include "world/CGameObject.h"
 #include "world/DecalSet.h"
@@ -16,4 +18,14 @@ bool NavalServicesSeam::MakeHullMark(CAbstract3DObject& part, const StringA& sKi
 INavalAI* NavalServicesSeam::CreateAI(CNavalObject& vessel)
 {
     return new NAI::CNavalAI(&vessel);
+}
+
+bool NavalServicesSeam::IsAuthoritative() const
+{
+    return !IsNetworkClient();
+}
+
+bool NavalServicesSeam::IsNetworkClient() const
+{
+    return m_pNetwork && m_pNetwork->isClient();
 }

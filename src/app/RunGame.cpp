@@ -13,6 +13,7 @@
 #include "app/MissionCameraSeams.h"
 #include "app/MissionHost.h"
 #include "app/NavalServicesSeam.h"
+#include "app/NetworkWiring.h"
 #include "app/MissionManager.h"
 #include "app/MissionManagerScript.h"
 #include "app/MissionStatsScript.h"
@@ -154,6 +155,8 @@ public:
     WeaponProjectileLaunchers m_projectileLaunchers;
     ExplosionMaker m_explosionMaker;
     NavalServicesSeam m_navalServices;
+    // Outlives the client, which leaves its network game when it goes.
+    std::unique_ptr<NetworkWiring> m_pNetwork;
     GuiFrameworkSeam m_gui;
     CampaignMenuLink m_campaignLink;
     VideoServicesSeam m_videoServices;
@@ -168,6 +171,9 @@ void GameSession::ShutDown() {
     CExplosion::SetGameSettings(nullptr);
     m_context.m_pGameClient = nullptr;
     m_pClient.reset();
+    if (m_pNetwork)
+        m_pNetwork->Unregister(m_navalServices);
+    m_pNetwork.reset();
     ClientSeams::SetGui(nullptr);
     Gui::CampaignLink::set(nullptr);
     LogConsoleSeam::Unregister();
@@ -324,6 +330,8 @@ void CreateGameServices(GameSession& session) {
     NavalQuality::Set(session.m_pSettings->image_quality, session.m_pSettings->water_quality);
     PolicyVesselSeam::Register(&NavalPolicySeam::Instance());
     NavalServices::Register(&session.m_navalServices);
+    session.m_pNetwork = std::make_unique<NetworkWiring>();
+    session.m_pNetwork->Register(session.m_navalServices);
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_pClient->SetConstantFrameTime(dxut::GetCommandLine().constantFrameTime);
     CExplosion::SetGameSettings(&session.m_pClient->GetGameSettings().game_setting);

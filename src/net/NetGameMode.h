@@ -48,6 +48,12 @@ public:
     }
     // Writes back the player's options saved for the match (on leaving).
     virtual void restoreProfileOptions() {}
+    // The only step of a frame while a joining client's mission loads.
+    virtual void joinStep() {}
+    // A joining client's mission switch cleared the switch flag.
+    virtual void onSwitchCleared() {}
+    // The network system's part of a joining client's load.
+    virtual void completeJoinLoad() {}
 
     // The rules that go into the server's description.
     NetServerInfo& rules() noexcept { return m_rules; }

@@ -1,0 +1,55 @@
+#include "app/NetworkWiring.h"
+
+#include "app/NavalServicesSeam.h"
+#include "app/seams/ClientSeams.h"
+#include "config/StartParameters.h"
+#include "core/Logger.h"
+#include "menu/ClientLink.h"
+#include "menu/Framework.h"
+
+namespace {
+
+constexpr const char* kNetworkWiringLog = "GAMERELEASE\\NetworkWiring";
+
+// A game left for the menu: the menu mission loads next frame and the
+// network menu is shown.
+void ReturnToNetworkMenu()
+{
+    const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
+    if (Gui::ClientLink* pLink = Gui::Framework::clientLink(); pLink && pParams)
+        pLink->loadNextFrame(pParams->menu_mission_holder);
+    if (Gui::Framework::exists())
+        Gui::Framework::getInstance().setupNetMenu();
+}
+
+} // namespace
+
+NetworkWiring::NetworkWiring()
+{
+    m_returnToMenu = m_system.signalReturnToMenu.connect(&ReturnToNetworkMenu);
+    m_notice = m_system.signalNotice.connect([](const StringA& sText) {
+        Logger::Instance().Log(Logger::Notice, kNetworkWiringLog, __LINE__, "%s", sText.c_str());
+    });
+}
+
+NetworkWiring::~NetworkWiring()
+{
+    m_returnToMenu.disconnect();
+    m_notice.disconnect();
+}
+
+void NetworkWiring::Register(NavalServicesSeam& naval)
+{
+    ClientSeams::SetNetwork(&m_seam);
+    WeaponServices::Set(&m_weapons);
+    Gui::NetGameLink::set(&m_menuLink);
+    naval.SetNetwork(&m_system);
+}
+
+void NetworkWiring::Unregister(NavalServicesSeam& naval)
+{
+    naval.SetNetwork(nullptr);
+    Gui::NetGameLink::set(nullptr);
+    WeaponServices::Set(nullptr);
+    ClientSeams::SetNetwork(nullptr);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "app/NetGameLinkSeam.h"
+#include "app/NetworkSystemSeam.h"
+#include "app/WeaponServicesSeam.h"
+#include "net/NetSystem.h"
+
+#include <sigc++/connection.h>
+
+class NavalServicesSeam;
+
+// The program's network system and the adapters through which the client,
+// the scheduler, the weapons, the vessels and the menus reach it.
+class NetworkWiring {
+public:
+    NetworkWiring();
+    ~NetworkWiring();
+    NetworkWiring(const NetworkWiring&) = delete;
+    NetworkWiring& operator=(const NetworkWiring&) = delete;
+
+    void Register(NavalServicesSeam& naval);
+    void Unregister(NavalServicesSeam& naval);
+    Net::NetSystem& System() noexcept { return m_system; }
+
+private:
+    Net::NetSystem m_system;
+    NetworkSystemSeam m_seam{m_system};
+    WeaponServicesSeam m_weapons{m_system};
+    NetGameLinkSeam m_menuLink{m_system};
+    sigc::connection m_returnToMenu;
+    sigc::connection m_notice;
+};
