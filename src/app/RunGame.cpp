@@ -37,6 +37,7 @@
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
 #include "crew/CCabinTeam.h"
+#include "crew/CGroundController.h"
 #include "crew/CMachineGunTeam.h"
 #include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalCannonHatch.h"
@@ -320,6 +321,8 @@ void CreateGameServices(GameSession& session) {
     // are at their posts; a cabin's helmsmen carry out its wheel and throttle.
     CMachineGunTeam::RegisterKind();
     CCabinTeam::RegisterKind();
+    // People walk the decks with the ground controller their type names.
+    CGroundController::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

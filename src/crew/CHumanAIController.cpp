@@ -30,6 +30,8 @@ void CHumanAIController::EndStep(CONTROLLER_ACTION*) {}
 void CHumanAIController::OnQueueEmpty() {}
 
 void CHumanAIController::TakeOver(const float4x3&, const float3&) {}
+void CHumanAIController::JumpOut(const float3&, const float3&, const float3&, int32_t) {}
+void CHumanAIController::BlowUpLaunch(const float3&, const float3&, const float3&, const float3&) {}
 
 void CHumanAIController::Update()
 {

@@ -61,6 +61,11 @@ public:
     // The air and drift controllers take a man over from a post he leaves,
     // from the placement and with the velocity given; the others ignore it.
     virtual void TakeOver(const float4x3& mxStart, const float3& vcVelocity);
+    // The air controller takes a man who jumps overboard (the jump animation
+    // chosen by its index) or is blown off the deck; the others ignore it.
+    virtual void JumpOut(const float3& vcPos, const float3& vcForward, const float3& vcVelocity, int32_t nIndex);
+    virtual void BlowUpLaunch(const float3& vcPos, const float3& vcForward, const float3& vcVelocity,
+                              const float3& vcSpin);
 
     // Queues a copy behind the steps already queued: steps run in the order
     // pushed and a push never displaces the running step.

@@ -1,5 +1,6 @@
 #include "crew/CHumanObject.h"
 
+#include "crew/CGroundController.h"
 #include "crew/CHumanAIController.h"
 #include "crew/CHumanMesh.h"
 #include "crew/HUMAN_MOVER.h"
@@ -80,6 +81,10 @@ void CHumanObject::ReleaseCompanions()
 
 void CHumanObject::Release()
 {
+    // A walker lets go of the passage it holds and leaves the queue it waits
+    // in, while the crew's path map that owns them is still there.
+    if (auto* pGround = dynamic_cast<CGroundController*>(m_pGroundController.get()); pGround && GetCrewPathMap())
+        pGround->Reset();
     // Items first, then the bodies they hang on, then what drives the bodies.
     ReleaseCompanions();
     CAbstractInteractiveObject::Release();

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 class CExpresser;
 class CHandsController;
@@ -26,7 +27,9 @@ class CHumanAIController;
 class CHumanMesh;
 class CPathMap;
 class CRagDoll;
+class CRoute;
 class CTeam;
+class CTeamSlot;
 class IHumanCrew;
 class IHumanDuty;
 class IHumanStation;
@@ -132,6 +135,32 @@ public:
     int32_t PointOut(const float3& vcPoint, float fSeconds);
     LIST<StringA>& CommandList() noexcept { return m_commands; }
 
+    // ---- text commands (CHumanObjectCommands.cpp) ----
+    // A person's own command line: a word, white space, then arguments
+    // separated by commas. Nonzero: done or dropped; 0: it cannot run now
+    // (a queued line stays queued). The object's ExecuteCommand walks an
+    // object path to the property it names; this runs a person's word.
+    int32_t ExecuteHumanCommand(const StringA& sLine);
+    std::set<StringA>& GetPropertyNames(std::set<StringA>& names) const override;
+    bool SetProperty(const StringA& sLine) override;
+    int32_t PushCommand(const StringA& sLine);
+    int32_t ForceCommand(const StringA& sLine, int32_t bForce);
+    // Runs one command at most: the crew order's current one, else the front
+    // of the queue.
+    void ServeCommands();
+    // Whether the frame's update serves commands now: alive, something to
+    // run, and the controller driving the person idle, ready or overruled.
+    bool CanServeCommands() const;
+    bool IsCommandForced() const noexcept { return m_bCommandForced != 0; }
+    int32_t Hide();
+    int32_t Evacuate();
+    int32_t JumpOverboard();
+    int32_t MoveToWaypoint(const StringA& sName);
+    int32_t MoveToTeamByName(const StringA& sTeam, int32_t nSlot);
+    int32_t MoveToTeam(CTeamSlot* pSlot);
+    CTeamSlot* GetTargetSlot() const noexcept { return m_pTargetSlot; }
+    CTeam* GetTargetTeam() const noexcept { return m_pTargetTeam; }
+
     // ---- the crew's record ----
     int32_t GetHumanId() const noexcept { return m_nId; }
     void SetHumanId(int32_t nId) noexcept { m_nId = nId; }
@@ -170,6 +199,15 @@ private:
     bool GetEyePoint(float3& vcOut) const;
     void PlayCrewSound(const LIST<StringA>& samples);
     void ReleaseCompanions();
+    // ---- routes ----
+    int32_t RunWord(const StringA& sWord, const StringA& sLine);
+    int32_t RouteToTeam(CTeamSlot* pSlot, bool& bNoRoute);
+    // Gives the route its start heading (unless told not to) and the
+    // ground controller walks it; the builder's hold is dropped.
+    void HandOver(CRoute* pRoute, bool bHeading = true);
+    bool IsGroundBusy() const;
+    bool IsStationBusy() const;
+    CTeamSlot* CurrentSlot() const;
 
     int32_t m_bLowDetail = 0;
     int32_t m_nHipsNode = -1;
@@ -214,7 +252,7 @@ private:
     IHumanDuty* m_pOrder = nullptr;
     int32_t m_bForceVisible = 0;
     CTeam* m_pTargetTeam = nullptr;
-    IHumanStation* m_pTargetSlot = nullptr;
+    CTeamSlot* m_pTargetSlot = nullptr;
     int32_t m_bRemoved = 0;
     NavalCrewMember m_casualty;
 };

@@ -3,7 +3,19 @@
 #include "crew/CHumanAIController.h"
 #include "crew/CHumanObject.h"
 
-void CLocker::Enqueue(CHumanObject& human) { m_waiting.emplace_back(&human); }
+#include <algorithm>
+
+void CLocker::Enqueue(CHumanObject& human)
+{
+    // A person waits in one place of the queue only.
+    Leave(human);
+    m_waiting.emplace_back(&human);
+}
+
+void CLocker::Leave(CHumanObject& human)
+{
+    std::erase_if(m_waiting, [&](const ObjectPtr& p) { return p.Get() == &human; });
+}
 
 void CLocker::Release()
 {

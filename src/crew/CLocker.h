@@ -14,6 +14,8 @@ public:
     int32_t IsBusy() const noexcept { return m_bBusy; }
     uint32_t GetQueueLength() const noexcept { return uint32_t(m_waiting.size()); }
     void Enqueue(CHumanObject& human);
+    // The person stops waiting (dead, in the sea, sent elsewhere).
+    void Leave(CHumanObject& human);
     // Frees the passage and wakes the first waiter who can still walk; the
     // gone, the dead and those without an active controller leave the queue.
     void Release();

@@ -118,6 +118,7 @@ public:
     const StringA& GetName() const noexcept { return m_sName; }
     int32_t GetLocatorNode() const noexcept { return m_nLocatorNode; }
     bool IsHatchEnter() const noexcept { return m_bHatchEnter != 0; }
+    void SetHatchEnter(bool bHatch) noexcept { m_bHatchEnter = bHatch ? 1 : 0; }
     float4x3 GetLocatorMatrix() const;
     float4x3 GetFpLocatorMatrix() const;
     // The locator's world matrix in the team owner's frame.

@@ -6,10 +6,22 @@
 #include "core/List.h"
 #include "core/StringA.h"
 
+#include <cstdint>
+#include <memory>
+
 class CHumanObject;
 class CNavalObject;
 class CPathMap;
 class CSceneObject;
+class CTeam;
+
+// An animation script playing a small scene on one person.
+class IHumanAnimScript {
+public:
+    virtual ~IHumanAnimScript() = default;
+    virtual void Update() = 0;
+    virtual bool IsDone() const = 0;
+};
 
 class IHumanCrew {
 public:
@@ -26,6 +38,23 @@ public:
     virtual const LIST<StringA>& GetSplashSounds() const = 0;
     // Null while the crew has no walk graph.
     virtual CPathMap* GetCrewPathMap() const = 0;
+    // Who stands at which path-map node: the walkers register themselves
+    // under the last two nodes they passed.
+    virtual void AddToNode(int32_t nNode, CHumanObject& human) { (void)nNode, (void)human; }
+    virtual void RemoveFromNode(int32_t nNode, CHumanObject& human) { (void)nNode, (void)human; }
+    // The crew's team of that name; null when it has none.
+    virtual CTeam* FindTeam(const StringA& sName) const
+    {
+        (void)sName;
+        return nullptr;
+    }
+    // The named animation script bound to the person with its parameter;
+    // null when the crew knows no script of that name.
+    virtual std::unique_ptr<IHumanAnimScript> MakeScript(const StringA& sName, CHumanObject& human, int32_t nParam)
+    {
+        (void)sName, (void)human, (void)nParam;
+        return nullptr;
+    }
 
 protected:
     ~IHumanCrew() = default;
@@ -37,6 +66,12 @@ public:
     virtual void SetHuman(CHumanObject* pHuman) = 0;
     // Back to its first command, none of them counted as done.
     virtual void RestartCommands() = 0;
+    // The command it runs now (null: none) and the game time it may start.
+    virtual const StringA* GetCurrentCommand() const { return nullptr; }
+    virtual float GetCommandStartTime() const { return 0.0f; }
+    // Counts the current command done and moves on; a looping duty starts
+    // again after its last, any other keeps no current command.
+    virtual void NextCommand() {}
 
 protected:
     ~IHumanDuty() = default;

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,14 @@ public:
     void AddDetachedHuman(CHumanObject& human) override { m_detached.push_back(&human); }
     const LIST<StringA>& GetDeathSounds() const override { return m_deathSounds; }
     const LIST<StringA>& GetSplashSounds() const override { return m_splashSounds; }
-    CPathMap* GetCrewPathMap() const override { return nullptr; }
+    CPathMap* GetCrewPathMap() const override { return m_pPathMap; }
+    void AddToNode(int32_t nNode, CHumanObject& human) override { m_occupancy[nNode].insert(&human); }
+    void RemoveFromNode(int32_t nNode, CHumanObject& human) override { m_occupancy[nNode].erase(&human); }
+    CTeam* FindTeam(const StringA& sName) const override
+    {
+        const auto it = m_teams.find(sName.c_str());
+        return it == m_teams.end() ? nullptr : it->second;
+    }
 
     CSceneObject* m_pBody;
     CSceneObject* m_pLow;
@@ -69,6 +77,9 @@ public:
     std::vector<CHumanObject*> m_detached;
     LIST<StringA> m_deathSounds;
     LIST<StringA> m_splashSounds;
+    CPathMap* m_pPathMap = nullptr;
+    std::map<int32_t, std::set<CHumanObject*>> m_occupancy;
+    std::map<std::string, CTeam*> m_teams;
 };
 
 // A mission's document cache: each file parsed once, every request counted.

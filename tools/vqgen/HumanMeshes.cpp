@@ -87,6 +87,54 @@ void AddBodyAnimations(XMesh& mesh)
                    MakePose({{"LeftUpLeg", kSwing[k]}, {"RightUpLeg", -kSwing[k]}, {"LeftLeg", kSwing[k] < 0 ? 20.0f : 0.0f},
                              {"RightLeg", kSwing[k] > 0 ? 20.0f : 0.0f}},
                             std::fabs(kSwing[k]) * 0.001f));
+    // Standing at ease, for waiting and queuing.
+    XAnimation& stand = AddAnimation(mesh, "stand");
+    AddPoseKey(stand, 0.0f, MakePose({}));
+    AddPoseKey(stand, 1.0f, MakePose({{"Spine", 2.0f}}));
+    // Running: a longer swing at almost two strides a second.
+    XAnimation& run = AddAnimation(mesh, "run");
+    for (int k = 0; k < 5; ++k)
+        AddPoseKey(run, 0.15f * float(k),
+                   MakePose({{"LeftUpLeg", 1.6f * kSwing[k]}, {"RightUpLeg", -1.6f * kSwing[k]}, {"Spine", 10.0f},
+                             {"LeftLeg", kSwing[k] < 0 ? 45.0f : 0.0f}, {"RightLeg", kSwing[k] > 0 ? 45.0f : 0.0f}},
+                            std::fabs(kSwing[k]) * 0.002f));
+    // On a ladder: the arms reach up and the knees come up in turn.
+    XAnimation& climb = AddAnimation(mesh, "climb");
+    for (int k = 0; k < 5; ++k)
+        AddPoseKey(climb, 0.25f * float(k),
+                   MakePose({{"LeftArm", -150.0f - kSwing[k]}, {"RightArm", -150.0f + kSwing[k]},
+                             {"LeftUpLeg", -45.0f - kSwing[k]}, {"RightUpLeg", -45.0f + kSwing[k]},
+                             {"LeftLeg", 45.0f}, {"RightLeg", 45.0f}}));
+    // Getting on a ladder from standing (played backwards to get off).
+    XAnimation& ladderOn = AddAnimation(mesh, "ladder_on");
+    AddPoseKey(ladderOn, 0.0f, MakePose({}));
+    AddPoseKey(ladderOn, 0.5f,
+               MakePose({{"LeftArm", -150.0f}, {"RightArm", -150.0f}, {"LeftUpLeg", -45.0f}, {"LeftLeg", 45.0f}}));
+    // Sliding down a ladder with the legs together, and landing.
+    XAnimation& slide = AddAnimation(mesh, "ladder_slide");
+    AddPoseKey(slide, 0.0f, MakePose({{"LeftArm", -160.0f}, {"RightArm", -160.0f}}));
+    XAnimation& land = AddAnimation(mesh, "ladder_land");
+    AddPoseKey(land, 0.0f, MakePose({{"LeftUpLeg", -40.0f}, {"RightUpLeg", -40.0f}}, 0.25f));
+    AddPoseKey(land, 0.4f, MakePose({}));
+    // Stairs: one knee high at a time.
+    XAnimation& stairs = AddAnimation(mesh, "stairs");
+    for (int k = 0; k < 5; ++k)
+        AddPoseKey(stairs, 0.3f * float(k),
+                   MakePose({{"LeftUpLeg", kSwing[k] > 0 ? -50.0f : 0.0f}, {"RightUpLeg", kSwing[k] < 0 ? -50.0f : 0.0f},
+                             {"LeftLeg", kSwing[k] > 0 ? 50.0f : 0.0f}, {"RightLeg", kSwing[k] < 0 ? 50.0f : 0.0f}}));
+    // Ducking down through a hatch (backwards: coming up).
+    XAnimation& hatch = AddAnimation(mesh, "hatch_down");
+    AddPoseKey(hatch, 0.0f, MakePose({}));
+    AddPoseKey(hatch, 0.8f, MakePose({{"LeftUpLeg", -90.0f}, {"RightUpLeg", -90.0f}, {"LeftLeg", 90.0f},
+                                      {"RightLeg", 90.0f}, {"Spine", 30.0f}},
+                                     0.6f));
+    // A crouch and a leap over the rail.
+    XAnimation& jump = AddAnimation(mesh, "jump");
+    AddPoseKey(jump, 0.0f, MakePose({}));
+    AddPoseKey(jump, 0.4f, MakePose({{"LeftUpLeg", -40.0f}, {"RightUpLeg", -40.0f}, {"LeftLeg", 60.0f},
+                                     {"RightLeg", 60.0f}, {"LeftArm", 40.0f}, {"RightArm", 40.0f}},
+                                    0.3f));
+    AddPoseKey(jump, 0.8f, MakePose({{"LeftArm", -160.0f}, {"RightArm", -160.0f}}, 0.0f, 20.0f));
     // Falling backwards onto the ground.
     XAnimation& death = AddAnimation(mesh, "death");
     AddPoseKey(death, 0.0f, MakePose({}));
