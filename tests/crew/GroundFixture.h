@@ -111,6 +111,7 @@ protected:
     static HandOverProbe* Air(CHumanObject& man) { return static_cast<HandOverProbe*>(man.GetAirController()); }
     static HandOverProbe* Drift(CHumanObject& man) { return static_cast<HandOverProbe*>(man.GetDriftController()); }
     static std::string State(CHumanObject& man) { return Ground(man).GetStateName().c_str(); }
+    static CONTROLLER_ACTION& Current(CHumanObject& man) { return *Ground(man).GetCurrentAction(); }
 
     // The mover's placement becomes the person's matrices.
     static void Place(CHumanObject& man)

@@ -43,7 +43,6 @@ protected:
         m_pCrew->m_teams["A"] = m_pTeam.get();
         return *m_pTeam;
     }
-    static CONTROLLER_ACTION& Current(CHumanObject& man) { return *Ground(man).GetCurrentAction(); }
     static std::string RouteEnd(CHumanObject& man)
     {
         const CRoute* pRoute = Ground(man).GetRoute();
