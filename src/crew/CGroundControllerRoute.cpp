@@ -116,7 +116,9 @@ bool CGroundController::TakeLocker(const ROUTE_POINT& node)
         ReleaseHeldLocker();
         return true;
     }
-    if (pLocker == m_pHeldLocker)
+    // Held already, or already queued for (the passage's next point within
+    // the same step): nothing more to wait for.
+    if (pLocker == m_pHeldLocker || pLocker == m_pLocker)
         return true;
     ReleaseHeldLocker();
     if (!pLocker->IsBusy()) {

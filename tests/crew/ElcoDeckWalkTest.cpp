@@ -26,8 +26,8 @@ TEST_F(ElcoDeckWalkTest, TheMastLadderIsClimbedOneAtATimeAndTheDeadLeaveItsQueue
     CLocker& ladder = *map.GetNodeLocker(map.FindNodeByName("mast_ladder_foot"));
     const float3 vcLookout = map.GetNodePosition(map.FindNodeByName("lookout"));
     CHumanObject& first = Walker({1.6f, 1.0f, 1.0f});
-    CHumanObject& second = Walker({1.6f, 1.0f, -1.0f});
-    CHumanObject& third = Walker({1.6f, 1.0f, -2.5f});
+    CHumanObject& second = Walker({1.6f, 1.0f, 0.0f});
+    CHumanObject& third = Walker({1.6f, 1.0f, -3.0f});
     for (CHumanObject* p : {&first, &second, &third})
         ASSERT_EQ(p->ExecuteHumanCommand("mov_wpt lookout"), 1);
 
