@@ -119,6 +119,7 @@ CNavalAI::CNavalAI(CNavalObject* pOwner) : m_pNavalObject(pOwner)
         m_fAttackTypeDistanceFactorTable[i].fill(1.0f);
     }
     InstallHandlers();
+    InstallEscortHandlers();
     m_stepInitAttackTables = &CNavalAI::InitAttackTables;
     m_stepBattle = &CNavalAI::BattleStep;
     ForwardSignals();

@@ -256,6 +256,47 @@ public:
     void UpdateDocking(float fStep);
     void UpdateTurn(float fStep);
 
+    // ---- the escort, cover and attack handlers (CNavalAIEscort.cpp) ----
+    void UpdateAttack(float fStep);
+    void UpdateCover(float fStep);
+    void UpdateDefend(float fStep);
+    void UpdateAIControl(float fStep);
+    // Runs between the protected object and the threat nearest to it.
+    void ProtectFrom(CAbstractInteractiveObject* pProtected);
+    // Keeps station on a circle around the target of the behaviour.
+    void CircleTarget();
+    void ApproachFriend();
+    // Visits the last known enemy positions; always true.
+    bool SearchMovement();
+    // True when the ship took up its group's order.
+    bool ContinueGroupOrder();
+    float GetBehaviorThinkTimer() const noexcept { return m_fBehaviorThinkTimer; }
+    void SetBehaviorThinkTimer(float f) noexcept { m_fBehaviorThinkTimer = f; }
+
+    // ---- the torpedo watch (CNavalAITorpedoes.cpp) ----
+    // 0 off, 1 looking every 10 s, 2 every 5 s.
+    int32_t GetTorpedoAvoidingMode() const;
+    bool IsTorpedoThreat(const CAbstractInteractiveObject& torpedo) const;
+    void UpdateTorpedoWatch(float fStep);
+    void UpdateTorpedoEvasion(float fStep);
+    float TorpedoImpactDistance(const CAbstractInteractiveObject& torpedo) const;
+    float GetNearestTorpedoDist() const noexcept { return m_fNearestTorpedoDist; }
+    float GetTorpedoLookTimer() const noexcept { return m_fTorpedoLookTimer; }
+
+    // ---- the look at the surroundings (CNavalAISurroundings.cpp) ----
+    // What the ships, islands and land weigh on either beam.
+    struct SideWeights {
+        float fPositive = 0.0f;
+        float fNegative = 0.0f;
+    };
+    void AssessSurroundings(float fStep);
+    SideWeights WeighSurroundings();
+    const SideWeights& GetLastSideWeights() const noexcept { return m_lastSideWeights; }
+    std::array<NearestEnemy, 3>& GetNearestEnemies() noexcept { return m_dNearestEnemies; }
+    bool IsSmokeInAttack() const noexcept { return m_bSmokeInAttack; }
+    bool IsZigZagInAttack() const noexcept { return m_bZigZagInAttack; }
+    float GetAvoidSideHoldTimer() const noexcept { return m_fAvoidSideHoldTimer; }
+
     // ---- groups (CNavalAIGroup.cpp, CNavalAIGroupOrders.cpp) ----
     void SetStatus(NavalAIStatus eStatus);
     void SetLeader(CNavalAI* pLeader);
@@ -432,6 +473,26 @@ private:
                    bool bRecognized);
     void TorpedoDecision(const EnemyEntry& winner);
 
+    // Escort: the handlers' slots, the ships the filter sees, the guarded
+    // target (or the fall-back when it is gone), the threat and the station.
+    void InstallEscortHandlers();
+    uint32_t SeenShips(int32_t nRelation, std::array<CAbstractInteractiveObject*, 50>& out) const;
+    bool IsAmongSeenEnemies(const CAbstractInteractiveObject* pObject) const;
+    CAbstractInteractiveObject* GuardedTargetOrFallBack();
+    CAbstractInteractiveObject* ChooseThreat(const CAbstractInteractiveObject& protectedObject);
+    void PlanStation(const CAbstractInteractiveObject& target);
+    void RunSearchMovement(float fStep);
+    // Torpedoes and surroundings: the ship's own frame (x across, z along),
+    // the look, the escape course, hostility and the side to turn to.
+    float3 ToOwnFrame(const float3& vWorld) const;
+    float3 DirectionToOwnFrame(const float3& vWorld) const;
+    void LookForTorpedoes();
+    void EvadeAlong(const float3& vCourses, bool bDanger);
+    bool IsHostileVessel(const CAbstractInteractiveObject* pOther) const;
+    void RecordNearestEnemies();
+    bool ProbeSurroundingLand(SideWeights& sums, const float3& vToTarget, bool bTargetNear) const;
+    void ChooseAvoidSide(const SideWeights& sums, bool bLandAhead, float fStep);
+
     // Attack tables.
     AttackRow m_fOptimumAttackAngleTable{};
     AttackRow m_fOptimumAttackDistanceTable{};
@@ -503,6 +564,7 @@ private:
     bool m_bSmokeInAttack = false;
     bool m_bZigZagInAttack = false;
     std::array<NearestEnemy, 3> m_dNearestEnemies{};
+    SideWeights m_lastSideWeights;
     int32_t m_iInstanceIndex = 0;
     sigc::connection m_connNoEnemies;
     // Scratch of the battle step, kept to spare the allocations.
