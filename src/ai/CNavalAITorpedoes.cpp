@@ -131,6 +131,13 @@ void CNavalAI::UpdateTorpedoWatch(float fStep)
     } else if (m_pNavalCommonControl) {
         m_pNavalCommonControl->SetManualSpeed(0.0f);
     }
+    // A ship whose steering was locked (a script or the player sails it)
+    // gets no more steps of the control: hand it back stopped, rudder
+    // amidships, not with the engines and rudder of the evasion.
+    if (m_eNavalAIBehaviorInMind == BehaviorControlLocked) {
+        m_pNavalObject->SetSpeed(0.0f);
+        m_pNavalObject->SetRudder(0.0f);
+    }
     RestoreBehaviorFromMind();
 }
 

@@ -115,10 +115,13 @@ TEST_F(TorpedoWatchSeaTest, EvasionStartsAndEndsAtALookAndTheWatchOffKeepsTheCou
         bool bWatch;
         bool bReturns;
         bool bEscapesAlongTracks;
+        int32_t eOrder;
     } runs[] = {
-        {"passing ahead", -250.0f, true, true, false},
-        {"striking", -60.0f, true, false, true},
-        {"watch off", -250.0f, false, false, false},
+        {"passing ahead", -250.0f, true, true, false, NAI::BehaviorKeepHeading},
+        {"striking", -60.0f, true, false, true, NAI::BehaviorKeepHeading},
+        {"watch off", -250.0f, false, false, false, NAI::BehaviorKeepHeading},
+        // Steered by its script: handed back stopped, rudder amidships.
+        {"locked control passing ahead", -250.0f, true, true, false, NAI::BehaviorControlLocked},
     };
     for (const auto& run : runs) {
         CNavalObject* pBoat = Spawn("Elco", {0.0f, 0.0f, 0.0f});
@@ -129,7 +132,11 @@ TEST_F(TorpedoWatchSeaTest, EvasionStartsAndEndsAtALookAndTheWatchOffKeepsTheCou
         // An AI ship of the player's side looks every 5 s.
         EXPECT_EQ(ai.GetTorpedoAvoidingMode(), run.bWatch ? 2 : 0) << run.pszCase;
         Frames(2);
-        ASSERT_TRUE(ai.MoveForward(100.0f));
+        if (run.eOrder == NAI::BehaviorKeepHeading)
+            ASSERT_TRUE(ai.MoveForward(100.0f));
+        else
+            pTransport->SetSpeed(0.3f);
+        ASSERT_EQ(ai.GetBehaviour(), run.eOrder) << run.pszCase;
         Frames(FramesFor(2.0f));
         ASSERT_NE(Fire(pBoat), nullptr) << run.pszCase;
         bool bEvaded = false, bReturned = false;
@@ -152,11 +159,15 @@ TEST_F(TorpedoWatchSeaTest, EvasionStartsAndEndsAtALookAndTheWatchOffKeepsTheCou
             EXPECT_LT(ai.GetTorpedoLookTimer(), 0.5f) << run.pszCase;
             if (eNow == NAI::BehaviorTorpedoEvasion) {
                 bEvaded = true;
-                EXPECT_EQ(ai.GetInMindBehavior(), NAI::BehaviorKeepHeading);
+                EXPECT_EQ(ai.GetInMindBehavior(), run.eOrder) << run.pszCase;
                 EXPECT_FALSE(ai.GetTorpedoList().empty());
-            } else if (bEvaded && eNow == NAI::BehaviorKeepHeading) {
+            } else if (bEvaded && eNow == run.eOrder) {
                 bReturned = true;
                 EXPECT_TRUE(ai.GetTorpedoList().empty());
+                if (run.eOrder == NAI::BehaviorControlLocked) {
+                    EXPECT_EQ(pTransport->GetRequestedSpeed(), 0.0f);
+                    EXPECT_EQ(pTransport->GetRudderRequest(), 0.0f);
+                }
             }
         }
         EXPECT_EQ(bEvaded, run.bWatch) << run.pszCase;
@@ -165,7 +176,7 @@ TEST_F(TorpedoWatchSeaTest, EvasionStartsAndEndsAtALookAndTheWatchOffKeepsTheCou
         // ship on its own heading.
         EXPECT_EQ(fAlongTracks > 0.99f, run.bEscapesAlongTracks) << run.pszCase;
         if (!run.bWatch)
-            EXPECT_EQ(ai.GetBehaviour(), NAI::BehaviorKeepHeading) << "it holds its course into the torpedo";
+            EXPECT_EQ(ai.GetBehaviour(), run.eOrder) << "it holds its course into the torpedo";
         m_pRoot->DetachChild(pBoat);
         pBoat->Release();
         m_pRoot->DetachChild(pTransport);
