@@ -7,6 +7,7 @@
 #include "app/MissionStatsScript.h"
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
+#include "config/ProfileManager.h"
 #include "naval/CNavalCannonHatch.h"
 #include "naval/CNavalPhysicsComponent.h"
 #include "weapons/ExplosionMaker.h"
@@ -75,6 +76,7 @@ protected:
     }
     void TearDown() override {
         m_pScript.reset();
+        CProfileManager::DestroyInstance();
         SeaSceneFixture::TearDown();
         CExplosion::SetGameSettings(nullptr);
         RootExplosions::Set(nullptr);
@@ -240,6 +242,43 @@ TEST_F(TorpedoRunMissionTest, AMisspeltTargetSpawnsTheTorpedoBoatInItsPlace) {
     EXPECT_EQ(pTarget->GetRelation(), RELATION_ENEMY);
     Play(1.0f);
     EXPECT_EQ(m_levels.Count("Traceback"), 0);
+}
+
+TEST_F(TorpedoRunMissionTest, WithTheTransportWatchingEveryFiveSecondsItTurnsToTheTorpedosTrack) {
+    // The profile's AI level 2: ships of the other side look every 5 s.
+    CProfileManager::DestroyInstance();
+    CProfileManager::Instance()->GetCurrentProfile()->GetData().userOptions.dwAiComplexity = 2;
+    StartMission();
+    CNavalObject* pTarget = Vessel("target");
+    ASSERT_NE(pTarget, nullptr);
+    auto* pAI = dynamic_cast<NAI::CNavalAI*>(pTarget->GetAI());
+    ASSERT_NE(pAI, nullptr);
+    EXPECT_EQ(pAI->GetTorpedoAvoidingMode(), 2);
+    const float fEast = Heading(*pTarget);
+    ObjectPtr target(pTarget);
+    float fLaunched = -1.0f, fEvading = -1.0f, fTurn = 0.0f;
+    int32_t eInMind = -1;
+    for (int i = 0; i < FramesFor(30.0f) && target.Get(); ++i) {
+        Play(1.0f / 30.0f);
+        if (!target.Get())
+            break;
+        const float t = static_cast<float>(i + 1) / 30.0f;
+        if (fLaunched < 0.0f && TorpedoesAway() > 0)
+            fLaunched = t;
+        if (fEvading < 0.0f && pAI->GetBehaviour() == NAI::BehaviorTorpedoEvasion) {
+            fEvading = t;
+            eInMind = pAI->GetInMindBehavior();
+        }
+        if (fEvading >= 0.0f && !pTarget->IsDead())
+            fTurn = Heading(*pTarget) - fEast;
+    }
+    ASSERT_GT(fLaunched, 0.0f);
+    ASSERT_GT(fEvading, fLaunched) << "evasion follows the launch";
+    EXPECT_LE(fEvading - fLaunched, 5.5f) << "at the next look";
+    EXPECT_EQ(eInMind, NAI::BehaviorControlLocked) << "the script's steering waits in mind";
+    // The torpedo runs north along the boat's bow; the transport steaming
+    // east puts its bow round towards the track's start (south).
+    EXPECT_GT(fTurn, 0.003f);
 }
 
 } // namespace
