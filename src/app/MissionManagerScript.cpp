@@ -41,6 +41,7 @@ void ConnectMissionScriptServices() {
     SetReleasedObjectClassKeeper(&MissionManagerScriptFunctions::KeepReleasedObjectClass);
     SetScriptObjectTracker(&MissionManagerScriptFunctions::TrackScriptObject);
     SetEnvironmentObjectCreator(EnvironmentObjectKind::Island, IslandObjectCreator());
+    SetEnvironmentObjectCreator(EnvironmentObjectKind::Iceberg, IcebergObjectCreator());
 }
 
 void RegisterMissionManagerScript() {

@@ -148,22 +148,32 @@ int32_t CIslandMesh::FindSubsetByRole(const ARRAY<GameObjectSubset>& subsets, co
     return -1;
 }
 
-bool CIslandMesh::LoadGeometry(const StringA& sFileName)
+bool CIslandMesh::ReadMeshFile(const StringA& sFileName, XMesh& mesh, const char* pszLogSource)
 {
     StringA sName = sFileName;
     sName.Trim();
     StringA sLower = sName;
     sLower.MakeLower();
     if (!sLower.EndsWith(".vq")) {
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "'%s' is not a mesh file", sName.c_str());
+        Logger::Instance().Log(Logger::Error, pszLogSource, __LINE__, "'%s' is not a mesh file", sName.c_str());
         return false;
     }
+    return mesh.LoadFromFile(sName);
+}
+
+bool CIslandMesh::IsDepthPass(const API3DEffect* pEffect)
+{
+    return pEffect && pEffect->m_pCurrentTechnique && pEffect->m_pCurrentTechnique->m_Desc.Name == StringA("DepthOut");
+}
+
+bool CIslandMesh::LoadGeometry(const StringA& sFileName)
+{
     XMesh mesh;
-    if (!mesh.LoadFromFile(sName))
+    if (!ReadMeshFile(sFileName, mesh, kLogSource))
         return false;
     if (!ReadIslandObjects(mesh))
         Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "island mesh '%s' has no MAIN object",
-                               sName.c_str());
+                               sFileName.c_str());
     CSceneObject* pObject = CSceneObject::Create(mesh, nullptr, false);
     if (!pObject)
         return false;
@@ -276,9 +286,7 @@ void CIslandMesh::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t
     if (int32_t(dwSubset) == m_nFoamSubset)
         return;
     if ((camera.GetPassFlags() & 0xF) != 0 && int32_t(dwSubset) == m_nMainSubset) {
-        const bool bDepthPass = pEffect && pEffect->m_pCurrentTechnique &&
-                                pEffect->m_pCurrentTechnique->m_Desc.Name == StringA("DepthOut");
-        if (bDepthPass)
+        if (IsDepthPass(pEffect))
             m_aSubsets[dwSubset].m_aChannels.SetSize(0);
         else
             SetSubsetParameters(m_nMainSubset, m_afTiles, m_afScales, 4);

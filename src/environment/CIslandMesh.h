@@ -36,6 +36,11 @@ public:
 
     void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwParam1, uint32_t dwSubset) override;
 
+    // Reads a ".vq" file named (blanks trimmed, ending checked) through the
+    // game-data folders; false, said under the log source, when it is not one.
+    static bool ReadMeshFile(const StringA& sFileName, XMesh& mesh, const char* pszLogSource);
+    // Whether the effect draws the sea's land-depth pass.
+    static bool IsDepthPass(const API3DEffect* pEffect);
     // The first subset whose name starts with the role's four letters in
     // any letter case; -1 when none.
     static int32_t FindSubsetByRole(const ARRAY<GameObjectSubset>& subsets, const char* pszRole);

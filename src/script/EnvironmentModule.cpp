@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
+#include "environment/CIceberg.h"
 #include "environment/CIslandObject.h"
 #include "environment/EnvironmentObject.h"
 #include "environment/EnvironmentServices.h"
@@ -251,7 +252,31 @@ struct IslandFunctions {
     static float GetXmlBoundingRadius(CIslandObject& island) { return island.GetBoundingRadius(); }
 };
 
+// The iceberg scripts see.
+struct IcebergFunctions {
+    static CAbstract3DObject* Create(XmlDocument& doc)
+    {
+        CRootObject* pRoot = CurrentRootFor("createIceberg");
+        if (!pRoot)
+            return nullptr;
+        auto* pIceberg = new CIceberg();
+        pIceberg->LoadXml(doc);
+        pRoot->AttachChild(pIceberg);
+        return pIceberg;
+    }
+    static bp::object Wrap(CAbstract3DObject* pObject)
+    {
+        return PythonWrapperMap::Instance().Get(static_cast<CIceberg*>(pObject));
+    }
+    static float GetXmlBoundingRadius(CIceberg& iceberg) { return iceberg.GetBoundingRadius(); }
+};
+
 } // namespace environmentmodule
+
+EnvironmentObjectCreator IcebergObjectCreator()
+{
+    return {&environmentmodule::IcebergFunctions::Create, &environmentmodule::IcebergFunctions::Wrap};
+}
 
 EnvironmentObjectCreator IslandObjectCreator()
 {
@@ -298,4 +323,7 @@ void RegisterEnvironmentModule()
         .def("getBase", &I::GetBase)
         .def("getMaxHeight", &I::GetMaxHeight)
         .def("getXmlBoundingRadius", &I::GetXmlBoundingRadius);
+    bp::class_<CIceberg, PythonPtr<CIceberg>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>("Iceberg",
+                                                                                                       bp::no_init)
+        .def("getXmlBoundingRadius", &environmentmodule::IcebergFunctions::GetXmlBoundingRadius);
 }

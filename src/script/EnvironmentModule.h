@@ -31,3 +31,5 @@ bool TrackScriptObject(CAbstract3DObject* pObject);
 // Islands as scripts create them: a new island loaded from its document and
 // placed in the current scene, and its script object of the class "Island".
 EnvironmentObjectCreator IslandObjectCreator();
+// Icebergs likewise, as the class "Iceberg".
+EnvironmentObjectCreator IcebergObjectCreator();

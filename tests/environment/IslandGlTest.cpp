@@ -2,7 +2,7 @@
 // system: the shipped rock's terrain, its registration as large land, the
 // ground under it, hits that reach a shore base, and the picture of it from
 // above with its shadow.
-#include "EnvironmentFixture.h"
+#include "IslandSceneFixture.h"
 
 #include "environment/CIslandMesh.h"
 #include "environment/CIslandObject.h"
@@ -28,6 +28,7 @@
 namespace {
 
 using environmenttest::EnvironmentGl;
+using testsupport::LevelLog;
 
 // A shore base that counts what the island hands on.
 class CountingShoreBase : public CCompositeInteractiveObject {
@@ -51,78 +52,18 @@ public:
     std::vector<Call> events;
 };
 
-class IslandGl : public EnvironmentGl {
+class IslandGl : public environmenttest::IslandScene {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
-        ClearLevelKinds();
-        RegisterLevelKind("MAIN", 0x0F);
-        CShadowMap::Register();
-        m_pSettings->image_quality = 1;
-        PhysicsAPI::DestroyInstance();
-        PhysicsAPI::Instance().Init();
-        m_pRoot = new CRootObject();
-        m_pRoot->SetLayerMask(0x0F);
-        m_pRoot->Resume();
-        m_pRoot->SetCamera(m_pCamera.get());
-        FrameValues& frame = CurrentFrame();
-        frame.bInLogic = true;
-        frame.Bind(*m_pRoot);
-        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-        m_camera.SetProjection(0.8f, fAspect, 1.0f, 2000.0f);
-        m_camera.SetOrigin({0, 0, 0});
+        ASSERT_NO_FATAL_FAILURE(IslandScene::SetUp());
         CIslandObject::BaseItems().Register("island_base", [](EdaxStruct&) { return new CountingShoreBase(); });
     }
     void TearDown() override
     {
         CIslandObject::BaseItems().Unregister("island_base");
-        CurrentFrame().pEnvironment = nullptr;
-        CurrentFrame().Unbind();
-        CurrentFrame().bInLogic = false;
-        m_pRoot->SetCamera(nullptr);
-        m_pRoot->Release();
-        m_pEnvironment.reset();
-        m_pCamera.reset();
-        IslandTriangles::Clear();
-        PhysicsAPI::DestroyInstance();
-        CameraShadowMap::SetMaker(nullptr);
-        ClearLevelKinds();
-        EnvironmentGl::TearDown();
+        IslandScene::TearDown();
     }
-
-    void UseOcean()
-    {
-        m_pEnvironment = Load("Ocean.xml");
-        CurrentFrame().pEnvironment = m_pEnvironment.get();
-    }
-    // An island of the environments folder, loaded and in the scene.
-    CIslandObject* Place(const std::string& name, const float3& vcPosition)
-    {
-        auto* pIsland = new CIslandObject();
-        XmlDocument doc(StringA(("/ENVIRONMENTS/ISLANDS/" + name).c_str()), false);
-        pIsland->LoadXml(doc);
-        pIsland->SetPosition(vcPosition);
-        m_pRoot->AttachChild(pIsland);
-        return pIsland;
-    }
-    dxut::BmpImage DrawFrame()
-    {
-        m_pRoot->UpdateScene();
-        m_pRoot->ApplyLights();
-        m_pRoot->AddToRenderCycle(m_camera);
-        return testsupport::ShowCamera(m_camera, *m_pApi);
-    }
-    uint32_t PixelAt(const dxut::BmpImage& image, const float3& p) const
-    {
-        const auto [x, y] = viewtest::PixelOf(m_camera, p, m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight);
-        return image.PixelRgb(x, y);
-    }
-
-    std::unique_ptr<CCamera> m_pCamera = std::make_unique<CCamera>(1);
-    CCamera& m_camera = *m_pCamera;
-    CRootObject* m_pRoot = nullptr;
-    std::unique_ptr<CEnvironmentObject> m_pEnvironment;
 };
 
 const NamedFloatArray* IslandChannel(const GameObjectSubset& subset, const char* pszName)

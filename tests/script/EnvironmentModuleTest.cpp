@@ -3,6 +3,7 @@
 // islands, icebergs and bases made by registered creators.
 #include "config/Dictionary.h"
 #include "config/FrameValues.h"
+#include "environment/CIceberg.h"
 #include "environment/CIslandObject.h"
 #include "environment/EnvironmentObject.h"
 #include "environment/EnvironmentServices.h"
@@ -328,6 +329,22 @@ TEST_F(EnvironmentModuleTest, IslandsAreMadeFromTheirFilesAsTheIslandClass)
     EXPECT_EQ(log.LevelOf("Create island in script - 'Rock.xml'"), 2);
     ASSERT_EQ(root.GetChildCount(), 1u);
     EXPECT_NE(dynamic_cast<CIslandObject*>(root.GetChild(0)), nullptr);
+    EXPECT_EQ(g_nTracked, 1);
+}
+
+// The game's iceberg creator: the shipped ice as the class "Iceberg", in
+// the scene under the root with its radius from its file.
+TEST_F(EnvironmentModuleTest, IcebergsAreMadeFromTheirFilesAsTheIcebergClass)
+{
+    CRootObject& root = MakeRoot();
+    SetEnvironmentObjectCreator(EnvironmentObjectKind::Iceberg, IcebergObjectCreator());
+    scripttest::LevelLog log;
+    Run("ice = env.createIceberg('Iceberg.xml')\n"
+        "assert type(ice).__name__ == 'Iceberg', type(ice).__name__\n"
+        "assert ice.getXmlBoundingRadius() == 45.0\n");
+    EXPECT_EQ(log.LevelOf("Create iceberg in script - 'Iceberg.xml'"), 2);
+    ASSERT_EQ(root.GetChildCount(), 1u);
+    EXPECT_NE(dynamic_cast<CIceberg*>(root.GetChild(0)), nullptr);
     EXPECT_EQ(g_nTracked, 1);
 }
 

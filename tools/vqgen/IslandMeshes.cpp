@@ -48,7 +48,79 @@ XMesh MakeIsland()
     return mesh;
 }
 
+// The iceberg: a squat ice block, 60 m square at the waterline narrowing to
+// 30 m at its top 18 m up, reaching 20 m under the sea. Its body is the same.
+XMesh MakeIceberg()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder ice(*level.m_aSubsets.AddNew(), "main_ice", "iceberg", "lit", "ice.dds");
+    constexpr float kFootHalf = 30.0f, kTopHalf = 15.0f, kFootY = -20.0f, kTopY = 18.0f;
+    const float3 foot[4] = {{-kFootHalf, kFootY, -kFootHalf}, {kFootHalf, kFootY, -kFootHalf},
+                            {kFootHalf, kFootY, kFootHalf}, {-kFootHalf, kFootY, kFootHalf}};
+    const float3 top[4] = {{-kTopHalf, kTopY, -kTopHalf}, {kTopHalf, kTopY, -kTopHalf}, {kTopHalf, kTopY, kTopHalf},
+                           {-kTopHalf, kTopY, kTopHalf}};
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        ice.AddQuad(foot[i], top[i], top[j], foot[j]);
+    }
+    ice.AddQuad(top[0], top[3], top[2], top[1]);
+    SetBounds(mesh);
+    return mesh;
+}
+
+// A tree as its impostor sees it, inside 12 x 12 units centred 6 above its
+// foot: a trunk and a crown of sloping faces, a pointed one (a fir) or a
+// rounded one (a broadleaf).
+XMesh MakeTreeBranch(bool bPointed, const char* pszTexture)
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder tree(*level.m_aSubsets.AddNew(), "branch", "tree", "lit", pszTexture);
+    tree.AddBox({-0.4f, 0.0f, -0.4f}, {0.4f, 3.0f, 0.4f});
+    const float fFoot = 2.0f, fTop = 11.5f, fWidth = bPointed ? 3.5f : 4.5f;
+    const float3 base[4] = {{-fWidth, fFoot, -fWidth}, {fWidth, fFoot, -fWidth}, {fWidth, fFoot, fWidth},
+                            {-fWidth, fFoot, fWidth}};
+    const float3 apex{0.0f, fTop, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        if (bPointed) {
+            tree.AddTriangle(base[i], apex, base[j]);
+            continue;
+        }
+        // The broadleaf's crown rises straight, then closes above.
+        const float3 up{0.0f, 6.0f, 0.0f};
+        tree.AddQuad(base[i], base[i] + up, base[j] + up, base[j]);
+        tree.AddTriangle(base[i] + up, apex, base[j] + up);
+    }
+    SetBounds(mesh);
+    return mesh;
+}
+
 } // namespace
+
+bool SaveTreeBranches(const std::string& folder)
+{
+    const std::string dir = folder + "/ENVIRONMENTS/LAND/Items/";
+    XMesh fir = MakeTreeBranch(true, "branch1.dds");
+    XMesh broadleaf = MakeTreeBranch(false, "branch2.dds");
+    bool ok = Save(fir, folder, "ENVIRONMENTS/LAND/Items/TreeBranch1.vq");
+    ok = Save(broadleaf, folder, "ENVIRONMENTS/LAND/Items/TreeBranch2.vq") && ok;
+    ok = WriteHullTexture(dir + "branch1.dds", 30, 80, 35) && ok;
+    ok = WriteHullTexture(dir + "branch2.dds", 70, 120, 40) && ok;
+    return ok;
+}
+
+bool SaveIcebergMeshes(const std::string& folder)
+{
+    const std::string dir = folder + "/ENVIRONMENTS/ICEBERGS/Ice/";
+    XMesh iceberg = MakeIceberg();
+    bool ok = Save(iceberg, folder, "ENVIRONMENTS/ICEBERGS/Ice/iceberg.vq");
+    ok = WriteHullTexture(dir + "ice.dds", 170, 210, 235) && ok;
+    ok = WriteHullTexture(dir + "snow.dds", 245, 250, 255) && ok;
+    ok = WriteHullTexture(dir + "nmap.dds", 128, 128, 255) && ok;
+    return ok;
+}
 
 bool SaveIslandMeshes(const std::string& folder)
 {
@@ -59,11 +131,11 @@ bool SaveIslandMeshes(const std::string& folder)
         uint8_t r, g, b;
     };
     // Grass, rock, sand and the sea floor's silt; the blend map, two flat
-    // normal maps and the vegetation map.
+    // normal maps and the tree map (blue: firs, green: broadleaves).
     static const Layer kLayers[] = {{"layer1.dds", 70, 120, 50},  {"layer2.dds", 120, 110, 100},
                                     {"layer3.dds", 200, 180, 130}, {"layer4.dds", 90, 80, 60},
                                     {"blend.dds", 255, 0, 0},      {"nmap.dds", 128, 128, 255},
-                                    {"nmap1.dds", 128, 128, 255},  {"trees.dds", 40, 90, 30}};
+                                    {"nmap1.dds", 128, 128, 255},  {"trees.dds", 20, 160, 200}};
     bool ok = Save(island, folder, "ENVIRONMENTS/ISLANDS/Rock/rock.vq");
     for (const Layer& layer : kLayers)
         ok = WriteHullTexture(dir + layer.pszFile, layer.r, layer.g, layer.b) && ok;

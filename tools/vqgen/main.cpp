@@ -746,8 +746,9 @@ int main(int argc, char** argv)
     const bool land = SaveLandMeshes(folder);
     const bool islands = SaveIslandMeshes(folder);
     const bool decks = SaveDeckPathMeshes(folder);
+    const bool icebergs = SaveIcebergMeshes(folder) && SaveTreeBranches(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
-                   decals && humans && fittings && aircraft && land && islands && decks
+                   decals && humans && fittings && aircraft && land && islands && decks && icebergs
                ? 0
                : 1;
 }

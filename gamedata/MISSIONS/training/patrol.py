@@ -11,6 +11,10 @@ if _common.getRoot() is not None:
     island = _environment.createIsland('Rock.xml')
     if island:
         island.setPosition(_common.float3(0, 0, 900))
+    # An iceberg drifting off the rock's near side.
+    iceberg = _environment.createIceberg('Iceberg.xml')
+    if iceberg:
+        iceberg.setPosition(_common.float3(-160, 0, 620))
 
 frames = 0
 
