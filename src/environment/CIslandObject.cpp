@@ -5,6 +5,7 @@
 #include "edax/RecordField.h"
 #include "environment/CIslandMesh.h"
 #include "environment/EnvironmentObject.h"
+#include "environment/IslandTrees.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "physics/PhysicsAPI.h"
@@ -101,6 +102,7 @@ void CIslandObject::LoadXml(XmlDocument& doc)
     AttachChild(m_pMesh);
     if (m_pBase)
         AttachChild(m_pBase);
+    CreateTreeLayer();
     if (CPhysActor* pActor = m_physModel ? m_physModel->GetActor(0) : nullptr) {
         pActor->SetCollision(false);
         pActor->SetBuoyancy(false);
@@ -140,8 +142,17 @@ void CIslandObject::OnPhysicsHit(const ProjectileHitReport& report)
         m_pBase->OnComponentEvent(pOther, report.vcPoint, report.vcDirection, report.vcNormal);
 }
 
+void CIslandObject::CreateTreeLayer()
+{
+    m_pTrees.reset();
+    if (m_pMesh && m_pMesh->GetMesh() && m_pMesh->HasVegetation() && m_fTreesPatchSize > 0.0f)
+        m_pTrees = std::make_unique<IslandTrees>(*this, m_fTreesPatchSize);
+}
+
 int32_t CIslandObject::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod)
 {
+    if (m_pTrees && (camera.GetPassFlags() & 0xF) != 0)
+        m_pTrees->UpdateInstances(camera);
     const int32_t nResult = CAbstractInteractiveObject::AddToRenderCycle(camera, nVisibility, nLod);
     if ((camera.GetPassFlags() & 0xF) == 0)
         return nResult;

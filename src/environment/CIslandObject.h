@@ -5,8 +5,11 @@
 
 #include <sigc++/connection.h>
 
+#include <memory>
+
 class CCompositeInteractiveObject;
 class CIslandMesh;
+class IslandTrees;
 class ItemFactoryTable;
 struct ProjectileHitReport;
 
@@ -61,6 +64,9 @@ public:
     bool IsLargeLand() const noexcept { return m_bLargeLand; }
     float GetTreesPatchSize() const noexcept { return m_fTreesPatchSize; }
     const StringA& GetTreeLayerTexture(int n) const { return m_sTreeLayerTex[n]; }
+    IslandTrees* GetTreeLayer() const noexcept { return m_pTrees.get(); }
+    // The forests of a mesh with a vegetation map, when a patch size is set.
+    void CreateTreeLayer();
 
 private:
     // Poses every actor of the island and of its base at the island's place.
@@ -75,6 +81,7 @@ private:
     bool m_bLargeLand = false;
     float m_fTreesPatchSize = 0.0f;
     StringA m_sTreeLayerTex[3];
+    std::unique_ptr<IslandTrees> m_pTrees;
     sigc::connection m_hitConnection;
     bool m_bListed = false;
 };

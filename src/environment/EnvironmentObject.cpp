@@ -15,6 +15,7 @@
 #include "edax/MemberKey.h"
 #include "environment/EnvironmentServices.h"
 #include "environment/LandObject.h"
+#include "environment/TreeImpostor.h"
 #include "environment/WeatherObject.h"
 #include "physics/PhysicsAPI.h"
 #include "render/CAPID3D.h"
@@ -595,21 +596,29 @@ CAbstract3DObject* CEnvironmentObject::GetIslandMesh(uint32_t nIndex) const noex
     return nIndex < m_islandMeshes.size() ? m_islandMeshes[nIndex] : nullptr;
 }
 
-void CEnvironmentObject::AddTreeLayer(void* pLayer)
+void CEnvironmentObject::AddTreeLayer(TreeImpostor* pLayer)
 {
     m_treeLayers.push_back(pLayer);
 }
 
-void CEnvironmentObject::RemoveTreeLayer(void* pLayer)
+void CEnvironmentObject::RemoveTreeLayer(TreeImpostor* pLayer)
 {
     const auto it = std::find(m_treeLayers.begin(), m_treeLayers.end(), pLayer);
     if (it != m_treeLayers.end())
         m_treeLayers.erase(it);
 }
 
-void* CEnvironmentObject::GetTreeLayer(uint32_t nIndex) const noexcept
+TreeImpostor* CEnvironmentObject::GetTreeLayer(uint32_t nIndex) const noexcept
 {
     return nIndex < m_treeLayers.size() ? m_treeLayers[nIndex] : nullptr;
+}
+
+void CEnvironmentObject::RunPrePasses(ICamera& camera)
+{
+    if ((camera.GetPassFlags() & 0xF) == 0)
+        return;
+    for (TreeImpostor* pLayer : m_treeLayers)
+        pLayer->RenderImpostor(camera);
 }
 
 void CEnvironmentObject::UNDERWATER::Transfer(EdaxArchive& ar)

@@ -27,6 +27,7 @@ class CWaterObject;
 class CWeatherObject;
 class ISceneRoot;
 class ICamera;
+class TreeImpostor;
 class XmlDocument;
 struct LISTENER_PARAMS;
 
@@ -293,10 +294,13 @@ public:
     CAbstract3DObject* GetIsland(uint32_t nIndex) const noexcept;
     CAbstract3DObject* GetIslandMesh(uint32_t nIndex) const noexcept;
     bool HasIslands() const noexcept { return !m_islands.empty(); }
-    void AddTreeLayer(void* pLayer);
-    void RemoveTreeLayer(void* pLayer);
+    // The island forests' impostors, refreshed for every main camera before
+    // its scene passes.
+    void AddTreeLayer(TreeImpostor* pLayer);
+    void RemoveTreeLayer(TreeImpostor* pLayer);
     uint32_t GetTreeLayerCount() const noexcept { return uint32_t(m_treeLayers.size()); }
-    void* GetTreeLayer(uint32_t nIndex) const noexcept;
+    TreeImpostor* GetTreeLayer(uint32_t nIndex) const noexcept;
+    void RunPrePasses(ICamera& camera) override;
 
     CRootObject* GetRootObject() const noexcept { return m_pRootObject; }
     // The root the environment belongs to; right before that root's current
@@ -363,7 +367,7 @@ private:
     UnifiedFogParams m_underWaterFog;
     std::vector<CAbstract3DObject*> m_islands;
     std::vector<CAbstract3DObject*> m_islandMeshes;
-    std::vector<void*> m_treeLayers;
+    std::vector<TreeImpostor*> m_treeLayers;
     uint32_t m_dwFrameCount = 0;
     uint32_t m_dwLowFrameRateCount = 0;
     int32_t m_nLastUnderWater = -1;

@@ -2,6 +2,7 @@
 // cameras, points and the near-surface band, and the reverb choice.
 #include "config/FrameValues.h"
 #include "environment/EnvironmentObject.h"
+#include "environment/TreeImpostor.h"
 #include "sound/SoundPlayParams.h"
 #include "view/CCamera.h"
 #include "water/WaterObject.h"
@@ -128,8 +129,8 @@ TEST(EnvironmentQueries, IslandsAndTreeLayersKeepTheirOrder)
     EXPECT_EQ(environment.GetIslandMesh(0), &b);
     EXPECT_EQ(environment.GetIslandMesh(1), nullptr);
     EXPECT_EQ(environment.GetIsland(2), nullptr);
-    int layers[3];
-    for (int& layer : layers)
+    TreeImpostor layers[3] = {{"", ""}, {"", ""}, {"", ""}};
+    for (TreeImpostor& layer : layers)
         environment.AddTreeLayer(&layer);
     environment.RemoveTreeLayer(&layers[1]);
     ASSERT_EQ(environment.GetTreeLayerCount(), 2u);
