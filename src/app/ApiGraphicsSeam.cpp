@@ -1,6 +1,7 @@
 #include "app/ApiGraphicsSeam.h"
 
 #include "core/Logger.h"
+#include "environment/EnvironmentObject.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Image.h"
 #include "platform/window/Dxut.h"
@@ -81,6 +82,9 @@ void ApiGraphicsSeam::SetFrameConstants(const FrameConstants& constants) {
     pShared->SetValueByName("fSysTime", &constants.fSysTime, 1);
     pShared->SetValueByName("fSysTimeDiff", &constants.fSysTimeDiff, 1);
     pShared->SetValueByName("vcPivot", &constants.vcPivot, 3);
+    // The caustics beside the environment's own shared values.
+    if (const auto* pEnvironment = dynamic_cast<const CEnvironmentObject*>(constants.pEnvironment))
+        pEnvironment->WriteCausticsConstants(*pShared);
 }
 
 void ApiGraphicsSeam::CopyCameraToBackBuffer(ICamera& camera) {

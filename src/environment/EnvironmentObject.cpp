@@ -16,6 +16,7 @@
 #include "environment/EnvironmentServices.h"
 #include "environment/LandObject.h"
 #include "environment/TreeImpostor.h"
+#include "environment/UnderWater.h"
 #include "environment/WeatherObject.h"
 #include "physics/PhysicsAPI.h"
 #include "render/CAPID3D.h"
@@ -138,7 +139,7 @@ const char CEnvironmentObject::TYPEID[] = "CEnvironmentObject::TYPEID";
 
 CEnvironmentObject::CEnvironmentObject()
     : m_pSea(std::make_unique<CWaterObject>()), m_pWeather(std::make_unique<CWeatherObject>(this)),
-      m_pLand(std::make_unique<CLandObject>(this))
+      m_pLand(std::make_unique<CLandObject>(this)), m_pUnderWater(std::make_unique<UNDERWATER>())
 {
     m_DirLight.Direction = Normalize(float3(1.0f, -1.0f, 0.0f));
     m_DirLight.Diffuse = float4(0.8f, 0.8f, 0.8f, 0.0f);
@@ -170,6 +171,7 @@ CEnvironmentObject::~CEnvironmentObject()
     m_pWeather.reset();
     // The sea unpublishes itself as it goes.
     m_pSea.reset();
+    m_pUnderWater.reset();
 }
 
 CEnvironmentObject* CEnvironmentObject::GetCurrent() noexcept
@@ -234,7 +236,7 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     // Elements of surfaces and effects this object does not hold yet (lens flare, land,
     // clouds, sound) stay in the file untouched.
     MemberField(ar, static_cast<EdaxStruct&>(*m_pSea), "Sea");
-    MemberField(ar, static_cast<EdaxStruct&>(m_underWater), "UnderWater");
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pUnderWater), "UnderWater");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pWeather), "Weather");
     MemberField(ar, static_cast<EdaxStruct&>(m_sky), "Sky");
     MemberField(ar, static_cast<EdaxStruct&>(m_fogMesh), "Fog");
@@ -299,6 +301,7 @@ void CEnvironmentObject::ReadFromEditor(uint32_t dwFieldId, void* pControl)
     } else if (dwFieldId == MemberKey("m_DirLight.Direction").Id()) {
         m_DirLight.Direction = environmentdetail::NormalizeDirection(m_DirLight.Direction);
         WriteToEditor(dwFieldId, pControl);
+        m_pUnderWater->Caustics.SetUnderDirection(m_DirLight.Direction);
     } else if (dwFieldId == MemberKey("m_vcFogColor").Id() || dwFieldId == MemberKey("m_vcFogSize").Id()) {
         RefreshFog();
     }
@@ -362,7 +365,11 @@ void CEnvironmentObject::Initialize()
     if (m_eBehaviour & Weather)
         m_pWeather->Init();
     if (m_eBehaviour & Sea) {
-        RunStage("Initializing Sea...", [this] { InitSea(); });
+        RunStage("Initializing Sea...", [this] {
+            InitSea();
+            if (m_eBehaviour & UnderWater)
+                m_pUnderWater->Init(*this);
+        });
         LogStep(__LINE__, "Environment : sea initialized");
     }
     if (m_eBehaviour & Sky) {
@@ -403,7 +410,7 @@ void CEnvironmentObject::ApplyShadowPass() const
 void CEnvironmentObject::RebuildGroundPlane() const
 {
     if (PhysicsAPI::HasInstance())
-        PhysicsAPI::Instance().CreateGroundPlane(m_underWater.fHeight);
+        PhysicsAPI::Instance().CreateGroundPlane(GetFloorHeight());
 }
 
 void CEnvironmentObject::ReleaseResources()
@@ -413,6 +420,7 @@ void CEnvironmentObject::ReleaseResources()
     m_sky.Release();
     m_pLand->FreeLand();
     m_fogMesh.ReleaseObject();
+    m_pUnderWater->Release();
     m_postEffects.Stop(GetCurrentCamera());
 }
 
@@ -458,6 +466,7 @@ int32_t CEnvironmentObject::AddToRenderCycle(ICamera& camera, int32_t nVisibilit
     m_pSea->AddToRenderCycle(camera, 0, -1);
     m_sky.AddToRenderCycle(camera);
     m_fogMesh.AddToRenderCycle(camera, *this);
+    m_pUnderWater->AddToRenderCycle(camera, *this);
     m_pWeather->AddToRenderCycle(camera, 0, -1);
     if (m_eBehaviour & Land)
         m_pLand->AddToRenderCycle(camera, 0, -1);
@@ -534,7 +543,39 @@ float CEnvironmentObject::GetWaterClearance() const
 
 const UnifiedFogParams& CEnvironmentObject::GetFog(bool bUnderWater) const
 {
-    return bUnderWater ? m_underWaterFog : m_fog;
+    return bUnderWater ? m_pUnderWater->Fog.GetRecord() : m_fog;
+}
+
+bool CEnvironmentObject::GetFog(bool bUnderWater, float (&afFog)[9]) const
+{
+    const UnifiedFogParams& fog = GetFog(bUnderWater);
+    const float values[9] = {fog.fStart,         fog.fEnd,          fog.fBlackHeight,
+                             fog.vcColor.x,      fog.vcColor.y,     fog.vcColor.z,
+                             fog.vcBottomColor.x, fog.vcBottomColor.y, fog.vcBottomColor.z};
+    std::copy(std::begin(values), std::end(values), afFog);
+    return true;
+}
+
+float CEnvironmentObject::GetFloorHeight() const
+{
+    return m_pUnderWater->Floor.fHeight;
+}
+
+bool CEnvironmentObject::HasUnderWaterView() const
+{
+    return m_pUnderWater->Fog.GetObject() != nullptr;
+}
+
+bool CEnvironmentObject::GetTrickle(float& fStart, float& fDuration, float& fDisplacement, float& fSpeed) const
+{
+    const UNDERWATER::TRICKLES& trickles = m_pUnderWater->Trickles;
+    if (!HasUnderWaterView() || !trickles.HasEffect())
+        return false;
+    fStart = trickles.GetLastUnderWaterTime();
+    fDuration = trickles.fPeriod;
+    fDisplacement = trickles.fDisplacement;
+    fSpeed = trickles.fSpeed;
+    return true;
 }
 
 void CEnvironmentObject::SelectReverbPreset(LISTENER_PARAMS& listener, const ICamera& camera)
@@ -619,9 +660,4 @@ void CEnvironmentObject::RunPrePasses(ICamera& camera)
         return;
     for (TreeImpostor* pLayer : m_treeLayers)
         pLayer->RenderImpostor(camera);
-}
-
-void CEnvironmentObject::UNDERWATER::Transfer(EdaxArchive& ar)
-{
-    MemberField(ar, fHeight, "fHeight", EDAX_F_KEEP);
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class API3DEffect;
 class CCamera;
 class CGameObject;
 class CLandObject;
@@ -170,13 +171,8 @@ public:
         float m_afWorking[3][kCoefficients] = {};
     };
 
-    // The underwater view; of it only the floor height is read so far
-    // ("UnderWater").
-    class UNDERWATER : public EdaxStruct {
-    public:
-        void Transfer(EdaxArchive& ar) override;
-        float fHeight = -100.0f;
-    };
+    // The underwater view ("UnderWater", environment/UnderWater.h).
+    class UNDERWATER;
 
     // The full-screen post effects of the environment's camera, each by
     // the name of a post effect of the camera's queue ("PostProcessing").
@@ -282,9 +278,19 @@ public:
     float2 GetWind() const override { return m_vcWind; }
     float GetGravity() const override { return m_fGravity; }
     float3 GetSunDirection() const override { return m_DirLight.Direction; }
-    float GetFloorHeight() const override { return m_underWater.fHeight; }
+    float GetFloorHeight() const override;
+    float GetSeaFloorHeight() const override { return GetFloorHeight(); }
+    float GetBottomLevel() const override { return GetFloorHeight(); }
     void CountClientFrame() override { CountFrame(); }
     const UnifiedFogParams& GetFog(bool bUnderWater) const override;
+    bool GetFog(bool bUnderWater, float (&afFog)[9]) const override;
+    bool GetTrickle(float& fStart, float& fDuration, float& fDisplacement, float& fSpeed) const override;
+    // "CAUSTICSTEX" and "CausticsData" into the shared effect, with the
+    // UnderWater bit.
+    void WriteCausticsConstants(API3DEffect& shared) const;
+    UNDERWATER& GetUnderWater() const noexcept { return *m_pUnderWater; }
+    // The underwater view is built (its fog is the gate of its drawing).
+    bool HasUnderWaterView() const;
 
     // ---- neighbours ----
     void RegisterIsland(CAbstract3DObject* pIsland, CAbstract3DObject* pIslandMesh);
@@ -362,9 +368,8 @@ private:
     std::unique_ptr<CWaterObject> m_pSea;
     std::unique_ptr<CWeatherObject> m_pWeather;
     std::unique_ptr<CLandObject> m_pLand;
-    UNDERWATER m_underWater;
+    std::unique_ptr<UNDERWATER> m_pUnderWater;
     UnifiedFogParams m_fog;
-    UnifiedFogParams m_underWaterFog;
     std::vector<CAbstract3DObject*> m_islands;
     std::vector<CAbstract3DObject*> m_islandMeshes;
     std::vector<TreeImpostor*> m_treeLayers;

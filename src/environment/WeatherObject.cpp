@@ -5,6 +5,7 @@
 #include "core/Logger.h"
 #include "edax/MemberKey.h"
 #include "environment/EnvironmentObject.h"
+#include "environment/QuadSubset.h"
 #include "platform/os/Random.h"
 #include "render/API3DIndexBuffer.h"
 #include "render/API3DMaterial.h"
@@ -180,27 +181,8 @@ void CWeatherObject::Init()
     }
     CSceneObject* pMesh = GetMesh();
     if (pMesh) {
-        const uint32_t n = m_dwNumParticles;
-        SceneObjectSubset& subset = *pMesh->m_aSubsets.AddNew();
-        subset.m_sName = "Weather";
-        subset.m_nPrimitiveKind = SceneObjectSubset::kTriangleList;
-        subset.m_nVertexCount = int(4 * n);
-        subset.m_nTriangleCount = int(2 * n);
-        subset.m_nFirstIndex = 0;
-        VertexStreamSlot& slot = *subset.m_aStreams.AddNew();
-        slot.pBuffer = m_pVertexBuffer;
-        slot.nStream = 0;
-        slot.dwOffset = 0;
-        slot.dwStride = sizeof(RainVertex);
-        subset.m_pIndexBuffer = m_pIndexBuffer;
-        subset.m_pMaterial = m_pMaterial;
-        if (m_pTexture)
-            subset.m_aTextures.Add(m_pTexture);
-        SceneObjectLevel& level = *pMesh->m_aLevels.AddNew();
-        level.m_sName = "WEATHER";
-        level.m_aSubsets.Add(pMesh->m_aSubsets.GetSize() - 1);
-        pMesh->m_aLodGroups.SetSize(0);
-        pMesh->BuildLodTable();
+        AddQuadSubset(*pMesh, {"Weather", "WEATHER", m_pMaterial, m_pTexture, m_pIndexBuffer, m_pVertexBuffer,
+                               sizeof(RainVertex), m_dwNumParticles});
         BuildRenderSubsets();
     }
     if (m_eBehaviour & kDrops)

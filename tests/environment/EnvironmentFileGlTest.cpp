@@ -165,7 +165,7 @@ TEST_F(EnvironmentGl, OnlyTheEnabledPartsAreBuilt)
 TEST_F(EnvironmentGl, TheGroundPlaneLiesAtTheFloorAndTheSunIsNormalised)
 {
     WriteEnvironment("Floor.xml", R"(<root><dx9c>
-        <under_water><height val="-37.5" /></under_water>
+        <under_water><floor><height val="-37.5" /></floor></under_water>
         <dir_light_direction><x val="3" /><y val="0" /><z val="4" /></dir_light_direction>
     </dx9c></root>)");
     WriteEnvironment("Dark.xml", R"(<root><dx9c>
