@@ -8,6 +8,7 @@
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
 #include "config/ProfileManager.h"
+#include "crew/CCabinTeam.h"
 #include "naval/CNavalCannonHatch.h"
 #include "naval/CNavalPhysicsComponent.h"
 #include "weapons/ExplosionMaker.h"
@@ -63,6 +64,8 @@ protected:
         CTorpedoSight::RegisterKind();
         CNavalSmokeTender::RegisterKind();
         CSearchlightObject::RegisterKind();
+        // The wheelhouse names its helm team, as the program registers it.
+        CCabinTeam::RegisterKind();
         CAmmoTypeManager::Unload();
         CAmmoTypeManager::GetInstance()->Load();
         ProjectileLaunchers::Set(&m_launchers);
@@ -86,6 +89,7 @@ protected:
         CNavalObject::RegisterItem("weapon_socket", nullptr);
         CNavalObject::RegisterItem("smoke_tender", nullptr);
         NavalCabinItems().Unregister("torpedo_sight");
+        NavalCabinItems().Unregister("cabin_team");
         CNavalSearchlightSocket::Items().Unregister("searchlight");
         CArmedObjectSearchlightSocket::Items().Unregister("searchlight");
     }
