@@ -9,6 +9,7 @@
 // The catalogue starts with one record for each test the sky puts a star
 // to (so the game data itself shows each case), then a field of stars spread
 // over the sphere with magnitudes up to 9.5.
+#include "ColourImage.h"
 #include "SubsetBuilder.h"
 
 #include "scene/XMesh.h"
@@ -50,29 +51,8 @@ const StarRecord kCaseRecords[] = {
 };
 constexpr uint32_t kFieldStars = 8000;
 
-gpu::Image NewImage(uint32_t width, uint32_t height)
-{
-    gpu::Image image;
-    image.info.width = width;
-    image.info.height = height;
-    image.info.format = gpu::FMT_A8R8G8B8;
-    image.Allocate();
-    return image;
-}
-
-uint8_t Byte(double v)
-{
-    return uint8_t(std::clamp(std::lround(v * 255.0), 0L, 255L));
-}
-
-void Put(gpu::Image& image, uint32_t x, uint32_t y, double r, double g, double b, double a)
-{
-    uint8_t* p = image.Level(0, 0) + (size_t(y) * image.info.width + x) * 4;
-    p[0] = Byte(b);
-    p[1] = Byte(g);
-    p[2] = Byte(r);
-    p[3] = Byte(a);
-}
+using colourimage::NewImage;
+using colourimage::Put;
 
 struct Colour {
     double r, g, b;

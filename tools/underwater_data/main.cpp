@@ -6,6 +6,7 @@
 // at the floor height); the sand, speck and bubble textures; and sixteen
 // tiling caustic frames for each side of the surface, one loop of a
 // drifting pattern of bright ridges.
+#include "ColourImage.h"
 #include "SubsetBuilder.h"
 
 #include "scene/XMesh.h"
@@ -25,29 +26,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kCausticFrames = 16;
 
-gpu::Image NewImage(uint32_t width, uint32_t height)
-{
-    gpu::Image image;
-    image.info.width = width;
-    image.info.height = height;
-    image.info.format = gpu::FMT_A8R8G8B8;
-    image.Allocate();
-    return image;
-}
-
-uint8_t Byte(double v)
-{
-    return uint8_t(std::clamp(std::lround(v * 255.0), 0L, 255L));
-}
-
-void Put(gpu::Image& image, uint32_t x, uint32_t y, double r, double g, double b, double a)
-{
-    uint8_t* p = image.Level(0, 0) + (size_t(y) * image.info.width + x) * 4;
-    p[0] = Byte(b);
-    p[1] = Byte(g);
-    p[2] = Byte(r);
-    p[3] = Byte(a);
-}
+using colourimage::NewImage;
+using colourimage::Put;
 
 XMesh NewMesh(XLevel*& pLevel)
 {
