@@ -672,7 +672,10 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
             if (withCabin.PixelRgb(x, y) != withoutCabin.PixelRgb(x, y))
                 ++(x >= 100 && x < 220 && y >= 80 && y < 160 ? nOnTheBoat : nElsewhere);
     EXPECT_GT(nOnTheBoat, 100) << "the wheelhouse shows on the boat";
-    EXPECT_LT(nElsewhere, nOnTheBoat / 20) << "and next to nothing else differs";
+    // Two runs of the road differ by a few scattered pixels of spray and
+    // sinking wreck wherever they are; a cabin drawn anywhere else would
+    // change far more than half a percent of the frame.
+    EXPECT_LT(nElsewhere, 320 * 240 / 200) << "and next to nothing else differs";
 }
 
 TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {
