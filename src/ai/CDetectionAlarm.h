@@ -21,6 +21,7 @@ public:
     void OnDetectedRemembered(CAbstractInteractiveObject& object) override;
     void OnIncluded(CAbstractInteractiveObject& object) override;
     void OnAllClear() override { signalAllClear.emit(); }
+    void OnRecognized(CAbstractInteractiveObject& object) override { signalRecognized.emit(&object); }
 
     CAbstractInteractiveObject* GetLastDetected() const;
     void SetAlarmThreshold(int32_t nCount) noexcept { m_nAlarmThreshold = nCount; }
@@ -34,6 +35,7 @@ public:
     sigc::signal<void()> signalAlarm;
     sigc::signal<void()> signalAwaitedKind;
     sigc::signal<void()> signalAllClear;
+    sigc::signal<void(CAbstractInteractiveObject*)> signalRecognized;
 
 private:
     ObjectPtr m_pLastDetected;

@@ -111,7 +111,7 @@ void CFilter::RebuildList(ListKind eKind)
     uint32_t dwKept = 0;
     for (uint32_t i = 0; i < dwOld; ++i)
         if (pList[i].Status() != Unseen)
-            m_kept[dwKept++] = {pList[i].Get(), pList[i].Status()};
+            m_kept[dwKept++] = {pList[i].Get(), pList[i].Status(), pList[i].m_fRecognizeProc};
     if (eKind == kTorpedoes)
         std::erase_if(m_dTorpedoNotices, [](const TorpedoNotice& n) { return !n.pTorpedo; });
 
@@ -133,11 +133,16 @@ void CFilter::RebuildList(ListKind eKind)
     for (CAbstractInteractiveObject* pObject : m_found) {
         if (pObject == m_pOwner || pObject->IsDead())
             continue;
-        VisibilityStatus eStatus = Unseen;
+        const KeptStatus* pKept = nullptr;
         for (uint32_t i = 0; i < dwKept; ++i)
             if (m_kept[i].pObject == pObject)
-                eStatus = m_kept[i].eStatus;
-        AddObject(pObject, eStatus);
+                pKept = &m_kept[i];
+        if (!AddObject(pObject, pKept ? pKept->eStatus : Unseen))
+            continue;
+        // A ship kept in sight keeps its way towards recognition, wherever
+        // the search put it in the list this time.
+        if (pKept && pKept->eStatus == Visible)
+            pList[m_dwCounts[eKind] - 1].m_fRecognizeProc = pKept->fRecognizeProc;
     }
     for (uint32_t i = m_dwCounts[eKind]; i < std::max(dwOld, m_dwCounts[eKind]); ++i)
         pList[i].Clear();

@@ -140,6 +140,8 @@ private:
     const SFilterObject* ListOf(ListKind eKind) const noexcept;
     static uint32_t CapacityOf(ListKind eKind) noexcept;
     void NoteTorpedo(CAbstractInteractiveObject* pTorpedo);
+    bool IsInRecognizingReach(const CAbstractInteractiveObject& object) const;
+    void Recognize(SFilterObject& record);
     void RecomputeLookDistance();
     bool IsNavalOwner() const;
     bool IsAirPlaneOwner() const;
@@ -186,6 +188,7 @@ private:
     struct KeptStatus {
         const CAbstractInteractiveObject* pObject;
         VisibilityStatus eStatus;
+        float fRecognizeProc;
     };
     std::array<KeptStatus, kMaxNavals> m_kept{};
 };

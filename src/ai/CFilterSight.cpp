@@ -274,14 +274,56 @@ void CFilter::VisibilityOfBases()
     }
 }
 
+// A vessel learns what an enemy ship is by keeping it in sight within the
+// recognising distance of its kind for the recognising time; a ship out of
+// that reach starts again. Once recognised it stays known to this filter.
+// The filter's own progress is the furthest share any ship has reached.
 void CFilter::ResetRecognition()
 {
     if (!IsNavalOwner())
         return;
     m_fRecognizeProc = 0.0f;
-    for (uint32_t i = 0; i < m_dwCounts[kNavals]; ++i)
-        if (m_dNavals[i].Status() == Visible && !m_dNavals[i].m_bRecognized)
-            m_dNavals[i].m_fRecognizeProc = 0.0f;
+    for (uint32_t i = 0; i < m_dwCounts[kNavals]; ++i) {
+        SFilterObject& r = m_dNavals[i];
+        CAbstractInteractiveObject* pObject = r.Get();
+        if (!pObject || r.Status() != Visible || r.m_bRecognized)
+            continue;
+        if (!IsInRecognizingReach(*pObject)) {
+            r.m_fRecognizeProc = 0.0f;
+            continue;
+        }
+        r.m_fRecognizeProc += m_fFastPeriod;
+        const float fTime = GetRecognizeParams(KindOf(*pObject)).m_fRecognizingTime;
+        if (!(r.m_fRecognizeProc < fTime)) {
+            m_fRecognizeProc = 1.0f;
+            Recognize(r);
+        } else {
+            m_fRecognizeProc = std::max(m_fRecognizeProc, r.m_fRecognizeProc / fTime);
+        }
+    }
+}
+
+bool CFilter::IsInRecognizingReach(const CAbstractInteractiveObject& object) const
+{
+    if (object.IsDead() || SameSide(*m_pOwner, object))
+        return false;
+    const float fReach =
+        GetRecognizeParams(KindOf(object)).m_fRecognizingDistance + m_pOwner->GetBaseRadius();
+    return fReach > 0.0f && LengthSq(object.GetPosition() - m_pOwner->GetPosition()) <= fReach * fReach;
+}
+
+void CFilter::Recognize(SFilterObject& record)
+{
+    CAbstractInteractiveObject* pObject = record.Get();
+    record.m_bRecognized = true;
+    if (!IsRecognizedObject(pObject)) {
+        // Ships released since leave holes; they are dropped here, so the
+        // memory holds only what lives.
+        std::erase_if(m_dRecognizedObjects, [](const ObjectPtr& p) { return !p; });
+        m_dRecognizedObjects.emplace_back(pObject);
+    }
+    if (m_pNotices)
+        m_pNotices->OnRecognized(*pObject);
 }
 
 // ---- the sight-loss pass ----

@@ -172,6 +172,7 @@ void CNavalAI::ForwardSignals()
     m_detection.signalAlarm.connect([this] { m_signalEnemyCountAlarmMessage.emit(); });
     m_detection.signalAwaitedKind.connect([this] { m_signalTypedEnemyDetect.emit(); });
     m_detection.signalAllClear.connect([this] { m_signalEnemiesLost.emit(); });
+    m_detection.signalRecognized.connect([this](CAbstractInteractiveObject* p) { OnObjectRecognized(p); });
     m_connNoEnemies = NoEnemiesSignal().connect([this] { Raise(NavalStepEvent::NoEnemies); });
 }
 

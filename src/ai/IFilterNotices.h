@@ -20,6 +20,9 @@ public:
     // A vessel owner was made to see an object from outside: one more
     // detection, remembered as the last.
     virtual void OnIncluded(CAbstractInteractiveObject& object) { (void)object; }
+    // A vessel owner has kept a ship in sight near enough and long enough to
+    // know what it is.
+    virtual void OnRecognized(CAbstractInteractiveObject& object) { (void)object; }
     // A vessel owner sees no enemy any more.
     virtual void OnAllClear() {}
 

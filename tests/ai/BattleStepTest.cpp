@@ -2,6 +2,8 @@
 // over the ship's weapons, and its attack tables from the weapons it has.
 #include "NavalAIFixture.h"
 
+#include "ai/CFilter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +76,35 @@ TEST_F(BattleStepTest, TheAttackTablesComeFromTheWeaponsAndKeepWhatAScriptSet)
     EXPECT_EQ(ai.GetAttackTypeDistanceFactor(9, NAI::AttackLightGun), 0.7f);
     EXPECT_EQ(ai.GetAttackTypeDistanceFactor(3, NAI::AttackRocket), 1.5f);
     EXPECT_EQ(ai.GetOptimumAttackDistance(NAI::AttackBomb), 0.0f);
+}
+
+TEST_F(BattleStepTest, ATorpedoBoatsOrderedTargetReachesItsWeaponsOnceItsFilterRecognisedIt)
+{
+    PlacedVessel* pBoat = Ship("TorpedoBoat", {0.0f, 0.0f, 0.0f});
+    Arm(pBoat, NAI::AttackTorpedo, 4);
+    RecordingAI& ai = AIOf(pBoat);
+    PlacedVessel* pTransport = Ship("Transport", {0.0f, 0.0f, 400.0f});
+    pTransport->SetRelation(RELATION_ENEMY);
+    int nSignals = 0;
+    ai.m_signalObjectRecognize.connect([&] { ++nSignals; });
+    ASSERT_TRUE(ai.AddAttackedEnemy(ai.GetBehaviorParams(), pTransport, NAI::AttackTorpedo, true));
+    NAI::CFilter& filter = *ai.GetTargetFilter();
+    // The first pass sees the transport, which the boat's side now knows,
+    // but a torpedo boat fires at nothing it has not recognised.
+    filter.Update(0.2f);
+    ASSERT_TRUE(filter.IsVisible(pTransport));
+    ai.AssignOrderedTargets(0.3f);
+    EXPECT_TRUE(Handed(ai).empty()) << "seen, not yet recognised";
+    EXPECT_EQ(ai.GetLastRecognizedObject(), nullptr);
+    do
+        filter.Update(0.2f);
+    while (filter.GetFastTimer() != 0.0f);
+    ASSERT_TRUE(filter.IsRecognizedObject(pTransport)) << "two seconds in sight within 500";
+    EXPECT_EQ(ai.GetLastRecognizedObject(), pTransport);
+    EXPECT_EQ(nSignals, 1);
+    ai.AssignOrderedTargets(0.3f);
+    const std::vector<const CAbstract3DObject*> expected{pTransport};
+    EXPECT_EQ(Handed(ai), expected);
 }
 
 } // namespace
