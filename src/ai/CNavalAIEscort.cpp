@@ -10,12 +10,12 @@
 #include "ai/CNavalBaseControl.h"
 #include "ai/ObjectKinds.h"
 #include "naval/CNavalObject.h"
+#include "platform/os/Random.h"
 #include "world/WorldObjectRegistry.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 
 namespace NAI {
 
@@ -374,7 +374,7 @@ bool CNavalAI::SearchMovement()
     }
     if (!bAny) {
         const float r = 10.0f * m_pNavalObject->GetBoundingRadius();
-        const auto xi = [] { return -1.0f + 2.0f * static_cast<float>(std::rand()) / 32767.0f; };
+        const auto xi = [] { return -1.0f + 2.0f * static_cast<float>(os::Random::Next()) / float(os::Random::kMax); };
         const float fX = xi();
         const float fZ = xi();
         G = P + float3(fX * r, 0.0f, fZ * r);

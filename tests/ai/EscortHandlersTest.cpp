@@ -5,6 +5,7 @@
 #include "NavalAIFixture.h"
 
 #include "ai/CNavalControl.h"
+#include "platform/os/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,27 @@ TEST_F(EscortHandlersTest, APlayersShipUnderAIFightsFreelyWithEnemiesAndLooksRou
     EXPECT_EQ(ai.GetTopAttackedObject(), pEnemy);
     EXPECT_EQ(ai.GetTargetPos(), float2(500.0f, 500.0f));
     EXPECT_EQ(ai.GetBehaviour(), NAI::BehaviorPlayerAI) << "the behaviour never ends by itself";
+}
+
+TEST_F(EscortHandlersTest, WithoutATrailASearchHeadsForARandomPointWithinTenRadiiEitherWay)
+{
+    PlacedVessel* pShip = At("Destroyer", 300.0f, -200.0f, RELATION_FRIEND);
+    RecordingAI& ai = AIOf(pShip);
+    const float fReach = 10.0f * pShip->GetBoundingRadius();
+    ASSERT_GT(fReach, 0.0f);
+    os::Random::Seed(5);
+    // The corners the points fell in: a draw on the wrong scale piles them
+    // all far out in one corner.
+    bool bCorner[2][2] = {};
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(ai.SearchMovement());
+        const float2 t = ai.GetTargetPos();
+        const float dx = t.x - 300.0f, dz = t.y + 200.0f;
+        ASSERT_LE(std::fabs(dx), fReach) << "draw " << i;
+        ASSERT_LE(std::fabs(dz), fReach) << "draw " << i;
+        bCorner[dx > 0.0f][dz > 0.0f] = true;
+    }
+    EXPECT_TRUE(bCorner[0][0] && bCorner[0][1] && bCorner[1][0] && bCorner[1][1]) << "the points spread all round";
 }
 
 } // namespace
