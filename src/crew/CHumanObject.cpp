@@ -8,11 +8,15 @@
 #include "crew/HumanTypeRecords.h"
 #include "crew/IHumanCrew.h"
 #include "crew/IHumanStation.h"
+#include "crew/CTeamSlot.h"
 
 #include "config/FrameValues.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
+
+#include <sigc++/adaptors/bind.h>
+#include <sigc++/functors/mem_fun.h>
 #include "naval/CNavalObject.h"
 #include "physics/RagDoll.h"
 #include "soundscene/C3DSound.h"
@@ -53,7 +57,7 @@ void CHumanObject::LoadType(const StringA& sTypeName, HUMAN_TYPE& type) const
 
 CHumanObject::~CHumanObject()
 {
-    m_pOrder = nullptr;
+    DetachFromHolders();
     m_stuff.ReleaseAll();
     m_commands.Clear();
     // Whatever Release did not reach (a person destroyed without it).
@@ -87,7 +91,28 @@ void CHumanObject::Release()
         pGround->Reset();
     // Items first, then the bodies they hang on, then what drives the bodies.
     ReleaseCompanions();
+    DetachFromHolders();
     CAbstractInteractiveObject::Release();
+}
+
+void CHumanObject::DetachFromHolders()
+{
+    if (m_pTeamSlot && m_pTeamSlot->GetOccupant() == this)
+        m_pTeamSlot->ReleaseOccupant();
+    m_pTeamSlot = nullptr;
+    SetTargetSlot(nullptr);
+    m_stationGone.disconnect();
+    ClearOrder(false);
+}
+
+void CHumanObject::SetTargetSlot(CTeamSlot* pSlot)
+{
+    m_targetGone.disconnect();
+    m_pTargetSlot = pSlot;
+    m_pTargetTeam = pSlot ? pSlot->GetTeam() : nullptr;
+    if (pSlot)
+        m_targetGone = pSlot->signalGone.connect(
+            sigc::bind(sigc::mem_fun(*this, &CHumanObject::LeaveStation), static_cast<const IHumanStation*>(pSlot)));
 }
 
 float CHumanObject::GetWaterDisplacement() const
@@ -120,12 +145,33 @@ void CHumanObject::AssignToStation(IHumanStation* pSlot)
     if (m_pTeamSlot && m_pTeamSlot->GetOccupant() == this)
         m_pTeamSlot->ReleaseOccupant();
     m_pTeamSlot = pSlot;
+    m_stationGone.disconnect();
     if (!pSlot)
         return;
+    if (sigc::signal<void()>* pGone = pSlot->GetGoneSignal())
+        m_stationGone = pGone->connect(
+            sigc::bind(sigc::mem_fun(*this, &CHumanObject::LeaveStation), static_cast<const IHumanStation*>(pSlot)));
     pSlot->PlaceReady(*this);
     m_sName = pSlot->GetStationName();
     SetHidden(false);
     SetOrder(pSlot->GetStationDuty());
+}
+
+void CHumanObject::LeaveStation(const IHumanStation* pSlot) noexcept
+{
+    if (!pSlot)
+        return;
+    if (m_pTeamSlot == pSlot) {
+        m_pTeamSlot = nullptr;
+        m_stationGone.disconnect();
+        if (m_nControlMode == kStation)
+            m_nControlMode = kNoControl;
+    }
+    if (static_cast<const IHumanStation*>(m_pTargetSlot) == pSlot) {
+        m_targetGone.disconnect();
+        m_pTargetSlot = nullptr;
+        m_pTargetTeam = nullptr;
+    }
 }
 
 void CHumanObject::SetOrder(IHumanDuty* pOrder)

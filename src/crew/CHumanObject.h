@@ -20,6 +20,8 @@
 #include <memory>
 #include <set>
 
+#include <sigc++/connection.h>
+
 class CExpresser;
 class CHandsController;
 class CHeadController;
@@ -78,6 +80,10 @@ public:
     void SetHidden(bool bHidden) noexcept;
     bool IsHidden() const noexcept { return m_bHidden != 0; }
     void AssignToStation(IHumanStation* pSlot);
+    // A post that goes: the man forgets it as his station and as his goal.
+    void LeaveStation(const IHumanStation* pSlot) noexcept;
+    // The post he heads for (null: none); he forgets it should it go.
+    void SetTargetSlot(CTeamSlot* pSlot);
     IHumanStation* GetTeamSlot() const noexcept { return m_pTeamSlot; }
     void SetOrder(IHumanDuty* pOrder);
     void ClearOrder(bool bAppend);
@@ -199,6 +205,9 @@ private:
     bool GetEyePoint(float3& vcOut) const;
     void PlayCrewSound(const LIST<StringA>& samples);
     void ReleaseCompanions();
+    // His post and his duty let go of him (the crew hears of it by the
+    // release signal).
+    void DetachFromHolders();
     // ---- routes ----
     int32_t RunWord(const StringA& sWord, const StringA& sLine);
     int32_t RouteToTeam(CTeamSlot* pSlot, bool& bNoRoute);
@@ -254,5 +263,8 @@ private:
     CTeam* m_pTargetTeam = nullptr;
     CTeamSlot* m_pTargetSlot = nullptr;
     int32_t m_bRemoved = 0;
+    // Whether the station he holds and the one he heads for still stand.
+    sigc::connection m_stationGone;
+    sigc::connection m_targetGone;
     NavalCrewMember m_casualty;
 };

@@ -400,8 +400,7 @@ int32_t CHumanObject::RouteToTeam(CTeamSlot* pSlot, bool& bNoRoute)
     bNoRoute = false;
     if (!pSlot)
         return 1;
-    m_pTargetTeam = pSlot->GetTeam();
-    m_pTargetSlot = pSlot;
+    SetTargetSlot(pSlot);
     CTeamSlot* pCurrent = CurrentSlot();
     CPathMap* pMap = GetCrewPathMap();
     if (pSlot == pCurrent || !pMap)

@@ -75,8 +75,11 @@ float4x3 Glide(const Decomposed& from, const float4x3& to, float t)
 
 CTeamSlot::~CTeamSlot()
 {
-    if (m_pOwner && m_pOwner->GetTeamSlot() == this)
-        m_pOwner->AssignToStation(nullptr);
+    // Whoever knows the post forgets it; the post does not call back into
+    // itself while it is being destroyed.
+    signalGone.emit();
+    if (m_pOwner)
+        m_pOwner->LeaveStation(this);
 }
 
 sigc::signal<void()>& CTeamSlot::FocusMemberLost()

@@ -16,6 +16,7 @@
 
 class CGameObject;
 class CTeam;
+class CTeamSlot;
 struct HUMAN_HIT;
 
 // What the crew keeps of one post: the man it sent there and whether it
@@ -99,6 +100,10 @@ public:
 
     float GetPriority() const;
     float GetMemberPriority() const noexcept { return m_fMemberPriority; }
+    // The post wants an officer.
+    int32_t GetOfficer() const noexcept { return m_bOfficer; }
+    // The man at this post may speak for the crew.
+    bool CanSpeak() const noexcept { return m_bHumanCanSpeek; }
     uint32_t GetPriorityIndex() const noexcept { return m_nPriorityIndex; }
     void SetFocused(int32_t bFocused);
     int32_t IsFocused() const noexcept { return m_bFocused; }
@@ -134,9 +139,12 @@ public:
     bool IsImmune() const override { return false; }
     bool HasMovementParameters() const override { return false; }
     CHumanAIController& GetStationController() override { return *this; }
+    sigc::signal<void()>* GetGoneSignal() override { return &signalGone; }
 
     sigc::signal<void()> signalReady;
     sigc::signal<void()> signalVacated;
+    // Emitted first thing when the post is destroyed.
+    sigc::signal<void()> signalGone;
     // Emitted when the post the player looks from begins to empty.
     static sigc::signal<void()>& FocusMemberLost();
 

@@ -4,6 +4,8 @@
 // person in control mode 3.
 #include "core/StringA.h"
 
+#include <sigc++/signal.h>
+
 class CHumanAIController;
 class CHumanObject;
 class IHumanDuty;
@@ -22,6 +24,9 @@ public:
     // Whether the station names movement parameters for the ground controller.
     virtual bool HasMovementParameters() const = 0;
     virtual CHumanAIController& GetStationController() = 0;
+    // Emitted when the station goes; null for a station that never goes
+    // before the people who know it.
+    virtual sigc::signal<void()>* GetGoneSignal() { return nullptr; }
 
 protected:
     ~IHumanStation() = default;

@@ -9,6 +9,7 @@
 
 #include "naval/NavalServices.h"
 #include "scene/CSceneObject.h"
+#include "world/ItemFactoryTable.h"
 
 #include <memory>
 #include <string>

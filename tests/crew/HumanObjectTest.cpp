@@ -431,6 +431,24 @@ TEST_F(HumanObjectTest, AStationTakesThePersonInShowsHimAndHandsHimItsDuty)
     EXPECT_EQ(m_pCrew->m_free.size(), 1u);
     gunner.SetImmortal(true);
     EXPECT_TRUE(gunner.IsImmune());
+    // The stations of this test go before him: he leaves the last first.
+    gunner.AssignToStation(nullptr);
+    EXPECT_EQ(helm.pOccupant, nullptr);
+}
+
+TEST_F(HumanObjectTest, APersonReleasedAtHisStationLeavesItAndHisDuty)
+{
+    CHumanObject& gunner = Build(WriteType("gunner", kSkin));
+    TestDuty duty;
+    TestStation gun;
+    gun.pDuty = &duty;
+    gunner.AssignToStation(&gun);
+    ASSERT_EQ(duty.pHuman, &gunner);
+    m_humans.erase(std::find(m_humans.begin(), m_humans.end(), &gunner));
+    gunner.Release();
+    EXPECT_EQ(gun.pOccupant, nullptr);
+    EXPECT_EQ(gun.nReleases, 1);
+    EXPECT_EQ(duty.pHuman, nullptr);
 }
 
 TEST_F(HumanObjectTest, ACrewAdoptsOnSetCrewAndTheOldOneKeepsADetachedPerson)

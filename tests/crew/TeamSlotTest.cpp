@@ -26,10 +26,14 @@ public:
     CHumanObject* GetDutyHuman() const override { return pHuman; }
     bool IsAutoManaged() const override { return bAuto; }
     void SetAutoManaged(bool bNew) override { bAuto = bNew; }
+    // As the crew's own: the human forgets it too.
     void CutHuman() override
     {
+        CHumanObject* pWas = pHuman;
         pHuman = nullptr;
         ++nCuts;
+        if (pWas && pWas->GetOrder() == this)
+            pWas->ClearOrder(false);
     }
     CHumanObject* pHuman = nullptr;
     bool bAuto = true;

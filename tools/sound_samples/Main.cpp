@@ -74,6 +74,10 @@ const SampleRow kSampleRows[] = {
     {"SOUNDS/Weapons/DeckGun_Fire.wav", Wave::Noise, 0.0f, 0.6f, 0.6f, Storage::Pcm},
     {"SOUNDS/Weapons/Rocket_Launch.wav", Wave::Sweep, 200.0f, 0.7f, 0.4f, Storage::Pcm},
     {"SOUNDS/Weapons/DepthCharge_Throw.wav", Wave::Sweep, 90.0f, 0.4f, 0.4f, Storage::Pcm},
+    // People: two death cries and a body falling into the water.
+    {"SOUNDS/Humans/Death_1.wav", Wave::Sweep, 420.0f, 0.5f, 0.4f, Storage::Pcm},
+    {"SOUNDS/Humans/Death_2.wav", Wave::Sweep, 360.0f, 0.6f, 0.4f, Storage::Pcm},
+    {"SOUNDS/Humans/Splash.wav", Wave::Noise, 0.0f, 0.4f, 0.4f, Storage::ImaAdpcm},
     // Music themes, streamed from disk.
     {"SOUNDS/MUSIC/Victory_Theme.ogm", Wave::Sweep, 220.0f, 4.0f, 0.2f, Storage::Vorbis},
     {"SOUNDS/MUSIC/Defeat_Theme.ogm", Wave::Sweep, 110.0f, 4.0f, 0.2f, Storage::Vorbis},
