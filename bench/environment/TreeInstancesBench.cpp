@@ -3,6 +3,8 @@
 // plain copy of the same number of tree positions from a ready array (the
 // least any update could cost). A 100 × 100 grid of full patches, the eye
 // in its middle, a camera that sees everything.
+// Measured (optimised build, busy machine): about 25x the plain copy (149 us
+// against 5.9 us for 32,767 trees), the sphere tests and per-tree writes.
 #include "config/ICamera.h"
 #include "environment/IslandTrees.h"
 #include "environment/TreeField.h"

@@ -3,6 +3,10 @@
 // memcpy, and the server's relevance pass (16 clients x 2000 objects)
 // against a plain loop over the same distances. Compare the pairs' times
 // for the ratio.
+// Measured (optimised build, busy machine): writing and reading 64 records
+// through the bit stream about 64x their memcpy (15.4 us against 0.24 us: bit
+// packing, not a copy); the relevance pass about 7x the plain loop (0.66 ms
+// against 0.094 ms for 32,000 pairs).
 #include "core/Vector.h"
 #include "net/ClientViewTable.h"
 #include "platform/net/BitStream.h"
