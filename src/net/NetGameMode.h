@@ -40,6 +40,15 @@ public:
         info = m_rules;
         info.nPlayers = getPlayerCount();
     }
+    // A new connection's player; false when one with that address exists
+    // (the connection then gets no mission record).
+    virtual bool registerPlayer(const net::Address& address)
+    {
+        (void)address;
+        return true;
+    }
+    // The scene's part of the mission record: the environment file's name.
+    virtual void describeScene(NetMissionSetup& setup) const { (void)setup; }
     // The game mode's part of the mission record for a joining client.
     virtual void fillMissionSetup(NetMissionSetup& setup, const net::Address& to) const
     {

@@ -52,6 +52,7 @@ public:
     void clearStored() { m_stored.clear(); }
 
     std::vector<StringA>& navalTypes() noexcept { return m_navalTypes; }
+    const std::vector<StringA>& navalTypes() const noexcept { return m_navalTypes; }
     std::vector<NetServerRecord>& servers() noexcept { return m_servers; }
     NetSystem& system() const noexcept { return m_system; }
 

@@ -2,6 +2,7 @@
 
 #include "config/ProfileManager.h"
 #include "core/Logger.h"
+#include "net/NetGameHost.h"
 #include "net/NetMissionSetup.h"
 #include "net/NetSyncObject.h"
 #include "world/CAbstract3DObject.h"
@@ -238,6 +239,11 @@ net::Address NetSystem::getServerAddress() const
     return m_pPeer->GetSystemAddressFromIndex(0);
 }
 
+NetGameHost* NetSystem::getGameHost() const noexcept
+{
+    return m_pHost ? m_pHost : NetGameHost::get();
+}
+
 bool NetSystem::getServerGameTime(uint32_t& nStamp, float& fGameTime) const
 {
     if (!m_bHasGameTime)
@@ -312,6 +318,13 @@ void NetSystem::addNavalType(const StringA& sName)
     if (!m_pSession)
         m_pSession = std::make_unique<NetSession>(*this);
     m_pSession->navalTypes().push_back(sName);
+}
+
+void NetSystem::setNavalTypes(const std::vector<StringA>& types)
+{
+    if (!m_pSession)
+        m_pSession = std::make_unique<NetSession>(*this);
+    m_pSession->navalTypes() = types;
 }
 
 void NetSystem::deferConstruction(const std::array<uint32_t, 3>& key, net::NetworkId id, CAbstract3DObject* pObject)

@@ -22,6 +22,7 @@ class CAbstract3DObject;
 namespace Net {
 
 struct NetMissionSetup;
+class NetGameHost;
 
 // An object a client made itself before the server's construction of it
 // came (a projectile fired for a received trigger, a half of a broken
@@ -81,8 +82,16 @@ public:
     int getNavalTypeCount() const;
     int getNavalTypeIndex(const StringA& sName) const;
     void addNavalType(const StringA& sName);
+    // The game's vessel types (the session is made when there is none yet).
+    void setNavalTypes(const std::vector<StringA>& types);
 
     void sendMissionEnvironment(const net::Packet& packet);
+    // The check value of a file: the hash of its text masked to 15 bits; -1
+    // when it cannot be read or is empty.
+    static int32_t environmentChecksum(const StringA& sPath);
+    // The game time a time answer gives: the server's time plus the delay
+    // since the stamp, never less than the server's time.
+    static float syncedGameTime(float fServerTime, uint32_t nStamp, uint32_t now);
     // The client's dispatch of one packet (not an event).
     void handlePacket(const net::Packet& packet);
     // An event for one replica (82): stamped, or dropped.
@@ -117,6 +126,10 @@ public:
     // The builder of remote objects; receives every construction.
     void setObjectCreator(std::unique_ptr<net::ReceiveConstructionInterface> pCreator);
     net::ReceiveConstructionInterface* getObjectCreator() const noexcept { return m_pCreator.get(); }
+    // What the game modes of this system ask of the game client: the one
+    // given here, else the program's.
+    void setGameHost(NetGameHost* pHost) noexcept { m_pHost = pHost; }
+    NetGameHost* getGameHost() const noexcept;
     // The last game-time answer: its stamp (in this machine's time) and the
     // server's game time in seconds; false before the first.
     bool getServerGameTime(uint32_t& nStamp, float& fGameTime) const;
@@ -167,6 +180,7 @@ private:
     bool m_bHasGameTime = false;
     uint32_t m_nGameTimeStamp = 0;
     float m_fServerGameTime = 0.0f;
+    NetGameHost* m_pHost = nullptr;
 };
 
 } // namespace Net

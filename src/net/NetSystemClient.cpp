@@ -7,6 +7,9 @@
 #include "net/NetMissionSetup.h"
 #include "net/NetSyncObject.h"
 #include "platform/net/MessageIds.h"
+#include "world/CRootObject.h"
+
+#include <algorithm>
 
 namespace Net {
 
@@ -45,6 +48,9 @@ void NetSystem::handlePacket(const net::Packet& packet)
 
 void NetSystem::readGameTime(const net::Packet& packet)
 {
+    // Only a stamped answer says when the server's time was taken.
+    if (packet.data.empty() || packet.data[0] != net::kIdTimestamp)
+        return;
     net::BitStream stream(packet.data.data(), packet.data.size());
     uint32_t nStamp = 0;
     float fGameTime = 0.0f;
@@ -53,6 +59,16 @@ void NetSystem::readGameTime(const net::Packet& packet)
     m_bHasGameTime = true;
     m_nGameTimeStamp = nStamp;
     m_fServerGameTime = fGameTime;
+    if (CRootObject* pRoot = CRootObject::Current())
+        pRoot->SetGameTime(syncedGameTime(fGameTime, nStamp, net::GetTime()));
+}
+
+float NetSystem::syncedGameTime(float fServerTime, uint32_t nStamp, uint32_t now)
+{
+    // Signed: a stamp a little ahead of this clock is no delay, not four
+    // billion milliseconds of one.
+    const int32_t nDelay = std::max<int32_t>(0, int32_t(now - nStamp));
+    return fServerTime + float(nDelay) * 0.001f;
 }
 
 bool NetSystem::readMissionEnvironment(const net::Packet& packet)

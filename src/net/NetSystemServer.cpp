@@ -1,14 +1,24 @@
 #include "net/NetSystem.h"
 
 #include "config/FrameValues.h"
+#include "core/FileSystem.h"
 #include "core/Logger.h"
+#include "edax/FieldKey.h"
+#include "environment/CIceberg.h"
+#include "environment/CIslandObject.h"
 #include "net/NetMessages.h"
 #include "net/NetMissionSetup.h"
 #include "net/NetSyncObject.h"
 #include "platform/net/MessageIds.h"
+#include "platform/os/Files.h"
 #include "world/CAbstract3DObject.h"
+#include "world/CAbstractInteractiveObject.h"
+#include "world/CRootObject.h"
 
+#include <algorithm>
 #include <cstring>
+#include <cstdio>
+#include <string>
 
 namespace Net {
 
@@ -121,8 +131,25 @@ void NetSystem::sendMissionEnvironment(const net::Packet& packet)
 {
     if (!m_pSession || !m_pPeer)
         return;
+    if (m_pGameMode && !m_pGameMode->registerPlayer(packet.sender))
+        return;
     NetMissionSetup setup;
     setup.navalTypes = m_pSession->navalTypes();
+    if (m_pGameMode)
+        m_pGameMode->describeScene(setup);
+    setup.dwEnvironmentCheck = setup.sEnvironment.IsEmpty()
+                                   ? 0xFFFFFFFFu
+                                   : uint32_t(environmentChecksum(MakeGameDataPath("ENVIRONMENTS/" + setup.sEnvironment)));
+    if (CRootObject* pRoot = CRootObject::Current())
+        for (uint32_t i = 0; i < pRoot->GetChildCount(); ++i) {
+            auto* pChild = dynamic_cast<CAbstractInteractiveObject*>(pRoot->GetChild(i));
+            std::vector<NetMissionSetup::Placed>* pList = dynamic_cast<CIslandObject*>(pChild) ? &setup.islands
+                                                        : dynamic_cast<CIceberg*>(pChild)       ? &setup.icebergs
+                                                                                                 : nullptr;
+            if (pList)
+                pList->push_back(
+                    NetMissionSetup::Placed{pChild->GetName(), pChild->GetPosition(), pChild->GetDirection()});
+        }
     if (m_pGameMode)
         m_pGameMode->fillMissionSetup(setup, packet.sender);
     if (setup.navalTypes.empty()) {
@@ -133,6 +160,23 @@ void NetSystem::sendMissionEnvironment(const net::Packet& packet)
     net::BitStream stream;
     setup.write(stream);
     SendGame(*m_pPeer, stream, packet.sender, false);
+}
+
+int32_t NetSystem::environmentChecksum(const StringA& sPath)
+{
+    FILE* pFile = os::OpenFile(sPath.View(), "rt");
+    if (!pFile)
+        return -1;
+    std::string sText;
+    char buffer[4096];
+    for (size_t nRead; (nRead = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0;)
+        sText.append(buffer, nRead);
+    std::fclose(pFile);
+    // The text counts up to its first zero byte.
+    const size_t nLength = std::strlen(sText.c_str());
+    if (nLength == 0)
+        return -1;
+    return int32_t(APHash(sText.data(), uint32_t(nLength)) & 0x7FFF);
 }
 
 void NetSystem::serverTick(uint32_t now)

@@ -1,0 +1,43 @@
+#include "net/NetNames.h"
+
+namespace Net {
+
+namespace {
+
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ' ' ||
+           c == '.' || c == '-';
+}
+
+} // namespace
+
+bool isSafeWireName(const StringA& sName)
+{
+    const size_t nLength = sName.GetLength();
+    if (nLength == 0 || nLength > kMaxWireNameLength || sName.Find(StringA("..")) >= 0)
+        return false;
+    for (size_t i = 0; i < nLength; ++i)
+        if (!IsNameCharacter(sName.c_str()[i]))
+            return false;
+    return true;
+}
+
+StringA environmentFileName(const StringA& sName)
+{
+    StringA sFile = sName;
+    sFile.MakeLower();
+    sFile.Trim();
+    if (!sFile.EndsWith(".xml"))
+        sFile += ".xml";
+    return sFile;
+}
+
+StringA capPlayerName(const StringA& sName)
+{
+    if (sName.GetLength() <= kMaxPlayerNameLength)
+        return sName;
+    return sName.Left(uint32_t(kMaxPlayerNameLength));
+}
+
+} // namespace Net
