@@ -26,6 +26,9 @@ public:
     void AddPendingCode(const StringA& sText);
     const StringA& GetPendingCode() const noexcept { return m_sPendingCode; }
 
+    // Binds the hooks again after code run in the namespace replaced them.
+    void RebindHooks() { BindHooks(); }
+
     void Think();
     // A key message: processInput(command, value, 1 pressed / -1 released).
     void ProcessKey(uint32_t dwCommand, int32_t nValue);

@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "menu/ClientLink.h"
 #include "menu/Framework.h"
+#include "net/CommonNetMode.h"
 
 namespace {
 
@@ -41,6 +42,13 @@ NetworkWiring::~NetworkWiring()
 void NetworkWiring::Register(NavalServicesSeam& naval)
 {
     ClientSeams::SetNetwork(&m_seam);
+    Net::NetGameHost::set(&m_host);
+    // The free-for-all game; the team game brings its own kind.
+    Net::NetGameMode::setFactory([](int nKind, Net::NetSystem& system) -> std::unique_ptr<Net::NetGameMode> {
+        if (nKind != 0)
+            return nullptr;
+        return std::make_unique<Net::CommonNetMode>(system);
+    });
     WeaponServices::Set(&m_weapons);
     Gui::NetGameLink::set(&m_menuLink);
     naval.SetNetwork(&m_system);
@@ -51,5 +59,7 @@ void NetworkWiring::Unregister(NavalServicesSeam& naval)
     naval.SetNetwork(nullptr);
     Gui::NetGameLink::set(nullptr);
     WeaponServices::Set(nullptr);
+    Net::NetGameMode::setFactory(nullptr);
+    Net::NetGameHost::set(nullptr);
     ClientSeams::SetNetwork(nullptr);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/NetGameHostSeam.h"
 #include "app/NetGameLinkSeam.h"
 #include "app/NetworkSystemSeam.h"
 #include "app/WeaponServicesSeam.h"
@@ -26,6 +27,7 @@ private:
     NetworkSystemSeam m_seam{m_system};
     WeaponServicesSeam m_weapons{m_system};
     NetGameLinkSeam m_menuLink{m_system};
+    NetGameHostSeam m_host;
     sigc::connection m_returnToMenu;
     sigc::connection m_notice;
 };

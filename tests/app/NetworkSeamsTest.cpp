@@ -8,6 +8,7 @@
 #include "app/seams/ClientSeams.h"
 #include "menu/NetGameLink.h"
 #include "naval/NavalServices.h"
+#include "net/CommonNetMode.h"
 #include "net/NetServerInfo.h"
 #include "weapons/WeaponServices.h"
 
@@ -70,6 +71,8 @@ TEST_F(NetworkSeams, TheProgramFindsAServerJoinsWithThePasswordAndGetsTheGameTim
     host.setPort(port);
     host.createGameMode(0);
     host.getGameMode()->rules().sServerName = "Loopback";
+    // A server whose environment file is missing sends every client away.
+    static_cast<Net::CommonNetMode*>(host.getGameMode())->settings().environmentName = "mp_strait";
     host.addNavalType("Destroyer");
     host.startServer(8, false);
     host.getPeer()->SetIncomingPassword("harbour");
@@ -90,15 +93,17 @@ TEST_F(NetworkSeams, TheProgramFindsAServerJoinsWithThePasswordAndGetsTheGameTim
 
     program.createGameMode(0);
     ASSERT_TRUE(program.connectToServer(program.getServerRecord(0)->address.ToString(false).c_str(), "harbour"));
+    EXPECT_TRUE(ClientSeams::Network().IsJoiningClient());
     uint32_t nStamp = 0;
     float fTime = 0;
+    // The mission record lets the client in.
     ASSERT_TRUE(nettest::WaitUntil([&] {
         host.update();
         ClientSeams::Network().Update();
-        return program.getServerGameTime(nStamp, fTime);
+        return program.getServerGameTime(nStamp, fTime) && ClientSeams::Network().IsInGame();
     }));
     EXPECT_NE(nStamp, 0u);
-    EXPECT_TRUE(ClientSeams::Network().IsJoiningClient());
+    EXPECT_FALSE(ClientSeams::Network().IsJoiningClient());
     EXPECT_TRUE(ClientSeams::Network().HasPeer());
     EXPECT_EQ(WeaponServices::Get().GetNetworkMode(), WeaponServices::kClient);
     EXPECT_FALSE(WeaponServices::Get().IsServerStarted());

@@ -1,0 +1,86 @@
+#include "app/NetGameHostSeam.h"
+
+#include "app/GameClient.h"
+#include "app/Mission.h"
+#include "app/MissionManager.h"
+#include "config/Forum.h"
+#include "config/FrameValues.h"
+#include "config/InputSystem.h"
+#include "menu/Framework.h"
+#include "world/CRootObject.h"
+
+namespace {
+
+// The key code of Escape.
+constexpr int32_t kEscapeKey = 1;
+
+RefPtr<CMission> CurrentMission()
+{
+    CMissionManager* pManager = CMissionManager::PeekInstance();
+    return pManager ? pManager->GetMission() : RefPtr<CMission>();
+}
+
+CCommonScript* CurrentMissionScript()
+{
+    RefPtr<CMission> pMission = CurrentMission();
+    return pMission ? &pMission->GetScript() : nullptr;
+}
+
+void RebindMissionHooks()
+{
+    if (RefPtr<CMission> pMission = CurrentMission())
+        pMission->GetScript().RebindHooks();
+}
+
+} // namespace
+
+NetGameHostSeam::NetGameHostSeam() : m_script(&CurrentMissionScript, &RebindMissionHooks) {}
+
+void NetGameHostSeam::loadNetMission(const StringA& sName)
+{
+    if (CGameClient* pClient = CGameClient::Current())
+        pClient->LoadNetMission(sName);
+}
+
+void NetGameHostSeam::endNetMissionLoad()
+{
+    if (CGameClient* pClient = CGameClient::Current())
+        pClient->EndNetMissionLoad();
+}
+
+bool NetGameHostSeam::isMissionLoading() const
+{
+    return CurrentFrame().bMissionLoading;
+}
+
+bool NetGameHostSeam::pumpInput()
+{
+    InputSystem* pInput = InputSystem::Instance();
+    if (pInput)
+        pInput->Update();
+    if (Forum* pForum = Forum::Instance())
+        pForum->Update(CurrentFrame().fRealTime);
+    return pInput && pInput->GetInputValue(kEscapeKey) != 0;
+}
+
+StringA NetGameHostSeam::missionName() const
+{
+    CGameClient* pClient = CGameClient::Current();
+    return pClient ? pClient->GetCurrentMissionName() : StringA();
+}
+
+CRootObject* NetGameHostSeam::missionRoot() const
+{
+    return CRootObject::Current();
+}
+
+float NetGameHostSeam::frameStep() const
+{
+    return CurrentFrame().fStep;
+}
+
+void NetGameHostSeam::showNetRespawnScreen()
+{
+    if (Gui::Framework::exists())
+        Gui::Framework::getInstance().showNetRespawnScreen();
+}
