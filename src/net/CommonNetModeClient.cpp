@@ -237,6 +237,9 @@ bool CommonNetMode::buildMission(const NetMissionSetup& setup)
     m_bInGame = true;
     setViewRange();
     preloadNavals();
+    // Escape while the missing vessels were made left the game.
+    if (system().isIdle() && !m_bInGame)
+        return false;
     pHost->endNetMissionLoad();
     return true;
 }
