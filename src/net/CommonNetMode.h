@@ -139,6 +139,7 @@ public:
     void setSettingsFromServerInfo(const NetServerInfo& info);
     void setPendingName(const StringA& sName) { m_sPendingName = sName; }
     void setRespawnPoints(std::vector<std::pair<float, float>> points) { m_respawnPoints = std::move(points); }
+    const std::vector<std::pair<float, float>>& respawnPoints() const noexcept { return m_respawnPoints; }
 
     const NetworkSettings& settings() const noexcept { return m_settings; }
     NetworkSettings& settings() noexcept { return m_settings; }
