@@ -37,6 +37,7 @@
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
 #include "crew/CCabinTeam.h"
+#include "environment/CloudShadowProviders.h"
 #include "crew/CGroundController.h"
 #include "crew/CMachineGunTeam.h"
 #include "naval/CNavalBubbleEmitter.h"
@@ -297,6 +298,8 @@ void CreateGameServices(GameSession& session) {
         return pClient ? pClient->CreateCubeReflectCamera(&targets, pSource) : nullptr;
     });
     EnvironmentServices::Set(&session.m_environmentServices);
+    // The cloud shadows' shader constants bind to every effect that reads them.
+    EnsureCloudShadowProviders();
     WorldParticles::Set(&session.m_particleBridge);
     WorldWater::Set(&session.m_waterBridge);
     CWeaponObject::RegisterCarrierKinds();

@@ -13,6 +13,8 @@
 #include "edax/EdaxTransport.h"
 #include "edax/FieldName.h"
 #include "edax/MemberKey.h"
+#include "environment/CloudObject.h"
+#include "environment/CloudShadow.h"
 #include "environment/EnvironmentServices.h"
 #include "environment/LandObject.h"
 #include "environment/TreeImpostor.h"
@@ -71,7 +73,7 @@ constexpr const char* kWrittenMembers[] = {
     "m_vcFogColor",        "m_vcWind",             "m_vcParticleAmbient", "m_sParticleScheme",
     "Sea",                 "UnderWater",           "Weather",           "Sky",               "Fog",
     "GlobIllum",
-    "PostProcessing",      "Land",
+    "PostProcessing",      "Land",              "Clouds",            "CloudShadows",
 };
 
 // The freshly written fields take the places of their elements in the
@@ -139,7 +141,8 @@ const char CEnvironmentObject::TYPEID[] = "CEnvironmentObject::TYPEID";
 
 CEnvironmentObject::CEnvironmentObject()
     : m_pSea(std::make_unique<CWaterObject>()), m_pWeather(std::make_unique<CWeatherObject>(this)),
-      m_pLand(std::make_unique<CLandObject>(this)), m_pUnderWater(std::make_unique<UNDERWATER>())
+      m_pLand(std::make_unique<CLandObject>(this)), m_pClouds(std::make_unique<CCloudObject>(this)),
+      m_pCloudShadows(std::make_unique<CCloudShadow>(this)), m_pUnderWater(std::make_unique<UNDERWATER>())
 {
     m_DirLight.Direction = Normalize(float3(1.0f, -1.0f, 0.0f));
     m_DirLight.Diffuse = float4(0.8f, 0.8f, 0.8f, 0.0f);
@@ -167,6 +170,8 @@ CEnvironmentObject::~CEnvironmentObject()
     FrameValues& frame = CurrentFrame();
     if (frame.pEnvironment == this)
         frame.pEnvironment = nullptr;
+    m_pCloudShadows.reset();
+    m_pClouds.reset();
     m_pLand.reset();
     m_pWeather.reset();
     // The sea unpublishes itself as it goes.
@@ -243,6 +248,8 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     MemberField(ar, static_cast<EdaxStruct&>(m_gi), "GlobIllum");
     MemberField(ar, static_cast<EdaxStruct&>(m_postEffects), "PostProcessing");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pLand), "Land");
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pClouds), "Clouds");
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pCloudShadows), "CloudShadows");
 }
 
 const char* CEnvironmentObject::RendererElement()
@@ -385,6 +392,14 @@ void CEnvironmentObject::Initialize()
         m_fogMesh.Init();
     if (m_eBehaviour & GlobalIllumination)
         m_gi.Project();
+    if (m_eBehaviour & Clouds) {
+        RunStage("Initializing Clouds...", [this] {
+            m_pClouds->Generate();
+            if (ShadowsAllowed() && (m_eBehaviour & Shadows))
+                m_pCloudShadows->Init();
+        });
+        LogStep(__LINE__, "Environment : clouds initialized");
+    }
     ApplyShadowPass();
     RebuildGroundPlane();
     SetEnvironmentShaderConstants();
@@ -397,14 +412,18 @@ void CEnvironmentObject::InitSea()
     m_pSea->Init();
 }
 
+bool CEnvironmentObject::ShadowsAllowed()
+{
+    const StartupSettings* pLauncher = g_pAPI3D ? g_pAPI3D->m_pStartupSettings : nullptr;
+    return !pLauncher || pLauncher->shadowsEnabled;
+}
+
 void CEnvironmentObject::ApplyShadowPass() const
 {
     CCamera* pCamera = GetCurrentCamera();
     if (!pCamera)
         return;
-    const StartupSettings* pLauncher = g_pAPI3D ? g_pAPI3D->m_pStartupSettings : nullptr;
-    const bool bAllowed = !pLauncher || pLauncher->shadowsEnabled;
-    pCamera->EnableShadows(bAllowed && (m_eBehaviour & Shadows) != 0);
+    pCamera->EnableShadows(ShadowsAllowed() && (m_eBehaviour & Shadows) != 0);
 }
 
 void CEnvironmentObject::RebuildGroundPlane() const
@@ -419,6 +438,8 @@ void CEnvironmentObject::ReleaseResources()
     m_pWeather->FreeResources();
     m_sky.Release();
     m_pLand->FreeLand();
+    m_pClouds->ReleaseClouds();
+    m_pCloudShadows->Reset();
     m_fogMesh.ReleaseObject();
     m_pUnderWater->Release();
     m_postEffects.Stop(GetCurrentCamera());
@@ -451,6 +472,8 @@ bool CEnvironmentObject::Update(const float4x3& mParentWorld)
     m_pWeather->Update(mParentWorld);
     if (m_eBehaviour & Land)
         m_pLand->Update(mParentWorld);
+    m_pClouds->Update(mParentWorld);
+    m_pCloudShadows->Update(mParentWorld);
     return true;
 }
 
@@ -470,6 +493,8 @@ int32_t CEnvironmentObject::AddToRenderCycle(ICamera& camera, int32_t nVisibilit
     m_pWeather->AddToRenderCycle(camera, 0, -1);
     if (m_eBehaviour & Land)
         m_pLand->AddToRenderCycle(camera, 0, -1);
+    m_pClouds->AddToRenderCycle(camera, 0, -1);
+    m_pCloudShadows->AddToRenderCycle(camera, 0, -1);
     return 0;
 }
 
@@ -480,6 +505,8 @@ float CEnvironmentObject::GetDistanceToCamera(ICamera& camera)
     float fDistance = std::min(1000000.0f, m_pSea->GetDistanceToCamera(camera));
     if ((m_eBehaviour & Land) && m_pLand->GetLandMesh())
         fDistance = std::min(fDistance, m_pLand->GetDistanceToCamera(camera));
+    if (m_pClouds->IsGenerated())
+        fDistance = std::min(fDistance, m_pClouds->GetDistanceToCamera(camera));
     return fDistance;
 }
 
@@ -564,6 +591,16 @@ float CEnvironmentObject::GetFloorHeight() const
 bool CEnvironmentObject::HasUnderWaterView() const
 {
     return m_pUnderWater->Fog.GetObject() != nullptr;
+}
+
+bool CEnvironmentObject::QueryLights(const float3& vcCentre, float fRadius, float (&afValues)[7]) const
+{
+    (void)fRadius;
+    const CLOUDSHADOWINFO info = m_pCloudShadows->FindCloudAbove(vcCentre);
+    if (info.IsEmpty())
+        return false;
+    info.GetNumbers(afValues);
+    return true;
 }
 
 bool CEnvironmentObject::GetTrickle(float& fStart, float& fDuration, float& fDisplacement, float& fSpeed) const

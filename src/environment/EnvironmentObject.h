@@ -21,6 +21,8 @@
 
 class API3DEffect;
 class CCamera;
+class CCloudObject;
+class CCloudShadow;
 class CGameObject;
 class CLandObject;
 class CRootObject;
@@ -285,6 +287,9 @@ public:
     const UnifiedFogParams& GetFog(bool bUnderWater) const override;
     bool GetFog(bool bUnderWater, float (&afFog)[9]) const override;
     bool GetTrickle(float& fStart, float& fDuration, float& fDisplacement, float& fSpeed) const override;
+    // The cloud above a point (absolute) for the particles' lighting: its
+    // centre, height, footprint and turn; false when none shades it.
+    bool QueryLights(const float3& vcCentre, float fRadius, float (&afValues)[7]) const override;
     // "CAUSTICSTEX" and "CausticsData" into the shared effect, with the
     // UnderWater bit.
     void WriteCausticsConstants(API3DEffect& shared) const;
@@ -316,6 +321,14 @@ public:
     CWeatherObject* GetWeather() const noexcept { return m_pWeather.get(); }
     // The coast, built while the Land bit is set.
     CLandObject* GetLand() const noexcept { return m_pLand.get(); }
+    CCloudObject* GetClouds() const noexcept { return m_pClouds.get(); }
+    CCloudShadow* GetCloudShadows() const noexcept { return m_pCloudShadows.get(); }
+    // The clouds move the working fog distances every main pass.
+    void SetWorkingFogDistances(float fStart, float fEnd) noexcept
+    {
+        m_fog.fStart = fStart;
+        m_fog.fEnd = fEnd;
+    }
     // The land's ground height (the sea floor where it has none); far below
     // any eye without a built land.
     float GetLandHeight(float x, float z) const override;
@@ -356,6 +369,8 @@ private:
     // The current camera's shadow pass by the Shadows bit, when the launcher
     // allows shadows at all; otherwise the camera has none.
     void ApplyShadowPass() const;
+    // The launcher's shadow setting (allowed without a launcher).
+    static bool ShadowsAllowed();
     void RebuildGroundPlane() const;
     // Shows a translated stage text and empties it after the step.
     template <class Step>
@@ -368,6 +383,8 @@ private:
     std::unique_ptr<CWaterObject> m_pSea;
     std::unique_ptr<CWeatherObject> m_pWeather;
     std::unique_ptr<CLandObject> m_pLand;
+    std::unique_ptr<CCloudObject> m_pClouds;
+    std::unique_ptr<CCloudShadow> m_pCloudShadows;
     std::unique_ptr<UNDERWATER> m_pUnderWater;
     UnifiedFogParams m_fog;
     std::vector<CAbstract3DObject*> m_islands;

@@ -252,6 +252,7 @@ void CLandObject::Init()
     m_pLandMesh = new CLandMesh(aFiles, options);
     m_nPendingKey = kRefreshAll;
     LoadSeaShadows();
+    InitCloudShadows();
     ClearQueryCaches();
     Update(float4x3::Identity());
     if (const ICamera* pCamera = CurrentFrame().pCamera)
@@ -272,6 +273,8 @@ void CLandObject::FreeLand()
     m_pOuterMesh = nullptr;
     for (RefPtr<API3DMaterial>& pMaterial : m_apSeaShadow)
         pMaterial = nullptr;
+    ClearCloudShadows();
+    m_aPieceShadows.clear();
     ClearQueryCaches();
 }
 
@@ -399,6 +402,7 @@ int32_t CLandObject::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int3
     const float3 vcEye = camera.GetEyePosition();
     if (!(vcEye == m_vcLastCameraPos))
         m_vcLastCameraPos = vcEye;
+    QueueCloudShadows(camera);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // (heights, slopes, nearness and the land's box). The environment owns it
 // as its "Land" member.
 
+#include "environment/CloudShadowPatch.h"
 #include "environment/LandMesh.h"
 
 #include "core/Array.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class API3DBaseTexture;
 class API3DMaterial;
@@ -83,6 +85,20 @@ public:
         float2 vcScale{1.0f, 1.0f};
     };
 
+    // One cloud's shadow attached to one piece.
+    struct SHADOWDATA {
+        RefPtr<API3DBaseTexture> pTexture;
+        uint32_t dwSkip = 1;
+        float4x3 mxTexture = float4x3::Identity();
+    };
+    // The cloud shadows of one piece: skip 1 when none reaches it.
+    struct LandPieceShadows {
+        std::vector<SHADOWDATA> aShadows;
+        uint32_t dwSkip = 1;
+        uint32_t dwIndex = 0;
+    };
+    static constexpr const char* kCloudShadowMaterial = "Environment/cloudshadow";
+
     explicit CLandObject(IEnvironment* pEnvironment = nullptr);
     ~CLandObject() override;
 
@@ -112,6 +128,18 @@ public:
     // The land point of a colour-map coordinate: 0, or kNotFound with the
     // outputs untouched.
     int32_t GetPointAtTexCoord(const float2& vcTexCoord, float3& vcNormal, float3& vcPosition) const;
+
+    // ---- cloud shadows ----
+    // The patch list is the cloud shadows' to fill every frame.
+    void ClearCloudShadows();
+    void AddCloudShadowPatch(const CloudShadowPatch& patch);
+    const std::vector<CloudShadowPatch>& GetCloudShadowPatches() const noexcept { return m_aCloudShadowPatches; }
+    const std::vector<LandPieceShadows>& GetPieceShadows() const noexcept { return m_aPieceShadows; }
+    // Attaches to every visible piece the patches whose box along the sun
+    // meets the piece's box.
+    void BuildCloudShadowLists();
+    // The cloud-shadow draw of a layer (dwLayer) of a piece (dwPiece).
+    void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwLayer, uint32_t dwPiece) override;
 
     CLandMesh* GetLandMesh() const noexcept { return m_pLandMesh; }
     int32_t GetPendingKey() const noexcept { return m_nPendingKey; }
@@ -159,6 +187,9 @@ private:
     };
 
     void Refresh();
+    void InitCloudShadows();
+    // The main pass's extra layer draws of the pieces under cloud shadows.
+    void QueueCloudShadows(ICamera& camera);
     void RefreshLayers();
     void RefreshAttachments();
     void InstallMaterialRedirects() const;
@@ -182,6 +213,9 @@ private:
     RefPtr<API3DBaseTexture> m_pColorMap;
     RefPtr<API3DBaseTexture> m_pRadarMap;
     RefPtr<API3DMaterial> m_apSeaShadow[3];
+    RefPtr<API3DMaterial> m_pCloudShadowMaterial;
+    std::vector<CloudShadowPatch> m_aCloudShadowPatches;
+    std::vector<LandPieceShadows> m_aPieceShadows;
     mutable std::mutex m_cacheLock;
     mutable QueryCache m_surfaceCache;
     mutable QueryCache m_edgeCache;

@@ -16,6 +16,7 @@
 #include "render/CAPID3D.h"
 #include "render/TextureLoadParams.h"
 #include "render/VERTEXDECLARATION.h"
+#include "scene/CSceneObject.h"
 #include "scene/SceneObjectSubsetBuilder.h"
 #include "view/CCamera.h"
 #include "view/PostEffect.h"

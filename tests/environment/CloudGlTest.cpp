@@ -1,0 +1,303 @@
+// The cloud layer and its shadows on the real drawing path with the shipped
+// ocean: cloud pixels against the sky, the nearer of two clouds on top, the
+// sea darker under a cloud with shadows on than off, the sunlight query
+// under a cloud and the shader-constant providers' sending.
+#include "EnvironmentFixture.h"
+#include "NullEffect.h"
+
+#include "../view/CameraFixture.h"
+#include "platform/window/Dxut.h"
+#include "scene/LevelKinds.h"
+#include "view/CCamera.h"
+#include "world/CRootObject.h"
+
+#include "environment/CloudObject.h"
+#include "environment/CloudShadow.h"
+#include "environment/CloudShadowProviders.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using environmenttest::EnvironmentGl;
+
+int Channel(uint32_t c, int shift)
+{
+    return int(c >> shift) & 0xFF;
+}
+
+int Brightness(uint32_t c)
+{
+    return Channel(c, 16) + Channel(c, 8) + Channel(c, 0);
+}
+
+// Counts the values an effect is sent.
+class CountingEffect : public testsupport::NullEffect {
+public:
+    CountingEffect() : NullEffect(StringA("counting"), nullptr) {}
+    void SetValue(API3DHANDLE, const void* pValues, uint32_t count, uint32_t, int32_t) override
+    {
+        ++nSent;
+        const auto* p = static_cast<const float*>(pValues);
+        last.assign(p, p + count);
+    }
+    void SetTextureParameter(API3DHANDLE, API3DBaseTexture*) override { ++nTextures; }
+    int nSent = 0;
+    int nTextures = 0;
+    std::vector<float> last;
+};
+
+// A sky with a cloud layer over it (or the shipped ocean) drawn through a
+// main camera of a bound root.
+class CloudGl : public EnvironmentGl {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
+        ClearLevelKinds();
+        RegisterLevelKind("MAIN", 0x0F);
+    }
+    void TearDown() override
+    {
+        ClearLevelKinds();
+        CurrentFrame().pEnvironment = nullptr;
+        CurrentFrame().Unbind();
+        if (m_pRoot) {
+            m_pRoot->SetCamera(nullptr);
+            m_pRoot->SetEnvironment(nullptr);
+            m_pRoot->Release();
+        }
+        m_pEnvironment.reset();
+        m_pCamera.reset();
+        EnvironmentGl::TearDown();
+    }
+    void Use(std::unique_ptr<CEnvironmentObject> pEnvironment)
+    {
+        m_pEnvironment = std::move(pEnvironment);
+        if (!m_pRoot) {
+            m_pRoot = new CRootObject();
+            m_pRoot->SetLayerMask(0x0F);
+            m_pRoot->Resume();
+            m_pRoot->SetCamera(m_pCamera.get());
+        }
+        m_pRoot->SetEnvironment(m_pEnvironment.get());
+        CurrentFrame().Bind(*m_pRoot);
+        CurrentFrame().pEnvironment = m_pEnvironment.get();
+        m_pClouds = m_pEnvironment->GetClouds();
+        m_pShadows = m_pEnvironment->GetCloudShadows();
+    }
+    // The day sky with a cloud layer and its shadows.
+    void UseCloudySky()
+    {
+        const std::string body = "<behaviour val=\"1096\" /><sky></sky><clouds><height val=\"600\" />"
+                                 "<num_clouds val=\"2\" /><num_particles val=\"600\" />"
+                                 "<cloud_shadow_texture>Cloud_Shadow.dds</cloud_shadow_texture></clouds>"
+                                 "<cloud_shadows><show_shadows val=\"1\" /><shadow_alpha val=\"1\" /></cloud_shadows>";
+        WriteEnvironment("Clouds.xml", "<?xml version=\"1.0\"?>\n<root><dx9c>" + body + "</dx9c><dx10>" + body +
+                                           "</dx10></root>\n");
+        Use(Load("Clouds.xml"));
+    }
+    void Aim(const float3& vcEye, const float3& vcTarget)
+    {
+        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
+        m_pCamera->SetProjection(0.8f, fAspect, 1.0f, 14000.0f);
+        m_pCamera->SetLookAt(vcEye, vcTarget, {0, 1, 0});
+        m_pCamera->SetOrigin({0, 0, 0});
+    }
+    dxut::BmpImage DrawFrame()
+    {
+        m_pEnvironment->Update(float4x3::Identity());
+        m_pCamera->Render();
+        m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
+        m_pCamera->DrawRenderList();
+        m_pCamera->EndFrame();
+        m_pApi->Present();
+        dxut::BmpImage shown;
+        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
+        return shown;
+    }
+    uint32_t PixelAt(const dxut::BmpImage& image, const float3& p) const
+    {
+        const auto [x, y] = viewtest::PixelOf(*m_pCamera, p, m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight);
+        return image.PixelRgb(x, y);
+    }
+    // A fresh layer of n clouds in the given colour, lit evenly.
+    void Regenerate(uint32_t nClouds, const float4& colour)
+    {
+        m_pClouds->num_clouds = nClouds;
+        m_pClouds->num_particles = 300 * nClouds;
+        m_pClouds->base_color = m_pClouds->bottom_color = m_pClouds->shadow_color = colour;
+        // The environment generates its clouds among its own files.
+        ScopedSearchPath folder(CEnvironmentObject::kFolder);
+        m_pClouds->Generate();
+        m_pShadows->Reset();
+        m_pShadows->Init();
+        m_pClouds->Update(float4x3::Identity());
+    }
+    // Moves a cloud to (x, z) at once.
+    void Move(uint32_t k, float x, float z)
+    {
+        m_pClouds->MutableClouds()[k].vcPosition = float2(x, z);
+        m_pClouds->Update(float4x3::Identity());
+    }
+    void Recolour(uint32_t k, const float4& colour)
+    {
+        CLOUD& cloud = m_pClouds->MutableClouds()[k];
+        cloud.baseColour = cloud.bottomColour = cloud.shadowColour = colour;
+        cloud.UpdateBoundsAndColours();
+        cloud.FillVertices(*m_pClouds);
+    }
+    // The centre of a cloud's shadow on the plane y = 0.
+    float3 ShadowCentre(uint32_t k) const
+    {
+        const float2 shift = CCloudShadow::LightShift(m_pEnvironment->m_DirLight.Direction);
+        const float4x4 m = CCloudShadow::SeaFootprint(m_pClouds->GetClouds()[k], shift, CurrentFrame().vcOrigin);
+        return {m.m[3][0], 0.0f, m.m[3][2]};
+    }
+
+    std::unique_ptr<CCamera> m_pCamera = std::make_unique<CCamera>(1);
+    CRootObject* m_pRoot = nullptr;
+    std::unique_ptr<CEnvironmentObject> m_pEnvironment;
+    CCloudObject* m_pClouds = nullptr;
+    CCloudShadow* m_pShadows = nullptr;
+};
+
+TEST_F(CloudGl, TheShippedOceanBuildsItsCloudsAndTheirShadows)
+{
+    Use(Load("Ocean.xml"));
+    ASSERT_TRUE(m_pClouds->IsGenerated());
+    EXPECT_EQ(m_pClouds->GetClouds().GetSize(), m_pClouds->num_clouds);
+    EXPECT_TRUE(m_pShadows->IsInitialized());
+    EXPECT_TRUE(m_pShadows->m_bShowShadows);
+    EXPECT_EQ(m_pShadows->GetCloudCount(), int32_t(m_pClouds->num_clouds));
+    // The shadow texture was read back once for the point query.
+    EXPECT_EQ(m_pShadows->GetAlphaMapCount(), 1u);
+    EXPECT_TRUE(m_pClouds->GetVertexBuffer());
+    EXPECT_TRUE(m_pClouds->GetIndexBuffer());
+}
+
+TEST_F(CloudGl, ACloudShowsAgainstTheSkyAndTheNearerOfTwoIsOnTop)
+{
+    UseCloudySky();
+    Regenerate(2, float4(1.0f, 0.1f, 0.1f, 1.0f));
+    Recolour(1, float4(0.1f, 0.1f, 1.0f, 1.0f));
+    const float h = m_pClouds->height;
+    // At the clouds' height, looking along the line through both.
+    const float3 eye(0.0f, h, 0.0f);
+    struct Case {
+        const char* name;
+        float zRed, zBlue;
+        bool bBlueOnTop;
+    };
+    const Case cases[] = {{"blue nearer", 4000.0f, 2000.0f, true}, {"red nearer", 2000.0f, 4000.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Move(0, 0.0f, c.zRed);
+        Move(1, 0.0f, c.zBlue);
+        const float3 target(0.0f, h, 3000.0f);
+        Aim(eye, target);
+        const dxut::BmpImage image = DrawFrame();
+        const uint32_t centre = PixelAt(image, target);
+        // The sky's red is well above the clouds' 0.1.
+        if (c.bBlueOnTop)
+            EXPECT_LT(Channel(centre, 16), 110) << std::hex << centre;
+        else
+            EXPECT_GT(Channel(centre, 16), Channel(centre, 0) + 40) << std::hex << centre;
+    }
+    // Without the clouds the same pixel is the sky's.
+    m_pClouds->ReleaseClouds();
+    const dxut::BmpImage sky = DrawFrame();
+    const uint32_t bare = PixelAt(sky, float3(0.0f, h, 3000.0f));
+    EXPECT_LT(std::abs(Channel(bare, 16) - Channel(bare, 0)), 60) << std::hex << bare;
+}
+
+TEST_F(CloudGl, TheSeaUnderACloudIsDarkerWithShadowsOn)
+{
+    Use(Load("Ocean.xml"));
+    Regenerate(1, float4(0.9f, 0.9f, 0.9f, 1.0f));
+    m_pShadows->m_fShadowAlpha = 1.0f;
+    Move(0, 0.0f, 0.0f);
+    const float3 ground = ShadowCentre(0);
+    // Looking down at the footprint's centre from below the cloud.
+    Aim(ground + float3(0.0f, 150.0f, -150.0f), ground);
+    m_pShadows->m_bShowShadows = false;
+    const uint32_t lit = PixelAt(DrawFrame(), ground);
+    m_pShadows->m_bShowShadows = true;
+    // One sea item per cloud a frame.
+    m_pEnvironment->Update(float4x3::Identity());
+    EXPECT_EQ(m_pEnvironment->GetSea()->m_aRenderItems.GetSize(), 1u);
+    const uint32_t shaded = PixelAt(DrawFrame(), ground);
+    EXPECT_LT(Brightness(shaded) + 20, Brightness(lit)) << std::hex << shaded << " vs " << lit;
+    // The point query agrees: the opaque middle of the shadow leaves no sun.
+    EXPECT_NEAR(m_pShadows->GetShadowAt(ground - CurrentFrame().vcOrigin), 0.0f, 0.02f);
+    m_pShadows->m_bShowShadows = false;
+    EXPECT_EQ(m_pShadows->GetShadowAt(ground - CurrentFrame().vcOrigin), 1.0f);
+    // Above the layer nothing shades.
+    m_pShadows->m_bShowShadows = true;
+    EXPECT_EQ(m_pShadows->GetShadowAt(ground + float3(0.0f, m_pClouds->height + 2.0f, 0.0f)), 1.0f);
+}
+
+TEST_F(CloudGl, TheProvidersSendOnceForOneCloudAndAgainToASecondEffect)
+{
+    UseCloudySky();
+    Regenerate(1, float4(0.9f, 0.9f, 0.9f, 1.0f));
+    m_pShadows->m_fShadowAlpha = 1.0f;
+    Move(0, 0.0f, 0.0f);
+    // The render origin under the cloud's shadow.
+    CurrentFrame().vcOrigin = ShadowCentre(0);
+    m_pClouds->Update(float4x3::Identity());
+    const API3DHANDLE h{1, API3DHANDLE::DX9};
+
+    API3DSemanticPointCloudShadows point;
+    CountingEffect first, second;
+    point.Apply(first, h, nullptr, 0, 0);
+    point.Apply(first, h, nullptr, 0, 0);
+    EXPECT_EQ(first.nSent, 1);
+    ASSERT_EQ(first.last.size(), 1u);
+    EXPECT_LT(first.last[0], 0.5f);
+    point.Apply(second, h, nullptr, 0, 0);
+    EXPECT_EQ(second.nSent, 1);
+
+    API3DSemanticTextureCloudShadows texture;
+    CountingEffect third, fourth;
+    texture.Apply(third, h, nullptr, 0, 0);
+    texture.Apply(third, h, nullptr, 0, 0);
+    EXPECT_EQ(third.nSent, 1);
+    ASSERT_EQ(third.last.size(), size_t(API3DSemanticTextureCloudShadows::kValues));
+    EXPECT_EQ(third.last[15], 1.0f);
+    texture.Apply(fourth, h, nullptr, 0, 0);
+    EXPECT_EQ(fourth.nSent, 1);
+    // A new strength alone is sent at once.
+    m_pShadows->m_fShadowAlpha = 0.5f;
+    texture.Apply(third, h, nullptr, 0, 0);
+    EXPECT_EQ(third.nSent, 2);
+    EXPECT_EQ(third.last[15], 0.5f);
+    // Shadows off: the intensity goes back to full sun once.
+    m_pShadows->m_bShowShadows = false;
+    point.Apply(first, h, nullptr, 0, 0);
+    EXPECT_EQ(first.nSent, 2);
+    EXPECT_EQ(first.last[0], 1.0f);
+}
+
+TEST_F(CloudGl, ADeviceCleanUpForgetsTheShadowTexture)
+{
+    UseCloudySky();
+    Regenerate(1, float4(0.9f, 0.9f, 0.9f, 1.0f));
+    Move(0, 0.0f, 0.0f);
+    CurrentFrame().vcOrigin = ShadowCentre(0);
+    m_pClouds->Update(float4x3::Identity());
+    API3DSemanticTextureCloudShadows texture;
+    CountingEffect effect;
+    const API3DHANDLE h{1, API3DHANDLE::DX9};
+    texture.Apply(effect, h, nullptr, 0, 0);
+    const auto* pCache = texture.FindCache(&effect, h);
+    ASSERT_NE(pCache, nullptr);
+    EXPECT_TRUE(pCache->info.pTexture);
+    texture.ClearCache();
+    EXPECT_FALSE(pCache->info.pTexture);
+    EXPECT_TRUE(pCache->info.IsEmpty());
+}
+
+} // namespace
