@@ -137,7 +137,9 @@ void CLOUD::PlaceParticles()
     }
     const float V = Length(localBox.Size()) / float(std::max(n, 1u));
     const uint64_t nDrawLimit = uint64_t(n) * kFillDrawsPerParticle;
-    for (uint64_t nDraws = 0; m_aSpheres.GetSize() < n && nDraws < nDrawLimit; ++nDraws) {
+    uint64_t nTests = 0;
+    for (uint64_t nDraws = 0; m_aSpheres.GetSize() < n && nDraws < nDrawLimit && nTests < kFillSphereTests; ++nDraws) {
+        nTests += m_aSpheres.GetSize();
         const float3 c = DrawCandidate();
         float D = 0.0f;
         for (const float4& s : m_aSpheres) {

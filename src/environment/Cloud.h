@@ -71,6 +71,9 @@ public:
     // The fill loop gives up after this many draws per wanted particle: a
     // cloud whose box the density rule can hardly fill keeps what it found.
     static constexpr uint32_t kFillDrawsPerParticle = 400;
+    // Nor does a huge cloud test more candidates against its spheres than
+    // this: a broken description never stalls the load.
+    static constexpr uint64_t kFillSphereTests = 200000000;
 
     // A new cloud's sort period of 100 to 150 s (one random draw), run out
     // so that its first visible frame sorts.

@@ -192,6 +192,12 @@ void CCloudObject::Generate()
         Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Clouds: no clouds described");
         return;
     }
+    uint32_t nClouds = num_clouds;
+    if (nClouds > kMaxClouds) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Clouds: %u clouds are too many, %u are built",
+                               nClouds, kMaxClouds);
+        nClouds = kMaxClouds;
+    }
     CreateBuffers(nParticles);
     if (CSceneObject* pMesh = GetMesh()) {
         AddQuadSubset(*pMesh, {"Clouds", "Default", m_pMaterial, m_pTexture, m_pIndexBuffer, m_pVertexBuffer,
@@ -199,7 +205,7 @@ void CCloudObject::Generate()
         BuildRenderSubsets();
     }
     RefreshLightDirection();
-    GenerateClouds(num_clouds, nParticles);
+    GenerateClouds(nClouds, nParticles);
     m_bRelight = true;
     m_bRefresh = true;
     m_bGenerated = true;

@@ -29,6 +29,8 @@ public:
     static constexpr uint32_t kOwnItem = 0xFFFF;
     // 16-bit indices reach 65536 corners: 16384 billboards.
     static constexpr uint32_t kMaxParticles = 16384;
+    // More clouds than this would be specks; a larger count is cut to it.
+    static constexpr uint32_t kMaxClouds = 1024;
     static constexpr uint32_t kShaderValues = 6;
     static constexpr uint32_t kDynamicValues = 13;
     // The distance reported before the clouds exist, and the start of the search.

@@ -24,7 +24,8 @@ constexpr const char* kTwoRenderers = R"(<?xml version="1.0"?>
 	<dx10><fog_size><x val="222" /></fog_size><scattering_power val="2" />
 		<lens><flare>sun.dds</flare></lens>
 		<behaviour val="64" />
-		<clouds><count val="3" /></clouds>
+		<sound><count val="3" /></sound>
+		<clouds><num_clouds val="3" /></clouds>
 	</dx10>
 </root>
 )";
@@ -106,7 +107,10 @@ TEST_F(EnvironmentGl, SavingWritesOnlyTheRenderersChild)
     ASSERT_TRUE(doc.load_file(EnvironmentFile("Two.xml").c_str()));
     const pugi::xml_node dx10 = doc.document_element().child("dx10");
     EXPECT_STREQ(dx10.child("lens").child_value("flare"), "sun.dds");
-    EXPECT_EQ(dx10.child("clouds").child("count").attribute("val").as_int(), 3);
+    EXPECT_EQ(dx10.child("sound").child("count").attribute("val").as_int(), 3);
+    // The clouds are the environment's own: their record is written anew.
+    EXPECT_EQ(dx10.child("clouds").child("num_clouds").attribute("val").as_int(), 3);
+    EXPECT_EQ(dx10.child("clouds").child("technique").text().as_string(), std::string("Cloud"));
     EXPECT_TRUE(dx10.child("behaviour").empty());
     EXPECT_EQ(dx10.child("fog_size").child("x").attribute("val").as_float(), 222.0f);
     EXPECT_EQ(std::distance(dx10.children("fog_size").begin(), dx10.children("fog_size").end()), 1);

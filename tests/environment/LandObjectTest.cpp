@@ -342,3 +342,45 @@ TEST_F(LandObjectTest, PointsOfTheColourMapNeedTheTextureTrees)
     EXPECT_NEAR(m_land.GetColorMapAnchor().y, 5.0f, 1e-4f);
     EXPECT_NEAR(m_land.GetColorMapStep().x, -5.0f * 0.07f, 1e-4f);
 }
+
+// Cloud shadows reach the pieces their boxes meet in the world: the land's
+// matrix carries the pieces' land-space boxes there first, and only pieces
+// seen in the last main pass take patches.
+TEST_F(LandObjectTest, CloudShadowPatchesAttachToTheVisiblePiecesTheyMeetInTheWorld)
+{
+    AddGroundPiece(5);
+    m_land.GetLocalMatrix() = MakeYRotation(float3(100, 0, 0), 0.0f);
+    m_land.Init();
+    ASSERT_TRUE(m_land.GetLandMesh());
+    m_land.GetLandMesh()->MutablePieces()[0].bVisible = 1;
+    struct Case {
+        const char* name;
+        float x, z;
+        bool bAttached;
+    };
+    const Case cases[] = {
+        {"over the moved piece", 105.0f, 5.0f, true},
+        {"touching its edge", 113.0f, 5.0f, true},
+        {"where the piece lies in land space", 5.0f, 5.0f, false},
+        {"beside it", 120.0f, 5.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_land.ClearCloudShadows();
+        CloudShadowPatch patch;
+        patch.width = 3.0f;
+        patch.depth = 3.0f;
+        patch.x = c.x;
+        patch.z = c.z;
+        m_land.AddCloudShadowPatch(patch);
+        m_land.BuildCloudShadowLists();
+        const CLandObject::LandPieceShadows& piece = m_land.GetPieceShadows()[0];
+        EXPECT_EQ(piece.dwSkip, c.bAttached ? 0u : 1u);
+        ASSERT_EQ(piece.aShadows.size(), 1u);
+        EXPECT_EQ(piece.aShadows[0].dwSkip, c.bAttached ? 0u : 1u);
+    }
+    // A piece the camera did not see takes none.
+    m_land.GetLandMesh()->MutablePieces()[0].bVisible = 0;
+    m_land.BuildCloudShadowLists();
+    EXPECT_EQ(m_land.GetPieceShadows()[0].dwSkip, 1u);
+}

@@ -1,9 +1,11 @@
 // Reads arbitrary text as an environment file and initialises what it asks
 // for without a device: whatever the text, the fog record follows the fog
 // size, the sun is a unit vector or none, the rain and its lens drops keep
-// to their limits, and the fields write back out.
+// to their limits, the clouds keep to their shared buffers, and the fields
+// write back out.
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
+#include "environment/CloudObject.h"
 #include "environment/EnvironmentObject.h"
 #include "environment/WeatherObject.h"
 #include "scene/SceneObjectRegistry.h"
@@ -41,6 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CWeatherObject& weather = *environment.GetWeather();
     if ((weather.IsBuilt() && weather.m_dwNumParticles > CWeatherObject::kMaxParticles) ||
         weather.m_Drops.m_aDrops.GetSize() > WEATHERRAINDROPS::kMaxDrops)
+        std::abort();
+    // Built clouds keep to the 16-bit indices of their shared buffers.
+    const CCloudObject& clouds = *environment.GetClouds();
+    uint32_t nCloudParticles = 0;
+    for (const CLOUD& cloud : clouds.GetClouds())
+        nCloudParticles += cloud.nParticles;
+    if (clouds.GetClouds().GetSize() > CCloudObject::kMaxClouds || nCloudParticles > CCloudObject::kMaxParticles)
         std::abort();
     (void)environment.SaveToString();
     return 0;
