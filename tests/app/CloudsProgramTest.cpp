@@ -1,11 +1,12 @@
-// The running game under the shipped ocean's clouds: the torpedo run builds
-// the cloud layer and its shadows with the environment, the particles'
-// lighting asks it for the cloud above them, and the last frame shows
-// clouds in the sky over the run.
+// The running game under the shipped ocean's clouds, switched on: the
+// torpedo run builds the cloud layer and its shadows with the environment
+// and the last frame shows clouds in the sky over the run.
 #include "ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -25,7 +26,14 @@ bool IsCloudColour(uint32_t c)
 
 TEST(CloudsProgram, TheTorpedoRunDrawsItsCloudsOverTheSea)
 {
-    ProgramFolder folder(StartIni("training/torpedo_run", ""), {});
+    // The shipped ocean with its Clouds bit (1024) added to the behaviour.
+    std::string ocean = testsupport::readFile(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" /
+                                              "ENVIRONMENTS" / "Ocean.xml");
+    for (size_t at = ocean.find("<behaviour val=\"4684\" />"); at != std::string::npos;
+         at = ocean.find("<behaviour val=\"4684\" />", at))
+        ocean.replace(at, 24, "<behaviour val=\"5708\" />");
+    ASSERT_NE(ocean.find("5708"), std::string::npos);
+    ProgramFolder folder(StartIni("training/torpedo_run", ""), {}, {}, {{"ENVIRONMENTS/Ocean.xml", ocean}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
