@@ -50,6 +50,7 @@
 #include "naval/NavalPolicySeam.h"
 #include "naval/NavalServices.h"
 #include "naval/CNavalRadarAntenna.h"
+#include "net/NetScriptBindings.h"
 #include "config/UserFolder.h"
 #include "menu/NetWidgetRecordsScript.h"
 #include "core/Logger.h"
@@ -382,6 +383,7 @@ bool StartPython() {
         return false;
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
+    AddPythonModule("_common", &Net::RegisterCommonNetBindings);
     AddPythonModule("_map", &RegisterMissionStatsScript);
     AddPythonModule("_hud", &RegisterGuiFrameworkScript);
     // The records' functions follow the framework's class in "_hud".
