@@ -14,7 +14,9 @@
 #include "edax/FieldName.h"
 #include "edax/MemberKey.h"
 #include "environment/EnvironmentServices.h"
+#include "environment/LandGadgets.h"
 #include "environment/LandObject.h"
+#include "environment/LandTrees.h"
 #include "environment/TreeImpostor.h"
 #include "environment/UnderWater.h"
 #include "environment/WeatherObject.h"
@@ -139,7 +141,8 @@ const char CEnvironmentObject::TYPEID[] = "CEnvironmentObject::TYPEID";
 
 CEnvironmentObject::CEnvironmentObject()
     : m_pSea(std::make_unique<CWaterObject>()), m_pWeather(std::make_unique<CWeatherObject>(this)),
-      m_pLand(std::make_unique<CLandObject>(this)), m_pUnderWater(std::make_unique<UNDERWATER>())
+      m_pLand(std::make_unique<CLandObject>(this)), m_pUnderWater(std::make_unique<UNDERWATER>()),
+      m_pLandGadgets(std::make_unique<LandGadgetsObject>())
 {
     m_DirLight.Direction = Normalize(float3(1.0f, -1.0f, 0.0f));
     m_DirLight.Diffuse = float4(0.8f, 0.8f, 0.8f, 0.0f);
@@ -167,6 +170,7 @@ CEnvironmentObject::~CEnvironmentObject()
     FrameValues& frame = CurrentFrame();
     if (frame.pEnvironment == this)
         frame.pEnvironment = nullptr;
+    m_pLandGadgets.reset();
     m_pLand.reset();
     m_pWeather.reset();
     // The sea unpublishes itself as it goes.
@@ -243,6 +247,7 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     MemberField(ar, static_cast<EdaxStruct&>(m_gi), "GlobIllum");
     MemberField(ar, static_cast<EdaxStruct&>(m_postEffects), "PostProcessing");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pLand), "Land");
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pLandGadgets), "LandGadgets");
 }
 
 const char* CEnvironmentObject::RendererElement()
@@ -381,6 +386,8 @@ void CEnvironmentObject::Initialize()
         RunStage("Initializing Land...", [this] { m_pLand->Init(); });
         LogStep(__LINE__, "Environment : land initialized");
     }
+    if (m_eBehaviour & LandObjects)
+        m_pLandGadgets->Init();
     if (m_eBehaviour & FogClouds)
         m_fogMesh.Init();
     if (m_eBehaviour & GlobalIllumination)
@@ -419,6 +426,9 @@ void CEnvironmentObject::ReleaseResources()
     m_pWeather->FreeResources();
     m_sky.Release();
     m_pLand->FreeLand();
+    m_pLandGadgets->FreeResources();
+    // The next trees environment built takes the first item kind again.
+    CLandTrees::ResetCounter();
     m_fogMesh.ReleaseObject();
     m_pUnderWater->Release();
     m_postEffects.Stop(GetCurrentCamera());
@@ -468,6 +478,8 @@ int32_t CEnvironmentObject::AddToRenderCycle(ICamera& camera, int32_t nVisibilit
     m_fogMesh.AddToRenderCycle(camera, *this);
     m_pUnderWater->AddToRenderCycle(camera, *this);
     m_pWeather->AddToRenderCycle(camera, 0, -1);
+    if (m_eBehaviour & LandObjects)
+        m_pLandGadgets->AddToRenderCycle(camera, 0, -1);
     if (m_eBehaviour & Land)
         m_pLand->AddToRenderCycle(camera, 0, -1);
     return 0;

@@ -173,6 +173,8 @@ public:
 
     // The underwater view ("UnderWater", environment/UnderWater.h).
     class UNDERWATER;
+    // Grass and stones near the camera ("LandGadgets", environment/LandGadgets.h).
+    class LandGadgetsObject;
 
     // The full-screen post effects of the environment's camera, each by
     // the name of a post effect of the camera's queue ("PostProcessing").
@@ -316,6 +318,7 @@ public:
     CWeatherObject* GetWeather() const noexcept { return m_pWeather.get(); }
     // The coast, built while the Land bit is set.
     CLandObject* GetLand() const noexcept { return m_pLand.get(); }
+    LandGadgetsObject& GetLandGadgets() const noexcept { return *m_pLandGadgets; }
     // The land's ground height (the sea floor where it has none); far below
     // any eye without a built land.
     float GetLandHeight(float x, float z) const override;
@@ -369,6 +372,7 @@ private:
     std::unique_ptr<CWeatherObject> m_pWeather;
     std::unique_ptr<CLandObject> m_pLand;
     std::unique_ptr<UNDERWATER> m_pUnderWater;
+    std::unique_ptr<LandGadgetsObject> m_pLandGadgets;
     UnifiedFogParams m_fog;
     std::vector<CAbstract3DObject*> m_islands;
     std::vector<CAbstract3DObject*> m_islandMeshes;
