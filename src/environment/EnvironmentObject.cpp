@@ -386,8 +386,10 @@ void CEnvironmentObject::Initialize()
         RunStage("Initializing Land...", [this] { m_pLand->Init(); });
         LogStep(__LINE__, "Environment : land initialized");
     }
-    if (m_eBehaviour & LandObjects)
+    if (m_eBehaviour & LandObjects) {
         m_pLandGadgets->Init();
+        LogStep(__LINE__, "Environment : land gadgets initialized");
+    }
     if (m_eBehaviour & FogClouds)
         m_fogMesh.Init();
     if (m_eBehaviour & GlobalIllumination)

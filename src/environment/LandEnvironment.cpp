@@ -2,6 +2,7 @@
 
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
+#include "core/Logger.h"
 #include "edax/MemberKey.h"
 #include "environment/LandObject.h"
 #include "platform/os/Random.h"
@@ -99,6 +100,8 @@ void CLandEnvironment::Init()
     std::unique_ptr<XMesh> pMesh = LoadMesh();
     if (pMesh)
         BuildCells(*pMesh, nSide);
+    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "%s: %u cells of %u triangles",
+                           m_sEnvironmentName.c_str(), m_dwDensity, m_nTriangles);
     m_bBuilt = false;
     m_bInitialized = true;
 }
@@ -214,7 +217,10 @@ void CLandEnvironment::OnCameraMoved(const float3& vcEye, ICamera& camera)
         ++m_nRequeried;
         float afGround[4];
         const float fEdge = pLand->GetSurfaceAndEdgeDistance(afGround, vcPosition);
-        const float3 n(afGround[0], afGround[1], afGround[2]);
+        // The ground's up side, whichever way its faces are wound: the effect
+        // takes the height back from normal times height.
+        const float fUp = afGround[1] < 0.0f ? -1.0f : 1.0f;
+        const float3 n(afGround[0] * fUp, afGround[1] * fUp, afGround[2] * fUp);
         cell.vcNormal = n;
         cell.fHeight = afGround[3];
         const float4x3 mxCell({-n.y, n.x, 0.0f}, {n.x, n.y, n.z},

@@ -133,6 +133,8 @@ void CLandItem::Build()
             DecodeItemCache(bytes.data(), bytes.size());
         }
     }
+    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Land items: %u placed in %u patches",
+                           m_nItems, uint32_t(m_aPatches.size()));
     CreateBuffers();
     m_mxLocal = float4x3::Identity();
     m_mxWorld = float4x3::Identity();

@@ -7,7 +7,9 @@
 #include "platform/os/Files.h"
 #include "platform/os/MappedFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace itmcache {
 
@@ -245,6 +247,10 @@ bool CLandItem::DecodeItemCache(const uint8_t* pData, size_t nSize)
 bool CLandItem::SaveItemCache(const StringA& sPath) const
 {
     const std::vector<uint8_t> bytes = EncodeItemCache();
+    const std::string sFile(sPath.c_str());
+    const size_t nSlash = sFile.find_last_of("/\\");
+    if (nSlash != std::string::npos && nSlash > 0)
+        os::CreateFolders(sFile.substr(0, nSlash));
     return os::WriteFileWhole(sPath.c_str(), bytes.data(), bytes.size());
 }
 

@@ -223,6 +223,9 @@ void CLandItem::GeneratePatch(const LandItemSources& sources, LandItemPatch& pat
                 float h = 0.0f;
                 if (sources.fnSurface)
                     sources.fnSurface(x, z, n, h);
+                // The slope is the ground's, whichever way its faces are wound.
+                if (n.y < 0.0f)
+                    n = -n;
                 if (h < kind.min_height ||
                     std::acos(std::clamp(n.y, -1.0f, 1.0f)) * landitem::kRadiansToDegrees > kind.max_angle)
                     continue;
@@ -271,7 +274,9 @@ void CLandItem::MergePatchLevels(const LandItemSources& sources, LandItemPatch& 
             const float fv = item.vcLand.y - 0.5f;
             const float u = m.m[0][0] * fu + m.m[0][2] * fv + 0.5f;
             const float v = m.m[2][0] * fu + m.m[2][2] * fv + 0.5f;
-            const float fBrightness = 2.0f * float(sources.colourRed.At(u, v)) / 255.0f;
+            // Without a readable colour map the items keep their texture's own light.
+            const float fBrightness =
+                sources.colourRed.aBytes.empty() ? 1.0f : 2.0f * float(sources.colourRed.At(u, v)) / 255.0f;
             const float3 vcInstance(item.vcPosition.x, item.vcPosition.y + kind.item_height_offs, item.vcPosition.z);
             const uint32_t nBase = uint32_t(patch.aVertices.size()) - nFirstVertex;
             for (size_t i = 0; i < level.aPositions.size(); ++i) {

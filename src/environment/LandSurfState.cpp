@@ -6,8 +6,10 @@
 #include "platform/os/MappedFile.h"
 #include "water/HeightSequence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <limits>
 
 namespace landsurf {
@@ -258,5 +260,11 @@ bool LandSurfState::LoadCache(const StringA& sPath)
 bool LandSurfState::SaveCache(const StringA& sPath) const
 {
     const std::vector<uint8_t> bytes = EncodeCache(m_dwWidth, m_dwHeight, m_aGrid);
-    return !bytes.empty() && os::WriteFileWhole(sPath.c_str(), bytes.data(), bytes.size());
+    if (bytes.empty() || sPath.IsEmpty())
+        return false;
+    const std::string sFile(sPath.c_str());
+    const size_t nSlash = sFile.find_last_of("/\\");
+    if (nSlash != std::string::npos && nSlash > 0)
+        os::CreateFolders(sFile.substr(0, nSlash));
+    return os::WriteFileWhole(sPath.c_str(), bytes.data(), bytes.size());
 }

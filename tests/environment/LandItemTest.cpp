@@ -103,6 +103,7 @@ TEST(LandItemGeneration, MapsDecideWhereItemsStand)
         {"a white map places one item per cell", 255, 5.0f, up, 64},
         {"ground below the lowest height keeps them off", 255, -1.0f, up, 0},
         {"slopes steeper than the limit keep them off", 255, 5.0f, steep, 0},
+        {"ground whose faces are wound downward is as level", 255, 5.0f, float3(0, -1, 0), 64},
     };
     for (const Case& c : cases) {
         CLandItem items;
