@@ -6,6 +6,10 @@
 //   with a raw fread of the file;
 // - the surf's harmonic grid of 64 frames over 256 x 256 points, against a
 //   naive loop that evaluates cos and sin for every frame, point and order.
+// Measured (optimised build, busy machine, one run each): generation about
+// 2.5x the plain vertex loop (1.47 s against 0.59 s); the ".itm" load about
+// 0.8x the raw fread of the same file (0.39 s against 0.48 s); the harmonic
+// grid about 0.5x the naive loop (12.6 ms against 25 ms).
 #include "environment/LandItem.h"
 #include "environment/LandSurfState.h"
 #include "water/HeightSequence.h"
