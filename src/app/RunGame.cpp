@@ -37,6 +37,7 @@
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
 #include "crew/CCabinTeam.h"
+#include "crew/CCrewManager.h"
 #include "crew/CGroundController.h"
 #include "crew/CMachineGunTeam.h"
 #include "naval/CNavalBubbleEmitter.h"
@@ -324,6 +325,9 @@ void CreateGameServices(GameSession& session) {
     CCabinTeam::RegisterKind();
     // People walk the decks with the ground controller their type names.
     CGroundController::RegisterKind();
+    // Carriers get their people from crew templates; the crews hand out
+    // the stations of their teams and answer the vessel's crew questions.
+    CCrewManager::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);
