@@ -66,6 +66,64 @@ public:
     int nBegins = 0, nBegun = 0, nOpen = 0, nApplied = 0, nCommits = 0;
 };
 
+// One camera pass of the water at the frame's time into a 64 x 64 target
+// (made on first use) cleared to magenta, drawn as the camera draws its
+// list; the pixels come back as BGRA.
+inline std::vector<uint8_t> DrawSeaFrame(CAPID3D& api, gpu::Device& device, CWaterObject& water, ListCamera& camera,
+                                         std::unique_ptr<RenderTargetSet>& pTarget)
+{
+    CurrentFrame().pCamera = &camera;
+    camera.list.Reset();
+    water.Update();
+    water.AddToRenderCycle(camera);
+    camera.list.Sort();
+    float4x4 viewProj;
+    camera.GetViewProjection(viewProj);
+    const float3 eye = camera.GetEyePosition();
+    for (uint32_t i = 0; i < camera.list.GetBucketCount(); ++i)
+        if (API3DEffect* pEffect = camera.list.GetBucket(i).m_pEffect) {
+            pEffect->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
+            pEffect->SetValueByName("vcCamPos", &eye, 3);
+        }
+    if (!pTarget) {
+        RefPtr<API3DBaseTexture> pColour;
+        api.CreateTextureDesc(pColour, MakeTargetParams(64, 64, 21));
+        pTarget = std::make_unique<RenderTargetSet>(pColour, true, -1);
+    }
+    api.SetRenderTarget(*pTarget, true);
+    const float4 magenta(1.0f, 0.0f, 1.0f, 1.0f);
+    api.Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &magenta, 1.0f, 0, 0, nullptr);
+    DrawRenderList(camera.list, camera);
+    std::vector<uint8_t> pixels;
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(device.ReadRenderTarget(pixels, w, h));
+    EXPECT_EQ(w, 64u);
+    EXPECT_EQ(h, 64u);
+    return pixels;
+}
+
+// The colour sum of a 64-wide picture's columns x0 .. x1 - 1 over rows
+// 36 .. 55 (the sea near a level camera).
+inline int SeaBrightness(const std::vector<uint8_t>& pixels, uint32_t x0, uint32_t x1)
+{
+    int sum = 0;
+    for (uint32_t y = 36; y < 56; ++y)
+        for (uint32_t x = x0; x < x1; ++x)
+            for (int c = 0; c < 3; ++c)
+                sum += pixels[(size_t(y) * 64 + x) * 4 + c];
+    return sum;
+}
+
+// A wake along the view's middle: brighter there than the same sea without
+// it, and as it was at the picture's edge.
+inline void ExpectBrighterOnTrack(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without)
+{
+    ASSERT_EQ(with.size(), without.size());
+    const int area = 20 * 4 * 3;
+    EXPECT_GT(SeaBrightness(with, 30, 34), SeaBrightness(without, 30, 34) + area * 8) << "no foam on the track";
+    EXPECT_NEAR(SeaBrightness(with, 2, 6), SeaBrightness(without, 2, 6), area * 2) << "foam beside the track";
+}
+
 class SeaGlFixture : public Water1GlFixture {
 protected:
     void SetUp() override
@@ -101,34 +159,7 @@ protected:
     std::vector<uint8_t> DrawFrame(ListCamera& camera, float t)
     {
         CurrentFrame().fGameTime = t;
-        CurrentFrame().pCamera = &camera;
-        camera.list.Reset();
-        m_pWater->Update();
-        m_pWater->AddToRenderCycle(camera);
-        camera.list.Sort();
-        float4x4 viewProj;
-        camera.GetViewProjection(viewProj);
-        const float3 eye = camera.GetEyePosition();
-        for (uint32_t i = 0; i < camera.list.GetBucketCount(); ++i)
-            if (API3DEffect* pEffect = camera.list.GetBucket(i).m_pEffect) {
-                pEffect->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
-                pEffect->SetValueByName("vcCamPos", &eye, 3);
-            }
-        if (!m_pTarget) {
-            RefPtr<API3DBaseTexture> pColour;
-            m_pApi->CreateTextureDesc(pColour, MakeTargetParams(64, 64, 21));
-            m_pTarget = std::make_unique<RenderTargetSet>(pColour, true, -1);
-        }
-        m_pApi->SetRenderTarget(*m_pTarget, true);
-        const float4 magenta(1.0f, 0.0f, 1.0f, 1.0f);
-        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &magenta, 1.0f, 0, 0, nullptr);
-        DrawRenderList(camera.list, camera);
-        std::vector<uint8_t> pixels;
-        uint32_t w = 0, h = 0;
-        EXPECT_TRUE(m_device->ReadRenderTarget(pixels, w, h));
-        EXPECT_EQ(w, 64u);
-        EXPECT_EQ(h, 64u);
-        return pixels;
+        return DrawSeaFrame(*m_pApi, *m_device, *m_pWater, camera, m_pTarget);
     }
 
     static bool IsClear(const std::vector<uint8_t>& pixels, uint32_t x, uint32_t y)
@@ -162,20 +193,7 @@ protected:
         const std::vector<uint8_t> with = DrawFrame(camera, t);
         m_pWater->m_lstFoamTrails.Clear();
         const std::vector<uint8_t> without = DrawFrame(camera, t);
-        ASSERT_EQ(with.size(), without.size());
-        const int area = 20 * 4 * 3;
-        EXPECT_GT(Brightness(with, 30, 34), Brightness(without, 30, 34) + area * 8) << "no foam on the track";
-        EXPECT_NEAR(Brightness(with, 2, 6), Brightness(without, 2, 6), area * 2) << "foam beside the track";
-    }
-    // The colour sum of the columns x0 .. x1 - 1 over rows 36 .. 55.
-    static int Brightness(const std::vector<uint8_t>& pixels, uint32_t x0, uint32_t x1)
-    {
-        int sum = 0;
-        for (uint32_t y = 36; y < 56; ++y)
-            for (uint32_t x = x0; x < x1; ++x)
-                for (int c = 0; c < 3; ++c)
-                    sum += pixels[(size_t(y) * 64 + x) * 4 + c];
-        return sum;
+        ExpectBrighterOnTrack(with, without);
     }
 
     std::unique_ptr<RenderTargetSet> m_pTarget;
