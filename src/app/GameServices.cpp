@@ -1,5 +1,6 @@
 #include "app/GameServices.h"
 
+#include "crew/CCrewManager.h"
 #include "scene/DecalMapper.h"
 #include "scene/LevelKinds.h"
 #include "scene/SceneObjectRegistry.h"
@@ -20,6 +21,8 @@ void GameServices::ReleaseIdleSceneObjects()
 
 void GameServices::ReleaseAllSceneObjects()
 {
+    // The people's shared bodies are held outside any scene.
+    CCrewManager::ReleaseSharedMeshes();
     ClearSceneObjectRegistry();
 }
 

@@ -37,6 +37,7 @@
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
 #include "crew/CCabinTeam.h"
+#include "crew/CCrewManager.h"
 #include "environment/CloudShadowProviders.h"
 #include "crew/CGroundController.h"
 #include "crew/CMachineGunTeam.h"
@@ -51,6 +52,7 @@
 #include "naval/NavalPolicySeam.h"
 #include "naval/NavalServices.h"
 #include "naval/CNavalRadarAntenna.h"
+#include "net/NetScriptBindings.h"
 #include "config/UserFolder.h"
 #include "menu/NetWidgetRecordsScript.h"
 #include "core/Logger.h"
@@ -326,6 +328,9 @@ void CreateGameServices(GameSession& session) {
     CCabinTeam::RegisterKind();
     // People walk the decks with the ground controller their type names.
     CGroundController::RegisterKind();
+    // Carriers get their people from crew templates; the crews hand out
+    // the stations of their teams and answer the vessel's crew questions.
+    CCrewManager::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);
@@ -385,6 +390,7 @@ bool StartPython() {
         return false;
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
+    AddPythonModule("_common", &Net::RegisterCommonNetBindings);
     AddPythonModule("_map", &RegisterMissionStatsScript);
     AddPythonModule("_hud", &RegisterGuiFrameworkScript);
     // The records' functions follow the framework's class in "_hud".

@@ -21,6 +21,9 @@ public:
     virtual float GetUpdateOrder() const { return 0.0f; }
     virtual float GetRenderOrder() const { return 0.0f; }
     virtual bool IsActive() const { return true; }
+    // Whether the client draws the camera; a camera that is always drawn
+    // ignores it.
+    virtual void SetEnabled(bool bEnabled) { (void)bEnabled; }
     // Asks for CollectRenderList after Render.
     virtual bool WantsLateCollect() const { return false; }
     virtual void SetOrigin(const float3& vcOrigin) = 0;

@@ -16,7 +16,9 @@
 #include "environment/CloudObject.h"
 #include "environment/CloudShadow.h"
 #include "environment/EnvironmentServices.h"
+#include "environment/LandGadgets.h"
 #include "environment/LandObject.h"
+#include "environment/LandTrees.h"
 #include "environment/TreeImpostor.h"
 #include "environment/UnderWater.h"
 #include "environment/WeatherObject.h"
@@ -142,7 +144,8 @@ const char CEnvironmentObject::TYPEID[] = "CEnvironmentObject::TYPEID";
 CEnvironmentObject::CEnvironmentObject()
     : m_pSea(std::make_unique<CWaterObject>()), m_pWeather(std::make_unique<CWeatherObject>(this)),
       m_pLand(std::make_unique<CLandObject>(this)), m_pClouds(std::make_unique<CCloudObject>(this)),
-      m_pCloudShadows(std::make_unique<CCloudShadow>(this)), m_pUnderWater(std::make_unique<UNDERWATER>())
+      m_pCloudShadows(std::make_unique<CCloudShadow>(this)), m_pUnderWater(std::make_unique<UNDERWATER>()),
+      m_pLandGadgets(std::make_unique<LandGadgetsObject>())
 {
     m_DirLight.Direction = Normalize(float3(1.0f, -1.0f, 0.0f));
     m_DirLight.Diffuse = float4(0.8f, 0.8f, 0.8f, 0.0f);
@@ -172,6 +175,7 @@ CEnvironmentObject::~CEnvironmentObject()
         frame.pEnvironment = nullptr;
     m_pCloudShadows.reset();
     m_pClouds.reset();
+    m_pLandGadgets.reset();
     m_pLand.reset();
     m_pWeather.reset();
     // The sea unpublishes itself as it goes.
@@ -250,6 +254,7 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     MemberField(ar, static_cast<EdaxStruct&>(*m_pLand), "Land");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pClouds), "Clouds");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pCloudShadows), "CloudShadows");
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pLandGadgets), "LandGadgets");
 }
 
 const char* CEnvironmentObject::RendererElement()
@@ -388,6 +393,10 @@ void CEnvironmentObject::Initialize()
         RunStage("Initializing Land...", [this] { m_pLand->Init(); });
         LogStep(__LINE__, "Environment : land initialized");
     }
+    if (m_eBehaviour & LandObjects) {
+        m_pLandGadgets->Init();
+        LogStep(__LINE__, "Environment : land gadgets initialized");
+    }
     if (m_eBehaviour & FogClouds)
         m_fogMesh.Init();
     if (m_eBehaviour & GlobalIllumination)
@@ -440,6 +449,9 @@ void CEnvironmentObject::ReleaseResources()
     m_pLand->FreeLand();
     m_pClouds->ReleaseClouds();
     m_pCloudShadows->Reset();
+    m_pLandGadgets->FreeResources();
+    // The next trees environment built takes the first item kind again.
+    CLandTrees::ResetCounter();
     m_fogMesh.ReleaseObject();
     m_pUnderWater->Release();
     m_postEffects.Stop(GetCurrentCamera());
@@ -491,6 +503,8 @@ int32_t CEnvironmentObject::AddToRenderCycle(ICamera& camera, int32_t nVisibilit
     m_fogMesh.AddToRenderCycle(camera, *this);
     m_pUnderWater->AddToRenderCycle(camera, *this);
     m_pWeather->AddToRenderCycle(camera, 0, -1);
+    if (m_eBehaviour & LandObjects)
+        m_pLandGadgets->AddToRenderCycle(camera, 0, -1);
     if (m_eBehaviour & Land)
         m_pLand->AddToRenderCycle(camera, 0, -1);
     m_pClouds->AddToRenderCycle(camera, 0, -1);

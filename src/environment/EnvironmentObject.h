@@ -175,6 +175,8 @@ public:
 
     // The underwater view ("UnderWater", environment/UnderWater.h).
     class UNDERWATER;
+    // Grass and stones near the camera ("LandGadgets", environment/LandGadgets.h).
+    class LandGadgetsObject;
 
     // The full-screen post effects of the environment's camera, each by
     // the name of a post effect of the camera's queue ("PostProcessing").
@@ -329,6 +331,7 @@ public:
         m_fog.fStart = fStart;
         m_fog.fEnd = fEnd;
     }
+    LandGadgetsObject& GetLandGadgets() const noexcept { return *m_pLandGadgets; }
     // The land's ground height (the sea floor where it has none); far below
     // any eye without a built land.
     float GetLandHeight(float x, float z) const override;
@@ -386,6 +389,7 @@ private:
     std::unique_ptr<CCloudObject> m_pClouds;
     std::unique_ptr<CCloudShadow> m_pCloudShadows;
     std::unique_ptr<UNDERWATER> m_pUnderWater;
+    std::unique_ptr<LandGadgetsObject> m_pLandGadgets;
     UnifiedFogParams m_fog;
     std::vector<CAbstract3DObject*> m_islands;
     std::vector<CAbstract3DObject*> m_islandMeshes;

@@ -61,6 +61,7 @@ void CLandMesh::Build(std::vector<std::unique_ptr<XMesh>>& meshes)
 {
     m_sName = "LandMesh";
     LoadSurfFrames();
+    m_Surf.Init(m_Options.surf);
     m_aPieces.resize(meshes.size());
     std::vector<PlacedSubset> layers[kLayerCount];
     for (uint32_t i = 0; i < meshes.size(); ++i)
@@ -206,6 +207,8 @@ void CLandMesh::FillLayer(uint32_t nLayer, const std::vector<PlacedSubset>& subs
                 std::memcpy(converted.data() + size_t(v) * target.dwStride + size_t(target.nTangent), &tangents[v],
                             sizeof(float3));
         }
+        if (nLayer == Foam)
+            WriteSurfHarmonics(target.nPosition, target.aTexCoord[1], target.dwStride, converted, subset.m_nVertexCount);
         vertices.insert(vertices.end(), converted.begin(), converted.end());
     }
     if (indices.empty() || target.dwStride == 0 || !g_pAPI3D)
@@ -215,6 +218,22 @@ void CLandMesh::FillLayer(uint32_t nLayer, const std::vector<PlacedSubset>& subs
     slot.dwStride = target.dwStride;
     g_pAPI3D->CreateIndexBuffer(layer.pIndexBuffer, landmesh::kIndex32, uint32_t(indices.size()),
                                 landmesh::kStaticBuffer, indices.data());
+}
+
+void CLandMesh::WriteSurfHarmonics(int nPosition, int nHarmonics, uint32_t dwStride, std::vector<uint8_t>& converted,
+                                   uint32_t nVertices) const
+{
+    // The twelve terms need three four-float sets after the first.
+    if (nPosition < 0 || nHarmonics < 0 || uint32_t(nHarmonics) + sizeof(LandSurfHarmonics) > dwStride ||
+        uint32_t(nPosition) + sizeof(float3) > dwStride)
+        return;
+    for (uint32_t v = 0; v < nVertices && size_t(v + 1) * dwStride <= converted.size(); ++v) {
+        uint8_t* pVertex = converted.data() + size_t(v) * dwStride;
+        float3 vcPosition;
+        std::memcpy(&vcPosition, pVertex + nPosition, sizeof(float3));
+        const LandSurfHarmonics terms = m_Surf.GetVertexHarmonics(vcPosition.x, vcPosition.z);
+        std::memcpy(pVertex + nHarmonics, terms.Data(), sizeof(LandSurfHarmonics));
+    }
 }
 
 // ---- drawing ----------------------------------------------------------------
@@ -284,9 +303,8 @@ void CLandMesh::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t d
         return;
     SetWorldTransform(m_mxWorld);
     if (dwLayer == Foam) {
-        // The surf's wave terms; still until the surf animates them.
-        static const float s_afHarmonics[12] = {};
-        pEffect->SetValueBySemantic("SS_HARMONICS", s_afHarmonics, 12);
+        const LandSurfHarmonics terms = m_Surf.GetTimeHarmonics(CurrentFrame().fGameTime);
+        pEffect->SetValueBySemantic("SS_HARMONICS", terms.Data(), 12);
     }
     if (dwLayer == Mid && !camera.IsUnderWater() && g_pAPI3D->GetShaderModel() >= 20) {
         static const char* const s_apszSpecular[5] = {"SS_SPECULARWEIGHT", "SS_SPECULARPOWER", "SS_SPECULARBOTTOM",

@@ -5,6 +5,7 @@
 // tree, its ground circle trees and the draw range of each layer; it draws
 // the pieces nearest first, choosing layers by the camera's medium.
 
+#include "environment/LandSurfState.h"
 #include "scene/CCollisionSurface.h"
 #include "scene/LANDCIRCLENODE.h"
 #include "world/CGameObject.h"
@@ -68,6 +69,8 @@ public:
         // Numbered pattern of the surf frame textures; empty: none.
         StringA sSurfFrames;
         float fSurfPeriod = 1.0f;
+        // The sea's waves the foam follows; without frames it stays still.
+        LandSurfSource surf;
     };
 
     // Reads every piece's mesh file (pieces in order), builds and stores
@@ -98,6 +101,7 @@ public:
     LandLayer& GetLayer(uint32_t nLayer) noexcept { return m_aLayers[nLayer]; }
     const LandLayer& GetLayer(uint32_t nLayer) const noexcept { return m_aLayers[nLayer]; }
     uint32_t GetSurfFrameCount() const noexcept { return m_aSurfFrames.GetSize(); }
+    const LandSurfState& GetSurf() const noexcept { return m_Surf; }
     // The mid layer's specular values, set by the land's refresh.
     float m_afSpecular[5] = {0.7f, 60.0f, -1.0f, 4.0f, 0.9f};
 
@@ -111,12 +115,17 @@ private:
     void LoadSurfFrames();
     void ReadPiece(XMesh& mesh, uint32_t nPiece, std::vector<PlacedSubset> (&layers)[kLayerCount]);
     void FillLayer(uint32_t nLayer, const std::vector<PlacedSubset>& subsets);
+    // The foam vertices' wave terms into texture sets 1 to 3, where the
+    // layer's material declares them.
+    void WriteSurfHarmonics(int nPosition, int nHarmonics, uint32_t dwStride, std::vector<uint8_t>& converted,
+                            uint32_t nVertices) const;
 
     BuildOptions m_Options;
     AABB m_Bounds = AABB::Empty();
     std::vector<LandPiece> m_aPieces;
     LandLayer m_aLayers[kLayerCount];
     ARRAY<RefPtr<API3DBaseTexture>> m_aSurfFrames;
+    LandSurfState m_Surf;
     // The drawing order of the pieces, kept between frames.
     std::vector<uint32_t> m_aOrder;
     std::vector<float> m_aDistances;

@@ -6,7 +6,10 @@
 #include "core/Logger.h"
 #include "core/NumberPattern.h"
 #include "edax/MemberKey.h"
+#include "edax/EdaxObjectRef.h"
 #include "environment/EnvironmentObject.h"
+#include "environment/LandItem.h"
+#include "environment/LandTrees.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "render/CAPID3D.h"
@@ -110,11 +113,19 @@ void CLandObject::LANDFOAMCONFIG::Transfer(EdaxArchive& ar)
     MemberField(ar, vcScale, "vcScale");
 }
 
+void CLandObject::LANDFOAMCONFIG::ReadFromEditor(uint32_t dwFieldId, void* pControl)
+{
+    EdaxStruct::ReadFromEditor(dwFieldId, pControl);
+    if (CLandObject* pLand = landobject::CurrentLand())
+        pLand->SetPendingKey(int32_t(MemberKey("m_FoamCfg").Id() & 0x7FFF));
+}
+
 // ---- the land -----------------------------------------------------------------
 
 const char CLandObject::TYPEID[] = "CLandObject::TYPEID";
 
-CLandObject::CLandObject(IEnvironment* pEnvironment) : m_pEnvironment(pEnvironment)
+CLandObject::CLandObject(IEnvironment* pEnvironment)
+    : m_pItems(std::make_unique<CLandItem>(this)), m_pEnvironment(pEnvironment)
 {
     m_pTypeId = TYPEID;
     m_sName = "LandObject";
@@ -126,12 +137,42 @@ CLandObject::CLandObject(IEnvironment* pEnvironment) : m_pEnvironment(pEnvironme
 CLandObject::~CLandObject()
 {
     FreeLand();
+    m_vecDetails.Clear();
+}
+
+EdaxStruct* CLandObject::CreateItem(const StringA& sClassId)
+{
+    if (!(sClassId == StringA("Trees")))
+        return nullptr;
+    if (!m_pTrees) {
+        m_pTrees = std::make_unique<CLandTrees>(sClassId);
+        m_pTrees->m_sClassId = sClassId;
+        m_pTrees->SetLand(this);
+    }
+    return m_pTrees.get();
+}
+
+bool CLandObject::IsEnabled(const CAbstractLandEnvironment* pDetail) const
+{
+    return pDetail && (pDetail->GetKind() & m_eBehaviour) != 0;
+}
+
+CAbstractLandEnvironment* CLandObject::GetDetail(uint32_t dwFlag) const
+{
+    if (!(m_eBehaviour & dwFlag))
+        return nullptr;
+    for (CAbstractLandEnvironment* pDetail : m_vecDetails)
+        if (pDetail && pDetail->GetKind() == dwFlag)
+            return pDetail;
+    return nullptr;
 }
 
 void CLandObject::Transfer(EdaxArchive& ar)
 {
     CAbstractInteractiveObject::Transfer(ar);
     MemberField(ar, m_eBehaviour, "m_eBehaviour", EDAX_F_FLAGS, StringA(kBehaviourFlags));
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pItems), "m_LandItems");
+    MemberField(ar, m_vecDetails, "m_vecDetails");
     MemberField(ar, static_cast<EdaxStruct&>(m_LandTexDefaults), "m_LandTexDefaults");
     MemberField(ar, m_vecSubsets, "m_vecSubsets");
     MemberField(ar, m_sOuterLandMesh, "m_sOuterLandMesh");
@@ -249,12 +290,25 @@ void CLandObject::Init()
     options.bKeepTexCoordTrees = (m_eBehaviour & ItemsBit) != 0;
     options.sSurfFrames = m_FoamCfg.sSequenceName;
     options.fSurfPeriod = m_FoamCfg.fPeriod;
+    options.surf.sMeshSequence = m_sMeshSequence;
+    const CEnvironmentObject* pEnvironment = CEnvironmentObject::GetCurrent();
+    if (const CWaterObject* pSea = pEnvironment ? pEnvironment->GetSea() : nullptr) {
+        options.surf.pSequence = pSea->m_pHeightSequence.get();
+        options.surf.fAmplitude = pSea->m_fAmplitude;
+        options.surf.fHeightPeriod = pSea->m_fHeightPeriod;
+        options.surf.sHeightSequence = pSea->m_sHeightSequence;
+    }
     m_pLandMesh = new CLandMesh(aFiles, options);
     m_nPendingKey = kRefreshAll;
     LoadSeaShadows();
     InitCloudShadows();
     ClearQueryCaches();
     Update(float4x3::Identity());
+    if (m_eBehaviour & ItemsBit)
+        m_pItems->Build();
+    for (CAbstractLandEnvironment* pDetail : m_vecDetails)
+        if (IsEnabled(pDetail))
+            pDetail->Init();
     if (const ICamera* pCamera = CurrentFrame().pCamera)
         m_vcLastCameraPos = pCamera->GetEyePosition();
     m_pRadarMap = landobject::LoadTexture(m_sRadarMapTexture);
@@ -262,6 +316,7 @@ void CLandObject::Init()
 
 void CLandObject::FreeLand()
 {
+    m_pItems->Release();
     if (m_pLandMesh) {
         m_pLandMesh->Release();
         m_pLandMesh = nullptr;
@@ -288,6 +343,8 @@ bool CLandObject::Update(const float4x3& mParentWorld)
     mShifted.m[3][0] -= vcOrigin.x;
     mShifted.m[3][2] -= vcOrigin.z;
     m_pLandMesh->Update(mShifted);
+    if (m_eBehaviour & ItemsBit)
+        m_pItems->Update(mParentWorld);
     m_mxWorld = m_mxLocal;
     if (m_nPendingKey != kNothingPending)
         Refresh();
@@ -390,7 +447,6 @@ void CLandObject::RefreshLayers()
 
 int32_t CLandObject::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod)
 {
-    (void)nVisibility;
     (void)nLod;
     for (uint32_t i = 0; i < GetChildCount(); ++i)
         GetChild(i)->AddToRenderCycle(camera, 0, -1);
@@ -399,9 +455,20 @@ int32_t CLandObject::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int3
     m_pLandMesh->AddToRenderCycle(camera, 0, CLandMesh::SelectLevel(camera));
     if ((camera.GetPassFlags() & 0xFu) == 0)
         return 0;
+    if ((m_eBehaviour & ItemsBit) && !camera.IsUnderWater())
+        m_pItems->AddToRenderCycle(camera, nVisibility, -1);
     const float3 vcEye = camera.GetEyePosition();
-    if (!(vcEye == m_vcLastCameraPos))
+    if (!(vcEye == m_vcLastCameraPos)) {
+        if (m_eBehaviour & ItemsBit)
+            m_pItems->CollectPatchesAt(vcEye.x, vcEye.z);
+        for (CAbstractLandEnvironment* pDetail : m_vecDetails)
+            if (IsEnabled(pDetail))
+                pDetail->OnCameraMoved(vcEye, camera);
         m_vcLastCameraPos = vcEye;
+    }
+    for (CAbstractLandEnvironment* pDetail : m_vecDetails)
+        if (IsEnabled(pDetail))
+            pDetail->AddToRenderCycle(camera, 1, -1);
     QueueCloudShadows(camera);
     return 0;
 }

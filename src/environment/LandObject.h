@@ -8,6 +8,7 @@
 #include "environment/LandMesh.h"
 
 #include "core/Array.h"
+#include "core/List.h"
 #include "core/Matrix.h"
 #include "core/RefPtr.h"
 #include "core/StringA.h"
@@ -23,6 +24,9 @@
 
 class API3DBaseTexture;
 class API3DMaterial;
+class CAbstractLandEnvironment;
+class CLandItem;
+class CLandTrees;
 class IEnvironment;
 
 // One land piece of the description: its mesh file and texture fields kept
@@ -78,6 +82,8 @@ public:
     class LANDFOAMCONFIG : public EdaxStruct {
     public:
         void Transfer(EdaxArchive& ar) override;
+        // An edit refreshes the foam layer's values at the next update.
+        void ReadFromEditor(uint32_t dwFieldId, void* pControl) override;
 
         StringA sSequenceName{"LAND/Surf/Default/%02d.dds"};
         float fPeriod = 1.0f;
@@ -104,6 +110,9 @@ public:
 
     void Transfer(EdaxArchive& ar) override;
     void ReadFromEditor(uint32_t dwFieldId, void* pControl) override;
+    // "Trees" gives the land's single trees environment (made on the first
+    // call); any other name none.
+    EdaxStruct* CreateItem(const StringA& sClassId) override;
 
     // Builds what the description names; first frees what was built.
     void Init();
@@ -142,6 +151,10 @@ public:
     void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwLayer, uint32_t dwPiece) override;
 
     CLandMesh* GetLandMesh() const noexcept { return m_pLandMesh; }
+    CLandItem& GetItems() const noexcept { return *m_pItems; }
+    // Null unless the flag is in the behaviour; else the first land
+    // environment of that kind.
+    CAbstractLandEnvironment* GetDetail(uint32_t dwFlag) const;
     int32_t GetPendingKey() const noexcept { return m_nPendingKey; }
     void SetPendingKey(int32_t nKey) noexcept { m_nPendingKey = nKey; }
     float GetFloorHeight() const;
@@ -151,6 +164,9 @@ public:
 
     // ---- the description ----
     uint32_t m_eBehaviour = 0;
+    std::unique_ptr<CLandItem> m_pItems;
+    // Not owned: the land's trees environment, the one "Trees" makes.
+    LIST<CAbstractLandEnvironment*> m_vecDetails;
     LANDDEFAULT m_LandTexDefaults;
     ARRAY<LANDSUBSETINITDATA> m_vecSubsets;
     StringA m_sOuterLandMesh;
@@ -196,10 +212,13 @@ private:
     void LoadSeaShadows();
     void ComputeFade();
     void ClearQueryCaches() const;
+    // Whether a land environment takes part: its kind shares a bit with the behaviour.
+    bool IsEnabled(const CAbstractLandEnvironment* pDetail) const;
     // The first leaf under the land point (x, z) over the pieces in order.
     const LANDCIRCLENODE* FindGround(const float2& vcLandPoint) const;
 
     IEnvironment* m_pEnvironment = nullptr;
+    std::unique_ptr<CLandTrees> m_pTrees;
     int32_t m_nPendingKey = kNothingPending;
     float3 m_vcLastCameraPos;
     float4x3 m_mxWorldToLand = float4x3::Identity();

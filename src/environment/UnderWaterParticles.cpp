@@ -14,11 +14,13 @@
 #include "render/API3DIndexBuffer.h"
 #include "render/API3DMaterial.h"
 #include "render/CAPID3D.h"
+#include "render/DeviceLockGuard.h"
 #include "render/TextureLoadParams.h"
 #include "render/VERTEXDECLARATION.h"
 #include "scene/CSceneObject.h"
 #include "scene/SceneObjectSubsetBuilder.h"
 #include "view/CCamera.h"
+#include "view/CMainCamera.h"
 #include "view/PostEffect.h"
 #include "view/PostEffectQueue.h"
 
@@ -75,6 +77,23 @@ PostEffectQueue* QueueOf(const ICamera& camera)
 {
     const auto* pCamera = dynamic_cast<const CCamera*>(&camera);
     return pCamera ? dynamic_cast<PostEffectQueue*>(pCamera->GetPostEffects()) : nullptr;
+}
+
+// The player's view draws straight into the back buffer unless something
+// needs its frame; once it has dived, the water that will run down its lens
+// as it surfaces needs the frame in a target of its own. Asked once: a
+// camera that cannot give one is not asked again.
+PostProcessing::PostEffect* GiveLens(ICamera& camera)
+{
+    auto* pMain = dynamic_cast<CMainCamera*>(&camera);
+    if (!pMain || !g_pAPI3D)
+        return nullptr;
+    {
+        DeviceLockGuard guard(g_pAPI3D->GetLock());
+        pMain->KeepOwnTargets();
+    }
+    PostEffectQueue* pQueue = QueueOf(camera);
+    return pQueue ? pQueue->FindEffect(TrickleEffectName()) : nullptr;
 }
 
 } // namespace underwaterlayers
@@ -382,6 +401,8 @@ void CEnvironmentObject::UNDERWATER::TRICKLES::AddToRenderCycle(ICamera& camera,
         pWeather->AddPendingDrops(uint32_t(underwaterlayers::RandomUnit() * 5.0f));
     // Found again each frame: the queue may have dropped the effect since.
     PostProcessing::PostEffect* pEffect = pQueue ? pQueue->FindEffect(underwaterlayers::TrickleEffectName()) : nullptr;
+    if (!pEffect && camera.IsUnderWater())
+        pEffect = underwaterlayers::GiveLens(camera);
     m_bHasEffect = pEffect != nullptr;
     if (!pEffect)
         return;

@@ -137,6 +137,8 @@ public:
     void SetShakeMaxDist(float fDistance) { m_fShakeMaxDist = std::fabs(fDistance); }
     // The script's "enableShake": the stored shake stays, only its offset is off.
     void SetShakeEnabled(bool bEnabled) { m_bShakeEnabled = bEnabled; }
+    bool IsActive() const override { return m_bEnabled; }
+    void SetEnabled(bool bEnabled) override { m_bEnabled = bEnabled; }
     void EnableLODs(bool bEnabled) { m_bLodEnabled = bEnabled; }
 
     // Weapons are opaque here: only their identity is compared.
@@ -322,6 +324,7 @@ public:
     ShakeOscillator m_noiseOsc[3];
     ShakeOscillator m_shakeOsc[3];
     bool m_bShakeEnabled = false;
+    bool m_bEnabled = true;
     float3 m_vcShakeSource;
     float m_fShakeStart = -1.0f;
     float m_fShakePeak = 0.0f;

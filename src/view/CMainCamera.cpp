@@ -40,8 +40,8 @@ bool CMainCamera::NeedsOwnTargets() const
     if (!g_pAPI3D)
         return false;
     const uint32_t nMode = g_pAPI3D->m_pStartupSettings ? g_pAPI3D->m_pStartupSettings->antialiasing : 0;
-    return m_bPostEffectsWanted || ArePostEffectsEnabled() || StartupSettings::GetMultisampleCount(nMode) > 0 ||
-           MainCameraOnDx10() || m_bBackBufferRead;
+    return m_bPostEffectsWanted || m_bOwnTargetsKept || ArePostEffectsEnabled() ||
+           StartupSettings::GetMultisampleCount(nMode) > 0 || MainCameraOnDx10() || m_bBackBufferRead;
 }
 
 void CMainCamera::EnablePostEffects(bool bEnable)
@@ -55,6 +55,17 @@ void CMainCamera::EnablePostEffects(bool bEnable)
         BuildOwnTargets();
     else
         DrawIntoBackBuffer();
+}
+
+void CMainCamera::KeepOwnTargets()
+{
+    if (m_bOwnTargetsKept)
+        return;
+    m_bOwnTargetsKept = true;
+    EnablePostEffects(m_bPostEffectsWanted);
+    // The queue heard of the new targets only to size itself: switched
+    // again, it now has a frame to put the lens effect on.
+    CCamera::EnablePostEffects(m_bPostEffectsWanted);
 }
 
 void CMainCamera::Render()

@@ -23,6 +23,10 @@ public:
     // depth beside the colour, or an effect sampled the frame drawn into the
     // back buffer (the window's rows run the other way from a texture's).
     bool NeedsOwnTargets() const;
+    // Keeps targets of its own from now on, whatever the post effects, and
+    // lets the queue take its lens effect onto the frame: a camera that has
+    // dived shows the water running down its lens as it surfaces.
+    void KeepOwnTargets();
     void Render() override;
     void OnTargetsChanged(CCamera* pCamera, const RenderTargetSet& newTargets, const RenderTargetSet& oldTargets);
     // The view-depth target, through its sampled copy when the device needs one.
@@ -37,4 +41,5 @@ private:
     RefPtr<API3DBaseTexture> m_pDepthCopy;
     // Asked for, whether or not a queue could be made.
     bool m_bPostEffectsWanted = false;
+    bool m_bOwnTargetsKept = false;
 };

@@ -15,6 +15,7 @@
 #include "world/RenderList.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace heightdesigner {
@@ -56,23 +57,30 @@ RefPtr<API3DBaseTexture> HeightDesigner::CreateHeightTarget(uint32_t dwFormat, u
 
 bool HeightDesigner::Init(CSea3Object& sea)
 {
+    InitShared(sea, "Environment/Sea3", true);
+    return true;
+}
+
+void HeightDesigner::InitShared(CSea3Object& sea, const char* pszFolder, bool bConverter)
+{
     m_pSea = &sea;
     if (!g_pAPI3D)
-        return true;
+        return;
     if (m_Heights.GetTargetCount() > 0) {
         const float4 zero(0.0f, 0.0f, 0.0f, 0.0f);
         g_pAPI3D->ClearTexture(m_Heights.GetTarget(0).Get(), &zero, nullptr);
     }
-    m_pConverter = g_pAPI3D->GetEffect("Environment/Sea3/HeightDesign/Converter", nullptr, 0);
-    m_pMainHeights = g_pAPI3D->GetMaterial("Environment/Sea3/HeightDesign/MainHeights", nullptr);
-    m_pWaveHeights = g_pAPI3D->GetMaterial("Environment/Sea3/HeightDesign/WaveHeights", nullptr);
-    m_pDropHeights = g_pAPI3D->GetMaterial("Environment/Sea3/HeightDesign/DropHeights", nullptr);
+    const std::string folder = std::string(pszFolder) + "/HeightDesign/";
+    if (bConverter)
+        m_pConverter = g_pAPI3D->GetEffect((folder + "Converter").c_str(), nullptr, 0);
+    m_pMainHeights = g_pAPI3D->GetMaterial((folder + "MainHeights").c_str(), nullptr);
+    m_pWaveHeights = g_pAPI3D->GetMaterial((folder + "WaveHeights").c_str(), nullptr);
+    m_pDropHeights = g_pAPI3D->GetMaterial((folder + "DropHeights").c_str(), nullptr);
     m_vcQuadCorners = {float2(0.0f, 0.0f), float2(0.0f, 1.0f), float2(1.0f, 0.0f), float2(1.0f, 1.0f)};
     const float corners[4] = {0.0f, 1.0f, 2.0f, 3.0f};
     g_pAPI3D->CreateVertexBuffer(m_pQuadVB, sizeof(corners), heightdesigner::kStaticAccess, corners);
     m_QuadStream = VertexStreamSlot{m_pQuadVB, 0, 0, 4};
     m_Textures.SetSize(2);
-    return true;
 }
 
 void HeightDesigner::ReleaseResources()
@@ -119,9 +127,9 @@ void HeightDesigner::SetGridValues(API3DEffect& effect, bool bWithRtSize) const
     effect.SetValueBySemantic("SS_PROJ_MX", &proj.mxProj, 9);
     effect.SetValueBySemantic("SS_HORIZON_PROJ_MX", &proj.vcHorizonProj, 4);
     if (m_pSea) {
-        float props[kPropertyCount];
-        m_pSea->m_Properties.PackConstants(props);
-        effect.SetValueBySemantic("SS_SEA_PROPERTIES", props, kPropertyCount);
+        float props[SeaProperties::kMaxConstantCount];
+        const uint32_t n = m_pSea->GetSeaProperties().PackConstants(props);
+        effect.SetValueBySemantic("SS_SEA_PROPERTIES", props, n);
     }
 }
 
@@ -136,6 +144,15 @@ void HeightDesigner::DrawQuad()
     g_pAPI3D->DrawPrimitive(heightdesigner::kTriangleStrip, 0, 2);
 }
 
+void HeightDesigner::SetQuadValues(API3DEffect& effect)
+{
+    const CWaterObject* pWater = m_pSea ? m_pSea->GetWater() : nullptr;
+    const HeightSequence* pSeq = pWater ? pWater->m_pHeightSequence.get() : nullptr;
+    const float size[2] = {pSeq ? float(pSeq->dwWidth) : 0.0f, pSeq ? float(pSeq->dwHeight) : 0.0f};
+    effect.SetValueBySemantic("SS_TEXTURE_SIZE", size, 2);
+    effect.SetValueBySemantic("SS_QUAD_CORNERS", m_vcQuadCorners.data(), 8);
+}
+
 void HeightDesigner::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwWord, uint32_t dwSubset)
 {
     (void)dwWord;
@@ -144,22 +161,18 @@ void HeightDesigner::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint3
         return;
     const RenderTargetSet saved = g_pAPI3D->m_CurrentTargets;
     g_pAPI3D->SetRenderTarget(m_Heights, true);
-    const bool bPatches = m_pSea->m_Properties.look.fHeightFadeDist.y > camera.GetEyePosition().y;
+    OnHeightsBound();
+    const bool bPatches = m_pSea->GetSeaProperties().look.fHeightFadeDist.y > camera.GetEyePosition().y;
 
-    const SeaGridValues& grid = SeaGrid();
-    const CWaterObject* pWater = m_pSea ? m_pSea->GetWater() : nullptr;
+    const CWaterObject* pWater = m_pSea->GetWater();
     const float2 scale = HeightTextureScale(pWater);
-    const float size[2] = {pWater && pWater->m_pHeightSequence ? float(pWater->m_pHeightSequence->dwWidth) : 0.0f,
-                           pWater && pWater->m_pHeightSequence ? float(pWater->m_pHeightSequence->dwHeight) : 0.0f};
     pEffect->SetValueBySemantic("SS_TEXTURE_SCALE", &scale, 2);
-    pEffect->SetValueBySemantic("SS_TEXTURE_SIZE", size, 2);
     SetGridValues(*pEffect, true);
     const float amp = pWater ? pWater->m_fAmplitude : 0.0f;
     pEffect->SetValueBySemantic("SS_HEIGHT_AMP", &amp, 1);
     const float blend = m_pSea->GetHelper().GetHeightBlend();
     pEffect->SetValueBySemantic("SS_DEPTH_PARAM", &blend, 1);
-    pEffect->SetValueBySemantic("SS_QUAD_CORNERS", m_vcQuadCorners.data(), 8);
-    (void)grid;
+    SetQuadValues(*pEffect);
     pEffect->ApplySemanticValues(SemanticValues());
     DrawQuad();
     pEffect->EndPass();
@@ -192,7 +205,7 @@ void HeightDesigner::DrawPatchHeights()
             g_pAPI3D->SetVertexDeclaration(pInUse->m_pDecl);
             pInUse->Begin(&nPasses, heightdesigner::kBeginFlags);
             pInUse->BeginPass(0);
-            SetGridValues(*pInUse, true);
+            SetGridValues(*pInUse, PatchesTakeTargetSize());
             pInUse->ApplySemanticValues(SemanticValues());
         }
         CSea3Helper::ApplyPassValues(*pInUse, pass);

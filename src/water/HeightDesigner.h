@@ -25,7 +25,6 @@ class HeightDesigner : public CAbstract3DObject {
 public:
     static constexpr uint32_t kHalfFloatFormat = 113;
     static constexpr uint32_t kFloatFormat = 116;
-    static constexpr uint32_t kPropertyCount = 39;
 
     HeightDesigner();
     ~HeightDesigner() override;
@@ -52,6 +51,15 @@ public:
     static float2 HeightTextureScale(const CWaterObject* pWater);
 
 protected:
+    // Remembers the surface, clears the heights target, loads the folder's
+    // height effects (the converter only when asked) and makes the quad.
+    void InitShared(CSea3Object& sea, const char* pszFolder, bool bConverter);
+    // The base quad's own values: the height grid's size and the corners.
+    virtual void SetQuadValues(API3DEffect& effect);
+    // Right after the heights target is bound for the base quad.
+    virtual void OnHeightsBound() {}
+    // Whether a patch effect taken into use gets the target's size.
+    virtual bool PatchesTakeTargetSize() const { return true; }
     // A render target of the grid's vertex count in that format, cleared.
     RefPtr<API3DBaseTexture> CreateHeightTarget(uint32_t dwFormat, uint32_t dwUsage) const;
     void SetGridValues(API3DEffect& effect, bool bWithRtSize) const;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace sea3helper {
@@ -73,12 +74,7 @@ bool CSea3Helper::Init(CSea3Object& sea)
 {
     ReleaseResources();
     m_pSea = &sea;
-    // Vertex texture fetch wherever the device has it; the extension's
-    // feature bit is set only without it.
-    if (g_pAPI3D && (g_pAPI3D->GetEffectCache().GetDeviceMask() & kR2VBFeature))
-        m_pDesigner = std::make_unique<HeightDesigner_R2VB>();
-    else
-        m_pDesigner = std::make_unique<HeightDesigner_SM30>();
+    m_pDesigner = MakeDesigner();
     const SeaGridValues& grid = SeaGrid();
     if (g_pAPI3D && grid.nGridTriangles > 0) {
         std::vector<uint16_t> indices(size_t(grid.nGridTriangles) * 3);
@@ -95,14 +91,14 @@ bool CSea3Helper::Init(CSea3Object& sea)
                            uint32_t(std::max(g_pAPI3D->m_nBackBufferHeight, 1)));
     m_Textures.SetSize(4);
     const CWaterObject* pWater = m_pSea ? m_pSea->GetWater() : nullptr;
-    const SeaProperties& props = sea.m_Properties;
+    SeaProperties& props = sea.Properties();
     if (pWater) {
         LoadTextureSequence(m_HeightSequence, pWater->m_fHeightPeriod, pWater->m_sHeightSequence,
                             sea3helper::SequenceParams());
         LoadTextureSequence(m_FarBumpSequence, props.fFarBumpPeriod, pWater->m_sHeightSequence,
                             sea3helper::SequenceParams());
     }
-    sea.m_Properties.NormalizeDetailBumpSequence();
+    props.NormalizeDetailBumpSequence();
     LoadTextureSequence(m_DetailBumpSequence, props.fDetailBumpPeriod, props.sDetailBumpSequence,
                         sea3helper::SequenceParams());
     if (g_pAPI3D) {
@@ -112,12 +108,22 @@ bool CSea3Helper::Init(CSea3Object& sea)
             if (depth.GetTargetCount() > 0)
                 m_Textures[3] = depth.GetTarget(0);
         }
-        m_pSeaTexture = g_pAPI3D->GetMaterial("Environment/Sea3/SeaTexture", nullptr);
-        m_pFarBump = g_pAPI3D->GetMaterial("Environment/Sea3/Details/FarBump", nullptr);
-        m_pDetailBump = g_pAPI3D->GetMaterial("Environment/Sea3/Details/DetailBump", nullptr);
+        const std::string folder = std::string(EffectFolder()) + "/";
+        m_pSeaTexture = g_pAPI3D->GetMaterial((folder + "SeaTexture").c_str(), nullptr);
+        m_pFarBump = g_pAPI3D->GetMaterial((folder + "Details/FarBump").c_str(), nullptr);
+        m_pDetailBump = g_pAPI3D->GetMaterial((folder + "Details/DetailBump").c_str(), nullptr);
     }
     m_pDesigner->Init(sea);
     return true;
+}
+
+std::unique_ptr<HeightDesigner> CSea3Helper::MakeDesigner() const
+{
+    // Vertex texture fetch wherever the device has it; the extension's
+    // feature bit is set only without it.
+    if (g_pAPI3D && (g_pAPI3D->GetEffectCache().GetDeviceMask() & kR2VBFeature))
+        return std::make_unique<HeightDesigner_R2VB>();
+    return std::make_unique<HeightDesigner_SM30>();
 }
 
 void CSea3Helper::CreateScreenTarget(uint32_t dwWidth, uint32_t dwHeight)
@@ -160,7 +166,7 @@ SEA_PATCH* CSea3Helper::AddInsideCirclePatch(float r) { return Append(BuildInsid
 
 void CSea3Helper::AddBumpPatches(const ICamera& camera, double t)
 {
-    const SeaProperties& props = m_pSea->m_Properties;
+    const SeaProperties& props = m_pSea->GetSeaProperties();
     const float h = std::fabs(camera.GetEyePosition().y);
     if (props.eBehaviour & SeaProperties::kDetailBump) {
         const float d = props.look.fDetailBumpDist.y;
@@ -226,9 +232,9 @@ int32_t CSea3Helper::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int3
 void CSea3Helper::SetSeaValues(API3DEffect& effect) const
 {
     const SEA_PROJECTOR& proj = SeaProjector();
-    float props[Sea3Properties::kConstantCount];
-    m_pSea->m_Properties.PackConstants(props);
-    effect.SetValueBySemantic("SS_SEA_PROPERTIES", props, Sea3Properties::kConstantCount);
+    float props[SeaProperties::kMaxConstantCount];
+    const uint32_t n = m_pSea->GetSeaProperties().PackConstants(props);
+    effect.SetValueBySemantic("SS_SEA_PROPERTIES", props, n);
     effect.SetValueBySemantic("SS_MIN_SEA_DISTANCE", &proj.fMinSeaDistance, 1);
     effect.SetValueBySemantic("SS_HORIZON_PROJ_MX", &proj.vcHorizonProj, 4);
     effect.SetValueBySemantic("SS_PROJ_MX", &proj.mxProj, 9);
@@ -246,7 +252,7 @@ void CSea3Helper::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t
     // that pass's depth, and the grid of this pass fails the depth test.
     const float4 colour = kScreenClear;
     g_pAPI3D->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &colour, 1.0f, 0, 0, nullptr);
-    const SeaProperties& props = m_pSea->m_Properties;
+    const SeaProperties& props = m_pSea->GetSeaProperties();
     const SeaGridValues& grid = SeaGrid();
     const bool bGrid = !((props.eBehaviour & SeaProperties::kFarBump) &&
                          !(props.look.fFarBumpDist.y > camera.GetEyePosition().y));
@@ -257,6 +263,7 @@ void CSea3Helper::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t
         const float2 scale = HeightDesigner::HeightTextureScale(m_pSea->GetWater());
         pEffect->SetValueBySemantic("SS_TEXTURE_SCALE", &scale, 2);
         pEffect->SetValueBySemantic("SS_DEPTH_PARAM", &m_fHeightBlend, 1);
+        BindSceneDepth(*pEffect, camera);
         SetSeaValues(*pEffect);
         pEffect->ApplySemanticValues(SemanticValues());
         m_pDesigner->BeginGridStreams(m_pSea->GetGridStream());

@@ -76,6 +76,13 @@ public:
     RefPtr<API3DBaseTexture> m_pWindMap;
     RefPtr<API3DBaseTexture> m_pFloorMap;
 
+protected:
+    // The twin's choices: its designer, its effects' folder and the scene
+    // depth its screen pass reads.
+    virtual std::unique_ptr<HeightDesigner> MakeDesigner() const;
+    virtual const char* EffectFolder() const { return "Environment/Sea3"; }
+    virtual void BindSceneDepth(API3DEffect& effect, ICamera& camera) { (void)effect, (void)camera; }
+
 private:
     void AddBumpPatches(const ICamera& camera, double t);
     SEA_PATCH* Append(std::unique_ptr<SEA_PATCH> pPatch);

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace sea3object {
 
@@ -46,10 +47,13 @@ TextureLoadParams MapParams(bool bFileMips)
 
 } // namespace sea3object
 
-CSea3Object::CSea3Object(CWaterObject* pOwner) : m_pHelper(std::make_unique<CSea3Helper>()), m_pOwner(pOwner)
+CSea3Object::CSea3Object(CWaterObject* pOwner) : CSea3Object(pOwner, std::make_unique<CSea3Helper>(), 3) {}
+
+CSea3Object::CSea3Object(CWaterObject* pOwner, std::unique_ptr<CSea3Helper> pHelper, uint32_t nTextures)
+    : m_nTextures(nTextures), m_pHelper(std::move(pHelper)), m_pOwner(pOwner)
 {
     m_sName = "Sea";
-    m_Textures.SetSize(3);
+    m_Textures.SetSize(m_nTextures);
 }
 
 CSea3Object::~CSea3Object()
@@ -131,7 +135,7 @@ std::vector<uint16_t> CSea3Object::BuildGridIndices(uint32_t X, uint32_t Z)
 
 void CSea3Object::SetScreenTexture(const RefPtr<API3DBaseTexture>& pTexture)
 {
-    m_Textures.SetSize(3);
+    m_Textures.SetSize(m_nTextures);
     m_Textures[0] = pTexture;
 }
 
@@ -153,15 +157,28 @@ bool CSea3Object::Init()
     SetCurrentSea3(this);
     g_pAPI3D->GetTexture(m_pHelper->m_pWindMap, m_Properties.sWindMapTexture, sea3object::MapParams(false));
     CreateReflection();
-    for (auto [pMaterial, pszName] : {std::pair{&m_pSeaMaterial, "Environment/Sea3/Sea"},
-                                      {&m_PassMaterials.pPaths, "Environment/Sea3/Details/Paths"},
-                                      {&m_PassMaterials.pFoamTrail, "Environment/Sea3/Details/FoamTrail"},
-                                      {&m_PassMaterials.pFoamTrail2, "Environment/Sea3/Details/FoamTrail2"},
-                                      {&m_PassMaterials.pWaveTrail2h, "Environment/Sea3/HeightDesign/WaveTrail2h"},
-                                      {&m_PassMaterials.pWaveTrail2n, "Environment/Sea3/HeightDesign/WaveTrail2n"},
-                                      {&m_PassMaterials.pDrops, "Environment/Sea3/Details/Drops"}})
-        *pMaterial = g_pAPI3D->EffectFileExists(pszName) ? g_pAPI3D->GetMaterial(pszName, nullptr)
-                                                         : RefPtr<API3DMaterial>();
+    LoadMaterials("Environment/Sea3");
+    return FinishInit();
+}
+
+void CSea3Object::LoadMaterials(const char* pszFolder)
+{
+    const std::string folder = std::string(pszFolder) + "/";
+    for (auto [pMaterial, pszName] : {std::pair{&m_pSeaMaterial, "Sea"},
+                                      {&m_PassMaterials.pPaths, "Details/Paths"},
+                                      {&m_PassMaterials.pFoamTrail, "Details/FoamTrail"},
+                                      {&m_PassMaterials.pFoamTrail2, "Details/FoamTrail2"},
+                                      {&m_PassMaterials.pWaveTrail2h, "HeightDesign/WaveTrail2h"},
+                                      {&m_PassMaterials.pWaveTrail2n, "HeightDesign/WaveTrail2n"},
+                                      {&m_PassMaterials.pDrops, "Details/Drops"}}) {
+        const StringA sName((folder + pszName).c_str());
+        *pMaterial = g_pAPI3D->EffectFileExists(sName) ? g_pAPI3D->GetMaterial(sName, nullptr)
+                                                       : RefPtr<API3DMaterial>();
+    }
+}
+
+bool CSea3Object::FinishInit()
+{
     BuildGrid();
     if (!m_pHelper->Init(*this))
         return false;
@@ -169,7 +186,7 @@ bool CSea3Object::Init()
         m_PassMaterials.pWaveHeights = pDesigner->GetWaveHeights();
         m_PassMaterials.pDropHeights = pDesigner->GetDropHeights();
     }
-    g_pAPI3D->GetTexture(m_pHelper->m_pFloorMap, m_Properties.sFloorMapTexture, sea3object::MapParams(true));
+    g_pAPI3D->GetTexture(m_pHelper->m_pFloorMap, Properties().sFloorMapTexture, sea3object::MapParams(true));
     CreateFresnelTexture();
     return true;
 }
@@ -227,33 +244,39 @@ void CSea3Object::ReleaseResources()
         SetCurrentSea3(nullptr);
     if (m_pHelper)
         m_pHelper->ReleaseResources();
+    DestroyCubeCameras();
+    m_Textures = ARRAY<RefPtr<API3DBaseTexture>>();
+    m_Textures.SetSize(m_nTextures);
+    m_pCubeDepth.Reset();
+}
+
+void CSea3Object::DestroyCubeCameras()
+{
     for (ICamera*& pCamera : m_CubeCameras)
         WorldServices::Get().DestroyCamera(pCamera);
     m_CubeCameras.SetSize(0);
-    m_Textures = ARRAY<RefPtr<API3DBaseTexture>>();
-    m_Textures.SetSize(3);
-    m_pCubeDepth.Reset();
 }
 
 void CSea3Object::Transfer(EdaxArchive& ar)
 {
     RecordField(ar, quad_size_x, "quad_size_x");
     RecordField(ar, quad_size_z, "quad_size_z");
-    m_Properties.Transfer(ar);
-    m_Properties.NormalizeWaveDir();
+    Properties().Transfer(ar);
+    Properties().NormalizeWaveDir();
 }
 
 void CSea3Object::ReadFromEditor(uint32_t dwFieldId, void* pControl)
 {
     CAbstract3DObject::ReadFromEditor(dwFieldId, pControl);
     auto is = [dwFieldId](const char* pszField) { return (dwFieldId & 0x7FFF) == (EdaxFieldId(pszField) & 0x7FFF); };
+    SeaProperties& props = Properties();
     if (is("wave_dir")) {
-        m_Properties.NormalizeWaveDir();
+        props.NormalizeWaveDir();
         WriteToEditor(dwFieldId, pControl);
     } else if (is("far_bump_period")) {
-        m_pHelper->GetFarBumpSequence().fPeriod = m_Properties.fFarBumpPeriod;
+        m_pHelper->GetFarBumpSequence().fPeriod = props.fFarBumpPeriod;
     } else if (is("detail_bump_period")) {
-        m_pHelper->GetDetailBumpSequence().fPeriod = m_Properties.fDetailBumpPeriod;
+        m_pHelper->GetDetailBumpSequence().fPeriod = props.fDetailBumpPeriod;
     }
 }
 
@@ -277,7 +300,7 @@ void CSea3Object::ApplyLights(const LightList& lights)
 
 SeaPatchPasses CSea3Object::MakePasses(const ICamera& camera)
 {
-    return SeaPatchPasses(m_Properties.look, m_PassMaterials, m_pHelper->GetPatches(), camera);
+    return SeaPatchPasses(GetSeaProperties().look, m_PassMaterials, m_pHelper->GetPatches(), camera);
 }
 
 void CSea3Object::AddProjectedEffectPatches(const ICamera& camera)
@@ -333,11 +356,22 @@ int32_t CSea3Object::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int3
     return 0;
 }
 
+float CSea3Object::ScatteringIntensity() const
+{
+    // Looking against the sun shows the light scattered in the water.
+    const SEA_PROJECTOR& proj = SeaProjector();
+    const IEnvironment* pEnv = CurrentFrame().pEnvironment;
+    const float3 sun = pEnv ? pEnv->GetSunDirection() : float3(0.0f, -1.0f, 0.0f);
+    const float2 sunFlat = float2(sun.x, sun.z) * SafeReciprocal(Length(float2(sun.x, sun.z)));
+    const float s = std::clamp(-(sunFlat.x * proj.vcForward[0].x + sunFlat.y * proj.vcForward[0].y), 0.0f, 1.0f);
+    return 1.0f + (s - 1.0f) * GetSeaProperties().look.fScatterDirDependance;
+}
+
 void CSea3Object::SetCommonValues(API3DEffect& effect) const
 {
-    float props[kPropertyCount];
-    m_Properties.PackConstants(props);
-    effect.SetValueBySemantic("SS_SEA_PROPERTIES", props, kPropertyCount);
+    float props[SeaProperties::kMaxConstantCount];
+    const uint32_t n = GetSeaProperties().PackConstants(props);
+    effect.SetValueBySemantic("SS_SEA_PROPERTIES", props, n);
     effect.SetValueBySemantic("SS_MIN_SEA_DISTANCE", &SeaProjector().fMinSeaDistance, 1);
 }
 
@@ -351,11 +385,7 @@ void CSea3Object::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t
     const float3 look = camera.GetLookVector();
     ComputeSeaRotation(look.x, look.z);
     const SEA_PROJECTOR& proj = SeaProjector();
-    const IEnvironment* pEnv = CurrentFrame().pEnvironment;
-    const float3 sun = pEnv ? pEnv->GetSunDirection() : float3(0.0f, -1.0f, 0.0f);
-    const float2 sunFlat = float2(sun.x, sun.z) * SafeReciprocal(Length(float2(sun.x, sun.z)));
-    const float s = std::clamp(-(sunFlat.x * proj.vcForward[0].x + sunFlat.y * proj.vcForward[0].y), 0.0f, 1.0f);
-    const float scattering = 1.0f + (s - 1.0f) * m_Properties.look.fScatterDirDependance;
+    const float scattering = ScatteringIntensity();
     pDesigner->BindHeightTexture(*pEffect);
     pEffect->SetValueBySemantic("SS_SEA_SCATTERING_INTENSITY", &scattering, 1);
     const float3 delta = m_Properties.look.vcWaterTopColor - m_Properties.look.vcWaterBottomColor;
@@ -380,7 +410,7 @@ void CSea3Object::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t
     g_pAPI3D->DrawIndexedPrimitive(sea3object::kTriangleList, 0, 0, m_nVertices, 0, m_nTriangles);
     pEffect->EndPass();
     pEffect->End();
-    DrawSurfacePatches();
+    DrawSurfacePatches(camera);
     pDesigner->EndGridStreams();
     m_pHelper->ClearPatches();
     uint32_t nPasses = 0;

@@ -51,12 +51,15 @@ public:
     int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
     void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwWord, uint32_t dwSubset) override;
     const SeaProperties& GetSeaProperties() const override { return m_Properties; }
+    // The looks record the surface reads and writes (its own kind's).
+    virtual SeaProperties& Properties() { return m_Properties; }
     SeaPatchIndexPool* GetPatchIndexPool() override;
 
     // Raises level to the highest water near the camera: wave trails it
     // stands in and the wave sources around it.
     void GetUpperSeaLevel(const ICamera& camera, float& level) const;
-    void DrawSurfacePatches();
+    // The surface pass of the frame's sea patches, on the camera's target.
+    void DrawSurfacePatches(const ICamera& camera);
 
     // The passes that turn wakes, drops and projected effects into patches.
     void AddProjectedEffectPatches(const ICamera& camera);
@@ -93,12 +96,28 @@ public:
     uint32_t quad_size_x = 0;
     uint32_t quad_size_z = 0;
 
-private:
-    void CreateReflection();
+protected:
+    // A twin surface brings its own helper and texture count.
+    CSea3Object(CWaterObject* pOwner, std::unique_ptr<CSea3Helper> pHelper, uint32_t nTextures);
+    // The surface's seven materials from the folder (Environment/Sea3 or
+    // Environment/Sea4); a missing effect file leaves its material null.
+    void LoadMaterials(const char* pszFolder);
+    // What follows the cube: the grid, the helper, the designer's height
+    // materials, the floor map and the Fresnel table. False when the helper
+    // does not start.
+    bool FinishInit();
     void BuildGrid();
     void CreateFresnelTexture();
     void SetCommonValues(API3DEffect& effect) const;
+    float ScatteringIntensity() const;
+    // Per patch effect, before its values: the twin picks a technique.
+    virtual void PreparePatchEffect(API3DEffect& effect) const { (void)effect; }
+    // Once per patch effect taken into use: the heights the effect reads.
+    virtual void BindPatchHeights(API3DEffect& effect);
     SeaPatchPasses MakePasses(const ICamera& camera);
+    void DestroyCubeCameras();
+    // Texture entries the surface keeps: 3, or 4 on the twin.
+    uint32_t m_nTextures = 3;
 
     ARRAY<ICamera*> m_CubeCameras;
     RefPtr<API3DMaterial> m_pSeaMaterial;
@@ -115,6 +134,10 @@ private:
     HeightSnapshot m_DropSnapshot;
     uint32_t m_dwRenderFlags = 0;
     std::unique_ptr<CSea3Helper> m_pHelper;
-    RefPtr<API3DSurface> m_pCubeDepth;
     CWaterObject* m_pOwner = nullptr;
+
+private:
+    void CreateReflection();
+
+    RefPtr<API3DSurface> m_pCubeDepth;
 };

@@ -62,7 +62,7 @@ void CSea3Object::GetUpperSeaLevel(const ICamera& camera, float& level) const
     HeightSnapshot snapshot;
     pWater->MakeHeightSnapshot(snapshot, CurrentFrame().fGameTime);
     ARRAY<float4> circles;
-    circles.Add(float4(n.x, 0.0f, n.y, m_Properties.look.fHeightFadeDist.y));
+    circles.Add(float4(n.x, 0.0f, n.y, GetSeaProperties().look.fHeightFadeDist.y));
     pWater->CollectWaveSourcesNear(snapshot, circles);
     for (const WaveSource& source : snapshot.aWaveSources) {
         const float dx = source.x - n.x, dz = source.z - n.y;
@@ -71,14 +71,20 @@ void CSea3Object::GetUpperSeaLevel(const ICamera& camera, float& level) const
     }
 }
 
-void CSea3Object::DrawSurfacePatches()
+void CSea3Object::BindPatchHeights(API3DEffect& effect)
 {
+    if (HeightDesigner* pDesigner = m_pHelper->GetDesigner())
+        pDesigner->BindHeightTexture(effect);
+}
+
+void CSea3Object::DrawSurfacePatches(const ICamera& camera)
+{
+    (void)camera;
     const std::vector<SEA_PATCH*> order = m_pHelper->CollectPatches(SEA_PATCH::kSurfacePass, 2);
     if (order.empty())
         return;
     const SeaGridValues& grid = SeaGrid();
     const SEA_PROJECTOR& proj = SeaProjector();
-    HeightDesigner* pDesigner = m_pHelper->GetDesigner();
     g_pAPI3D->SetIndexBuffer(m_pHelper->GetPatchIB());
     bool bGridBound = false;
     RefPtr<API3DEffect> pInUse;
@@ -94,11 +100,11 @@ void CSea3Object::DrawSurfacePatches()
             }
             pInUse = pEffect;
             uint32_t nPasses = 0;
+            PreparePatchEffect(*pInUse);
             g_pAPI3D->SetVertexDeclaration(pInUse->m_pDecl);
             pInUse->Begin(&nPasses, sea3objectdraw::kBeginFlags);
             pInUse->BeginPass(0);
-            if (pDesigner)
-                pDesigner->BindHeightTexture(*pInUse);
+            BindPatchHeights(*pInUse);
             SetCommonValues(*pInUse);
             pInUse->SetValueBySemantic("SS_HORIZON_PROJ_MX", &proj.vcHorizonProj, 4);
             pInUse->SetValueBySemantic("SS_PROJ_MX", &proj.mxProj, 9);

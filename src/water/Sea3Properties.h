@@ -13,6 +13,6 @@ public:
     static constexpr uint32_t kConstantCount = 39;
 
     void Transfer(EdaxArchive& ar) override;
-    // The look block from the foam distance on, then the shine: kConstantCount floats.
-    void PackConstants(float* pOut) const;
+    // The look block, then the shine: kConstantCount floats.
+    uint32_t PackConstants(float* pOut) const override;
 };

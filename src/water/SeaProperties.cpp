@@ -2,6 +2,8 @@
 
 #include "edax/RecordField.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 void SeaProperties::Transfer(EdaxArchive& ar)
@@ -34,4 +36,21 @@ void SeaProperties::NormalizeDetailBumpSequence()
         sDetailBumpSequence = sDetailBumpSequence + "/%02d.dds";
     else
         sDetailBumpSequence = sDetailBumpSequence.Left(static_cast<uint32_t>(nSlash)) + "/%02d.dds";
+}
+
+uint32_t SeaProperties::PackConstants(float* pOut) const
+{
+    const SeaLookParams& l = look;
+    const float values[kLookConstantCount] = {
+        l.fFoamDistance.x,      l.fFoamDistance.y,     l.fFoamScale,          l.fFoamTop,
+        l.fFoamBottom,          l.fFoamColor.x,        l.fFoamColor.y,        l.fFoamColor.z,
+        l.fWindMapScale,        l.fWindMapPow,         l.fFloorMapScale,      l.fFloorMapPow,
+        l.fHeightFadeDist.x,    l.fHeightFadeDist.y,   l.fHeightDisplacement, l.vcWaveDir.x,
+        l.vcWaveDir.y,          l.fScatterDirDependance, l.fDetailBumpPow,    l.fDetailBumpDist.x,
+        l.fDetailBumpDist.y,    l.fDetailBumpScale,    l.fFarBumpDist.x,      l.fFarBumpDist.y,
+        l.fFarBumpScale,        l.fFarBumpNormalPower, l.fMainBumpNormalPower, l.fReflectPower,
+        l.vcWaterTopColor.x,    l.vcWaterTopColor.y,   l.vcWaterTopColor.z,   l.vcWaterBottomColor.x,
+        l.vcWaterBottomColor.y, l.vcWaterBottomColor.z};
+    std::copy(std::begin(values), std::end(values), pOut);
+    return kLookConstantCount;
 }

@@ -25,7 +25,16 @@ public:
     float fMinProjAspect = 0.5f;
     SeaLookParams look;
 
+    // Floats of the look block PackConstants starts with, and the most any
+    // surface's block holds.
+    static constexpr uint32_t kLookConstantCount = 34;
+    static constexpr uint32_t kMaxConstantCount = 39;
+
     void Transfer(EdaxArchive& ar) override;
+    // The constant block the sea's effects read (SS_SEA_PROPERTIES): the look
+    // block from the foam distance on, then the surface's own values. Writes
+    // at most kMaxConstantCount floats and returns how many.
+    virtual uint32_t PackConstants(float* pOut) const;
 
     // Rules the owning surface applies. The wave direction goes to unit
     // length after every transfer and edit (a zero vector stays zero).

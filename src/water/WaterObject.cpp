@@ -17,6 +17,8 @@
 #include "render/CAPID3D.h"
 #include "water/DropHeightMap.h"
 #include "water/Sea3Object.h"
+#include "water/Sea4Object.h"
+#include "water/WaterQuality.h"
 #include "water/Water1.h"
 #include "water/WaterTrackPresetManager.h"
 #include "water/WaveProfileMap.h"
@@ -69,7 +71,8 @@ const char CWaterObject::TYPEID[] = "CWaterObject::TYPEID";
 
 CWaterObject::CWaterObject()
     : m_dwProcessorCount(uint32_t(std::max(GetProcessorCount(), 1))), m_pWater1(std::make_unique<CWater1>(*this)),
-      m_pWater3(std::make_unique<CSea3Object>(this)), m_mainThread(std::this_thread::get_id())
+      m_pWater3(std::make_unique<CSea3Object>(this)), m_pWater4(std::make_unique<CSea4Object>(this)),
+      m_mainThread(std::this_thread::get_id())
 {
     m_pTypeId = TYPEID;
 }
@@ -231,6 +234,10 @@ bool CWaterObject::Init()
         SetHeightPhase(m_view.blend, *m_pHeightSequence, double(waterobject::GameTime()) / m_fHeightPeriod,
                        m_fAmplitude);
     LoadEffectLibrary();
+    // The Direct3D 10 sea's grid follows the launcher's water quality.
+    if (m_dwWaterMode == 4)
+        if (auto* pSea4 = dynamic_cast<CSea4Object*>(m_pWater4.get()))
+            pSea4->SetQualityGridSize(WaterQuality::Get());
     LoadEffectSchemes(m_sEffectScheme);
     m_pDepthPass.reset();
     if (!StartSurface())
@@ -250,6 +257,14 @@ bool CWaterObject::Init()
 
 bool CWaterObject::StartSurface()
 {
+    if (m_dwWaterMode == 3 || m_dwWaterMode == 4) {
+        // Both projected-grid seas read the scene's depth from this pass.
+        m_pDepthPass = std::make_unique<RenderToTexturePass>();
+        const uint32_t w = g_pAPI3D ? uint32_t(std::max(g_pAPI3D->m_nBackBufferWidth, 0)) : 0;
+        const uint32_t h = g_pAPI3D ? uint32_t(std::max(g_pAPI3D->m_nBackBufferHeight, 0)) : 0;
+        RenderToTexturePass::Create(*m_pDepthPass, w / 2, h / 2, waterobject::kDepthFormat,
+                                    float4(1.0f, 0.0f, 0.0f, 1.0f), "DepthOut", "main");
+    }
     if (m_dwWaterMode == 4) {
         if (m_pWater4 && m_pWater4->Init()) {
             Publish(m_pWater4.get());
@@ -260,11 +275,6 @@ bool CWaterObject::StartSurface()
         m_dwWaterMode = 3;
     }
     if (m_dwWaterMode == 3) {
-        m_pDepthPass = std::make_unique<RenderToTexturePass>();
-        const uint32_t w = g_pAPI3D ? uint32_t(std::max(g_pAPI3D->m_nBackBufferWidth, 0)) : 0;
-        const uint32_t h = g_pAPI3D ? uint32_t(std::max(g_pAPI3D->m_nBackBufferHeight, 0)) : 0;
-        RenderToTexturePass::Create(*m_pDepthPass, w / 2, h / 2, waterobject::kDepthFormat,
-                                    float4(1.0f, 0.0f, 0.0f, 1.0f), "DepthOut", "main");
         if (m_pWater3 && m_pWater3->Init()) {
             Publish(m_pWater3.get());
             return true;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -44,6 +45,32 @@ TEST(CoastProgram, AMissionOnTheCoastHasItsLandInThePicture)
             nLand += bGrass || bSlope;
         }
     EXPECT_GT(nLand, image.width * image.height / 10) << "the coast shows";
+}
+
+TEST(CoastProgram, TheCoastIsDressedWithHousesGrassAndStones)
+{
+    const std::string script = "import _common\nimport _environment\n"
+                               "if _common.getRoot() is not None:\n"
+                               "    _environment.set('Coast.xml')\n"
+                               "frames = 0\n\n\ndef think():\n    global frames\n    frames += 1\n";
+    programtest::ProgramFolder folder(StartIni("coast"), {}, {{"coast.py", script}, {"coast.xml", "<root/>\n"}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    testsupport::TempDir dir;
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:4",
+                         dir.str() + "/shot.bmp"),
+              0);
+    const std::string log = player.Log();
+    // The land places its houses while it is built, then the environment's
+    // land gadgets build their grass and stones: the coast's density of 1000
+    // becomes the square 961.
+    ExpectInOrder(log, {"Land items: ", "Environment : land initialized", "Grass: 961 cells",
+                        "Stones: 400 cells", "Environment : land gadgets initialized"});
+    const size_t at = log.find("Land items: ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::atoi(log.c_str() + at + 12), 0) << log.substr(at, 60);
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
 }
 
 } // namespace

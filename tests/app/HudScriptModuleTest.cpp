@@ -1,5 +1,5 @@
 // The program's own interpreter start-up gives scripts the GUI classes of
-// "_hud".
+// "_hud" and the network game's calls of "_common".
 #include "app/RunGame.h"
 
 #include "../script/PythonTestSupport.h"
@@ -15,6 +15,11 @@ TEST(HudScriptModule, TheProgramsStartUpGivesScriptsTheWidgetBase) {
                              "assert _hud.Widget.__name__ == 'Widget' and _hud.Rect.__name__ == 'Rect'\n"
                              "assert _hud.Rect(0, 0, 2, 1).width() == 2 and _hud.Pivot.BottomRight == 8\n"
                              "assert hasattr(_hud.Widget, 'signalMouseMove') and hasattr(_hud.Widget, 'startBlinking')\n");
+    // The network game's calls sit beside the mission manager's in "_common";
+    // outside a network game a mission is single play.
+    scripttest::ExpectScript("import _common\n"
+                             "assert hasattr(_common, 'setNetRespawnPoints') and hasattr(_common, 'setNetName')\n"
+                             "assert _common.isNetSingle()\n");
 }
 
 } // namespace

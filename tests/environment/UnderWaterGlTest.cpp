@@ -13,6 +13,7 @@
 #include "render/API3DMaterial.h"
 #include "scene/LevelKinds.h"
 #include "view/CCamera.h"
+#include "view/CMainCamera.h"
 #include "view/PostEffect.h"
 #include "view/PostEffectQueue.h"
 #include "view/PostEffectSemantics.h"
@@ -287,6 +288,44 @@ TEST_F(UnderWaterViewGl, TheLensTrickleRunsForItsPeriodAfterSurfacing)
     Collect();
     EXPECT_FALSE(Trickle()->IsEnabled()) << "over after the period";
     EXPECT_FLOAT_EQ(progress.Compute(), 1.0f);
+}
+
+TEST_F(UnderWaterViewGl, APlayersViewDrawingIntoTheBackBufferTakesTheLensWaterOnItsFirstDive)
+{
+    // The environment's own post effects are off, and the player's view
+    // has no reason to keep a frame of its own.
+    LoadUnder({kUnderBits, "", "<trickles><period val=\"2\" /></trickles>"});
+    const int32_t nKeptLevel = m_pApi->m_nShaderLevel;
+    m_pApi->m_nShaderLevel = 3;
+    CMainCamera main(1);
+    main.EnablePostEffects(false);
+    ASSERT_FALSE(main.NeedsOwnTargets());
+    ASSERT_EQ(main.GetTargets().GetTargetCount(), 0u);
+    const auto trickle = [&main]() -> PostProcessing::PostEffect* {
+        auto* pQueue = dynamic_cast<PostEffectQueue*>(main.GetPostEffects());
+        return pQueue ? pQueue->FindEffect(UNDERWATER::TRICKLES::kEffectName) : nullptr;
+    };
+    const auto collect = [&](bool bUnder, float fRealTime) {
+        CurrentFrame().fRealTime = fRealTime;
+        main.m_bUnderWater = bUnder;
+        Under().AddToRenderCycle(main, *m_pEnvironment);
+    };
+    collect(false, 100.0f);
+    EXPECT_EQ(main.GetTargets().GetTargetCount(), 0u) << "above water it draws into the back buffer";
+    EXPECT_EQ(trickle(), nullptr);
+    collect(true, 100.0f);
+    EXPECT_EQ(main.GetTargets().GetTargetCount(), 1u) << "a dive gives it a frame of its own";
+    ASSERT_NE(trickle(), nullptr);
+    EXPECT_FALSE(trickle()->IsEnabled()) << "no trickle under water";
+    EXPECT_FALSE(main.ArePostEffectsEnabled()) << "the environment's post effects stay off";
+    collect(false, 100.5f);
+    EXPECT_TRUE(trickle()->IsEnabled()) << "water runs down the lens";
+    collect(false, 103.0f);
+    EXPECT_FALSE(trickle()->IsEnabled()) << "over after the period";
+    main.EnablePostEffects(false);
+    EXPECT_EQ(main.GetTargets().GetTargetCount(), 1u) << "the frame stays its own for the next dive";
+    ASSERT_NE(trickle(), nullptr);
+    m_pApi->m_nShaderLevel = nKeptLevel;
 }
 
 TEST_F(UnderWaterViewGl, BelowTheSurfaceTheWaterAndTheFloorAreDrawnAndAboveNeither)

@@ -31,8 +31,8 @@ protected:
         std::filesystem::create_directories(m_dir.path() / "prog" / "gamedata");
         CFileSystem::DestroyInstance();
         m_pSettings = std::make_unique<StartupSettings>(StringA(m_dir.str().c_str()));
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
+        m_pApi = CreateApi(m_pSettings.get());
+        Attach();
     }
     void TearDown() override
     {
@@ -42,6 +42,14 @@ protected:
         CFileSystem::DestroyInstance();
         ProgramFolder = m_sOldProgramFolder;
         GlDeviceFixture::TearDown();
+    }
+
+    // The framework's hand-over of the device to the back end.
+    virtual void Attach() { AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get()); }
+    // The back end the graphics API runs on: Direct3D 9 unless a test asks.
+    virtual std::unique_ptr<CAPID3Ddx9c> CreateApi(StartupSettings* pSettings)
+    {
+        return std::make_unique<CAPID3Ddx9c>(pSettings);
     }
 
     // A square A8R8G8B8 image below the game data; fill gets the B, G, R, A

@@ -13,10 +13,10 @@ namespace {
 
 using WaterObjectTest = watertest::WaterDataFixture;
 
-// The Direct3D 10 sea is not built: its element comes back out of a save as
-// it went in, and a description without it leaves none behind. The
-// Direct3D 9 sea is built with the water object and writes its own element.
-TEST_F(WaterObjectTest, SurfacesNotBuiltKeepTheirElementsThroughLoadAndSave)
+// Both projected-grid seas are built with the water object: their elements
+// are read into them and written back, and a description without them gets
+// each surface's defaults, the Direct3D 10 sea's transparency depth among them.
+TEST_F(WaterObjectTest, SeaElementsGoThroughLoadAndSave)
 {
     const std::string water3 = "<water3><quad_size_x val=\"64\" /><wave_dir><x val=\"0.6\" /><y val=\"0.8\" /></wave_dir>"
                                "<detail_bump_sequence>SEA/NORMALMAPS/Calm/%02d.dds</detail_bump_sequence></water3>";
@@ -33,10 +33,12 @@ TEST_F(WaterObjectTest, SurfacesNotBuiltKeepTheirElementsThroughLoadAndSave)
     again.LoadFromString(saved.c_str());
     EXPECT_EQ(std::string(again.SaveToString().c_str()), saved);
 
-    water.LoadFromString("<root><amplitude val=\"1\" /></root>");
-    const std::string plain = water.SaveToString().c_str();
+    CWaterObject fresh;
+    fresh.LoadFromString("<root><amplitude val=\"1\" /></root>");
+    const std::string plain = fresh.SaveToString().c_str();
     EXPECT_NE(plain.find("<water3>"), std::string::npos) << plain;
-    EXPECT_EQ(plain.find("water4"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("<water4>"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("<water_transparancy_depth val=\"3\" />"), std::string::npos) << plain;
 }
 
 // A body query with no body gets no wave, though drops are running.

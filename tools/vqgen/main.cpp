@@ -12,6 +12,7 @@
 #include "FittingMeshes.h"
 #include "HumanMeshes.h"
 #include "IslandMeshes.h"
+#include "LandDressing.h"
 #include "LandMeshes.h"
 #include "SearchlightMeshes.h"
 #include "MeshParts.h"
@@ -743,7 +744,7 @@ int main(int argc, char** argv)
     const bool lamp = SaveSearchlightMeshes(folder);
     const bool fittings = SaveFittingMeshes(folder);
     const bool aircraft = SaveAircraftMeshes(folder);
-    const bool land = SaveLandMeshes(folder);
+    const bool land = SaveLandMeshes(folder) && SaveLandDressing(folder);
     const bool islands = SaveIslandMeshes(folder);
     const bool decks = SaveDeckPathMeshes(folder);
     const bool icebergs = SaveIcebergMeshes(folder) && SaveTreeBranches(folder);

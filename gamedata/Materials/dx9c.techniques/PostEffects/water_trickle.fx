@@ -1,6 +1,7 @@
 // Post effect "water_trickle": water running down the lens after the camera
-// surfaces. Streaks fall with the trickle's progress and bend the picture by
-// its displacement; intensityPP fades the whole.
+// surfaces. Streaks fall with the trickle's progress, bend the picture by its
+// displacement and lighten it a little; both fade as the water runs off, and
+// intensityPP fades the whole.
 // VDADD(0, POSITION2)
 texture sourceTexture;
 float2 sourceTextureSize = {1, 1};
@@ -33,8 +34,12 @@ technique Default {
                 float column = fract(sin(floor(vUv.x * 48.0) * 12.9898) * 43758.5453);
                 float front = progressTricklePP * speedTricklePP * (0.6 + 0.8 * column);
                 float wet = (1.0 - progressTricklePP) * step(vUv.y, front) * intensityPP;
-                float bend = displacementTricklePP * wet * (column - 0.5) * 0.02;
-                oColour = textureLod(sourceTexture, vUv + vec2(bend, 0.0), 0.0);
+                // Each column of water is a little lens: it bends the picture
+                // across itself, and its film catches a faint sheen of light.
+                float across = fract(vUv.x * 48.0) - 0.5;
+                vec2 bend = displacementTricklePP * wet * vec2(across, column - 0.5) * 4.0;
+                vec4 picture = textureLod(sourceTexture, vUv + bend, 0.0);
+                oColour = vec4(picture.rgb + wet * (0.04 + 0.06 * column), picture.a);
             }
         }
     }
