@@ -6,7 +6,8 @@
 // std containers (a map of sets of places, a vector of priorities sorted,
 // a vector of times scanned). The ratio crew update / plain loops is what
 // to watch: what the crew's own bookkeeping costs on top of the work.
-// Measured: not yet (the benches are built in their own configuration).
+// Measured (optimised build, quiet machine): about 2.4x the plain loops
+// (12.9 us against 5.3 us for 200 people).
 //
 // Needs a display (run under Xvfb) for the game data's folders.
 #include "crew/CCrewManager.h"
