@@ -76,6 +76,7 @@ constexpr const char* kWrittenMembers[] = {
     "Sea",                 "UnderWater",           "Weather",           "Sky",               "Fog",
     "GlobIllum",
     "PostProcessing",      "Land",              "Clouds",            "CloudShadows",
+    "LandGadgets",
 };
 
 // The freshly written fields take the places of their elements in the

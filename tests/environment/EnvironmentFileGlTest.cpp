@@ -4,6 +4,7 @@
 #include "EnvironmentFixture.h"
 
 #include "core/SystemUtils.h"
+#include "environment/LandGadgets.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysicsAPI.h"
 #include "platform/rigid/Descs.h"
@@ -26,6 +27,7 @@ constexpr const char* kTwoRenderers = R"(<?xml version="1.0"?>
 		<behaviour val="64" />
 		<sound><count val="3" /></sound>
 		<clouds><num_clouds val="3" /></clouds>
+		<land_gadgets><behaviour val="8" /></land_gadgets>
 	</dx10>
 </root>
 )";
@@ -102,6 +104,8 @@ TEST_F(EnvironmentGl, SavingWritesOnlyTheRenderersChild)
     auto pTwo = Load("Two.xml");
     EXPECT_EQ(pTwo->m_eBehaviour, 64u);
     pTwo->m_eBehaviour = 0;
+    ASSERT_EQ(pTwo->GetLandGadgets().m_eBehaviour, 8u);
+    pTwo->GetLandGadgets().m_eBehaviour = 16;
     pTwo->SaveToFile("/ENVIRONMENTS/Two.xml");
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(EnvironmentFile("Two.xml").c_str()));
@@ -111,6 +115,8 @@ TEST_F(EnvironmentGl, SavingWritesOnlyTheRenderersChild)
     // The clouds are the environment's own: their record is written anew.
     EXPECT_EQ(dx10.child("clouds").child("num_clouds").attribute("val").as_int(), 3);
     EXPECT_EQ(dx10.child("clouds").child("technique").text().as_string(), std::string("Cloud"));
+    // So are the grass and stones: a changed kind is saved, not the old one.
+    EXPECT_EQ(dx10.child("land_gadgets").child("behaviour").attribute("val").as_uint(), 16u);
     EXPECT_TRUE(dx10.child("behaviour").empty());
     EXPECT_EQ(dx10.child("fog_size").child("x").attribute("val").as_float(), 222.0f);
     EXPECT_EQ(std::distance(dx10.children("fog_size").begin(), dx10.children("fog_size").end()), 1);
