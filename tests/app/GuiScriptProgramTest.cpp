@@ -23,6 +23,9 @@ int Brightness(uint32_t rgb) {
 TEST(KorvaneProgram, AScriptShowsTheIntroThenBuildsItsPanelOverIt) {
     // The intro is set up at the first think; with a panel, at the twelfth the
     // script makes a colour image and lays it over a faded screen.
+    // The shot is taken at the sixtieth frame: the intro's pictures follow
+    // its sound track, and at the twentieth its first had often not shown,
+    // leaving black where the fade is looked for.
     const auto shotOf = [](bool panel) {
         std::string script = "import _hud\n"
                              "frames = 0\n\n\ndef think():\n"
@@ -42,7 +45,7 @@ TEST(KorvaneProgram, AScriptShowsTheIntroThenBuildsItsPanelOverIt) {
         player.SetProgram(folder.Program().string());
         testsupport::TempDir dir;
         const std::string shot = dir.str() + "/shot.bmp";
-        EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:20", shot), 0);
+        EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:60", shot), 0);
         EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
         EXPECT_NE(player.Log().find("intro set True False"), std::string::npos) << "the video screen, no pointer";
         EXPECT_EQ(player.Log().find("panel built") != std::string::npos, panel) << player.Log();
