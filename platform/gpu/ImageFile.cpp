@@ -13,18 +13,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace gpu {
 namespace {
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
+    // One sized read: a byte-by-byte stream copy costs more than decoding
+    // the image in an instrumented build.
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    // A folder opens too and reports an absurd size.
+    const std::streamoff size = file.tellg();
+    if (size < 0 || size > (std::streamoff(1) << 30))
+        return false;
+    bytes.resize(size_t(size));
+    file.seekg(0);
+    return bytes.empty() || file.read(reinterpret_cast<char*>(bytes.data()), size).gcount() == size;
 }
 
 bool IsDds(const uint8_t* p, size_t size) { return size >= 4 && std::memcmp(p, "DDS ", 4) == 0; }

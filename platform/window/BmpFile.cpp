@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace dxut {
@@ -75,8 +74,15 @@ bool SaveBmp(const std::string& path, const BmpImage& image) {
 }
 
 bool LoadBmp(const std::string& path, BmpImage& image) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    // A folder opens too and reports an absurd size.
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : std::streamoff(-1);
+    if (size < 0 || size > (std::streamoff(1) << 30))
+        return false;
+    std::vector<uint8_t> data(size_t(size), 0);
+    in.seekg(0);
+    if (!data.empty() && in.read(reinterpret_cast<char*>(data.data()), size).gcount() != size)
+        return false;
     if (data.size() < 54 || data[0] != 'B' || data[1] != 'M')
         return false;
     const uint32_t offset = Get32(data, 10);
