@@ -33,6 +33,9 @@ public:
     virtual void OnOwnerSubfocused() {}
     virtual void OnOwnerSubfocusCleared() {}
     virtual void OnOwnerAttached() {}
+    // Another component of the vessel is about to be released (a saved game
+    // without its state): a link to it is dropped.
+    virtual void ForgetComponent(const CNavalComponent& gone) { (void)gone; }
     // The vessel was moved by force (placed, teleported).
     virtual void OnOwnerMovedByForce() {}
     virtual bool IsBurning() const { return false; }

@@ -128,6 +128,12 @@ void CNavalMachineSection::AttachToOwner()
         m_pFuelTank = dynamic_cast<CNavalFuelTank*>(m_pOwner->FindComponentByName(m_sFuelTank));
 }
 
+void CNavalMachineSection::ForgetComponent(const CNavalComponent& gone)
+{
+    if (m_pFuelTank == &gone)
+        m_pFuelTank = nullptr;
+}
+
 void CNavalMachineSection::OnOwnerAttached()
 {
     m_connPhysicsStep.disconnect();

@@ -22,6 +22,7 @@ public:
     void TakeDamage(float fAmount, const float3& vcPoint) override;
     void OnCollision(IWeaponHit* pOther, const float3& vcPoint) override;
     void AttachToOwner() override;
+    void ForgetComponent(const CNavalComponent& gone) override;
     void OnOwnerAttached() override;
     float GetDamageFractionFactor() const override { return 2.0f; }
     virtual float GetSpeed() const { return m_fDeliveredSpeed; }

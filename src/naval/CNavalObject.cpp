@@ -222,12 +222,6 @@ void CNavalObject::Release()
     delete this;
 }
 
-bool CNavalObject::GetSaveKey(StringA& sKey) const
-{
-    sKey = FormatString("%s_%u", m_sName.c_str(), m_dwTag);
-    return true;
-}
-
 void CNavalObject::Transfer(EdaxArchive& ar)
 {
     const bool bReading = ar.Has(EDAX_READ) && ar.Has(EDAX_DATA);
@@ -578,14 +572,6 @@ void CNavalObject::WakeAI()
 {
     if (m_pNavalAI)
         m_pNavalAI->Wake();
-}
-
-bool CNavalObject::ResolveAfterLoad()
-{
-    CAbstractInteractiveObject::ResolveAfterLoad();
-    if (m_pNavalAI)
-        m_pNavalAI->FinishLoading();
-    return true;
 }
 
 NavalType CNavalObject::GetNavalType() const

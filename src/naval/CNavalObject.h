@@ -146,6 +146,11 @@ public:
     bool CanCommunicate() const override { return IsRadioEnabled(); }
     void WakeAI() override;
     float GetMaxPhysicalSpeed() const override { return m_fCurrentMaxPhysicalSpeed; }
+    // The vessel's run-time state: the interactive object's, its stocks,
+    // components, crew and AI as child states, flooding, division and
+    // orders; what a state lacks or holds damaged stays as it was
+    // (CNavalObjectSave.cpp).
+    bool TransferState(SaveLoadSystem::State* pState) override;
     bool ResolveAfterLoad() override;
 
     // ---- damage, flooding and death ----
@@ -369,9 +374,14 @@ public:
     float4x3 GetOwnerSpaceTransform(const CNavalComponent& component) const;
     // Hangs every component on the vessel (after loading or a division).
     void AttachComponents();
-    // Saves or restores the components' states under "component0",
-    // "component1"...; a component without a saved state is released.
+    // Saves or restores the components' states under "m_vecComponent0",
+    // "m_vecComponent1"... by list position; a component without a saved
+    // state is released and leaves the list (CNavalObjectSave.cpp).
     void TransferComponentStates(SaveLoadSystem::State* pState);
+    // Saves the stocks as records under "m_vecAmmoSource0", ...: each
+    // described type with the rounds it has left; loading replaces the
+    // records with those read up to the first gap and refills the stocks.
+    void TransferAmmoSources(SaveLoadSystem::State* pState);
     // Whether the hull unions split the hull at weld a: one union of parts
     // 0..a and one of the parts after a.
     bool IsWeldBreakable(uint32_t dwWeld) const;

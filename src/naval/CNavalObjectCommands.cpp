@@ -2,7 +2,6 @@
 
 #include "core/FileSystem.h"
 #include "core/Logger.h"
-#include "core/StateCollections.h"
 #include "naval/CNavalComponent.h"
 #include "naval/CNavalFormalComponent.h"
 #include "naval/CNavalMachineSection.h"
@@ -296,20 +295,6 @@ bool CNavalObject::GetLocatorPosition(uint32_t dwHullPart, const StringA& sLocat
         return false;
     vcOut = pPart->GetLocatorMatrixShifted(sLocator).Translation();
     return true;
-}
-
-void CNavalObject::TransferComponentStates(SaveLoadSystem::State* pState)
-{
-    ARRAY<CNavalComponent*> components;
-    for (CNavalComponent* p : m_vecComponent)
-        components.Add(p);
-    SaveLoadSystem::TransferObjectArray(pState, components, StringA("component"));
-    if (components.GetSize() == m_vecComponent.GetSize())
-        return;
-    m_vecComponent.Clear();
-    for (CNavalComponent* p : components)
-        m_vecComponent.AddTail(p);
-    CollectSubObjects();
 }
 
 bool CNavalObject::IsWeldBreakable(uint32_t dwWeld) const

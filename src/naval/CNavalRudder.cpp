@@ -90,6 +90,12 @@ void CNavalRudder::AttachToOwner()
         m_connForce = pHull->m_sigPreStep.connect(sigc::mem_fun(*this, &CNavalRudder::OnPhysicsStep));
 }
 
+void CNavalRudder::ForgetComponent(const CNavalComponent& gone)
+{
+    if (m_pRoolSection == &gone)
+        m_pRoolSection = nullptr;
+}
+
 float CNavalRudder::GetBladePosition() const
 {
     if (!m_pRoolSection)

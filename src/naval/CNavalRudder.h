@@ -19,6 +19,7 @@ public:
     bool TransferState(SaveLoadSystem::State* pState) override;
     void LoadXml(XmlDocument& doc) override;
     void AttachToOwner() override;
+    void ForgetComponent(const CNavalComponent& gone) override;
 
     void OnPhysicsStep(CPhysActor* pActor, float fStep);
     // The blade's animation position from the steering section's angle.

@@ -189,6 +189,14 @@ void CNavalScrew::AttachToOwner()
     m_bubbleEmy.Bind(*this, m_pOwner->GetHullPartObject(m_dwHullPart));
 }
 
+void CNavalScrew::ForgetComponent(const CNavalComponent& gone)
+{
+    if (m_pMachineSection == &gone)
+        m_pMachineSection = nullptr;
+    if (m_pRoolSection == &gone)
+        m_pRoolSection = nullptr;
+}
+
 float4x3 CNavalScrew::ThrustFrame(const float4x3& mxActorPose) const
 {
     float4x3 frame = m_ownerSpaceTransform;

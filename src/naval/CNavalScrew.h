@@ -61,6 +61,7 @@ public:
     void LoadXml(XmlDocument& doc) override;
     bool Update(const float4x3& mParentWorld) override;
     void AttachToOwner() override;
+    void ForgetComponent(const CNavalComponent& gone) override;
     CNavalMachineSection* GetDriveSection() const override { return m_pMachineSection; }
 
     // The thrust of one physics step on the hull actor.

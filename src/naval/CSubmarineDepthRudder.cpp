@@ -81,6 +81,12 @@ void CSubmarineDepthRudder::LoadXml(XmlDocument& doc)
         pBladeMesh && pBladeMesh->GetNodeCount() > 0 ? static_cast<int>(pBladeMesh->GetNodeCount()) - 1 : -1;
 }
 
+void CSubmarineDepthRudder::ForgetComponent(const CNavalComponent& gone)
+{
+    if (m_pSection == &gone)
+        m_pSection = nullptr;
+}
+
 void CSubmarineDepthRudder::AttachToOwner()
 {
     m_connForce.disconnect();

@@ -24,6 +24,7 @@ public:
     void LoadXml(XmlDocument& doc) override;
     bool Update(const float4x3& mParentWorld) override;
     void AttachToOwner() override;
+    void ForgetComponent(const CNavalComponent& gone) override;
 
     void ApplyForce(CPhysActor* pActor, float fStep);
     // The blade's animation position for its section's angle.

@@ -26,6 +26,13 @@ void CSubmarineMachineSection::AttachToOwner()
     m_pAccumulator = m_pOwner ? dynamic_cast<CSubmarineAccumulator*>(m_pOwner->FindComponentByName(accumulator)) : nullptr;
 }
 
+void CSubmarineMachineSection::ForgetComponent(const CNavalComponent& gone)
+{
+    CNavalMachineSection::ForgetComponent(gone);
+    if (m_pAccumulator == &gone)
+        m_pAccumulator = nullptr;
+}
+
 void CSubmarineMachineSection::OnOwnerAttached()
 {
     m_connPhysicsStep.disconnect();

@@ -16,6 +16,7 @@ public:
 
     void Transfer(EdaxArchive& ar) override;
     void AttachToOwner() override;
+    void ForgetComponent(const CNavalComponent& gone) override;
     void OnOwnerAttached() override;
     float GetSpeed() const override;
     bool IsElectricDrive() const override { return m_bElectricDrive; }

@@ -12,6 +12,9 @@ class CAbstractInteractiveObject;
 class CNavalMachineSection;
 class CNavalObject;
 class INavalTargetFilter;
+namespace SaveLoadSystem {
+class Saveable;
+}
 
 // What a vessel needs of the subsystems above it (AI, crews, HUD, network,
 // cameras' policies, weapons). Each is inert until the subsystem that
@@ -22,7 +25,12 @@ class INavalTargetFilter;
 class INavalAI {
 public:
     virtual ~INavalAI() = default;
+    // After every object of a saved game is restored: stored ids back to
+    // objects.
     virtual void FinishLoading() {}
+    // What the vessel stores as its child state "m_pNavalAI"; null when the
+    // AI keeps no saved state.
+    virtual SaveLoadSystem::Saveable* GetSavedState() { return nullptr; }
     // One think of the AI with the physics time since the last. It runs
     // inside the hull body's physics step (a worker task with the multicore
     // scheduler): the AI raises its signals through the vessel's
