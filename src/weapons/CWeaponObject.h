@@ -62,6 +62,10 @@ public:
     ~CWeaponObject() override;
 
     void Release() override;
+    // The interactive object's state, then the gunnery and damage values
+    // (heat, hit points, scan and fire settings); always true
+    // (CWeaponObjectSave.cpp).
+    bool TransferState(SaveLoadSystem::State* pState) override;
     void Transfer(EdaxArchive& ar) override;
     EdaxStruct* CreateItem(const StringA& sClassId) override;
     // Meshes from the description, the low-poly one current, the turret bound.
