@@ -30,6 +30,15 @@ public:
     int32_t GetDetectionCount() const noexcept { return m_nDetectionCount; }
     float GetAlarmTimer() const noexcept { return m_fAlarmTimer; }
     void SetAlarmTimer(float fTimer) noexcept { m_fAlarmTimer = fTimer; }
+    // What a saved game keeps of it.
+    int32_t GetAlarmThreshold() const noexcept { return m_nAlarmThreshold; }
+    int32_t GetAwaitedKind() const noexcept { return m_nAwaitedKind; }
+    // A restored count, held within 0 .. kAlarmRaised.
+    void SetDetectionCount(int32_t nCount) noexcept
+    {
+        m_nDetectionCount = nCount < 0 ? 0 : (nCount > kAlarmRaised ? kAlarmRaised : nCount);
+    }
+    void SetLastDetected(CAbstractInteractiveObject* pObject) { m_pLastDetected.Reset(pObject); }
 
     sigc::signal<void()> signalFirstSighting;
     sigc::signal<void()> signalAlarm;

@@ -82,6 +82,18 @@ public:
     const CAbstractInteractiveObject* GetCurrentTarget() const override;
     INavalTargetFilter* GetFilter() const override;
 
+    // ---- the saved game (CNavalAISave.cpp) ----
+    // Object pointers become world-object ids (the owned parts' too).
+    void PrepareSave() override;
+    // Every saved member under its own key; the owned parts as child
+    // states. Loaded counts are held to their limits and out-of-range
+    // enumeration words refused.
+    bool TransferState(SaveLoadSystem::State* pState) override;
+    // The ids back to objects, release connections renewed; entries whose
+    // object is gone are dropped. Nothing for a dead vessel.
+    void FinishLoading() override;
+    SaveLoadSystem::Saveable* GetSavedState() override { return this; }
+
     // ---- INavalAIAccess ----
     int32_t GetBehaviour() const override { return m_eNavalAIBehavior; }
     int32_t GetStatus() const override { return m_eAIStatus; }
@@ -492,6 +504,23 @@ private:
     void RecordNearestEnemies();
     bool ProbeSurroundingLand(SideWeights& sums, const float3& vToTarget, bool bTargetNear) const;
     void ChooseAvoidSide(const SideWeights& sums, bool bLandAhead, float fStep);
+    // The saved game: a behaviour's parameter block under its prefix (the
+    // 20-entry table only for the current one), the attack tables, the
+    // three lists and the owned parts.
+    void TransferBehaviorParams(SaveLoadSystem::State& s, const char* pszPrefix, NavalAIBehaviorParams& p,
+                                bool bTable);
+    void TransferAttackTables(SaveLoadSystem::State& s);
+    void TransferEnemyList(SaveLoadSystem::State& s);
+    void TransferChildIds(SaveLoadSystem::State& s);
+    void TransferRoute(SaveLoadSystem::State& s);
+    void TransferOwnedParts(SaveLoadSystem::State& s);
+    void ResolveBehaviorTargets(NavalAIBehaviorParams& p);
+    // After a load a leader and a child link only when both saved states
+    // name each other and both ships live: a one-sided link would outlive
+    // the ship it points at.
+    static bool IsSavedGroupLink(const CNavalAI& leader, const CNavalAI& child);
+    void ResolveGroupLinks();
+    void ResolveLists();
 
     // Attack tables.
     AttackRow m_fOptimumAttackAngleTable{};
@@ -555,6 +584,7 @@ private:
     // Recognition memory.
     ObjectPtr m_pLastRecognizedObject;
     uint32_t m_dwLastRecognizedObjectID = 0;
+    uint32_t m_dwLastDetectedObjectID = 0;
     // Equipment.
     bool m_bAirAttackingMode = true;
     bool m_bSearchlightsCollected = false;
