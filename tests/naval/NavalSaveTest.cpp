@@ -2,11 +2,14 @@
 // by position, its crew and AI as child states, its key, and saved values
 // that would break the vessel refused.
 #include "NavalFixture.h"
+#include "SubmarineFixture.h"
 
 #include "config/MissionNavalStats.h"
 #include "core/State.h"
 #include "edax/EdaxArchive.h"
 #include "naval/CNavalFuelTank.h"
+#include "naval/CSubmarineAccumulator.h"
+#include "naval/CSubmarineMachineSection.h"
 
 #include <gtest/gtest.h>
 
@@ -275,4 +278,55 @@ TEST_F(NavalSaveTest, SavedValuesThatWouldBreakTheVesselAreRefused)
     EXPECT_EQ(vessel.GetShouldDivide(), 0xFFFFFFFFu);
     EXPECT_GE(vessel.GetMaxPhysicalSpeed(), 0.0f);
     EXPECT_EQ(vessel.ComponentCount(), 0u) << "an empty state holds no component";
+}
+
+namespace {
+
+// A submarine with a battery, a tank and an electric engine drawing on both.
+navaltest::TestSubmarine* PoweredSubmarine()
+{
+    auto* pSub = new navaltest::TestSubmarine();
+    pSub->Add<CSubmarineAccumulator>("<root><name>battery</name><charge_capacity val=\"10\"/>"
+                                     "<battery_charge val=\"10\"/></root>");
+    pSub->Add<CNavalFuelTank>("<root><name>tank</name><capacity val=\"1000\"/><fuel_level val=\"1000\"/></root>");
+    pSub->Add<CSubmarineMachineSection>(
+        "<root><name>engine</name><max_speed val=\"10\"/><drive_gear val=\"360\"/><acceleration val=\"1000000\"/>"
+        "<fuel_tank>tank</fuel_tank><accumulator>battery</accumulator><charge_consumption val=\"2000\"/></root>");
+    pSub->AttachComponents();
+    return pSub;
+}
+
+} // namespace
+
+TEST_F(NavalSaveTest, ASubmarineSavesLikeAnyVesselAndItsEngineForgetsAPartThatDidNotComeBack)
+{
+    navaltest::TestSubmarine* pSub = PoweredSubmarine();
+    auto* pBattery = dynamic_cast<CSubmarineAccumulator*>(pSub->FindComponentByName("battery"));
+    ASSERT_NE(pBattery, nullptr);
+    pBattery->SetCharge(3.5f);
+    const auto pState = Save(*pSub);
+
+    navaltest::TestSubmarine* pRebuilt = PoweredSubmarine();
+    EXPECT_TRUE(pRebuilt->TransferState(pState.get()));
+    auto* pRestored = dynamic_cast<CSubmarineAccumulator*>(pRebuilt->FindComponentByName("battery"));
+    ASSERT_NE(pRestored, nullptr);
+    EXPECT_FLOAT_EQ(pRestored->GetCharge(), 3.5f);
+
+    // Without the battery's and the tank's states both leave; the engine
+    // runs on without them instead of reading freed parts.
+    pState->SetChild("m_vecComponent0", nullptr);
+    pState->SetChild("m_vecComponent1", nullptr);
+    navaltest::TestSubmarine* pPartial = PoweredSubmarine();
+    pPartial->TransferState(pState.get());
+    EXPECT_EQ(pPartial->FindComponentByName("battery"), nullptr);
+    auto* pEngine = dynamic_cast<CSubmarineMachineSection*>(pPartial->FindComponentByName("engine"));
+    ASSERT_NE(pEngine, nullptr);
+    EXPECT_EQ(pEngine->GetAccumulator(), nullptr);
+    EXPECT_EQ(pEngine->GetFuelTank(), nullptr);
+    pEngine->SetOrderImmediate(1, 3600.0f);
+    pEngine->SetElectricDrive(true);
+    pEngine->OnSubmarineStep(1.0f);
+    pEngine->OnPhysicsStep(1.0f);
+    for (auto* p : {pSub, pRebuilt, pPartial})
+        p->Release();
 }
