@@ -532,7 +532,8 @@ void Scene::ReportTriggers()
             OverlapShapes(query, 0xFFFFFFFFu, m_overlapScratch, UINT32_MAX);
             t_pTriggerQuery = nullptr;
             for (Shape* pOther : m_overlapScratch)
-                if (&pOther->getActor() != pActor && !pOther->isTrigger())
+                if (&pOther->getActor() != pActor && !pOther->isTrigger()
+                    && !isActorPairIgnored(*pActor, pOther->getActor()))
                     m_triggerPairsNow.push_back({pTrigger, pOther});
         }
     }

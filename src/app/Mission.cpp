@@ -10,6 +10,7 @@
 #include "config/FMIKey.h"
 #include "config/ForumReader.h"
 #include "core/Logger.h"
+#include "crew/HumanCarrySet.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ CMission::~CMission() {
     GetMissionServices().signalClearScriptConnections.emit();
     // Cameras that outlive the mission no longer react to explosions.
     DisconnectExplosionSlots();
+    // The people's capsules went with the scene; the physics steps no longer
+    // carry any.
+    CarrySet::Destroy();
 }
 
 RefPtr<CMission> CMission::Create(const StringA& sName) {

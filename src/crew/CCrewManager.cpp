@@ -390,10 +390,11 @@ void CCrewManager::HandOver(CHumanObject* pHuman)
 
 void CCrewManager::OnMemberKilled(CHumanObject& human, const HUMAN_HIT* pHit)
 {
-    // The neighbours turn to look at the fallen once people have heads that
-    // follow look targets; until then a death changes nothing in the crew.
-    (void)human;
+    // The vessel counts its dead; the neighbours turn to look at the fallen
+    // once people have heads that follow look targets.
     (void)pHit;
+    if (CNavalObject* pVessel = GetCrewVessel())
+        pVessel->CountCasualty(human.CasualtyRecord(), true);
 }
 
 // ---- the lists ---------------------------------------------------------------------------

@@ -101,7 +101,8 @@ public:
     CrewDuty* FindDutyById(int32_t nId) const;
     void MarkForRemoval(CHumanObject* pHuman);
     void HandOver(CHumanObject* pHuman);
-    void OnMemberKilled(CHumanObject& human, const HUMAN_HIT* pHit);
+    void OnMemberKilled(CHumanObject& human, const HUMAN_HIT* pHit) override;
+    void RemoveHuman(CHumanObject& human) override { MarkForRemoval(&human); }
     void ResolveCrowding();
 
     // ---- duties and states (CCrewManagerDuties.cpp) ----

@@ -4,6 +4,7 @@
 
 #include "crew/CHumanObject.h"
 #include "crew/CLocker.h"
+#include "crew/CPathMap.h"
 #include "crew/CRoute.h"
 #include "crew/CTeamSlot.h"
 #include "crew/HUMAN_MOVER.h"

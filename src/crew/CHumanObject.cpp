@@ -6,7 +6,9 @@
 #include "crew/HUMAN_MOVER.h"
 #include "crew/HumanRandom.h"
 #include "crew/HumanTypeRecords.h"
+#include "crew/HumanCarrySet.h"
 #include "crew/IHumanCrew.h"
+#include "crew/LookTargetQueue.h"
 #include "crew/IHumanStation.h"
 #include "crew/CTeamSlot.h"
 
@@ -57,6 +59,7 @@ void CHumanObject::LoadType(const StringA& sTypeName, HUMAN_TYPE& type) const
 
 CHumanObject::~CHumanObject()
 {
+    ForgetCapsule();
     DetachFromHolders();
     m_stuff.ReleaseAll();
     m_commands.Clear();
@@ -64,8 +67,23 @@ CHumanObject::~CHumanObject()
     ReleaseCompanions();
 }
 
+void CHumanObject::ForgetCapsule() noexcept
+{
+    // No physics step may place a capsule with this person's freed meshes.
+    if (CarrySet* pSet = CarrySet::GetIfAny())
+        pSet->Remove(this);
+    for (sigc::connection& link : m_capsuleLinks)
+        link.disconnect();
+    m_capsuleLinks.clear();
+}
+
 void CHumanObject::ReleaseCompanions()
 {
+    ForgetCapsule();
+    if (LookTargetQueue* pLook = m_pLookTargets) {
+        m_pLookTargets = nullptr;
+        delete pLook;
+    }
     m_stuff.ReleaseAll();
     if (m_pActiveMesh) {
         DetachChild(m_pActiveMesh);
@@ -89,7 +107,9 @@ void CHumanObject::Release()
     // in, while the crew's path map that owns them is still there.
     if (auto* pGround = dynamic_cast<CGroundController*>(m_pGroundController.get()); pGround && GetCrewPathMap())
         pGround->Reset();
-    // Items first, then the bodies they hang on, then what drives the bodies.
+    // The carry entry first, then items, the bodies they hang on and what
+    // drives the bodies.
+    ForgetCapsule();
     ReleaseCompanions();
     DetachFromHolders();
     CAbstractInteractiveObject::Release();
@@ -200,6 +220,7 @@ void CHumanObject::SetCrew(IHumanCrew* pCrew)
     if (pCrew) {
         pCrew->AdoptHuman(*this);
         m_pCrew = pCrew;
+        RebuildCarryEntry();
     } else if (m_pCrew) {
         m_pCrew->AddDetachedHuman(*this);
     }
@@ -208,6 +229,7 @@ void CHumanObject::SetCrew(IHumanCrew* pCrew)
 void CHumanObject::RebindCrew(IHumanCrew* pCrew)
 {
     m_pCrew = pCrew;
+    RebuildCarryEntry();
 }
 
 CPathMap* CHumanObject::GetCrewPathMap() const
@@ -287,7 +309,9 @@ CRagDoll* CHumanObject::ActivateRagDoll()
     if (const CNavalObject* pVessel = m_pCrew ? m_pCrew->GetCrewVessel() : nullptr)
         vcBody = vcBody + pVessel->GetVelocity();
     m_pMesh->HandOverVelocities(vcBody);
-    // The rag doll takes the hits from now on: the capsule goes.
+    // The rag doll takes the hits from now on: the capsule goes, and with
+    // it its carry entry.
+    ForgetCapsule();
     if (CPhysModel* pCapsule = GetPhysModel())
         pCapsule->Release();
     return m_pRagDoll;

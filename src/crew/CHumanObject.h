@@ -6,6 +6,8 @@
 // station it mans), placed by its mover, and carries the items of its type.
 // Only a crew builds people, from a human type file.
 #include "crew/CStuffList.h"
+#include "crew/HUMAN_HIT.h"
+#include "crew/HumanBodyEvents.h"
 #include "crew/IHumanMeshOwner.h"
 #include "crew/IHumanMoverOwner.h"
 
@@ -19,15 +21,22 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include <sigc++/connection.h>
+#include <sigc++/signal.h>
 
 class CExpresser;
 class CHandsController;
 class CHeadController;
 class CHumanAIController;
 class CHumanMesh;
+class CNavalObject;
 class CPathMap;
+class CPhysActor;
+struct PhysContactInfo;
+struct PhysTriggerInfo;
+struct ProjectileHitReport;
 class CRagDoll;
 class CRoute;
 class CTeam;
@@ -188,6 +197,77 @@ public:
     CHumanAIController* GetAirController() const noexcept { return m_pAirController.get(); }
     CHumanAIController* GetDriftController() const noexcept { return m_pDriftController.get(); }
 
+    // ---- the frame (CHumanObjectUpdate.cpp) ----
+    // Applies what the physics queued and the pending hit, serves commands,
+    // steps the controllers, places the body, poses the meshes, updates the
+    // children, keeps the capsule's carry entry and hands the dead over.
+    bool Update(const float4x3& mParentWorld) override;
+
+    // ---- hits and death (CHumanObjectHits.cpp) ----
+    // Judges one hit: the active controller says whether it kills.
+    void ProcessHit(const HUMAN_HIT& hit);
+    void HitByBullet(const float3& vcDirection);
+    void OnExplosion(IExplosionHit* pExplosion, const float3& vcPoint) override;
+    // A blast of that power centred there (absolute coordinates).
+    void OnBlast(const float3& vcCentre, float fPower, bool bLocked);
+    // A projectile struck the capsule at the point (absolute coordinates).
+    void OnProjectileContact(const float3& vcPoint, const float3& vcVelocity, float fEnergy, bool bLocked);
+    void Kill();
+    void Suicide();
+    bool IsHitPending() const noexcept { return m_bHitPending != 0; }
+    const HUMAN_HIT& GetStoredHit() const noexcept { return m_hit; }
+    bool IsSplashed() const noexcept { return m_bSplashed != 0; }
+    // How often a client offers a hit the controller refused before dropping it.
+    static constexpr int32_t kMaxHitRetries = 3;
+
+    // ---- the physics capsule (CHumanObjectPhysics.cpp) ----
+    static constexpr float kCapsuleRadius = 0.3f;
+    static constexpr float kCapsuleHeight = 1.7f;
+    static constexpr float kCapsuleDrop = -0.17f;
+    static constexpr float kCapsuleMass = 75.0f;
+    static constexpr float kCapsuleDamping = 0.1f;
+    void AttachPhysicsBody();
+    // Into the water: the capsule turns dynamic and the mover follows it.
+    void DetachPhysicsBody();
+    // The carry entry anew from the current matrices and meshes.
+    void RebuildCarryEntry();
+    CPhysActor* GetCapsule() const;
+    // The vessel whose deck carries him: his crew's, else the one he hangs under.
+    CNavalObject* GetCarrierVessel() const;
+
+    // ---- level of detail and drawing (CHumanObjectDrawing.cpp) ----
+    static constexpr float kLodCentreHeight = 0.8f;
+    static constexpr float kUnmeasuredSize = 4096.0f;
+    static constexpr float kEyeContactDistance = 4.0f;
+    static constexpr float kEyeContactDot = 0.996f;
+    static constexpr float kCameraTargetSeconds = 1.0f;
+    void UpdateLod(ICamera& camera) override;
+    void OnLodChanged(uint32_t dwOld, uint32_t dwNew) override;
+    void OnVisibilityChanged() override;
+    void SetDetailLevel(int32_t nLevel);
+    // 2 the main body, 8 the first-person body.
+    void SetMeshKind(int32_t nKind);
+    int32_t AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod) override;
+    void ApplyLights(const LightList& lights) override;
+    void Render(ICamera& camera, int32_t nVisibility, int32_t nLod, bool bCollect) override;
+    float GetProjectedSize() const noexcept { return m_fProjectedSize; }
+    float GetCameraDistance() const noexcept { return m_fCameraDistance; }
+    LookTargetQueue* GetLookTargets() const noexcept { return m_pLookTargets; }
+    // The camera looked this person in the eye: (person, his vessel, what
+    // he serves or the camera).
+    using CameraWatchSignal = sigc::signal<void(CHumanObject*, CNavalObject*, void*)>;
+    static CameraWatchSignal& SignalCameraWatch();
+
+    // ---- the companions' part of the frame (CHumanObjectCompanions.cpp) ----
+    // The hands, head and face; the head only while seen.
+    void StepCompanions(bool bVisible);
+    // The face and the head follow the detail level.
+    void EnableCompanions(bool bExpresser, bool bHead);
+    virtual bool IsHeadEnabled() const;
+    // Where the eyes are (absolute); false without a head that tells.
+    virtual bool GetEyePosition(float3& vcOut) const;
+    void OnCompanionsDeath();
+
     // ---- what the mover asks ----
     bool IsBodyDead() const override { return IsDead(); }
     const float4x3& GetHipsMatrix() const override { return m_mxHips; }
@@ -196,6 +276,30 @@ public:
     float GetFloatLevel() const override { return 0.0f; }
 
 private:
+    // ---- the frame and hits ----
+    void ApplyBodyEvents();
+    void ForgetCapsule() noexcept;
+    void PlaceBody(const float4x3& mParentWorld);
+    void UpdateOwnChildren();
+    void CopyHips();
+    void RefreshCarryEntry();
+    void JudgeHit(const HUMAN_HIT& hit, int32_t nAttempt);
+    void Die(const HUMAN_HIT& hit);
+    void FallAsRagDoll(const HUMAN_HIT& hit);
+    void BleedAtHips();
+    void SplashOnce();
+    // ---- the capsule's handlers (on the physics step's thread: they only queue) ----
+    void NoticeCamera(ICamera& camera);
+    void OnBodyTrigger(const PhysTriggerInfo& info);
+    void OnBodyContact(const ProjectileHitReport& report);
+    void OnBodyEvent(const PhysContactInfo& info);
+    void QueueHullContact();
+    void IgnoreOwnHull();
+    bool IsOwnHull(const CPhysActor* pOther) const;
+    void QueueBlast(const CPhysActor* pOther);
+    void QueueBlastOnce(const CPhysActor* pOther);
+    // Hulls and blasts the capsule overlaps now, queued like the handlers' finds.
+    void SenseCapsuleContacts();
     void LoadType(const StringA& sTypeName, HUMAN_TYPE& type) const;
     void BuildMainBody(const HUMAN_TYPE& type, int nSkin);
     void BuildLowBody();
@@ -267,4 +371,10 @@ private:
     sigc::connection m_stationGone;
     sigc::connection m_targetGone;
     NavalCrewMember m_casualty;
+    HUMAN_HIT m_hit;
+    int32_t m_nHitAttempts = 0;
+    HumanBodyEvents m_bodyEvents;
+    // The vessel whose hull the capsule was told to ignore.
+    const CNavalObject* m_pIgnoredHull = nullptr;
+    std::vector<sigc::connection> m_capsuleLinks;
 };

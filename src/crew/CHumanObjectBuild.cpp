@@ -9,6 +9,7 @@
 #include "crew/HumanRandom.h"
 #include "crew/HumanTypeRecords.h"
 #include "crew/IHumanCrew.h"
+#include "crew/LookTargetQueue.h"
 
 #include "core/FileSystem.h"
 #include "core/XmlDocument.h"
@@ -93,6 +94,10 @@ void CHumanObject::BuildFromType(const HUMAN_TYPE& type, IHumanCrew* pOwner)
     BuildControllers(type);
     m_pMover->m_bFree = 0;
     m_bPrivate = type.officer == 0 ? 1 : 0;
+    // Only a person with a face turns it to what he is told to look at.
+    if (m_pMesh && !m_pLookTargets)
+        m_pLookTargets = new LookTargetQueue();
+    AttachPhysicsBody();
 }
 
 void CHumanObject::BuildMainBody(const HUMAN_TYPE& type, int nSkin)
@@ -225,4 +230,5 @@ void CHumanObject::RebindMeshUsers()
 {
     if (m_pActiveMesh)
         m_stuff.AttachAll(uint32_t(m_pActiveMesh->GetKind()), *m_pActiveMesh);
+    RefreshCarryEntry();
 }

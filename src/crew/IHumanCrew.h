@@ -14,6 +14,7 @@ class CNavalObject;
 class CPathMap;
 class CSceneObject;
 class CTeam;
+struct HUMAN_HIT;
 
 // An animation script playing a small scene on one person.
 class IHumanAnimScript {
@@ -48,6 +49,12 @@ public:
         (void)sName;
         return nullptr;
     }
+    // A member died of the hit (the crew's bookkeeping and neighbours).
+    virtual void OnMemberKilled(CHumanObject& human, const HUMAN_HIT* pHit) { (void)human, (void)pHit; }
+    // The person's time is up: the crew removes him at its next update.
+    virtual void RemoveHuman(CHumanObject& human) { (void)human; }
+    // A boat's crew: a shot man falls as a rag doll instead of a corpse.
+    virtual bool IsBoatCrew() const { return false; }
     // The named animation script bound to the person with its parameter;
     // null when the crew knows no script of that name.
     virtual std::unique_ptr<IHumanAnimScript> MakeScript(const StringA& sName, CHumanObject& human, int32_t nParam)

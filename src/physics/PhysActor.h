@@ -193,6 +193,9 @@ public:
     FrameSignal<void(const BuoyancyResult&)> m_sigBuoyancy;
     // A projectile's ray struck one of the actor's shapes.
     FrameSignal<void(const ProjectileHitReport&)> m_sigBulletHit;
+    // Another shape entered, stayed in or left one of the actor's trigger
+    // shapes (emitted inside the step, on the thread that runs it).
+    FrameSignal<void(const PhysTriggerInfo&)> m_sigTrigger;
 
 private:
     // Appends the wrapper and retires the placeholder sphere.

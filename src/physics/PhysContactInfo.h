@@ -29,3 +29,13 @@ struct PhysJointBreakInfo {
     rigid::Joint* pJoint = nullptr;
     float fImpulse = 0.0f;
 };
+
+// What an actor's trigger signal carries: the actor whose trigger shape was
+// entered, left or stayed in, the other shape's actor (null when it is not a
+// registered actor), that shape's collision group and the status bit.
+struct PhysTriggerInfo {
+    CPhysActor* pActor = nullptr;
+    CPhysActor* pOther = nullptr;
+    int nOtherGroup = 0;
+    uint32_t dwStatus = 0;
+};

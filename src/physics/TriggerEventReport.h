@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/rigid/Callbacks.h"
 
-// Trigger events have no effect; the call is only counted.
+// Trigger events as signals on the registered actor of the trigger shape.
 class CTriggerEventReport final : public rigid::TriggerReport {
 public:
     void onTrigger(rigid::Shape& triggerShape, rigid::Shape& otherShape, uint32_t status) override;

@@ -90,28 +90,6 @@ protected:
                     return pWeapon;
         return nullptr;
     }
-    // What a person's own update will do each frame: serve his commands,
-    // run the controller that drives him and place him by his mover.
-    static void Drive(CCrewManager& crew)
-    {
-        const float4x3 mxParent = crew.GetWorldMatrixRelative();
-        for (uint32_t i = 0; i < crew.GetChildCount(); ++i) {
-            auto* pMan = dynamic_cast<CHumanObject*>(crew.GetChild(i));
-            if (!pMan || !pMan->GetMover())
-                continue;
-            if (pMan->CanServeCommands())
-                pMan->ServeCommands();
-            if (pMan->GetTeamSlot() && pMan->GetTeamSlot()->GetStationController().IsActive())
-                pMan->GetTeamSlot()->GetStationController().Update();
-            if (CHumanAIController* p = pMan->GetGroundController(); p && p->IsActive())
-                p->Update();
-            float4x3 mxLocal = float4x3::Identity(), mxWorld = float4x3::Identity();
-            pMan->GetMover()->UpdateMover(mxParent, mxLocal, mxWorld);
-            pMan->SetLocalMatrix(mxLocal);
-            pMan->SetWorldMatrixRelative(mxWorld);
-        }
-    }
-
     GunLaunchers m_launchers;
     testsupport::TempDir m_dir;
 };
@@ -152,10 +130,8 @@ TEST_F(CrewAlarmSeaTest, TheAlarmSendsBothGunnersToTheirPostsAndOnlyThenDoesTheG
     // Both gunners were called up for their posts; the crew waits below.
     EXPECT_EQ(pCrew->GetChildCount(), 2u);
     EXPECT_EQ(pCrew->GetState(), CCrewManager::kHidden);
-    for (int i = 0; i < FramesFor(3.0f); ++i) {
-        Frames(1);
-        Drive(*pCrew);
-    }
+    // The people's own updates run in the scene's.
+    Frames(FramesFor(3.0f));
     EXPECT_EQ(pTeam->GetSlotState(0), CTeamSlot::TS_VACANT);
     EXPECT_FALSE(pGun->MakeShot(-1));
 
@@ -166,7 +142,6 @@ TEST_F(CrewAlarmSeaTest, TheAlarmSendsBothGunnersToTheirPostsAndOnlyThenDoesTheG
     bool bWalked = false;
     for (int i = 0; i < FramesFor(60.0f) && !bReady; ++i) {
         Frames(1);
-        Drive(*pCrew);
         bReady = pTeam->GetSlotState(0) == CTeamSlot::TS_READY && pTeam->GetSlotState(1) == CTeamSlot::TS_READY;
         bFiredEarly = bFiredEarly || (!bReady && pGun->GetDevice(0)->IsManned());
         for (uint32_t n = 0; n < pCrew->GetChildCount(); ++n)
@@ -190,7 +165,6 @@ TEST_F(CrewAlarmSeaTest, TheAlarmSendsBothGunnersToTheirPostsAndOnlyThenDoesTheG
     int nLaunched = 0;
     for (int i = 0; i < FramesFor(2.0f) && nLaunched == 0; ++i) {
         Frames(1);
-        Drive(*pCrew);
         nLaunched = m_launchers.nLaunches;
     }
     EXPECT_EQ(nLaunched, 1);

@@ -33,7 +33,7 @@ TEST_F(HumanObjectTest, TheShippedOfficerHasEveryBodyHisSlotsHisCapAndHisCorpseP
     EXPECT_EQ(officer.GetFpMesh()->GetParent(), nullptr);
     const auto lvl = [&](const char* p) { return std::to_string(Level(main, p)); };
     EXPECT_EQ(Slots(main), (std::vector<std::string>{"Head:" + lvl("HEAD_01") + ":on", "Skin:" + lvl("SKIN_01") + ":on",
-                                                    "Palms:" + lvl("PALMS_01") + ":on", "LowSkin:-1:off"}));
+                                                    "Palms:" + lvl("PALMS_01") + ":on", "LowSkin:" + lvl("SKIN_LOWPOLY") + ":off"}));
     EXPECT_EQ(Slots(*officer.GetLowMesh()),
               (std::vector<std::string>{"LowSkin:" + std::to_string(Level(*officer.GetLowMesh(), "SKIN_LOWPOLY")) +
                                         ":off"}));
@@ -123,7 +123,7 @@ TEST_F(HumanObjectTest, ATypeWithoutSkinsHasNoSkinPalmsOrBodyParts)
     const CHumanMesh& main = *human.GetMainMesh();
     EXPECT_EQ(Slots(main), (std::vector<std::string>{"Head:" + std::to_string(Level(main, "HEAD_01")) + ":on",
                                                      "Cap:" + std::to_string(Level(main, "CAP_01")) + ":on",
-                                                     "LowSkin:-1:off"}));
+                                                     "LowSkin:" + std::to_string(Level(main, "SKIN_LOWPOLY")) + ":off"}));
     EXPECT_TRUE(main.GetBodyParts().empty());
     EXPECT_FALSE(Draws(*human.GetFpMesh(), "uniform_officer"));
 }
@@ -180,7 +180,8 @@ TEST_F(HumanObjectTest, AMissingTypeFileKeepsTheDefaults)
     CHumanObject& human = Build((m_dir.path() / "nobody").string());
     EXPECT_TRUE(m_log.Contains("nobody"));
     ASSERT_NE(human.GetMainMesh(), nullptr);
-    EXPECT_EQ(Slots(*human.GetMainMesh()), (std::vector<std::string>{"LowSkin:-1:off"}));
+    EXPECT_EQ(Slots(*human.GetMainMesh()),
+              (std::vector<std::string>{"LowSkin:" + std::to_string(Level(*human.GetMainMesh(), "SKIN_LOWPOLY")) + ":off"}));
     EXPECT_EQ(human.Stuff().GetCount(), 0u);
     // A file that names no officer flag makes a private.
     EXPECT_TRUE(human.IsPrivate());

@@ -4,6 +4,7 @@
 #include "../naval/BroadsideCamera.h"
 #include "HumanCrewFixture.h"
 
+#include "crew/HUMAN_MOVER.h"
 #include "physics/PhysicsAPI.h"
 
 #include <algorithm>
@@ -54,9 +55,9 @@ TEST_F(HumanOnDeckTest, AnOfficerOnTheElcosAftDeckIsDrawnAboveTheDeck)
     crewtest::TestCrew crew;
     auto* pOfficer = new CHumanObject("HUMANS/officer", &crew);
     ASSERT_NE(pOfficer->GetMainMesh(), nullptr);
-    // Turned a quarter, standing on the aft deck.
-    const float3x3 turn{float3{0.0f, 0.0f, -1.0f}, float3{0.0f, 1.0f, 0.0f}, float3{1.0f, 0.0f, 0.0f}};
-    pOfficer->SetLocalMatrix(float4x3(turn, float3{0.0f, 1.0f, -9.0f}));
+    // Turned a quarter, standing on the aft deck: his mover places him.
+    pOfficer->GetMover()->SetPosition(float3{0.0f, 1.0f, -9.0f});
+    pOfficer->GetMover()->SetFacing(float3{1.0f, 0.0f, 0.0f});
     pBoat->AttachChild(pOfficer);
 
     // Below deck he is not drawn.

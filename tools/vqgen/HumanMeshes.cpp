@@ -245,6 +245,17 @@ struct Limb {
     float3 lo, hi;
 };
 
+// The coarse skin: a few large solids, the whole body at mid and far range.
+void AddLowSkin(XMesh& mesh)
+{
+    XLevel& skin = AddLevel(mesh, "SKIN_LOWPOLY");
+    AddSolid(skin, "low_trunk", "Spine", "uniform.dds", {-0.2f, 0.85f, -0.12f}, {0.2f, 1.5f, 0.12f});
+    AddSolid(skin, "low_head", "Head", "skin.dds", {-0.1f, 1.5f, -0.11f}, {0.1f, 1.8f, 0.11f});
+    AddSolid(skin, "low_leg_l", "LeftUpLeg", "uniform.dds", {-0.17f, 0.0f, -0.07f}, {-0.03f, 0.88f, 0.07f});
+    AddSolid(skin, "low_leg_r", "RightUpLeg", "uniform.dds", {0.03f, 0.0f, -0.07f}, {0.17f, 0.88f, 0.07f});
+    AddSolid(skin, "low_arms", "Spine", "uniform.dds", {-0.86f, 1.38f, -0.05f}, {0.86f, 1.46f, 0.05f});
+}
+
 // The skin's solids, also the corpse's pieces.
 const Limb kLimbs[] = {
     {"pelvis", "Hips", {-0.17f, 0.85f, -0.11f}, {0.17f, 1.1f, 0.11f}},
@@ -279,6 +290,8 @@ XMesh MakeBody()
         AddSolid(corpse, (std::string("corpse_") + limb.pszName).c_str(), limb.pszBone, "uniform.dds", limb.lo, limb.hi);
     AddSolid(corpse, "corpse_palm_l", "LeftForeArm", "skin.dds", {-0.86f, 1.39f, -0.04f}, {-0.76f, 1.45f, 0.04f});
     AddSolid(corpse, "corpse_palm_r", "RightForeArm", "skin.dds", {0.76f, 1.39f, -0.04f}, {0.86f, 1.45f, 0.04f});
+    // Shown in place of the skin, palms and head at mid range.
+    AddLowSkin(mesh);
     AddSkeleton(mesh);
     AddBodyAnimations(mesh);
     AddFaceKeys(mesh);
@@ -290,12 +303,7 @@ XMesh MakeBody()
 XMesh MakeLowPolyBody()
 {
     XMesh mesh;
-    XLevel& skin = AddLevel(mesh, "SKIN_LOWPOLY");
-    AddSolid(skin, "low_trunk", "Spine", "uniform.dds", {-0.2f, 0.85f, -0.12f}, {0.2f, 1.5f, 0.12f});
-    AddSolid(skin, "low_head", "Head", "skin.dds", {-0.1f, 1.5f, -0.11f}, {0.1f, 1.8f, 0.11f});
-    AddSolid(skin, "low_leg_l", "LeftUpLeg", "uniform.dds", {-0.17f, 0.0f, -0.07f}, {-0.03f, 0.88f, 0.07f});
-    AddSolid(skin, "low_leg_r", "RightUpLeg", "uniform.dds", {0.03f, 0.0f, -0.07f}, {0.17f, 0.88f, 0.07f});
-    AddSolid(skin, "low_arms", "Spine", "uniform.dds", {-0.86f, 1.38f, -0.05f}, {0.86f, 1.46f, 0.05f});
+    AddLowSkin(mesh);
     AddSkeleton(mesh);
     AddBodyAnimations(mesh);
     mesh.m_Bounds = kStandingBox;
