@@ -248,6 +248,8 @@ void CAirPlane::EmitAISignals()
         signalLiftCompleted.emit();
     if (nSignals & CAirplaneAI::SIGNAL_GO_TO)
         signalGoToCompleted.emit();
+    if (nSignals & CAirplaneAI::SIGNAL_TORPEDO)
+        m_signalTorpedoCompleted.emit();
 }
 
 // ---- sides, sight and damage ------------------------------------------------------

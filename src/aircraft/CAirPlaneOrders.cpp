@@ -119,26 +119,26 @@ void CAirPlane::GunAttackAt(const float3& vcPoint)
 
 void CAirPlane::TorpedoAttack(CAbstractInteractiveObject* pTarget)
 {
-    if (IsShip(pTarget))
-        StartKind(SManeuver::TORPEDING);
+    if (IsShip(pTarget) && m_pAI && m_pAI->FindManeuver(SManeuver::TORPEDING))
+        m_pAI->TorpedoAttack(pTarget);
 }
 
 void CAirPlane::TorpedoAttackAt(const float3& vcPoint)
 {
-    if (IsUsableVector(vcPoint, "torpedoAttack"))
-        StartKind(SManeuver::TORPEDING);
+    if (IsUsableVector(vcPoint, "torpedoAttack") && m_pAI && m_pAI->FindManeuver(SManeuver::TORPEDING))
+        m_pAI->TorpedoAttackAt(vcPoint);
 }
 
 void CAirPlane::FastTorpedoAttack(CAbstractInteractiveObject* pTarget)
 {
-    if (IsShip(pTarget))
-        StartKind(SManeuver::FAST_TORPEDING);
+    if (IsShip(pTarget) && m_pAI && m_pAI->FindManeuver(SManeuver::FAST_TORPEDING))
+        m_pAI->FastTorpedoAttack(pTarget, 0, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void CAirPlane::FastTorpedoAttackAt(const float3& vcPoint)
 {
-    if (IsUsableVector(vcPoint, "fastTorpedoAttack"))
-        StartKind(SManeuver::FAST_TORPEDING);
+    if (IsUsableVector(vcPoint, "fastTorpedoAttack") && m_pAI && m_pAI->FindManeuver(SManeuver::FAST_TORPEDING))
+        m_pAI->FastTorpedoAttackAt(vcPoint, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void CAirPlane::TopMastBombing(CAbstractInteractiveObject* pTarget)

@@ -13,6 +13,8 @@
 #include <memory>
 
 class CAirPlaneGadget;
+class CAirWeaponSocket;
+class CCrewUnit;
 class CGameObject;
 class CPhysActor;
 class CPhysJoint;
@@ -33,6 +35,8 @@ public:
     static const char TYPEID[];
     using CComponent = CAirPlaneComponent;
     using CGadget = CAirPlaneGadget;
+    using CAirWeaponSocket = ::CAirWeaponSocket;
+    using CCrewUnit = ::CCrewUnit;
 
     // What each part reports about itself and what flows up the tree.
     struct SPartState {
@@ -171,6 +175,10 @@ public:
     void MarkSunk() noexcept { m_bSunk = true; }
     bool IsSunk() const noexcept { return m_bSunk; }
     CAirPlane* GetAirPlane() const noexcept { return m_pAirPlane; }
+    // The aircraft's control record; null once the part has left it.
+    SPlaneControls* GetControls() const noexcept { return m_pControls; }
+    // Height in game coordinates.
+    float GetHeight() const noexcept { return Height(); }
     CPart* GetParentPart() const;
     CPhysActor* GetActor() const;
     CPhysJoint* GetJoint() const noexcept { return m_pJoint.get(); }

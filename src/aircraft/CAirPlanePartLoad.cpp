@@ -4,6 +4,8 @@
 #include "aircraft/CAirPlanePart.h"
 
 #include "aircraft/CAirPlaneGadget.h"
+#include "aircraft/CAirWeaponSocket.h"
+#include "aircraft/CCrewUnit.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "edax/EdaxObjectRef.h"
@@ -113,12 +115,16 @@ void CAirPlane::CPart::Transfer(EdaxArchive& ar)
 
 EdaxStruct* CAirPlane::CPart::CreateItem(const StringA& sClassId)
 {
-    // Names are exact. The surfaces, propulsors, weapon sockets, crew units
-    // and effect emitters join as their kinds are built.
+    // Names are exact. The surfaces, propulsors and effect emitters join as
+    // their kinds are built.
     if (std::strcmp(sClassId.c_str(), "CPart") == 0)
         return new CPart();
     if (std::strcmp(sClassId.c_str(), "CGadget") == 0)
         return new CGadget();
+    if (std::strcmp(sClassId.c_str(), "CCrewUnit") == 0)
+        return new CCrewUnit();
+    if (const int32_t nKind = CAirWeaponSocket::KindOfClass(sClassId); nKind >= 0)
+        return new CAirWeaponSocket(nKind);
     return nullptr;
 }
 

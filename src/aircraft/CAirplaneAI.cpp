@@ -3,6 +3,8 @@
 
 #include "aircraft/AirplaneAIBasic.h"
 #include "aircraft/AirplaneAIRoute.h"
+#include "aircraft/AirplaneAITorpedo.h"
+#include "aircraft/CAirWeaponSocket.h"
 #include "aircraft/CAirPlane.h"
 #include "aircraft/CAirPlanePart.h"
 
@@ -90,6 +92,9 @@ void CAirplaneAI::CreateManeuvers()
     AddManeuver(std::make_unique<SGoToTarget>(this));
     AddManeuver(std::make_unique<SPatrol>(this));
     AddManeuver(std::make_unique<SPatrolPoints>(this));
+    AddManeuver(std::make_unique<STorpeding>(this));
+    AddManeuver(std::make_unique<STorpeding2>(this));
+    AddManeuver(std::make_unique<SFastTorpeding>(this));
     PushManeuver(GetManeuver(SManeuver::IDLE));
 }
 
@@ -331,6 +336,71 @@ void CAirplaneAI::JunkersBombing(CAbstractInteractiveObject* pTarget, bool bClea
 {
     (void)pTarget;
     PushManeuver(Prepare(SManeuver::JUNKERS_BOMBING, bClear));
+}
+
+void CAirplaneAI::TorpedoAttack(CAbstractInteractiveObject* pTarget)
+{
+    SManeuver* p = Prepare(SManeuver::TORPEDING, true);
+    if (auto* pTorpedo = dynamic_cast<STorpeding*>(p))
+        pTorpedo->SetTarget(pTarget);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::TorpedoAttackAt(const float3& vcPoint)
+{
+    SManeuver* p = Prepare(SManeuver::TORPEDING, true);
+    if (auto* pTorpedo = dynamic_cast<STorpeding*>(p))
+        pTorpedo->Set(vcPoint);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::FastTorpedoAttack(CAbstractInteractiveObject* pTarget, uint8_t bModeFlag, float fFirstRadius,
+                                    float fFireRadius, float fSecondRadius, float fAzimuthPrecision)
+{
+    SManeuver* p = Prepare(SManeuver::FAST_TORPEDING, true);
+    if (auto* pFast = dynamic_cast<SFastTorpeding*>(p))
+        pFast->SetTarget(pTarget, bModeFlag, fFirstRadius, fFireRadius, fSecondRadius, fAzimuthPrecision);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::FastTorpedoAttackAt(const float3& vcPoint, float fFirstRadius, float fFireRadius,
+                                      float fSecondRadius, float fAzimuthPrecision)
+{
+    SManeuver* p = Prepare(SManeuver::FAST_TORPEDING, true);
+    if (auto* pFast = dynamic_cast<SFastTorpeding*>(p))
+        pFast->SetPoint(vcPoint, fFirstRadius, fFireRadius, fSecondRadius, fAzimuthPrecision);
+    PushManeuver(p);
+}
+
+// ---- the torpedo sockets -----------------------------------------------------------
+
+void CAirplaneAI::SetTorpedoBays(bool bOpen)
+{
+    if (!m_pAirPlane)
+        return;
+    for (CAirPlaneComponent* pComponent : m_pAirPlane->GetComponents()) {
+        auto* pSocket = dynamic_cast<CAirWeaponSocket*>(pComponent);
+        if (pSocket && pSocket->GetKind() == CAirWeaponSocket::kTorpedo)
+            pSocket->SetBayRequest(bOpen ? CAirWeaponSocket::kBayOpen : CAirWeaponSocket::kBayClose);
+    }
+}
+
+void CAirplaneAI::RequestTorpedoLaunch()
+{
+    if (TorpedoesReady() != 0 && m_pAirPlane && m_pAirPlane->GetControls())
+        m_pAirPlane->GetControls()->m_nTorpedoRequest = 1;
+}
+
+int32_t CAirplaneAI::TorpedoesReady() const
+{
+    CAirPlane::CPart* pMain = m_pAirPlane ? m_pAirPlane->GetMainPart() : nullptr;
+    return pMain ? pMain->OwnState().m_nTorpedoesReady : 0;
+}
+
+int32_t CAirplaneAI::TorpedoBaysOpen() const
+{
+    CAirPlane::CPart* pMain = m_pAirPlane ? m_pAirPlane->GetMainPart() : nullptr;
+    return pMain ? pMain->OwnState().m_nTorpedoBaysOpen : 0;
 }
 
 // ---- the maneuvers' shared helpers -------------------------------------------------

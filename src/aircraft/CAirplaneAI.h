@@ -33,6 +33,7 @@ public:
         SIGNAL_TURN_TO = 1u << 1,
         SIGNAL_LIFT = 1u << 2,
         SIGNAL_GO_TO = 1u << 3,
+        SIGNAL_TORPEDO = 1u << 4,
     };
 
     // Flies the aircraft by its current manual; without an aircraft it flies
@@ -89,6 +90,23 @@ public:
     // A dive bomber dives instead.
     void BombingTarget(CAbstractInteractiveObject* pTarget, bool bClear);
     void JunkersBombing(CAbstractInteractiveObject* pTarget, bool bClear);
+    // The torpedo attacks (AirplaneAITorpedo.cpp); each clears the stack.
+    void TorpedoAttack(CAbstractInteractiveObject* pTarget);
+    void TorpedoAttackAt(const float3& vcPoint);
+    // Radii and precision not above 0 take the aircraft's tuning.
+    void FastTorpedoAttack(CAbstractInteractiveObject* pTarget, uint8_t bModeFlag, float fFirstRadius,
+                           float fFireRadius, float fSecondRadius, float fAzimuthPrecision);
+    void FastTorpedoAttackAt(const float3& vcPoint, float fFirstRadius, float fFireRadius, float fSecondRadius,
+                             float fAzimuthPrecision);
+
+    // ---- the torpedo sockets ----
+    // Asks every torpedo socket's bay to open, or to close.
+    void SetTorpedoBays(bool bOpen);
+    // One socket with a torpedo ready launches.
+    void RequestTorpedoLaunch();
+    // The main part's own counts; 0 without an aircraft or a main part.
+    int32_t TorpedoesReady() const;
+    int32_t TorpedoBaysOpen() const;
 
     // ---- steering holds (CAirplaneAISteering.cpp) ----
     void IncreasePitch() { StepChannel(0, 1.0f); }

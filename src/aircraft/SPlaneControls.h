@@ -29,6 +29,10 @@ struct SPlaneControls {
     FLIGHT_STATE m_eFlightState = FS_CONTROLLED;
     // The controller's thrust as the engines turn from it.
     float m_fThrust = 0.0f;
+    // Releases asked for: each torpedo or bomb socket that launches takes
+    // one; the bomb count may name the weapon that is to drop.
+    uint32_t m_nTorpedoRequest = 0;
+    uint32_t m_nBombRequest = 0;
     // The weapon and launch record of the next bomb or torpedo release.
     StringA m_sBombWeapon;
     CAmmoTypeManager::AMMO_PARAMS m_LaunchParams;

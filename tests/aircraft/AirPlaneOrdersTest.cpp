@@ -113,9 +113,7 @@ TEST_F(AirPlaneOrdersTest, OrdersThePilotCannotFlyOrThatNameNoShipDoNothing)
     const std::vector<std::function<void()>> orders = {
         [&] { pAirPlane->BombAttackAt(p); },        [&] { pAirPlane->SharpBombing(pShip); },
         [&] { pAirPlane->SharpBombingAt(p); },      [&] { pAirPlane->GunAttack(pShip); },
-        [&] { pAirPlane->GunAttackAt(p); },         [&] { pAirPlane->TorpedoAttack(pShip); },
-        [&] { pAirPlane->TorpedoAttackAt(p); },     [&] { pAirPlane->FastTorpedoAttack(pShip); },
-        [&] { pAirPlane->FastTorpedoAttackAt(p); }, [&] { pAirPlane->TopMastBombing(pShip); },
+        [&] { pAirPlane->GunAttackAt(p); },         [&] { pAirPlane->TopMastBombing(pShip); },
         [&] { pAirPlane->TopMastBombingAt(p); },    [&] { pAirPlane->JunkersBombing(pShip); },
         [&] { pAirPlane->WaterLanding(p, {}); },    [&] { pAirPlane->DirectWaterLanding(); },
         [&] { pAirPlane->WaterTakeOff(); },         [&] { pAirPlane->GoToWater({1.0f, 2.0f}, true); },

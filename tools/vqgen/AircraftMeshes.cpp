@@ -25,8 +25,20 @@ XMesh MakeFuselage()
         {"tail", {0.0f, 0.0f, -5.5f}},
         {"propeller", {0.0f, 0.0f, 5.6f}},
         {"camera", {0.0f, 3.0f, -14.0f}},
+        {"pilot", {0.0f, 0.4f, 1.5f}},
+        {"rear_gun", {0.0f, 0.8f, -1.5f}},
+        {"bomb_left", {-1.2f, -0.3f, 1.0f}},
+        {"bomb_right", {1.2f, -0.3f, 1.0f}},
+        {"torpedo", {0.0f, -1.0f, 0.5f}},
+        {"bay_door", {0.0f, -0.7f, -0.5f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
+    // "bay_open" swings the door under the torpedo down by 90 degrees,
+    // hinged at its aft edge.
+    XAnimation& open = AddAnimation(mesh, "bay_open");
+    AddAnimationKey(open, 0.0f, {{"bay_door", Placed({0.0f, -0.7f, -0.5f})}});
+    AddAnimationKey(open, 0.5f, {{"bay_door", Placed({0.0f, -0.7f, -0.5f}, 45.0f)}});
+    AddAnimationKey(open, 1.0f, {{"bay_door", Placed({0.0f, -0.7f, -0.5f}, 90.0f)}});
     return mesh;
 }
 
