@@ -263,7 +263,7 @@ void SFastTorpeding::Start()
     m_nPhase = m_fSecondRadius < d && d < m_fFirstRadius ? kDescend : kClimbOut;
 }
 
-void SFastTorpeding::Run(const CAbstractInteractiveObject* pTarget, const float3& r)
+void SFastTorpeding::Run(CAbstractInteractiveObject* pTarget, const float3& r)
 {
     CAirplaneAI& ai = AI();
     const SPlaneCharacteristics& c = ai.Characteristics();
@@ -275,7 +275,7 @@ void SFastTorpeding::Run(const CAbstractInteractiveObject* pTarget, const float3
         if (m_bTargetForm)
             if (SPlaneControls* pControls = ai.Controls()) {
                 pControls->m_LaunchParams.dwGuidance = m_bModeFlag;
-                pControls->m_LaunchParams.SetTarget(const_cast<CAbstractInteractiveObject*>(pTarget));
+                pControls->m_LaunchParams.SetTarget(pTarget);
             }
         ai.RequestTorpedoLaunch();
         ai.SetTorpedoBays(false);

@@ -98,7 +98,7 @@ struct SFastTorpeding : SManeuver {
 private:
     void SetRadii(float fFirstRadius, float fFireRadius, float fSecondRadius, float fAzimuthPrecision);
     float3 Aim(const CAbstractInteractiveObject* pTarget) const;
-    void Run(const CAbstractInteractiveObject* pTarget, const float3& r);
+    void Run(CAbstractInteractiveObject* pTarget, const float3& r);
 };
 
 } // namespace AirplaneAI

@@ -214,6 +214,35 @@ TEST_F(AirplaneAITorpedoTest, AnApproachAtRestTakesTheManualsSpeedInsteadOfDivid
     EXPECT_TRUE(IsValidFloat3(pGoTo->m_vcDestination));
 }
 
+// The variant no order starts: the ship's course, an approach leg and a
+// straight leg, then the same check of the taking sector.
+TEST_F(AirplaneAITorpedoTest, TheCourseJoiningAttackFliesItsLegsBeforeItGoesDown)
+{
+    auto* pAttack = dynamic_cast<AirplaneAI::STorpeding2*>(m_pAI->FindManeuver(SManeuver::TORPEDING_2));
+    ASSERT_NE(pAttack, nullptr);
+    m_pShip->PlaceAt({0.0f, 0.0f, 3000.0f}, 1.5707964f);
+    m_pAI->ClearManeuvers();
+    pAttack->SetTarget(m_pShip);
+    m_pAI->PushManeuver(pAttack);
+    const int32_t legs[] = {SManeuver::SET_COURSE, SManeuver::GO_TO, SManeuver::FORWARD};
+    for (const int32_t nLeg : legs) {
+        SCOPED_TRACE(nLeg);
+        pAttack->Step();
+        EXPECT_EQ(Top(), nLeg);
+        m_pAI->PopManeuver();
+    }
+    pAttack->Step();
+    EXPECT_EQ(Top(), SManeuver::LIFT) << "the ship lies ahead: down to torpedo height";
+    m_pAI->PopManeuver();
+    pAttack->Step();
+    EXPECT_EQ(m_pSocket->GetBayRequest(), CAirWeaponSocket::kBayOpen);
+    // Launched, it joins the course again.
+    m_pShip->PlaceAt({0.0f, 0.0f, 1000.0f}, 1.5707964f);
+    pAttack->Step();
+    EXPECT_EQ(m_pAirPlane->GetControls()->m_nTorpedoRequest, 1u);
+    EXPECT_EQ(pAttack->m_nPhase, AirplaneAI::STorpeding2::kJoinCourse);
+}
+
 TEST_F(AirplaneAITorpedoTest, AFastAttackStartedBetweenItsRadiiDescendsAtOnce)
 {
     struct Case {
