@@ -9,13 +9,16 @@
 #include "script/CameraModule.h"
 #include "script/CommonModule.h"
 #include "script/EnvironmentModule.h"
+#include "script/FileSystemModule.h"
 #include "script/GuiBindings.h"
 #include "script/InteractiveModule.h"
 #include "script/NavalModule.h"
 #include "script/SubmarineModule.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
+#include "script/SaveModule.h"
 #include "script/SoundModule.h"
+#include "script/SwarmsModule.h"
 #include "script/TriggerModule.h"
 #include "script/WeaponModule.h"
 
@@ -79,12 +82,18 @@ public:
                 RunBody(pszName, &RegisterWeaponModule);
             if (std::string_view(pszName) == "_environment")
                 RunBody(pszName, &RegisterEnvironmentModule);
+            if (std::string_view(pszName) == "_swarms")
+                RunBody(pszName, &RegisterSwarmsModule);
             if (i == 9)
                 RunBody(pszName, &RegisterCameraModule);
             if (std::string_view(pszName) == "_hud")
                 RunBody(pszName, &RegisterGuiBindings);
             if (std::string_view(pszName) == "_sound")
                 RunBody(pszName, &RegisterSoundModule);
+            if (std::string_view(pszName) == "_filesystem")
+                RunBody(pszName, &RegisterFileSystemModule);
+            if (std::string_view(pszName) == "_save")
+                RunBody(pszName, &RegisterSaveModule);
             if (std::string_view(pszName) == "_trigger")
                 RunBody(pszName, &RegisterTriggerModule);
             // Copied: a body may add further bodies.

@@ -63,6 +63,11 @@ bp::object PythonWrapperMap::Find(const ReleaseNotifier* pKey) const {
     return it != m_entries.end() ? it->second.wrapper : bp::object();
 }
 
+std::shared_ptr<PythonPtrLife> PythonWrapperMap::FindLife(const ReleaseNotifier* pKey) const {
+    const auto it = m_entries.find(pKey);
+    return it != m_entries.end() ? it->second.pLife : nullptr;
+}
+
 void PythonWrapperMap::Store(const ReleaseNotifier* pKey, ReleaseNotifier& notifier, const bp::object& wrapper,
                              std::shared_ptr<PythonPtrLife> pLife) {
     Entry& entry = m_entries[pKey];

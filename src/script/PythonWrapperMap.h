@@ -19,6 +19,11 @@ public:
     // The one wrapper of the object, made on first use; None for null.
     template <class T>
     boost::python::object Get(T* pObject);
+    // A new script object of its own (not the one wrapper) that shares the
+    // one wrapper's life: it too reads as null once the object is released,
+    // so a kept copy cannot reach a freed object. None for null.
+    template <class T>
+    boost::python::object GetSeparate(T* pObject);
 
     // The release of an object: its wrapper becomes a ReleasedObjectWarner,
     // its holders read null, and the entry goes.
@@ -33,6 +38,7 @@ private:
         sigc::connection release;
     };
     boost::python::object Find(const ReleaseNotifier* pKey) const;
+    std::shared_ptr<PythonPtrLife> FindLife(const ReleaseNotifier* pKey) const;
     void Store(const ReleaseNotifier* pKey, ReleaseNotifier& notifier, const boost::python::object& wrapper,
                std::shared_ptr<PythonPtrLife> pLife);
 
@@ -50,6 +56,14 @@ boost::python::object PythonWrapperMap::Get(T* pObject) {
     boost::python::object wrapper(PythonPtr<T>(pObject, pLife));
     Store(pKey, *pObject, wrapper, std::move(pLife));
     return wrapper;
+}
+
+template <class T>
+boost::python::object PythonWrapperMap::GetSeparate(T* pObject) {
+    if (!pObject)
+        return boost::python::object();
+    Get(pObject);
+    return boost::python::object(PythonPtr<T>(pObject, FindLife(pObject)));
 }
 
 // The "ReleasedObjectWarner" class now in use: a new one kept by the current

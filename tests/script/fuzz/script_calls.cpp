@@ -20,7 +20,11 @@
 // Vessels, one live and one released, take their detection settings, weapon
 // switches and speed limits with NaN, object types past the table (26, -1)
 // and a speed of 0.
+// The swarm registry (its one script object and a separate reference, both
+// kept past its release at the end of a run), the data-folder service and
+// the inert save calls.
 // Every call must return or raise.
+#include "ambient/CLots.h"
 #include "config/FrameValues.h"
 #include "core/Logger.h"
 #include "gui/AnimatedImage.h"
@@ -90,10 +94,14 @@ import _hud
 import _trigger
 import _fuzz_world
 import _naval
+import _swarms
+import _filesystem
+import _save
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
            '_shells', '_camera', '_human', '_hud', '_map', '_sound', '_filesystem', '_save', '_trigger', '_armed']
-SAMPLE_MODULES = {'_common', '_interactive', '_weapon', '_camera', '_sound', '_hud', '_trigger'}
+SAMPLE_MODULES = {'_common', '_interactive', '_weapon', '_camera', '_sound', '_hud', '_trigger', '_swarms',
+                  '_filesystem'}
 NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookDistance', 'getDetailLookingMaxDist',
                  'setRecognizingParams', 'setLookingParams', 'setDetailLookingParams', 'setNonVisibleNaval',
                  'unsetNonVisibleNaval', 'isTypeEnemyObjectVisible', 'getRecognizingProc', 'isCamicadze',
@@ -239,7 +247,13 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels()
+            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data()
+
+# The swarm registry and a separate reference to it, the data folders' service
+# and its entry kinds.
+def _data():
+    return [_swarms.create('none.xml'), _swarms.getLots(), _filesystem.getFileSystem(),
+            _filesystem.fsElementType.File, _filesystem.fsElementType.All, 'SCRIPTS', 'gamedata/', 'A']
 
 # A vessel and a released one, with the kinds and numbers their setters refuse.
 def _vessels():
@@ -506,6 +520,10 @@ struct FuzzWorld {
         const TriggerList& triggers = world.pRoot->GetTriggers();
         for (uint32_t i = 0; i < triggers.GetCount(); ++i)
             triggers.GetAt(i)->release();
+        // The registry goes with the run; its script objects stay behind
+        // released.
+        if (CLots* pLots = CLots::FindLots())
+            pLots->Release();
         world.pRoot->SetFixedTimeMode(false);
         world.pRoot->SetTimeScale(1.0f);
         world.pRoot->Resume();
