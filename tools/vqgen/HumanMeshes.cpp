@@ -155,6 +155,13 @@ void AddBodyAnimations(XMesh& mesh)
     // Hanging in the harness under the canopy.
     XAnimation& hang = AddAnimation(mesh, "hang");
     AddPoseKey(hang, 0.0f, MakePose({{"LeftArm", -160.0f}, {"RightArm", -160.0f}, {"LeftLeg", 10.0f}}));
+    // Pointing to one side: at position 0 the arm hangs, at 1 it points level.
+    XAnimation& pointLeft = AddAnimation(mesh, "point_left");
+    AddPoseKey(pointLeft, 0.0f, MakePose({{"LeftArm", -20.0f}}));
+    AddPoseKey(pointLeft, 1.0f, MakePose({{"LeftArm", -90.0f}, {"Spine", 5.0f}}));
+    XAnimation& pointRight = AddAnimation(mesh, "point_right");
+    AddPoseKey(pointRight, 0.0f, MakePose({{"RightArm", -20.0f}}));
+    AddPoseKey(pointRight, 1.0f, MakePose({{"RightArm", -90.0f}, {"Spine", 5.0f}}));
     // A dead man face down on the water.
     XAnimation& floating = AddAnimation(mesh, "float");
     AddPoseKey(floating, 0.0f, MakePose({{"LeftArm", -60.0f}, {"RightArm", -70.0f}}, 1.5f, 85.0f));
