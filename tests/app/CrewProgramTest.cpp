@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -25,9 +24,6 @@ std::string BoatWithCrew(const std::string& sTemplate)
     EXPECT_NE(at, std::string::npos);
     if (at != std::string::npos)
         text.replace(at, sFree.size(), "<control_without_team val=\"0\"/>");
-    // The test's crew replaces the shipped one.
-    if (const size_t from = text.find("<crew>"); from != std::string::npos)
-        text.erase(from, text.find("</crew>", from) + std::strlen("</crew>") - from);
     text.insert(text.rfind("</root>"),
                 "<crew><clsid>boat_crew</clsid><template>" + sTemplate + "</template></crew>\n");
     return text;

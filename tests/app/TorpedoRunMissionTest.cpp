@@ -9,7 +9,6 @@
 #include "config/GameSettings.h"
 #include "config/ProfileManager.h"
 #include "crew/CCabinTeam.h"
-#include "crew/CNavalCrew.h"
 #include "naval/CNavalCannonHatch.h"
 #include "naval/CNavalPhysicsComponent.h"
 #include "weapons/ExplosionMaker.h"
@@ -55,7 +54,7 @@ protected:
     void SetUp() override {
         SeaSceneFixture::SetUp();
         const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
-        for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS", "HUMANS"})
+        for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS"})
             fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
         fs::copy_file(built / "settings.xml", m_data.GameData() / "settings.xml");
         // What the program registers at start-up for weapons: the boat's
@@ -67,8 +66,6 @@ protected:
         CSearchlightObject::RegisterKind();
         // The wheelhouse names its helm team, as the program registers it.
         CCabinTeam::RegisterKind();
-        // The vessels bring their crews.
-        CNavalCrew::RegisterKinds();
         CAmmoTypeManager::Unload();
         CAmmoTypeManager::GetInstance()->Load();
         ProjectileLaunchers::Set(&m_launchers);
@@ -84,11 +81,6 @@ protected:
         m_pScript.reset();
         CProfileManager::DestroyInstance();
         SeaSceneFixture::TearDown();
-        if (CCrewManager* pGlobal = CCrewManager::GetGlobalCrewIfAny())
-            pGlobal->Release();
-        CCrewManager::ReleaseSharedMeshes();
-        for (const char* pszKind : {"naval_crew", "boat_crew", "battleship_crew"})
-            CNavalObject::RegisterItem(pszKind, nullptr);
         CExplosion::SetGameSettings(nullptr);
         RootExplosions::Set(nullptr);
         ProjectileLaunchers::Set(nullptr);
