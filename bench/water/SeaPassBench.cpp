@@ -101,8 +101,7 @@ PassScene& TheScene()
 void BM_WaveRibbonPatches(benchmark::State& state)
 {
     PassScene& scene = TheScene();
-    std::vector<std::unique_ptr<SEA_PATCH>> patches;
-    patches.reserve(2 * kRibbons * kPoints);
+    SeaPatchList patches;
     int64_t nAllocations = 0, nFrames = 0;
     size_t nPatches = 0;
     for (auto _ : state) {
@@ -112,7 +111,7 @@ void BM_WaveRibbonPatches(benchmark::State& state)
 #endif
         SeaPatchPasses(scene.sea.props.look, scene.materials, patches, scene.camera).AddWaveTrails(scene.ribbons);
         nPatches = patches.size();
-        patches.clear();
+        patches.Clear();
 #if KORVANE_BENCH_ALLOCATIONS
         nAllocations += window.Stop();
 #endif
