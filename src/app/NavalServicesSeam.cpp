@@ -34,17 +34,42 @@ bool NavalServicesSeam::IsNetworkClient() const
     return m_pNetwork && m_pNetwork->isClient();
 }
 
-void NavalServicesSeam::SpawnSwarm(const StringA& sKind, const StringA& sInstance, const float3& vcPosition)
+namespace {
+
+// The registry is stepped and drawn as a child of the current scene, which
+// releases it with itself.
+CLots& JoinedLots()
 {
     CLots& lots = CLots::GetLots();
-    if (!lots.FindTemplateSwarm(sKind))
-        CLots::Create(sKind);
     CRootObject* pRoot = CRootObject::Current();
     if (pRoot && lots.GetParent() != pRoot) {
         if (CAbstract3DObject* pParent = lots.GetParent())
             pParent->DetachChild(&lots);
         pRoot->AttachChild(&lots);
     }
+    return lots;
+}
+
+} // namespace
+
+NavalServicesSeam::~NavalServicesSeam()
+{
+    // A registry that never joined a scene has no one else to release it.
+    if (CLots* pLots = CLots::FindLots(); pLots && !pLots->GetParent())
+        pLots->Release();
+}
+
+void NavalServicesSeam::PrepareSwarm(const StringA& sKind)
+{
+    CLots& lots = JoinedLots();
+    if (!lots.FindTemplateSwarm(sKind))
+        CLots::Create(sKind);
+}
+
+void NavalServicesSeam::SpawnSwarm(const StringA& sKind, const StringA& sInstance, const float3& vcPosition)
+{
+    PrepareSwarm(sKind);
+    CLots& lots = JoinedLots();
     const CSwarm* pSwarm = lots.PutSwarmAtPos(sKind, sInstance, vcPosition);
     if (!pSwarm)
         return;

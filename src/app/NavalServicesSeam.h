@@ -9,6 +9,10 @@ class NetSystem;
 // the swarms of debris they leave.
 class NavalServicesSeam final : public INavalServices {
 public:
+    NavalServicesSeam() = default;
+    ~NavalServicesSeam() override;
+    NavalServicesSeam(const NavalServicesSeam&) = delete;
+    NavalServicesSeam& operator=(const NavalServicesSeam&) = delete;
     // Every vessel, the player's boat too, owns a naval AI.
     INavalAI* CreateAI(CNavalObject& vessel) override;
     // The network side owns the vessels' state unless this is a client.
@@ -22,6 +26,9 @@ public:
     // is read from the swarm description of the same name; the registry
     // joins the current scene so that it is stepped and drawn.
     void SpawnSwarm(const StringA& sKind, const StringA& sInstance, const float3& vcPosition) override;
+    // Reads the description of a kind the registry has no template of, so
+    // that its meshes and effects are built with the mission.
+    void PrepareSwarm(const StringA& sKind) override;
 
 private:
     const Net::NetSystem* m_pNetwork = nullptr;
