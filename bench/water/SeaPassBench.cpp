@@ -1,16 +1,18 @@
 // (1) The wave-ribbon pass of the projected sea for one camera: 20 ribbons
 // of 51 points, 2000 half-band patches with their eleven named values, built
-// into the helper's patch list and freed at the frame's end, against the
-// same patches and values written into a per-frame arena (one reused patch
-// record, the cells and values appended to buffers that are only rewound).
-// Allocations per frame are counted for both.
+// into the helper's patch list (its patches and their value storage handed
+// out again every frame), against the same patches and values written into
+// a per-frame arena (one reused patch record, the cells and values appended
+// to buffers that are only rewound). Allocations per frame are counted for
+// both when the tests' allocation counter is built.
 // (2) A frame's patch indices to the device through the discarding lock of
 // the helper's dynamic index buffer, against a raw copy of the same indices.
-// Measured (optimised build, loaded machine): 1959 ribbon patches 8.4 ms
-// against 0.87 ms in the arena, about 10x, nearly all of it the heap: the
-// patch record, its value list and each value's name and floats, about 49
-// allocations per patch (96 000 a frame) against none; the upload of 48 387
-// indices 6.0 us against 2.2 us for the raw copy, about 3x, for the lock.
+// Measured (optimised build, loaded machine): 1959 ribbon patches 2.4 ms CPU
+// (6.8 ms wall) against 0.98 ms CPU (1.7 ms wall) in the arena, about 2.4x
+// by CPU time, for the named values the effects take; when the list still
+// made every patch anew it was 8.4 ms against 0.87 ms, about 10x, nearly
+// all of it the heap (about 49 allocations per patch). The upload of 48 387
+// indices 4.5 us CPU against 2.3 us for the raw copy, about 2x, for the lock.
 #include "config/FrameValues.h"
 #include "view/CCamera.h"
 #include "water/FoamTrail.h"
@@ -101,8 +103,7 @@ PassScene& TheScene()
 void BM_WaveRibbonPatches(benchmark::State& state)
 {
     PassScene& scene = TheScene();
-    std::vector<std::unique_ptr<SEA_PATCH>> patches;
-    patches.reserve(2 * kRibbons * kPoints);
+    SeaPatchList patches;
     int64_t nAllocations = 0, nFrames = 0;
     size_t nPatches = 0;
     for (auto _ : state) {
@@ -112,7 +113,7 @@ void BM_WaveRibbonPatches(benchmark::State& state)
 #endif
         SeaPatchPasses(scene.sea.props.look, scene.materials, patches, scene.camera).AddWaveTrails(scene.ribbons);
         nPatches = patches.size();
-        patches.clear();
+        patches.Clear();
 #if KORVANE_BENCH_ALLOCATIONS
         nAllocations += window.Stop();
 #endif

@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kGarbageFacingLog = "AMBIENT/GarbageFacing";
 constexpr uint8_t kUsageTexcoord = 5;
 constexpr uint32_t kCloneIndexOffset = 8;
+// The device's lock mode that reads a buffer without writing it back.
+constexpr uint32_t kLockReadOnly = 0x10000000;
 
 // The clone count of the subset's material effect; 1 when it names none
 // or a count below 1.
@@ -90,17 +92,19 @@ void CGarbageFacing::BuildClones()
 
 bool CGarbageFacing::Replicate(CloneSubset& clone)
 {
+    const auto refuse = [&](const char* pszWhy) {
+        Logger::Instance().Log(Logger::Warning, kGarbageFacingLog, __LINE__,
+                               "Subset '%s' of '%s' is not replicated (%s); its pieces are drawn one by one",
+                               clone.subset.m_sName.c_str(), m_sMesh.c_str(), pszWhy);
+        return false;
+    };
     SceneObjectSubset& subset = clone.subset;
     const int nTexcoord = FindTexcoordOffset(subset);
     const uint32_t nVertices = uint32_t(std::max(subset.m_nVertexCount, 0));
     const uint32_t nIndices = uint32_t(std::max(subset.m_nTriangleCount, 0)) * 3;
     if (!g_pAPI3D || nTexcoord < 0 || nVertices == 0 || nIndices == 0 || !subset.m_pIndexBuffer ||
-        subset.m_aStreams.IsEmpty()) {
-        Logger::Instance().Log(Logger::Warning, kGarbageFacingLog, __LINE__,
-                               "Subset '%s' of '%s' has no clone index place; its pieces are drawn one by one",
-                               subset.m_sName.c_str(), m_sMesh.c_str());
-        return false;
-    }
+        subset.m_aStreams.IsEmpty())
+        return refuse("no place for a clone index");
     clone.nClones = std::min(clone.nClones, kMaxIndexedVertices / nVertices);
     if (clone.nClones < 2)
         return false;
@@ -108,12 +112,12 @@ bool CGarbageFacing::Replicate(CloneSubset& clone)
     for (VertexStreamSlot& slot : subset.m_aStreams) {
         const uint32_t nStride = slot.dwStride;
         if (!slot.pBuffer || nStride == 0)
-            return false;
+            return refuse("a vertex stream without buffer or stride");
         void* pSource = nullptr;
         g_pAPI3D->LockVertexBuffer(slot.pBuffer, slot.dwOffset + uint32_t(subset.m_nBaseVertex) * nStride,
-                                   nVertices * nStride, &pSource, 0);
+                                   nVertices * nStride, &pSource, kLockReadOnly);
         if (!pSource)
-            return false;
+            return refuse("its vertices cannot be read");
         std::vector<uint8_t> bytes(size_t(n) * nVertices * nStride);
         for (uint32_t c = 0; c < n; ++c)
             std::memcpy(bytes.data() + size_t(c) * nVertices * nStride, pSource, size_t(nVertices) * nStride);
@@ -129,14 +133,14 @@ bool CGarbageFacing::Replicate(CloneSubset& clone)
         g_pAPI3D->CreateVertexBuffer(pCopy, uint32_t(bytes.size()), SceneObjectSubsetBuilder::kBufferAccess,
                                      bytes.data());
         if (!pCopy)
-            return false;
+            return refuse("no vertex buffer for the copies");
         slot.pBuffer = pCopy;
         slot.dwOffset = 0;
     }
     void* pIndices = nullptr;
-    g_pAPI3D->LockIndexBuffer(subset.m_pIndexBuffer, uint32_t(subset.m_nFirstIndex) * 2, nIndices * 2, &pIndices, 0);
+    g_pAPI3D->LockIndexBuffer(subset.m_pIndexBuffer, uint32_t(subset.m_nFirstIndex) * 2, nIndices * 2, &pIndices, kLockReadOnly);
     if (!pIndices)
-        return false;
+        return refuse("its indices cannot be read");
     std::vector<uint16_t> words(size_t(n) * nIndices);
     const auto* pWords = static_cast<const uint16_t*>(pIndices);
     for (uint32_t c = 0; c < n; ++c)
@@ -147,7 +151,7 @@ bool CGarbageFacing::Replicate(CloneSubset& clone)
     g_pAPI3D->CreateIndexBuffer(pCopy, API3DIndexBuffer::kFormatIndex16, uint32_t(words.size()),
                                 SceneObjectSubsetBuilder::kBufferAccess, words.data());
     if (!pCopy)
-        return false;
+        return refuse("no index buffer for the copies");
     subset.m_pIndexBuffer = pCopy;
     subset.m_nBaseVertex = 0;
     subset.m_nFirstIndex = 0;

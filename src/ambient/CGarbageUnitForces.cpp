@@ -3,6 +3,7 @@
 #include "ambient/AmbientRandom.h"
 #include "ambient/CGarbageUnit.h"
 #include "physics/PhysActor.h"
+#include "physics/PhysOwner.h"
 #include "physics/PhysContactInfo.h"
 #include "physics/PhysicsAPI.h"
 #include "physics/ProjectileHitReport.h"

@@ -3,6 +3,10 @@
 #include "net/NetSystem.h"
 
 #include "ai/CNavalAI.h"
+#include "ambient/CLots.h"
+#include "ambient/CSwarm.h"
+#include "core/Logger.h"
+#include "world/CRootObject.h"
 #include "world/CGameObject.h"
 #include "world/DecalSet.h"
 
@@ -28,4 +32,48 @@ bool NavalServicesSeam::IsAuthoritative() const
 bool NavalServicesSeam::IsNetworkClient() const
 {
     return m_pNetwork && m_pNetwork->isClient();
+}
+
+namespace {
+
+// The registry is stepped and drawn as a child of the current scene, which
+// releases it with itself.
+CLots& JoinedLots()
+{
+    CLots& lots = CLots::GetLots();
+    CRootObject* pRoot = CRootObject::Current();
+    if (pRoot && lots.GetParent() != pRoot) {
+        if (CAbstract3DObject* pParent = lots.GetParent())
+            pParent->DetachChild(&lots);
+        pRoot->AttachChild(&lots);
+    }
+    return lots;
+}
+
+} // namespace
+
+NavalServicesSeam::~NavalServicesSeam()
+{
+    // A registry that never joined a scene has no one else to release it.
+    if (CLots* pLots = CLots::FindLots(); pLots && !pLots->GetParent())
+        pLots->Release();
+}
+
+void NavalServicesSeam::PrepareSwarm(const StringA& sKind)
+{
+    CLots& lots = JoinedLots();
+    if (!lots.FindTemplateSwarm(sKind))
+        CLots::Create(sKind);
+}
+
+void NavalServicesSeam::SpawnSwarm(const StringA& sKind, const StringA& sInstance, const float3& vcPosition)
+{
+    PrepareSwarm(sKind);
+    CLots& lots = JoinedLots();
+    const CSwarm* pSwarm = lots.PutSwarmAtPos(sKind, sInstance, vcPosition);
+    if (!pSwarm)
+        return;
+    lots.EnableSwarm(sInstance);
+    Logger::Instance().Log(Logger::Notice, "AMBIENT/Swarms", __LINE__, "Swarm '%s' placed as '%s' with %u units",
+                           sKind.c_str(), sInstance.c_str(), pSwarm->GetUnitCount());
 }

@@ -5,9 +5,14 @@ namespace Net {
 class NetSystem;
 }
 
-// What the vessels ask of the program: their AI and the hull-mark decals.
+// What the vessels ask of the program: their AI, the hull-mark decals and
+// the swarms of debris they leave.
 class NavalServicesSeam final : public INavalServices {
 public:
+    NavalServicesSeam() = default;
+    ~NavalServicesSeam() override;
+    NavalServicesSeam(const NavalServicesSeam&) = delete;
+    NavalServicesSeam& operator=(const NavalServicesSeam&) = delete;
     // Every vessel, the player's boat too, owns a naval AI.
     INavalAI* CreateAI(CNavalObject& vessel) override;
     // The network side owns the vessels' state unless this is a client.
@@ -16,6 +21,14 @@ public:
     void SetNetwork(const Net::NetSystem* pSystem) noexcept { m_pNetwork = pSystem; }
     bool MakeHullMark(CAbstract3DObject& part, const StringA& sKind, const StringA& sMaterial, const float3& vcPoint,
                       const float3& vcNormal, float fScale, float fRotation) override;
+    // Places a copy of the template swarm of that kind through the swarm
+    // registry and enables it. A kind the registry has no template of yet
+    // is read from the swarm description of the same name; the registry
+    // joins the current scene so that it is stepped and drawn.
+    void SpawnSwarm(const StringA& sKind, const StringA& sInstance, const float3& vcPosition) override;
+    // Reads the description of a kind the registry has no template of, so
+    // that its meshes and effects are built with the mission.
+    void PrepareSwarm(const StringA& sKind) override;
 
 private:
     const Net::NetSystem* m_pNetwork = nullptr;

@@ -318,6 +318,9 @@ void CNavalObject::LoadXml(XmlDocument& doc)
     // Vessels of the other sides are drawn with less detail at low quality.
     m_bLowDetail = m_relation != 0 && NavalQuality::Image() < 1;
     CAbstractInteractiveObject::LoadXml(doc);
+    for (const SWARM& record : swarm)
+        if (!record.name.IsEmpty())
+            NavalServices::Get().PrepareSwarm(record.name);
     m_sSkinFolder = GetGameDataPath() + "navals\\" + m_sName + "\\";
     m_sSkinFolder.MakeLower();
     if (m_pCrewManager && m_pCrewManager->GetParent() != this)

@@ -162,6 +162,10 @@ bool CNavalObject::DivideAtWeld(uint32_t a)
         half.ammo_source = ammo_source;
         half.m_ammoSources = m_ammoSources;
     }
+    // The vessel's debris goes down with its first half, which releases it
+    // once as the whole vessel would have when it sank.
+    halves[0]->swarm = swarm;
+    halves[0]->m_fSwarmDelay = m_fSwarmDelay;
     for (const HullUnion& u : hull_union) {
         if (&u == pFirstUnion || &u == pSecondUnion || u.part.IsEmpty())
             continue;

@@ -269,6 +269,9 @@ public:
         (void)nHealthPercent;
         (void)bShown;
     }
+    // The swarm registry readies the swarms of a kind a vessel may release,
+    // while the vessel is loaded with its mission.
+    virtual void PrepareSwarm(const StringA& sKind) { (void)sKind; }
     // The swarm registry: creates a swarm of a kind under an instance name
     // at a position and enables it.
     virtual void SpawnSwarm(const StringA& sKind, const StringA& sInstance, const float3& vcPosition)

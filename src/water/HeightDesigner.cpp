@@ -86,6 +86,7 @@ void HeightDesigner::InitShared(CSea3Object& sea, const char* pszFolder, bool bC
 void HeightDesigner::ReleaseResources()
 {
     m_Heights.Clear();
+    m_SavedTargets.Clear();
     m_pQuadVB.Reset();
     m_QuadStream = VertexStreamSlot();
     m_pSea = nullptr;
@@ -159,7 +160,7 @@ void HeightDesigner::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint3
     (void)dwSubset;
     if (!pEffect || !g_pAPI3D || !m_pSea || m_Heights.GetTargetCount() == 0)
         return;
-    const RenderTargetSet saved = g_pAPI3D->m_CurrentTargets;
+    m_SavedTargets = g_pAPI3D->m_CurrentTargets;
     g_pAPI3D->SetRenderTarget(m_Heights, true);
     OnHeightsBound();
     const bool bPatches = m_pSea->GetSeaProperties().look.fHeightFadeDist.y > camera.GetEyePosition().y;
@@ -183,12 +184,15 @@ void HeightDesigner::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint3
     uint32_t nPasses = 0;
     pEffect->Begin(&nPasses, heightdesigner::kBeginFlags);
     pEffect->BeginPass(0);
-    g_pAPI3D->SetRenderTarget(saved, true);
+    g_pAPI3D->SetRenderTarget(m_SavedTargets, true);
+    // Hold only our own target until the next frame, not the camera's.
+    m_SavedTargets = m_Heights;
 }
 
 void HeightDesigner::DrawPatchHeights()
 {
-    const std::vector<SEA_PATCH*> order = m_pSea->GetHelper().CollectPatches(SEA_PATCH::kHeightPass, 1);
+    std::vector<SEA_PATCH*>& order = m_PatchOrder;
+    m_pSea->GetHelper().CollectPatches(SEA_PATCH::kHeightPass, 1, order);
     RefPtr<API3DEffect> pInUse;
     for (SEA_PATCH* p : order) {
         SEA_PATCH_PASS& pass = p->passes[1];

@@ -11,10 +11,12 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CSea3Object;
 class CWaterObject;
 class ICamera;
+struct SEA_PATCH;
 
 // Computes the height of every vertex of the projected sea grid on the
 // graphics processor once per camera pass: one texel per grid vertex of a
@@ -75,4 +77,9 @@ protected:
     RefPtr<API3DVertexBuffer> m_pQuadVB;
     VertexStreamSlot m_QuadStream;
     std::array<float2, 4> m_vcQuadCorners{};
+    // The frame's height patches in drawing order, kept across frames.
+    std::vector<SEA_PATCH*> m_PatchOrder;
+    // The device's targets while the heights are drawn (kept, so that the
+    // copy allocates nothing).
+    RenderTargetSet m_SavedTargets;
 };

@@ -36,8 +36,9 @@ void HeightDesignerDX10::ClearHeights()
 {
     if (!g_pAPI3D || m_Heights.GetTargetCount() == 0)
         return;
-    const RenderTargetSet saved = g_pAPI3D->m_CurrentTargets;
+    m_SavedTargets = g_pAPI3D->m_CurrentTargets;
     g_pAPI3D->SetRenderTarget(m_Heights, true);
     OnHeightsBound();
-    g_pAPI3D->SetRenderTarget(saved, true);
+    g_pAPI3D->SetRenderTarget(m_SavedTargets, true);
+    m_SavedTargets = m_Heights;
 }

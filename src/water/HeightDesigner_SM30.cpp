@@ -35,8 +35,9 @@ void HeightDesigner_SM30::FinishHeights()
     if (!g_pAPI3D || !m_pConverter || m_HeightsF32.GetTargetCount() == 0 || m_Heights.GetTargetCount() == 0)
         return;
     // The depth binding stays: the converter writes every texel.
-    RenderTargetSet target(m_HeightsF32.GetTarget(0), g_pAPI3D->m_CurrentTargets.GetDepthStencil(), -1);
-    g_pAPI3D->SetRenderTarget(target, false);
+    m_HeightsF32.SetDepthStencil(g_pAPI3D->m_CurrentTargets.GetDepthStencil());
+    g_pAPI3D->SetRenderTarget(m_HeightsF32, false);
+    m_HeightsF32.SetDepthStencil(RefPtr<API3DSurface>());
     g_pAPI3D->SetVertexDeclaration(m_pConverter->m_pDecl);
     API3DEffect& effect = *m_pConverter;
     effect.SetTextureParameter(effect.GetParameterByName("HEIGHT_TEX", API3DHANDLE::None()),

@@ -13,6 +13,7 @@
 #include "water/Sea3Object.h"
 #include "water/SeaGrid.h"
 #include "water/SeaGridValues.h"
+#include "water/SeaPatchPasses.h"
 #include "water/SeaProjector.h"
 #include "water/WaterObject.h"
 #include "world/CRootObject.h"
@@ -44,10 +45,9 @@ float PhaseOf(uint32_t n, float fPeriod, double t)
 
 void SetValues(SEA_PATCH_PASS& pass, const char* pszName, float value)
 {
-    pass.pValues = std::make_unique<ARRAY<NamedFloatArray>>();
-    NamedFloatArray* pValue = pass.pValues->AddNew();
-    pValue->m_sName = pszName;
-    pValue->m_Values.Add(value);
+    if (pass.pValues)
+        pass.pValues->SetSize(0);
+    AddPassValue(pass, pszName, &value, 1);
 }
 
 TextureLoadParams SequenceParams()
@@ -149,20 +149,31 @@ void CSea3Helper::CreateScreenTarget(uint32_t dwWidth, uint32_t dwHeight)
         m_pSea->SetScreenTexture(pColour);
 }
 
-SEA_PATCH* CSea3Helper::Append(std::unique_ptr<SEA_PATCH> pPatch)
+template <class Fill>
+SEA_PATCH* CSea3Helper::Append(Fill fill)
 {
-    if (!pPatch)
+    SEA_PATCH& patch = m_Patches.Add();
+    if (!fill(patch)) {
+        m_Patches.RemoveLast();
         return nullptr;
-    SEA_PATCH* p = pPatch.get();
-    m_Patches.push_back(std::move(pPatch));
-    return p;
+    }
+    return &patch;
 }
 
-SEA_PATCH* CSea3Helper::AddPolygonPatch(const float2* pCorners) { return Append(BuildPolygonPatch(pCorners, 4)); }
+SEA_PATCH* CSea3Helper::AddPolygonPatch(const float2* pCorners)
+{
+    return Append([pCorners](SEA_PATCH& patch) { return FillPolygonPatch(pCorners, 4, patch); });
+}
 
-SEA_PATCH* CSea3Helper::AddOutsideCirclePatch(float r) { return Append(BuildOutsideCirclePatch(r)); }
+SEA_PATCH* CSea3Helper::AddOutsideCirclePatch(float r)
+{
+    return Append([r](SEA_PATCH& patch) { return FillOutsideCirclePatch(r, patch); });
+}
 
-SEA_PATCH* CSea3Helper::AddInsideCirclePatch(float r) { return Append(BuildInsideCirclePatch(r)); }
+SEA_PATCH* CSea3Helper::AddInsideCirclePatch(float r)
+{
+    return Append([r](SEA_PATCH& patch) { return FillInsideCirclePatch(r, patch); });
+}
 
 void CSea3Helper::AddBumpPatches(const ICamera& camera, double t)
 {
@@ -246,7 +257,7 @@ void CSea3Helper::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t
     (void)dwSubset;
     if (!pEffect || !g_pAPI3D || !m_pSea || !m_pDesigner || m_ScreenTarget.GetTargetCount() == 0)
         return;
-    const RenderTargetSet saved = g_pAPI3D->m_CurrentTargets;
+    m_SavedTargets = g_pAPI3D->m_CurrentTargets;
     g_pAPI3D->SetRenderTarget(m_ScreenTarget, true);
     // Cleared on every device: a target left as the last pass drew it keeps
     // that pass's depth, and the grid of this pass fails the depth test.
@@ -277,13 +288,16 @@ void CSea3Helper::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t
     uint32_t nPasses = 0;
     pEffect->Begin(&nPasses, sea3helper::kBeginFlags);
     pEffect->BeginPass(0);
-    g_pAPI3D->SetRenderTarget(saved, true);
+    g_pAPI3D->SetRenderTarget(m_SavedTargets, true);
+    // Hold only our own target until the next frame, not the camera's.
+    m_SavedTargets = m_ScreenTarget;
 }
 
 void CSea3Helper::DrawPatchBumps(ICamera& camera)
 {
     (void)camera;
-    const std::vector<SEA_PATCH*> order = CollectPatches(SEA_PATCH::kBumpPass, 0);
+    std::vector<SEA_PATCH*>& order = m_BumpOrder;
+    CollectPatches(SEA_PATCH::kBumpPass, 0, order);
     if (order.empty())
         return;
     const SeaGridValues& grid = SeaGrid();
@@ -325,10 +339,10 @@ void CSea3Helper::DrawPatchBumps(ICamera& camera)
         pInUse->End();
 }
 
-std::vector<SEA_PATCH*> CSea3Helper::CollectPatches(uint32_t dwFlag, uint32_t nPass) const
+void CSea3Helper::CollectPatches(uint32_t dwFlag, uint32_t nPass, std::vector<SEA_PATCH*>& order) const
 {
-    std::vector<SEA_PATCH*> order;
-    for (const std::unique_ptr<SEA_PATCH>& pPatch : m_Patches) {
+    order.clear();
+    for (const SeaPatchList::Slot& pPatch : m_Patches) {
         SEA_PATCH* p = pPatch.get();
         const SEA_PATCH_PASS& pass = p->passes[nPass];
         if ((p->dwFlags & dwFlag) && p->nTriangles != 0 && pass.pMaterial) {
@@ -336,9 +350,10 @@ std::vector<SEA_PATCH*> CSea3Helper::CollectPatches(uint32_t dwFlag, uint32_t nP
             order.push_back(p);
         }
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const SEA_PATCH* a, const SEA_PATCH* b) { return a->fSortKey < b->fSortKey; });
-    return order;
+    // Ties go by the list's order: a stable sort would take a buffer.
+    std::sort(order.begin(), order.end(), [](const SEA_PATCH* a, const SEA_PATCH* b) {
+        return a->fSortKey < b->fSortKey || (a->fSortKey == b->fSortKey && a->nListIndex < b->nListIndex);
+    });
 }
 
 void CSea3Helper::ApplyPassValues(API3DEffect& effect, const SEA_PATCH_PASS& pass)
@@ -371,14 +386,15 @@ void CSea3Helper::UploadPatchIndices()
 
 void CSea3Helper::ClearPatches()
 {
-    m_Patches.clear();
+    m_Patches.Clear();
     m_PatchIndices.Reset();
 }
 
 void CSea3Helper::ReleaseResources()
 {
-    m_Patches.clear();
+    m_Patches.Release();
     m_ScreenTarget.Clear();
+    m_SavedTargets.Clear();
     m_Textures = ARRAY<RefPtr<API3DBaseTexture>>();
     m_Textures.SetSize(4);
     m_PatchIndices.Reset();

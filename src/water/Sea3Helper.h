@@ -6,6 +6,7 @@
 #include "render/RenderTargetSet.h"
 #include "water/SeaPatch.h"
 #include "water/SeaPatchIndexPool.h"
+#include "water/SeaPatchList.h"
 #include "water/TextureSequence.h"
 #include "world/CAbstract3DObject.h"
 
@@ -55,13 +56,15 @@ public:
     void CreateScreenTarget(uint32_t dwWidth, uint32_t dwHeight);
 
     // The frame's patches that carry pass nPass (flag dwFlag) with triangles
-    // and a material, by their material's ordering value (ties keep order).
-    std::vector<SEA_PATCH*> CollectPatches(uint32_t dwFlag, uint32_t nPass) const;
+    // and a material, by their material's ordering value (ties keep order),
+    // into the caller's vector (kept by the caller, so a frame allocates
+    // nothing).
+    void CollectPatches(uint32_t dwFlag, uint32_t nPass, std::vector<SEA_PATCH*>& order) const;
     // A patch pass's textures and named values onto the effect, committed.
     static void ApplyPassValues(API3DEffect& effect, const SEA_PATCH_PASS& pass);
 
     SeaPatchIndexPool& GetPatchIndexPool() noexcept { return m_PatchIndices; }
-    std::vector<std::unique_ptr<SEA_PATCH>>& GetPatches() noexcept { return m_Patches; }
+    SeaPatchList& GetPatches() noexcept { return m_Patches; }
     HeightDesigner* GetDesigner() noexcept { return m_pDesigner.get(); }
     const RenderTargetSet& GetScreenTarget() const noexcept { return m_ScreenTarget; }
     const RefPtr<API3DIndexBuffer>& GetPatchIB() const noexcept { return m_pPatchIB; }
@@ -85,7 +88,9 @@ protected:
 
 private:
     void AddBumpPatches(const ICamera& camera, double t);
-    SEA_PATCH* Append(std::unique_ptr<SEA_PATCH> pPatch);
+    // The list's next patch when the fill covers cells; taken back if not.
+    template <class Fill>
+    SEA_PATCH* Append(Fill fill);
     void SetSeaValues(API3DEffect& effect) const;
 
     RenderTargetSet m_ScreenTarget;
@@ -102,6 +107,10 @@ private:
     RefPtr<API3DIndexBuffer> m_pPatchIB;
     RefPtr<API3DIndexBuffer> m_pGridIB;
     uint32_t m_nPatchIBSize = 0;
-    std::vector<std::unique_ptr<SEA_PATCH>> m_Patches;
+    SeaPatchList m_Patches;
+    std::vector<SEA_PATCH*> m_BumpOrder;
+    // The device's targets while the screen texture is drawn (kept, so
+    // that the copy allocates nothing).
+    RenderTargetSet m_SavedTargets;
     CSea3Object* m_pSea = nullptr;
 };

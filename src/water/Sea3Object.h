@@ -132,6 +132,10 @@ protected:
     ARRAY<API3DSPOTLIGHT> m_SpotLights;
     // The drop pass's wave sources, kept so a frame allocates nothing.
     HeightSnapshot m_DropSnapshot;
+    // The same for the sea level near the camera and the surface pass.
+    mutable HeightSnapshot m_LevelSnapshot;
+    mutable ARRAY<float4> m_LevelCircles;
+    std::vector<SEA_PATCH*> m_SurfaceOrder;
     uint32_t m_dwRenderFlags = 0;
     std::unique_ptr<CSea3Helper> m_pHelper;
     CWaterObject* m_pOwner = nullptr;

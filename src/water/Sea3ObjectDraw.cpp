@@ -59,9 +59,10 @@ void CSea3Object::GetUpperSeaLevel(const ICamera& camera, float& level) const
             pPrev = &point;
         }
     }
-    HeightSnapshot snapshot;
+    HeightSnapshot& snapshot = m_LevelSnapshot;
     pWater->MakeHeightSnapshot(snapshot, CurrentFrame().fGameTime);
-    ARRAY<float4> circles;
+    ARRAY<float4>& circles = m_LevelCircles;
+    circles.SetSize(0);
     circles.Add(float4(n.x, 0.0f, n.y, GetSeaProperties().look.fHeightFadeDist.y));
     pWater->CollectWaveSourcesNear(snapshot, circles);
     for (const WaveSource& source : snapshot.aWaveSources) {
@@ -80,7 +81,8 @@ void CSea3Object::BindPatchHeights(API3DEffect& effect)
 void CSea3Object::DrawSurfacePatches(const ICamera& camera)
 {
     (void)camera;
-    const std::vector<SEA_PATCH*> order = m_pHelper->CollectPatches(SEA_PATCH::kSurfacePass, 2);
+    std::vector<SEA_PATCH*>& order = m_SurfaceOrder;
+    m_pHelper->CollectPatches(SEA_PATCH::kSurfacePass, 2, order);
     if (order.empty())
         return;
     const SeaGridValues& grid = SeaGrid();

@@ -36,6 +36,8 @@ struct SEA_PATCH {
     uint32_t dwRect = 0;
     std::array<SEA_PATCH_PASS, 3> passes;
     float fSortKey = 0.0f;
+    // Its place in the frame's list: patches of one sort key keep that order.
+    uint32_t nListIndex = 0;
 };
 
 // The covered columns of each grid row while a region is scanned.
@@ -81,3 +83,5 @@ bool FillPolygonPatch(const float2* pPoints, uint32_t count, SEA_PATCH& patch);
 // The disc of radius r around the projector's eye, and the rest of the grid.
 std::unique_ptr<SEA_PATCH> BuildInsideCirclePatch(float r);
 std::unique_ptr<SEA_PATCH> BuildOutsideCirclePatch(float r);
+bool FillInsideCirclePatch(float r, SEA_PATCH& patch);
+bool FillOutsideCirclePatch(float r, SEA_PATCH& patch);

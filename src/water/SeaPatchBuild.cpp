@@ -257,34 +257,47 @@ std::unique_ptr<SEA_PATCH> BuildPolygonPatch(const float2* pPoints, uint32_t cou
     return seapatchbuild::Keep(patch);
 }
 
-std::unique_ptr<SEA_PATCH> BuildInsideCirclePatch(float r)
+bool FillInsideCirclePatch(float r, SEA_PATCH& patch)
 {
     using namespace seapatchbuild;
+    patch.nTriangles = patch.dwFirstIndex = patch.dwRect = 0;
     if (std::fabs(r) < 1e-6f || !std::isfinite(r) || !HasGrid())
-        return nullptr;
+        return false;
     Polygon clipped;
     ClipCircle(r, clipped);
     SeaRowSpans spans;
-    SEA_PATCH patch;
-    if (clipped.n < 3 || !ScanPolygon(clipped, spans) || !PatchIndicesFromSpans(spans, patch))
-        return nullptr;
-    return Keep(patch);
+    return clipped.n >= 3 && ScanPolygon(clipped, spans) && PatchIndicesFromSpans(spans, patch) &&
+           patch.nTriangles != 0;
 }
 
-std::unique_ptr<SEA_PATCH> BuildOutsideCirclePatch(float r)
+bool FillOutsideCirclePatch(float r, SEA_PATCH& patch)
 {
     using namespace seapatchbuild;
+    patch.nTriangles = patch.dwFirstIndex = patch.dwRect = 0;
     if (!HasGrid() || !std::isfinite(r))
-        return nullptr;
+        return false;
     SeaRowSpans spans;
     if (std::fabs(r) >= 1e-6f) {
         Polygon clipped;
         ClipCircle(r, clipped);
         if (clipped.n >= 3 && !ScanPolygon(clipped, spans))
-            return nullptr;
+            return false;
     }
+    return PatchIndicesOutsideSpans(spans, patch) && patch.nTriangles != 0;
+}
+
+std::unique_ptr<SEA_PATCH> BuildInsideCirclePatch(float r)
+{
     SEA_PATCH patch;
-    if (!PatchIndicesOutsideSpans(spans, patch))
+    if (!FillInsideCirclePatch(r, patch))
         return nullptr;
-    return Keep(patch);
+    return seapatchbuild::Keep(patch);
+}
+
+std::unique_ptr<SEA_PATCH> BuildOutsideCirclePatch(float r)
+{
+    SEA_PATCH patch;
+    if (!FillOutsideCirclePatch(r, patch))
+        return nullptr;
+    return seapatchbuild::Keep(patch);
 }

@@ -55,10 +55,16 @@ void AddPassValue(SEA_PATCH_PASS& pass, const char* pszName, const float* pValue
 {
     if (!pass.pValues)
         pass.pValues = std::make_unique<ARRAY<NamedFloatArray>>();
-    NamedFloatArray* pValue = pass.pValues->AddNew();
-    pValue->m_sName = pszName;
-    pValue->m_Values.SetSize(nCount);
-    std::copy(pValues, pValues + nCount, pValue->m_Values.GetData());
+    ARRAY<NamedFloatArray>& values = *pass.pValues;
+    const uint32_t n = values.GetSize();
+    if (n == values.GetCapacity())
+        values.Reserve(ARRAY<NamedFloatArray>::NextCapacity(n));
+    // The slot past the count still holds an earlier frame's name and floats.
+    values.SetSize(n + 1);
+    NamedFloatArray& value = values[n];
+    value.m_sName = pszName;
+    value.m_Values.SetSize(nCount, false);
+    std::copy(pValues, pValues + nCount, value.m_Values.GetData());
 }
 
 void SeaPatchPasses::AddHeightPass(SEA_PATCH& patch, const RefPtr<API3DMaterial>& pMaterial)
@@ -68,12 +74,17 @@ void SeaPatchPasses::AddHeightPass(SEA_PATCH& patch, const RefPtr<API3DMaterial>
     SEA_PATCH_PASS& height = patch.passes[1];
     height.pMaterial = pMaterial;
     height.aTextures = bump.aTextures;
-    height.pValues = std::make_unique<ARRAY<NamedFloatArray>>(bump.pValues ? *bump.pValues : ARRAY<NamedFloatArray>());
+    if (!height.pValues)
+        height.pValues = std::make_unique<ARRAY<NamedFloatArray>>();
+    if (bump.pValues)
+        *height.pValues = *bump.pValues;
+    else
+        height.pValues->SetSize(0);
     seapatchpasses::PutCorners(height, "SS_QUAD_CORNERS", QuadCorners(patch.dwRect));
 }
 
 SeaPatchPasses::SeaPatchPasses(const SeaLookParams& look, const SeaPassMaterials& materials,
-                               std::vector<std::unique_ptr<SEA_PATCH>>& patches, const ICamera& camera)
+                               SeaPatchList& patches, const ICamera& camera)
     : m_fTime(CurrentFrame().fGameTime), m_fStep(CurrentFrame().fStep),
       m_vcOrigin(CurrentFrame().vcOrigin.x, CurrentFrame().vcOrigin.z), m_look(look), m_materials(materials),
       m_patches(patches), m_camera(camera), m_vcEye(camera.GetEyePosition())
@@ -110,11 +121,12 @@ float SeaPatchPasses::PointOpacity(float fNow, float fTime, float fLifetime, flo
 
 SEA_PATCH* SeaPatchPasses::AddPatch(const std::array<float2, 4>& corners)
 {
-    std::unique_ptr<SEA_PATCH> pPatch = BuildPolygonPatch(corners.data(), 4);
-    if (!pPatch)
+    SEA_PATCH& patch = m_patches.Add();
+    if (!FillPolygonPatch(corners.data(), 4, patch)) {
+        m_patches.RemoveLast();
         return nullptr;
-    m_patches.push_back(std::move(pPatch));
-    return m_patches.back().get();
+    }
+    return &patch;
 }
 
 float SeaPatchPasses::EyeDistance(const float2& p) const

@@ -6,6 +6,7 @@
 #include "core/Vector.h"
 #include "render/API3DMaterial.h"
 #include "water/SeaPatch.h"
+#include "water/SeaPatchList.h"
 
 #include <array>
 #include <cstdint>
@@ -45,7 +46,7 @@ public:
 
     // The frame's time, step and world origin come from the bound frame.
     SeaPatchPasses(const SeaLookParams& look, const SeaPassMaterials& materials,
-                   std::vector<std::unique_ptr<SEA_PATCH>>& patches, const ICamera& camera);
+                   SeaPatchList& patches, const ICamera& camera);
 
     // Flat bands segment by segment; spot trails go to AddFoamSpots.
     void AddFoamTrails(LIST<FOAM_TRAIL>& trails);
@@ -84,10 +85,11 @@ private:
 
     const SeaLookParams& m_look;
     const SeaPassMaterials& m_materials;
-    std::vector<std::unique_ptr<SEA_PATCH>>& m_patches;
+    SeaPatchList& m_patches;
     const ICamera& m_camera;
     float3 m_vcEye;
 };
 
-// A pass's value arrays, appended by semantic.
+// A pass's value arrays, appended by semantic; a recycled pass's storage is
+// written over before anything new is allocated.
 void AddPassValue(SEA_PATCH_PASS& pass, const char* pszName, const float* pValues, uint32_t nCount);

@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         SeaSceneFixture::SetUp();
         const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
-        for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS"})
+        for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS", "swarms", "OBJECTS"})
             fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
         fs::copy_file(built / "settings.xml", m_data.GameData() / "settings.xml");
         // What the program registers at start-up for weapons: the boat's

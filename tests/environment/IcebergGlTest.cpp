@@ -10,6 +10,7 @@
 #include "scene/XMesh.h"
 #include "world/WorldObjectRegistry.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -164,4 +165,33 @@ TEST_F(IcebergGl, ThrowsItsShadowWithItsOwnMeshAndShowsItsSnowTop)
     const auto brightness = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
     EXPECT_GT(brightness(top), brightness(side)) << std::hex << top << " over " << side;
     EXPECT_GE(top & 0xFF, (top >> 16) & 0xFF) << "snow and ice are bluish white";
+}
+
+// On the real drawing path the camera's shadow pass draws the iceberg into
+// the shadow map: a good part of the map is no longer its clear value.
+TEST_F(IcebergGl, ItsMeshIsDrawnIntoTheShadowMap)
+{
+    UseOcean();
+    PlaceIceberg("Iceberg.xml", {0, 0, 0});
+    m_camera.SetLookAt({0, 160, -140}, {0, 0, 0}, {0, 1, 0});
+    auto* pShadows = dynamic_cast<CShadowMap*>(m_camera.GetShadowMap());
+    ASSERT_NE(pShadows, nullptr);
+    DrawFrame();
+    API3DBaseTexture* pMap = pShadows->GetCurrentTexture();
+    API3DTexture* pTexture = pMap ? pMap->AsTexture() : nullptr;
+    ASSERT_NE(pTexture, nullptr);
+    API3DLevelDesc desc;
+    API3DLockedRect locked;
+    ASSERT_TRUE(pMap->GetLevelDesc(0, desc));
+    ASSERT_TRUE(pTexture->LockRect(0, locked, nullptr, 0x10000000));  // read only
+    const uint32_t nBytes = desc.Width ? uint32_t(locked.Pitch) / desc.Width : 0;
+    ASSERT_GT(nBytes, 0u);
+    // The map's corner is beyond the iceberg: the clear value.
+    const auto* pBits = static_cast<const uint8_t*>(locked.pBits);
+    uint32_t nCovered = 0;
+    for (uint32_t y = 0; y < desc.Height; ++y)
+        for (uint32_t x = 0; x < desc.Width; ++x)
+            nCovered += std::memcmp(pBits + size_t(y) * locked.Pitch + size_t(x) * nBytes, pBits, nBytes) != 0;
+    pTexture->UnlockRect(0);
+    EXPECT_GT(nCovered, desc.Width * desc.Height / 50) << "of " << desc.Width << " x " << desc.Height;
 }

@@ -134,18 +134,16 @@ TEST_F(Sea3Gl, HeightDesignerDrawsOneQuadAndNearPatches)
     RefPtr<API3DMaterial> pMaterial(new API3DMaterial(m_pApi->GetEffectCache(), "recording", nullptr));
     pMaterial->m_mapVariants[0] = pPatchEffect;
     for (int i = 0; i < 3; ++i) {
-        auto pPatch = std::make_unique<SEA_PATCH>();
-        pPatch->dwFlags = SEA_PATCH::kHeightPass;
-        pPatch->nTriangles = 2;
-        pPatch->passes[1].pMaterial = pMaterial;
-        helper.GetPatches().push_back(std::move(pPatch));
+        SEA_PATCH& patch = helper.GetPatches().Add();
+        patch.dwFlags = SEA_PATCH::kHeightPass;
+        patch.nTriangles = 2;
+        patch.passes[1].pMaterial = pMaterial;
     }
     // A patch of another pass is not the designer's.
-    auto pBump = std::make_unique<SEA_PATCH>();
-    pBump->dwFlags = SEA_PATCH::kBumpPass;
-    pBump->nTriangles = 2;
-    pBump->passes[1].pMaterial = pMaterial;
-    helper.GetPatches().push_back(std::move(pBump));
+    SEA_PATCH& bump = helper.GetPatches().Add();
+    bump.dwFlags = SEA_PATCH::kBumpPass;
+    bump.nTriangles = 2;
+    bump.passes[1].pMaterial = pMaterial;
 
     const float fFade = sea.m_Properties.look.fHeightFadeDist.y;
     for (const float y : {fFade - 1.0f, fFade + 1.0f}) {

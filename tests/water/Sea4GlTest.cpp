@@ -195,11 +195,10 @@ TEST_F(Sea4Gl, TwinsSetTheirOwnValues)
     RefPtr<RecordingEffect> pPatchEffect(new RecordingEffect);
     RefPtr<API3DMaterial> pMaterial(new API3DMaterial(m_pApi->GetEffectCache(), "recording", nullptr));
     pMaterial->m_mapVariants[0] = pPatchEffect;
-    auto pPatch = std::make_unique<SEA_PATCH>();
-    pPatch->dwFlags = SEA_PATCH::kHeightPass;
-    pPatch->nTriangles = 2;
-    pPatch->passes[1].pMaterial = pMaterial;
-    helper.GetPatches().push_back(std::move(pPatch));
+    SEA_PATCH& patch = helper.GetPatches().Add();
+    patch.dwFlags = SEA_PATCH::kHeightPass;
+    patch.nTriangles = 2;
+    patch.passes[1].pMaterial = pMaterial;
     ListCamera camera({3, 10, -7}, {3, 0, 60});
     CurrentFrame().pCamera = &camera;
     m_pWater->Update();

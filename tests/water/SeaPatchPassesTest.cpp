@@ -1,3 +1,5 @@
+#include "core/RecursiveSpinLock.h"
+#include "render/EffectCache.h"
 #include "water/FoamTrail.h"
 #include "water/HeightSnapshot.h"
 #include "water/SeaGrid.h"
@@ -12,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -81,7 +85,7 @@ protected:
 
     watertest::SeaTestSurface m_sea;
     SeaPassMaterials m_materials;
-    std::vector<std::unique_ptr<SEA_PATCH>> m_patches;
+    SeaPatchList m_patches;
     TestCamera m_camera{float3(0, 0, 0), float3(0, 0, 100)};
     float m_fNow = 100.0f;
     float m_fStep = 0.1f;
@@ -217,7 +221,7 @@ FOAM_TRAIL MakeSpots(uint32_t n, float fNow)
     return trail;
 }
 
-const SEA_PATCH* PatchAt(const std::vector<std::unique_ptr<SEA_PATCH>>& patches, float x)
+const SEA_PATCH* PatchAt(const SeaPatchList& patches, float x)
 {
     for (const auto& p : patches) {
         const std::vector<float> c = Value(p->passes[0], "SS_POS_CENTER");
@@ -285,7 +289,7 @@ TEST_F(SeaPatchPassTest, SideLinesAndChainsSendTheirTrailStart)
                           {0, true, 0.00001f, 77784.0f, 0.4f},
                           {1, true, 2.0f, 6.0f, 0.4f}};
     for (const Case& c : cases) {
-        m_patches.clear();
+        m_patches.Clear();
         FOAM_TRAIL trail = MakeSpots(1, m_fNow);
         trail.nSecondMode = c.nChain;
         trail.bForwardSpawn = c.bFirstSpot;
@@ -340,7 +344,7 @@ TEST_F(SeaPatchPassTest, DegenerateSpotsKeepFiniteFactors)
 TEST_F(SeaPatchPassTest, WaveCrestsLiftTheSeaOnlyWhenThreeDimensional)
 {
     for (bool b3d : {false, true}) {
-        m_patches.clear();
+        m_patches.Clear();
         FOAM_TRAIL trail = MakeSpots(1, m_fNow);
         trail.nKind = 2;
         trail.bThreeDimensional = b3d;
@@ -402,7 +406,7 @@ TEST_F(SeaPatchPassTest, WaveTrailFadesWithItsHullsSpeed)
     // Off 2, zero 6: below 2.4 nothing; at 4 half; from 6 on full.
     const Case cases[] = {{2.39f, 0, 0.0f}, {4.0f, 4, 0.5f}, {6.0f, 4, 1.0f}, {12.0f, 4, 1.0f}};
     for (const Case& c : cases) {
-        m_patches.clear();
+        m_patches.Clear();
         LIST<WAVE_TRAIL> trails;
         trails.AddTail(MakeWave({0.0f, 10.0f, 20.0f}, m_fNow, c.fSpeed));
         Passes(m_camera).AddWaveTrails(trails);
@@ -450,7 +454,7 @@ TEST_F(SeaPatchPassTest, WaveSegmentsByReach)
                           {60.0f, 75.0f, 2, SEA_PATCH::kBumpPass},
                           {95.0f, 101.0f, 0, 0}};
     for (const Case& c : cases) {
-        m_patches.clear();
+        m_patches.Clear();
         LIST<WAVE_TRAIL> trails;
         trails.AddTail(MakeWave({c.z0, c.z1}, m_fNow, 10.0f));
         Passes(m_camera).AddWaveTrails(trails);
@@ -475,7 +479,7 @@ TEST_F(SeaPatchPassTest, DropsByDistanceFromTheirRing)
                           {3.0f, 2.5f, 1, SEA_PATCH::kBumpPass},
                           {96.0f, 6.5f, 0, 0}};
     for (const Case& c : cases) {
-        m_patches.clear();
+        m_patches.Clear();
         m_sea.props.look.fHeightFadeDist = float2(1.0f, c.fHeightFade);
         ARRAY<WaveSource> sources;
         WaveSource* s = sources.AddNew();
@@ -539,3 +543,49 @@ TEST_F(SeaPatchPassTest, ProjectedDecalCornersAndMap)
 }
 
 } // namespace
+
+// The list hands its patches out again frame after frame: a patch that was
+// a wave half with a height pass comes back as a drop's far ring carrying
+// only the drop's values and texture.
+TEST_F(SeaPatchPassTest, PatchHandedOutAgainKeepsNothingOfItsLastFrame)
+{
+    RecursiveSpinLock lock;
+    std::atomic<int32_t> bLockEnabled{0};
+    EffectCache cache(lock, bLockEnabled);
+    for (RefPtr<API3DMaterial>* pMaterial : {&m_materials.pPaths, &m_materials.pWaveHeights, &m_materials.pDrops})
+        *pMaterial = RefPtr<API3DMaterial>(new API3DMaterial(cache, "material", nullptr));
+    LIST<WAVE_TRAIL> trails;
+    trails.AddTail(MakeWave({0.0f, 10.0f}, m_fNow, 10.0f));
+    Passes(m_camera).AddWaveTrails(trails);
+    ASSERT_EQ(m_patches.size(), 2u);
+    const SEA_PATCH* pFirst = m_patches[0];
+    ASSERT_EQ(pFirst->dwFlags, SEA_PATCH::kBumpPass | SEA_PATCH::kHeightPass);
+    m_patches.Clear();
+    EXPECT_TRUE(m_patches.empty());
+    m_sea.props.look.fHeightFadeDist = float2(1.0f, 1.0f);
+    ARRAY<WaveSource> sources;
+    WaveSource* s = sources.AddNew();
+    s->x = 0.0f;
+    s->z = 60.0f;
+    s->fRadius = 5.0f;
+    Passes(m_camera).AddDrops(sources);
+    ASSERT_EQ(m_patches.size(), 1u);
+    EXPECT_EQ(m_patches[0], pFirst) << "the same patch again";
+    const SEA_PATCH& p = *m_patches[0];
+    EXPECT_EQ(p.dwFlags, SEA_PATCH::kBumpPass);
+    ASSERT_TRUE(p.passes[0].pValues);
+    std::vector<std::string> names;
+    for (const NamedFloatArray& v : *p.passes[0].pValues)
+        names.emplace_back(v.m_sName.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"SS_DROP_DATA", "SS_TEXTURE_PROJ_MX"}));
+    EXPECT_EQ(Value(p.passes[0], "SS_DROP_DATA"), (std::vector<float>{0.0f, 60.0f, 5.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(p.passes[0].aTextures.GetSize(), 1u);
+    EXPECT_EQ(p.passes[0].pMaterial, m_materials.pDrops);
+    for (int n = 1; n < 3; ++n) {
+        EXPECT_FALSE(p.passes[n].pMaterial) << n;
+        EXPECT_TRUE(!p.passes[n].pValues || p.passes[n].pValues->IsEmpty()) << n;
+        EXPECT_TRUE(p.passes[n].aTextures.IsEmpty()) << n;
+    }
+    m_patches.Release();
+    m_materials = SeaPassMaterials();
+}

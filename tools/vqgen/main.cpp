@@ -7,6 +7,7 @@
 // the spring objects' cloth flag (its texture is the springs' tricolour);
 // and the people's shared bodies; the seaplane's parts; the walk graphs of the decks.
 #include "AircraftMeshes.h"
+#include "AmbientMeshes.h"
 #include "BridgeMeshes.h"
 #include "DeckPathMeshes.h"
 #include "FittingMeshes.h"
@@ -748,8 +749,9 @@ int main(int argc, char** argv)
     const bool islands = SaveIslandMeshes(folder);
     const bool decks = SaveDeckPathMeshes(folder);
     const bool icebergs = SaveIcebergMeshes(folder) && SaveTreeBranches(folder);
+    const bool ambient = SaveAmbientMeshes(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
-                   decals && humans && fittings && aircraft && land && islands && decks && icebergs
+                   decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient
                ? 0
                : 1;
 }
