@@ -21,6 +21,8 @@
 //
 // Needs a display (run under Xvfb) and a built tree for the rain's effect
 // and texture.
+#include "EnvironmentBenchGraphics.h"
+
 #include "config/FrameValues.h"
 #include "config/StartupSettings.h"
 #include "core/FileSystem.h"
@@ -94,50 +96,6 @@ technique Default < string Mode = "transparent"; > {
 }
 )";
 
-// A program folder with the built materials and environments and the
-// reference effect, one window and device for every benchmark.
-class RainBenchGraphics {
-public:
-    static RainBenchGraphics* Get()
-    {
-        static RainBenchGraphics s_graphics;
-        return s_graphics.m_pApi ? &s_graphics : nullptr;
-    }
-    CAPID3Ddx9c& Api() { return *m_pApi; }
-
-private:
-    RainBenchGraphics()
-    {
-        char folder[] = "/tmp/korvane-rain-bench-XXXXXX";
-        if (!mkdtemp(folder))
-            return;
-        const std::filesystem::path root(folder);
-        const std::filesystem::path built(KORVANE_GAMEDATA_DIR);
-        std::error_code error;
-        // The copies below make their own folders only, not "gamedata".
-        std::filesystem::create_directories(root / "gamedata", error);
-        for (const char* pszFolder : {"Materials", "ENVIRONMENTS"})
-            std::filesystem::copy(built / pszFolder, root / "gamedata" / pszFolder,
-                                  std::filesystem::copy_options::recursive, error);
-        std::ofstream(root / "gamedata" / "Materials" / "dx9c.techniques" / "BenchInstancedQuad.fx") << kInstancedQuad;
-        ProgramFolder = (root.string() + "/").c_str();
-        CFileSystem::DestroyInstance();
-        if (!dxut::Init({"-windowed", "-width:64", "-height:64"}) || !dxut::CreateWindow("Korvane") ||
-            !dxut::CreateDevice(true, 64, 64))
-            return;
-        m_device = gpu::Device::Create(64, 64, nullptr);
-        if (!m_device)
-            return;
-        m_pSettings = std::make_unique<StartupSettings>(StringA(folder));
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
-    }
-
-    std::unique_ptr<gpu::Device> m_device;
-    std::unique_ptr<StartupSettings> m_pSettings;
-    std::unique_ptr<CAPID3Ddx9c> m_pApi;
-};
-
 // A camera in the open, looking level, bound as the frame's camera.
 struct RainScene {
     CCamera camera{1};
@@ -171,7 +129,7 @@ int DrawnPixels()
 
 void BM_WeatherRainFrame(benchmark::State& state)
 {
-    RainBenchGraphics* pGraphics = RainBenchGraphics::Get();
+    EnvironmentBenchGraphics* pGraphics = EnvironmentBenchGraphics::Get("BenchInstancedQuad.fx", kInstancedQuad);
     if (!pGraphics) {
         state.SkipWithError("no display");
         return;
@@ -215,7 +173,7 @@ BENCHMARK(BM_WeatherRainFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainInstancedQuads(benchmark::State& state)
 {
-    RainBenchGraphics* pGraphics = RainBenchGraphics::Get();
+    EnvironmentBenchGraphics* pGraphics = EnvironmentBenchGraphics::Get("BenchInstancedQuad.fx", kInstancedQuad);
     if (!pGraphics) {
         state.SkipWithError("no display");
         return;

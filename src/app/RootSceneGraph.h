@@ -39,8 +39,15 @@ public:
     void DestroyCamera(ICamera*& pCamera) override;
 };
 
-// What the environment needs of the client: the loading screen's stage text.
+// What the environment needs of the client: the loading screen's stage text
+// and the client's post-effect state. The in-game screen's view is not built
+// yet: no view is tactical and the rain is heard.
 class ClientEnvironmentServices final : public EnvironmentServices {
 public:
     void ShowLoadingStage(const StringA& sText) override;
+    void SetPostEffectState(int nState) override { m_nPostEffectState = nState; }
+    int GetPostEffectState() const noexcept { return m_nPostEffectState; }
+
+private:
+    int m_nPostEffectState = 0;
 };

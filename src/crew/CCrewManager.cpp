@@ -1,8 +1,5 @@
 #include "crew/CCrewManager.h"
 
-#include "crew/CAirController.h"
-#include "crew/CDriftController.h"
-
 #include "crew/CGroundController.h"
 #include "crew/CHumanMesh.h"
 #include "crew/CHumanObject.h"
@@ -67,6 +64,10 @@ int32_t CountOf(uint32_t dwCount) { return int32_t(std::min<uint32_t>(dwCount, I
 void CCrewManager::RegisterKind()
 {
     CArmedInteractiveObject::Items().Register(kBasicKind, [](EdaxStruct&) -> EdaxStruct* { return new CCrewManager(); });
+    // A vessel's crew is a plain crew until the vessel crews of their own
+    // take these names over.
+    for (const char* pszKind : {"naval_crew", "boat_crew", "battleship_crew"})
+        CNavalObject::RegisterItem(pszKind, [](CNavalObject&) -> EdaxStruct* { return new CCrewManager(); });
 }
 
 CCrewManager::CCrewManager() : m_pPathMap(std::make_unique<CPathMap>())
@@ -346,51 +347,19 @@ CCrewManager* CCrewManager::GetGlobalCrew()
     return pCrew;
 }
 
-namespace {
-
-// A person of the global crew is seen from afar: the whole body at every
-// distance, in a box that a canopy or a fall does not leave.
-void ShowAtAnyDistance(CHumanObject& human)
-{
-    human.SetHidden(false);
-    human.SetMeshLod(1);
-    human.LodThresholds().SetSize(0);
-    human.SetBoundingRadius(10.0f);
-    if (CHumanMesh* pMesh = human.GetMainMesh())
-        pMesh->SetOwnBox(AABB{{-10.0f, -10.0f, -10.0f}, {10.0f, 10.0f, 10.0f}});
-}
-
-} // namespace
-
-CHumanObject* CCrewManager::CreateParachutist(const StringA& sTypeName, const float3& vcPosition,
-                                             const float3& vcDirection, const float3& vcVelocity)
+CHumanObject* CCrewManager::CreateParachutist(const StringA& sTypeName)
 {
     CHumanObject* pHuman = GetGlobalCrew()->CreateHuman(sTypeName);
-    if (!pHuman)
-        return nullptr;
-    ShowAtAnyDistance(*pHuman);
-    if (auto* pAir = dynamic_cast<CAirController*>(pHuman->GetAirController()))
-        pAir->StartParachuteJump(vcPosition, vcDirection, vcVelocity);
+    pHuman->SetHidden(false);
     return pHuman;
 }
 
 CHumanObject* CCrewManager::PlaceHuman(const StringA& sTypeName, const float3& vcOrigin, const float3& vcOffset)
 {
     CHumanObject* pHuman = GetGlobalCrew()->CreateHuman(sTypeName);
-    if (!pHuman)
-        return nullptr;
-    ShowAtAnyDistance(*pHuman);
-    const float3 vcAt = vcOrigin + vcOffset;
+    pHuman->SetHidden(false);
     if (HUMAN_MOVER* pMover = pHuman->GetMover())
-        pMover->m_vcPos = vcAt;
-    if (vcOffset.y > -1.0f) {
-        if (CHumanAIController* pAir = pHuman->GetAirController())
-            pAir->JumpOut(vcAt, float3{0.0f, 0.0f, 1.0f}, float3{}, 0);
-    } else if (auto* pDrift = dynamic_cast<CDriftController*>(pHuman->GetDriftController())) {
-        float4x3 mx = float4x3::Identity();
-        mx.SetTranslation(vcAt);
-        pDrift->StartDrift(mx, float3{});
-    }
+        pMover->m_vcPos = vcOrigin + vcOffset;
     return pHuman;
 }
 
@@ -538,13 +507,6 @@ void CCrewManager::FullUpdate()
         pHuman->ClearOrder(false);
         pHuman->Release();
     }
-    PassToGlobalCrew();
-    RunDelayedCommands();
-    ResolveCrowding();
-}
-
-void CCrewManager::PassToGlobalCrew()
-{
     m_batch.clear();
     m_batch.swap(m_handOver);
     CCrewManager* pGlobal = m_batch.empty() ? nullptr : GetGlobalCrew();
@@ -562,6 +524,8 @@ void CCrewManager::PassToGlobalCrew()
         pHuman->Update(pGlobal->GetWorldMatrixRelative());
     }
     m_batch.clear();
+    RunDelayedCommands();
+    ResolveCrowding();
 }
 
 void CCrewManager::ResolveCrowding()

@@ -15,6 +15,8 @@
 #include "edax/MemberKey.h"
 #include "environment/CloudObject.h"
 #include "environment/CloudShadow.h"
+#include "environment/CEnvironmentSound.h"
+#include "environment/CLensFlare.h"
 #include "environment/EnvironmentServices.h"
 #include "environment/LandGadgets.h"
 #include "environment/LandObject.h"
@@ -73,10 +75,10 @@ constexpr const char* kWrittenMembers[] = {
     "m_DirLight.Direction", "m_DirLight.Diffuse",  "m_DirLight.Specular", "m_vcAmbient",
     "m_vcPointLightsAmbient", "m_scatteringColor", "m_scatteringPower", "m_vcFogSize",
     "m_vcFogColor",        "m_vcWind",             "m_vcParticleAmbient", "m_sParticleScheme",
-    "Sea",                 "UnderWater",           "Weather",           "Sky",               "Fog",
+    "Lens",                "Sea",                 "UnderWater",           "Weather",           "Sky",               "Fog",
     "GlobIllum",
     "PostProcessing",      "Land",              "Clouds",            "CloudShadows",
-    "LandGadgets",
+    "LandGadgets",         "Sound",
 };
 
 // The freshly written fields take the places of their elements in the
@@ -143,7 +145,8 @@ float3 NormalizeDirection(const float3& v)
 const char CEnvironmentObject::TYPEID[] = "CEnvironmentObject::TYPEID";
 
 CEnvironmentObject::CEnvironmentObject()
-    : m_pSea(std::make_unique<CWaterObject>()), m_pWeather(std::make_unique<CWeatherObject>(this)),
+    : m_pLens(std::make_unique<CLensFlare>(this)), m_pSea(std::make_unique<CWaterObject>()), m_pWeather(std::make_unique<CWeatherObject>(this)),
+      m_pSound(std::make_unique<CEnvironmentSound>(this)),
       m_pLand(std::make_unique<CLandObject>(this)), m_pClouds(std::make_unique<CCloudObject>(this)),
       m_pCloudShadows(std::make_unique<CCloudShadow>(this)), m_pUnderWater(std::make_unique<UNDERWATER>()),
       m_pLandGadgets(std::make_unique<LandGadgetsObject>())
@@ -178,10 +181,12 @@ CEnvironmentObject::~CEnvironmentObject()
     m_pClouds.reset();
     m_pLandGadgets.reset();
     m_pLand.reset();
+    m_pSound.reset();
     m_pWeather.reset();
     // The sea unpublishes itself as it goes.
     m_pSea.reset();
     m_pUnderWater.reset();
+    m_pLens.reset();
 }
 
 CEnvironmentObject* CEnvironmentObject::GetCurrent() noexcept
@@ -243,8 +248,7 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     MemberField(ar, m_vcWind, "m_vcWind", EDAX_F_KEEP);
     MemberField(ar, m_vcParticleAmbient, "m_vcParticleAmbient", EDAX_F_KEEP | EDAX_F_COLOR);
     MemberField(ar, m_sParticleScheme, "m_sParticleScheme", EDAX_F_KEEP);
-    // Elements of surfaces and effects this object does not hold yet (lens flare, land,
-    // clouds, sound) stay in the file untouched.
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pLens), "Lens");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pSea), "Sea");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pUnderWater), "UnderWater");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pWeather), "Weather");
@@ -256,6 +260,7 @@ void CEnvironmentObject::Transfer(EdaxArchive& ar)
     MemberField(ar, static_cast<EdaxStruct&>(*m_pClouds), "Clouds");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pCloudShadows), "CloudShadows");
     MemberField(ar, static_cast<EdaxStruct&>(*m_pLandGadgets), "LandGadgets");
+    MemberField(ar, static_cast<EdaxStruct&>(*m_pSound), "Sound");
 }
 
 const char* CEnvironmentObject::RendererElement()
@@ -398,8 +403,14 @@ void CEnvironmentObject::Initialize()
         m_pLandGadgets->Init();
         LogStep(__LINE__, "Environment : land gadgets initialized");
     }
+    if (m_eBehaviour & Sound) {
+        m_pSound->Init();
+        LogStep(__LINE__, "Environment : sound initialized");
+    }
     if (m_eBehaviour & FogClouds)
         m_fogMesh.Init();
+    if (m_eBehaviour & LensFlare)
+        m_pLens->Init();
     if (m_eBehaviour & GlobalIllumination)
         m_gi.Project();
     if (m_eBehaviour & Clouds) {
@@ -444,6 +455,7 @@ void CEnvironmentObject::RebuildGroundPlane() const
 
 void CEnvironmentObject::ReleaseResources()
 {
+    m_pLens->ReleaseResources();
     m_pSea->ReleaseResources();
     m_pWeather->FreeResources();
     m_sky.Release();
@@ -455,6 +467,7 @@ void CEnvironmentObject::ReleaseResources()
     CLandTrees::ResetCounter();
     m_fogMesh.ReleaseObject();
     m_pUnderWater->Release();
+    m_pSound->ReleaseResources();
     m_postEffects.Stop(GetCurrentCamera());
 }
 
@@ -481,24 +494,32 @@ void CEnvironmentObject::ApplyParticleValues() const
 
 bool CEnvironmentObject::Update(const float4x3& mParentWorld)
 {
+    m_pLens->Update(mParentWorld);
     m_pSea->Update(mParentWorld);
     m_pWeather->Update(mParentWorld);
     if (m_eBehaviour & Land)
         m_pLand->Update(mParentWorld);
     m_pClouds->Update(mParentWorld);
     m_pCloudShadows->Update(mParentWorld);
+    m_pSound->Update(mParentWorld);
     return true;
 }
 
 void CEnvironmentObject::ApplyLights(const LightList& lights)
 {
+    m_pLens->ApplyLights(lights);
     m_pSea->ApplyLights(lights);
+    if (ICamera* pCamera = CurrentFrame().pCamera)
+        m_pSound->UpdateSounds(*pCamera);
+    m_pSound->ApplyLights(lights);
 }
 
 int32_t CEnvironmentObject::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod)
 {
     (void)nVisibility;
     (void)nLod;
+    FollowPostEffectCamera(camera);
+    m_pLens->AddToRenderCycle(camera, 0, -1);
     m_pSea->AddToRenderCycle(camera, 0, -1);
     m_sky.AddToRenderCycle(camera);
     m_fogMesh.AddToRenderCycle(camera, *this);

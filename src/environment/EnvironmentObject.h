@@ -23,6 +23,8 @@ class API3DEffect;
 class CCamera;
 class CCloudObject;
 class CCloudShadow;
+class CEnvironmentSound;
+class CLensFlare;
 class CGameObject;
 class CLandObject;
 class CRootObject;
@@ -205,6 +207,9 @@ public:
         // Switches the camera's queue off (its running effects go).
         void Stop(CCamera* pCamera);
         bool IsStarted() const noexcept { return m_bStarted; }
+        // The camera of the last start (null: none, or started without one);
+        // only compared, never followed.
+        const CCamera* StartedOn() const noexcept { return m_pStartedOn; }
 
         ARRAY<PPEffect> post_effect;
 
@@ -212,6 +217,7 @@ public:
         void Run(CCamera* pCamera, const StringA* pForced, bool bOthers);
 
         bool m_bStarted = false;
+        const CCamera* m_pStartedOn = nullptr;
     };
 
     CEnvironmentObject();
@@ -251,6 +257,10 @@ public:
     // environment's own list.
     void PlayOldTvEffect();
     void RestorePostEffects();
+    // A list started (by the PostProcessing bit) on no camera or another
+    // one moves to the current main camera when that camera collects the
+    // environment.
+    void FollowPostEffectCamera(ICamera& camera);
 
     // ---- the frame ----
     bool Update(const float4x3& mParentWorld) override;
@@ -319,12 +329,16 @@ public:
     // The root the environment belongs to; right before that root's current
     // camera draws, the sea's frame is finished and queued on the camera.
     void SetRootObject(CRootObject* pRoot);
+    // The flare toward the sun, built while the LensFlare bit is set.
+    CLensFlare* GetLensFlare() const noexcept { return m_pLens.get(); }
     CWaterObject* GetSea() const noexcept { return m_pSea.get(); }
     CWeatherObject* GetWeather() const noexcept { return m_pWeather.get(); }
     // The coast, built while the Land bit is set.
     CLandObject* GetLand() const noexcept { return m_pLand.get(); }
     CCloudObject* GetClouds() const noexcept { return m_pClouds.get(); }
     CCloudShadow* GetCloudShadows() const noexcept { return m_pCloudShadows.get(); }
+    // The ambient sound of sea, wind and rain, built while the Sound bit is set.
+    CEnvironmentSound* GetSound() const noexcept { return m_pSound.get(); }
     // The clouds move the working fog distances every main pass.
     void SetWorkingFogDistances(float fStart, float fEnd) noexcept
     {
@@ -383,8 +397,10 @@ private:
     void PublishIfBound();
     void OnRootRender(CRootObject* pRoot, ICamera* pCamera, const API3DDIRECTIONLIGHT& light);
 
+    std::unique_ptr<CLensFlare> m_pLens;
     std::unique_ptr<CWaterObject> m_pSea;
     std::unique_ptr<CWeatherObject> m_pWeather;
+    std::unique_ptr<CEnvironmentSound> m_pSound;
     std::unique_ptr<CLandObject> m_pLand;
     std::unique_ptr<CCloudObject> m_pClouds;
     std::unique_ptr<CCloudShadow> m_pCloudShadows;

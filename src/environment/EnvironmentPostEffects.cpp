@@ -3,8 +3,10 @@
 #include "environment/EnvironmentObject.h"
 
 #include "config/FrameValues.h"
+#include "config/ICamera.h"
 #include "render/DeviceLockGuard.h"
 #include "edax/RecordField.h"
+#include "environment/EnvironmentServices.h"
 #include "render/CAPID3D.h"
 #include "view/CCamera.h"
 #include "view/PostEffect.h"
@@ -76,6 +78,7 @@ void CEnvironmentObject::PP::Stop(CCamera* pCamera)
     if (pCamera)
         SwitchQueue(*pCamera, false);
     m_bStarted = false;
+    m_pStartedOn = nullptr;
 }
 
 void CEnvironmentObject::PP::Run(CCamera* pCamera, const StringA* pForced, bool bOthers)
@@ -99,6 +102,7 @@ void CEnvironmentObject::PP::Run(CCamera* pCamera, const StringA* pForced, bool 
         }
     }
     m_bStarted = true;
+    m_pStartedOn = pCamera;
 }
 
 // ---- the environment's side -------------------------------------------------
@@ -111,6 +115,18 @@ CCamera* CEnvironmentObject::GetCurrentCamera() const
     return dynamic_cast<CCamera*>(frame.pCamera);
 }
 
+void CEnvironmentObject::FollowPostEffectCamera(ICamera& camera)
+{
+    // An environment is often built before its root has the camera that
+    // will show it: the list started then goes to that camera when it first
+    // draws the environment.
+    if (!(m_eBehaviour & PostProcessing) || !m_postEffects.IsStarted() || (camera.GetPassFlags() & 0xFu) == 0)
+        return;
+    CCamera* pCamera = GetCurrentCamera();
+    if (pCamera == &camera && m_postEffects.StartedOn() != pCamera)
+        m_postEffects.Start(pCamera);
+}
+
 void CEnvironmentObject::PlayOldTvEffect()
 {
     m_postEffects.StartWith(GetCurrentCamera(), StringA(PostEffectQueue::kOldTv), (m_eBehaviour & PostProcessing) != 0);
@@ -121,4 +137,5 @@ void CEnvironmentObject::RestorePostEffects()
     m_postEffects.Stop(GetCurrentCamera());
     if (m_eBehaviour & PostProcessing)
         m_postEffects.Start(GetCurrentCamera());
+    EnvironmentServices::Get().SetPostEffectState(EnvironmentServices::kPostEffectsRestored);
 }

@@ -49,6 +49,18 @@ int32_t RenderTargetSet::AddTarget(const RefPtr<API3DBaseTexture>& pTarget, int3
     return int32_t(m_Targets.GetSize()) - 1;
 }
 
+void RenderTargetSet::SetOnlyTarget(const RefPtr<API3DBaseTexture>& pTarget, int32_t nFace)
+{
+    m_pDepthStencil.Reset();
+    m_Targets.SetSize(1);
+    RenderTargetEntry& entry = m_Targets[0];
+    entry.pTexture = pTarget;
+    entry.nFace = nFace;
+    entry.Desc = API3DLevelDesc();
+    if (pTarget)
+        pTarget->GetLevelDesc(0, entry.Desc);
+}
+
 void RenderTargetSet::Clear()
 {
     m_Targets = ARRAY<RenderTargetEntry>();

@@ -27,6 +27,9 @@ public:
 
     // Returns the new entry's index.
     int32_t AddTarget(const RefPtr<API3DBaseTexture>& pTarget, int32_t nFace);
+    // The one target and no depth, in the storage the set already has: a
+    // set refilled every frame allocates nothing.
+    void SetOnlyTarget(const RefPtr<API3DBaseTexture>& pTarget, int32_t nFace);
     void Clear();
 
     uint32_t GetTargetCount() const { return m_Targets.GetSize(); }

@@ -6,6 +6,7 @@
 #include "core/XmlDocument.h"
 #include "environment/CIceberg.h"
 #include "environment/CIslandObject.h"
+#include "environment/CEnvironmentSound.h"
 #include "environment/EnvironmentObject.h"
 #include "environment/EnvironmentServices.h"
 #include "environment/LandObject.h"
@@ -141,9 +142,17 @@ struct EnvironmentFunctions {
         PlayWaterEffect(sName, vcPos, &vcScale, fStart, fDuration);
     }
 
-    // The ambient sound is not built yet: the switches have nothing to act on.
-    static void EnableSeaSound(bool) { CurrentEnvironmentFor("enableSeaSound"); }
-    static void EnableWindSound(bool) { CurrentEnvironmentFor("enableWindSound"); }
+    // Without an environment there is no ambient sound to switch.
+    static void EnableSeaSound(bool bOn)
+    {
+        if (CEnvironmentObject* pEnvironment = CurrentEnvironmentFor("enableSeaSound"))
+            pEnvironment->GetSound()->SetSea(bOn);
+    }
+    static void EnableWindSound(bool bOn)
+    {
+        if (CEnvironmentObject* pEnvironment = CurrentEnvironmentFor("enableWindSound"))
+            pEnvironment->GetSound()->SetWind(bOn);
+    }
 
     static float MaxLookingDistance()
     {

@@ -167,7 +167,7 @@ void PostEffectQueue::Render() {
         std::swap(pSource, pTarget);
     }
     g_pAPI3D->EndScene();
-    m_FinalTargets = RenderTargetSet(pSource, RefPtr<API3DSurface>(), -1);
+    m_FinalTargets.SetOnlyTarget(pSource, -1);
 }
 
 const RenderTargetSet* PostEffectQueue::GetRunningTargets() const {

@@ -29,10 +29,19 @@ TEST(CloudsProgram, TheTorpedoRunDrawsItsCloudsOverTheSea)
     // The shipped ocean with its Clouds bit (1024) added to the behaviour.
     std::string ocean = testsupport::readFile(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" /
                                               "ENVIRONMENTS" / "Ocean.xml");
-    for (size_t at = ocean.find("<behaviour val=\"4684\" />"); at != std::string::npos;
-         at = ocean.find("<behaviour val=\"4684\" />", at))
-        ocean.replace(at, 24, "<behaviour val=\"5708\" />");
-    ASSERT_NE(ocean.find("5708"), std::string::npos);
+    const std::string behaviour = "<behaviour val=\"";
+    int nEnvironments = 0;
+    for (size_t at = ocean.find(behaviour); at != std::string::npos; at = ocean.find(behaviour, at + 1)) {
+        const size_t value = at + behaviour.size();
+        const size_t end = ocean.find('"', value);
+        const unsigned bits = unsigned(std::stoul(ocean.substr(value, end - value)));
+        // Only the environment's own bits: the sea surface's are few.
+        if (bits > 0xFF) {
+            ocean.replace(value, end - value, std::to_string(bits | 1024u));
+            ++nEnvironments;
+        }
+    }
+    ASSERT_EQ(nEnvironments, 2) << "both renderers' environments";
     ProgramFolder folder(StartIni("training/torpedo_run", ""), {}, {}, {{"ENVIRONMENTS/Ocean.xml", ocean}});
     Player player;
     player.UseDefaults();

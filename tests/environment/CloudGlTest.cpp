@@ -92,9 +92,15 @@ protected:
     void UseCloudyOcean()
     {
         std::string ocean = testsupport::readFile(EnvironmentFile("Ocean.xml"));
-        for (size_t at = ocean.find("<behaviour val=\"4684\" />"); at != std::string::npos;
-             at = ocean.find("<behaviour val=\"4684\" />", at))
-            ocean.replace(at, 24, "<behaviour val=\"5708\" />");
+        // The environment's own bits (the sea surface's are few) gain the clouds.
+        const std::string behaviour = "<behaviour val=\"";
+        for (size_t at = ocean.find(behaviour); at != std::string::npos; at = ocean.find(behaviour, at + 1)) {
+            const size_t value = at + behaviour.size();
+            const size_t end = ocean.find('"', value);
+            const unsigned bits = unsigned(std::stoul(ocean.substr(value, end - value)));
+            if (bits > 0xFF)
+                ocean.replace(value, end - value, std::to_string(bits | CEnvironmentObject::Clouds));
+        }
         WriteEnvironment("CloudyOcean.xml", ocean);
         Use(Load("CloudyOcean.xml"));
     }

@@ -3,6 +3,7 @@
 // every release, forced by the menus' switches) and the camera's shadow pass
 // by the Shadows bit and the launcher's shadow switch.
 #include "EnvironmentFixture.h"
+#include "environment/EnvironmentServices.h"
 
 #include "view/CCamera.h"
 #include "world/CRootObject.h"
@@ -120,6 +121,12 @@ TEST_F(EnvironmentCameraGl, TheMenusSwitchTheOldTelevisionOnAndBack)
 {
     const std::vector<std::tuple<const char*, bool, float>> entries = {{"lens_glow", true, 1.0f},
                                                                        {"old_tv", false, 1.0f}};
+    // The client hears that the environment's own effects are back.
+    struct StateRecorder final : EnvironmentServices {
+        void SetPostEffectState(int nState) override { states.push_back(nState); }
+        std::vector<int> states;
+    } recorder;
+    EnvironmentServices::Set(&recorder);
     for (const uint32_t dwBehaviour : {kPostProcessing, 0u}) {
         SCOPED_TRACE(dwBehaviour);
         WriteEnvironment("Menu.xml", EnvironmentText(dwBehaviour, entries));
@@ -131,12 +138,16 @@ TEST_F(EnvironmentCameraGl, TheMenusSwitchTheOldTelevisionOnAndBack)
         EXPECT_TRUE(Playing("old_tv"));
         EXPECT_EQ(Playing("lens_glow"), bBit);
 
+        EXPECT_TRUE(recorder.states.empty());
         pEnvironment->RestorePostEffects();
+        EXPECT_EQ(recorder.states, std::vector<int>{EnvironmentServices::kPostEffectsRestored});
+        recorder.states.clear();
         EXPECT_FALSE(Playing("old_tv"));
         EXPECT_EQ(Playing("lens_glow"), bBit);
         EXPECT_EQ(m_pCamera->ArePostEffectsEnabled(), bBit);
         EXPECT_EQ(pEnvironment->m_postEffects.IsStarted(), bBit);
     }
+    EnvironmentServices::Set(nullptr);
 }
 
 // The list is part of the description: saved into the renderer's child and

@@ -23,9 +23,10 @@ constexpr const char* kTwoRenderers = R"(<?xml version="1.0"?>
 <root>
 	<dx9c><fog_size><x val="111" /></fog_size><scattering_power val="1" /></dx9c>
 	<dx10><fog_size><x val="222" /></fog_size><scattering_power val="2" />
-		<lens><flare>sun.dds</flare></lens>
+		<lens><flare><tex_num val="2" /></flare><lens_fade val="3" /></lens>
 		<behaviour val="64" />
-		<sound><count val="3" /></sound>
+		<sound><count val="3" /><sea_volume val="-700" /></sound>
+		<harbour><count val="3" /></harbour>
 		<clouds><num_clouds val="3" /></clouds>
 		<land_gadgets><behaviour val="8" /></land_gadgets>
 	</dx10>
@@ -110,8 +111,13 @@ TEST_F(EnvironmentGl, SavingWritesOnlyTheRenderersChild)
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(EnvironmentFile("Two.xml").c_str()));
     const pugi::xml_node dx10 = doc.document_element().child("dx10");
-    EXPECT_STREQ(dx10.child("lens").child_value("flare"), "sun.dds");
-    EXPECT_EQ(dx10.child("sound").child("count").attribute("val").as_int(), 3);
+    EXPECT_EQ(dx10.child("harbour").child("count").attribute("val").as_int(), 3);
+    // The flare and the sound are the environment's own: written anew, with
+    // what they read and without what they do not know.
+    EXPECT_EQ(dx10.child("lens").child("lens_fade").attribute("val").as_float(), 3.0f);
+    EXPECT_EQ(dx10.child("lens").child("flare").child("tex_num").attribute("val").as_uint(), 2u);
+    EXPECT_EQ(dx10.child("sound").child("sea_volume").attribute("val").as_float(), -700.0f);
+    EXPECT_TRUE(dx10.child("sound").child("count").empty());
     // The clouds are the environment's own: their record is written anew.
     EXPECT_EQ(dx10.child("clouds").child("num_clouds").attribute("val").as_int(), 3);
     EXPECT_EQ(dx10.child("clouds").child("technique").text().as_string(), std::string("Cloud"));

@@ -9,6 +9,7 @@
 #include "environment/LandTrees.h"
 
 #include "config/FrameValues.h"
+#include "config/ICamera.h"
 #include "config/IEnvironment.h"
 #include "core/XmlDocument.h"
 #include "scene/XMesh.h"

@@ -5,6 +5,7 @@
 #include "config/FrameValues.h"
 #include "environment/CIceberg.h"
 #include "environment/CIslandObject.h"
+#include "environment/CEnvironmentSound.h"
 #include "environment/EnvironmentObject.h"
 #include "environment/EnvironmentServices.h"
 #include "script/EnvironmentModule.h"
@@ -229,6 +230,8 @@ TEST_F(EnvironmentModuleTest, WithoutARootOrEnvironmentTheFunctionsDoNothing)
     EXPECT_EQ(log.LevelOf("set: no scene root is bound"), 4);
     EXPECT_EQ(log.LevelOf("getMaxLookingDistance: the scene has no environment"), 4);
     EXPECT_EQ(log.LevelOf("playWaterEffect: the scene has no environment"), 4);
+    EXPECT_EQ(log.LevelOf("enableSeaSound: the scene has no environment"), 4);
+    EXPECT_EQ(log.LevelOf("enableWindSound: the scene has no environment"), 4);
     EXPECT_EQ(log.Count("Environment : loading complete"), 0);
     EXPECT_TRUE(m_stages.stages.empty());
     Run("try:\n"
@@ -272,6 +275,28 @@ TEST_F(EnvironmentModuleTest, TheRoadsSeaIsCurrentAndPlaysEffects)
         "    else:\n"
         "        raise AssertionError(args)\n");
     EXPECT_EQ(pSea->m_lstRunningEffects.GetSize(), 2u);
+}
+
+// The road's sea has its ambient sound: the scripts switch the sea and the
+// wind off and on again; without an environment the switches only say so.
+TEST_F(EnvironmentModuleTest, ScriptsSwitchTheSeaAndWindSounds)
+{
+    MakeRoot();
+    Run("env.set('Ocean.xml')\n");
+    auto* pEnvironment = dynamic_cast<CEnvironmentObject*>(m_pRoot->GetEnvironment());
+    ASSERT_NE(pEnvironment, nullptr);
+    const CEnvironmentSound& sound = *pEnvironment->GetSound();
+    const uint32_t dwBoth = CEnvironmentSound::SeaOn | CEnvironmentSound::WindOn;
+    EXPECT_EQ(sound.GetState() & dwBoth, dwBoth);
+    Run("env.enableSeaSound(False)\n");
+    EXPECT_EQ(sound.GetState() & dwBoth, uint32_t(CEnvironmentSound::WindOn));
+    EXPECT_EQ(sound.sound_sea.GetParent(), nullptr) << "the sea goes with the sea sound switched off";
+    Run("env.enableWindSound(False)\n");
+    EXPECT_EQ(sound.GetState() & dwBoth, 0u);
+    Run("env.enableSeaSound(True)\n"
+        "env.enableWindSound(True)\n");
+    EXPECT_EQ(sound.GetState() & dwBoth, dwBoth);
+    EXPECT_EQ(sound.sound_sea.GetParent(), m_pRoot);
 }
 
 TEST_F(EnvironmentModuleTest, CreatorsMakeTrackAndNameTheirObjects)

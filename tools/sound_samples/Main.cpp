@@ -78,6 +78,16 @@ const SampleRow kSampleRows[] = {
     {"SOUNDS/Humans/Death_1.wav", Wave::Sweep, 420.0f, 0.5f, 0.4f, Storage::Pcm},
     {"SOUNDS/Humans/Death_2.wav", Wave::Sweep, 360.0f, 0.6f, 0.4f, Storage::Pcm},
     {"SOUNDS/Humans/Splash.wav", Wave::Noise, 0.0f, 0.4f, 0.4f, Storage::ImaAdpcm},
+    // The environment's ambience: the sea above water, a tone of its own so
+    // that a recording tells it apart, its muffled counterpart below, the
+    // waves breaking around the camera, the two layers of wind and the rain.
+    {"SOUNDS/Environment/Sea.wav", Wave::Tone, 740.0f, 2.0f, 0.3f, Storage::Pcm},
+    {"SOUNDS/Environment/Under_Water.wav", Wave::Tone, 130.0f, 2.0f, 0.3f, Storage::Pcm},
+    {"SOUNDS/Environment/Wave_1.wav", Wave::Sweep, 520.0f, 1.5f, 0.2f, Storage::Pcm},
+    {"SOUNDS/Environment/Wave_2.wav", Wave::Sweep, 460.0f, 2.5f, 0.2f, Storage::Pcm},
+    {"SOUNDS/Environment/Wind.wav", Wave::Noise, 0.0f, 2.0f, 0.05f, Storage::Pcm},
+    {"SOUNDS/Environment/Wind_Stereo.wav", Wave::Noise, 0.0f, 2.0f, 0.04f, Storage::Pcm},
+    {"SOUNDS/Environment/Rain.wav", Wave::Noise, 0.0f, 1.0f, 0.1f, Storage::ImaAdpcm},
     // Music themes, streamed from disk.
     {"SOUNDS/MUSIC/Victory_Theme.ogm", Wave::Sweep, 220.0f, 4.0f, 0.2f, Storage::Vorbis},
     {"SOUNDS/MUSIC/Defeat_Theme.ogm", Wave::Sweep, 110.0f, 4.0f, 0.2f, Storage::Vorbis},

@@ -1,10 +1,12 @@
 // Reads arbitrary text as an environment file and initialises what it asks
 // for without a device: whatever the text, the fog record follows the fog
 // size, the sun is a unit vector or none, the rain and its lens drops keep
-// to their limits, the clouds keep to their shared buffers, and the fields
-// write back out.
+// to their limits, the clouds keep to their shared buffers, the ambient
+// sound is on exactly with its bit and keeps its gap between sea sounds, and
+// the fields write back out.
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
+#include "environment/CEnvironmentSound.h"
 #include "environment/CloudObject.h"
 #include "environment/EnvironmentObject.h"
 #include "environment/WeatherObject.h"
@@ -50,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const CLOUD& cloud : clouds.GetClouds())
         nCloudParticles += cloud.nParticles;
     if (clouds.GetClouds().GetSize() > CCloudObject::kMaxClouds || nCloudParticles > CCloudObject::kMaxParticles)
+        std::abort();
+    const CEnvironmentSound& sound = *environment.GetSound();
+    const bool bSound = (environment.m_eBehaviour & CEnvironmentObject::Sound) != 0;
+    if (bSound != ((sound.GetState() & CEnvironmentSound::SeaOn) != 0))
+        std::abort();
+    if (bSound && !sound.sea_sounds.IsEmpty() && !(sound.GetOneShotInterval() >= CEnvironmentSound::kMinOneShotInterval))
         std::abort();
     (void)environment.SaveToString();
     return 0;

@@ -1,0 +1,146 @@
+// The running game's surroundings: the road's sea is heard from its first
+// seconds, and the flare shows toward the sun in the picture.
+#include "core/Vector.h"
+#include "platform/window/BmpFile.h"
+
+#include "ProgramFixture.h"
+#include "TempDir.h"
+#include "WaveCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace programtest;
+
+// The sea's sample is a tone no other sample holds.
+constexpr double kSeaHertz = 740.0;
+
+TEST(EnvironmentProgram, TheRoadsSeaIsHeardBeforeTheTorpedoLeaves)
+{
+    testsupport::WaveCapture capture; // set here, inherited by the program
+    ProgramFolder folder(ShippedStartIni(), {});
+    Player player;
+    player.UseDefaults();
+    player.UseOwnDisplay();
+    player.SetProgram(folder.Program().string());
+    // Seven and a half seconds of game time: the torpedo leaves at ten.
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:150"), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"Environment : sound initialized", "Environment : loading complete"});
+    EXPECT_EQ(log.find("torpedo away at"), std::string::npos) << "the recording ends before the launch";
+    ASSERT_TRUE(capture.read());
+    const size_t nWindow = capture.rate() / 10;
+    const size_t nFrames = capture.channels() ? capture.samples().size() / capture.channels() : 0;
+    double fBest = 0.0;
+    for (size_t first = 0; first + nWindow <= nFrames; first += nWindow / 2)
+        for (unsigned channel = 0; channel < capture.channels(); ++channel) {
+            const double fSea = capture.toneLevel(channel, first, nWindow, kSeaHertz);
+            const double fBeside = std::max(capture.toneLevel(channel, first, nWindow, kSeaHertz * 0.8),
+                                            capture.toneLevel(channel, first, nWindow, kSeaHertz * 1.2));
+            if (fSea > 4.0 * fBeside)
+                fBest = std::max(fBest, fSea);
+        }
+    EXPECT_GT(fBest, 40.0) << "the sea's own tone stands out of the recording";
+}
+
+// Where the game's first camera looks, as a mission script reads it.
+float3 CameraDirection(const std::string& sea)
+{
+    const std::string script = "import _common\nimport _camera\nimport _environment\n"
+                               "if _common.getRoot() is not None:\n"
+                               "    _environment.set('SunSea.xml')\n"
+                               "frames = 0\n\n\ndef think():\n"
+                               "    global frames\n    frames += 1\n"
+                               "    if frames == 3:\n"
+                               "        d = _camera.getCamera().getDirection()\n"
+                               "        print('look %f %f %f' % (d.x, d.y, d.z), flush=True)\n";
+    ProgramFolder folder(StartIni("sun"), {}, {{"sun.py", script}, {"sun.xml", "<root/>\n"}},
+                         {{"ENVIRONMENTS/SunSea.xml", sea}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:6"), 0);
+    const std::string log = player.Log();
+    const size_t at = log.find("look ");
+    float3 d;
+    if (at == std::string::npos || std::sscanf(log.c_str() + at, "look %f %f %f", &d.x, &d.y, &d.z) != 3)
+        ADD_FAILURE() << "no direction in the log:\n" << log;
+    return d;
+}
+
+// The shipped sea with the sun a little above where the camera looks, and
+// the flare's bit as asked.
+std::string SeaFacingTheSun(std::string sea, const float3& vcLook, bool bFlare)
+{
+    const float3 toSun = Normalize(float3(vcLook.x, vcLook.y + 0.15f, vcLook.z));
+    char light[256];
+    std::snprintf(light, sizeof(light),
+                  "<dir_light_direction><x val=\"%f\" /><y val=\"%f\" /><z val=\"%f\" /></dir_light_direction>",
+                  -toSun.x, -toSun.y, -toSun.z);
+    for (size_t at = sea.find("<dir_light_direction>"); at != std::string::npos;
+         at = sea.find("<dir_light_direction>", at + 1)) {
+        const std::string end = "</dir_light_direction>";
+        sea.replace(at, sea.find(end, at) + end.size() - at, light);
+    }
+    const std::string behaviour = "<behaviour val=\"";
+    for (size_t at = sea.find(behaviour); at != std::string::npos; at = sea.find(behaviour, at + 1)) {
+        const size_t value = at + behaviour.size();
+        const size_t end = sea.find('"', value);
+        const unsigned bits = unsigned(std::stoul(sea.substr(value, end - value)));
+        if (bits > 0xFF)
+            sea.replace(value, end - value, std::to_string(bFlare ? bits | 0x80u : bits & ~0x80u));
+    }
+    return sea;
+}
+
+dxut::BmpImage ShotOf(const std::string& sea)
+{
+    const std::string script = "import _common\nimport _environment\n"
+                               "if _common.getRoot() is not None:\n"
+                               "    _environment.set('SunSea.xml')\n"
+                               "frames = 0\n\n\ndef think():\n    global frames\n    frames += 1\n";
+    ProgramFolder folder(StartIni("sun"), {}, {{"sun.py", script}, {"sun.xml", "<root/>\n"}},
+                         {{"ENVIRONMENTS/SunSea.xml", sea}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/shot.bmp";
+    EXPECT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:8", shot), 0);
+    EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
+    dxut::BmpImage image;
+    EXPECT_TRUE(dxut::LoadBmp(shot, image));
+    return image;
+}
+
+// With the sun in the picture the flare's sprites brighten it; the same
+// frames without the flare's bit stay as they are.
+TEST(EnvironmentProgram, TheFlareShowsTowardTheSun)
+{
+    const std::string shipped = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/ENVIRONMENTS/Ocean.xml");
+    const float3 vcLook = CameraDirection(SeaFacingTheSun(shipped, float3(0.0f, 0.0f, 1.0f), false));
+    ASSERT_GT(Length(vcLook), 0.5f);
+    const dxut::BmpImage plain = ShotOf(SeaFacingTheSun(shipped, vcLook, false));
+    const dxut::BmpImage flared = ShotOf(SeaFacingTheSun(shipped, vcLook, true));
+    ASSERT_EQ(plain.width, flared.width);
+    ASSERT_EQ(plain.height, flared.height);
+    const auto sum = [](uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
+    int nBrighter = 0, nDarker = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            const int d = sum(flared.PixelRgb(x, y)) - sum(plain.PixelRgb(x, y));
+            nBrighter += d > 12;
+            nDarker += d < -12;
+        }
+    EXPECT_GT(nBrighter, plain.width * plain.height / 50) << "the sprites show";
+    EXPECT_EQ(nDarker, 0) << "a flare only adds light";
+}
+
+} // namespace
