@@ -36,11 +36,14 @@
 #include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
+#include "crew/CAirController.h"
 #include "crew/CCabinTeam.h"
 #include "crew/CCrewManager.h"
+#include "crew/CDriftController.h"
 #include "environment/CloudShadowProviders.h"
 #include "crew/CGroundController.h"
 #include "crew/CMachineGunTeam.h"
+#include "crew/CNavalCrew.h"
 #include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalCannonHatch.h"
 #include "naval/CNavalCockpit.h"
@@ -173,6 +176,7 @@ public:
 
 void GameSession::ShutDown() {
     CExplosion::SetGameSettings(nullptr);
+    CNavalCrew::SetGameSettings(nullptr);
     m_context.m_pGameClient = nullptr;
     m_pClient.reset();
     if (m_pNetwork)
@@ -326,11 +330,18 @@ void CreateGameServices(GameSession& session) {
     // are at their posts; a cabin's helmsmen carry out its wheel and throttle.
     CMachineGunTeam::RegisterKind();
     CCabinTeam::RegisterKind();
-    // People walk the decks with the ground controller their type names.
+    // People walk the decks with the ground controller their type names,
+    // fall with the air controller and swim or float with the drift one.
     CGroundController::RegisterKind();
+    CAirController::RegisterKind();
+    CDriftController::RegisterKind();
     // Carriers get their people from crew templates; the crews hand out
     // the stations of their teams and answer the vessel's crew questions.
     CCrewManager::RegisterKind();
+    // A vessel's crew element makes the crew of its kind: its gunners hide
+    // and come back, blasts and collisions throw its people about, a
+    // breaking vessel splits it and a sinking one sends it overboard.
+    CNavalCrew::RegisterKinds();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);
@@ -346,6 +357,7 @@ void CreateGameServices(GameSession& session) {
     session.m_pClient = std::make_unique<CGameClient>(session.m_context.m_params);
     session.m_pClient->SetConstantFrameTime(dxut::GetCommandLine().constantFrameTime);
     CExplosion::SetGameSettings(&session.m_pClient->GetGameSettings().game_setting);
+    CNavalCrew::SetGameSettings(&session.m_pClient->GetGameSettings().game_setting);
     session.m_context.m_pGameClient = session.m_pClient.get();
 }
 

@@ -1,5 +1,8 @@
 #include "crew/CCrewManager.h"
 
+#include "crew/CAirController.h"
+#include "crew/CDriftController.h"
+
 #include "crew/CGroundController.h"
 #include "crew/CHumanMesh.h"
 #include "crew/CHumanObject.h"
@@ -64,10 +67,6 @@ int32_t CountOf(uint32_t dwCount) { return int32_t(std::min<uint32_t>(dwCount, I
 void CCrewManager::RegisterKind()
 {
     CArmedInteractiveObject::Items().Register(kBasicKind, [](EdaxStruct&) -> EdaxStruct* { return new CCrewManager(); });
-    // A vessel's crew is a plain crew until the vessel crews of their own
-    // take these names over.
-    for (const char* pszKind : {"naval_crew", "boat_crew", "battleship_crew"})
-        CNavalObject::RegisterItem(pszKind, [](CNavalObject&) -> EdaxStruct* { return new CCrewManager(); });
 }
 
 CCrewManager::CCrewManager() : m_pPathMap(std::make_unique<CPathMap>())
@@ -347,19 +346,51 @@ CCrewManager* CCrewManager::GetGlobalCrew()
     return pCrew;
 }
 
-CHumanObject* CCrewManager::CreateParachutist(const StringA& sTypeName)
+namespace {
+
+// A person of the global crew is seen from afar: the whole body at every
+// distance, in a box that a canopy or a fall does not leave.
+void ShowAtAnyDistance(CHumanObject& human)
+{
+    human.SetHidden(false);
+    human.SetMeshLod(1);
+    human.LodThresholds().SetSize(0);
+    human.SetBoundingRadius(10.0f);
+    if (CHumanMesh* pMesh = human.GetMainMesh())
+        pMesh->SetOwnBox(AABB{{-10.0f, -10.0f, -10.0f}, {10.0f, 10.0f, 10.0f}});
+}
+
+} // namespace
+
+CHumanObject* CCrewManager::CreateParachutist(const StringA& sTypeName, const float3& vcPosition,
+                                             const float3& vcDirection, const float3& vcVelocity)
 {
     CHumanObject* pHuman = GetGlobalCrew()->CreateHuman(sTypeName);
-    pHuman->SetHidden(false);
+    if (!pHuman)
+        return nullptr;
+    ShowAtAnyDistance(*pHuman);
+    if (auto* pAir = dynamic_cast<CAirController*>(pHuman->GetAirController()))
+        pAir->StartParachuteJump(vcPosition, vcDirection, vcVelocity);
     return pHuman;
 }
 
 CHumanObject* CCrewManager::PlaceHuman(const StringA& sTypeName, const float3& vcOrigin, const float3& vcOffset)
 {
     CHumanObject* pHuman = GetGlobalCrew()->CreateHuman(sTypeName);
-    pHuman->SetHidden(false);
+    if (!pHuman)
+        return nullptr;
+    ShowAtAnyDistance(*pHuman);
+    const float3 vcAt = vcOrigin + vcOffset;
     if (HUMAN_MOVER* pMover = pHuman->GetMover())
-        pMover->m_vcPos = vcOrigin + vcOffset;
+        pMover->m_vcPos = vcAt;
+    if (vcOffset.y > -1.0f) {
+        if (CHumanAIController* pAir = pHuman->GetAirController())
+            pAir->JumpOut(vcAt, float3{0.0f, 0.0f, 1.0f}, float3{}, 0);
+    } else if (auto* pDrift = dynamic_cast<CDriftController*>(pHuman->GetDriftController())) {
+        float4x3 mx = float4x3::Identity();
+        mx.SetTranslation(vcAt);
+        pDrift->StartDrift(mx, float3{});
+    }
     return pHuman;
 }
 
@@ -507,6 +538,13 @@ void CCrewManager::FullUpdate()
         pHuman->ClearOrder(false);
         pHuman->Release();
     }
+    PassToGlobalCrew();
+    RunDelayedCommands();
+    ResolveCrowding();
+}
+
+void CCrewManager::PassToGlobalCrew()
+{
     m_batch.clear();
     m_batch.swap(m_handOver);
     CCrewManager* pGlobal = m_batch.empty() ? nullptr : GetGlobalCrew();
@@ -524,8 +562,6 @@ void CCrewManager::FullUpdate()
         pHuman->Update(pGlobal->GetWorldMatrixRelative());
     }
     m_batch.clear();
-    RunDelayedCommands();
-    ResolveCrowding();
 }
 
 void CCrewManager::ResolveCrowding()

@@ -92,8 +92,14 @@ public:
     // new one called up from the reserve counts.
     CHumanObject* GetFreeMember(bool bOfficer, bool bCreate);
     CHumanObject* FindFreeMemberNear(bool bOfficer, const float3& vcPosition);
-    // Made in the global crew, shown at once.
-    static CHumanObject* CreateParachutist(const StringA& sTypeName);
+    // Made in the global crew, shown at once and never culled by its
+    // level of detail. A parachutist starts his jump at the position (his
+    // type's air controller brings him down); one placed falls from origin
+    // plus offset, or starts in the water when the offset lies a metre or
+    // more below the origin.
+    static CHumanObject* CreateParachutist(const StringA& sTypeName, const float3& vcPosition = {},
+                                           const float3& vcDirection = {0.0f, 0.0f, 1.0f},
+                                           const float3& vcVelocity = {});
     static CHumanObject* PlaceHuman(const StringA& sTypeName, const float3& vcOrigin, const float3& vcOffset);
     void DetachAllHumans();
     void SetRunMode(bool bRun);
@@ -204,6 +210,8 @@ protected:
     void TakeSharedMeshes() const;
     void CreateInitialMembers();
     void FullUpdate();
+    // The people handed over go to the global crew.
+    void PassToGlobalCrew();
     // Every person who joins hears of the crew's lists through his release.
     void OnChildAppended(uint32_t dwIndex) override;
     void UpdateChildrenOnce();

@@ -223,8 +223,15 @@ void CCrewManager::DistributeDuties()
         return std::isnan(f) ? -INFINITY : f;
     };
     const auto byPriority = [&](CrewDuty* a, CrewDuty* b) { return key(a) < key(b); };
-    std::stable_sort(m_open.begin(), m_open.end(), byPriority);
-    std::stable_sort(m_held.begin(), m_held.end(), byPriority);
+    // Stable, in place: a library stable sort takes a buffer from the heap
+    // every second of every crew. The lists are short.
+    const auto sortStable = [&](std::vector<CrewDuty*>& list) {
+        for (size_t i = 1; i < list.size(); ++i)
+            for (size_t j = i; j > 0 && byPriority(list[j], list[j - 1]); --j)
+                std::swap(list[j], list[j - 1]);
+    };
+    sortStable(m_open);
+    sortStable(m_held);
     size_t nSearch = m_held.size();
     for (size_t i = m_open.size(); i-- > 0;) {
         CrewDuty& duty = *m_open[i];

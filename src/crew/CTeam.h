@@ -82,6 +82,14 @@ public:
 
     // The owner, when it is a crew, takes the team among its own and gives its orders.
     void JoinOwnerCrew();
+    // A crew that splits hands the team to one of its halves, which takes it
+    // with its slots' duties and men as they are.
+    void MoveToCrew(CAbstract3DObject* pOwner, ITeamCrew* pCrew) noexcept
+    {
+        m_pOwner = pOwner;
+        m_pCrew = pCrew;
+        SetOrders(pCrew);
+    }
     // A crew that goes before its teams tells them, so they do not call it again.
     void ForgetCrew() noexcept
     {

@@ -347,7 +347,7 @@ void CNavalObject::OnHullContact(const PhysContactInfo& info)
         QueueCrashSound(vcPoint, std::clamp((fForce - 100.0f) * 0.0001010101f, 0.0f, 1.0f));
         const CPhysActor* pHull = GetHullActor();
         if (auto* pCrew = dynamic_cast<INavalCrewDuties*>(m_pCrewManager); pCrew && pHull && pHull->GetMass() > 0.0f)
-            pCrew->Shock(vcPoint, fForce / pHull->GetMass());
+            pCrew->Jolt(info.vSumNormalForce * (1.0f / pHull->GetMass()));
     }
     if (!bPoints)
         return;

@@ -219,8 +219,17 @@ bool CNavalObject::DivideAtWeld(uint32_t a)
                 pHalfHull->SetLinearVelocity(vcVelocity + float3{0.0f, 0.0f, h == 0 ? 2.5f : -2.5f});
         }
     }
-    if (auto* pCrew = dynamic_cast<INavalCrewDuties*>(m_pCrewManager))
-        pCrew->ShareWithHalves(*halves[0], *halves[1]);
+    if (auto* pCrew = dynamic_cast<INavalCrewDuties*>(m_pCrewManager)) {
+        std::vector<uint32_t> parts[2];
+        for (int h = 0; h < 2; ++h)
+            for (uint32_t i = ranges[h].dwFirst; i <= ranges[h].dwLast; ++i)
+                parts[h].push_back(i);
+        // A weld lies `distance` aft of the vessel's origin.
+        const INavalCrewDuties::HalfCrews crews =
+            pCrew->SplitBetween(*halves[0], parts[0], *halves[1], parts[1], -weld.At(a).distance);
+        halves[0]->m_pCrewManager = crews.pFirst;
+        halves[1]->m_pCrewManager = crews.pSecond;
+    }
 
     for (CNavalComponent* pComponent : m_vecComponent) {
         if (!pComponent)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CAbstract3DObject;
 class CAbstractInteractiveObject;
@@ -154,6 +155,25 @@ public:
     virtual void OnVesselSinking() = 0;
     // Shares the crew with the two halves of a divided vessel.
     virtual void ShareWithHalves(CNavalObject& first, CNavalObject& second) = 0;
+    // The crews each half takes (attached to it already); null for none.
+    struct HalfCrews {
+        CAbstract3DObject* pFirst = nullptr;
+        CAbstract3DObject* pSecond = nullptr;
+    };
+    // As ShareWithHalves, told the hull parts each half keeps (numbered as
+    // in the whole vessel) and where along its length (local z) it broke.
+    virtual HalfCrews SplitBetween(CNavalObject& first, const std::vector<uint32_t>& partsA, CNavalObject& second,
+                                   const std::vector<uint32_t>& partsB, float fSplit)
+    {
+        (void)partsA;
+        (void)partsB;
+        (void)fSplit;
+        ShareWithHalves(first, second);
+        return {};
+    }
+    // A collision shook the hull: the jolt's direction and strength (the
+    // contact force over the hull's mass).
+    virtual void Jolt(const float3& vcJolt) { (void)vcJolt; }
     // A submarine's dive waits until the crew is at its diving stations and
     // sounds the alarm while it goes down; a crew without diving stations
     // is ready at once and has no alarm to sound.

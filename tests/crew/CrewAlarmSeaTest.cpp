@@ -9,6 +9,7 @@
 #include "crew/CGroundController.h"
 #include "crew/CHumanObject.h"
 #include "crew/CMachineGunTeam.h"
+#include "crew/CNavalCrew.h"
 #include "crew/CPathMap.h"
 #include "crew/CTeamSlot.h"
 #include "crew/CrewDuty.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,6 +55,7 @@ protected:
         CCabinTeam::RegisterKind();
         CGroundController::RegisterKind();
         CCrewManager::RegisterKind();
+        CNavalCrew::RegisterKinds();
         ProjectileLaunchers::Set(&m_launchers);
     }
     void TearDown() override
@@ -77,6 +80,10 @@ protected:
         const std::filesystem::path file = m_data.GameData() / sRelative;
         std::ifstream in(file);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A crew of the test's making replaces the shipped one.
+        if (sText.rfind("<crew>", 0) == 0)
+            if (const size_t from = text.find("<crew>"); from != std::string::npos)
+                text.erase(from, text.find("</crew>", from) + std::strlen("</crew>") - from);
         const size_t at = text.rfind("</root>");
         ASSERT_NE(at, std::string::npos) << sRelative;
         text.insert(at, sText);

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -92,6 +93,10 @@ protected:
         const std::filesystem::path file = m_data.GameData() / sRelative;
         std::ifstream in(file);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A crew of the test's making replaces the shipped one.
+        if (sText.rfind("<crew>", 0) == 0)
+            if (const size_t from = text.find("<crew>"); from != std::string::npos)
+                text.erase(from, text.find("</crew>", from) + std::strlen("</crew>") - from);
         const size_t at = text.rfind("</root>");
         ASSERT_NE(at, std::string::npos) << sRelative;
         text.insert(at, sText);

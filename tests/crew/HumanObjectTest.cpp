@@ -79,9 +79,12 @@ TEST_F(HumanObjectTest, EveryShippedTypeBuildsWithTheLevelsItNames)
         for (size_t i = nBefore; i < m_log.Lines().size(); ++i)
             EXPECT_EQ(m_log.Lines()[i].find("Could not"), std::string::npos) << m_log.Lines()[i];
     }
-    // The canopy hangs on both bodies, never in the first-person view.
+    // The canopy hangs on both bodies, never in the first-person view; it
+    // stays packed until it opens.
     CHumanObject& jumper = Build("HUMANS/parachutist");
     EXPECT_EQ(jumper.Stuff().GetItem(0).flags, HUMAN_STUFF::kBothBodies);
+    EXPECT_EQ(jumper.Stuff().FindObjectByName("parashute")->GetParent(), nullptr);
+    jumper.Stuff().Reattach(0);
     EXPECT_EQ(jumper.Stuff().FindObjectByName("parashute")->GetParent(), jumper.GetMainMesh());
 }
 

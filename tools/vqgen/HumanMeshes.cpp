@@ -140,6 +140,31 @@ void AddBodyAnimations(XMesh& mesh)
     AddPoseKey(death, 0.0f, MakePose({}));
     AddPoseKey(death, 0.5f, MakePose({{"LeftUpLeg", -30.0f}, {"RightUpLeg", -30.0f}}, 0.3f, -30.0f));
     AddPoseKey(death, 1.0f, MakePose({{"LeftUpLeg", -10.0f}, {"RightUpLeg", -10.0f}}, 0.85f, -85.0f));
+    // Swimming: the arms stroke in turn while the legs kick.
+    XAnimation& swim = AddAnimation(mesh, "swim");
+    for (int k = 0; k < 5; ++k)
+        AddPoseKey(swim, 0.3f * float(k),
+                   MakePose({{"LeftArm", -90.0f - 2.0f * kSwing[k]}, {"RightArm", -90.0f + 2.0f * kSwing[k]},
+                             {"LeftUpLeg", 0.6f * kSwing[k]}, {"RightUpLeg", -0.6f * kSwing[k]}},
+                            1.3f, 10.0f));
+    // Falling through the air, arms and legs spread.
+    XAnimation& fall = AddAnimation(mesh, "fall");
+    AddPoseKey(fall, 0.0f, MakePose({{"LeftArm", -120.0f}, {"RightArm", -120.0f}, {"LeftUpLeg", -20.0f}}, 0.0f, 15.0f));
+    AddPoseKey(fall, 0.5f, MakePose({{"LeftArm", -140.0f}, {"RightArm", -110.0f}, {"RightUpLeg", -20.0f}}, 0.0f, 15.0f));
+    AddPoseKey(fall, 1.0f, MakePose({{"LeftArm", -120.0f}, {"RightArm", -120.0f}, {"LeftUpLeg", -20.0f}}, 0.0f, 15.0f));
+    // Hanging in the harness under the canopy.
+    XAnimation& hang = AddAnimation(mesh, "hang");
+    AddPoseKey(hang, 0.0f, MakePose({{"LeftArm", -160.0f}, {"RightArm", -160.0f}, {"LeftLeg", 10.0f}}));
+    // Pointing to one side: at position 0 the arm hangs, at 1 it points level.
+    XAnimation& pointLeft = AddAnimation(mesh, "point_left");
+    AddPoseKey(pointLeft, 0.0f, MakePose({{"LeftArm", -20.0f}}));
+    AddPoseKey(pointLeft, 1.0f, MakePose({{"LeftArm", -90.0f}, {"Spine", 5.0f}}));
+    XAnimation& pointRight = AddAnimation(mesh, "point_right");
+    AddPoseKey(pointRight, 0.0f, MakePose({{"RightArm", -20.0f}}));
+    AddPoseKey(pointRight, 1.0f, MakePose({{"RightArm", -90.0f}, {"Spine", 5.0f}}));
+    // A dead man face down on the water.
+    XAnimation& floating = AddAnimation(mesh, "float");
+    AddPoseKey(floating, 0.0f, MakePose({{"LeftArm", -60.0f}, {"RightArm", -70.0f}}, 1.5f, 85.0f));
 }
 
 XLevel& AddLevel(XMesh& mesh, const char* pszName)
@@ -341,6 +366,29 @@ XMesh MakeItem(const char* pszName, const char* pszTexture, const float3& lo, co
     return mesh;
 }
 
+// The item grown (or shrunk) about its own origin.
+float4x3 ItemScale(float fXZ, float fY)
+{
+    float4x3 m = float4x3::Identity();
+    m.m[0][0] = fXZ;
+    m.m[1][1] = fY;
+    m.m[2][2] = fXZ;
+    return m;
+}
+
+// The canopy unfolds from a bundle over the shoulders, and collapses flat
+// once it lies on the water.
+void AddCanopyAnimations(XMesh& canopy)
+{
+    XAnimation& open = AddAnimation(canopy, "Parashute_Open");
+    AddPoseKey(open, 0.0f, std::initializer_list<std::pair<const char*, float4x3>>{{"item", ItemScale(0.05f, 0.1f)}});
+    AddPoseKey(open, 0.6f, std::initializer_list<std::pair<const char*, float4x3>>{{"item", ItemScale(0.6f, 1.2f)}});
+    AddPoseKey(open, 1.2f, std::initializer_list<std::pair<const char*, float4x3>>{{"item", float4x3::Identity()}});
+    XAnimation& mash = AddAnimation(canopy, "Parashute_WaterMashing");
+    AddPoseKey(mash, 0.0f, std::initializer_list<std::pair<const char*, float4x3>>{{"item", float4x3::Identity()}});
+    AddPoseKey(mash, 4.0f, std::initializer_list<std::pair<const char*, float4x3>>{{"item", ItemScale(1.3f, 0.02f)}});
+}
+
 } // namespace
 
 // The carried items (a peaked cap worn over the head's locator, the
@@ -350,6 +398,7 @@ bool SaveHumanItems(const std::string& folder)
 {
     XMesh cap = MakeItem("peaked_cap", "uniform_officer.dds", {-0.13f, 0.12f, -0.15f}, {0.13f, 0.2f, 0.15f});
     XMesh canopy = MakeItem("canopy", "canopy.dds", {-2.5f, 4.0f, -2.5f}, {2.5f, 4.6f, 2.5f});
+    AddCanopyAnimations(canopy);
     return Save(cap, folder, "HUMANS/Meshes/cap.vq") && Save(canopy, folder, "HUMANS/Meshes/parashute.vq") &&
            WriteHullTexture(folder + "/HUMANS/Meshes/uniform_officer.dds", 25, 30, 45) &&
            WriteHullTexture(folder + "/HUMANS/Meshes/leather.dds", 95, 60, 35) &&
