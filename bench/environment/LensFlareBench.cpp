@@ -6,9 +6,10 @@
 //
 // Both run the flare's environment (four sprites of the shipped strip) with
 // a camera looking at the sun in a 64x64 window; the flare side fails
-// unless its first frame is brighter than the plain side's. Not yet
-// measured: run a Release build of bench_environment under Xvfb and record
-// the two times and their ratio here.
+// unless its first frame is brighter than the plain side's.
+// Measured (optimised build under Xvfb, loaded machine): 4.9 ms against
+// 3.0 ms a frame, about 1.6x in wall time (0.82 ms against 0.55 ms of
+// processor time, about 1.5x).
 #include "EnvironmentBenchGraphics.h"
 
 #include "config/FrameValues.h"
