@@ -273,7 +273,10 @@ void CGR_Dolphin::Drift(float t)
         m_vcVelocity = vcOwn + m_vcPush;
         m_bFloating = !(m_fRoll < m_fRollTarget) && fDepth < 0.3f;
     } else {
-        m_vcVelocity = m_vcVelocity + vcOwn;
+        // Afloat the push is spent and the speeds alone move the body; adding
+        // them to the last velocity every frame would sum the sinking speed
+        // into a plunge to the bottom.
+        m_vcVelocity = vcOwn;
     }
     m_vcPosition = m_vcPosition + m_vcVelocity * t;
 }
