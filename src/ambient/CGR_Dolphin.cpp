@@ -83,7 +83,7 @@ bool CGR_Dolphin::Update(const float4x3& mParentWorld)
     if (CPhysActor* pActor = GetActor())
         pActor->SetGlobalPose(MatrixFromAngles(m_fHeading, m_fPitch, m_fRoll, m_vcPosition));
     m_mxDraw = MatrixFromAngles(m_fHeading + ambient::kPi, m_fPitch, m_fRoll, m_vcPosition) * mParentWorld;
-    Animate(t);
+    AnimateTail(t);
     if (m_vcPosition.y < kLeaveHeight)
         Leave();
     return true;
@@ -281,7 +281,7 @@ void CGR_Dolphin::Drift(float t)
     m_vcPosition = m_vcPosition + m_vcVelocity * t;
 }
 
-void CGR_Dolphin::Animate(float t)
+void CGR_Dolphin::AnimateTail(float t)
 {
     const int nThrust = m_steer.thrust;
     if (nThrust == 1 || nThrust == 3) {

@@ -65,7 +65,7 @@ private:
     void Integrate(float t);
     void KeepOffLand();
     void Drift(float t);
-    void Animate(float t);
+    void AnimateTail(float t);
     void CheckDead();
     void Push(const float3& n, float fScale);
     bool IsOutOfWater() const noexcept { return -m_vcPosition.y - kSeaLevel < 0.0f; }

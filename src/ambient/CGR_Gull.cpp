@@ -89,7 +89,7 @@ bool CGR_Gull::Update(const float4x3& mParentWorld)
         pActor->SetGlobalPose(mxLocal);
     m_mxDraw = mxLocal * mParentWorld;
     Integrate(t);
-    Animate(t);
+    AnimateWings(t);
     if (m_vcPosition.y < kLeaveHeight)
         Leave();
     return true;
@@ -198,7 +198,7 @@ void CGR_Gull::Integrate(float t)
     m_fRoll = std::atan(-0.20387359f * s * r);
 }
 
-void CGR_Gull::Animate(float t)
+void CGR_Gull::AnimateWings(float t)
 {
     const int nThrust = m_steer.thrust;
     if (nThrust == 1 || nThrust == 3) {

@@ -58,7 +58,7 @@ private:
     void Decide(float t, int k);
     void Fall();
     void Integrate(float t);
-    void Animate(float t);
+    void AnimateWings(float t);
     // The blow of a bullet from the direction n: the gull always dies.
     void TakeBlow(float fDamage, const float3& n);
     void Die();
