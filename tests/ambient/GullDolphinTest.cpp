@@ -8,6 +8,10 @@
 #include "ambient/CGR_Dolphin.h"
 #include "ambient/CGR_Gull.h"
 #include "ambient/GroupSteering.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysContactInfo.h"
+#include "physics/PhysModel.h"
+#include "weapons/CExplosion.h"
 #include "physics/ProjectileHitReport.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/HitSources.h"
@@ -228,6 +232,39 @@ TEST_F(GullDolphinTest, ExplosionsHurtWithinTheirBlastAndAKilledDolphinFloatsBel
     EXPECT_FLOAT_EQ(dolphin.GetRoll(), dolphin.GetRollTarget());
     EXPECT_TRUE(IsFiniteMember(dolphin));
     EXPECT_GT(dolphin.m_vcPosition.y, CGR_Ancestor::kLeaveHeight);
+}
+
+TEST_F(GullDolphinTest, ABlastTouchingAGullHurtsItByTheBlastsIntensityThere)
+{
+    // A torpedo's blast of power 300: strength about 4297, reach about 16.3.
+    struct Case {
+        float fDistance;
+        float fLeast, fMost;
+        bool bDies;
+    };
+    for (const Case& c : {Case{3.0f, 150.0f, 300.0f, true}, Case{15.0f, 9.5f, 19.2f, false},
+                          Case{20.0f, 0.0f, 0.0f, false}}) {
+        Load(Template("GULLS", "G", "gull.vq", 2, 20.0f, 400.0f));
+        CGR_Gull& gull = Member<CGR_Gull>("G");
+        auto* pExplosion = new CExplosion(gull.m_vcPosition + float3{c.fDistance, 0.0f, 0.0f}, 300.0f,
+                                          CExplosion::kTorpedo);
+        CPhysModel body(PhysicsAPI::GROUP_EXPLOSION);
+        CPhysActor* pBlast = body.AddActor(true);
+        pBlast->SetCollisionGroup(PhysicsAPI::GROUP_EXPLOSION);
+        pBlast->SetOwner(pExplosion);
+        PhysContactInfo contact;
+        contact.pActor = gull.GetActor();
+        contact.pOther = pBlast;
+        gull.OnContact(contact);
+        const float fLoss = 100.0f - gull.GetHealth();
+        EXPECT_GE(fLoss, c.fLeast - 1e-2f) << c.fDistance;
+        EXPECT_LE(fLoss, c.fMost + 1e-2f) << c.fDistance;
+        EXPECT_EQ(gull.m_nState == CGR_Ancestor::kDead, c.bDies);
+        EXPECT_EQ(FindGroup("G")->mode == CGR_AbstractGeneral::kMigrating, c.bDies);
+        body.Release();
+        pExplosion->Release();
+        CGR_GeneralManager::Instance().Release();
+    }
 }
 
 TEST_F(GullDolphinTest, TenMinutesOfGullsAndDolphinsAmongShotsAndBlastsStayFinite)
