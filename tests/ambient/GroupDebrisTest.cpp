@@ -47,6 +47,22 @@ struct GroupBlast : IPhysOwner, navaltest::FixedExplosion {
     CPhysActor* pActor = nullptr;
 };
 
+// A vessel's body moving at a set velocity.
+class RammingHull : public CAbstractInteractiveObject {
+public:
+    RammingHull() : model(PhysicsAPI::GROUP_NAVAL)
+    {
+        pActor = model.AddActor(true);
+        pActor->SetCollisionGroup(PhysicsAPI::GROUP_NAVAL);
+        pActor->SetOwner(this);
+    }
+    ~RammingHull() override { model.Release(); }
+    float3 GetVelocity() const override { return vcVelocity; }
+    CPhysModel model;
+    CPhysActor* pActor = nullptr;
+    float3 vcVelocity;
+};
+
 class GroupDebrisTest : public GroupFixture {
 protected:
     CGR_FloaThings& Thing(const char* pszKind, const char* pszName = "T")
@@ -201,6 +217,43 @@ TEST_F(GroupDebrisTest, ExplosionsWearBarrelsAndBoxesButNotBoards)
             const float fStrength = thing.GetStrength();
             thing.OnContact(contact);
             EXPECT_EQ(thing.GetStrength(), fStrength);
+        }
+        CGR_GeneralManager::Instance().Release();
+    }
+}
+
+TEST_F(GroupDebrisTest, ARamFasterThanTheThresholdWearsAThingDown)
+{
+    struct Case {
+        const char* pszKind;
+        float fSpeed;
+        bool bWorn;
+    };
+    // The box gives way above 20, the board never.
+    for (const Case& c : {Case{"BOX", 10.0f, false}, Case{"BOX", 30.0f, true}, Case{"BOARD", 60.0f, false}}) {
+        CGR_FloaThings& thing = Thing(c.pszKind);
+        RammingHull hull;
+        const float3 vcThing = thing.GetActor()->GetGlobalPosition();
+        hull.pActor->SetGlobalPose(MatrixFromAngles(0.0f, 0.0f, 0.0f, vcThing - float3{5.0f, 0.0f, 0.0f}));
+        hull.vcVelocity = {c.fSpeed, 0.0f, 2.0f};
+        const float fBefore = thing.GetStrength();
+        PhysContactInfo contact;
+        contact.pActor = thing.GetActor();
+        contact.pOther = hull.pActor;
+        thing.OnContact(contact);
+        // The vessel's speed along the line between the two bodies, thrown up.
+        EXPECT_NEAR(thing.GetBurst().x, c.fSpeed, 1e-3f);
+        EXPECT_NEAR(thing.GetBurst().y, 5.0f, 1e-6f);
+        EXPECT_NEAR(thing.GetBurst().z, 0.0f, 1e-3f);
+        const float fLength = Length(thing.GetBurst());
+        if (c.bWorn) {
+            EXPECT_NEAR(thing.GetSpread(), 0.5f * fLength, 1e-3f);
+            EXPECT_LE(thing.GetStrength(), fBefore - 10.0f * fLength + 1e-2f);
+            EXPECT_GE(thing.GetStrength(), fBefore - 40.0f * fLength - 1e-2f);
+            EXPECT_EQ(thing.m_nState, CGR_Ancestor::kDead);
+        } else {
+            EXPECT_EQ(thing.GetStrength(), fBefore) << c.pszKind << " " << c.fSpeed;
+            EXPECT_EQ(thing.m_nState, CGR_Ancestor::kNormal);
         }
         CGR_GeneralManager::Instance().Release();
     }
