@@ -300,4 +300,21 @@ TEST_F(GroupDebrisTest, AFragmentSplashesEachTimeItCrossesTheSurfaceButNotOnItsF
     }
 }
 
+TEST_F(GroupDebrisTest, AFragmentThrownHardComesToRestInLongFramesInsteadOfReversing)
+{
+    CGR_GeneralManager::SpawnParam burst;
+    burst.vcBurst = {20000.0f, 20000.0f, -20000.0f};
+    burst.fSpread = 5000.0f;
+    CGR_GeneralManager::SpawnGroup({0.0f, 5.0f, 0.0f}, 10, 0.0f, 0.0f, burst, "FRAGMENTS", "F", "box_part.vq");
+    for (int i = 0; i < 50 && FindGroup("F"); ++i) {
+        Step(0.5f);
+        if (CGR_AbstractGeneral::Group* pGroup = FindGroup("F"))
+            for (const CGR_Ancestor* pMember : pGroup->members) {
+                const auto& fragment = dynamic_cast<const CGR_Fragment&>(*pMember);
+                ASSERT_TRUE(std::isfinite(Length(fragment.GetVelocity3()))) << i;
+                ASSERT_TRUE(std::isfinite(Length(fragment.m_vcPosition))) << i;
+            }
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -229,6 +230,26 @@ TEST_F(GroupManagerTest, ANamelessGroupOrAMeshThatDoesNotLoadSpawnsNothingAndIsL
             bLogged = bLogged || sLine.find("is not spawned") != std::string::npos;
         EXPECT_TRUE(bLogged);
         manager.Release();
+    }
+}
+
+TEST_F(GroupManagerTest, APositionRadiusOrBurstThatIsNotANumberSpawnsNothingAndIsLogged)
+{
+    const float fNan = std::nanf("");
+    const float fInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float3 vcPosition;
+        float fPatrol, fMigration, fSpread;
+    };
+    for (const Case& c : {Case{{fNan, 0.0f, 0.0f}, 10.0f, 0.0f, 0.0f}, Case{{}, fInf, 0.0f, 0.0f},
+                          Case{{}, 10.0f, fNan, 0.0f}, Case{{}, 10.0f, 0.0f, fInf}}) {
+        testsupport::LogCapture log;
+        CGR_GeneralManager::SpawnParam param;
+        param.fSpread = c.fSpread;
+        CGR_GeneralManager::SpawnGroup(c.vcPosition, 3, c.fPatrol, c.fMigration, param, "FRAGMENTS", "N",
+                                       "box_part.vq");
+        EXPECT_EQ(FindGroup("N"), nullptr);
+        EXPECT_FALSE(log.Lines().empty());
     }
 }
 
