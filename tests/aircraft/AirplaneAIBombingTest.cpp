@@ -229,6 +229,41 @@ TEST_F(AirplaneAIBombingTest, APointDiveAbandonsBeyondARadianAndDropsWhenTheImpa
     EXPECT_FLOAT_EQ(Controls().m_LaunchParams.vcInitialVelocity.z, 60.0f);
 }
 
+TEST_F(AirplaneAIBombingTest, ThePitchAimedAttackReleasesCloseInWithTheNoseOnTheTarget)
+{
+    Build({"A"}, 300.0f);
+    auto* pAimed = Pool<AirplaneAI::SBombing>(SManeuver::BOMBING);
+    ASSERT_NE(pAimed, nullptr);
+    m_pShip->PlaceAt({0.0f, 0.0f, 150.0f});
+    pAimed->SetTarget(m_pShip, 0.05f, 0.05f, 10000.0f);
+    struct Case {
+        const char* pszName;
+        float3 vcForward;
+        uint32_t nRequest;
+    };
+    const float3 vcAtShip = Normalize(float3{0.0f, -300.0f, 150.0f});
+    for (const Case& c : {Case{"level", {0.0f, 0.0f, 1.0f}, 0u}, Case{"nose on the ship", vcAtShip, 1u}}) {
+        SCOPED_TRACE(c.pszName);
+        Controls().m_nBombRequest = 0;
+        m_pAI->ClearManeuvers();
+        m_pAI->PushManeuver(pAimed);
+        pAimed->m_nPhase = AirplaneAI::SBombing::kAim;
+        m_pAI->Flight().m_vcForward = c.vcForward;
+        pAimed->Step();
+        EXPECT_EQ(Controls().m_nBombRequest, c.nRequest);
+        EXPECT_EQ(pAimed->m_nPhase, c.nRequest ? AirplaneAI::SBombing::kClimb : AirplaneAI::SBombing::kAim);
+    }
+    // No target: patrol and say so.
+    int nDone = 0;
+    m_pAirPlane->signalBombingCompleted.connect([&nDone] { ++nDone; });
+    m_pShip->Release();
+    m_pShip = nullptr;
+    pAimed->Step();
+    EXPECT_EQ(Top(), SManeuver::PATROL);
+    m_pAirPlane->EmitAISignals();
+    EXPECT_EQ(nDone, 1);
+}
+
 TEST_F(AirplaneAIBombingTest, MastHeightRunsDescendInsideTheWindowAndThrowAtAPointWithoutAShip)
 {
     Build({"A"}, 30.0f);
