@@ -479,6 +479,27 @@ TEST_F(CrewNetTest, ASnapshotCarriesThePeopleTheirDutiesAndPlaces)
     EXPECT_EQ(client.FindHumanById(91), nullptr) << "the dead are not made";
 }
 
+TEST_F(CrewNetTest, AManAtHisPostInTheSnapshotStandsAtTheClientsPostAtOnce)
+{
+    CCrewManager& server = ServerCrew();
+    CTeamSlot* pPost = m_teams.front()->GetTeamSlot(1);
+    CHumanObject* pGunner = DutyOf(*pPost)->m_pHuman;
+    ASSERT_NE(pGunner, nullptr);
+    pGunner->AssignToStation(pPost);
+    ASSERT_EQ(pGunner->GetControlMode(), CHumanObject::kStation);
+    net::BitStream construction;
+    server.WriteSnapshot(construction);
+
+    CCrewManager& client = ClientCrew();
+    ASSERT_TRUE(client.ReadSnapshot(construction));
+    CTeamSlot* pClientPost = m_teams.back()->GetTeamSlot(1);
+    CHumanObject* pCopy = client.FindHumanById(pGunner->GetHumanId());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pClientPost->GetOccupant(), pCopy);
+    EXPECT_EQ(pCopy->GetControlMode(), CHumanObject::kStation);
+    EXPECT_EQ(pCopy->GetOrder(), DutyOf(*pClientPost));
+}
+
 TEST_F(CrewNetTest, BrokenOrHostileMessagesChangeNothing)
 {
     CCrewManager& server = ServerCrew();
