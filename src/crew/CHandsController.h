@@ -30,6 +30,10 @@ public:
     // 0 when the object lies outside both sides (nothing changes).
     int32_t PointAt(CAbstract3DObject* pTarget, float fHold);
     void Update(float fFrameStep);
+    // The gesture ends where it stands (a man who dies points no more).
+    void Stop() noexcept { m_ePhase = kOff; }
+    void SetEnabled(bool bEnabled) noexcept { m_bEnabled = bEnabled ? 1 : 0; }
+    bool IsEnabled() const noexcept { return m_bEnabled != 0; }
 
     int32_t GetPhase() const noexcept { return m_ePhase; }
     bool IsRight() const noexcept { return m_bRight != 0; }
@@ -61,4 +65,5 @@ private:
     float m_fBlendOut = kBlendTime;
     float m_fHold = 0.0f;
     float m_fPhaseStart = 0.0f;
+    int32_t m_bEnabled = 1;
 };

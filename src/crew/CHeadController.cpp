@@ -1,6 +1,7 @@
 #include "crew/CHeadController.h"
 
 #include "crew/CHumanMesh.h"
+#include "crew/CLookTarget.h"
 
 #include "config/FrameValues.h"
 #include "edax/EdaxArchive.h"
@@ -125,6 +126,14 @@ void CHeadController::LookAtPoint(const float3& vcPoint, bool bWorld)
     m_vcLookPoint = vcPoint;
     if (m_eMode == kRest && m_bAimAllowed)
         StartAiming();
+}
+
+void CHeadController::LookAt(CLookTarget* pTarget)
+{
+    if (pTarget)
+        LookAtPoint(pTarget->GetTargetPosition(), (pTarget->GetFlags() & CLookTarget::kWithPosition) != 0);
+    else
+        StopAim();
 }
 
 void CHeadController::BeginAim()

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CHumanMesh;
+class CLookTarget;
 
 class CHeadController : public EdaxStruct {
 public:
@@ -33,6 +34,8 @@ public:
     void BindMesh(CHumanMesh* pMesh);
     // bWorld: the point is in game coordinates (else the mesh's own).
     void LookAtPoint(const float3& vcPoint, bool bWorld);
+    // The target's position (null: the head goes back to the animation).
+    void LookAt(CLookTarget* pTarget);
     void BeginAim();
     void StopAim();
     void DisableAim();
@@ -42,6 +45,10 @@ public:
     // ---- what speech adds ----
     void SetSpeechAngles(float fYaw, float fPitch, float fRoll, float fEyeYaw, float fEyePitch) noexcept;
 
+    // The person's detail level switches the head off at a distance.
+    void SetEnabled(bool bEnabled) noexcept { m_bEnabled = bEnabled ? 1 : 0; }
+    bool IsEnabled() const noexcept { return m_bEnabled != 0; }
+    bool IsAimAllowed() const noexcept { return m_bAimAllowed != 0; }
     int32_t GetMode() const noexcept { return m_eMode; }
     float GetYaw() const noexcept { return m_fYaw; }
     float GetPitch() const noexcept { return m_fPitch; }
@@ -121,6 +128,7 @@ private:
     int32_t m_bWorldPoint = 1;
     int32_t m_bEyes = 1;
     int32_t m_bAimAllowed = 1;
+    int32_t m_bEnabled = 1;
     float m_fEyeYawShare = 1.0f;
     float m_fEyePitchShare = 1.0f;
     float3 m_vcEyeTracks;

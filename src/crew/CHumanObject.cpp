@@ -98,6 +98,8 @@ void CHumanObject::ReleaseCompanions()
     m_pGroundController.reset();
     m_pAirController.reset();
     m_pDriftController.reset();
+    ReleaseHead();
+    ReleaseHands();
 }
 
 void CHumanObject::Release()
@@ -323,14 +325,6 @@ void CHumanObject::GetHipsWorldMatrix(float4x3& mxOut) const
 
 // ---- sounds -----------------------------------------------------------------------------
 
-bool CHumanObject::GetEyePoint(float3& vcOut) const
-{
-    // The eye point is the head controller's head node: a person without a
-    // head controller has none, and makes no sound.
-    (void)vcOut;
-    return false;
-}
-
 void CHumanObject::PlayCrewSound(const LIST<StringA>& samples)
 {
     float3 vcEye;
@@ -374,17 +368,3 @@ int32_t CHumanObject::PushScript(const StringA& sName, int32_t nParam)
     return pController ? pController->PushScript(sName, nParam) : 0;
 }
 
-int32_t CHumanObject::PointOut(CAbstract3DObject* pObject, float fSeconds)
-{
-    // The hands controller points; a person without one does nothing.
-    (void)pObject;
-    (void)fSeconds;
-    return 0;
-}
-
-int32_t CHumanObject::PointOut(const float3& vcPoint, float fSeconds)
-{
-    (void)vcPoint;
-    (void)fSeconds;
-    return 0;
-}

@@ -269,6 +269,10 @@ public:
     // Where the eyes are (absolute); false without a head that tells.
     virtual bool GetEyePosition(float3& vcOut) const;
     void OnCompanionsDeath();
+    // The look queue's current target to the head (none: back to the animation).
+    void TurnHeadToTarget();
+    CHeadController* GetHeadController() const noexcept { return m_pHeadController; }
+    CHandsController* GetHandsController() const noexcept { return m_pHandsController; }
 
     // ---- what the mover asks ----
     bool IsBodyDead() const override { return IsDead(); }
@@ -283,6 +287,8 @@ private:
     void ForgetCapsule() noexcept;
     void PlaceBody(const float4x3& mParentWorld);
     void UpdateOwnChildren();
+    // Where the main body hangs while he is seen through his own eyes.
+    float4x3 HiddenBodyParent() const;
     void CopyHips();
     void RefreshCarryEntry();
     void JudgeHit(const HUMAN_HIT& hit, int32_t nAttempt);
@@ -307,6 +313,9 @@ private:
     void BuildLowBody();
     void BuildFirstPersonMesh(const HUMAN_TYPE& type, int nSkin);
     void BuildControllers(const HUMAN_TYPE& type);
+    void BuildHeadAndHands();
+    void ReleaseHead() noexcept;
+    void ReleaseHands() noexcept;
     CHumanMesh* MakeMesh(int nKind) const;
     bool GetEyePoint(float3& vcOut) const;
     void PlayCrewSound(const LIST<StringA>& samples);

@@ -81,8 +81,10 @@ void CHumanObject::BuildFromType(const HUMAN_TYPE& type, IHumanCrew* pOwner)
     const int nSkin = type.skin.IsEmpty() ? -1 : int(RandomIndex(type.skin.GetSize()));
     const CNavalObject* pVessel = pOwner ? pOwner->GetCrewVessel() : nullptr;
     m_bLowDetail = pVessel && pVessel->IsLowDetail() ? 1 : 0;
-    if (!m_bLowDetail)
+    if (!m_bLowDetail) {
         BuildMainBody(type, nSkin);
+        BuildHeadAndHands();
+    }
     BuildLowBody();
     BuildFirstPersonMesh(type, nSkin);
     ApplyMeshMode();
@@ -199,6 +201,8 @@ void CHumanObject::ApplyMeshMode()
         AttachChild(pWanted);
         m_pActiveMesh = pWanted;
     }
+    if (nWanted == 0)
+        EnableCompanions(true, true);
     m_nDetailLevel = nWanted;
     RebindMeshUsers();
 }

@@ -164,6 +164,7 @@ void CHumanObject::ApplyLights(const LightList& lights)
     if (!IsVisible())
         return;
     CAbstractInteractiveObject::ApplyLights(lights);
+    TurnHeadToTarget();
 }
 
 void CHumanObject::Render(ICamera& camera, int32_t nVisibility, int32_t nLod, bool bCollect)

@@ -106,10 +106,18 @@ void CHumanObject::UpdateOwnChildren()
         else
             pChild->Release();  // the next child moves into this index
         // Seen through his eyes, the body he is not showing still follows him
-        // (his items and shadow hang on it).
+        // (his items and shadow hang on it), at his post's locator.
         if (m_pMesh && m_pActiveMesh == m_pFpMesh && m_pFpMesh)
-            m_pMesh->Update(m_mxWorld);
+            m_pMesh->Update(HiddenBodyParent());
     }
+}
+
+float4x3 CHumanObject::HiddenBodyParent() const
+{
+    float4x3 mxLocator;
+    if (m_pTeamSlot && m_pTeamSlot->GetLocatorWorld(mxLocator))
+        return mxLocator;
+    return m_mxWorld;
 }
 
 void CHumanObject::CopyHips()

@@ -537,6 +537,14 @@ float4x3 CTeamSlot::GetLocatorMatrix() const
     return pMesh ? pMesh->GetNodeMatrix(m_nLocatorNode) : float4x3::Identity();
 }
 
+bool CTeamSlot::GetLocatorWorld(float4x3& mxOut) const
+{
+    if (!GetMesh())
+        return false;
+    mxOut = GetLocatorMatrix();
+    return true;
+}
+
 float4x3 CTeamSlot::GetFpLocatorMatrix() const
 {
     CGameObject* pMesh = GetMesh();

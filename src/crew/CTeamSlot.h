@@ -140,6 +140,7 @@ public:
     bool HasMovementParameters() const override { return false; }
     CHumanAIController& GetStationController() override { return *this; }
     sigc::signal<void()>* GetGoneSignal() override { return &signalGone; }
+    bool GetLocatorWorld(float4x3& mxOut) const override;
 
     sigc::signal<void()> signalReady;
     sigc::signal<void()> signalVacated;

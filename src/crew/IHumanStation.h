@@ -2,6 +2,7 @@
 // What a person asks of the station (team slot) it is assigned to. The team
 // slots implement it; they are controllers, so the station drives the
 // person in control mode 3.
+#include "core/Matrix.h"
 #include "core/StringA.h"
 
 #include <sigc++/signal.h>
@@ -27,6 +28,13 @@ public:
     // Emitted when the station goes; null for a station that never goes
     // before the people who know it.
     virtual sigc::signal<void()>* GetGoneSignal() { return nullptr; }
+    // The world matrix of the station's locator on its device; false for a
+    // station without a device to stand on.
+    virtual bool GetLocatorWorld(float4x3& mxOut) const
+    {
+        (void)mxOut;
+        return false;
+    }
 
 protected:
     ~IHumanStation() = default;

@@ -4,9 +4,11 @@
 #include "HumanCrewFixture.h"
 
 #include "config/ICamera.h"
+#include "crew/CHeadController.h"
 #include "crew/CLookTarget.h"
 #include "crew/LookTargetQueue.h"
 
+#include <cmath>
 #include <map>
 
 namespace crewtest {
@@ -68,6 +70,7 @@ TEST_F(HumanDetailTest, TheSizeOnScreenChoosesTheLevelAndItsParts)
         EXPECT_EQ(man.GetDetailLevel(), c.nLevel);
         EXPECT_FLOAT_EQ(man.GetProjectedSize(), c.fSize);
         EXPECT_EQ(man.IsVisible(), c.nLevel != 2);
+        EXPECT_EQ(man.GetHeadController()->IsEnabled(), c.nLevel != 2) << "the head turns only near enough";
         const auto main = Parts(man.GetMainMesh());
         if (c.nLevel < 2) {
             EXPECT_EQ(main.at("Skin"), c.bFull);
@@ -128,6 +131,47 @@ TEST_F(HumanDetailTest, LookedInTheEyeHeSignalsOnceThenOnlyKeepsWatchingTheCamer
     watch.disconnect();
     m_pCrew->m_pVessel = nullptr;
     pVessel->Release();
+}
+
+// A controller under which every hit kills.
+class Killer : public CHumanAIController {
+public:
+    int32_t OnHit(HUMAN_HIT*) override { return 1; }
+    static CHumanAIController* Make() { return new Killer(); }
+};
+
+TEST_F(HumanDetailTest, LitHeTurnsHisHeadToHisLookTargetUntilHeDies)
+{
+    CHumanObject::SetControllerMaker(CHumanObject::kGroundController, &Killer::Make);
+    CHumanObject& man = Build("HUMANS/officer");
+    man.SetHidden(false);
+    man.Update(float4x3::Identity());
+    StubCamera camera;
+    camera.vcEye = float3{0.0f, 1.7f, -10.0f};
+    man.AddToRenderCycle(camera, 0, 0);
+    ASSERT_TRUE(man.IsVisible());
+    CHeadController& head = *man.GetHeadController();
+    // Nothing queued: the animation rules the head.
+    man.ApplyLights(LightList());
+    EXPECT_EQ(head.GetMode(), CHeadController::kRest);
+    // A point off to one side at eye height.
+    man.GetLookTargets()->PushBack(
+        new CLookTarget(float3{6.0f, 1.7f, 0.0f}, CLookTarget::kOwned | CLookTarget::kWithPosition, 5.0f));
+    man.ApplyLights(LightList());
+    EXPECT_EQ(head.GetMode(), CHeadController::kAiming);
+    for (int i = 0; i < 10; ++i) {
+        CurrentFrame().fPrevGameTime = CurrentFrame().fGameTime;
+        CurrentFrame().fGameTime += 0.05f;
+        CurrentFrame().fStep = 0.05f;
+        man.Update(float4x3::Identity());
+        man.ApplyLights(LightList());
+    }
+    EXPECT_GT(std::fabs(head.GetYaw()), 10.0f) << "the head turned towards the point";
+    EXPECT_GT(head.GetTargetDistance(), 0.0f);
+    man.Kill();
+    ASSERT_TRUE(man.IsDead());
+    EXPECT_FALSE(head.IsAimAllowed()) << "a dead man looks at nothing";
+    EXPECT_EQ(head.GetMode(), CHeadController::kReturning);
 }
 
 TEST_F(HumanDetailTest, WithoutAFirstPersonBodyTheKindStaysAsItWas)

@@ -3,6 +3,8 @@
 // the crews and scripts use.
 #include "HumanCrewFixture.h"
 
+#include "crew/CHandsController.h"
+#include "crew/CHeadController.h"
 #include "crew/CStuffList.h"
 #include "crew/HUMAN_MOVER.h"
 #include "crew/HumanTypeRecords.h"
@@ -60,6 +62,18 @@ TEST_F(HumanObjectTest, TheShippedOfficerHasEveryBodyHisSlotsHisCapAndHisCorpseP
     EXPECT_EQ(officer.GetMover()->m_pHuman, static_cast<IHumanMoverOwner*>(&officer));
     EXPECT_EQ(officer.GetMover()->m_bFree, 0);
     EXPECT_STREQ(officer.GetTypeId(), "CHumanObject::TYPEID");
+    // His head turns on his main body, his eyes at its head node.
+    const CHeadController* pHead = officer.GetHeadController();
+    ASSERT_NE(pHead, nullptr);
+    EXPECT_EQ(pHead->GetHeadBone(), main.FindNode(StringA("Head")));
+    EXPECT_GE(pHead->GetHeadBone(), 0);
+    EXPECT_TRUE(pHead->IsEnabled());
+    ASSERT_NE(officer.GetHandsController(), nullptr);
+    officer.Update(float4x3::Identity());
+    float3 vcEyes;
+    ASSERT_TRUE(officer.GetEyePosition(vcEyes));
+    EXPECT_GT(vcEyes.y, 1.2f);
+    EXPECT_LT(vcEyes.y, 2.0f);
 }
 
 TEST_F(HumanObjectTest, EveryShippedTypeBuildsWithTheLevelsItNames)
@@ -108,6 +122,10 @@ TEST_F(HumanObjectTest, ALowDetailHumanShowsTheLowPolyBodyAndHasNoMainMesh)
     EXPECT_EQ(human.GetLowMesh()->GetParent(), &human);
     EXPECT_EQ(human.GetDetailLevel(), 2);
     EXPECT_EQ(human.GetHead(), -1);
+    EXPECT_EQ(human.GetHeadController(), nullptr);
+    EXPECT_EQ(human.GetHandsController(), nullptr);
+    float3 vcEyes;
+    EXPECT_FALSE(human.GetEyePosition(vcEyes));
     EXPECT_EQ(human.GetHipsNode(), human.GetLowMesh()->FindNode(StringA("Hips")));
     // The cap's flags hold the low-poly body.
     EXPECT_EQ(human.Stuff().FindObjectByName("cap")->GetParent(), human.GetLowMesh());
@@ -210,16 +228,22 @@ TEST_F(HumanObjectTest, OneTypeAndItsControllerFilesAreParsedOncePerMission)
     const std::string sTypeFile = sType + ".xml";
     EXPECT_EQ(cache.m_requests[sTypeFile], 2);
     EXPECT_EQ(cache.m_parses[sTypeFile], 1);
-    int nPartsParses = 0, nGroundParses = 0;
+    int nPartsParses = 0, nGroundParses = 0, nHeadParses = 0, nHandsParses = 0;
     for (const auto& [key, n] : cache.m_parses) {
         if (key.find("HumanParts.xml") != std::string::npos)
             nPartsParses += n;
         if (key.find("RagDoll.xml") != std::string::npos)
             nGroundParses += n;
+        if (key.find("HeadController.xml") != std::string::npos)
+            nHeadParses += n;
+        if (key.find("HandsController.xml") != std::string::npos)
+            nHandsParses += n;
     }
     // The body-part file serves as the drift controller's too: still one parse.
     EXPECT_EQ(nPartsParses, 1);
     EXPECT_EQ(nGroundParses, 1);
+    EXPECT_EQ(nHeadParses, 1);
+    EXPECT_EQ(nHandsParses, 1);
     for (CHumanObject* pHuman : {&first, &second}) {
         auto* pGround = dynamic_cast<crewtest::ProbeController*>(pHuman->GetGroundController());
         ASSERT_NE(pGround, nullptr);
@@ -392,12 +416,19 @@ struct TestStation : IHumanStation {
     bool IsImmune() const override { return bImmune; }
     bool HasMovementParameters() const override { return false; }
     CHumanAIController& GetStationController() override { return controller; }
+    bool GetLocatorWorld(float4x3& mxOut) const override
+    {
+        mxOut = mxLocator;
+        return bLocator;
+    }
     CHumanObject* pOccupant = nullptr;
     StringA sName;
     IHumanDuty* pDuty = nullptr;
     bool bImmune = false;
     int nReleases = 0;
     CHumanAIController controller;
+    bool bLocator = false;
+    float4x3 mxLocator = float4x3::Identity();
 };
 
 TEST_F(HumanObjectTest, AStationTakesThePersonInShowsHimAndHandsHimItsDuty)
@@ -438,6 +469,28 @@ TEST_F(HumanObjectTest, AStationTakesThePersonInShowsHimAndHandsHimItsDuty)
     // The stations of this test go before him: he leaves the last first.
     gunner.AssignToStation(nullptr);
     EXPECT_EQ(helm.pOccupant, nullptr);
+}
+
+TEST_F(HumanObjectTest, SeenThroughHisEyesHisHiddenBodyHangsAtHisPostsLocator)
+{
+    CHumanObject& gunner = Build(WriteType("gunner", kSkin));
+    TestStation gun;
+    gun.mxLocator.SetTranslation(float3{4.0f, 2.0f, -3.0f});
+    gunner.GetMover()->SetPosition(float3{10.0f, 0.0f, 0.0f});
+    gunner.AssignToStation(&gun);
+    gunner.SetMeshKind(CHumanMesh::kFirstPerson);
+    ASSERT_EQ(gunner.GetActiveMesh(), gunner.GetFpMesh());
+    // A post without a device to stand on: the body follows the man.
+    struct Case {
+        bool bLocator;
+        float3 vcBody;
+    };
+    for (const Case& c : {Case{false, {10.0f, 0.0f, 0.0f}}, Case{true, {4.0f, 2.0f, -3.0f}}}) {
+        gun.bLocator = c.bLocator;
+        gunner.Update(float4x3::Identity());
+        EXPECT_EQ(gunner.GetMainMesh()->GetWorldMatrixRelative().Translation(), c.vcBody) << c.bLocator;
+    }
+    gunner.AssignToStation(nullptr);
 }
 
 TEST_F(HumanObjectTest, APersonReleasedAtHisStationLeavesItAndHisDuty)
