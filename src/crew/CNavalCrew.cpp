@@ -2,7 +2,6 @@
 
 #include "crew/CBattleshipCrew.h"
 #include "crew/CBoatCrew.h"
-#include "crew/CHumanAIController.h"
 #include "crew/CHumanObject.h"
 #include "crew/CMachineGunTeam.h"
 #include "crew/CrewMessages.h"
@@ -164,21 +163,13 @@ void CNavalCrew::SwitchPeoples()
 
 void CNavalCrew::HitMember(CHumanObject& human, const HUMAN_HIT& hit)
 {
-    if (human.IsHidden() || human.IsDead())
-        return;
-    HUMAN_HIT judged = hit;
-    if (CHumanAIController* pController = human.GetActiveController())
-        pController->OnHit(&judged);
+    // Judged as every other hit: the officer rule, the controller, death.
+    human.ProcessHit(hit);
 }
 
 void CNavalCrew::KnockDown(CHumanObject& human, const float3& vcDirection)
 {
-    HUMAN_HIT hit;
-    hit.type = 4;
-    hit.position = human.GetPosition();
-    hit.vector = vcDirection;
-    hit.time = Now();
-    HitMember(human, hit);
+    human.HitByBullet(vcDirection);
 }
 
 void CNavalCrew::PushMembers(const float3& vcPoint, float fRadius)

@@ -11,6 +11,7 @@
 #include "config/ICamera.h"
 #include "naval/CNavalObject.h"
 #include "weapons/CWeaponObject.h"
+#include "weapons/WeaponServices.h"
 
 #include <cmath>
 #include <memory>
@@ -30,6 +31,14 @@ public:
     }
     static CHumanAIController* Make() { return new HitProbe(); }
     std::vector<HUMAN_HIT> hits;
+};
+
+class NetworkRole : public WeaponServices {
+public:
+    explicit NetworkRole(int32_t nMode) : m_nMode(nMode) { WeaponServices::Set(this); }
+    ~NetworkRole() override { WeaponServices::Set(nullptr); }
+    int32_t GetNetworkMode() const override { return m_nMode; }
+    int32_t m_nMode;
 };
 
 struct EyeCamera : ICamera {
@@ -274,6 +283,23 @@ TEST_F(NavalCrewTest, AHardJoltThrowsAboutHalfThePeopleOnDeckOnceTheVesselHasSet
             EXPECT_NEAR(hit.vector.x, vcThrow.x, 1e-5f);
             EXPECT_NEAR(hit.vector.y, vcThrow.y, 1e-5f);
         }
+}
+
+TEST_F(NavalCrewTest, BlastsAndJoltsAreJudgedAsEveryHitSoANetworkGamesOfficersSurviveThem)
+{
+    NetworkRole server(WeaponServices::kServer);
+    CNavalCrew& crew = Naval("");
+    const std::vector<CHumanObject*> officers = OnDeck(crew, std::vector<float3>(10, float3{}), true);
+    const std::vector<CHumanObject*> privates = OnDeck(crew, std::vector<float3>(10, float3{}));
+    CurrentFrame().fGameTime += CNavalCrew::kSettleTime + 0.1f;
+    crew.PushMembers(float3{0.0f, 0.0f, 1.0f}, 10.0f);
+    crew.ShakeMembers(float3{300.0f, 0.0f, 0.0f});
+    size_t nPrivateHits = 0;
+    for (CHumanObject* p : officers)
+        EXPECT_TRUE(Hits(*p).empty()) << "no controller starts a death an officer will not die";
+    for (CHumanObject* p : privates)
+        nPrivateHits += Hits(*p).size();
+    EXPECT_GE(nPrivateHits, privates.size()) << "every private is blasted, some are thrown too";
 }
 
 TEST_F(NavalCrewTest, TheLivingPeopleOnDeckAreOfferedAsTargets)
