@@ -6,12 +6,15 @@
 #include "crew/HumanRandom.h"
 
 #include "config/FrameValues.h"
+#include "config/ICamera.h"
 #include "edax/EdaxArchive.h"
 #include "edax/RecordField.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "platform/os/Random.h"
 #include "view/CParticleEmitter.h"
+#include "view/ParticleEffectDesc.h"
+#include "view/ParticleServices.h"
 #include "water/WaterObject.h"
 #include "world/CGameObject.h"
 #include "world/CRootObject.h"
@@ -38,7 +41,30 @@ void CAirController::RegisterKind() { CHumanObject::SetControllerMaker(CHumanObj
 
 CHumanAIController* CAirController::Make() { return new CAirController(); }
 
-CAirController::~CAirController() = default;
+CAirController::~CAirController()
+{
+    if (CParticleEmitter* pSplash = m_pReadySplash) {
+        m_pReadySplash = nullptr;
+        pSplash->Release();
+    }
+}
+
+void CAirController::SetOwner(CHumanObject* pOwner)
+{
+    CHumanAIController::SetOwner(pOwner);
+    PrepareSplash();
+}
+
+void CAirController::PrepareSplash()
+{
+    // People are built with their vessel, while the mission loads.
+    CRootObject* pRoot = CRootObject::Current();
+    if (m_pReadySplash || m_bSplashed || splash_emitter.IsEmpty() || !pRoot)
+        return;
+    ParticleServices& services = ParticleServices::Get();
+    if (const ParticleEffectDesc* pEffect = services.FindEffect(splash_emitter))
+        m_pReadySplash = services.CreateEmitter(pRoot, pEffect, 0);
+}
 
 void CAirController::Transfer(EdaxArchive& ar)
 {
@@ -268,10 +294,19 @@ void CAirController::MakeSplash(const float3& vcAt, float fWater)
 {
     m_bSplashed = true;
     CRootObject* pRoot = CRootObject::Current();
-    if (splash_emitter.IsEmpty() || !pRoot)
-        return;
+    CParticleEmitter* pSplash = m_pReadySplash;
+    m_pReadySplash = nullptr;
     const float3 vcPoint{vcAt.x, fWater, vcAt.z};
-    CParticleEmitter* pSplash = StartParticleEffectAt(splash_emitter, vcPoint, pRoot);
+    // A splash beyond its effect's reach is not seen: the ready one goes.
+    const ICamera* pCamera = CurrentFrame().pCamera;
+    const float fFar = pSplash && pSplash->GetEffect() ? pSplash->GetEffect()->GetFarDistance() : 0.0f;
+    if (pSplash && (!pRoot || (fFar > 0.01f && pCamera && Length(pCamera->GetEyePosition() - vcPoint) > fFar))) {
+        pSplash->Release();
+        return;
+    }
+    // A man given no splash with his making (no scene yet) gets it now.
+    if (!pSplash && !splash_emitter.IsEmpty() && pRoot)
+        pSplash = StartParticleEffectAt(splash_emitter, vcPoint, pRoot);
     if (!pSplash)
         return;
     float4x3 mx = float4x3::Identity();

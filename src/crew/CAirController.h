@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+class CParticleEmitter;
+
 class CAirController : public CHumanAIController {
 public:
     static constexpr const char* kLogSource = "OBJECTS/human/AirController";
@@ -41,6 +43,9 @@ public:
     ~CAirController() override;
 
     void Transfer(EdaxArchive& ar) override;
+    // With its man the controller makes its splash ready: the frame the man
+    // enters the sea only places and starts it.
+    void SetOwner(CHumanObject* pOwner) override;
 
     // ---- entry commands ----
     void JumpOut(const float3& vcPos, const float3& vcForward, const float3& vcVelocity, int32_t nIndex) override;
@@ -75,6 +80,7 @@ private:
     void BeginCurrent();
     void PlaceMover(const float3& vcPos, const float3& vcFacing) const;
     void MakeSplash(const float3& vcAt, float fWater);
+    void PrepareSplash();
     void OpenCanopy(const CONTROLLER_ACTION& action);
     // The fall is over: the drift controller takes the man.
     void HandToDrift();
@@ -107,4 +113,6 @@ private:
     bool m_bSplashed = false;
     // Hung into the scene root; it ends with its effect or with the scene.
     ObjectPtr m_pSplash;
+    // Made with the man, held here until he splashes.
+    CParticleEmitter* m_pReadySplash = nullptr;
 };

@@ -159,11 +159,14 @@ void CDriftController::BeginStep(CONTROLLER_ACTION* pAction)
             pMover->m_fSpeed = swim_speed * f;
             pMover->SwimTo(pMover->m_vcPos + d * kSwimReach + CurrentFrame().vcOrigin);
         }
+        // In the water the capsule floats free and the mover follows it.
+        m_pOwner->DetachPhysicsBody();
     } else if (m_eState == DC_CORPSE) {
         if (pMover) {
             pMover->Stop();
             pMover->m_bFloating = 1;
         }
+        m_pOwner->DetachPhysicsBody();
     }
     if (!pAction->animation.ani.IsEmpty())
         m_pOwner->PlayMeshScaledAni(pAction->animation, kDriftBodyMeshes, kDriftPlayFlags,

@@ -113,7 +113,12 @@ void CHumanObject::IgnoreOwnHull()
 bool CHumanObject::IsOwnHull(const CPhysActor* pOther) const
 {
     const auto* pOwner = pOther ? dynamic_cast<const CAbstract3DObject*>(pOther->GetOwner()) : nullptr;
+    // Over the side or swept off the deck he has left its crew, but the
+    // hull he stood on stays ignored: it never crushes him as he leaves it.
+    // (Only compared: the hull may be gone by now.)
     const CNavalObject* pVessel = GetCarrierVessel();
+    if (!pVessel)
+        pVessel = m_pIgnoredHull;
     return pOwner && pVessel && pOwner->IsSelfOrAncestor(pVessel);
 }
 

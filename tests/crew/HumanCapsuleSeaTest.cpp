@@ -1,8 +1,11 @@
 // People's physics capsules on the shipped torpedo boat: carried with the
 // deck on every physics step while the boat sails and rolls, freed into the
-// water, crushed by a hull, and forgotten before anything they point at goes.
+// water (by a man who jumps in, too), crushed by a hull, and forgotten before
+// anything they point at goes.
 #include "PeopleSeaFixture.h"
 
+#include "crew/CAirController.h"
+#include "crew/CDriftController.h"
 #include "crew/CHumanMesh.h"
 #include "physics/PhysModel.h"
 
@@ -122,6 +125,38 @@ TEST_F(HumanCapsuleSeaTest, DetachedTheCapsuleFallsFreeAndTheManFollowsIt)
         << "his hips are where the capsule is";
 }
 
+TEST_F(HumanCapsuleSeaTest, AManWhoJumpsIntoTheSeaSplashesWithTheEffectMadeWithHimAndSwimsFree)
+{
+    CAirController::RegisterKind();
+    CDriftController::RegisterKind();
+    CHumanObject& man = Man(float3{30.0f, 4.0f, 0.0f});
+    auto* pAir = dynamic_cast<CAirController*>(man.GetAirController());
+    auto* pDrift = dynamic_cast<CDriftController*>(man.GetDriftController());
+    ASSERT_NE(pAir, nullptr);
+    ASSERT_NE(pDrift, nullptr);
+    Frames(2);
+    CPhysActor* pCapsule = man.GetCapsule();
+    ASSERT_NE(pCapsule, nullptr);
+    ASSERT_TRUE(pCapsule->IsKinematic());
+    // The splash's effect was looked up while he was made; no frame asks again.
+    m_pParticles->asked.clear();
+    pAir->JumpOut(float3{30.0f, 4.0f, 0.0f}, float3{1.0f, 0.0f, 0.0f}, float3{2.0f, 1.0f, 0.0f}, 0);
+    for (int i = 0; i < FramesFor(6.0f) && pAir->IsActive(); ++i)
+        Frames(1);
+    EXPECT_FALSE(pAir->IsActive());
+    EXPECT_TRUE(pDrift->IsActive());
+    EXPECT_EQ(pDrift->GetStateName(), "DC_SWIM_AWAY");
+    EXPECT_EQ(man.GetControlMode(), CHumanObject::kDrift);
+    ASSERT_NE(pAir->GetSplash(), nullptr) << "the splash plays";
+    EXPECT_TRUE(pAir->GetSplash()->GetParent() == m_pRoot || m_pRoot->IsPendingAttach(pAir->GetSplash()));
+    EXPECT_NEAR(pAir->GetSplash()->GetLocalMatrix().Translation().x, man.GetMover()->GetPosition().x, 3.0f);
+    EXPECT_EQ(m_pParticles->Count("human_splash"), 0);
+    // In the water the capsule floats free and the man follows it.
+    EXPECT_FALSE(pCapsule->IsKinematic());
+    EXPECT_TRUE(man.GetMover()->m_bFree);
+    EXPECT_EQ(CarrySet::GetCarrySet().Find(&man), nullptr);
+}
+
 TEST_F(HumanCapsuleSeaTest, ACapsuleTouchingAHullIsKilledOutright)
 {
     UseSeaFloor();
@@ -138,6 +173,14 @@ TEST_F(HumanCapsuleSeaTest, ACapsuleTouchingAHullIsKilledOutright)
     m_pCrew->m_pVessel = static_cast<CNavalObject*>(m_pRoot->GetChild(0));
     HitProbe::s_hits.clear();
     CHumanObject& sailor = Man(float3{0.0f, 1.2f, -8.0f}, m_pCrew->m_pVessel);
+    Frames(5);
+    EXPECT_TRUE(HitProbe::s_hits.empty());
+    EXPECT_FALSE(sailor.IsDead());
+    // Swept off the deck he leaves the boat's crew where he stands: the hull
+    // he stood on still never crushes him.
+    m_pCrew->m_pVessel = nullptr;
+    sailor.DetachFromParent();
+    m_pRoot->AttachChild(&sailor);
     Frames(5);
     EXPECT_TRUE(HitProbe::s_hits.empty());
     EXPECT_FALSE(sailor.IsDead());

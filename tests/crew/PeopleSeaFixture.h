@@ -70,7 +70,9 @@ protected:
         m_men.clear();
         m_pParticles.reset();
         m_pCrew.reset();
-        CHumanObject::SetControllerMaker(CHumanObject::kGroundController, nullptr);
+        for (CHumanObject::ControllerKind eKind :
+             {CHumanObject::kGroundController, CHumanObject::kAirController, CHumanObject::kDriftController})
+            CHumanObject::SetControllerMaker(eKind, nullptr);
         CarrySet::Destroy();
         SeaSceneFixture::TearDown();
     }
