@@ -36,14 +36,9 @@
 #include "config/ProfileManager.h"
 #include "config/StartParameters.h"
 #include "config/StartupSettings.h"
-#include "crew/CAirController.h"
-#include "crew/CCabinTeam.h"
-#include "crew/CCrewManager.h"
-#include "crew/CDriftController.h"
-#include "environment/CloudShadowProviders.h"
-#include "crew/CGroundController.h"
-#include "crew/CMachineGunTeam.h"
 #include "crew/CNavalCrew.h"
+#include "crew/CrewKinds.h"
+#include "environment/CloudShadowProviders.h"
 #include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalCannonHatch.h"
 #include "naval/CNavalCockpit.h"
@@ -339,22 +334,11 @@ void CreateGameServices(GameSession& session) {
     CNavalPlaneCatapult::RegisterKind();
     CNavalCockpit::RegisterKind();
     CNavalSmokeTender::RegisterKind();
-    // The gun and helm crews: a weapon with a team fires only when its men
-    // are at their posts; a cabin's helmsmen carry out its wheel and throttle.
-    CMachineGunTeam::RegisterKind();
-    CCabinTeam::RegisterKind();
-    // People walk the decks with the ground controller their type names,
-    // fall with the air controller and swim or float with the drift one.
-    CGroundController::RegisterKind();
-    CAirController::RegisterKind();
-    CDriftController::RegisterKind();
-    // Carriers get their people from crew templates; the crews hand out
-    // the stations of their teams and answer the vessel's crew questions.
-    CCrewManager::RegisterKind();
-    // A vessel's crew element makes the crew of its kind: its gunners hide
-    // and come back, blasts and collisions throw its people about, a
-    // breaking vessel splits it and a sinking one sends it overboard.
-    CNavalCrew::RegisterKinds();
+    // The gun and helm crews, the people's controllers and the crews of
+    // armed objects and vessels: their gunners hide and come back, blasts and
+    // collisions throw their people about, a breaking vessel splits its crew
+    // and a sinking one sends it overboard.
+    RegisterCrewKinds();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

@@ -1,10 +1,13 @@
 // The running game gives the torpedo boat a crew from its template: with a
 // description that lets only its crew steer it, the boat answers that it is
-// steered by its crew exactly when the template gives it people.
+// steered by its crew exactly when the template gives it people, and its
+// people are drawn on its deck.
 #include "ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -24,6 +27,11 @@ std::string BoatWithCrew(const std::string& sTemplate)
     EXPECT_NE(at, std::string::npos);
     if (at != std::string::npos)
         text.replace(at, sFree.size(), "<control_without_team val=\"0\"/>");
+    // The test's crew replaces the shipped one.
+    const size_t from = text.find("<crew>");
+    EXPECT_NE(from, std::string::npos) << "the shipped boat carries its crew";
+    if (from != std::string::npos)
+        text.erase(from, text.find("</crew>", from) + std::strlen("</crew>") - from);
     text.insert(text.rfind("</root>"),
                 "<crew><clsid>boat_crew</clsid><template>" + sTemplate + "</template></crew>\n");
     return text;
@@ -36,7 +44,10 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
         const char* pszAnswer;
     };
     const Case cases[] = {{"HUMANS\\BoatCrew", "crew: steered True"}, {"HUMANS\\NoCrew", "crew: steered False"}};
-    for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    dxut::BmpImage shots[2];
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.pszTemplate);
         const std::string script = "import _common\nimport _naval\n"
                                    "from _interactive import RelationType\n"
@@ -54,11 +65,20 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
         Player player;
         player.UseDefaults();
         player.SetProgram(folder.Program().string());
-        EXPECT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:40"), 0);
+        const std::string shot = dir.str() + "/shot" + std::to_string(i) + ".bmp";
+        EXPECT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:40", shot), 0);
+        ASSERT_TRUE(dxut::LoadBmp(shot, shots[i]));
         const std::string log = player.Log();
         ExpectInOrder(log, {c.pszAnswer, "Client destroyed"});
         EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     }
+    // The camera looks along the boat's deck: with people aboard the picture
+    // shows them where the crewless boat's shows bare deck.
+    int nDiffering = 0;
+    for (int y = 0; y < shots[0].height; ++y)
+        for (int x = 0; x < shots[0].width; ++x)
+            nDiffering += shots[0].PixelRgb(x, y) != shots[1].PixelRgb(x, y);
+    EXPECT_GT(nDiffering, 50) << "the boat's people are drawn";
 }
 
 } // namespace

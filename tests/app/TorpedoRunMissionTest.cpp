@@ -8,7 +8,12 @@
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
 #include "config/ProfileManager.h"
-#include "crew/CCabinTeam.h"
+#include "crew/CBoatCrew.h"
+#include "crew/CCrewManager.h"
+#include "crew/CHumanAIController.h"
+#include "crew/CHumanObject.h"
+#include "crew/CNavalCrew.h"
+#include "crew/CrewKinds.h"
 #include "naval/CNavalCannonHatch.h"
 #include "naval/CNavalPhysicsComponent.h"
 #include "weapons/ExplosionMaker.h"
@@ -28,10 +33,12 @@
 
 #include <boost/python.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,7 +61,7 @@ protected:
     void SetUp() override {
         SeaSceneFixture::SetUp();
         const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
-        for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS", "swarms", "OBJECTS"})
+        for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS", "swarms", "OBJECTS", "HUMANS"})
             fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
         fs::copy_file(built / "settings.xml", m_data.GameData() / "settings.xml");
         // What the program registers at start-up for weapons: the boat's
@@ -64,14 +71,16 @@ protected:
         CTorpedoSight::RegisterKind();
         CNavalSmokeTender::RegisterKind();
         CSearchlightObject::RegisterKind();
-        // The wheelhouse names its helm team, as the program registers it.
-        CCabinTeam::RegisterKind();
+        // The vessels bring their crews, and the wheelhouse its helm team, as
+        // the program registers them.
+        RegisterCrewKinds();
         CAmmoTypeManager::Unload();
         CAmmoTypeManager::GetInstance()->Load();
         ProjectileLaunchers::Set(&m_launchers);
         RootExplosions::Set(&m_explosions);
         m_settings.Load();
         CExplosion::SetGameSettings(&m_settings.game_setting);
+        CNavalCrew::SetGameSettings(&m_settings.game_setting);
         scripttest::StartPython();
         AddPythonModule("_map", &RegisterMissionStatsScript);
         // Every vessel owns the naval AI, as in the program.
@@ -81,6 +90,11 @@ protected:
         m_pScript.reset();
         CProfileManager::DestroyInstance();
         SeaSceneFixture::TearDown();
+        if (CCrewManager* pGlobal = CCrewManager::GetGlobalCrewIfAny())
+            pGlobal->Release();
+        CCrewManager::ReleaseSharedMeshes();
+        UnregisterCrewKinds();
+        CNavalCrew::SetGameSettings(nullptr);
         CExplosion::SetGameSettings(nullptr);
         RootExplosions::Set(nullptr);
         ProjectileLaunchers::Set(nullptr);
@@ -89,7 +103,6 @@ protected:
         CNavalObject::RegisterItem("weapon_socket", nullptr);
         CNavalObject::RegisterItem("smoke_tender", nullptr);
         NavalCabinItems().Unregister("torpedo_sight");
-        NavalCabinItems().Unregister("cabin_team");
         CNavalSearchlightSocket::Items().Unregister("searchlight");
         CArmedObjectSearchlightSocket::Items().Unregister("searchlight");
     }
@@ -122,6 +135,20 @@ protected:
         return ns.get(pszName);
     }
     int TorpedoesAway() const { return bp::extract<int>(Global("torpedoesAway"))(); }
+    // Everybody in the scene, on board or in the sea.
+    void People(CAbstract3DObject& object, std::vector<CHumanObject*>& out) const {
+        if (auto* pHuman = dynamic_cast<CHumanObject*>(&object)) {
+            out.push_back(pHuman);
+            return;
+        }
+        for (uint32_t i = 0; i < object.GetChildCount(); ++i)
+            People(*object.GetChild(i), out);
+    }
+    std::vector<CHumanObject*> People() const {
+        std::vector<CHumanObject*> out;
+        People(*m_pRoot, out);
+        return out;
+    }
     CNavalObject* Vessel(const char* pszName) const {
         const bp::object o = Global(pszName);
         return o.is_none() ? nullptr : bp::extract<CNavalObject*>(o)();
@@ -160,6 +187,11 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
     EXPECT_NEAR(ahead.z, 300.0f, 1.0f) << "the transport crosses 300 m ahead";
     EXPECT_EQ(pTarget->CountComponents(CNavalCannonHatch::TYPEID), 2u) << "its gun hatches";
     ASSERT_EQ(pTarget->CountComponents(CNavalPhysicsComponent::TYPEID), 2u) << "its lifeboats";
+    // Both carry their crews: the boat's hands, the transport's people.
+    EXPECT_NE(dynamic_cast<CBoatCrew*>(pBoat->GetCrewManager()), nullptr);
+    EXPECT_EQ(pBoat->GetCrewCount(), 5);
+    EXPECT_NE(dynamic_cast<CNavalCrew*>(pTarget->GetCrewManager()), nullptr);
+    EXPECT_EQ(pTarget->GetCrewCount(), 15);
     const auto* pBoatOnDavits =
         dynamic_cast<const CNavalPhysicsComponent*>(pTarget->GetComponent(CNavalPhysicsComponent::TYPEID, 0));
     Play(9.5f);
@@ -174,8 +206,19 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
     Play(2.0f);
     EXPECT_EQ(TorpedoesAway(), 1) << "and only one";
     EXPECT_TRUE(Global("result").is_none()) << "the run goes on while the transport floats";
-    // The torpedo sinks the transport, which ends the run.
-    Play(40.0f);
+    // The torpedo sinks the transport, which ends the run; her people go
+    // over the side and swim away, her own hull crushing none of them.
+    size_t nSwimming = 0;
+    for (int i = 0; i < FramesFor(40.0f); ++i) {
+        Play(1.0f / 30.0f);
+        size_t n = 0;
+        for (CHumanObject* pHuman : People())
+            if (CHumanAIController* pDrift = pHuman->GetDriftController();
+                pDrift && pDrift->IsActive() && !pHuman->IsDead())
+                ++n;
+        nSwimming = std::max(nSwimming, n);
+    }
+    EXPECT_GE(nSwimming, 3u) << "the transport's people swim in the sea";
     EXPECT_EQ(bp::extract<std::string>(Global("result"))(), "target sunk");
     EXPECT_EQ(m_levels.Count("torpedo_run: target sunk at "), 1);
     EXPECT_EQ(m_levels.Count("torpedo_run: target broke in two at "), 1) << "the blow broke it at its weld";

@@ -240,7 +240,7 @@ TEST_F(DeckPathsTest, TheWalkToTheHelmEndsAtItsPostWithItsTangents)
 TEST_F(DeckPathsTest, TheTransportSplitsAtItsWeldAndTheStairsAcrossItServeBothHalves)
 {
     CPathMap& ship = *s_pTransport;
-    ASSERT_EQ(ship.GetNodeCount(), 27u);
+    ASSERT_EQ(ship.GetNodeCount(), 31u);
     const int32_t nWeld = Node(ship, "deck_weld_port");
     const int32_t nLow = Node(ship, "bridge_stairs_low");
     const int32_t nHigh = Node(ship, "bridge_stairs_high");
@@ -269,7 +269,9 @@ TEST_F(DeckPathsTest, TheTransportSplitsAtItsWeldAndTheStairsAcrossItServeBothHa
         RoutePtr pHall(pFore->FindRoute(nBow, nHall));
         EXPECT_NE(pHall, nullptr);
         EXPECT_EQ(RoutePtr(pFore->FindRoute(nBow, nStern)), nullptr);
+        // Either half's people have a way over the side.
         EXPECT_NE(RoutePtr(pAft->FindRouteToNearest(nStern, ROUTE_POINT::kDive)), nullptr);
+        EXPECT_NE(RoutePtr(pFore->FindRouteToNearest(nHall, ROUTE_POINT::kDive)), nullptr);
         pHall.reset();
         // Whichever half goes first, the other still uses the stairs.
         std::unique_ptr<CPathMap>& pGone = bFirstGoesFirst ? pFore : pAft;

@@ -79,7 +79,9 @@ const std::vector<DeckPoint> kElcoDeck = {
 // sides meeting at bow and stern and at the weld, the bridge house entered
 // by a door on each side, the stairs up to the bridge that cross the weld,
 // the fore cargo hatch with a cover on each side of its coaming, the engine
-// room door aft, a ladder up the foremast and a diving rail on each beam.
+// room door aft, a ladder up the foremast and two diving rails on each beam,
+// one either side of the weld: whichever half is left, its people find a way
+// over the side.
 const std::vector<DeckPoint> kTransportDeck = {
     {"deck_bow", "", {0.0f, 4.0f, 40.0f}, 0.0f, {"deck_fore_port", "deck_fore_stbd", "mast_ladder_foot"}},
     {"mast_ladder_foot", "LADDER", {0.0f, 4.0f, 30.0f}, 0.0f, {"deck_bow", "mast_ladder_head"}},
@@ -88,8 +90,8 @@ const std::vector<DeckPoint> kTransportDeck = {
     {"deck_fore_stbd", "", {6.0f, 4.0f, 24.0f}, 0.0f, {"deck_bow", "deck_mid_stbd", "cargo_hatch_stbd"}},
     {"cargo_hatch_port", "HATCH", {-2.5f, 4.0f, 24.0f}, 90.0f, {"deck_fore_port"}},
     {"cargo_hatch_stbd", "HATCH", {2.5f, 4.0f, 24.0f}, -90.0f, {"deck_fore_stbd"}},
-    {"deck_mid_port", "", {-6.0f, 4.0f, 10.0f}, 0.0f, {"deck_fore_port", "deck_weld_port"}},
-    {"deck_mid_stbd", "", {6.0f, 4.0f, 10.0f}, 0.0f, {"deck_fore_stbd", "deck_weld_stbd"}},
+    {"deck_mid_port", "", {-6.0f, 4.0f, 10.0f}, 0.0f, {"deck_fore_port", "deck_weld_port", "dive_rail_fore_port"}},
+    {"deck_mid_stbd", "", {6.0f, 4.0f, 10.0f}, 0.0f, {"deck_fore_stbd", "deck_weld_stbd", "dive_rail_fore_stbd"}},
     {"house_door_port_out", "DOOR", {-5.5f, 4.0f, 0.0f}, 90.0f, {"deck_weld_port", "house_door_port_in"}},
     {"house_door_port_in", "DOOR", {-4.5f, 4.0f, 0.0f}, 90.0f, {"house_door_port_out", "house_hall"}},
     {"house_door_stbd_out", "DOOR", {5.5f, 4.0f, 0.0f}, -90.0f, {"deck_weld_stbd", "house_door_stbd_in"}},
@@ -111,6 +113,10 @@ const std::vector<DeckPoint> kTransportDeck = {
     {"deck_aft_stbd", "", {6.0f, 4.0f, -20.0f}, 0.0f, {"deck_weld_stbd", "dive_rail_stbd", "deck_stern"}},
     {"deck_stern", "", {0.0f, 4.0f, -40.0f}, 0.0f, {"deck_aft_port", "deck_aft_stbd", "engine_door"}},
     {"engine_door", "DOOR", {0.0f, 4.0f, -33.5f}, 180.0f, {"deck_stern"}},
+    {"dive_rail_fore_port", "DIVERAIL", {-6.8f, 4.0f, 16.0f}, -90.0f, {"deck_mid_port", "dive_fore_port"}},
+    {"dive_fore_port", "DIVE", {-7.6f, 3.5f, 16.0f}, -90.0f, {}},
+    {"dive_rail_fore_stbd", "DIVERAIL", {6.8f, 4.0f, 16.0f}, 90.0f, {"deck_mid_stbd", "dive_fore_stbd"}},
+    {"dive_fore_stbd", "DIVE", {7.6f, 3.5f, 16.0f}, 90.0f, {}},
 };
 
 } // namespace
