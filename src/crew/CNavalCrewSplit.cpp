@@ -86,6 +86,11 @@ std::pair<CNavalCrew*, CNavalCrew*> CNavalCrew::Split(CNavalObject& first, const
         pHalf->m_sTemplate = m_sTemplate;
         pHalf->m_deathSamples = m_deathSamples;
         pHalf->m_splashSamples = m_splashSamples;
+        // The halves abandon ship as the whole vessel would have.
+        pHalf->m_fMinEvacTime = m_fMinEvacTime;
+        pHalf->m_fMaxEvacTime = m_fMaxEvacTime;
+        pHalf->m_fMinTeamEvacTime = m_fMinTeamEvacTime;
+        pHalf->m_fMaxTeamEvacTime = m_fMaxTeamEvacTime;
     }
     PassToGlobalCrew();
     MoveTeams(*pA, partsA, *pB, partsB);

@@ -70,15 +70,16 @@ protected:
         CrewFixture::TearDown();
     }
 
-    // A vessel crew of the kind from a template of the fields given.
+    // A vessel crew of the kind from a template of the fields given, and
+    // fields of its own element.
     template <class Crew = CNavalCrew>
-    Crew& Naval(const std::string& sTemplate)
+    Crew& Naval(const std::string& sTemplate, const std::string& sOwn = "")
     {
         const std::string sName = "naval" + std::to_string(m_crews.size());
         m_dir.write(sName + ".xml", "<?xml version=\"1.0\"?>\n<root>" + Kinds() + sTemplate + "</root>\n");
         auto* pCrew = new Crew();
         XmlDocument doc;
-        doc.ParseText(("<root><template>" + (m_dir.path() / sName).string() + "</template></root>").c_str());
+        doc.ParseText(("<root><template>" + (m_dir.path() / sName).string() + "</template>" + sOwn + "</root>").c_str());
         pCrew->LoadXml(doc);
         m_crews.push_back(pCrew);
         return *pCrew;
@@ -320,7 +321,8 @@ TEST_F(NavalCrewTest, ABreakingVesselSplitsItsCrewBetweenTheHalves)
     CNavalCrew& crew = Naval("<num_officers val=\"5\"/><num_privates val=\"3\"/>"
                              "<order><priority val=\"1\"/><command>wait 1</command><state val=\"1\"/></order>"
                              "<order><priority val=\"1\"/><command>wait 2</command><state val=\"1\"/><part val=\"7\"/></order>"
-                             "<order><priority val=\"1\"/><command>wait 3</command><state val=\"1\"/><part val=\"9\"/></order>");
+                             "<order><priority val=\"1\"/><command>wait 3</command><state val=\"1\"/><part val=\"9\"/></order>",
+                             "<minEvacTime val=\"1\"/><maxEvacTime val=\"3\"/><maxTeamEvacTime val=\"2\"/>");
     CMachineGunTeam& fore = GunTeam(crew, "light_gun", "fore");
     CMachineGunTeam& aft = GunTeam(crew, "light_gun", "aft");
     CMachineGunTeam& lost = GunTeam(crew, "light_gun", "lost");
@@ -346,6 +348,12 @@ TEST_F(NavalCrewTest, ABreakingVesselSplitsItsCrewBetweenTheHalves)
     EXPECT_EQ(pB->GetRemainOfficers(), nOfficers - nOfficers / 2);
     EXPECT_EQ(pA->GetRemainPrivates(), nPrivates / 2);
     EXPECT_EQ(pB->GetRemainPrivates(), nPrivates - nPrivates / 2);
+    // Both halves abandon ship as the whole would have.
+    for (const CNavalCrew* pHalf : {pA, pB}) {
+        EXPECT_FLOAT_EQ(pHalf->GetMinEvacTime(), 1.0f);
+        EXPECT_FLOAT_EQ(pHalf->GetMaxEvacTime(), 3.0f);
+        EXPECT_FLOAT_EQ(pHalf->GetMaxTeamEvacTime(), 2.0f);
+    }
     // People go by where they stand; one exactly at the break stays fore.
     EXPECT_EQ(people[0]->GetParent(), pA);
     EXPECT_EQ(people[1]->GetParent(), pB);
