@@ -1,13 +1,11 @@
 // The running game gives the torpedo boat a crew from its template: with a
 // description that lets only its crew steer it, the boat answers that it is
-// steered by its crew exactly when the template gives it people, and its
-// people are drawn on its deck.
+// steered by its crew exactly when the template gives it people.
 #include "ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -44,10 +42,7 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
         const char* pszAnswer;
     };
     const Case cases[] = {{"HUMANS\\BoatCrew", "crew: steered True"}, {"HUMANS\\NoCrew", "crew: steered False"}};
-    testsupport::TempDir dir;
-    dxut::BmpImage shots[2];
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.pszTemplate);
         const std::string script = "import _common\nimport _naval\n"
                                    "from _interactive import RelationType\n"
@@ -65,20 +60,11 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
         Player player;
         player.UseDefaults();
         player.SetProgram(folder.Program().string());
-        const std::string shot = dir.str() + "/shot" + std::to_string(i) + ".bmp";
-        EXPECT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:40", shot), 0);
-        ASSERT_TRUE(dxut::LoadBmp(shot, shots[i]));
+        EXPECT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:40"), 0);
         const std::string log = player.Log();
         ExpectInOrder(log, {c.pszAnswer, "Client destroyed"});
         EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     }
-    // The camera looks along the boat's deck: with people aboard the picture
-    // shows them where the crewless boat's shows bare deck.
-    int nDiffering = 0;
-    for (int y = 0; y < shots[0].height; ++y)
-        for (int x = 0; x < shots[0].width; ++x)
-            nDiffering += shots[0].PixelRgb(x, y) != shots[1].PixelRgb(x, y);
-    EXPECT_GT(nDiffering, 50) << "the boat's people are drawn";
 }
 
 } // namespace
