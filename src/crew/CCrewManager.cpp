@@ -4,6 +4,7 @@
 #include "crew/CDriftController.h"
 
 #include "crew/CGroundController.h"
+#include "crew/CHeadController.h"
 #include "crew/CHumanMesh.h"
 #include "crew/CHumanObject.h"
 #include "crew/CLookTarget.h"
@@ -436,16 +437,18 @@ void CCrewManager::OnMemberKilled(CHumanObject& human, const HUMAN_HIT* pHit)
 {
     if (pHit)
         SendKill(human.GetHumanId(), *pHit);
-    // The neighbours turn to look at the fallen man's head.
+    // The neighbours turn to look at the fallen man's head: the node his
+    // head controller turns.
     CHumanMesh* pDeadMesh = human.GetMainMesh();
-    if (pDeadMesh && human.IsHeadEnabled()) {
+    const CHeadController* pDeadHead = human.GetHeadController();
+    if (pDeadMesh && pDeadHead) {
         const float3 vcDead = human.GetPosition();
         for (uint32_t i = 0; i < GetChildCount(); ++i) {
             auto* pOther = dynamic_cast<CHumanObject*>(GetChild(i));
             if (!pOther || pOther == &human || !pOther->GetLookTargets() || !pOther->IsVisible())
                 continue;
             if (Length(pOther->GetPosition() - vcDead) <= kWitnessDistance)
-                pOther->GetLookTargets()->PushBack(new CLookTarget(*pDeadMesh, human.GetHead(), kWitnessLookTime));
+                pOther->GetLookTargets()->PushBack(new CLookTarget(*pDeadMesh, pDeadHead->GetHeadBone(), kWitnessLookTime));
         }
     }
     if (CNavalObject* pVessel = GetCrewVessel())

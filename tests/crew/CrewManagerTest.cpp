@@ -5,6 +5,7 @@
 // doll kept ready and the witnesses of a death.
 #include "CrewFixture.h"
 
+#include "crew/CHeadController.h"
 #include "crew/CHumanMesh.h"
 #include "crew/CLookTarget.h"
 #include "crew/HUMAN_MOVER.h"
@@ -446,6 +447,10 @@ TEST_F(CrewManagerTest, WhoSeesAManFallCloseByLooksAtHisHead)
         ASSERT_EQ(pTarget != nullptr, cases[i].bLooks);
         if (pTarget) {
             EXPECT_EQ(pTarget->GetParent(), pDead->GetMainMesh()) << "on the fallen man's body";
+            const CHumanMesh& body = *pDead->GetMainMesh();
+            for (uint32_t k = 0; k < body.GetChildCount(); ++k)
+                if (body.GetChild(k) == pTarget)
+                    EXPECT_EQ(body.GetChildLocators()[k], pDead->GetHeadController()->GetHeadBone()) << "at his head";
             EXPECT_EQ(pTarget->GetDuration(), 2.0f);
         }
     }
