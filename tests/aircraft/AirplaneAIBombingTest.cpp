@@ -157,6 +157,53 @@ TEST_F(AirplaneAIBombingTest, RunsStartFromTheSidePointOffTheBeamAndDivesAtTheTh
         << "level, the throw is speed times fall time";
 }
 
+TEST_F(AirplaneAIBombingTest, DivisorsThatCannotBeUsedAreRefusedAtLoadAndAttacksDoWithout)
+{
+    struct Case {
+        const char* pszPitch;
+        const char* pszBullet;
+        float fPitch;
+        float fBullet;
+        bool bLogged;
+    };
+    const Case cases[] = {
+        {"0.5", "800", 0.5f, 800.0f, false},
+        {"1.5708", "-5", 0.0f, 0.0f, true},
+        // The reader itself refuses what is no number: as if absent.
+        {"nan", "nan", 0.0f, 0.0f, false},
+        {"0", "0", 0.0f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszPitch);
+        const size_t nLinesBefore = m_log.Lines().size();
+        std::string sText = Plane("");
+        const auto replace = [&sText](const std::string& sFrom, const std::string& sTo) {
+            sText.replace(sText.find(sFrom), sFrom.size(), sTo);
+        };
+        replace("<bombing_min_pitch val=\"0.5\"/>", std::string("<bombing_min_pitch val=\"") + c.pszPitch + "\"/>");
+        replace("<ground_firing_bullet_velocity val=\"800\"/>",
+                std::string("<ground_firing_bullet_velocity val=\"") + c.pszBullet + "\"/>");
+        m_pAirPlane = Loaded<CAirPlane>(sText);
+        m_pAI = m_pAirPlane->GetAI();
+        EXPECT_FLOAT_EQ(Tuning().m_fBombingMinPitch, c.fPitch);
+        EXPECT_FLOAT_EQ(Tuning().m_fGroundFiringBulletVelocity, c.fBullet);
+        bool bLogged = false;
+        for (size_t i = nLinesBefore; i < m_log.Lines().size(); ++i)
+            bLogged = bLogged || m_log.Lines()[i].find("no usable tangent") != std::string::npos ||
+                      m_log.Lines()[i].find("is no speed") != std::string::npos;
+        EXPECT_EQ(bLogged, c.bLogged);
+        // Without a dive angle the dive starts at the level throw from the
+        // critical height.
+        m_pAI->BombingPoint({0.0f, 0.0f, 5000.0f});
+        const float fDive = Pool<SBombingPoint>(SManeuver::BOMBING_POINT)->m_fDiveDistance;
+        EXPECT_TRUE(std::isfinite(fDive));
+        if (c.fPitch == 0.0f)
+            EXPECT_NEAR(fDive, AirplaneAI::BombThrow(0.0f, 60.0f, 100.0f), 0.01f);
+        m_pAirPlane->Release();
+        m_pAirPlane = nullptr;
+    }
+}
+
 TEST_F(AirplaneAIBombingTest, TheTargetRunFliesToTheSidePointOnlyWhenStartedClose)
 {
     Build({"A"});
