@@ -3,6 +3,7 @@
 #include "ai/CNavalAI.h"
 #include "ai/NavalAITypes.h"
 #include "naval/CNavalObject.h"
+#include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
 #include "world/WorldObjectRegistry.h"
 
@@ -246,6 +247,70 @@ struct Battle {
     }
 };
 
+// The AI's settings: written on a vessel that is not dead and has an AI.
+struct Settings {
+    template <class T, void (CNavalAI::*pfnSet)(T)>
+    static void Set(V& v, T value)
+    {
+        if (CNavalAI* pAI = OrderableAI(v))
+            (pAI->*pfnSet)(value);
+    }
+    template <void (CNavalAI::*pfnSet)(float)>
+    static void SetFinite(V& v, float f)
+    {
+        RequireFiniteArgument(f, "value");
+        Set<float, pfnSet>(v, f);
+    }
+    static void EnableZigzag(V& v) { Set<bool, &CNavalAI::SetZigZag>(v, true); }
+    static void DisableZigzag(V& v) { Set<bool, &CNavalAI::SetZigZag>(v, false); }
+    static bool IsZigzag(const V& v)
+    {
+        const auto* pAI = dynamic_cast<const CNavalAI*>(v.GetAI());
+        return pAI && pAI->IsZigZag();
+    }
+    static void SetPriorTarget(V& v, V* pTarget) { Set<CAbstractInteractiveObject*, &CNavalAI::SetPriorAttackTarget>(v, pTarget); }
+};
+
+struct Group {
+    static void Free(V& v)
+    {
+        if (CNavalAI* pAI = OrderableAI(v))
+            pAI->FreeGroup();
+    }
+    static void GoOut(V& v)
+    {
+        if (CNavalAI* pAI = OrderableAI(v))
+            pAI->GoOutGroup();
+    }
+    static void Restore(V& v)
+    {
+        if (CNavalAI* pAI = OrderableAI(v))
+            pAI->RestoreFormation();
+    }
+    static void ReturnToLeader(V& v)
+    {
+        CNavalAI* pAI = OrderableAI(v);
+        if (pAI && pAI->GetLeader())
+            pAI->RejoinLeader();
+    }
+    static bp::object Leader(const V& v)
+    {
+        const auto* pAI = dynamic_cast<const CNavalAI*>(v.GetAI());
+        CNavalObject* pLeader = pAI && pAI->GetLeader() ? pAI->GetLeaderVessel() : nullptr;
+        return pLeader ? GetPythonWrapper(pLeader) : bp::object();
+    }
+    static int Status(const V& v)
+    {
+        const auto* pAI = dynamic_cast<const CNavalAI*>(v.GetAI());
+        return pAI ? pAI->GetStatus() : NAI::StatusCommon;
+    }
+    static bool UnderLeaderControl(const V& v)
+    {
+        const auto* pAI = v.IsDead() ? nullptr : dynamic_cast<const CNavalAI*>(v.GetAI());
+        return pAI && pAI->GetBehaviour() == NAI::BehaviorLedByLeader;
+    }
+};
+
 } // namespace
 
 void RegisterNavalAIOrders(NavalObjectClass& naval)
@@ -294,5 +359,24 @@ void RegisterNavalAIOrders(NavalObjectClass& naval)
         .def("setDefendTarget", &Battle::Defend)
         .def("isAttacking", &Battle::IsAttacking)
         .def("isCovering", &Battle::IsCovering)
-        .def("forceTorpedoLaunch", &Battle::ForceTorpedoLaunch);
+        .def("forceTorpedoLaunch", &Battle::ForceTorpedoLaunch)
+        .def("enableZigzag", &Settings::EnableZigzag)
+        .def("disableZigzag", &Settings::DisableZigzag)
+        .def("isZigzag", &Settings::IsZigzag)
+        .def("enableAutoTorpedoAvoiding", &Settings::Set<bool, &CNavalAI::SetAutoTorpedoAvoiding>)
+        .def("setAirAttackMode", &Settings::Set<bool, &CNavalAI::SetAirAttackingMode>)
+        .def("setPriorAttackTarget", &Settings::SetPriorTarget)
+        .def("setPriorAttackTargetType", &Settings::Set<int32_t, &CNavalAI::SetPriorAttackTargetsType>)
+        .def("setBattleBehavior", &Settings::Set<int32_t, &CNavalAI::SetBattleBehavior>)
+        .def("setDetectionObjectType", &Settings::Set<int32_t, &CNavalAI::SetDetectionObjectType>)
+        .def("setCriticalDamage", &Settings::SetFinite<&CNavalAI::SetCriticalHP>)
+        .def("setAlarmMessageTime", &Settings::SetFinite<&CNavalAI::SetAlarmMessageTime>)
+        .def("setAlarmMessageDetectionCount", &Settings::Set<int32_t, &CNavalAI::SetAlarmDetectionsCount>)
+        .def("freeGroup", &Group::Free)
+        .def("goOutGroup", &Group::GoOut)
+        .def("restoreFormation", &Group::Restore)
+        .def("returnToLeader", &Group::ReturnToLeader)
+        .def("getLeader", &Group::Leader)
+        .def("getStatus", &Group::Status)
+        .def("isUnderLeaderControl", &Group::UnderLeaderControl);
 }

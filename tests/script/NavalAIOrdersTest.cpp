@@ -182,3 +182,24 @@ TEST_F(NavalAIOrdersTest, SpeedShareOfTheTopSpeed)
     Run("bare.setAISpeed(bare.getMaxPhysicalSpeed() / 2)\n");
     EXPECT_FLOAT_EQ(m_pBare->GetRequestedSpeed(), 0.5f);
 }
+
+TEST_F(NavalAIOrdersTest, SettingsAndGroupQueries)
+{
+    Run("for v in (boat, dead, bare):\n"
+        "    v.enableZigzag()\n"
+        "    v.setBattleBehavior(2)\n"
+        "    v.setCriticalDamage(0.25)\n"
+        "assert boat.isZigzag() and not dead.isZigzag() and not bare.isZigzag()\n"
+        "boat.disableZigzag()\n"
+        "assert not boat.isZigzag()\n"
+        "assert boat.getStatus() == 0 and bare.getStatus() == 0\n"
+        "assert boat.getLeader() is None and bare.getLeader() is None\n"
+        "assert not bare.isUnderLeaderControl() and not dead.isUnderLeaderControl()\n"
+        "boat.returnToLeader()\nboat.freeGroup()\nboat.goOutGroup()\nboat.restoreFormation()\n"
+        "for v in (boat, bare):\n"
+        "    try:\n        v.setAlarmMessageTime(float('nan'))\n        refused = False\n"
+        "    except ValueError:\n        refused = True\n"
+        "    assert refused\n");
+    EXPECT_EQ(AI(m_pBoat)->GetBattleBehavior(), 2);
+    EXPECT_NE(AI(m_pDead)->GetBattleBehavior(), 2) << "the dead keep their settings";
+}

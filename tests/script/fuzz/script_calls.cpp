@@ -120,7 +120,10 @@ NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookD
                  'getTargetPos', 'pushWaypoint', 'pushWaypointSp', 'clearWaypoints', 'getWaypointsCount',
                  'getWaypoints', 'enableWaypointMovement', 'waypointMovementEnabled', 'lockCruiseControl',
                  'setAISpeed', 'setAIControllMode', 'freeAttack', 'freeAttackType', 'attack', 'torpedoAttack',
-                 'cover', 'defend', 'setDefendTarget', 'isAttacking', 'isCovering', 'forceTorpedoLaunch']
+                 'cover', 'defend', 'setDefendTarget', 'isAttacking', 'isCovering', 'forceTorpedoLaunch',
+                 'enableZigzag', 'isZigzag', 'setPriorAttackTarget', 'setBattleBehavior', 'setCriticalDamage',
+                 'setAlarmMessageTime', 'setAlarmMessageDetectionCount', 'freeGroup', 'goOutGroup',
+                 'restoreFormation', 'returnToLeader', 'getLeader', 'getStatus', 'isUnderLeaderControl']
 OPERATORS = {'__add__', '__sub__', '__mul__', '__truediv__', '__eq__', '__ne__', '__bool__', '__repr__', '__str__'}
 
 def _gen():
