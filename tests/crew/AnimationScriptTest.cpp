@@ -6,6 +6,7 @@
 #include "crew/CAnimationScript.h"
 #include "crew/CExpresser.h"
 #include "crew/CSentence.h"
+#include "crew/CTeamSlot.h"
 
 #include <memory>
 #include <string>
@@ -142,6 +143,27 @@ TEST_F(AnimationScriptRunTest, AScriptEndedMidSentenceLeavesTheSpeechItsSentence
     face.Update();
     EXPECT_TRUE(face.IsSpeaking());
     EXPECT_FLOAT_EQ(face.GetSentence()->m_mouthTracks[0].Evaluate(1.0f), 0.5f);
+}
+
+TEST_F(AnimationScriptRunTest, APostPlaysTheScriptOfItsMansCrewUntilItEnds)
+{
+    CMachineGunTeam& team = Team(*m_pCrew2, {"<name>g0</name>"});
+    CTeamSlot& post = *team.GetTeamSlot(0);
+    m_pMan->AssignToStation(&post);
+    CurrentFrame().fGameTime = 400.0f;
+    ASSERT_EQ(post.PlayScript("walk_run", 0), 1);
+    EXPECT_EQ(post.GetState(), CTeamSlot::TS_SCRIPT);
+    post.Update();
+    EXPECT_EQ(Channel0(), "walk");
+    CurrentFrame().fGameTime = 401.5f;
+    post.Update();
+    EXPECT_EQ(Channel0(), "run");
+    EXPECT_EQ(post.GetState(), CTeamSlot::TS_SCRIPT);
+    // The script finishes in one frame, its step ends in the next.
+    CurrentFrame().fGameTime = 406.5f;
+    post.Update();
+    post.Update();
+    EXPECT_EQ(post.GetState(), CTeamSlot::TS_READY);
 }
 
 TEST_F(AnimationScriptRunTest, TheGlobalCrewsScriptsServeEveryCrew)
