@@ -94,6 +94,8 @@ void CExpresser::Speak(std::shared_ptr<CSentence> pSentence, float fStart)
     if (C3DSound* pOld = m_sound.Get())
         pOld->Release();
     auto* pVoice = new CSpeechSound(false);
+    // Its holder destroys it: the mesh it rides on, Stop, or its own end.
+    pVoice->SetPersistent(false);
     pVoice->SetFlags(C3DSound::ReleaseWhenFinished);
     pVoice->SetSampleName(sPath);
     pVoice->SetLocalMatrix(float4x3::Identity());
