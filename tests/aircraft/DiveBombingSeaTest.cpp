@@ -5,6 +5,7 @@
 #include "AttackSeaFixture.h"
 
 #include "aircraft/AirplaneAIBombing.h"
+#include "aircraft/CAirPlanePart.h"
 #include "aircraft/CAirplaneAI.h"
 #include "aircraft/SFlightController.h"
 #include "weapons/CAirBomb.h"
@@ -60,6 +61,7 @@ TEST_F(DiveBombingSeaTest, TheDiveBomberReleasesOncePastTheVerticalAndItsBombsSt
     ASSERT_EQ(pDive->m_bBombsDropped, 1) << "the bombs went";
     const SFlightController& flight = pAI->Flight();
     bPastVertical = Dot(flight.m_vcLoopRef, flight.m_vcForward) < 0.0f;
+    EXPECT_TRUE(pPlane->GetMainPart()->GetDiveSiren().IsPlaying()) << "it wails in the dive";
     for (int i = 0; i < FramesFor(3.0f); ++i) {
         Frames(1);
         const bool bBomb = FindInRoot<CAirBomb>() != nullptr;
@@ -91,6 +93,25 @@ TEST_F(DiveBombingSeaTest, TheDiveBomberReleasesOncePastTheVerticalAndItsBombsSt
     EXPECT_EQ(nDone, 1) << "no bomb left: the bombing is done";
     ASSERT_GT(pAI->GetStackSize(), 0u);
     EXPECT_EQ(pAI->GetStacked(0)->m_nId, AirplaneAI::SManeuver::PATROL);
+}
+
+TEST_F(DiveBombingSeaTest, TheSirenFallsSilentFiveMetresUpOrLower)
+{
+    CAirPlane* pPlane = Shipped("Ju-87D");
+    float4x3 mx = float4x3::Identity();
+    mx.SetTranslation({0.0f, 300.0f, 0.0f});
+    pPlane->SetFlightTransform(mx);
+    m_pRoot->AttachChild(pPlane);
+    C3DSound& siren = pPlane->GetMainPart()->GetDiveSiren();
+    ASSERT_FALSE(siren.GetName().IsEmpty());
+    EXPECT_EQ(siren.GetParent(), pPlane->GetMainPart());
+    siren.Play(false);
+    Frames(1);
+    EXPECT_TRUE(siren.IsPlaying());
+    mx.SetTranslation({0.0f, 4.0f, 0.0f});
+    pPlane->SetFlightTransform(mx);
+    Frames(1);
+    EXPECT_FALSE(siren.IsPlaying());
 }
 
 } // namespace
