@@ -8,8 +8,6 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysicsAPI.h"
 #include "physics/ProjectileHitReport.h"
-#include "world/CAbstractInteractiveObject.h"
-#include "world/HitSources.h"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +16,13 @@
 namespace {
 
 using ambienttest::AmbientFixture;
+using ambienttest::TestShell;
 
 struct EyeCamera : ICamera {
     int32_t GetType() const override { return 0; }
     void SetOrigin(const float3&) override {}
     float3 GetEyePosition() const override { return vcEye; }
     float3 vcEye;
-};
-
-// A shell of a given mass and speed that remembers its impact effects.
-class TestShell : public CAbstractInteractiveObject, public IShellHit {
-public:
-    CAbstract3DObject* GetOwner() const override { return nullptr; }
-    float GetMass() const override { return fMass; }
-    float3 GetVelocity() const override { return vcVelocity; }
-    void SetArmorFactor(float) override {}
-    float GetArmorFactor() const override { return 1.0f; }
-    float GetCalibre() const override { return 0.02f; }
-    float GetMarkScale() const override { return 1.0f; }
-    StringA GetMarkKind() const override { return {}; }
-    void PlayImpactEffects(const float3&, const StringA& sMaterial, const float3&) override
-    {
-        sPlayedMaterial = sMaterial;
-    }
-    float fMass = 1.0f;
-    float3 vcVelocity{0.0f, 0.0f, 100.0f};
-    StringA sPlayedMaterial;
 };
 
 class GarbageTest : public AmbientFixture {
