@@ -189,4 +189,18 @@ TEST_F(GarbageTest, PhysicsIsSuspendedBeyondTheEnableDistance)
     EXPECT_TRUE(pUnit->GetActor()->IsCollisionEnabled());
 }
 
+TEST_F(GarbageTest, PlacedCopiesCarryTheSplashEffectNoKeyFills)
+{
+    CLots& lots = LoadGarbage("2");
+    auto* pTemplate = dynamic_cast<CGarbageUnit*>(lots.FindTemplateUnit("N"));
+    ASSERT_NE(pTemplate, nullptr);
+    EXPECT_TRUE(pTemplate->m_sSplashEffect.IsEmpty());
+    for (CSwarmUnit* pUnit : lots.FindTemplateSwarm("G")->GetUnits())
+        dynamic_cast<CGarbageUnit&>(*pUnit).m_sSplashEffect = "splash";
+    CSwarm* pSwarm = lots.PutSwarmAtPos("G", "G_0", float3{});
+    ASSERT_NE(pSwarm, nullptr);
+    for (const CSwarmUnit* pUnit : pSwarm->GetUnits())
+        EXPECT_EQ(dynamic_cast<const CGarbageUnit&>(*pUnit).m_sSplashEffect, StringA("splash"));
+}
+
 } // namespace
