@@ -120,7 +120,8 @@ void CBirdUnit::CreatePhysics()
     }
     pActor->SetKinematic(true);
     m_vcInertia = pActor->GetMassSpaceInertiaTensor();
-    pActor->SetGlobalPose(m_mxLocal);
+    // The flight state starts from where the unit stands.
+    SetLocalMatrix(m_mxLocal);
     m_connStep = pActor->m_sigPreStep.connect([this](CPhysActor*, float dt) { Fly(dt); });
     m_connContact = pActor->m_sigContact.connect([this](const PhysContactInfo& info) { OnContact(info); });
     m_connHit = pActor->m_sigBulletHit.connect([this](const ProjectileHitReport& report) { OnHit(report); });

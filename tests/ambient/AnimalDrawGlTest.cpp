@@ -157,6 +157,16 @@ TEST_F(AnimalDrawGlTest, ABirdIsDrawnWithItsWingsWhereItsFlyAnimationPutsThem)
     EXPECT_GT(LitRows(up, true), 2 * LitRows(up, false));
     EXPECT_GT(LitRows(down, false), 2 * LitRows(down, true));
 
+    // Reading another description keeps the placed bird drawn.
+    XmlDocument other;
+    ASSERT_TRUE(other.ParseText("<?xml version=\"1.0\"?><root><m_vecSwarmStorage><clsid>CSwarm</clsid>"
+                                "<m_sName>Other</m_sName></m_vecSwarmStorage></root>"));
+    other.SetTransferMode(EDAX_MODE_FILES);
+    lots.LoadXml(other);
+    ASSERT_EQ(lots.FindFacing("b"), nullptr);
+    const dxut::BmpImage still = DrawFrame();
+    EXPECT_GT(LitRows(still, false), 2 * LitRows(still, true));
+
     // A disabled bird is not drawn.
     lots.DisableSwarm("f");
     const dxut::BmpImage hidden = DrawFrame();
