@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,18 +30,12 @@ std::string Field(const char* pszName, const char* pszValue)
     return std::string("<") + pszName + " val=\"" + pszValue + "\"/>";
 }
 
-// The bird's physics record with a few values overridden by name.
-std::string BirdParams(std::initializer_list<std::pair<const char*, const char*>> overrides = {})
+using Overrides = std::initializer_list<std::pair<const char*, const char*>>;
+
+// A physics record of the fields in order, a few values overridden by name.
+template <size_t N>
+std::string Params(std::pair<const char*, const char*> (&fields)[N], Overrides overrides)
 {
-    std::pair<const char*, const char*> fields[] = {
-        {"m_fHitPoints", "10"},      {"m_fAnnihilateHitPoints", "-50"}, {"m_fAfterLifeTime", "3"},
-        {"m_fPhysRad", "0.3"},       {"m_fMass", "2"},                  {"m_fLever", "0.2"},
-        {"m_fMaxLinearAcceleration", "12"}, {"m_fMinLinearAcceleration", "2"}, {"m_fMaxAngularAcceleration", "1"},
-        {"m_fDeltaAcceleration", "1"}, {"m_fLinearDamping", "0.02"},     {"m_fAngularDamping", "0.5"},
-        {"m_fMaxLinearSpeed", "10"}, {"m_fMinLinearSpeed", "4"},        {"m_fMaxAngularSpeed", "1.5"},
-        {"m_fMaxLeverYaw", "0.8"},   {"m_fMaxLeverPitch", "0.4"},       {"m_fClimbPitch", "-0.5"},
-        {"m_fLandPitch", "0.5"},     {"m_fAniDelay", "0.6"},            {"m_fHoverInterval", "2"},
-    };
     std::string s = "<m_PhysParams>";
     for (auto& [pszName, pszValue] : fields) {
         for (const auto& [pszOver, pszNew] : overrides)
@@ -50,7 +46,21 @@ std::string BirdParams(std::initializer_list<std::pair<const char*, const char*>
     return s + "</m_PhysParams>";
 }
 
-std::string DolphinParams(std::initializer_list<std::pair<const char*, const char*>> overrides = {})
+std::string BirdParams(Overrides overrides = {})
+{
+    std::pair<const char*, const char*> fields[] = {
+        {"m_fHitPoints", "10"},      {"m_fAnnihilateHitPoints", "-50"}, {"m_fAfterLifeTime", "3"},
+        {"m_fPhysRad", "0.3"},       {"m_fMass", "2"},                  {"m_fLever", "0.2"},
+        {"m_fMaxLinearAcceleration", "12"}, {"m_fMinLinearAcceleration", "2"}, {"m_fMaxAngularAcceleration", "1"},
+        {"m_fDeltaAcceleration", "1"}, {"m_fLinearDamping", "0.02"},     {"m_fAngularDamping", "0.5"},
+        {"m_fMaxLinearSpeed", "10"}, {"m_fMinLinearSpeed", "4"},        {"m_fMaxAngularSpeed", "1.5"},
+        {"m_fMaxLeverYaw", "0.8"},   {"m_fMaxLeverPitch", "0.4"},       {"m_fClimbPitch", "-0.5"},
+        {"m_fLandPitch", "0.5"},     {"m_fAniDelay", "0.6"},            {"m_fHoverInterval", "2"},
+    };
+    return Params(fields, overrides);
+}
+
+std::string DolphinParams(Overrides overrides = {})
 {
     std::pair<const char*, const char*> fields[] = {
         {"m_fHitPoints", "10"},      {"m_fAnnihilateHitPoints", "-50"}, {"m_fAfterLifeTime", "3"},
@@ -62,14 +72,7 @@ std::string DolphinParams(std::initializer_list<std::pair<const char*, const cha
         {"m_fAniDelay", "1"},        {"m_fHoverInterval", "3"},         {"m_fJumpInterval", "8"},
         {"m_fSplashVelThreshold", "2"},
     };
-    std::string s = "<m_PhysParams>";
-    for (auto& [pszName, pszValue] : fields) {
-        for (const auto& [pszOver, pszNew] : overrides)
-            if (std::string(pszOver) == pszName)
-                pszValue = pszNew;
-        s += Field(pszName, pszValue);
-    }
-    return s + "</m_PhysParams>";
+    return Params(fields, overrides);
 }
 
 std::string PatrolFields(const char* pszMin, const char* pszMax)
@@ -329,7 +332,7 @@ TEST_F(AnimalTest, DegenerateRecordsKeepEveryPoseFinite)
 {
     struct Case {
         const char* pszName;
-        std::initializer_list<std::pair<const char*, const char*>> overrides;
+        Overrides overrides;
     };
     const Case cases[] = {
         {"no radius", {{"m_fPhysRad", "0"}}},
