@@ -7,6 +7,9 @@
 // finiteness guards and the per-point random draws the unit makes over the
 // bare loop. Measure an optimised build, e.g.
 // bench_ambient --benchmark_filter=Buoyancy.
+// Measured (optimised build, loaded machine): about 2.6x the bare loop in
+// CPU time (337 us against 131 us for the thousand crates), 2.3x in wall
+// time.
 #include "ambient/CGarbageUnit.h"
 #include "ambient/CLots.h"
 #include "ambient/CSwarm.h"

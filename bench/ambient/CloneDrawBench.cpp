@@ -9,6 +9,9 @@
 // and the draws per batch over the driver's own instancing. Needs a
 // display (run under Xvfb) and a built tree; measure an optimised build,
 // e.g. bench_ambient --benchmark_filter=Draw.
+// Measured (optimised build under Xvfb with the software rasteriser, loaded
+// machine): about 2.0x the driver's instancing in CPU time (2.0 ms against
+// 1.0 ms a frame of a thousand crates), 2.1x in wall time.
 #include "ambient/CGarbageFacing.h"
 #include "ambient/CLots.h"
 #include "ambient/CSwarm.h"
