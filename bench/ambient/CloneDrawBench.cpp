@@ -12,21 +12,18 @@
 // Measured (optimised build under Xvfb with the software rasteriser, loaded
 // machine): about 2.0x the driver's instancing in CPU time (2.0 ms against
 // 1.0 ms a frame of a thousand crates), 2.1x in wall time.
+#include "AmbientBenchGraphics.h"
+
 #include "ambient/CGarbageFacing.h"
 #include "ambient/CLots.h"
 #include "ambient/CSwarm.h"
 #include "ambient/CSwarmUnit.h"
 #include "config/ICamera.h"
-#include "config/StartupSettings.h"
-#include "core/FileSystem.h"
 #include "core/XmlDocument.h"
 #include "physics/PhysicsAPI.h"
-#include "platform/gpu/Device.h"
 #include "platform/os/Random.h"
-#include "platform/window/Dxut.h"
 #include "render/API3DEffect.h"
 #include "render/CAPID3D.h"
-#include "render/dx9/CAPID3Ddx9c.h"
 #include "view/RenderListDraw.h"
 #include "world/RenderList.h"
 
@@ -43,39 +40,6 @@
 namespace {
 
 constexpr int kPieces = 1000;
-
-// One window and device over the built game data for the whole program;
-// null without a display.
-class Graphics {
-public:
-    static Graphics* Get()
-    {
-        static Graphics s_graphics;
-        return s_graphics.m_pApi ? &s_graphics : nullptr;
-    }
-    CAPID3Ddx9c& Api() { return *m_pApi; }
-
-private:
-    Graphics()
-    {
-        const std::filesystem::path built(KORVANE_GAMEDATA_DIR);
-        ProgramFolder = (built.parent_path().string() + "/").c_str();
-        CFileSystem::DestroyInstance();
-        if (!dxut::Init({"-windowed", "-width:64", "-height:64"}) || !dxut::CreateWindow("Korvane") ||
-            !dxut::CreateDevice(true, 64, 64))
-            return;
-        m_device = gpu::Device::Create(64, 64, nullptr);
-        if (!m_device)
-            return;
-        m_pSettings = std::make_unique<StartupSettings>(ProgramFolder);
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
-    }
-
-    std::unique_ptr<gpu::Device> m_device;
-    std::unique_ptr<StartupSettings> m_pSettings;
-    std::unique_ptr<CAPID3Ddx9c> m_pApi;
-};
 
 // Looks down the +z axis at the crates from above.
 class BenchCamera : public ICamera {
@@ -106,7 +70,7 @@ float4x3 PiecePose(int i)
 
 void BM_GarbageCloneDraw(benchmark::State& state)
 {
-    Graphics* pGraphics = Graphics::Get();
+    AmbientBenchGraphics* pGraphics = AmbientBenchGraphics::Get();
     if (!pGraphics) {
         state.SkipWithError("no display");
         return;
@@ -199,7 +163,7 @@ std::vector<float> CrateCorners()
 
 void BM_RawGlInstancedDraw(benchmark::State& state)
 {
-    if (!Graphics::Get()) {
+    if (!AmbientBenchGraphics::Get()) {
         state.SkipWithError("no display");
         return;
     }

@@ -90,5 +90,9 @@ float WrapAngle(float fAngle) noexcept;
 // The turn in the horizontal plane from one direction to another, positive
 // from +z toward +x; 0 without a turn or for a zero vector.
 float SignedHorizontalAngle(const float3& vcFrom, const float3& vcTo) noexcept;
+// The length of a vector's x and z.
+float HorizontalLength(const float3& v) noexcept;
+// A vector's x and z made a unit vector, y 0; a zero one stays zero.
+float3 FlatUnit(const float3& v) noexcept;
 
 } // namespace AirplaneAI

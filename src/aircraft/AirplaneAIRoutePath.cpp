@@ -31,11 +31,6 @@ float CrossY(const float3& a, const float3& b)
     return a.z * b.x - a.x * b.z;
 }
 
-float3 FlatUnit(const float3& v)
-{
-    return Normalize(float3{v.x, 0.0f, v.z});
-}
-
 float FlatDistance(const float3& a, const float3& b)
 {
     const float dx = a.x - b.x;

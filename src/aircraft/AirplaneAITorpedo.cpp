@@ -9,11 +9,6 @@ namespace AirplaneAI {
 
 namespace {
 
-float HorizontalLength(const float3& v) noexcept
-{
-    return std::sqrt(v.x * v.x + v.z * v.z);
-}
-
 // The lead on a moving ship over a run of d: its mean velocity laid flat.
 float3 Lead(const CAbstractInteractiveObject* pTarget, float d)
 {

@@ -135,6 +135,7 @@ void CAirPlane::LoadXml(XmlDocument& doc)
         m_pPartMain->BindToAircraft(*this);
     }
     m_bDiveBomber = IsDiveBomberFolder(m_sFolder);
+    m_PlaneCharacteristics.CheckDivisors(doc.GetPath().c_str());
     // Its turn radius divides by the turn coefficient.
     if (!(m_PlanePhysParams.m_fTurnCoefficient > 0.0f)) {
         Logger::Instance().Log(Logger::Error, __FILE__, __LINE__,
@@ -250,6 +251,12 @@ void CAirPlane::EmitAISignals()
         signalGoToCompleted.emit();
     if (nSignals & CAirplaneAI::SIGNAL_TORPEDO)
         m_signalTorpedoCompleted.emit();
+    if (nSignals & CAirplaneAI::SIGNAL_BOMBING)
+        signalBombingCompleted.emit();
+    if (nSignals & CAirplaneAI::SIGNAL_GUNNING)
+        signalGunningCompleted.emit();
+    if (nSignals & CAirplaneAI::SIGNAL_BARREL)
+        signalBarrelCompleted.emit();
 }
 
 // ---- sides, sight and damage ------------------------------------------------------

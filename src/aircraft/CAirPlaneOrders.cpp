@@ -84,8 +84,8 @@ void CAirPlane::BombAttack(CAbstractInteractiveObject* pTarget)
 
 void CAirPlane::BombAttackAt(const float3& vcPoint)
 {
-    if (IsUsableVector(vcPoint, "bombAttack"))
-        StartKind(SManeuver::BOMBING_POINT);
+    if (IsUsableVector(vcPoint, "bombAttack") && m_pAI && m_pAI->FindManeuver(SManeuver::BOMBING_POINT))
+        m_pAI->BombingPoint(vcPoint);
 }
 
 bool CAirPlane::IsBombingTarget(const CAbstract3DObject* pObject) const
@@ -95,26 +95,26 @@ bool CAirPlane::IsBombingTarget(const CAbstract3DObject* pObject) const
 
 void CAirPlane::SharpBombing(CAbstractInteractiveObject* pTarget)
 {
-    if (IsShip(pTarget))
-        StartKind(SManeuver::BOMBING_TARGET);
+    if (IsShip(pTarget) && m_pAI && m_pAI->FindManeuver(SManeuver::BOMBING_TARGET))
+        m_pAI->SharpBombingTarget(pTarget);
 }
 
 void CAirPlane::SharpBombingAt(const float3& vcPoint)
 {
-    if (IsUsableVector(vcPoint, "sharpBombing"))
-        StartKind(SManeuver::BOMBING_POINT);
+    if (IsUsableVector(vcPoint, "sharpBombing") && m_pAI && m_pAI->FindManeuver(SManeuver::BOMBING_POINT))
+        m_pAI->SharpBombingPoint(vcPoint);
 }
 
 void CAirPlane::GunAttack(CAbstractInteractiveObject* pTarget)
 {
-    if (IsShip(pTarget))
-        StartKind(SManeuver::GROUND_FIRING);
+    if (IsShip(pTarget) && m_pAI && m_pAI->FindManeuver(SManeuver::GROUND_FIRING))
+        m_pAI->GroundFiringTarget(pTarget);
 }
 
 void CAirPlane::GunAttackAt(const float3& vcPoint)
 {
-    if (IsUsableVector(vcPoint, "gunAttack"))
-        StartKind(SManeuver::GROUND_FIRING);
+    if (IsUsableVector(vcPoint, "gunAttack") && m_pAI && m_pAI->FindManeuver(SManeuver::GROUND_FIRING))
+        m_pAI->GroundFiringPoint(vcPoint);
 }
 
 void CAirPlane::TorpedoAttack(CAbstractInteractiveObject* pTarget)
@@ -143,25 +143,26 @@ void CAirPlane::FastTorpedoAttackAt(const float3& vcPoint)
 
 void CAirPlane::TopMastBombing(CAbstractInteractiveObject* pTarget)
 {
-    if (IsShip(pTarget))
-        StartKind(SManeuver::TOP_MAST_BOMBING);
+    if (IsShip(pTarget) && m_pAI && m_pAI->FindManeuver(SManeuver::TOP_MAST_BOMBING))
+        m_pAI->TopMastBombingTarget(pTarget, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void CAirPlane::TopMastBombingAt(const float3& vcPoint)
 {
-    if (IsUsableVector(vcPoint, "topMastBombing"))
-        StartKind(SManeuver::TOP_MAST_BOMBING);
+    if (IsUsableVector(vcPoint, "topMastBombing") && m_pAI && m_pAI->FindManeuver(SManeuver::TOP_MAST_BOMBING))
+        m_pAI->TopMastBombingPoint(vcPoint, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true);
 }
 
 void CAirPlane::JunkersBombing(CAbstractInteractiveObject* pTarget)
 {
-    if (pTarget)
-        StartKind(SManeuver::JUNKERS_BOMBING);
+    if (pTarget && m_pAI && m_pAI->FindManeuver(SManeuver::JUNKERS_BOMBING))
+        m_pAI->JunkersBombing(pTarget, true);
 }
 
 void CAirPlane::Attack(CAbstractInteractiveObject* pTarget)
 {
-    StartKind(SManeuver::ATTACK);
+    if (m_pAI && m_pAI->FindManeuver(SManeuver::ATTACK))
+        m_pAI->Attack(pTarget);
     SetBombingTarget(pTarget);
 }
 
@@ -259,8 +260,8 @@ void CAirPlane::Lift(float fHeight, float fPrecision, float fTime)
 
 void CAirPlane::Barrel(float fRotations, float fTime)
 {
-    (void)fRotations, (void)fTime;
-    StartKind(SManeuver::BARREL);
+    if (m_pAI && std::isfinite(fRotations) && m_pAI->FindManeuver(SManeuver::BARREL))
+        m_pAI->Barrel(fRotations, fTime, true);
 }
 
 void CAirPlane::Forward(float fDistance, float fMinHeight, float fMaxHeight, float fTime, float fAzimuthPrecision)

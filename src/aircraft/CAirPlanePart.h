@@ -200,6 +200,7 @@ public:
     bool IsDestroyed() const noexcept { return m_bDestroyed; }
     bool IsSuspended() const noexcept { return m_bSuspended; }
     void SetOnWater(bool bOn) noexcept { m_bOnWater = bOn; }
+    bool IsOnWater() const noexcept { return m_bOnWater; }
     float GetLowestHeight() const noexcept { return m_fLowestHeight; }
     const float4x3& GetSinkingPose() const noexcept { return m_mxSinking; }
 

@@ -5,7 +5,10 @@
 
 #include "aircraft/CAirPlaneGadget.h"
 #include "aircraft/CAirWeaponSocket.h"
+#include "aircraft/CBurnEmy.h"
 #include "aircraft/CCrewUnit.h"
+#include "aircraft/CFoamEmy.h"
+#include "aircraft/CWaterTrack.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "edax/EdaxObjectRef.h"
@@ -115,14 +118,20 @@ void CAirPlane::CPart::Transfer(EdaxArchive& ar)
 
 EdaxStruct* CAirPlane::CPart::CreateItem(const StringA& sClassId)
 {
-    // Names are exact. The surfaces, propulsors and effect emitters join as
-    // their kinds are built.
+    // Names are exact. The surfaces and propulsors join as their kinds are
+    // built.
     if (std::strcmp(sClassId.c_str(), "CPart") == 0)
         return new CPart();
     if (std::strcmp(sClassId.c_str(), "CGadget") == 0)
         return new CGadget();
     if (std::strcmp(sClassId.c_str(), "CCrewUnit") == 0)
         return new CCrewUnit();
+    if (std::strcmp(sClassId.c_str(), "CBurnEmy") == 0)
+        return new CBurnEmy();
+    if (std::strcmp(sClassId.c_str(), "CFoamEmy") == 0)
+        return new CFoamEmy();
+    if (std::strcmp(sClassId.c_str(), "CWaterTrack") == 0)
+        return new CWaterTrack();
     if (const int32_t nKind = CAirWeaponSocket::KindOfClass(sClassId); nKind >= 0)
         return new CAirWeaponSocket(nKind);
     return nullptr;

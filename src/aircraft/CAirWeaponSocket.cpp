@@ -238,6 +238,10 @@ bool CAirWeaponSocket::Update(const float4x3& mxPartWorld)
 void CAirWeaponSocket::Release(SPlaneControls& controls, CWeaponObject& weapon)
 {
     weapon.GetLaunchRecord() = controls.m_LaunchParams;
+    // A dive bomber throws its bombs straight down at its speed.
+    CAirPlane* pAirPlane = m_pPart ? m_pPart->GetAirPlane() : nullptr;
+    if (m_nKind == kBomb && pAirPlane && pAirPlane->IsCurrentManeuverDiving())
+        weapon.GetLaunchRecord().vcInitialVelocity = {0.0f, -pAirPlane->GetManualSpeed(), 0.0f};
     if (m_nKind == kTorpedo)
         OpenTorpedoSector(weapon);
     weapon.StartFire(-1);

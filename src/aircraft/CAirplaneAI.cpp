@@ -1,7 +1,10 @@
 // The AI's pool and stack, its frame, its safety checks and its orders.
 #include "aircraft/CAirplaneAI.h"
 
+#include "aircraft/AirplaneAIAerobatics.h"
 #include "aircraft/AirplaneAIBasic.h"
+#include "aircraft/AirplaneAIBombing.h"
+#include "aircraft/AirplaneAIGunAttack.h"
 #include "aircraft/AirplaneAIRoute.h"
 #include "aircraft/AirplaneAITorpedo.h"
 #include "aircraft/CAirWeaponSocket.h"
@@ -81,6 +84,9 @@ void CAirplaneAI::CreateManeuvers()
 {
     AddManeuver(std::make_unique<STurn>(this));
     AddManeuver(std::make_unique<SLift>(this));
+    AddManeuver(std::make_unique<SBarrel>(this));
+    AddManeuver(std::make_unique<SLoop>(this));
+    AddManeuver(std::make_unique<SCombatTurn>(this));
     AddManeuver(std::make_unique<SSetCourse>(this));
     AddManeuver(std::make_unique<SOrderAwaiting>(this));
     AddManeuver(std::make_unique<SIdle>(this));
@@ -89,12 +95,20 @@ void CAirplaneAI::CreateManeuvers()
     AddManeuver(std::make_unique<SGoTo>(this));
     AddManeuver(std::make_unique<SGoToLanding>(this));
     AddManeuver(std::make_unique<SGoTo2>(this));
+    AddManeuver(std::make_unique<SGroundFiring>(this));
+    // The target run joins the pool before the point run.
+    AddManeuver(std::make_unique<SBombingTarget>(this));
+    AddManeuver(std::make_unique<SBombingPoint>(this));
+    AddManeuver(std::make_unique<STopMastBombing>(this));
+    AddManeuver(std::make_unique<SAttack>(this));
+    AddManeuver(std::make_unique<SJunkersBombing>(this));
     AddManeuver(std::make_unique<SGoToTarget>(this));
     AddManeuver(std::make_unique<SPatrol>(this));
     AddManeuver(std::make_unique<SPatrolPoints>(this));
     AddManeuver(std::make_unique<STorpeding>(this));
     AddManeuver(std::make_unique<STorpeding2>(this));
     AddManeuver(std::make_unique<SFastTorpeding>(this));
+    AddManeuver(std::make_unique<SDemonstrator>(this));
     PushManeuver(GetManeuver(SManeuver::IDLE));
 }
 
@@ -328,14 +342,98 @@ void CAirplaneAI::BombingTarget(CAbstractInteractiveObject* pTarget, bool bClear
         JunkersBombing(pTarget, bClear);
         return;
     }
-    (void)pTarget;
-    PushManeuver(Prepare(SManeuver::BOMBING_TARGET, bClear));
+    SManeuver* p = Prepare(SManeuver::BOMBING_TARGET, bClear);
+    if (auto* pBombing = dynamic_cast<SBombingTarget*>(p))
+        pBombing->Set(pTarget, 0);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::SharpBombingTarget(CAbstractInteractiveObject* pTarget)
+{
+    SManeuver* p = Prepare(SManeuver::BOMBING_TARGET, true);
+    if (auto* pBombing = dynamic_cast<SBombingTarget*>(p))
+        pBombing->Set(pTarget, 1);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::BombingPoint(const float3& vcPoint)
+{
+    SManeuver* p = Prepare(SManeuver::BOMBING_POINT, true);
+    if (auto* pBombing = dynamic_cast<SBombingPoint*>(p))
+        pBombing->Set(vcPoint, 0);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::SharpBombingPoint(const float3& vcPoint)
+{
+    SManeuver* p = Prepare(SManeuver::BOMBING_POINT, true);
+    if (auto* pBombing = dynamic_cast<SBombingPoint*>(p))
+        pBombing->Set(vcPoint, 1);
+    PushManeuver(p);
 }
 
 void CAirplaneAI::JunkersBombing(CAbstractInteractiveObject* pTarget, bool bClear)
 {
-    (void)pTarget;
-    PushManeuver(Prepare(SManeuver::JUNKERS_BOMBING, bClear));
+    SManeuver* p = Prepare(SManeuver::JUNKERS_BOMBING, bClear);
+    if (auto* pDive = dynamic_cast<SJunkersBombing*>(p))
+        pDive->SetTarget(pTarget);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::TopMastBombingTarget(CAbstractInteractiveObject* pTarget, int32_t bSharp, uint8_t bFlag,
+                                       float fFirstRadius, float fSecondRadius, float fInitHeight, float fFinalMin,
+                                       float fFinalMax, float fForestalling, float fAzimuthPrecision,
+                                       float fElevationPrecision, float fOptional)
+{
+    SManeuver* p = Prepare(SManeuver::TOP_MAST_BOMBING, true);
+    if (auto* pMast = dynamic_cast<STopMastBombing*>(p))
+        pMast->SetTarget(pTarget, bSharp, bFlag, fFirstRadius, fSecondRadius, fInitHeight, fFinalMin, fFinalMax,
+                         fForestalling, fAzimuthPrecision, fElevationPrecision, fOptional);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::TopMastBombingPoint(const float3& vcPoint, int32_t bSharp, uint8_t bFlag, float fFirstRadius,
+                                      float fSecondRadius, float fInitHeight, float fFinalMin, float fFinalMax,
+                                      float fAzimuthPrecision, float fElevationPrecision, float fOptional,
+                                      bool bClear)
+{
+    SManeuver* p = Prepare(SManeuver::TOP_MAST_BOMBING, bClear);
+    if (auto* pMast = dynamic_cast<STopMastBombing*>(p))
+        pMast->SetPoint(vcPoint, bSharp, bFlag, fFirstRadius, fSecondRadius, fInitHeight, fFinalMin, fFinalMax,
+                        fAzimuthPrecision, fElevationPrecision, fOptional);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::Attack(CAbstractInteractiveObject* pTarget)
+{
+    SManeuver* p = Prepare(SManeuver::ATTACK, true);
+    if (auto* pAttack = dynamic_cast<SAttack*>(p))
+        pAttack->SetTarget(pTarget);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::GroundFiringPoint(const float3& vcPoint)
+{
+    SManeuver* p = Prepare(SManeuver::GROUND_FIRING, true);
+    if (auto* pGuns = dynamic_cast<SGroundFiring*>(p))
+        pGuns->SetPoint(vcPoint);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::GroundFiringTarget(CAbstractInteractiveObject* pTarget)
+{
+    SManeuver* p = Prepare(SManeuver::GROUND_FIRING, true);
+    if (auto* pGuns = dynamic_cast<SGroundFiring*>(p))
+        pGuns->SetTarget(pTarget, 0.05f, 0.075f, 10000.0f);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::Barrel(float fRotations, float fTime, bool bClear)
+{
+    SManeuver* p = Prepare(SManeuver::BARREL, bClear);
+    if (auto* pBarrel = dynamic_cast<SBarrel*>(p))
+        pBarrel->Set(fRotations, fTime);
+    PushManeuver(p);
 }
 
 void CAirplaneAI::TorpedoAttack(CAbstractInteractiveObject* pTarget)

@@ -34,6 +34,9 @@ public:
         SIGNAL_LIFT = 1u << 2,
         SIGNAL_GO_TO = 1u << 3,
         SIGNAL_TORPEDO = 1u << 4,
+        SIGNAL_BOMBING = 1u << 5,
+        SIGNAL_GUNNING = 1u << 6,
+        SIGNAL_BARREL = 1u << 7,
     };
 
     // Flies the aircraft by its current manual; without an aircraft it flies
@@ -89,7 +92,27 @@ public:
     void Patrol(const float3& vcCentre);
     // A dive bomber dives instead.
     void BombingTarget(CAbstractInteractiveObject* pTarget, bool bClear);
+    // Never redirected to a dive; each clears the stack.
+    void SharpBombingTarget(CAbstractInteractiveObject* pTarget);
+    void BombingPoint(const float3& vcPoint);
+    void SharpBombingPoint(const float3& vcPoint);
     void JunkersBombing(CAbstractInteractiveObject* pTarget, bool bClear);
+    // Values not above 0 take the aircraft's tuning; the target form clears.
+    void TopMastBombingTarget(CAbstractInteractiveObject* pTarget, int32_t bSharp, uint8_t bFlag,
+                              float fFirstRadius, float fSecondRadius, float fInitHeight, float fFinalMin,
+                              float fFinalMax, float fForestalling, float fAzimuthPrecision,
+                              float fElevationPrecision, float fOptional);
+    void TopMastBombingPoint(const float3& vcPoint, int32_t bSharp, uint8_t bFlag, float fFirstRadius,
+                             float fSecondRadius, float fInitHeight, float fFinalMin, float fFinalMax,
+                             float fAzimuthPrecision, float fElevationPrecision, float fOptional, bool bClear);
+    // Bomb, then strafe; clears the stack.
+    void Attack(CAbstractInteractiveObject* pTarget);
+    // Strafing runs at a point; clears the stack.
+    void GroundFiringPoint(const float3& vcPoint);
+    // Strafing runs at a target; clears the stack.
+    void GroundFiringTarget(CAbstractInteractiveObject* pTarget);
+    // Signed rotations; a time not above 0 is kept long.
+    void Barrel(float fRotations, float fTime, bool bClear);
     // The torpedo attacks (AirplaneAITorpedo.cpp); each clears the stack.
     void TorpedoAttack(CAbstractInteractiveObject* pTarget);
     void TorpedoAttackAt(const float3& vcPoint);
@@ -107,6 +130,18 @@ public:
     // The main part's own counts; 0 without an aircraft or a main part.
     int32_t TorpedoesReady() const;
     int32_t TorpedoBaysOpen() const;
+
+    // ---- the bomb racks (AirplaneAIBombing.cpp) ----
+    // Whether any part of the aircraft reports a bomb ready.
+    bool BombsReady() const;
+    // The control record asks that many racks (of that weapon; empty: any)
+    // to release, when some part has a bomb ready.
+    void RequestBombs(uint32_t nCount, const StringA& sWeapon);
+    // Every ready rack of the first ready rack's weapon releases: in pairs
+    // 0.3 s apart, or all at once.
+    void DropBombsStaggered() { ReleaseBombs(true); }
+    void DropBombs() { ReleaseBombs(false); }
+    void OpenBombBays();
 
     // ---- steering holds (CAirplaneAISteering.cpp) ----
     void IncreasePitch() { StepChannel(0, 1.0f); }
@@ -172,6 +207,7 @@ private:
     void SetControl(int nChannel, float fValue);
     bool SteerTo(int nChannel, float fTarget, float fCurrent, float fTolerance);
     void CopyThrust();
+    void ReleaseBombs(bool bStaggered);
     // Clears when asked, then the maneuver of the id if the pool has it.
     AirplaneAI::SManeuver* Prepare(int32_t nId, bool bClear);
 

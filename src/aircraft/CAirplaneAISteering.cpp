@@ -41,6 +41,17 @@ float AirplaneAI::WrapAngle(float fAngle) noexcept
     return f;
 }
 
+float AirplaneAI::HorizontalLength(const float3& v) noexcept
+{
+    return std::sqrt(v.x * v.x + v.z * v.z);
+}
+
+float3 AirplaneAI::FlatUnit(const float3& v) noexcept
+{
+    const float fLength = HorizontalLength(v);
+    return fLength > 1e-20f ? float3{v.x / fLength, 0.0f, v.z / fLength} : float3{};
+}
+
 float AirplaneAI::SignedHorizontalAngle(const float3& vcFrom, const float3& vcTo) noexcept
 {
     const auto flat = [](const float3& v) {

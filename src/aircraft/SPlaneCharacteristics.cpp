@@ -1,6 +1,9 @@
 #include "aircraft/SPlaneCharacteristics.h"
 
+#include "core/Logger.h"
 #include "edax/MemberKey.h"
+
+#include <cmath>
 
 void SPlaneCharacteristics::Transfer(EdaxArchive& ar)
 {
@@ -56,4 +59,26 @@ void SPlaneCharacteristics::Transfer(EdaxArchive& ar)
     MemberField(ar, m_fCrashWaterLandingElevationAngle, "m_fCrashWaterLandingElevationAngle");
     MemberField(ar, m_fWaterTakeOffLandingHeight, "m_fWaterTakeOffLandingHeight");
     MemberField(ar, m_fWaterTakeOffElevationAngle, "m_fWaterTakeOffElevationAngle");
+}
+
+void SPlaneCharacteristics::CheckDivisors(const char* pszWhere)
+{
+    if (!(m_fGroundFiringBulletVelocity > 0.0f) || !std::isfinite(m_fGroundFiringBulletVelocity)) {
+        if (m_fGroundFiringBulletVelocity != 0.0f || !std::isfinite(m_fGroundFiringBulletVelocity))
+            Logger::Instance().Log(Logger::Error, __FILE__, __LINE__,
+                                   "Airplane '%s': ground firing bullet velocity %g is no speed; its gun attacks aim "
+                                   "without lead",
+                                   pszWhere, double(m_fGroundFiringBulletVelocity));
+        m_fGroundFiringBulletVelocity = 0.0f;
+    }
+    // A dive pitch of no angle or a right angle has no tangent to divide by.
+    const float fPitch = std::fabs(m_fBombingMinPitch);
+    if (!(fPitch > 1e-6f && fPitch < 1.5707f)) {
+        if (m_fBombingMinPitch != 0.0f)
+            Logger::Instance().Log(Logger::Error, __FILE__, __LINE__,
+                                   "Airplane '%s': bombing dive pitch %g has no usable tangent; its dives start at "
+                                   "the throw distance",
+                                   pszWhere, double(m_fBombingMinPitch));
+        m_fBombingMinPitch = 0.0f;
+    }
 }

@@ -8,6 +8,10 @@
 // factor has a default.
 struct SPlaneCharacteristics : EdaxStruct {
     void Transfer(EdaxArchive& ar) override;
+    // Values the attacks divide by that cannot be used are logged and set
+    // to 0, which the attacks read as none: no lead on the strafing run, no
+    // pitch-aiming leg before a dive.
+    void CheckDivisors(const char* pszWhere);
 
     // Setting a course.
     float m_fSetCourseDirPrecision = 0.0f;

@@ -5,6 +5,9 @@
 #include "AirPlaneFixture.h"
 #include "AirplaneAIFixture.h"
 
+#include "aircraft/AirplaneAIAerobatics.h"
+#include "aircraft/AirplaneAIBombing.h"
+#include "aircraft/AirplaneAIGunAttack.h"
 #include "aircraft/AirplaneAIRoute.h"
 #include "aircraft/CAirplaneAI.h"
 #include "aircraft/SFlightController.h"
@@ -57,9 +60,6 @@ TEST_F(AirPlaneOrdersTest, ABombingTargetIsKeptForAnyObjectButOnlyAShipIsAttacke
     auto* pShip = new ShipStandIn();
     m_pRoot->AttachChild(pShip);
     pAirPlane->BombAttack(pShip);
-    EXPECT_EQ(StackOf(*pAirPlane), std::vector<int32_t>{SManeuver::IDLE}) << "not flown yet: nothing";
-    pAirPlane->GetAI()->AddManeuver(std::make_unique<SpyManeuver>(SManeuver::BOMBING_TARGET, m_spyLog));
-    pAirPlane->BombAttack(pShip);
     EXPECT_EQ(StackOf(*pAirPlane), std::vector<int32_t>{SManeuver::BOMBING_TARGET});
     EXPECT_TRUE(pAirPlane->IsBombingTarget(pShip));
     // "attack" keeps its target the same way.
@@ -111,13 +111,12 @@ TEST_F(AirPlaneOrdersTest, OrdersThePilotCannotFlyOrThatNameNoShipDoNothing)
     const float3 p{100.0f, 0.0f, 900.0f};
     const float fNaN = std::numeric_limits<float>::quiet_NaN();
     const std::vector<std::function<void()>> orders = {
-        [&] { pAirPlane->BombAttackAt(p); },        [&] { pAirPlane->SharpBombing(pShip); },
-        [&] { pAirPlane->SharpBombingAt(p); },      [&] { pAirPlane->GunAttack(pShip); },
-        [&] { pAirPlane->GunAttackAt(p); },         [&] { pAirPlane->TopMastBombing(pShip); },
-        [&] { pAirPlane->TopMastBombingAt(p); },    [&] { pAirPlane->JunkersBombing(pShip); },
+        [&] { pAirPlane->BombAttackAt({fNaN, 0, 0}); },     [&] { pAirPlane->SharpBombingAt({0, fNaN, 0}); },
+        [&] { pAirPlane->GunAttackAt({0, 0, fNaN}); },      [&] { pAirPlane->TopMastBombingAt({fNaN, 0, 0}); },
+        [&] { pAirPlane->JunkersBombing(nullptr); },        [&] { pAirPlane->Barrel(fNaN, 0.0f); },
         [&] { pAirPlane->WaterLanding(p, {}); },    [&] { pAirPlane->DirectWaterLanding(); },
         [&] { pAirPlane->WaterTakeOff(); },         [&] { pAirPlane->GoToWater({1.0f, 2.0f}, true); },
-        [&] { pAirPlane->Barrel(2.0f, 0.0f); },     [&] { pAirPlane->OrderAwaitingOnWater(); },
+        [&] { pAirPlane->OrderAwaitingOnWater(); },
         [&] { pAirPlane->AddWaypoint(p); },         [&] { pAirPlane->GoTo({fNaN, 0, 0}, {0, 0, 1}); },
         [&] { pAirPlane->Patrol({0, fNaN, 0}); },  [&] { pAirPlane->SetCourse({0, 0, 1}, {fNaN, 0, 0}); },
     };
@@ -131,7 +130,7 @@ TEST_F(AirPlaneOrdersTest, OrdersThePilotCannotFlyOrThatNameNoShipDoNothing)
                         SManeuver::FAST_TORPEDING, SManeuver::TOP_MAST_BOMBING})
         pAirPlane->GetAI()->AddManeuver(std::make_unique<SpyManeuver>(nId, m_spyLog));
     for (auto order : {&CAirPlane::SharpBombing, &CAirPlane::GunAttack, &CAirPlane::TorpedoAttack,
-                       &CAirPlane::FastTorpedoAttack, &CAirPlane::TopMastBombing}) {
+                       &CAirPlane::FastTorpedoAttack, &CAirPlane::TopMastBombing, &CAirPlane::BombAttack}) {
         (pAirPlane->*order)(pBuoy);
         EXPECT_EQ(StackOf(*pAirPlane), std::vector<int32_t>{SManeuver::IDLE});
         (pAirPlane->*order)(pShip);
@@ -139,6 +138,50 @@ TEST_F(AirPlaneOrdersTest, OrdersThePilotCannotFlyOrThatNameNoShipDoNothing)
         pAirPlane->OrderAwaiting();
         pAirPlane->GetAI()->ClearManeuvers();
         pAirPlane->GetAI()->PushManeuver(pAirPlane->GetAI()->GetManeuver(SManeuver::IDLE));
+    }
+}
+
+TEST_F(AirPlaneOrdersTest, TheBombingGunAndRollOrdersReachTheirManeuversWithTheirForms)
+{
+    StandInAirPlane* pAirPlane = FromText(kFlyable);
+    auto* pShip = new ShipStandIn();
+    m_pRoot->AttachChild(pShip);
+    const float3 p{100.0f, 0.0f, 900.0f};
+    CAirplaneAI& ai = *pAirPlane->GetAI();
+    const auto sharpPoint = [&] { return static_cast<AirplaneAI::SBombingPoint*>(ai.GetCurrentManeuver())->m_bSharp; };
+    const auto sharpTarget = [&] { return static_cast<AirplaneAI::SBombingTarget*>(ai.GetCurrentManeuver())->m_bSharp; };
+    const auto pointGuns = [&] { return static_cast<AirplaneAI::SGroundFiring*>(ai.GetCurrentManeuver())->m_nPointMode; };
+    const auto mastForm = [&] {
+        return int32_t(static_cast<AirplaneAI::STopMastBombing*>(ai.GetCurrentManeuver())->m_bTargetForm);
+    };
+    const auto rotations = [&] { return int32_t(static_cast<AirplaneAI::SBarrel*>(ai.GetCurrentManeuver())->m_fRotations); };
+    struct Case {
+        const char* pszOrder;
+        std::function<void()> order;
+        int32_t nId;
+        std::function<int32_t()> form;
+        int32_t nForm;
+    };
+    const Case cases[] = {
+        {"bombAttack point", [&] { pAirPlane->BombAttackAt(p); }, SManeuver::BOMBING_POINT, sharpPoint, 0},
+        {"sharpBombing point", [&] { pAirPlane->SharpBombingAt(p); }, SManeuver::BOMBING_POINT, sharpPoint, 1},
+        {"bombAttack ship", [&] { pAirPlane->BombAttack(pShip); }, SManeuver::BOMBING_TARGET, sharpTarget, 0},
+        {"sharpBombing ship", [&] { pAirPlane->SharpBombing(pShip); }, SManeuver::BOMBING_TARGET, sharpTarget, 1},
+        {"gunAttack ship", [&] { pAirPlane->GunAttack(pShip); }, SManeuver::GROUND_FIRING, pointGuns, 0},
+        {"gunAttack point", [&] { pAirPlane->GunAttackAt(p); }, SManeuver::GROUND_FIRING, pointGuns, 1},
+        {"topMastBombing ship", [&] { pAirPlane->TopMastBombing(pShip); }, SManeuver::TOP_MAST_BOMBING, mastForm, 1},
+        {"topMastBombing point", [&] { pAirPlane->TopMastBombingAt(p); }, SManeuver::TOP_MAST_BOMBING, mastForm, 0},
+        {"barrel", [&] { pAirPlane->Barrel(-1.0f, 0.0f); }, SManeuver::BARREL, rotations, -1},
+        {"junkersBombing", [&] { pAirPlane->JunkersBombing(pShip); }, SManeuver::JUNKERS_BOMBING, nullptr, 0},
+        {"attack", [&] { pAirPlane->Attack(pShip); }, SManeuver::ATTACK, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszOrder);
+        pAirPlane->OrderAwaiting();
+        c.order();
+        ASSERT_EQ(StackOf(*pAirPlane), std::vector<int32_t>{c.nId}) << "each clears the stack";
+        if (c.form)
+            EXPECT_EQ(c.form(), c.nForm);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "crew/CCrewManager.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/ProjectileLaunch.h"
+#include "world/WorldObjectRegistry.h"
 
 #include <filesystem>
 #include <string>
@@ -32,6 +33,22 @@ struct RecordingLaunchers : ProjectileLaunchers {
     std::vector<uint32_t> classes;
     std::vector<int> frames;
     std::vector<CAmmoTypeManager::AMMO_PARAMS> params;
+};
+
+// An object the orders take for a ship, where the test puts it, moving as
+// the test says.
+class ShipAt : public CAbstractInteractiveObject {
+public:
+    ShipAt() { m_pTypeId = WorldTypeIds::kNaval; }
+    float3 GetAvgVelocity() const override { return vcVelocity; }
+    float3 GetVelocity() const override { return vcVelocity; }
+    void PlaceAt(const float3& p, float fHeading = 0.0f)
+    {
+        float4x3 m = MatrixFromAngles(fHeading, 0.0f, 0.0f, p - CurrentFrame().vcOrigin);
+        SetWorldMatrixRelative(m);
+        m_direction = Normalize(m.Row(2));
+    }
+    float3 vcVelocity;
 };
 
 class AirWeaponFixture : public AirPlaneFixture {
@@ -72,7 +89,16 @@ protected:
                "<torpeding_initial_hight val=\"150\"/><torpeding_attack_hight val=\"25\"/>"
                "<torpeding_critical_hight val=\"10\"/><torpeding_taking_sector val=\"0.6\"/>"
                "<fast_torpeding_first_rad val=\"1500\"/><fast_torpeding_fire_rad val=\"800\"/>"
-               "<fast_torpeding_second_rad val=\"600\"/></plane_characteristics></root>";
+               "<fast_torpeding_second_rad val=\"600\"/><bombing_min_pitch val=\"0.5\"/>"
+               "<bombing_pitch_aiming_distance val=\"1500\"/><bombing_pitch_aiming_coefficient val=\"1\"/>"
+               "<bombing_hit_spot val=\"30\"/><bombing_homing_spot_coefficient val=\"2\"/>"
+               "<bombing_initial_hight val=\"600\"/><bombing_critical_hight val=\"100\"/>"
+               "<top_mast_bombing_first_rad val=\"2000\"/><top_mast_bombing_second_rad val=\"800\"/>"
+               "<top_mast_bombing_init_height val=\"150\"/><top_mast_bombing_final_min_height val=\"20\"/>"
+               "<top_mast_bombing_final_max_height val=\"40\"/><top_mast_bombing_azimuth_precision val=\"0.05\"/>"
+               "<top_mast_bombing_elevation_precision val=\"0.1\"/>"
+               "<ground_firing_bullet_velocity val=\"800\"/><ground_firing_firing_distance val=\"600\"/>"
+               "<ground_firing_critical_height val=\"80\"/></plane_characteristics></root>";
     }
     // A socket of a list class holding a weapon of a reference class.
     static std::string Socket(const std::string& sClass, const std::string& sName, const std::string& sWeaponClass,

@@ -14,7 +14,7 @@ TEST_F(AirplaneAIFixture, AFreshAIHoldsOnlyIdleAndAnUnknownIdGivesThePoolsFirst)
     EXPECT_EQ(StackIds(), std::vector<int32_t>{SManeuver::IDLE});
     EXPECT_EQ(ai.m_bAltitudeGuard, 0);
     EXPECT_EQ(ai.GetManeuver(99)->m_nId, SManeuver::TURN);
-    EXPECT_EQ(ai.FindManeuver(SManeuver::BOMBING_TARGET), nullptr) << "a later kind has not joined";
+    EXPECT_EQ(ai.FindManeuver(SManeuver::WATER_LANDING), nullptr) << "a later kind has not joined";
     // A kind that joins later is found from the back of the pool.
     SpyManeuver* pSpy = AddSpy(SManeuver::LIFT);
     EXPECT_EQ(ai.GetManeuver(SManeuver::LIFT), pSpy);
@@ -106,8 +106,6 @@ TEST_F(AirplaneAIFixture, ADiveBombersBombingOrderDivesInstead)
 
 TEST_F(AirplaneAIFixture, AnOrderForAKindNotInThePoolPushesNothing)
 {
-    ai.BombingTarget(nullptr, false);
-    EXPECT_EQ(StackIds(), std::vector<int32_t>{SManeuver::IDLE});
     // A clearing one leaves the stack empty: the next step flies forward.
     ai.OrderAwaitingOnWater();
     EXPECT_EQ(ai.GetStackSize(), 0u);

@@ -21,19 +21,6 @@ using AirplaneAI::SFastTorpeding;
 using AirplaneAI::SManeuver;
 using AirplaneAI::STorpeding;
 
-// An object the orders take for a ship, where the test puts it.
-class ShipAt : public CAbstractInteractiveObject {
-public:
-    ShipAt() { m_pTypeId = WorldTypeIds::kNaval; }
-    float3 GetAvgVelocity() const override { return vcVelocity; }
-    void PlaceAt(const float3& p, float fHeading = 0.0f)
-    {
-        float4x3 m = MatrixFromAngles(fHeading, 0.0f, 0.0f, p - CurrentFrame().vcOrigin);
-        SetWorldMatrixRelative(m);
-    }
-    float3 vcVelocity;
-};
-
 class AirplaneAITorpedoTest : public AirWeaponFixture {
 protected:
     void SetUp() override

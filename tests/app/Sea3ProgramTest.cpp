@@ -1,10 +1,13 @@
 // The running game with the projected-grid seas: a start.ini that asks for
 // water mode 3 gets it on this device, and the last frame shows the sea out
-// to the horizon below the sky; the Direct3D 10 renderer draws mode 4.
+// to the horizon below the sky, with the foam a boat under way leaves behind
+// it; the Direct3D 10 renderer draws mode 4.
 #include "ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -20,6 +23,21 @@ bool IsSeaColour(uint32_t c)
 {
     const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
     return g > r && b > r;
+}
+
+// Foam: near white. The lit mode-3 sea itself stays well below it.
+bool IsFoamColour(uint32_t c)
+{
+    return std::min({int(c >> 16) & 0xFF, int(c >> 8) & 0xFF, int(c) & 0xFF}) > 190;
+}
+
+int FoamPixels(const dxut::BmpImage& image, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += IsFoamColour(image.PixelRgb(x, y));
+    return n;
 }
 
 TEST(Sea3Program, ForcedModeThreeDrawsTheSeaToTheHorizon)
@@ -44,6 +62,39 @@ TEST(Sea3Program, ForcedModeThreeDrawsTheSeaToTheHorizon)
         for (int x = 0; x < image.width; ++x, ++nAll)
             nSea += IsSeaColour(image.PixelRgb(x, y));
     EXPECT_GT(nSea, nAll * 6 / 10) << "sea pixels in the bottom quarter: " << nSea << " of " << nAll;
+    // No vessel sails here: the sea shows no foam.
+    EXPECT_LT(FoamPixels(image, 0, image.height / 2, image.width, image.height), image.width * image.height / 200);
+}
+
+// The torpedo run with the boat sent ahead at full speed from the start: by
+// 9 s (before the run's own launch) the camera behind the boat looks along
+// the foam the boat leaves, which covers much of the sea below it.
+TEST(Sea3Program, ABoatUnderWayLeavesItsFoamOnTheModeThreeSea)
+{
+    const fs::path shipped = fs::path(programtest::BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
+    std::string script = testsupport::readFile(shipped / "torpedo_run.py");
+    const std::string stopped = "boat.setSpeed(NavalSpeed.Stop)\n        for launcher";
+    const size_t at = script.find(stopped);
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, std::strlen("boat.setSpeed(NavalSpeed.Stop)"), "boat.setSpeed(NavalSpeed.FullForward)");
+    ProgramFolder folder(StartIni("sail", "\t<force_water_mode val=\"3\"/>\n"), {},
+                         {{"sail.py", script}, {"sail.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    testsupport::TempDir shots;
+    const std::string shot = (shots.path() / "wake.bmp").string();
+    ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:180", shot), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"Environment : sea initialized", "Naval created in script - 'elco\\def.xml'", "Client destroyed"});
+    EXPECT_EQ(log.find("torpedo away"), std::string::npos) << "the picture is taken before the launch";
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 240);
+    // The boat keeps to the middle; its track runs down from it towards the
+    // camera.
+    EXPECT_GT(FoamPixels(image, 100, 130, 220, 200), 120 * 70 / 8) << "foam along the track";
 }
 
 // The Direct3D 10 renderer draws the sea of water mode 4: no fall-back to

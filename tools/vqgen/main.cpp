@@ -9,6 +9,7 @@
 #include "AircraftMeshes.h"
 #include "AmbientMeshes.h"
 #include "AnimalMeshes.h"
+#include "GroupMeshes.h"
 #include "BridgeMeshes.h"
 #include "DeckPathMeshes.h"
 #include "FittingMeshes.h"
@@ -751,8 +752,10 @@ int main(int argc, char** argv)
     const bool decks = SaveDeckPathMeshes(folder);
     const bool icebergs = SaveIcebergMeshes(folder) && SaveTreeBranches(folder);
     const bool ambient = SaveAmbientMeshes(folder) && SaveAnimalMeshes(folder);
+    const bool groups = SaveGroupMeshes(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
-                   decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient
+                   decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&
+                   groups
                ? 0
                : 1;
 }
