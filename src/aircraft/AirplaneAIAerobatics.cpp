@@ -1,5 +1,6 @@
 #include "aircraft/AirplaneAIAerobatics.h"
 
+#include "aircraft/AirplaneAIBombing.h"
 #include "aircraft/AirplaneAIGunAttack.h"
 #include "aircraft/AirplaneAIRoute.h"
 #include "aircraft/CAirplaneAI.h"
@@ -154,8 +155,12 @@ void SDemonstrator::Step()
             ai.PushManeuver(p);
     } else if (!m_abStage[1]) {
         m_abStage[1] = 1;
-        if (SManeuver* p = ai.FindManeuver(BOMBING))
+        CAbstractInteractiveObject* pTarget = DemonstrationTarget();
+        auto* p = dynamic_cast<SBombing*>(ai.FindManeuver(BOMBING));
+        if (p && pTarget) {
+            p->SetTarget(pTarget, 0.05f, 0.05f, 10000.0f);
             ai.PushManeuver(p);
+        }
     } else if (!m_abStage[2]) {
         m_abStage[2] = 1;
         CAbstractInteractiveObject* pTarget = DemonstrationTarget();

@@ -10,6 +10,7 @@
 #include "weapons/CWeaponObject.h"
 #include "world/CAbstractInteractiveObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -248,6 +249,92 @@ void SBombingTarget::BombRun(const CAbstractInteractiveObject& target)
         m_vcRunStart = {};
         m_nPhase = kRunOut;
     }
+}
+
+// ---- the pitch-aimed attack -------------------------------------------------------
+
+void SBombing::SetTarget(CAbstractInteractiveObject* pTarget, float fAzimuthPrecision, float fElevationPrecision,
+                         float fTime)
+{
+    m_pTarget.Reset(pTarget);
+    m_nPointMode = 0;
+    m_fAzimuthPrecision = fAzimuthPrecision;
+    m_fElevationPrecision = fElevationPrecision;
+    m_fTime = fTime;
+}
+
+CAbstractInteractiveObject* SBombing::GetTarget() const
+{
+    return dynamic_cast<CAbstractInteractiveObject*>(m_pTarget.Get());
+}
+
+void SBombing::Start()
+{
+    SManeuver::Start();
+    m_nPhase = kClimb;
+}
+
+void SBombing::Step()
+{
+    CAirplaneAI& ai = AI();
+    const SPlaneCharacteristics& c = ai.Characteristics();
+    CAbstractInteractiveObject* pTarget = GetTarget();
+    if (!((m_nPointMode || pTarget) && ai.BombsReady()))
+        m_nPhase = kDone;
+    const float3 vcAim = !m_nPointMode && pTarget ? pTarget->GetPosition() : m_vcPoint;
+    switch (m_nPhase) {
+    case kClimb:
+        m_nPhase = kOpenOut;
+        ai.PushLift(c.m_fBombingInitialHight);
+        ai.m_bAltitudeGuard = 0;
+        break;
+    case kOpenOut:
+        if (HorizontalLength(vcAim - ai.Flight().m_vcPosition) >= c.m_fBombingPitchAimingDistance) {
+            m_nPhase = kAim;
+        } else {
+            ai.HoldSpeed(Manual().m_fSpeed, 10.0f);
+            ai.HoldLevel(0.5f);
+            ai.RollTo(0.0f, 0.1f);
+        }
+        break;
+    case kAim:
+        Aim(pTarget);
+        break;
+    default:
+        m_bFinished = 1;
+        ai.RaiseSignal(CAirplaneAI::SIGNAL_BOMBING);
+        ai.Patrol(ai.Flight().m_vcPosition);
+        break;
+    }
+}
+
+void SBombing::Aim(const CAbstractInteractiveObject* pTarget)
+{
+    CAirplaneAI& ai = AI();
+    const SPlaneCharacteristics& c = ai.Characteristics();
+    const SFlightController& flight = ai.Flight();
+    const float3 m = flight.m_vcPosition;
+    const bool bTarget = !m_nPointMode && pTarget;
+    const float3 vcAim = bTarget ? pTarget->GetPosition() : m_vcPoint;
+    // Where the target will be when a bomb released now comes down.
+    const float t = FallTime(flight.m_vcVelocity.y, m.y - vcAim.y);
+    const float3 vcLead = vcAim + (bTarget ? pTarget->GetVelocity() * t : float3{});
+    const float3 r = vcLead - m;
+    const float d = HorizontalLength(r);
+    ai.TurnTowards(vcLead, m_fAzimuthPrecision);
+    if (d >= c.m_fBombingPitchAimingDistance) {
+        ai.PitchTo(0.0f, 0.05f);
+    } else {
+        // Nose down toward the lead point (a positive pitch lowers the nose).
+        ai.PitchTo(std::atan2(-r.y, d), m_fAzimuthPrecision);
+        const float fCos = Dot(flight.m_vcForward, Normalize(r));
+        if (std::acos(std::clamp(fCos, -1.0f, 1.0f)) < kReleaseAngle && d < kReleaseDistance) {
+            ai.RequestBombs(1, StringA());
+            m_nPhase = kClimb;
+        }
+    }
+    if (flight.m_fAltitude < c.m_fBombingCriticalHight)
+        m_nPhase = kClimb;
 }
 
 // ---- shallow dives on a point ------------------------------------------------------

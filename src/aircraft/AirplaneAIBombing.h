@@ -72,6 +72,33 @@ private:
     void Dive();
 };
 
+// The older pitch-aimed attack only the demonstration flies: climb, open
+// out, then aim the nose at where the bomb will fall and release close in.
+struct SBombing : SManeuver {
+    enum Phase : int32_t { kClimb = 0, kOpenOut = 1, kAim = 2, kDone = -1 };
+    // Released only this close and this well aimed.
+    static constexpr float kReleaseDistance = 200.0f;
+    static constexpr float kReleaseAngle = 0.2f;
+
+    explicit SBombing(CAirplaneAI* pAI) noexcept : SManeuver(pAI, BOMBING) {}
+    void SetTarget(CAbstractInteractiveObject* pTarget, float fAzimuthPrecision, float fElevationPrecision,
+                   float fTime);
+    void Start() override;
+    void Step() override;
+    CAbstractInteractiveObject* GetTarget() const;
+
+    float m_fTime = 10000.0f;
+    ObjectPtr m_pTarget;
+    float3 m_vcPoint;
+    int32_t m_nPointMode = 0;
+    float m_fAzimuthPrecision = 0.05f;
+    float m_fElevationPrecision = 0.05f;
+    int32_t m_nPhase = kClimb;
+
+private:
+    void Aim(const CAbstractInteractiveObject* pTarget);
+};
+
 struct STopMastBombing : SManeuver {
     enum Phase : int32_t {
         kClimbOut = 0,

@@ -239,6 +239,8 @@ void SJunkersBombing::Loop()
     if (!m_bLoopStarted) {
         const float3 m = flight.m_vcPosition;
         const float3 f = flight.m_vcForward;
+        // Sounds start on the main thread: the aircraft starts it there.
+        ai.RaiseSignal(CAirplaneAI::START_DIVE_SIREN);
         m_vcLoopPoint = {m.x, m.y * 0.5f + 10.0f, m.z};
         flight.Loop(m_vcLoopPoint);
         m_vcLoopAxis = {-f.z, 0.0f, f.x};

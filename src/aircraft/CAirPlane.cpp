@@ -257,6 +257,8 @@ void CAirPlane::EmitAISignals()
         signalGunningCompleted.emit();
     if (nSignals & CAirplaneAI::SIGNAL_BARREL)
         signalBarrelCompleted.emit();
+    if ((nSignals & CAirplaneAI::START_DIVE_SIREN) && m_pPartMain && !m_pPartMain->GetDiveSiren().GetName().IsEmpty())
+        m_pPartMain->GetDiveSiren().Play(false);
 }
 
 // ---- sides, sight and damage ------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "core/Array.h"
 #include "core/Matrix.h"
 #include "edax/EdaxStruct.h"
+#include "soundscene/C3DSound.h"
+#include "world/AmmoSourceMap.h"
 #include "world/CAbstractInteractiveObject.h"
 
 #include <sigc++/connection.h>
@@ -201,6 +203,10 @@ public:
     bool IsSuspended() const noexcept { return m_bSuspended; }
     void SetOnWater(bool bOn) noexcept { m_bOnWater = bOn; }
     bool IsOnWater() const noexcept { return m_bOnWater; }
+    // The dive siren a dive bomber's pilot starts; it stops 5 m up or lower.
+    C3DSound& GetDiveSiren() noexcept { return m_JunkersSirenSound; }
+    // The stocks the part's weapons reload from: "default" of 666 rounds.
+    AmmoSourceMap& GetAmmoSources() noexcept { return m_ammoSources; }
     float GetLowestHeight() const noexcept { return m_fLowestHeight; }
     const float4x3& GetSinkingPose() const noexcept { return m_mxSinking; }
 
@@ -250,6 +256,9 @@ protected:
     std::unique_ptr<CPhysJoint> m_pJoint;
     std::array<sigc::connection, 4> m_connections;
     SPartState m_own;
+    AmmoSourceMap m_ammoSources;
+    // Persistent: the part's release stops and detaches it.
+    C3DSound m_JunkersSirenSound;
     SPartState m_accumulated;
     float3 m_vcVelocity;
     float3 m_vcAngularVelocity;

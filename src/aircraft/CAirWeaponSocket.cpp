@@ -151,6 +151,7 @@ void CAirWeaponSocket::AttachToPart(CAirPlane::CPart& part)
     pWeapon->GetTurret()->SetupAiming(m_movementLimit, m_firingLimit, m_minYaw, m_maxYaw, m_bNeedYawParking != 0,
                                       m_bNeedPitchParking != 0, m_fParkYaw, m_fParkPitch);
     pWeapon->SetParkingYaw(m_fParkYaw);
+    pWeapon->SetAmmoSources(&part.GetAmmoSources());
     m_nLastAmmo = pWeapon->GetAmmoCount();
     if (IsActive())
         ReportLoaded(part, pWeapon->HasAmmo());

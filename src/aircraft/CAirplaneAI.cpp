@@ -96,6 +96,7 @@ void CAirplaneAI::CreateManeuvers()
     AddManeuver(std::make_unique<SGoToLanding>(this));
     AddManeuver(std::make_unique<SGoTo2>(this));
     AddManeuver(std::make_unique<SGroundFiring>(this));
+    AddManeuver(std::make_unique<SBombing>(this));
     // The target run joins the pool before the point run.
     AddManeuver(std::make_unique<SBombingTarget>(this));
     AddManeuver(std::make_unique<SBombingPoint>(this));

@@ -37,6 +37,8 @@ public:
         SIGNAL_BOMBING = 1u << 5,
         SIGNAL_GUNNING = 1u << 6,
         SIGNAL_BARREL = 1u << 7,
+        // Not a signal: the main part's dive siren is to start.
+        START_DIVE_SIREN = 1u << 8,
     };
 
     // Flies the aircraft by its current manual; without an aircraft it flies

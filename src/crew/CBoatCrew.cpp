@@ -28,10 +28,8 @@ void CBoatCrew::AddTeam(CTeam& team)
 
 void CBoatCrew::SwitchPeoples()
 {
-    if (NavalServices::Get().IsNetworkClient()) {
-        CNavalCrew::SwitchPeoples();
+    if (AskServerToSwitch())
         return;
-    }
     const bool bHide = !(m_bHiddenLightGunners && m_bHiddenFlakGunners);
     HideLightGunners(bHide);
     HideFlakGunners(bHide);

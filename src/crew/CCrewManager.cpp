@@ -6,9 +6,11 @@
 #include "crew/CGroundController.h"
 #include "crew/CHumanMesh.h"
 #include "crew/CHumanObject.h"
+#include "crew/CLookTarget.h"
 #include "crew/CPathMap.h"
 #include "crew/CrewDuty.h"
 #include "crew/HUMAN_MOVER.h"
+#include "crew/LookTargetQueue.h"
 #include "crew/PathMapMesh.h"
 
 #include "config/FrameValues.h"
@@ -19,6 +21,8 @@
 #include "core/XmlDocument.h"
 #include "edax/EdaxTransport.h"
 #include "edax/RecordField.h"
+#include "physics/PhysModelManager.h"
+#include "physics/PhysicsAPI.h"
 #include "platform/os/Random.h"
 #include "scene/SceneObjectRegistry.h"
 #include "naval/CNavalObject.h"
@@ -72,6 +76,11 @@ void CCrewManager::RegisterKind()
 CCrewManager::CCrewManager() : m_pPathMap(std::make_unique<CPathMap>())
 {
     m_pTypeId = TYPEID;
+    // The first death would read the rag doll's file mid-fight: the cache
+    // keeps it from now on.
+    if (PhysicsAPI::HasInstance())
+        if (PhysModelManager* pCache = PhysicsAPI::Instance().GetModelCache())
+            pCache->GetContainer(GetGameDataPath() + CHumanObject::kRagDollFile);
 }
 
 CCrewManager::CCrewManager(const StringA& sTemplate) : CCrewManager()
@@ -265,11 +274,13 @@ void CCrewManager::CreateInitialMembers()
     m_delayed.clear();
     TakeSharedMeshes();
     for (const CREW_MEMBER& member : m_template.human) {
+        // Taken before the man joins: his unset id must not count as worn.
+        const int32_t nId = NextMemberId();
         auto* pHuman = new CHumanObject(member.type, this);
         pHuman->SetImmortal(m_bGodMode != 0);
         AttachChild(pHuman);
         m_free.push_back(pHuman);
-        pHuman->SetHumanId(m_nNextMemberId++);
+        pHuman->SetHumanId(nId);
     }
 }
 
@@ -277,13 +288,15 @@ void CCrewManager::CreateInitialMembers()
 
 CHumanObject* CCrewManager::CreateHuman(const StringA& sTypeName)
 {
+    const int32_t nId = NextMemberId();
     auto* pHuman = new CHumanObject(sTypeName, this);
     pHuman->SetImmortal(m_bGodMode != 0);
     AttachChild(pHuman);
-    pHuman->SetHumanId(m_nNextMemberId++);
+    pHuman->SetHumanId(nId);
     pHuman->SetRunMode(m_bRunMode);
     if (auto* pGround = dynamic_cast<CGroundController*>(pHuman->GetGroundController()))
         pGround->SetRun(m_bRunMode);
+    SendCreateHuman(pHuman->GetHumanId(), !pHuman->IsPrivate());
     return pHuman;
 }
 
@@ -421,9 +434,20 @@ void CCrewManager::HandOver(CHumanObject* pHuman)
 
 void CCrewManager::OnMemberKilled(CHumanObject& human, const HUMAN_HIT* pHit)
 {
-    // The vessel counts its dead; the neighbours turn to look at the fallen
-    // once people have heads that follow look targets.
-    (void)pHit;
+    if (pHit)
+        SendKill(human.GetHumanId(), *pHit);
+    // The neighbours turn to look at the fallen man's head.
+    CHumanMesh* pDeadMesh = human.GetMainMesh();
+    if (pDeadMesh && human.IsHeadEnabled()) {
+        const float3 vcDead = human.GetPosition();
+        for (uint32_t i = 0; i < GetChildCount(); ++i) {
+            auto* pOther = dynamic_cast<CHumanObject*>(GetChild(i));
+            if (!pOther || pOther == &human || !pOther->GetLookTargets() || !pOther->IsVisible())
+                continue;
+            if (Length(pOther->GetPosition() - vcDead) <= kWitnessDistance)
+                pOther->GetLookTargets()->PushBack(new CLookTarget(*pDeadMesh, human.GetHead(), kWitnessLookTime));
+        }
+    }
     if (CNavalObject* pVessel = GetCrewVessel())
         pVessel->CountCasualty(human.CasualtyRecord(), true);
 }

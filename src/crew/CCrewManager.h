@@ -23,6 +23,10 @@
 
 class CHumanObject;
 class CPathMap;
+class INavalSyncObject;
+namespace net {
+class BitStream;
+}
 class CrewDuty;
 class CTeamSlot;
 struct HUMAN_HIT;
@@ -51,6 +55,9 @@ public:
     // A priority of zero or below would never start: it counts as this.
     static constexpr float kLeastPriority = 0.1f;
     static constexpr float kHideSpread = 10.0f;
+    // Who sees a man fall this near looks at him for this long.
+    static constexpr float kWitnessDistance = 5.0f;
+    static constexpr float kWitnessLookTime = 2.0f;
 
     // The element kind of an armed object's crew.
     static constexpr const char* kBasicKind = "basic_crew";
@@ -131,6 +138,29 @@ public:
     void ScheduleCommand(CHumanObject* pHuman, float fTime, const StringA& sCommand);
     void AddReserveDuty();
 
+    // ---- the network (CCrewManagerNet.cpp) ----
+    // What a server's word may make of a crew: people beyond this many are
+    // not created, nor reserve duties beyond this many.
+    static constexpr uint32_t kMaxNetMembers = 256;
+    static constexpr size_t kMaxNetReserveDuties = 256;
+    // The replica the crew's messages travel on: the one set, else its
+    // vessel's; null outside a network game.
+    void SetNetReplica(INavalSyncObject* pReplica) noexcept { m_pReplica = pReplica; }
+    INavalSyncObject* GetNetReplica() const;
+    // A message of a kind whose payload stands next in the stream. A client
+    // follows its server's word on people (kinds 9 to 12); a server takes
+    // none of them from anyone, and every other kind is ignored here.
+    virtual void HandleNetMessage(uint8_t nKind, net::BitStream& in);
+    // Each goes only from a running server whose replica holds its id.
+    void SendKill(int32_t nId, const HUMAN_HIT& hit);
+    void SendCreateHuman(int32_t nId, bool bOfficer);
+    void SendAssignDuty(int32_t nId, const CrewDuty& duty);
+    void SendCommand(int32_t nId, int32_t nCommand);
+    // The people as the replica's construction data carries them.
+    void WriteSnapshot(net::BitStream& out) const;
+    // False, with the crew unchanged, when the stream holds no whole snapshot.
+    bool ReadSnapshot(net::BitStream& in);
+
     // ---- queries (CCrewManagerQueries.cpp) ----
     int32_t GetRemainMembers() const;
     int32_t GetTotalMembers() const;
@@ -138,6 +168,10 @@ public:
     std::vector<CHumanObject*> GetVisibleHumans() const;
     CHumanObject* GetNearestVisibleHuman() const;
     CHumanObject* GetRandomVisibleHuman() const;
+    // The first slot that may speak of the first gun team whose socket
+    // gives the voice.
+    CTeamSlot* GetSailorSlot() const { return GetSpeakingGunSlot(kSailorVoice); }
+    CTeamSlot* GetBosunSlot() const { return GetSpeakingGunSlot(kBosunVoice); }
     CTeamSlot* GetCapmateSlot() const;
 
     // ---- what a person asks ----
@@ -204,6 +238,27 @@ protected:
 
     static float Now();
     static float Draw();
+    // The voices of a weapon socket's crew.
+    static constexpr uint32_t kBosunVoice = 1;
+    static constexpr uint32_t kSailorVoice = 2;
+    CTeamSlot* GetSpeakingGunSlot(uint32_t dwVoice) const;
+    // This process hosts a running network server; is a network client.
+    static bool IsNetServer();
+    static bool IsNetClient();
+    // A server's crew with a replica that holds its id.
+    bool CanSend() const;
+    void Send(uint8_t nKind, const net::BitStream& payload, bool bToServer) const;
+    // The next free person id below the wire's markers.
+    int32_t NextMemberId();
+    // The duty a server's id names: a free reserve duty (a new one while
+    // the cap allows) for the reserve marker, else the duty with the id.
+    CrewDuty* DutyFromNet(uint16_t nDuty);
+    void ApplyKill(net::BitStream& in);
+    void ApplyCreate(net::BitStream& in);
+    void ApplyAssign(net::BitStream& in);
+    void ApplyCommand(net::BitStream& in);
+    // The crew may take one more person on a server's word.
+    bool HasRoomForNetMember() const;
     // Applies the template named by m_sTemplate: the named constructor reads
     // the fixed folder, a carrier's crew element the search folders.
     void ApplyTemplate(bool bFixedFolder);
@@ -264,6 +319,7 @@ protected:
     bool m_bShown = true;
     float m_fNextFullUpdate = 0.0f;
     float m_fNextLightUpdate = 0.0f;
+    INavalSyncObject* m_pReplica = nullptr;
     LIST<StringA> m_deathSamples;
     LIST<StringA> m_splashSamples;
 };

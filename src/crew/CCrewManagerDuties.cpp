@@ -5,6 +5,7 @@
 #include "crew/CHumanObject.h"
 #include "crew/CTeamSlot.h"
 #include "crew/CrewDuty.h"
+#include "crew/CrewMessages.h"
 #include "crew/HUMAN_MOVER.h"
 
 #include <algorithm>
@@ -31,6 +32,9 @@ void CCrewManager::AddTeam(CTeam& team)
         if (!pSlot)
             continue;
         AddDuty(CrewDuty::MakeStation(*pSlot));
+        // A client's people come from its server.
+        if (IsNetClient())
+            continue;
         const bool bOfficer = pSlot->GetOfficer() != 0;
         int32_t& nRemain = bOfficer ? m_nRemainOfficers : m_nRemainPrivates;
         if (nRemain > 0) {
@@ -85,6 +89,9 @@ void CCrewManager::AddDuty(CrewDuty* pDuty)
 {
     if (!pDuty)
         return;
+    // Duty ids travel as 16 bits beside the two markers.
+    if (m_nNextDutyId < 0 || m_nNextDutyId >= CrewNet::kIdLimit)
+        m_nNextDutyId = 0;
     pDuty->m_nId = m_nNextDutyId++;
     m_duties.emplace_back(pDuty);
 }
@@ -106,6 +113,9 @@ void CCrewManager::SetState(float fTime, int32_t nState)
         return;
     m_nPrevState = m_nState;
     m_nState = nState;
+    // A client's crew hears the effects from its server.
+    if (IsNetClient())
+        return;
     if (nState == kAlarm)
         SetRunMode(true);
     else if (nState == kEvacuation)
@@ -195,6 +205,8 @@ void CCrewManager::UpdateReserveDuties()
 
 void CCrewManager::DistributeDuties()
 {
+    if (IsNetClient())
+        return;
     UpdateReserveDuties();
     const float fNow = Now();
     m_open.clear();
@@ -288,6 +300,7 @@ void CCrewManager::Assign(CrewDuty& duty, CHumanObject& human)
     Erase(m_free, &human);
     // SetOrder takes the man off his old duty and starts the new one from its head.
     human.SetOrder(&duty);
+    SendAssignDuty(human.GetHumanId(), duty);
 }
 
 CHumanObject* CCrewManager::FindFreeMemberNear(bool bOfficer, const float3& vcPosition)
@@ -343,9 +356,11 @@ void CCrewManager::RunDelayedCommands()
         CHumanObject* pHuman = command.pHuman;
         if (!pHuman)
             continue;
+        const int32_t nId = pHuman->GetHumanId();
         if (pHuman->GetOrder())
             pHuman->ClearOrder(true);
         pHuman->ForceCommand(command.sCommand, 1);
+        SendCommand(nId, CrewNet::CommandIndex(command.sCommand));
     }
     m_due.clear();
 }

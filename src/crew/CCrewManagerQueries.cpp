@@ -3,12 +3,15 @@
 #include "crew/CCrewManager.h"
 
 #include "crew/CHumanObject.h"
+#include "crew/CMachineGunTeam.h"
 #include "crew/CTeamSlot.h"
 #include "crew/CrewDuty.h"
 
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
 #include "platform/os/Random.h"
+#include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CWeaponObject.h"
 
 #include <algorithm>
 
@@ -79,6 +82,21 @@ CHumanObject* CCrewManager::GetRandomVisibleHuman() const
             return pHuman;
     }
     return dynamic_cast<CHumanObject*>(pLast);
+}
+
+CTeamSlot* CCrewManager::GetSpeakingGunSlot(uint32_t dwVoice) const
+{
+    for (CTeam* pTeam : m_teams) {
+        CMachineGunTeam* pGuns = pTeam->AsMachineGunTeam();
+        CWeaponObject* pWeapon = pGuns ? pGuns->GetWeapon() : nullptr;
+        const auto* pSocket = pWeapon ? dynamic_cast<const CNavalWeaponSocket*>(pWeapon->GetParent()) : nullptr;
+        if (!pSocket || pSocket->GetSpeechPerson() != dwVoice)
+            continue;
+        for (uint32_t i = 0; i < pGuns->GetSlotCount(); ++i)
+            if (CTeamSlot* pSlot = pGuns->GetTeamSlot(i); pSlot && pSlot->CanSpeak())
+                return pSlot;
+    }
+    return nullptr;
 }
 
 CTeamSlot* CCrewManager::GetCapmateSlot() const

@@ -28,7 +28,6 @@ const char CHumanObject::TYPEID[] = "CHumanObject::TYPEID";
 namespace {
 
 constexpr float kLodThresholds[] = {128.0f, 16.0f};
-constexpr const char* kRagDollFile = "HUMANS\\RagDoll.xml";
 
 // A one-shot scene sound at a point.
 constexpr uint32_t kOneShotFlags = 0x4000;

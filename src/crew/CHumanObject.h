@@ -58,6 +58,8 @@ public:
     static constexpr float kSplashedCorpseLifetime = 2.0f;
     // Outside a vessel crew.
     static constexpr float kOwnWaterDisplacement = 20.0f;
+    // Below the game-data folder: the rag doll every dying body becomes.
+    static constexpr const char* kRagDollFile = "HUMANS\\RagDoll.xml";
 
     enum ControlMode : int32_t { kNoControl = 0, kGround = 1, kAir = 2, kStation = 3, kDrift = 4 };
     enum ControllerKind : int32_t { kGroundController = 0, kAirController = 1, kDriftController = 2 };

@@ -8,6 +8,7 @@
 #include "crew/CRoute.h"
 #include "crew/CTeam.h"
 #include "crew/CTeamSlot.h"
+#include "crew/CrewMessages.h"
 #include "crew/HUMAN_MOVER.h"
 #include "crew/IHumanCrew.h"
 #include "crew/IHumanStation.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr const char* kCmdCommandNames[] = {"evac", "hide",    "mov",    "mov_wpt",   "mov_team", "wait",
-                                         "turn", "turn_to", "script", "animation", "at_ease"};
 constexpr uint32_t kCmdAnyKind = 0xFFFFFFFFu;
 constexpr uint32_t kCmdDiving = ROUTE_POINT::kDiveRail | ROUTE_POINT::kDive;
 
@@ -121,7 +120,7 @@ int32_t CHumanObject::RunWord(const StringA& sWord, const StringA& sLine)
 std::set<StringA>& CHumanObject::GetPropertyNames(std::set<StringA>& names) const
 {
     CAbstractInteractiveObject::GetPropertyNames(names);
-    for (const char* pszName : kCmdCommandNames)
+    for (const char* pszName : CrewNet::kCommandWords)
         names.insert(StringA(pszName));
     return names;
 }

@@ -5,12 +5,15 @@
 #include "crew/CHumanAIController.h"
 #include "crew/CHumanObject.h"
 #include "crew/CMachineGunTeam.h"
+#include "crew/CrewMessages.h"
 #include "crew/HUMAN_HIT.h"
 
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
 #include "core/State.h"
 #include "naval/CNavalObject.h"
+#include "naval/NavalServices.h"
+#include "platform/net/BitStream.h"
 #include "platform/os/Random.h"
 #include "weapons/CWeaponObject.h"
 
@@ -131,10 +134,28 @@ bool CNavalCrew::IsAllHidden() const
     return true;
 }
 
+void CNavalCrew::HandleNetMessage(uint8_t nKind, net::BitStream& in)
+{
+    CCrewManager::HandleNetMessage(nKind, in);
+    if (nKind == CrewNet::kSwitchPeoples && !IsNetClient())
+        SwitchPeoples();
+}
+
+bool CNavalCrew::AskServerToSwitch() const
+{
+    if (!IsNetClient())
+        return false;
+    // A client's crew follows its server's: it only asks.
+    const INavalSyncObject* pReplica = GetNetReplica();
+    const CNavalObject* pVessel = GetCrewVessel();
+    if (pReplica && pReplica->HasNetworkId() && pVessel && pVessel->IsNetworkCopy())
+        Send(CrewNet::kSwitchPeoples, net::BitStream(), true);
+    return true;
+}
+
 void CNavalCrew::SwitchPeoples()
 {
-    // A client's crew follows its server's.
-    if (NavalServices::Get().IsNetworkClient())
+    if (AskServerToSwitch())
         return;
     SetHidden(m_nState != kHidden);
 }

@@ -40,7 +40,12 @@ public:
     bool TransferState(SaveLoadSystem::State* pState) override;
     CNavalObject* GetCrewVessel() const override;
 
+    // A client's request to switch the people (kind 13) is the server's to
+    // carry out.
+    void HandleNetMessage(uint8_t nKind, net::BitStream& in) override;
+
     // ---- gunners ----
+    // Below deck or up; a client asks its server instead.
     virtual void SwitchPeoples();
     virtual void HideHeavyGunners(bool bHide);
     virtual void HideFlakGunners(bool bHide);
@@ -83,6 +88,8 @@ public:
     uint32_t GetStateFlags() const noexcept { return m_stateFlags; }
 
 protected:
+    // On a client: the request goes to the server; true when it was a client.
+    bool AskServerToSwitch() const;
     // Judges a hit on a member as every hit source does.
     static void HitMember(CHumanObject& human, const HUMAN_HIT& hit);
     static void KnockDown(CHumanObject& human, const float3& vcDirection);

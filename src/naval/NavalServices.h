@@ -13,6 +13,9 @@ class CAbstractInteractiveObject;
 class CNavalMachineSection;
 class CNavalObject;
 class INavalTargetFilter;
+namespace net {
+class BitStream;
+}
 namespace SaveLoadSystem {
 class Saveable;
 }
@@ -129,6 +132,19 @@ public:
     {
         (void)vcPosition;
         (void)vcVelocity;
+    }
+
+    // ---- the crew's messages ride on the vessel's replica ----
+    // The replica holds its network id: until then no crew message goes.
+    virtual bool HasNetworkId() const { return false; }
+    // Frames a crew message of a kind around its payload and sends it
+    // reliably, in order: from a server to every client, or from a client
+    // to its server.
+    virtual void SendCrewMessage(uint8_t nKind, const net::BitStream& payload, bool bToServer)
+    {
+        (void)nKind;
+        (void)payload;
+        (void)bToServer;
     }
 };
 

@@ -261,6 +261,11 @@ TEST_F(AirWeaponSocketTest, TheShippedSeaplaneCarriesAGunTwoBombRacksAndATorpedo
     EXPECT_EQ(anKinds[CAirWeaponSocket::kGun], 1);
     EXPECT_EQ(anKinds[CAirWeaponSocket::kBomb], 2);
     EXPECT_EQ(anKinds[CAirWeaponSocket::kTorpedo], 1);
+    // Every weapon draws on its part's stocks, which hold the default 666.
+    AmmoSourceMap& stocks = pAirPlane->GetMainPart()->GetAmmoSources();
+    for (CAirWeaponSocket* pSocket : sockets)
+        EXPECT_EQ(pSocket->GetWeapon()->GetAmmoStockMap(), &stocks) << pSocket->GetName().c_str();
+    EXPECT_EQ(stocks.GetCount(StringA(AmmoSourceMap::kDefaultType)), AmmoSourceMap::kDefaultCount);
     auto* pTorpedo = Component<CAirWeaponSocket>(*pAirPlane, "torpedo");
     ASSERT_NE(pTorpedo, nullptr);
     EXPECT_TRUE(pTorpedo->GetWeapon()->isTorpedoLauncher());

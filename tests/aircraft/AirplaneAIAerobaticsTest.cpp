@@ -86,8 +86,8 @@ TEST_F(AirplaneAIFixture, TheDemonstrationPassesOverWhatItCannotFlyAndEndsFlying
     ai.ClearManeuvers();
     ai.PushManeuver(ai.FindManeuver(SManeuver::DEMONSTRATOR));
     ASSERT_EQ(StackIds(), std::vector<int32_t>{SManeuver::DEMONSTRATOR});
-    // Without a water landing, a pitch-aimed bombing kind or a target named
-    // for it, three frames start nothing; the fourth flies to the point.
+    // Without a water landing or an object named for the attacks, three
+    // frames start nothing; the fourth flies to the point.
     for (int i = 0; i < 3; ++i)
         ai.GetCurrentManeuver()->Step();
     EXPECT_EQ(StackIds(), std::vector<int32_t>{SManeuver::DEMONSTRATOR});

@@ -157,6 +157,53 @@ TEST_F(AirplaneAIBombingTest, RunsStartFromTheSidePointOffTheBeamAndDivesAtTheTh
         << "level, the throw is speed times fall time";
 }
 
+TEST_F(AirplaneAIBombingTest, DivisorsThatCannotBeUsedAreRefusedAtLoadAndAttacksDoWithout)
+{
+    struct Case {
+        const char* pszPitch;
+        const char* pszBullet;
+        float fPitch;
+        float fBullet;
+        bool bLogged;
+    };
+    const Case cases[] = {
+        {"0.5", "800", 0.5f, 800.0f, false},
+        {"1.5708", "-5", 0.0f, 0.0f, true},
+        // The reader itself refuses what is no number: as if absent.
+        {"nan", "nan", 0.0f, 0.0f, false},
+        {"0", "0", 0.0f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszPitch);
+        const size_t nLinesBefore = m_log.Lines().size();
+        std::string sText = Plane("");
+        const auto replace = [&sText](const std::string& sFrom, const std::string& sTo) {
+            sText.replace(sText.find(sFrom), sFrom.size(), sTo);
+        };
+        replace("<bombing_min_pitch val=\"0.5\"/>", std::string("<bombing_min_pitch val=\"") + c.pszPitch + "\"/>");
+        replace("<ground_firing_bullet_velocity val=\"800\"/>",
+                std::string("<ground_firing_bullet_velocity val=\"") + c.pszBullet + "\"/>");
+        m_pAirPlane = Loaded<CAirPlane>(sText);
+        m_pAI = m_pAirPlane->GetAI();
+        EXPECT_FLOAT_EQ(Tuning().m_fBombingMinPitch, c.fPitch);
+        EXPECT_FLOAT_EQ(Tuning().m_fGroundFiringBulletVelocity, c.fBullet);
+        bool bLogged = false;
+        for (size_t i = nLinesBefore; i < m_log.Lines().size(); ++i)
+            bLogged = bLogged || m_log.Lines()[i].find("no usable tangent") != std::string::npos ||
+                      m_log.Lines()[i].find("is no speed") != std::string::npos;
+        EXPECT_EQ(bLogged, c.bLogged);
+        // Without a dive angle the dive starts at the level throw from the
+        // critical height.
+        m_pAI->BombingPoint({0.0f, 0.0f, 5000.0f});
+        const float fDive = Pool<SBombingPoint>(SManeuver::BOMBING_POINT)->m_fDiveDistance;
+        EXPECT_TRUE(std::isfinite(fDive));
+        if (c.fPitch == 0.0f)
+            EXPECT_NEAR(fDive, AirplaneAI::BombThrow(0.0f, 60.0f, 100.0f), 0.01f);
+        m_pAirPlane->Release();
+        m_pAirPlane = nullptr;
+    }
+}
+
 TEST_F(AirplaneAIBombingTest, TheTargetRunFliesToTheSidePointOnlyWhenStartedClose)
 {
     Build({"A"});
@@ -227,6 +274,41 @@ TEST_F(AirplaneAIBombingTest, APointDiveAbandonsBeyondARadianAndDropsWhenTheImpa
     EXPECT_EQ(Controls().m_LaunchParams.dwGuidance, 1u);
     EXPECT_EQ(Controls().m_LaunchParams.vcGuidancePoint, (float3{0.0f, 0.0f, 1211.6f}));
     EXPECT_FLOAT_EQ(Controls().m_LaunchParams.vcInitialVelocity.z, 60.0f);
+}
+
+TEST_F(AirplaneAIBombingTest, ThePitchAimedAttackReleasesCloseInWithTheNoseOnTheTarget)
+{
+    Build({"A"}, 300.0f);
+    auto* pAimed = Pool<AirplaneAI::SBombing>(SManeuver::BOMBING);
+    ASSERT_NE(pAimed, nullptr);
+    m_pShip->PlaceAt({0.0f, 0.0f, 150.0f});
+    pAimed->SetTarget(m_pShip, 0.05f, 0.05f, 10000.0f);
+    struct Case {
+        const char* pszName;
+        float3 vcForward;
+        uint32_t nRequest;
+    };
+    const float3 vcAtShip = Normalize(float3{0.0f, -300.0f, 150.0f});
+    for (const Case& c : {Case{"level", {0.0f, 0.0f, 1.0f}, 0u}, Case{"nose on the ship", vcAtShip, 1u}}) {
+        SCOPED_TRACE(c.pszName);
+        Controls().m_nBombRequest = 0;
+        m_pAI->ClearManeuvers();
+        m_pAI->PushManeuver(pAimed);
+        pAimed->m_nPhase = AirplaneAI::SBombing::kAim;
+        m_pAI->Flight().m_vcForward = c.vcForward;
+        pAimed->Step();
+        EXPECT_EQ(Controls().m_nBombRequest, c.nRequest);
+        EXPECT_EQ(pAimed->m_nPhase, c.nRequest ? AirplaneAI::SBombing::kClimb : AirplaneAI::SBombing::kAim);
+    }
+    // No target: patrol and say so.
+    int nDone = 0;
+    m_pAirPlane->signalBombingCompleted.connect([&nDone] { ++nDone; });
+    m_pShip->Release();
+    m_pShip = nullptr;
+    pAimed->Step();
+    EXPECT_EQ(Top(), SManeuver::PATROL);
+    m_pAirPlane->EmitAISignals();
+    EXPECT_EQ(nDone, 1);
 }
 
 TEST_F(AirplaneAIBombingTest, MastHeightRunsDescendInsideTheWindowAndThrowAtAPointWithoutAShip)

@@ -273,5 +273,35 @@ TEST_F(PartEffectsTest, AWakeIsLaidWhileTheAircraftFloatsAndHandedBackWhenItRise
     EXPECT_FALSE(pTrack->IsLaying()) << "airborne: handed back to the sea";
 }
 
+TEST_F(PartEffectsTest, ACrippledSeaplaneFallsTrailingSmokeAndSplashesOnce)
+{
+    CAirPlane* pPlane = Shipped("Seaplane");
+    float4x3 mx = float4x3::Identity();
+    mx.SetTranslation({0.0f, 60.0f, 0.0f});
+    pPlane->SetFlightTransform(mx);
+    m_pRoot->AttachChild(pPlane);
+    CAirPlane::CPart* pMain = pPlane->GetMainPart();
+    auto* pBurn = dynamic_cast<CBurnEmy*>(pMain->FindComponent(StringA("burn")));
+    auto* pFoam = dynamic_cast<CFoamEmy*>(pMain->FindComponent(StringA("splash")));
+    ASSERT_NE(pBurn, nullptr);
+    ASSERT_NE(pFoam, nullptr);
+    ASSERT_NE(pBurn->GetSmoke(), nullptr);
+    ASSERT_NE(pFoam->GetBurst(), nullptr);
+    pMain->SetHP(30.0f, 100.0f);
+    pPlane->SetFlightStateFalling();
+    Frames(2);
+    EXPECT_TRUE(pBurn->IsSmoking());
+    EXPECT_TRUE(pBurn->GetSmoke()->IsActive()) << "it trails smoke as it falls";
+    for (int i = 0; i < FramesFor(10.0f) && !pFoam->HasSplashed(); ++i)
+        Frames(1);
+    ASSERT_TRUE(pFoam->HasSplashed()) << "it hit the sea";
+    EXPECT_LT(pMain->GetHeight(), 5.0f);
+    EXPECT_TRUE(pFoam->GetBurst()->IsActive());
+    // Bobbing at the surface makes no second splash.
+    pFoam->GetBurst()->Stop();
+    Frames(FramesFor(3.0f));
+    EXPECT_FALSE(pFoam->GetBurst()->IsActive());
+}
+
 } // namespace
 } // namespace airtest

@@ -2,18 +2,12 @@
 // it flies the quick torpedo pattern, drops its one real torpedo inside the
 // fire radius, the torpedo strikes and floods the transport, and the
 // seaplane, with no torpedo left, patrols and says its attack is done.
-#include "AirWeaponFixture.h"
+#include "AttackSeaFixture.h"
 
 #include "aircraft/AirplaneAITorpedo.h"
 #include "aircraft/CAirplaneAI.h"
 #include "aircraft/SFlightController.h"
-#include "config/ExplosionSignal.h"
-#include "config/GameSettings.h"
-#include "naval/CNavalObject.h"
-#include "weapons/CExplosion.h"
 #include "weapons/CTorpedo.h"
-#include "weapons/ExplosionMaker.h"
-#include "weapons/WeaponProjectileLaunchers.h"
 #include "world/ObjectPtr.h"
 
 #include <algorithm>
@@ -22,50 +16,7 @@
 namespace airtest {
 namespace {
 
-// A sea 60 deep, both for the vessels' bottom and the aircraft's floor.
-struct DeepSea : IEnvironment {
-    float GetBottomLevel() const override { return -60.0f; }
-    float GetFloorHeight() const override { return -60.0f; }
-};
-
-class TorpedoAttackSeaTest : public AirWeaponFixture {
-protected:
-    void SetUp() override
-    {
-        AirWeaponFixture::SetUp();
-        m_settings.ExplosionOnNaval_MassMul = 1.0f;
-        m_settings.ExplosionOnNaval_MinEffect = 2.0f;
-        CExplosion::SetGameSettings(&m_settings);
-        RootExplosions::Set(&m_maker);
-        ProjectileLaunchers::Set(&m_real);
-        m_pRoot->SetEnvironment(&m_sea);
-        CurrentFrame().pEnvironment = &m_sea;
-    }
-    void TearDown() override
-    {
-        ProjectileLaunchers::Set(nullptr);
-        RootExplosions::Set(nullptr);
-        CExplosion::SetGameSettings(nullptr);
-        DisconnectExplosionSlots();
-        if (CurrentFrame().pEnvironment == &m_sea)
-            CurrentFrame().pEnvironment = nullptr;
-        m_pRoot->SetEnvironment(nullptr);
-        AirWeaponFixture::TearDown();
-    }
-
-    CTorpedo* FindTorpedo() const
-    {
-        for (uint32_t i = 0; i < m_pRoot->GetChildCount(); ++i)
-            if (auto* p = dynamic_cast<CTorpedo*>(m_pRoot->GetChild(i)))
-                return p;
-        return nullptr;
-    }
-
-    DeepSea m_sea;
-    GameSettings::sGame m_settings;
-    ExplosionMaker m_maker;
-    WeaponProjectileLaunchers m_real;
-};
+using TorpedoAttackSeaTest = AttackSeaFixture;
 
 TEST_F(TorpedoAttackSeaTest, TheSeaplaneDropsOneTorpedoInsideTheFireRadiusThatFloodsTheTransportThenPatrols)
 {
@@ -101,7 +52,7 @@ TEST_F(TorpedoAttackSeaTest, TheSeaplaneDropsOneTorpedoInsideTheFireRadiusThatFl
     float fDropHeight = 0.0f;
     for (int i = 0; i < FramesFor(60.0f) && !pTorpedo; ++i) {
         Frames(1);
-        if ((pTorpedo = FindTorpedo()) != nullptr) {
+        if ((pTorpedo = FindInRoot<CTorpedo>()) != nullptr) {
             const float3 d = pTransport->GetPosition() - pAI->Flight().m_vcPosition;
             fDropDistance = std::sqrt(d.x * d.x + d.z * d.z);
             fDropHeight = pAI->Flight().m_vcPosition.y;

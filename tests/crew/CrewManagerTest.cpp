@@ -1,14 +1,21 @@
 // The crew manager's template, its members and its update: the crew element
 // and the template file read back, the reserve rule that calls people up,
 // the global crew and its shared bodies, the throttles of a crew nobody
-// sees and the neighbours who step apart.
+// sees, the neighbours who step apart, the voices of the gun teams, the rag
+// doll kept ready and the witnesses of a death.
 #include "CrewFixture.h"
 
 #include "crew/CHumanMesh.h"
+#include "crew/CLookTarget.h"
 #include "crew/HUMAN_MOVER.h"
+#include "crew/LookTargetQueue.h"
 
 #include "core/State.h"
+#include "physics/PhysModelManager.h"
+#include "physics/PhysicsAPI.h"
 #include "scene/SceneObjectRegistry.h"
+#include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CWeaponObject.h"
 
 #include <cmath>
 
@@ -343,3 +350,104 @@ TEST_F(CrewManagerTest, ThePropertyWordsSetTheStates)
 }
 
 } // namespace
+
+TEST_F(CrewManagerTest, TheRagDollOfEveryDeathIsReadWhenACrewIsMade)
+{
+    PhysModelManager& cache = *PhysicsAPI::Instance().GetModelCache();
+    cache.Clear();
+    Crew("");
+    EXPECT_EQ(cache.GetCount(), 1u) << "the crew leaves the rag doll's container cached";
+    Crew("");
+    EXPECT_EQ(cache.GetCount(), 1u);
+}
+
+TEST_F(CrewManagerTest, TheSailorAndTheBosunSpeakFromTheFirstGunTeamOfTheirSocket)
+{
+    CCrewManager& crew = Crew("");
+    EXPECT_EQ(crew.GetSailorSlot(), nullptr);
+    auto* pVessel = new CNavalObject();
+    struct Gun {
+        uint32_t dwVoice;
+        bool bSpeaks;  // the team's second slot may speak
+    };
+    const Gun guns[] = {{0, true}, {2, false}, {2, true}, {1, true}, {2, true}};
+    std::vector<CNavalWeaponSocket*> sockets;
+    std::vector<CMachineGunTeam*> teams;
+    for (const Gun& gun : guns) {
+        auto* pSocket = new CNavalWeaponSocket(pVessel);
+        pSocket->m_dwSpeechPerson = gun.dwVoice;
+        auto* pWeapon = new CWeaponObject(CWeaponObject::KindFromCarrierWord("light_gun"));
+        pSocket->AttachChild(pWeapon);
+        sockets.push_back(pSocket);
+        auto pTeam = std::make_unique<CMachineGunTeam>(pWeapon);
+        XmlDocument doc;
+        doc.ParseText((std::string("<root><team_slot><clsid>mashine_gunner</clsid></team_slot>"
+                                   "<team_slot><clsid>mashine_gunner</clsid><human_can_speek val=\"") +
+                       (gun.bSpeaks ? "1" : "0") + "\"/></team_slot></root>")
+                          .c_str());
+        pTeam->LoadXml(doc);
+        pTeam->SetOwner(&crew);
+        pTeam->JoinOwnerCrew();
+        teams.push_back(pTeam.get());
+        m_teams.push_back(std::move(pTeam));
+    }
+    EXPECT_EQ(crew.GetSailorSlot(), teams[2]->GetTeamSlot(1)) << "the first sailor's team has nobody to speak";
+    EXPECT_EQ(crew.GetBosunSlot(), teams[3]->GetTeamSlot(1));
+    m_teams.clear();
+    for (CNavalWeaponSocket* pSocket : sockets)
+        pSocket->Release();
+    pVessel->Release();
+}
+
+// A man whose head follows look targets.
+class HeadedMan : public CHumanObject {
+public:
+    using CHumanObject::CHumanObject;
+    bool IsHeadEnabled() const override { return true; }
+};
+
+TEST_F(CrewManagerTest, WhoSeesAManFallCloseByLooksAtHisHead)
+{
+    CCrewManager& crew = Crew("");
+    const auto place = [&](CHumanObject* pMan, const float3& vcAt) {
+        float4x3 mx = float4x3::Identity();
+        mx.SetTranslation(vcAt);
+        pMan->SetLocalMatrix(mx);
+        pMan->SetWorldMatrixRelative(mx);
+        return pMan;
+    };
+    auto* pDead = new HeadedMan(StringA(Private().c_str()), &crew);
+    crew.AttachChild(pDead);
+    place(pDead, float3{0.0f, 0.0f, 0.0f});
+    ASSERT_NE(pDead->GetMainMesh(), nullptr);
+    struct Case {
+        const char* pszName;
+        float3 vcAt;
+        bool bShown;
+        bool bLooks;
+    };
+    const Case cases[] = {
+        {"near and seen", {3.0f, 0.0f, 4.0f}, true, true},
+        {"too far", {3.0f, 0.0f, 4.1f}, true, false},
+        {"near but not seen", {1.0f, 0.0f, 0.0f}, false, false},
+    };
+    std::vector<CHumanObject*> witnesses;
+    for (const Case& c : cases) {
+        CHumanObject* pMan = place(crew.CreateMemberOfKind(false), c.vcAt);
+        pMan->SetHidden(!c.bShown);
+        pMan->SetForceVisible(c.bShown);
+        ASSERT_NE(pMan->GetLookTargets(), nullptr);
+        witnesses.push_back(pMan);
+    }
+    crew.OnMemberKilled(*pDead, nullptr);
+    for (size_t i = 0; i < witnesses.size(); ++i) {
+        SCOPED_TRACE(cases[i].pszName);
+        const CLookTarget* pTarget = witnesses[i]->GetLookTargets()->GetCurrent();
+        ASSERT_EQ(pTarget != nullptr, cases[i].bLooks);
+        if (pTarget) {
+            EXPECT_EQ(pTarget->GetParent(), pDead->GetMainMesh()) << "on the fallen man's body";
+            EXPECT_EQ(pTarget->GetDuration(), 2.0f);
+        }
+    }
+    EXPECT_EQ(pDead->GetLookTargets()->GetCurrent(), nullptr) << "not the dead man himself";
+}

@@ -57,6 +57,8 @@ const SampleRow kSampleRows[] = {
     {"SOUNDS/Navals/Hull_Creak.wav", Wave::Sweep, 180.0f, 0.6f, 0.2f, Storage::Pcm},
     {"SOUNDS/Navals/Hull_Crash.wav", Wave::Noise, 0.0f, 0.5f, 0.4f, Storage::Pcm},
     {"SOUNDS/Navals/Explosion.wav", Wave::Noise, 0.0f, 1.5f, 0.5f, Storage::Pcm},
+    // The dive bomber's siren, rising as it dives.
+    {"SOUNDS/Airplanes/Dive_Siren.wav", Wave::Sweep, 700.0f, 2.0f, 0.3f, Storage::Pcm},
     // A smoke generator's steady hiss.
     {"SOUNDS/Navals/Smoke_Tender.wav", Wave::Noise, 0.0f, 1.0f, 0.2f, Storage::Pcm},
     // The water thrown up by a torpedo: a tone no other sample holds, so the

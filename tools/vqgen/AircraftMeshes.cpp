@@ -31,6 +31,8 @@ XMesh MakeFuselage()
         {"bomb_right", {1.2f, -0.3f, 1.0f}},
         {"torpedo", {0.0f, -1.0f, 0.5f}},
         {"bay_door", {0.0f, -0.7f, -0.5f}},
+        // Under the floats: what touches the water first.
+        {"keel", {0.0f, -2.3f, 0.5f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
     // "bay_open" swings the door under the torpedo down by 90 degrees,
