@@ -61,7 +61,11 @@
 #include "core/Logger.h"
 #include "core/SystemUtils.h"
 #include "gui/VideoServices.h"
+#include "menu/FrameworkScreensHost.h"
 #include "menu/GuiFrameworkScript.h"
+#include "screens/IngameScreenScript.h"
+#include "screens/IngameScriptScreens.h"
+#include "app/ScreensClientSeam.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Processors.h"
@@ -169,6 +173,11 @@ public:
     VideoServicesSeam m_videoServices;
     std::unique_ptr<SoundSeam> m_pSound;
     std::unique_ptr<CGameClient> m_pClient;
+    // What the in-game screens ask of the framework and the client, and
+    // the scripts' reels and cursor through them.
+    Gui::FrameworkScreensHost m_screensFramework;
+    std::unique_ptr<ScreensClientSeam> m_pScreensClient;
+    Gui::IngameScriptScreens m_scriptScreens;
     bool m_bPythonStarted = false;
 
     void ShutDown();
@@ -178,6 +187,10 @@ void GameSession::ShutDown() {
     CExplosion::SetGameSettings(nullptr);
     CNavalCrew::SetGameSettings(nullptr);
     m_context.m_pGameClient = nullptr;
+    ScriptScreens::Set(nullptr);
+    Gui::ScreensHost::setClient(nullptr);
+    Gui::ScreensHost::setFramework(nullptr);
+    m_pScreensClient.reset();
     m_pClient.reset();
     if (m_pNetwork)
         m_pNetwork->Unregister(m_navalServices);
@@ -359,6 +372,10 @@ void CreateGameServices(GameSession& session) {
     CExplosion::SetGameSettings(&session.m_pClient->GetGameSettings().game_setting);
     CNavalCrew::SetGameSettings(&session.m_pClient->GetGameSettings().game_setting);
     session.m_context.m_pGameClient = session.m_pClient.get();
+    session.m_pScreensClient = std::make_unique<ScreensClientSeam>(*session.m_pClient);
+    Gui::ScreensHost::setFramework(&session.m_screensFramework);
+    Gui::ScreensHost::setClient(session.m_pScreensClient.get());
+    ScriptScreens::Set(&session.m_scriptScreens);
 }
 
 std::string ScreenshotPath() {
@@ -404,6 +421,7 @@ bool StartPython() {
     AddPythonModule("_common", &RegisterMissionManagerScript);
     AddPythonModule("_common", &Net::RegisterCommonNetBindings);
     AddPythonModule("_map", &RegisterMissionStatsScript);
+    AddPythonModule("_hud", &RegisterIngameScreenScript);
     AddPythonModule("_hud", &RegisterGuiFrameworkScript);
     // The records' functions follow the framework's class in "_hud".
     AddPythonModule("_hud", &RegisterNetWidgetRecordsScript);

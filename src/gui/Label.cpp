@@ -86,6 +86,14 @@ void Label::setStyle(const StringA& name)
     relayout();
 }
 
+void Label::setParagraphStyle(const ParagraphStyle* pStyle)
+{
+    styleName = StringA();
+    style = pStyle ? pStyle : &Skin::getInstance().getParagraphStyle("");
+    minWidth = Renderer::measuring().minTextWidth(*style, text.View());
+    relayout();
+}
+
 void Label::render(Renderer& renderer)
 {
     const StringA& shown = shownText();

@@ -35,6 +35,9 @@ public:
     const StringA& shownText() const noexcept { return boundText ? *boundText : text; }
     void setStyle(const StringA& name);
     const StringA& getStyle() const noexcept { return styleName; }
+    // A style record of the caller's own, kept alive as long as the label;
+    // the style name becomes empty.
+    void setParagraphStyle(const ParagraphStyle* pStyle);
     const ParagraphStyle* paragraphStyle() const noexcept { return style; }
     void setColor(uint32_t argb) noexcept { color = argb; }
     uint32_t getColor() const noexcept { return color; }

@@ -2,6 +2,7 @@
 
 #include "config/FrameValues.h"
 #include "config/StartParameters.h"
+#include "core/Logger.h"
 #include "gui/Button.h"
 #include "gui/Cursor.h"
 #include "gui/GenericContainer.h"
@@ -14,6 +15,7 @@
 #include "menu/CampainsMenu.h"
 #include "menu/ClientLink.h"
 #include "menu/LoadingScreen.h"
+#include "screens/IngameScreen.h"
 #include "render/CAPID3D.h"
 
 #include <algorithm>
@@ -78,7 +80,7 @@ Framework::Framework()
     widgetSignalSlots.push_back(tooltipLayerQuery().connect([this] { return tooltipLayer.Get(); }));
     widgetSignalSlots.push_back(debugLayerQuery().connect([this] { return debugLayer.Get(); }));
     widgetSignalSlots.push_back(
-        ingameScreenQuery().connect([this] { return ingameScreen && currentScreen == ingameScreen; }));
+        ingameScreenQuery().connect([this] { return ingameScreen && currentScreen.Get() == ingameScreen.Get(); }));
     widgetSignalSlots.push_back(LoadingScreen::signalGuiStep.connect([](int32_t nState) {
         if (ClientLink* pLink = clientLink())
             pLink->setGuiStep(nState);
@@ -109,7 +111,8 @@ Framework::~Framework()
 void Framework::releasePages()
 {
     videoScreen.Reset();
-    for (RefPtr<Widget>* pPage : {&mainMenu, &ingameScreen, &optionsMenu, &aboutMenu, &pauseDialog,
+    ingameScreen.Reset();
+    for (RefPtr<Widget>* pPage : {&mainMenu, &optionsMenu, &aboutMenu, &pauseDialog,
                                   &helpDialog, &exitMission, &netMenu, &netRespawn})
         pPage->Reset();
     campainsMenu.Reset();
@@ -205,13 +208,17 @@ void Framework::setupIngameScreen()
         pLink->resumeCameraControl();
 }
 
-void Framework::setupIngameScreen(const StringA&)
+void Framework::setupIngameScreen(const StringA& sName)
 {
     currentScreen = ingameScreen;
     hideCursor();
     m_bSceneUnderGui = true;
     setFocus(nullptr);
     modals.clear();
+    if (ingameScreen)
+        Logger::Instance().Log(Logger::Notice, "GUI/menu/framework", __LINE__,
+                               "In-game screen current for \"%s\" (HUD mode %d)", sName.c_str(),
+                               ingameScreen->getHudMode());
 }
 
 void Framework::setupNetMenu()

@@ -21,6 +21,7 @@ class Container;
 class Cursor;
 class DebugLayer;
 class GenericContainer;
+class IngameScreen;
 class Label;
 class LoadingScreen;
 class Renderer;
@@ -165,8 +166,8 @@ public:
     const std::vector<RefPtr<GenericContainer>>& modalLayers() const noexcept { return modals; }
     const std::vector<RefPtr<GenericContainer>>& popupLayers() const noexcept { return popups; }
     const std::vector<RefPtr<RefClass<0>>>& guiObjects() const noexcept { return scriptObjects; }
-    // Null until the in-game screens exist.
-    Widget* getIngameScreen() const noexcept { return ingameScreen.Get(); }
+    // Null until the GUI has started.
+    IngameScreen* getIngameScreen() const noexcept { return ingameScreen.Get(); }
     Renderer* getRenderer() const noexcept { return renderer.get(); }
 
     // Tests measure double clicks on a clock of their own.
@@ -210,7 +211,7 @@ private:
     RefPtr<LoadingScreen> loadingScreen;
     RefPtr<Widget> mainMenu;
     RefPtr<DebugLayer> debugLayer;
-    RefPtr<Widget> ingameScreen;
+    RefPtr<IngameScreen> ingameScreen;
     RefPtr<Widget> optionsMenu;
     RefPtr<Widget> aboutMenu;
     RefPtr<Widget> pauseDialog;

@@ -19,6 +19,7 @@
 #include "menu/ClientLink.h"
 #include "menu/LoadingScreen.h"
 #include "menu/MenuMusic.h"
+#include "screens/IngameScreen.h"
 #include "platform/window/Dxut.h"
 #include "render/CAPID3D.h"
 #include "sound/SoundEngine.h"
@@ -131,9 +132,13 @@ void Framework::createPages()
             debugLayer->hide();
     }
     createTitlePages();
-    // The in-game screen, the options screen and the in-game dialogs are
-    // built by the screens' own libraries; until they exist their pages stay
-    // null. The yes/no box stands on its own.
+    // Made once and kept for the program's life; each mission load prepares
+    // it again.
+    if (!ingameScreen)
+        ingameScreen = IngameScreen::create();
+    // The options screen and the in-game dialogs are built by the screens'
+    // own libraries; until they exist their pages stay null. The yes/no box
+    // stands on its own.
     if (!messageBox)
         buildMessageBox();
     if (!campainsMenu) {
@@ -261,6 +266,8 @@ void Framework::onMissionLoaded(const StringA&)
 {
     if (InputSystem* pInput = InputSystem::Instance())
         pInput->SetScriptInputDisabled(false);
+    if (ingameScreen)
+        ingameScreen->prepareForMission();
 }
 
 } // namespace Gui

@@ -1,5 +1,6 @@
 // The objects scripts made, held by the framework until a script clears them.
 #include "menu/Framework.h"
+#include "screens/IngameScreen.h"
 
 #include "gui/Container.h"
 #include "gui/Cursor.h"

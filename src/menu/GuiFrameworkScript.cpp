@@ -6,6 +6,7 @@
 #include "gui/Cursor.h"
 #include "gui/GenericContainer.h"
 #include "menu/Framework.h"
+#include "screens/IngameScreen.h"
 #include "script/GuiScriptObjects.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptEnums.h"

@@ -598,6 +598,8 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
                         ">>> Mission stat: Mission end: scrpenalty=0", "torpedo_run: target broke in two at ",
                         kDestroyedBanner});
     EXPECT_NE(log.find(">>> Mission stat: Task added: o=0, p=100, Sink the transport"), std::string::npos);
+    // The loaded mission plays on the in-game screen in the third-person view.
+    EXPECT_NE(log.find("In-game screen current for \"training/torpedo_run\" (HUD mode 3)"), std::string::npos);
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     // The mission's end went into the current profile, and it was saved.
     EXPECT_NE(SavedProfileHolding(player, "Sink the transport"), "") << "the profile keeps the road's record";

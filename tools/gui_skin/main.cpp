@@ -254,6 +254,21 @@ bool WriteDialogTextures(const std::string& folder)
     return WriteAtlas(folder + "dialogs.dds", 64, 64, kDialogSquares, std::size(kDialogSquares));
 }
 
+// The in-game screen's pictures (GUI/ingame.dds): the film reel's bars
+// (opaque black), the binocular view's frame (a dark ring look kept flat),
+// its active-weapon mark and its zoom slider.
+const Square kIngameSquares[] = {
+    {0, 0, 16, 0, 0, 0, 255},           // Reel.Bar
+    {16, 0, 16, 0x10, 0x10, 0x10, 200}, // Binocular.Bitmap
+    {32, 0, 16, 0xF0, 0xC0, 0x20, 255}, // Binocular.ActiveWButton
+    {48, 0, 16, 0x90, 0x90, 0x90, 255}, // Binocular.SliderBitmap
+};
+
+bool WriteIngameTexture(const std::string& folder)
+{
+    return WriteAtlas(folder + "ingame.dds", 64, 64, kIngameSquares, std::size(kIngameSquares));
+}
+
 } // namespace
 
 // The file dialogs' and document filing panel's texture (FilesTexture.cpp).
@@ -294,6 +309,10 @@ int main(int argc, char** argv)
     }
     if (!WriteDialogTextures(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write the dialogs' texture into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteIngameTexture(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write the in-game screen's texture into %s\n", folder.c_str());
         return 1;
     }
     if (!WriteCampaignTextures(folder)) {

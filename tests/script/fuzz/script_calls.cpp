@@ -20,6 +20,9 @@
 // Vessels, one live and one released, take their detection settings, weapon
 // switches and speed limits with NaN, object types past the table (26, -1)
 // and a speed of 0.
+// The in-game screen's script face: the reels begun and ended, subtitles
+// queued with NaN and endless times and huge texts, hint and text messages
+// made, changed, released and used after their release.
 // The swarm registry (its one script object and a separate reference, both
 // kept past its release at the end of a run), the data-folder service and
 // the inert save calls.
@@ -51,6 +54,10 @@
 #include "menu/Framework.h"
 #include "menu/GuiFrameworkScript.h"
 #include "naval/CNavalObject.h"
+#include "screens/IngameScreen.h"
+#include "screens/IngameScreenScript.h"
+#include "screens/IngameScriptScreens.h"
+#include "screens/ScreensHost.h"
 #include "script/GuiScriptObjects.h"
 #include "script/PythonInterpreter.h"
 #include "script/EnvironmentModule.h"
@@ -247,7 +254,21 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data()
+            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data() + _ingame()
+
+# The in-game screen's HUD object, text messages live, released and run out,
+# styles (one placed at NaN) and a huge text.
+def _ingame():
+    style = _hud.TextMessageStyle()
+    style.time = 0.5
+    placed = _hud.TextMessageStyle()
+    placed.position = _common.float2(float('nan'), 1e30)
+    released = _hud.createMessage('gone')
+    released.release()
+    hud = _hud.getHud()
+    hud.queueSubtitle('due', -1.0, 2.0)
+    return [hud, _hud.createMessage(), _hud.createMessage('text'), _hud.createSysMessage('sys', style), released,
+            style, placed, 'w ' * 50000, _common._beginReel, _common._endReel]
 
 # The swarm registry and a separate reference to it, the data folders' service
 # and its entry kinds.
@@ -322,6 +343,11 @@ struct FuzzWorld {
         // sounds are kept as a mission would keep them.
         sound.SetDeviceReadyForTest(true);
         Gui::Framework::getInstance().setCursor(cursor.Get());
+        ingame = Gui::IngameScreen::create();
+        screenHost.screen = ingame.Get();
+        screenHost.pointer = cursor.Get();
+        Gui::ScreensHost::setFramework(&screenHost);
+        ScriptScreens::Set(&scriptScreens);
         SetScriptObjectTracker([](CAbstract3DObject* pObject) {
             Instance().objects.push_back(std::make_unique<ObjectPtr>(pObject));
             return true;
@@ -524,6 +550,8 @@ struct FuzzWorld {
         // released.
         if (CLots* pLots = CLots::FindLots())
             pLots->Release();
+        // Messages, hints and the reel go with the run.
+        world.ingame->reset();
         world.pRoot->SetFixedTimeMode(false);
         world.pRoot->SetTimeScale(1.0f);
         world.pRoot->Resume();
@@ -533,6 +561,16 @@ struct FuzzWorld {
     std::vector<std::unique_ptr<ObjectPtr>> objects;
     std::vector<RefPtr<Gui::Widget>> widgets;
     RefPtr<Gui::Cursor> cursor = Gui::Cursor::create();
+    // The in-game screen the scripts reach, as the framework and the
+    // program would register it.
+    struct ScreenHost : Gui::ScreensHost::Framework {
+        Gui::IngameScreen* ingameScreen() const override { return screen; }
+        Gui::Cursor* cursor() const override { return pointer; }
+        Gui::IngameScreen* screen = nullptr;
+        Gui::Cursor* pointer = nullptr;
+    } screenHost;
+    RefPtr<Gui::IngameScreen> ingame;
+    Gui::IngameScriptScreens scriptScreens;
     std::vector<RefPtr<Gui::WidgetListData>> lists;
     AmmoSourceMap stocks;
     SoundEngine sound;
@@ -557,6 +595,7 @@ PyObject* ScriptCallsRunner() {
         Logger::Instance().SetThreshold(Logger::Critical);
         if (!InitPythonInterpreter())
             std::abort();
+        AddPythonModule("_hud", &RegisterIngameScreenScript);
         AddPythonModule("_hud", &RegisterGuiFrameworkScript);
         RegisterPythonModules();
         RunStartupScript();

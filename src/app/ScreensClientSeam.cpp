@@ -1,0 +1,32 @@
+#include "app/ScreensClientSeam.h"
+
+#include "app/GameClient.h"
+#include "app/seams/ClientSeams.h"
+#include "app/seams/NetworkSeam.h"
+#include "config/ISceneRoot.h"
+
+void ScreensClientSeam::requestPause(bool bPause)
+{
+    ISceneRoot* pRoot = m_client.GetMissionRoot();
+    if (!pRoot)
+        return;
+    if (bPause)
+        pRoot->Pause();
+    else
+        pRoot->Resume();
+}
+
+StringA ScreensClientSeam::currentMissionName() const
+{
+    return m_client.GetCurrentMissionName();
+}
+
+void ScreensClientSeam::restartMission()
+{
+    m_client.RestartCurrentMission();
+}
+
+bool ScreensClientSeam::isNetworkGame() const
+{
+    return ClientSeams::Network().IsNetworkGame();
+}

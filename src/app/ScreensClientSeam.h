@@ -1,0 +1,19 @@
+#pragma once
+#include "screens/ScreensHost.h"
+
+class CGameClient;
+
+// The game client's share of what the in-game screens need of it: the
+// pause, the current mission, its restart and the network role.
+class ScreensClientSeam final : public Gui::ScreensHost::Client {
+public:
+    explicit ScreensClientSeam(CGameClient& client) : m_client(client) {}
+
+    void requestPause(bool bPause) override;
+    StringA currentMissionName() const override;
+    void restartMission() override;
+    bool isNetworkGame() const override;
+
+private:
+    CGameClient& m_client;
+};

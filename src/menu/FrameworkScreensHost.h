@@ -1,0 +1,19 @@
+#pragma once
+#include "screens/ScreensHost.h"
+
+namespace Gui {
+
+// The GUI framework's share of what the in-game screens need of it. Holds
+// nothing: each call reaches the framework while one exists.
+class FrameworkScreensHost : public ScreensHost::Framework {
+public:
+    IngameScreen* ingameScreen() const override;
+    Cursor* cursor() const override;
+    bool isIngameScreenCurrent() const override;
+    void returnToIngameScreen() override;
+    void showPauseDialog() override;
+    sigc::signal<void(const StringA&)>* missionLoadedSignal() override;
+    sigc::signal<void()>* missionTeardownSignal() override;
+};
+
+} // namespace Gui

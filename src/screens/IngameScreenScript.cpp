@@ -1,0 +1,222 @@
+#include "screens/IngameScreenScript.h"
+
+#include "gui/GenericContainer.h"
+#include "screens/Hud.h"
+#include "screens/IngameScreen.h"
+#include "screens/ReelScreen.h"
+#include "screens/ScreensHost.h"
+#include "screens/TextMessage.h"
+#include "script/GuiScriptObjects.h"
+#include "script/ScriptArguments.h"
+
+#include <boost/python.hpp>
+
+namespace bp = boost::python;
+
+namespace {
+
+Gui::IngameScreen* Screen()
+{
+    return Gui::ScreensHost::framework().ingameScreen();
+}
+
+void RequireFinitePoint(const float2& point, const char* pszName)
+{
+    RequireFiniteArgument(point.x, pszName);
+    RequireFiniteArgument(point.y, pszName);
+}
+
+// A script's text message: its id only. The screen deletes messages when
+// they run out or are cleared; a handle whose message has gone finds
+// nothing and does nothing.
+struct TextMessageHandle {
+    uint32_t id = 0;
+
+    Gui::TextMessage* Find() const
+    {
+        Gui::IngameScreen* pScreen = Screen();
+        return pScreen ? pScreen->findMessage(id) : nullptr;
+    }
+    template <class Call>
+    void With(Call&& call) const
+    {
+        if (Gui::TextMessage* pMessage = Find())
+            call(*pMessage);
+    }
+
+    static void SetPosition(TextMessageHandle& h, const float2& position, bool centred)
+    {
+        RequireFinitePoint(position, "position");
+        h.With([&](Gui::TextMessage& m) { m.setPosition(position, centred); });
+    }
+    static void SetColor(TextMessageHandle& h, uint32_t color)
+    {
+        h.With([&](Gui::TextMessage& m) { m.setColor(color); });
+    }
+    static void SetStyle(TextMessageHandle& h, const Gui::TextMessageStyle& style)
+    {
+        RequireFinitePoint(style.position, "position");
+        h.With([&](Gui::TextMessage& m) { m.setStyle(style); });
+    }
+    static void SetFont(TextMessageHandle& h, const StringA& font)
+    {
+        h.With([&](Gui::TextMessage& m) { m.setFont(font); });
+    }
+    static void SetText(TextMessageHandle& h, const StringA& text)
+    {
+        h.With([&](Gui::TextMessage& m) { m.setText(text.c_str()); });
+    }
+    static void SetTime(TextMessageHandle& h, float seconds)
+    {
+        h.With([&](Gui::TextMessage& m) { m.setTime(seconds); });
+    }
+    static void Clear(TextMessageHandle& h)
+    {
+        h.With([](Gui::TextMessage& m) { m.clear(); });
+    }
+    static void Release(TextMessageHandle& h)
+    {
+        if (Gui::IngameScreen* pScreen = Screen())
+            pScreen->releaseMessage(h.id);
+    }
+};
+
+bp::object HandleOf(Gui::TextMessage& message)
+{
+    return bp::object(TextMessageHandle{message.id()});
+}
+
+bp::object CreateEmptyMessage()
+{
+    Gui::IngameScreen* pScreen = Screen();
+    return pScreen ? HandleOf(pScreen->createMessage()) : bp::object();
+}
+
+bp::object CreateMessageAt(const StringA& text)
+{
+    Gui::IngameScreen* pScreen = Screen();
+    return pScreen ? HandleOf(pScreen->createMessage(text)) : bp::object();
+}
+
+bp::object CreateMessage(const StringA& text, const Gui::TextMessageStyle& style)
+{
+    RequireFinitePoint(style.position, "position");
+    Gui::IngameScreen* pScreen = Screen();
+    return pScreen ? HandleOf(pScreen->createMessage(text, style)) : bp::object();
+}
+
+bp::object CreateSysMessage(const StringA& text, const Gui::TextMessageStyle& style)
+{
+    RequireFinitePoint(style.position, "position");
+    Gui::IngameScreen* pScreen = Screen();
+    return pScreen ? HandleOf(pScreen->createSysMessage(text, style)) : bp::object();
+}
+
+void ClearAllMessages()
+{
+    if (Gui::IngameScreen* pScreen = Screen())
+        pScreen->clearAllMessages(false);
+}
+
+// The script object "Hud": it holds nothing and reaches the in-game screen
+// at each call, so it never outlives what it stands for.
+struct HudHandle {
+    static int32_t HudType(HudHandle&)
+    {
+        Gui::IngameScreen* pScreen = Screen();
+        return pScreen ? pScreen->getHudMode() : 0;
+    }
+    static bool IsBinocular(HudHandle&)
+    {
+        Gui::IngameScreen* pScreen = Screen();
+        return pScreen && pScreen->isBinocular();
+    }
+    static uint32_t ShowMessage(HudHandle&, const StringA& text, bool hints, const float2& position, float seconds,
+                                bool centred, bool clearOthers, uint32_t color)
+    {
+        RequireFinitePoint(position, "position");
+        Gui::IngameScreen* pScreen = Screen();
+        return pScreen ? uint32_t(pScreen->showMessage(text, hints, position, seconds, centred, clearOthers, color))
+                       : 0u;
+    }
+    static void ChangeMessage(HudHandle&, uint32_t id, const StringA& text, bool hints, const float2& position,
+                              float seconds, bool centred, uint32_t color)
+    {
+        RequireFinitePoint(position, "position");
+        if (Gui::IngameScreen* pScreen = Screen())
+            pScreen->changeMessage(int32_t(id), text, hints, position, seconds, centred, color);
+    }
+    static void QueueSubtitle(HudHandle&, const StringA& text, float delay, float duration)
+    {
+        RequireFiniteArgument(delay, "first");
+        RequireFiniteArgument(duration, "second");
+        if (Gui::IngameScreen* pScreen = Screen())
+            pScreen->getReelScreen().queueSubtitle(text, delay, duration);
+    }
+};
+
+bp::object GetHud()
+{
+    Gui::IngameScreen* pScreen = Screen();
+    return pScreen && pScreen->getContext() ? bp::object(HudHandle{}) : bp::object();
+}
+
+StringA StyleFont(const Gui::TextMessageStyle& style)
+{
+    return style.font;
+}
+
+void SetStyleFont(Gui::TextMessageStyle& style, const StringA& font)
+{
+    style.font = font;
+}
+
+void RegisterHudClass()
+{
+    using H = HudHandle;
+    const float2 centre(50.0f, 50.0f);
+    bp::class_<HudHandle>("Hud", bp::no_init)
+        .def("getHudType", &H::HudType)
+        .def("getGameModeVal", &H::HudType)
+        .def("isBinocular", &H::IsBinocular)
+        .def("showMessage", &H::ShowMessage,
+             (bp::arg("text"), bp::arg("hints") = true, bp::arg("position") = centre, bp::arg("time") = 20.0f,
+              bp::arg("centred") = true, bp::arg("clearOthers") = false, bp::arg("colour") = 0xFFFFFFFFu))
+        .def("changeMessage", &H::ChangeMessage,
+             (bp::arg("id"), bp::arg("text"), bp::arg("hints") = true, bp::arg("position") = centre,
+              bp::arg("time") = 20.0f, bp::arg("centred") = true, bp::arg("colour") = 0xFFFFFFFFu))
+        .def("queueSubtitle", &H::QueueSubtitle);
+}
+
+} // namespace
+
+void RegisterIngameScreenScript()
+{
+    RegisterHudClass();
+    bp::def("createMessage", &CreateEmptyMessage);
+    bp::def("createMessage", &CreateMessageAt);
+    bp::def("createMessage", &CreateMessage);
+    bp::def("createSysMessage", &CreateSysMessage);
+    bp::def("clearAllMessages", &ClearAllMessages);
+    bp::class_<Gui::TextMessageStyle>("TextMessageStyle")
+        .def_readwrite("time", &Gui::TextMessageStyle::time)
+        .def_readwrite("color", &Gui::TextMessageStyle::color)
+        .add_property("font", &StyleFont, &SetStyleFont)
+        // Read as an object that refers into the style.
+        .add_property("position",
+                      bp::make_getter(&Gui::TextMessageStyle::position, bp::return_internal_reference<>()),
+                      bp::make_setter(&Gui::TextMessageStyle::position))
+        .def_readwrite("centerAlign", &Gui::TextMessageStyle::centerAlign);
+    using T = TextMessageHandle;
+    bp::class_<TextMessageHandle>("TextMessage", bp::no_init)
+        .def("setPosition", &T::SetPosition)
+        .def("setColor", &T::SetColor)
+        .def("setStyle", &T::SetStyle)
+        .def("setFont", &T::SetFont)
+        .def("setText", &T::SetText)
+        .def("setTime", &T::SetTime)
+        .def("clear", &T::Clear)
+        .def("release", &T::Release);
+    bp::def("getHud", &GetHud);
+    GuiWidgetClass<Gui::IngameScreen, Gui::GenericContainer>("IngameScreen", bp::no_init);
+}

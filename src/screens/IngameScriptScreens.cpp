@@ -1,0 +1,31 @@
+#include "screens/IngameScriptScreens.h"
+
+#include "gui/Cursor.h"
+#include "screens/IngameScreen.h"
+#include "screens/ScreensHost.h"
+
+namespace Gui {
+
+void IngameScriptScreens::BeginReel()
+{
+    if (IngameScreen* pScreen = ScreensHost::framework().ingameScreen())
+        pScreen->beginReel();
+}
+
+void IngameScriptScreens::EndReel()
+{
+    if (IngameScreen* pScreen = ScreensHost::framework().ingameScreen())
+        pScreen->endReel();
+}
+
+bool IngameScriptScreens::GetCursorPoint(float2& vcPercent) const
+{
+    const Cursor* pCursor = ScreensHost::framework().cursor();
+    if (!pCursor)
+        return false;
+    // The GUI lays the screen out as 100 x 100 units: its units are percent.
+    vcPercent = pCursor->position();
+    return true;
+}
+
+} // namespace Gui

@@ -1,0 +1,60 @@
+#pragma once
+#include "core/StringA.h"
+
+#include <sigc++/sigc++.h>
+
+namespace Gui {
+
+class Cursor;
+class IngameScreen;
+class Widget;
+
+// What the in-game screens need of the libraries above them: the GUI
+// framework's share (screen switching, its mission signals, its pause and
+// debriefing pages) and the game client's (pause, the current mission,
+// restart, the network role). The framework and the client register their
+// sides at start-up; until then every question has the answer of "no
+// framework, no mission, no network game" and every request does nothing.
+class ScreensHost {
+public:
+    class Framework {
+    public:
+        virtual ~Framework() = default;
+        // The one in-game screen; null before the GUI has started.
+        virtual IngameScreen* ingameScreen() const { return nullptr; }
+        virtual Cursor* cursor() const { return nullptr; }
+        virtual bool isIngameScreenCurrent() const { return false; }
+        // Makes the in-game screen current again.
+        virtual void returnToIngameScreen() {}
+        virtual void showPauseDialog() {}
+        // 1 report of a won mission, 2 of a lost one, 3 the statistics table.
+        virtual void showDebriefing(int kind) { (void)kind; }
+        // Emitted after a mission has loaded (its name) and when it is torn down.
+        virtual sigc::signal<void(const StringA&)>* missionLoadedSignal() { return nullptr; }
+        virtual sigc::signal<void()>* missionTeardownSignal() { return nullptr; }
+    };
+
+    class Client {
+    public:
+        virtual ~Client() = default;
+        virtual void requestPause(bool pause) { (void)pause; }
+        virtual StringA currentMissionName() const { return {}; }
+        virtual StringA currentMissionBriefing() const { return {}; }
+        // Runs a line of script text in the current mission's namespace;
+        // false without a mission or when the text fails.
+        virtual bool runInMissionNamespace(const StringA& text) { (void)text; return false; }
+        virtual void restartMission() {}
+        virtual bool isNetworkGame() const { return false; }
+        // The network game's statistics panel; null outside a network game
+        // or when its game mode has none.
+        virtual Widget* netStatisticsPanel() const { return nullptr; }
+    };
+
+    static Framework& framework() noexcept;
+    static Client& client() noexcept;
+    // Null goes back to the defaults; registration passes no ownership.
+    static void setFramework(Framework* pFramework) noexcept;
+    static void setClient(Client* pClient) noexcept;
+};
+
+} // namespace Gui
