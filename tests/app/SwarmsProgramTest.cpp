@@ -14,14 +14,8 @@ namespace {
 using programtest::ExpectInOrder;
 using programtest::Player;
 using programtest::ProgramFolder;
+using programtest::ReplaceOnce;
 using programtest::ShippedStartIni;
-
-void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
 
 TEST(SwarmsProgram, TheSunkTransportLeavesFloatingGarbageOnTheSea)
 {

@@ -17,6 +17,7 @@ namespace {
 using programtest::ExpectInOrder;
 using programtest::Player;
 using programtest::ProgramFolder;
+using programtest::ReplaceOnce;
 using programtest::StartIni;
 
 // Template swarm "Drift" of four fragment units drawn by a facing without a mesh.
@@ -60,13 +61,6 @@ def think():
     if frames == 10:
         print('drift: registry still there %s' % (_swarms.getLots() is not None), flush=True)
 )";
-
-void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
 
 TEST(SwarmsScriptProgram, AMissionPlacesAndSwitchesASwarmThroughTheScripts)
 {
