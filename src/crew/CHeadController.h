@@ -41,6 +41,8 @@ public:
 
     // ---- what speech adds ----
     void SetSpeechAngles(float fYaw, float fPitch, float fRoll, float fEyeYaw, float fEyePitch) noexcept;
+    float3 GetSpeechHeadAngles() const noexcept { return {m_fYawAdd, m_fPitchAdd, m_fRollAdd}; }
+    float2 GetSpeechEyeAngles() const noexcept { return {m_fEyeYawAdd, m_fEyePitchAdd}; }
 
     int32_t GetMode() const noexcept { return m_eMode; }
     float GetYaw() const noexcept { return m_fYaw; }

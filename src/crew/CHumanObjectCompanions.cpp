@@ -3,14 +3,19 @@
 // built a person has none of them, and these do nothing.
 #include "crew/CHumanObject.h"
 
+#include "crew/CExpresser.h"
+
 void CHumanObject::StepCompanions(bool bVisible)
 {
     (void)bVisible;
+    if (m_pExpresser && m_pExpresser->IsEnabled())
+        m_pExpresser->Update();
 }
 
 void CHumanObject::EnableCompanions(bool bExpresser, bool bHead)
 {
-    (void)bExpresser;
+    if (m_pExpresser)
+        m_pExpresser->SetEnabled(bExpresser);
     (void)bHead;
 }
 
@@ -24,4 +29,8 @@ bool CHumanObject::GetEyePosition(float3& vcOut) const
     return GetEyePoint(vcOut);
 }
 
-void CHumanObject::OnCompanionsDeath() {}
+void CHumanObject::OnCompanionsDeath()
+{
+    if (m_pExpresser)
+        m_pExpresser->OnDeath();
+}
