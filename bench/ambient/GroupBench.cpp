@@ -16,6 +16,8 @@
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
 #endif
+#include "AmbientBenchGraphics.h"
+
 #include "ambient/CGR_FloaThings.h"
 #include "ambient/CGR_GeneralManager.h"
 #include "config/FrameValues.h"
@@ -47,38 +49,6 @@ constexpr int kMembers = 1000;
 constexpr int kSide = 32;
 constexpr float kSpacing = 2.0f;
 
-// One window and device, the built game data as the program folder.
-class GroupBenchGraphics {
-public:
-    static GroupBenchGraphics* Get()
-    {
-        static GroupBenchGraphics s_graphics;
-        return s_graphics.m_pApi ? &s_graphics : nullptr;
-    }
-    CAPID3Ddx9c& Api() { return *m_pApi; }
-
-private:
-    GroupBenchGraphics()
-    {
-        const std::filesystem::path built(KORVANE_GAMEDATA_DIR);
-        ProgramFolder = (built.parent_path().string() + "/").c_str();
-        CFileSystem::DestroyInstance();
-        if (!dxut::Init({"-windowed", "-width:64", "-height:64"}) || !dxut::CreateWindow("Korvane") ||
-            !dxut::CreateDevice(true, 64, 64))
-            return;
-        m_device = gpu::Device::Create(64, 64, nullptr);
-        if (!m_device)
-            return;
-        m_pSettings = std::make_unique<StartupSettings>(ProgramFolder);
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
-    }
-
-    std::unique_ptr<gpu::Device> m_device;
-    std::unique_ptr<StartupSettings> m_pSettings;
-    std::unique_ptr<CAPID3Ddx9c> m_pApi;
-};
-
 // Sees the whole grid from above.
 class GridCamera : public ICamera {
 public:
@@ -108,7 +78,7 @@ float3 GridPoint(int i)
 
 void BM_DrawThousandMembersOfOneMesh(benchmark::State& state)
 {
-    GroupBenchGraphics* pGraphics = GroupBenchGraphics::Get();
+    AmbientBenchGraphics* pGraphics = AmbientBenchGraphics::Get();
     if (!pGraphics) {
         state.SkipWithError("no display");
         return;
@@ -162,7 +132,7 @@ GLuint CompileProgram()
 // draw with a bare shader: the least a draw of these members could cost.
 void BM_InstancedDrawOfTheSameBoxesOnGl(benchmark::State& state)
 {
-    if (!GroupBenchGraphics::Get()) {
+    if (!AmbientBenchGraphics::Get()) {
         state.SkipWithError("no display");
         return;
     }

@@ -1,5 +1,6 @@
 #include "ambient/CGarbageUnit.h"
 
+#include "ambient/AmbientFrame.h"
 #include "ambient/AmbientRandom.h"
 #include "ambient/CLots.h"
 #include "ambient/CSwarm.h"
@@ -93,6 +94,7 @@ void CGarbageUnit::CopyKindFrom(const CSwarmUnit& other)
     for (const SPhysPoint& point : pOther->m_vecPoint)
         m_vecPoint.Add(point);
     m_sEmitter = pOther->m_sEmitter;
+    m_sSplashEffect = pOther->m_sSplashEffect;
     ReplaceEmitter(m_pEmitter.Get() != nullptr);
     m_fSplashSpeedSq = m_fSplashSpeed * m_fSplashSpeed;
     ComputeMassProperties();
@@ -209,10 +211,23 @@ bool CGarbageUnit::Update(const float4x3& mParentWorld)
     }
     if (CParticleEmitter* pEmitter = GetEmitter())
         pEmitter->GetLocalPosition() = vcPosition;
+    SplashWhenCrossing(vcPosition);
     if (!(m_fHitPoints < 0.0f))
         return true;
     Break();
     return false;
+}
+
+void CGarbageUnit::SplashWhenCrossing(const float3& vcPosition)
+{
+    const float fHeight = vcPosition.y;
+    if (!m_sSplashEffect.IsEmpty() && ambient::CrossedZero(m_fPrevHeight, fHeight)) {
+        const CPhysActor* pActor = GetActor();
+        const float3 v = pActor ? pActor->GetLinearVelocity() : float3{};
+        if (Dot(v, v) > m_fSplashSpeedSq)
+            ambient::StartEffectAt(m_sSplashEffect, vcPosition);
+    }
+    m_fPrevHeight = fHeight;
 }
 
 void CGarbageUnit::Break()

@@ -67,6 +67,9 @@ public:
     StringA m_sMaterial;
     ARRAY<SPhysPoint> m_vecPoint;
     StringA m_sEmitter;
+    // Started where the unit crosses the sea level faster than
+    // m_fSplashSpeed. No description key fills it; copies carry it.
+    StringA m_sSplashEffect;
 
 protected:
     CSwarmUnit* CreateEmpty() const override { return new CGarbageUnit; }
@@ -78,6 +81,7 @@ private:
     void ReplaceEmitter(bool bHadOne);
     void ReleaseEmitter();
     void Break();
+    void SplashWhenCrossing(const float3& vcPosition);
 
     sigc::connection m_connBuoyancy;
     sigc::connection m_connImpact;
@@ -86,5 +90,6 @@ private:
     float m_fTotalMass = 0.0f;
     float3 m_vcCentreOfMass;
     float m_fSplashSpeedSq = 0.0f;
+    float m_fPrevHeight = 0.0f;
     ObjectPtr m_pEmitter;
 };

@@ -1,5 +1,7 @@
 // The physics-step handlers of a garbage unit: buoyancy at its mass points,
 // wear from hard impacts, and bullet hits.
+#include "ambient/AmbientFrame.h"
+#include "ambient/AmbientHits.h"
 #include "ambient/AmbientRandom.h"
 #include "ambient/CGarbageUnit.h"
 #include "physics/PhysActor.h"
@@ -7,20 +9,9 @@
 #include "physics/PhysContactInfo.h"
 #include "physics/PhysicsAPI.h"
 #include "physics/ProjectileHitReport.h"
-#include "water/WaterObject.h"
 #include "world/HitSources.h"
 
 #include <cmath>
-
-namespace {
-
-float WaterHeightAt(float x, float z)
-{
-    const CWaterObject* pWater = CWaterObject::GetCurrent();
-    return pWater ? pWater->GetWaterHeight(x, z) : 0.0f;
-}
-
-} // namespace
 
 void CGarbageUnit::ApplyBuoyancy()
 {
@@ -33,7 +24,7 @@ void CGarbageUnit::ApplyBuoyancy()
     for (uint32_t i = m_vecPoint.GetSize(); i-- > 0;) {
         const SPhysPoint& point = m_vecPoint[i];
         const float3 p = TransformPoint(point.m_vcLocalPos, pose);
-        const float fDepth = WaterHeightAt(p.x, p.z) - p.y;
+        const float fDepth = ambient::WaterHeightAt(p.x, p.z) - p.y;
         if (fDepth < -point.m_fRad)
             continue;
         float fForce = BuoyancyForce(fDepth, point.m_fRad, ambient::RandUnit());
@@ -62,16 +53,7 @@ void CGarbageUnit::OnHit(const ProjectileHitReport& report)
     auto* pShell = dynamic_cast<IShellHit*>(report.pProjectile);
     if (pShell)
         pShell->PlayImpactEffects(report.vcPoint, m_sMaterial, report.vcNormal);
-    float fMass = 0.0f;
-    float3 vcVelocity{};
-    if (const auto* pWeapon = dynamic_cast<const IWeaponHit*>(report.pProjectile)) {
-        fMass = pWeapon->GetMass();
-        vcVelocity = pWeapon->GetVelocity();
-    } else if (const auto* pBullet = dynamic_cast<const IBulletHit*>(report.pProjectile)) {
-        fMass = pBullet->GetAmmoMass();
-        vcVelocity = pBullet->GetVelocity();
-    }
-    const float fImpulse = std::sqrt(Dot(vcVelocity, vcVelocity)) * fMass;
+    const float fImpulse = ambient::ProjectileMomentum(report);
     if (!std::isfinite(fImpulse))
         return;
     if (CPhysActor* pActor = GetActor()) {

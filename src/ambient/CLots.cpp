@@ -115,6 +115,10 @@ int32_t CLots::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nL
 {
     for (uint32_t i = m_vecUnitFacing.GetSize(); i-- > 0;)
         m_vecUnitFacing[i]->AddToRenderCycle(camera, nVisibility, nLod);
+    // Swarms placed from an earlier description are still drawn by its facings.
+    for (uint32_t i = m_retiredFacings.GetSize(); i-- > 0;)
+        if (!m_retiredFacings[i]->GetUnits().IsEmpty())
+            m_retiredFacings[i]->AddToRenderCycle(camera, nVisibility, nLod);
     return nVisibility;
 }
 

@@ -3,6 +3,12 @@
 // makes them.
 #include "ambient/CLots.h"
 
+#include "ambient/CBirdUnit.h"
+#include "ambient/CBirdsFacing.h"
+#include "ambient/CBirdsSwarm.h"
+#include "ambient/CDolphinFacing.h"
+#include "ambient/CDolphinUnit.h"
+#include "ambient/CDolphinsSwarm.h"
 #include "ambient/CFragmentUnit.h"
 #include "ambient/CFragmentsSwarm.h"
 #include "ambient/CGarbageFacing.h"
@@ -100,6 +106,12 @@ EdaxStruct* CLots::CreateItem(const StringA& sClassId)
         {"CGarbageFacing", [](CLots* p) -> EdaxStruct* { return new CGarbageFacing(p); }},
         {"CFragmentUnit", [](CLots*) -> EdaxStruct* { return new CFragmentUnit; }},
         {"CFragmentsSwarm", [](CLots* p) -> EdaxStruct* { return new CFragmentsSwarm(p); }},
+        {"CBirdsSwarm", [](CLots* p) -> EdaxStruct* { return new CBirdsSwarm(p); }},
+        {"CBirdUnit", [](CLots*) -> EdaxStruct* { return new CBirdUnit; }},
+        {"CBirdFacing", [](CLots* p) -> EdaxStruct* { return new CBirdsFacing(p); }},
+        {"CDolphinsSwarm", [](CLots* p) -> EdaxStruct* { return new CDolphinsSwarm(p); }},
+        {"CDolphinUnit", [](CLots*) -> EdaxStruct* { return new CDolphinUnit; }},
+        {"CDolphinFacing", [](CLots* p) -> EdaxStruct* { return new CDolphinFacing(p); }},
     };
     const auto it = kMakers.find(sClassId);
     return it == kMakers.end() ? nullptr : it->second(this);

@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+class CAnimationScript;
 class CHumanObject;
 class CPathMap;
 class INavalSyncObject;
@@ -186,6 +187,11 @@ public:
     void AddToNode(int32_t nNode, CHumanObject& human) override { m_occupancy[nNode].insert(&human); }
     void RemoveFromNode(int32_t nNode, CHumanObject& human) override;
     CTeam* FindTeam(const StringA& sName) const override { return GetTeam(sName); }
+    // A run of the named script of this crew's template, else of the global
+    // crew's, started on the person; nParam set makes it loop.
+    std::unique_ptr<IHumanAnimScript> MakeScript(const StringA& sName, CHumanObject& human, int32_t nParam) override;
+    // The clone of the named template script, this crew's or the global crew's.
+    std::unique_ptr<CAnimationScript> FindScript(const StringA& sName) const;
     // A person going (his release signal): dropped from every list. Only
     // the address is used; the person may be half destroyed.
     void ForgetHuman(CHumanObject* pHuman);

@@ -44,6 +44,8 @@ public:
 
     // ---- what speech adds ----
     void SetSpeechAngles(float fYaw, float fPitch, float fRoll, float fEyeYaw, float fEyePitch) noexcept;
+    float3 GetSpeechHeadAngles() const noexcept { return {m_fYawAdd, m_fPitchAdd, m_fRollAdd}; }
+    float2 GetSpeechEyeAngles() const noexcept { return {m_fEyeYawAdd, m_fEyePitchAdd}; }
 
     // The person's detail level switches the head off at a distance.
     void SetEnabled(bool bEnabled) noexcept { m_bEnabled = bEnabled ? 1 : 0; }

@@ -1,5 +1,6 @@
 #include "crew/CHumanObject.h"
 
+#include "crew/CExpresser.h"
 #include "crew/CGroundController.h"
 #include "crew/CHumanAIController.h"
 #include "crew/CHumanMesh.h"
@@ -79,6 +80,7 @@ void CHumanObject::ForgetCapsule() noexcept
 void CHumanObject::ReleaseCompanions()
 {
     ForgetCapsule();
+    ReleaseExpresser();
     if (LookTargetQueue* pLook = m_pLookTargets) {
         m_pLookTargets = nullptr;
         delete pLook;
@@ -351,7 +353,8 @@ void CHumanObject::PlayDeathSound()
 
 bool CHumanObject::IsVisible() const
 {
-    return (!m_bHidden && m_bInFrustrum && m_nDetailLevel != 2) || m_bForceVisible;
+    return (!m_bHidden && m_bInFrustrum && m_nDetailLevel != 2) || (m_pExpresser && m_pExpresser->IsSpeaking())
+           || m_bForceVisible;
 }
 
 int32_t CHumanObject::PlayScript(const StringA& sName, int32_t nParam)

@@ -138,6 +138,12 @@ public:
     void PlaySplashSound();
     void PlayDeathSound();
 
+    // ---- speech (CHumanObjectSpeech.cpp) ----
+    // Speaks a sentence file at that mouth-opening power; 1, also without a face.
+    int32_t Say(const StringA& sSentence, float fPower);
+    CExpresser* GetExpresser() const noexcept { return m_pExpresser; }
+    CHeadController* GetHeadController() const noexcept { return m_pHeadController; }
+
     // ---- script operations ----
     // The visibility rule: shown, in the camera's view and not at the
     // lowest detail, or forced visible.
@@ -316,6 +322,9 @@ private:
     void BuildHeadAndHands();
     void ReleaseHead() noexcept;
     void ReleaseHands() noexcept;
+    // The face of a person with a main body, from "Expresser.xml".
+    void BuildExpresser();
+    void ReleaseExpresser();
     CHumanMesh* MakeMesh(int nKind) const;
     bool GetEyePoint(float3& vcOut) const;
     void PlayCrewSound(const LIST<StringA>& samples);

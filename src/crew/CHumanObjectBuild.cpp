@@ -3,6 +3,7 @@
 // and the controllers; and the choice of the body it shows.
 #include "crew/CHumanObject.h"
 
+#include "crew/CExpresser.h"
 #include "crew/CHumanAIController.h"
 #include "crew/CHumanMesh.h"
 #include "crew/HUMAN_MOVER.h"
@@ -94,6 +95,7 @@ void CHumanObject::BuildFromType(const HUMAN_TYPE& type, IHumanCrew* pOwner)
     m_pMover->m_pHuman = this;
     m_pMover->m_vcPos = float3{};
     BuildControllers(type);
+    BuildExpresser();
     m_pMover->m_bFree = 0;
     m_bPrivate = type.officer == 0 ? 1 : 0;
     // Only a person with a face turns it to what he is told to look at.
@@ -234,5 +236,7 @@ void CHumanObject::RebindMeshUsers()
 {
     if (m_pActiveMesh)
         m_stuff.AttachAll(uint32_t(m_pActiveMesh->GetKind()), *m_pActiveMesh);
+    if (m_pExpresser && m_pActiveMesh)
+        m_pExpresser->OnActiveMeshChanged(m_pActiveMesh, m_pActiveMesh->GetKind());
     RefreshCarryEntry();
 }

@@ -1,8 +1,9 @@
-// The companions' share of a person's frame: the hands and the head with its
-// eyes, which only a person with a main body has. Each acts only when the
-// person has it; the face comes with its own class.
+// The companions' share of a person's frame: the hands, the head with its
+// eyes and the face, which only a person with a main body has. Each acts
+// only when the person has it.
 #include "crew/CHumanObject.h"
 
+#include "crew/CExpresser.h"
 #include "crew/CHandsController.h"
 #include "crew/CHeadController.h"
 #include "crew/LookTargetQueue.h"
@@ -45,11 +46,14 @@ void CHumanObject::StepCompanions(bool bVisible)
         m_pHandsController->Update(fStep);
     if (bVisible && m_pHeadController && m_pHeadController->IsEnabled())
         m_pHeadController->Update(fStep);
+    if (m_pExpresser && m_pExpresser->IsEnabled())
+        m_pExpresser->Update();
 }
 
 void CHumanObject::EnableCompanions(bool bExpresser, bool bHead)
 {
-    (void)bExpresser;
+    if (m_pExpresser)
+        m_pExpresser->SetEnabled(bExpresser);
     if (m_pHeadController)
         m_pHeadController->SetEnabled(bHead);
 }
@@ -82,6 +86,8 @@ void CHumanObject::TurnHeadToTarget()
 
 void CHumanObject::OnCompanionsDeath()
 {
+    if (m_pExpresser)
+        m_pExpresser->OnDeath();
     if (m_pHeadController)
         m_pHeadController->DisableAim();
     if (m_pHandsController)

@@ -122,7 +122,12 @@ void CTeamSlot::SetOwner(CHumanObject* pOwner)
         ApplyPose();
 }
 
-void CTeamSlot::ClearOwner() { CHumanAIController::ClearOwner(); }
+void CTeamSlot::ClearOwner()
+{
+    // A script plays on the man; it goes with him.
+    m_pScript.reset();
+    CHumanAIController::ClearOwner();
+}
 
 void CTeamSlot::ReleaseOccupant()
 {
@@ -369,6 +374,7 @@ bool CTeamSlot::BlowUp(const HUMAN_HIT& hit)
 void CTeamSlot::ClearQueue()
 {
     m_actions.Clear();
+    m_pScript.reset();
     m_fStepEnd = kOpenEnded;
 }
 
@@ -412,13 +418,22 @@ void CTeamSlot::BeginStep(CONTROLLER_ACTION* pAction)
         break;
     default: break;
     }
-    if (pAction->animation.ani.IsEmpty() || !m_pOwner || pAction->useScript)
+    if (pAction->animation.ani.IsEmpty() || !m_pOwner)
         return;
+    if (pAction->useScript) {
+        IHumanCrew* pCrew = m_pOwner->GetCrew();
+        m_pScript = pCrew ? pCrew->MakeScript(pAction->animation.ani, *m_pOwner, pAction->param) : nullptr;
+        return;
+    }
     const uint32_t dwFlags = kPlayFlags | (pAction->param ? kPlayReversed : 0);
     m_pOwner->PlayMeshScaledAni(pAction->animation, kAllMeshes, dwFlags, -1.0f, pAction->blend);
 }
 
-void CTeamSlot::UpdateStep(CONTROLLER_ACTION*) {}
+void CTeamSlot::UpdateStep(CONTROLLER_ACTION* pAction)
+{
+    if (pAction->useScript && m_pScript && m_pScript->IsDone())
+        m_fStepEnd = Now();
+}
 
 void CTeamSlot::FinishLeaving(bool bSetRemoveTime)
 {
@@ -435,6 +450,8 @@ void CTeamSlot::FinishLeaving(bool bSetRemoveTime)
 
 void CTeamSlot::EndStep(CONTROLLER_ACTION* pAction)
 {
+    if (pAction && pAction->useScript)
+        m_pScript.reset();
     CHumanObject* pMan = m_pOwner;
     switch (m_nState) {
     case TS_ENTERING:
@@ -511,6 +528,8 @@ void CTeamSlot::HandOver(CHumanObject& man, const CONTROLLER_ACTION& step)
 void CTeamSlot::Update()
 {
     CHumanAIController::Update();
+    if (m_pScript)
+        m_pScript->Update();
     if (m_pOwner)
         UpdateOwnerTransform();
     if (!m_pOwner || !GetMesh())

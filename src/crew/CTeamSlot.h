@@ -12,6 +12,8 @@
 #include "core/Matrix.h"
 #include "world/SCALED_ANI.h"
 
+#include <memory>
+
 #include <sigc++/signal.h>
 
 class CGameObject;
@@ -194,4 +196,6 @@ protected:
     float4x3 m_mxCurrent = float4x3::Identity();
     bool m_bWarned = false;
     bool m_bHumanCanSpeek = false;
+    // The animation script of a running script step.
+    std::unique_ptr<IHumanAnimScript> m_pScript;
 };

@@ -1,5 +1,8 @@
 #include "crew/CrewTemplateRecords.h"
 
+#include "crew/CAnimationScript.h"
+
+#include "edax/EdaxObjectRef.h"
 #include "edax/EdaxTransport.h"
 #include "edax/RecordField.h"
 
@@ -47,6 +50,56 @@ void CREW_MANAGER::Transfer(EdaxArchive& ar)
     RecordField(ar, num_officers, "num_officers");
     RecordField(ar, num_privates, "num_privates");
     RecordField(ar, order, "order");
+    // Reading empties the list without destroying what it held.
+    if (ar.IsData() && !ar.IsWriting())
+        script.Clear();
+    RecordField(ar, script.items, "script");
     RecordField(ar, sound_dead, "sound_dead");
     RecordField(ar, sound_splash, "sound_splash");
+}
+
+EdaxStruct* CREW_MANAGER::CreateItem(const StringA& sClassId)
+{
+    return sClassId == CAnimationScript::kClassId ? new CAnimationScript() : nullptr;
+}
+
+const CAnimationScript* CREW_MANAGER::FindScript(const StringA& sName) const
+{
+    for (const CAnimationScript* pScript : script.items)
+        if (pScript && pScript->name == sName)
+            return pScript;
+    return nullptr;
+}
+
+CrewScriptList::~CrewScriptList() { Clear(); }
+
+CrewScriptList& CrewScriptList::operator=(CrewScriptList&& other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        items = std::move(other.items);
+    }
+    return *this;
+}
+
+CrewScriptList& CrewScriptList::operator=(const CrewScriptList& other)
+{
+    if (this != &other) {
+        Clear();
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+void CrewScriptList::CopyFrom(const CrewScriptList& other)
+{
+    for (const CAnimationScript* pScript : other.items)
+        items.AddTail(pScript ? pScript->Clone().release() : nullptr);
+}
+
+void CrewScriptList::Clear()
+{
+    for (CAnimationScript* pScript : items)
+        delete pScript;
+    items.Clear();
 }

@@ -8,6 +8,24 @@
 #include "edax/EdaxStruct.h"
 
 #include <cstdint>
+#include <utility>
+
+class CAnimationScript;
+
+// The template's animation scripts, owned; a copied template (the halves
+// of a divided crew) holds copies of them.
+struct CrewScriptList {
+    CrewScriptList() = default;
+    ~CrewScriptList();
+    CrewScriptList(const CrewScriptList& other) { CopyFrom(other); }
+    CrewScriptList& operator=(const CrewScriptList& other);
+    CrewScriptList(CrewScriptList&& other) noexcept : items(std::move(other.items)) {}
+    CrewScriptList& operator=(CrewScriptList&& other) noexcept;
+    void Clear();
+    void CopyFrom(const CrewScriptList& other);
+
+    LIST<CAnimationScript*> items;
+};
 
 // A person made with the crew; only the type is used to make him.
 struct CREW_MEMBER : EdaxStruct {
@@ -48,6 +66,10 @@ struct CREW_SOUND : EdaxStruct {
 
 struct CREW_MANAGER : EdaxStruct {
     void Transfer(EdaxArchive& ar) override;
+    // Script items are made by class: only "simple_script" is known.
+    EdaxStruct* CreateItem(const StringA& sClassId) override;
+    // The first script of that name; null when none.
+    const CAnimationScript* FindScript(const StringA& sName) const;
 
     StringA name;
     StringA body;
@@ -56,6 +78,7 @@ struct CREW_MANAGER : EdaxStruct {
     StringA template_name;
     LIST<CREW_MEMBER> human;
     LIST<CREW_ORDER> order;
+    CrewScriptList script;
     StringA path_map;
     StringA officer_type;
     StringA private_type;

@@ -12,6 +12,20 @@ VQStruct::ReadResult VQStruct::ReadFromMemory(const uint8_t* pData, size_t nSize
     const uint32_t dwFormat = VQChunkCursor::ReadDword(pData);
     if (dwFormat != VQArchive::kFormatVersion2 && dwFormat != VQArchive::kFormatVersion3)
         return ReadResult::BadVersion;
+    return ReadImage(dwFormat, pData, nSize, pFault);
+}
+
+VQStruct::ReadResult VQStruct::ReadFromMemoryAs(uint32_t dwFormat, const uint8_t* pData, size_t nSize,
+                                                StringA* pFault)
+{
+    if (nSize < 4 || VQChunkCursor::ReadDword(pData) != dwFormat)
+        return ReadResult::BadVersion;
+    return ReadImage(dwFormat, pData, nSize, pFault);
+}
+
+VQStruct::ReadResult VQStruct::ReadImage(uint32_t dwFormat, const uint8_t* pData, size_t nSize, StringA* pFault)
+{
+    constexpr size_t kRootOffset = 4;
     VQArchiveState state;
     state.pBase = pData;
     state.pLimit = pData + nSize;
@@ -48,26 +62,28 @@ uint32_t VQStruct::Measure()
     return state.bFailed ? 0 : ar.GetSize();
 }
 
-bool VQStruct::SaveToMemory(std::vector<uint8_t>& out)
+bool VQStruct::SaveToMemory(std::vector<uint8_t>& out) { return SaveToMemoryAs(VQArchive::kFormatVersion3, out); }
+
+bool VQStruct::SaveToMemoryAs(uint32_t dwFormat, std::vector<uint8_t>& out)
 {
     // The first pass cuts the names once; the measure and the write after it
     // leave them, so both see the same names however many colons they hold.
     Measure();
     VQArchiveState measureState;
     measureState.bTrimNames = false;
-    VQArchive measure(nullptr, VQArchive::Measure, VQArchive::kFormatVersion3, &measureState);
+    VQArchive measure(nullptr, VQArchive::Measure, dwFormat, &measureState);
     Transfer(measure);
     if (measureState.bFailed)
         return false;
     const uint32_t dwSize = measure.GetSize();
     std::vector<uint8_t> bytes(size_t(dwSize) + 10);
-    VQChunkCursor::WriteDword(bytes.data(), VQArchive::kFormatVersion3);
+    VQChunkCursor::WriteDword(bytes.data(), dwFormat);
     VQChunkCursor root;
     root.BeginChunk(bytes.data() + 4, 0);
     VQArchiveState state;
     state.bTrimNames = false;
     state.pLimit = bytes.data() + bytes.size();
-    VQArchive ar(&root, VQArchive::Write, VQArchive::kFormatVersion3, &state);
+    VQArchive ar(&root, VQArchive::Write, dwFormat, &state);
     Transfer(ar);
     // A record whose measure and write disagree is not saved half-way.
     if (state.bFailed || root.GetLength() != dwSize)

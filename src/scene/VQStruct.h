@@ -32,8 +32,15 @@ public:
     // may leave some fields read, and pFault (when given) says what is wrong.
     ReadResult ReadFromMemory(const uint8_t* pData, size_t nSize, StringA* pFault = nullptr);
 
+    // Files of other kinds built from the same chunks: the same image with
+    // its own first word, which a read must find (else BadVersion).
+    bool SaveToMemoryAs(uint32_t dwFormat, std::vector<uint8_t>& out);
+    ReadResult ReadFromMemoryAs(uint32_t dwFormat, const uint8_t* pData, size_t nSize, StringA* pFault = nullptr);
+
 protected:
     VQStruct() = default;
+    ReadResult ReadImage(uint32_t dwFormat, const uint8_t* pData, size_t nSize, StringA* pFault);
+
     VQStruct(const VQStruct&) = default;
     VQStruct& operator=(const VQStruct&) = default;
 };

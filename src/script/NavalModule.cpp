@@ -26,6 +26,7 @@
 #include "naval/NavalKinds.h"
 #include "naval/NavalSearchlights.h"
 #include "physics/PhysModel.h"
+#include "script/NavalAIOrders.h"
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
 #include "script/ScriptEnums.h"
@@ -559,6 +560,7 @@ void RegisterNavalObject()
                                                bp::return_value_policy<bp::reference_existing_object>()));
     MarkStaticScriptSignal(&CNavalObject::ReleaseNavalSignal());
     RegisterNavalObjectServices(naval);
+    RegisterNavalAIOrders(naval);
 }
 
 void RegisterNavalEnums()

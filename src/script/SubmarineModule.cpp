@@ -27,13 +27,13 @@ CNavalObject* MakeSubmarine()
 }
 
 // A submarine read from its description under the vessel folder in the
-// current mission, keeping the side its description gives; the shipped
-// submarine when the name gives no readable description; None when that
-// fails too.
+// current mission, keeping the side its description gives; the U995 when
+// the name gives no readable description; None, logged, when that is
+// missing too.
 bp::object Create(const StringA& sName)
 {
-    static const ScriptVesselKind kSubmarine{"Loading submarine: %s...", kSubmarineWrapLog, "submarine\\def.xml",
-                                             "Trying to create bad naval '%s'. Submarine will spawned",
+    static const ScriptVesselKind kSubmarine{"Loading submarine: %s...", kSubmarineWrapLog, "u995\\def.xml",
+                                             "Trying to create bad naval '%s'. U995 will spawned",
                                              "Submarine created in script - '%s'", &MakeSubmarine};
     return PythonWrapperMap::Instance().Get(static_cast<CSubmarine*>(CreateScriptVessel(sName, kSubmarine, nullptr)));
 }

@@ -7,12 +7,34 @@
 #include "config/FrameValues.h"
 #include "core/XmlDocument.h"
 #include "platform/os/Random.h"
+#include "world/CAbstractInteractiveObject.h"
+#include "world/HitSources.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace ambienttest {
+
+// A shell of a given mass and speed that remembers its impact effects.
+class TestShell : public CAbstractInteractiveObject, public IShellHit {
+public:
+    CAbstract3DObject* GetOwner() const override { return nullptr; }
+    float GetMass() const override { return fMass; }
+    float3 GetVelocity() const override { return vcVelocity; }
+    void SetArmorFactor(float) override {}
+    float GetArmorFactor() const override { return 1.0f; }
+    float GetCalibre() const override { return 0.02f; }
+    float GetMarkScale() const override { return 1.0f; }
+    StringA GetMarkKind() const override { return {}; }
+    void PlayImpactEffects(const float3&, const StringA& sMaterial, const float3&) override
+    {
+        sPlayedMaterial = sMaterial;
+    }
+    float fMass = 1.0f;
+    float3 vcVelocity{0.0f, 0.0f, 100.0f};
+    StringA sPlayedMaterial;
+};
 
 class AmbientFixture : public ::testing::Test {
 protected:

@@ -8,8 +8,6 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysicsAPI.h"
 #include "physics/ProjectileHitReport.h"
-#include "world/CAbstractInteractiveObject.h"
-#include "world/HitSources.h"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +16,13 @@
 namespace {
 
 using ambienttest::AmbientFixture;
+using ambienttest::TestShell;
 
 struct EyeCamera : ICamera {
     int32_t GetType() const override { return 0; }
     void SetOrigin(const float3&) override {}
     float3 GetEyePosition() const override { return vcEye; }
     float3 vcEye;
-};
-
-// A shell of a given mass and speed that remembers its impact effects.
-class TestShell : public CAbstractInteractiveObject, public IShellHit {
-public:
-    CAbstract3DObject* GetOwner() const override { return nullptr; }
-    float GetMass() const override { return fMass; }
-    float3 GetVelocity() const override { return vcVelocity; }
-    void SetArmorFactor(float) override {}
-    float GetArmorFactor() const override { return 1.0f; }
-    float GetCalibre() const override { return 0.02f; }
-    float GetMarkScale() const override { return 1.0f; }
-    StringA GetMarkKind() const override { return {}; }
-    void PlayImpactEffects(const float3&, const StringA& sMaterial, const float3&) override
-    {
-        sPlayedMaterial = sMaterial;
-    }
-    float fMass = 1.0f;
-    float3 vcVelocity{0.0f, 0.0f, 100.0f};
-    StringA sPlayedMaterial;
 };
 
 class GarbageTest : public AmbientFixture {
@@ -208,6 +187,20 @@ TEST_F(GarbageTest, PhysicsIsSuspendedBeyondTheEnableDistance)
     pSwarm->Update(float4x3::Identity());
     EXPECT_TRUE(pUnit->IsEnabled());
     EXPECT_TRUE(pUnit->GetActor()->IsCollisionEnabled());
+}
+
+TEST_F(GarbageTest, PlacedCopiesCarryTheSplashEffectNoKeyFills)
+{
+    CLots& lots = LoadGarbage("2");
+    auto* pTemplate = dynamic_cast<CGarbageUnit*>(lots.FindTemplateUnit("N"));
+    ASSERT_NE(pTemplate, nullptr);
+    EXPECT_TRUE(pTemplate->m_sSplashEffect.IsEmpty());
+    for (CSwarmUnit* pUnit : lots.FindTemplateSwarm("G")->GetUnits())
+        dynamic_cast<CGarbageUnit&>(*pUnit).m_sSplashEffect = "splash";
+    CSwarm* pSwarm = lots.PutSwarmAtPos("G", "G_0", float3{});
+    ASSERT_NE(pSwarm, nullptr);
+    for (const CSwarmUnit* pUnit : pSwarm->GetUnits())
+        EXPECT_EQ(dynamic_cast<const CGarbageUnit&>(*pUnit).m_sSplashEffect, StringA("splash"));
 }
 
 } // namespace

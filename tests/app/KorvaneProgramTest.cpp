@@ -727,14 +727,17 @@ TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothingAndLoadNothing) {
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
-    player.AddEnv("KORVANE_FRAME_REPORT=700:719");
+    // The sunk transport's debris is placed 7 to 17 s after its death, at a
+    // random moment; the steady frames counted come after it.
+    player.AddEnv("KORVANE_FRAME_REPORT=800:819");
     std::string errors; // where counted allocations came from
-    ASSERT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:730",
+    ASSERT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:830",
                                   errors),
               0);
     const std::string log = player.Log();
-    ExpectInOrder(log, {"First frame done ", "torpedo_run: target sunk at ", "Frames 700 to 719: ", kDestroyedBanner});
-    const size_t at = log.find("Frames 700 to 719: ");
+    ExpectInOrder(log, {"First frame done ", "torpedo_run: target sunk at ", "Swarm 'Debris' placed as ",
+                        "Frames 800 to 819: ", kDestroyedBanner});
+    const size_t at = log.find("Frames 800 to 819: ");
     ASSERT_NE(at, std::string::npos);
     const std::string line = log.substr(at, log.find('\n', at) - at);
     EXPECT_NE(line.find(" ms a frame, 0 heap allocations"), std::string::npos) << line << "\n" << errors;

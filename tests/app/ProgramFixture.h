@@ -250,6 +250,14 @@ inline std::string StartIni(const std::string& autoMission, const std::string& o
 }
 
 // Where text occurs in the log, in order; npos for a missing one.
+// The first occurrence of from in text replaced by to (a shipped file
+// changed for one test); a failure when it is absent.
+inline void ReplaceOnce(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
 inline std::vector<size_t> Positions(const std::string& log, const std::vector<std::string>& texts) {
     std::vector<size_t> positions;
     for (const std::string& text : texts)

@@ -1,5 +1,6 @@
-// The running game's debris: the torpedo run's transport, broken and sunk,
-// leaves its swarm of floating garbage, stepped and drawn to the last frame.
+// The running game's swarms: the torpedo run releases its flock of gulls,
+// and its transport, broken and sunk, leaves its swarm of floating garbage,
+// stepped and drawn to the last frame.
 #include "ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,8 @@ namespace {
 using programtest::ExpectInOrder;
 using programtest::Player;
 using programtest::ProgramFolder;
+using programtest::ReplaceOnce;
 using programtest::ShippedStartIni;
-
-void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
 
 TEST(SwarmsProgram, TheSunkTransportLeavesFloatingGarbageOnTheSea)
 {
@@ -40,7 +35,8 @@ TEST(SwarmsProgram, TheSunkTransportLeavesFloatingGarbageOnTheSea)
     const std::string shot = (shots.path() / "garbage.bmp").string();
     ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300", shot), 0);
     const std::string log = player.Log();
-    ExpectInOrder(log, {"Naval created in script - 'transport\\def.xml'", "torpedo_run: torpedo away at 10.",
+    ExpectInOrder(log, {"torpedo_run: gulls over the sea", "Naval created in script - 'transport\\def.xml'",
+                        "torpedo_run: torpedo away at 10.",
                         "Swarm 'Debris' placed as 'Debris_0' with 12 units", "Client destroyed"});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     for (const char* complaint : {"cannot be read", "No template swarm", "has no mesh", "has no clone index"})

@@ -1,12 +1,15 @@
 // The running game's script-made swarms: a mission started as the auto
 // mission loads a swarm description through "_swarms", puts the registry
-// into its scene, places and switches a swarm, and the game runs on to its
-// end with the registry stepped in the scene.
+// into its scene, places and switches a swarm, releases the shipped flock of
+// gulls over the sea in front of the camera, and the game runs on to its end
+// with the registry stepped and drawn in the scene.
 #include "ProgramFixture.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -14,6 +17,7 @@ namespace {
 using programtest::ExpectInOrder;
 using programtest::Player;
 using programtest::ProgramFolder;
+using programtest::ReplaceOnce;
 using programtest::StartIni;
 
 // Template swarm "Drift" of four fragment units drawn by a facing without a mesh.
@@ -27,7 +31,8 @@ constexpr const char* kDrift = R"(<?xml version="1.0"?>
 </root>
 )";
 
-constexpr const char* kMission = R"(import _common
+constexpr const char* kMission = R"(import _camera
+import _common
 import _environment
 import _swarms
 
@@ -41,6 +46,10 @@ if _common.getRoot() is not None:
     lots.enableSwarm('nobody')
     print('drift: same registry %s, kept %s' % (lots is _swarms.create('Drift'), _swarms.getLots() is not None),
           flush=True)
+    wildlife = _swarms.create('Wildlife')
+    wildlife.putSwarmAtPos('Gulls', 'gulls', _common.float3(0, 0, 150))
+    print('drift: gulls from the same registry %s' % (wildlife is lots), flush=True)
+    _camera.getCamera().setFixedLookPolicy()
 
 frames = 0
 
@@ -48,14 +57,24 @@ frames = 0
 def think():
     global frames
     frames += 1
+    _camera.getCamera().setEye(_common.float3(0, 30, 0))
     if frames == 10:
         print('drift: registry still there %s' % (_swarms.getLots() is not None), flush=True)
 )";
 
 TEST(SwarmsScriptProgram, AMissionPlacesAndSwitchesASwarmThroughTheScripts)
 {
+    // The shipped skinned effect drawing everything magenta and twenty times
+    // its size, so that the gulls show plainly in a small frame; nothing
+    // else in this scene is skinned.
+    std::string effect = testsupport::readFile(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" /
+                                               "Materials" / "dx9c.techniques" / "lit_skinned.fx");
+    ASSERT_NO_FATAL_FAILURE(ReplaceOnce(effect, "Skin(POSITION, 1.0)", "Skin(POSITION * 20.0, 1.0)"));
+    ASSERT_NO_FATAL_FAILURE(ReplaceOnce(
+        effect, "oColour = vec4(vMaterialColor.rgb * texel.rgb * (vAmbient.rgb + vec3(diffuse)), vMaterialColor.a);",
+        "oColour = vec4(1.0, 0.0, 1.0, 1.0);"));
     ProgramFolder folder(StartIni("drift"), {}, {{"drift.py", kMission}, {"drift.xml", "<root/>\n"}},
-                         {{"swarms/Drift", kDrift}});
+                         {{"swarms/Drift", kDrift}, {"Materials/dx9c.techniques/lit_skinned.fx", effect}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -64,11 +83,20 @@ TEST(SwarmsScriptProgram, AMissionPlacesAndSwitchesASwarmThroughTheScripts)
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:20", shot), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"Loading menu or automission \"drift\"", "No placed swarm 'nobody'",
-                        "drift: same registry True, kept True", "drift: registry still there True",
+                        "drift: same registry True, kept True", "drift: gulls from the same registry True",
+                        "drift: registry still there True",
                         "Client destroyed"});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
-    for (const char* complaint : {"cannot be read", "No template swarm", "outside the swarms folder"})
+    for (const char* complaint : {"cannot be read", "No template swarm", "outside the swarms folder",
+                                  "has no mesh 'OBJECTS"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << complaint;
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    int nGulls = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            nGulls += image.PixelRgb(x, y) == 0xFF00FFu;
+    EXPECT_GT(nGulls, 10) << "the gulls over the sea show in the last frame";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,13 +63,16 @@ TEST_F(SubmarineScriptTest, CreateLoadsTheBoatOrFallsBackToTheShippedOne)
     Run("sub = _submarine.create('submarine\\\\def.xml')\n"
         "stray = _submarine.create('..\\\\nowhere\\\\def.xml')\n"
         "assert type(sub).__name__ == 'Submarine' and isinstance(sub, _naval.NavalObject)\n"
-        "assert sub.getName() == 'Submarine' and stray.getName() == 'Submarine'\n"
-        "assert sub.isControlledByTeam()\n");
+        "assert sub.getName() == 'Submarine' and stray.getName() == 'U995'\n"
+        "assert sub.isControlledByTeam() and stray.isControlledByTeam()\n");
     CSubmarine* pSub = Made("sub");
     ASSERT_NE(pSub, nullptr);
-    ASSERT_NE(Made("stray"), nullptr);
+    CSubmarine* pStray = Made("stray");
+    ASSERT_NE(pStray, nullptr);
     EXPECT_EQ(m_levels.LevelOf("Submarine created in script - 'submarine\\def.xml'"), 2);
-    EXPECT_EQ(m_levels.LevelOf("Trying to create bad naval '..\\nowhere\\def.xml'. Submarine will spawned"), 4);
+    EXPECT_EQ(m_levels.LevelOf("Trying to create bad naval '..\\nowhere\\def.xml'. U995 will spawned"), 4);
+    EXPECT_NE(pStray->GetComponent(CNavalBubbleEmitter::TYPEID, 0), nullptr) << "the U995 is built whole";
+    EXPECT_EQ(pStray->WhyNoHull(), nullptr);
     EXPECT_EQ(pSub->GetComponent(CNavalBubbleEmitter::TYPEID, 0) != nullptr, true) << "its bubble row is built";
     Run("import _submarine\n"
         "names = [n for n in ('DepthRudder', 'Cistern', 'CisternSystem', 'SubmarineStabilizator',\n"
@@ -76,6 +80,15 @@ TEST_F(SubmarineScriptTest, CreateLoadsTheBoatOrFallsBackToTheShippedOne)
         "         if not hasattr(_submarine, n)]\n"
         "assert names == [], names\n"
         "assert issubclass(_submarine.SubmarineMachineSection, _naval.MachineSection)\n");
+
+    // Without the U995 to stand in, nothing is made and the script gets None.
+    scripttest::ScopedProgramFolder empty(m_data.GameData().string() + "/nothing/");
+    scripttest::LevelLog log;
+    Run("none = _submarine.create('gone\\\\def.xml')\n"
+        "assert none is None\n");
+    EXPECT_EQ(log.LevelOf("Trying to create bad naval 'gone\\def.xml'. U995 will spawned"), 4);
+    EXPECT_EQ(log.LevelOf("No naval 'gone\\def.xml' and no 'u995\\def.xml' to stand in for it"), 4);
+    EXPECT_EQ(log.Count("Submarine created in script - 'gone"), 0);
 }
 
 TEST_F(SubmarineScriptTest, OrdersReachTheBoat)
@@ -92,8 +105,13 @@ TEST_F(SubmarineScriptTest, OrdersReachTheBoat)
     EXPECT_FLOAT_EQ(pSub->GetDiveDepth(), 0.0f);
     pSub->Update(float4x3::Identity());
     ASSERT_TRUE(pSub->IsDived());
-    Run("sub.setDesiredDepth(0.0005)\n");
-    EXPECT_TRUE(pSub->IsHoldingDepth());
+    // Below a millimetre the boat holds periscope depth; beyond it the depth is taken as asked.
+    const std::pair<const char*, bool> depths[] = {
+        {"0.0", true}, {"0.0005", true}, {"0.002", false}, {"-0.0005", true}, {"30.0", false}};
+    for (const auto& [pszDepth, bPeriscope] : depths) {
+        Run(std::string("sub.setDesiredDepth(") + pszDepth + ")\n");
+        EXPECT_EQ(pSub->IsHoldingDepth(), bPeriscope) << pszDepth;
+    }
     Run("for i in range(10): sub.deptchRudderUp()\n");
     EXPECT_FLOAT_EQ(pSub->GetDepthRudder(), 1.0f);
     Run("for i in range(20): sub.deptchRudderDown()\n");

@@ -8,6 +8,7 @@
 // and the people's shared bodies; the seaplane's parts; the walk graphs of the decks.
 #include "AircraftMeshes.h"
 #include "AmbientMeshes.h"
+#include "AnimalMeshes.h"
 #include "GroupMeshes.h"
 #include "BridgeMeshes.h"
 #include "DeckPathMeshes.h"
@@ -750,7 +751,7 @@ int main(int argc, char** argv)
     const bool islands = SaveIslandMeshes(folder);
     const bool decks = SaveDeckPathMeshes(folder);
     const bool icebergs = SaveIcebergMeshes(folder) && SaveTreeBranches(folder);
-    const bool ambient = SaveAmbientMeshes(folder);
+    const bool ambient = SaveAmbientMeshes(folder) && SaveAnimalMeshes(folder);
     const bool groups = SaveGroupMeshes(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
                    decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&

@@ -9,6 +9,7 @@ import _environment
 import _naval
 import _camera
 import _map
+import _swarms
 import common.input
 from _common import InputCmd, float3
 from _interactive import RelationType
@@ -21,6 +22,8 @@ TARGET = 'transport\\def.xml'
 TARGET_START = float3(0.0, 0.0, 300.0)
 TARGET_HEADING = float3(1.0, 0.0, 0.0)
 AUTO_LAUNCH_AFTER = 10.0
+# A flock of gulls roaming over the sea between the boat and the transport.
+FLOCK_AT = float3(0.0, 0.0, 180.0)
 TASK = 'Sink the transport'
 # The ideal run: the transport down within a minute, no friendly loss.
 IDEAL_SECONDS = 60
@@ -105,6 +108,15 @@ def setTelegraph(step):
         boat.setSpeed(TELEGRAPH[notch])
 
 
+def releaseGulls(root):
+    # Placed before the vessels, which read their own swarm descriptions.
+    lots = _swarms.create('Wildlife')
+    root.attach(lots)
+    lots.putSwarmAtPos('Gulls', 'gulls', FLOCK_AT)
+    lots.enableSwarm('gulls')
+    say('gulls over the sea')
+
+
 def setUp():
     global boat, target, startTime
     root = _common.getRoot()
@@ -114,6 +126,7 @@ def setUp():
     _map.setMissionStatisticParameters(IDEAL_SECONDS, 1, 1)
     _map.addMissionTask(TASK, 0, 100)
     _environment.set('Ocean.xml')
+    releaseGulls(root)
     boat = _naval.create(BOAT, RelationType.Friend)
     target = _naval.create(TARGET, RelationType.Enemy)
     if boat is not None:

@@ -1,7 +1,10 @@
 // Reads arbitrary text as a swarm description (unknown classes, huge or
 // missing counts, missing names, broken records), places every template,
-// steps the placed swarms, breaks the garbage and releases the registry;
-// ASan and UBSan catch what goes wrong.
+// steps the placed swarms, flies the birds and swims the dolphins, breaks
+// the garbage and releases the registry; ASan and UBSan catch what goes
+// wrong.
+#include "ambient/CBirdUnit.h"
+#include "ambient/CDolphinUnit.h"
 #include "ambient/CGarbageUnit.h"
 #include "ambient/CLots.h"
 #include "ambient/CSwarm.h"
@@ -37,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         frame.fPrevGameTime = frame.fGameTime = 1.0f + 0.1f * float(i);
         frame.fGameTime += 0.1f;
         lots.Update(float4x3::Identity());
+        for (CSwarm* pSwarm : lots.GetPlacedSwarms())
+            for (CSwarmUnit* pUnit : pSwarm->GetUnits()) {
+                if (auto* pBird = dynamic_cast<CBirdUnit*>(pUnit))
+                    pBird->Fly(0.1f);
+                else if (auto* pDolphin = dynamic_cast<CDolphinUnit*>(pUnit))
+                    pDolphin->Swim();
+            }
         if (i == 1)
             for (CSwarm* pSwarm : lots.GetPlacedSwarms())
                 for (CSwarmUnit* pUnit : pSwarm->GetUnits())

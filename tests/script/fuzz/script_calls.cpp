@@ -53,7 +53,9 @@
 #include "gui/Window.h"
 #include "menu/Framework.h"
 #include "menu/GuiFrameworkScript.h"
+#include "ai/CNavalAI.h"
 #include "naval/CNavalObject.h"
+#include "naval/NavalServices.h"
 #include "screens/IngameScreen.h"
 #include "screens/IngameScreenScript.h"
 #include "screens/IngameScriptScreens.h"
@@ -113,7 +115,15 @@ NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookD
                  'setRecognizingParams', 'setLookingParams', 'setDetailLookingParams', 'setNonVisibleNaval',
                  'unsetNonVisibleNaval', 'isTypeEnemyObjectVisible', 'getRecognizingProc', 'isCamicadze',
                  'setNightLookDistance', 'setMaxPhysicalSpeed', 'isSearchLighted', 'setRelation', 'getAmmoCount',
-                 'getTotalAmmoCount', 'isObjectVisible']
+                 'getTotalAmmoCount', 'isObjectVisible', 'stay', 'isWaiting', 'moveTo', 'retreat', 'moveForward',
+                 'turnTo', 'followTo', 'retreatFrom', 'isRetreating', 'pursuit', 'pursuitTarget', 'smoke',
+                 'getTargetPos', 'pushWaypoint', 'pushWaypointSp', 'clearWaypoints', 'getWaypointsCount',
+                 'getWaypoints', 'enableWaypointMovement', 'waypointMovementEnabled', 'lockCruiseControl',
+                 'setAISpeed', 'setAIControllMode', 'freeAttack', 'freeAttackType', 'attack', 'torpedoAttack',
+                 'cover', 'defend', 'setDefendTarget', 'isAttacking', 'isCovering', 'forceTorpedoLaunch',
+                 'enableZigzag', 'isZigzag', 'setPriorAttackTarget', 'setBattleBehavior', 'setCriticalDamage',
+                 'setAlarmMessageTime', 'setAlarmMessageDetectionCount', 'freeGroup', 'goOutGroup',
+                 'restoreFormation', 'returnToLeader', 'getLeader', 'getStatus', 'isUnderLeaderControl']
 OPERATORS = {'__add__', '__sub__', '__mul__', '__truediv__', '__eq__', '__ne__', '__bool__', '__repr__', '__str__'}
 
 def _gen():
@@ -431,6 +441,17 @@ struct FuzzWorld {
         world.pRoot->AttachChild(pVessel);
         world.objects.push_back(std::make_unique<ObjectPtr>(pVessel));
         vessels.append(GetPythonWrapper(pVessel));
+        // One steered by the naval AI, for the orders.
+        static struct : INavalServices {
+            INavalAI* CreateAI(CNavalObject& vessel) override { return new NAI::CNavalAI(&vessel); }
+        } aiServices;
+        NavalServices::Register(&aiServices);
+        auto* pSteered = new CNavalObject();
+        NavalServices::Register(nullptr);
+        pSteered->SetHP(100.0f, 100.0f);
+        world.pRoot->AttachChild(pSteered);
+        world.objects.push_back(std::make_unique<ObjectPtr>(pSteered));
+        vessels.append(GetPythonWrapper(pSteered));
         auto* pGone = new CNavalObject();
         vessels.append(GetPythonWrapper(pGone));
         pGone->Release();
