@@ -277,7 +277,6 @@ public:
     void OnCompanionsDeath();
     // The look queue's current target to the head (none: back to the animation).
     void TurnHeadToTarget();
-    CHeadController* GetHeadController() const noexcept { return m_pHeadController; }
     CHandsController* GetHandsController() const noexcept { return m_pHandsController; }
 
     // ---- what the mover asks ----
