@@ -30,6 +30,8 @@ namespace {
 
 constexpr const char* kGameClientLog = "GAMERELEASE\\GameClient";
 constexpr uint32_t kHighBit = 0x80000000u;
+// The random generator's seed for runs at a constant frame time.
+constexpr uint32_t kRepeatableSeed = 1;
 constexpr int32_t kKeyF11 = 87, kKeyF12 = 88, kKeyPause = 197, kKeyU = 22;
 constexpr int32_t kLeftCtrl = 29, kRightCtrl = 157, kLeftAlt = 56, kRightAlt = 184;
 
@@ -214,6 +216,7 @@ void CGameClient::SetConstantFrameTime(float fStep) {
     m_fConstantFrameTime = fStep;
     if (fStep <= 0.0f)
         return;
+    os::Random::Seed(kRepeatableSeed);
     FrameValues& v = CurrentFrame();
     v.fRealTime = 0.0f;
     v.fPrevRealTime = 0.0f;

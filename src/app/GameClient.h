@@ -71,7 +71,9 @@ public:
     // A step above 0 replaces the timer: every frame then lasts exactly that
     // many seconds of real time, so a run repeats frame for frame.
     // A constant frame time also starts the clock at 0, so that the game
-    // clock is the frame count times the step and a run repeats exactly.
+    // clock is the frame count times the step, and seeds the random
+    // generator with a fixed value in place of the clock's second, so that
+    // what is drawn at random (the clouds' places) repeats as well.
     void SetConstantFrameTime(float fStep);
     int GetExitCode() const { return m_nExitCode; }
 

@@ -1,7 +1,8 @@
 // A shipped torpedo boat under its own naval AI at sea, with real bodies,
 // water and the shipped weapons: told to attack freely, it finds the enemy
-// transport, runs in on it, hands it to its weapons once near enough to
-// know what it is, and its torpedo strikes home.
+// transport, runs in on it, holds at its torpedo range with its bow on the
+// aim point, hands the transport to its weapons once near enough to know
+// what it is, and its torpedo strikes home.
 #include "../weapons/TorpedoSeaFixture.h"
 
 #include "ai/CAttackControl.h"
@@ -78,12 +79,25 @@ TEST_F(FreeAttackSeaTest, AnAIBoatInFreeAttackRunsInOnTheTransportAndTorpedoesIt
     WorldObjectRegistry::ObjectArray torpedoes;
     float fNearestBeforeLaunch = fStart;
     float fAtHandOver = -1.0f, fAtLaunch = -1.0f, fRange = 0.0f;
+    // While holding (between half its range and its range, before the
+    // launch) a torpedo boat steers for the aim point: the intercept point,
+    // swung along the transport's track by at most a fifth of the distance.
+    int nHoldFrames = 0;
+    float fWorstSteerOff = 0.0f;
     for (int i = 0; i < FramesFor(120.0f) && torpedoes.empty(); ++i) {
         Frames(1);
         const float d = Distance(*pBoat, *pTransport);
         fNearestBeforeLaunch = std::min(fNearestBeforeLaunch, d);
         if (fAtHandOver < 0.0f && HandedTo(ai, pTransport))
             fAtHandOver = d;
+        const float R = ai.GetEngagementRange(NAI::AttackTorpedo, pTransport->GetObjectType());
+        if (d > 0.5f * R && d <= R && ai.GetBehaviour() == NAI::BehaviorFreeAttack) {
+            ++nHoldFrames;
+            const float3 lead = ai.GetAttackControl()->GetTorpedoLeadPoint(pTransport);
+            const float2 steer = ai.GetActiveControl()->GetTargetPoint();
+            const float fOff = std::hypot(steer.x - lead.x, steer.y - lead.z);
+            fWorstSteerOff = std::max(fWorstSteerOff, fOff / d);
+        }
         CollectObjectsOfType(CTorpedo::TYPEID, torpedoes, 1);
         if (!torpedoes.empty()) {
             fAtLaunch = d;
@@ -106,6 +120,8 @@ TEST_F(FreeAttackSeaTest, AnAIBoatInFreeAttackRunsInOnTheTransportAndTorpedoesIt
     EXPECT_LT(fAtLaunch, fStart - 1000.0f) << "the boat approached";
     EXPECT_LT(fAtLaunch, fRange) << "fired within its range";
     EXPECT_GT(fNearestBeforeLaunch, 0.4f * fRange) << "fired before closing in";
+    EXPECT_GT(nHoldFrames, 0) << "it held at its range";
+    EXPECT_LE(fWorstSteerOff, 0.2f + 0.02f) << "steering for the swinging aim point";
 
     for (int i = 0; i < FramesFor(90.0f) && !(fLowest < fStartHP); ++i)
         Frames(1);

@@ -1,5 +1,6 @@
 // The running game's surroundings: the road's sea is heard from its first
-// seconds, and the flare shows toward the sun in the picture.
+// seconds, the flare shows toward the sun in the picture, and an effect the
+// environment's post-effect list switches on changes the picture.
 #include "core/Vector.h"
 #include "platform/window/BmpFile.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -141,6 +143,28 @@ TEST(EnvironmentProgram, TheFlareShowsTowardTheSun)
         }
     EXPECT_GT(nBrighter, plain.width * plain.height / 50) << "the sprites show";
     EXPECT_EQ(nDarker, 0) << "a flare only adds light";
+}
+
+// The shipped sea's list with its old television switched on: the picture
+// of blue sky and green-blue sea leaves the camera grey from edge to edge.
+TEST(EnvironmentProgram, TheListsSwitchedOnEffectTurnsThePictureGrey)
+{
+    std::string sea = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/ENVIRONMENTS/Ocean.xml");
+    const std::string off = "<name>old_tv</name>\n\t\t\t\t<enabled val=\"0\" />";
+    int nLists = 0;
+    for (size_t at = sea.find(off); at != std::string::npos; at = sea.find(off, at + 1), ++nLists)
+        sea.replace(at, off.size(), "<name>old_tv</name>\n\t\t\t\t<enabled val=\"1\" />");
+    ASSERT_EQ(nLists, 2) << "both renderers' lists hold the old television";
+    const dxut::BmpImage image = ShotOf(sea);
+    ASSERT_GT(image.width, 0);
+    int nGrey = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t c = image.PixelRgb(x, y);
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            nGrey += std::abs(r - g) <= 2 && std::abs(g - b) <= 2;
+        }
+    EXPECT_GT(nGrey, image.width * image.height * 99 / 100);
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include "view/CShadowMap.h"
 #include "view/PostEffect.h"
 #include "view/PostEffectQueue.h"
+#include "platform/window/Dxut.h"
+#include "render/TextureLoadParams.h"
 
 #include <pugixml.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -76,6 +79,43 @@ protected:
         return n;
     }
 
+    // Gives the camera a picture of one colour, as a scene drawn into it.
+    void PaintCameraPicture(const float4& colour)
+    {
+        TextureLoadParams params;
+        params.Width = 64;
+        params.Height = 64;
+        params.MipLevels = 1;
+        params.Format = 21;
+        params.AccessClass = 0x52200000;
+        params.Usage = TextureLoadParams::USAGE_RENDERTARGET;
+        RefPtr<API3DBaseTexture> pTexture;
+        m_pApi->CreateTextureDesc(pTexture, params);
+        ASSERT_TRUE(pTexture);
+        m_pApi->ClearTexture(pTexture.Get(), &colour, nullptr);
+        m_pCamera->SetRenderTargets(RenderTargetSet(pTexture, RefPtr<API3DSurface>(), -1));
+    }
+    // The centre of what the camera's post effects leave, as 0xRRGGBB: its
+    // queue's final picture shown on the back buffer and read back.
+    uint32_t ShownCentre()
+    {
+        PostEffectQueue* pQueue = Queue();
+        EXPECT_NE(pQueue, nullptr);
+        if (!pQueue)
+            return 0;
+        pQueue->Render();
+        const RenderTargetSet* pShown = pQueue->GetRunningTargets();
+        const RefPtr<API3DBaseTexture> pPicture = pShown ? pShown->GetTarget(0) : m_pCamera->GetTargets().GetTarget(0);
+        m_pApi->RestoreDefaultTargets(false, RefPtr<API3DBaseTexture>());
+        m_pApi->BeginScene();
+        m_pApi->DrawTextureFullScreen(pPicture.Get());
+        m_pApi->EndScene();
+        m_pApi->Present();
+        dxut::BmpImage shown;
+        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
+        return shown.PixelRgb(32, 32);
+    }
+
     std::unique_ptr<CCamera> m_pCamera;
 };
 
@@ -112,6 +152,33 @@ TEST_F(EnvironmentCameraGl, ThePostProcessingBitStartsTheListOnTheCamera)
     EXPECT_FALSE(m_pCamera->ArePostEffectsEnabled());
     EXPECT_FALSE(pPlain->m_postEffects.IsStarted());
     EXPECT_FALSE(Playing("lens_glow"));
+}
+
+// A listed effect changes what the camera shows: the shipped old television
+// switched on in the list turns the camera's orange picture grey; listed
+// but off, the picture passes unchanged.
+TEST_F(EnvironmentCameraGl, AnEnabledListedEffectChangesTheCamerasPicture)
+{
+    for (const bool bEnabled : {true, false}) {
+        SCOPED_TRACE(bEnabled);
+        ASSERT_NO_FATAL_FAILURE(PaintCameraPicture(float4{0.6f, 0.3f, 0.1f, 1.0f}));
+        WriteEnvironment("Tv.xml", EnvironmentText(kPostProcessing, {{"old_tv", bEnabled, 1.0f}}));
+        auto pEnvironment = Load("Tv.xml");
+        ASSERT_EQ(Playing("old_tv"), bEnabled);
+        const uint32_t rgb = ShownCentre();
+        const int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
+        if (bEnabled) {
+            // Grey of the picture's brightness (0.37), on a bright or a dark scan line.
+            EXPECT_NEAR(r, g, 2) << std::hex << rgb;
+            EXPECT_NEAR(g, b, 2) << std::hex << rgb;
+            EXPECT_TRUE(std::abs(g - 94) <= 3 || std::abs(g - 71) <= 3) << std::hex << rgb;
+        } else {
+            EXPECT_NEAR(r, 153, 3) << std::hex << rgb;
+            EXPECT_NEAR(g, 77, 3) << std::hex << rgb;
+            EXPECT_NEAR(b, 26, 3) << std::hex << rgb;
+        }
+        pEnvironment->ReleaseResources();
+    }
 }
 
 // The menus' switches: the old television plays whatever its entry says;
