@@ -1,5 +1,6 @@
 #include "app/RunGame.h"
 
+#include "ambient/CBase.h"
 #include "app/ApiGraphicsSeam.h"
 #include "app/CampaignMenuLink.h"
 #include "app/DeviceCallbacks.h"
@@ -355,6 +356,8 @@ void CreateGameServices(GameSession& session) {
     // and come back, blasts and collisions throw its people about, a
     // breaking vessel splits it and a sinking one sends it overboard.
     CNavalCrew::RegisterKinds();
+    // Islands that carry a shore base build it, and it fights for its side.
+    CBase::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);
