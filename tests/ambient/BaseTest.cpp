@@ -5,6 +5,7 @@
 #include "ambient/CBaseFormalComponent.h"
 #include "ambient/CBaseMesh.h"
 #include "ambient/CCustomBaseObject.h"
+#include "naval/CNavalObject.h"
 #include "config/FrameValues.h"
 #include "core/XmlDocument.h"
 #include "platform/os/Random.h"
@@ -39,6 +40,11 @@ public:
         WorldObjectRegistry::Register(WorldObjectRegistry::kSea, this);
     }
     ~TestShip() override { WorldObjectRegistry::Unregister(WorldObjectRegistry::kSea, this); }
+};
+
+class TestPlane : public CAbstractInteractiveObject {
+public:
+    TestPlane() { m_pTypeId = WorldTypeIds::kAirPlane; }
 };
 
 // A bullet that hits hard enough to take any part's hit points.
@@ -239,6 +245,27 @@ TEST_F(BaseTest, OrdersTakeTheirModeFromBehaviourAndWhoTheShipIs)
         pBase->Release();
         pShip->Release();
     }
+}
+
+TEST_F(BaseTest, TheAttackTypeComesFromTheNavalKindNearOrFarAndFlakForAircraft)
+{
+    CBase* pBase = Load("");
+    // Far is beyond twice the reach of the near type.
+    CNavalObject ship;
+    TestPlane plane;
+    CAbstractInteractiveObject rock;
+    const auto nKind = static_cast<uint32_t>(ship.GetNavalType());
+    ASSERT_LT(nKind, 8u);
+    pBase->AttackTypes().near[nKind] = NAI::AttackRocket;
+    pBase->AttackTypes().far[nKind] = NAI::AttackBomb;
+    const struct {
+        const CAbstractInteractiveObject* pTarget;
+        float fDistance;
+        NAI::AttackType eType;
+    } cases[] = {{&ship, 0.0f, NAI::AttackRocket}, {&ship, 1.0e7f, NAI::AttackBomb},
+                 {&plane, 10.0f, NAI::AttackFlakGun}, {&rock, 0.0f, NAI::AttackNone}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pBase->AttackTypeFor(*c.pTarget, c.fDistance), c.eType) << c.fDistance;
 }
 
 TEST_F(BaseTest, ANeutralBaseCollectsNothing)
