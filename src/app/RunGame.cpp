@@ -1,5 +1,6 @@
 #include "app/RunGame.h"
 
+#include "ambient/CBase.h"
 #include "app/ApiGraphicsSeam.h"
 #include "app/CampaignMenuLink.h"
 #include "app/DeviceCallbacks.h"
@@ -339,6 +340,8 @@ void CreateGameServices(GameSession& session) {
     // collisions throw their people about, a breaking vessel splits its crew
     // and a sinking one sends it overboard.
     RegisterCrewKinds();
+    // Islands that carry a shore base build it, and it fights for its side.
+    CBase::RegisterKind();
     ParticleServices::Set(&session.m_particleSystem);
     ClientSeams::SetParticles(&session.m_particleSeam);
     API3DSemanticBackBufTexture::SetTextureSource(&CCamera::CurrentBackBufferCopy);

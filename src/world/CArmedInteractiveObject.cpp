@@ -9,6 +9,7 @@
 #include "world/CArmedObjectWeaponSocket.h"
 #include "world/HitSources.h"
 #include "world/ISocketHeld.h"
+#include "world/SegmentBox.h"
 
 #include <algorithm>
 #include <climits>

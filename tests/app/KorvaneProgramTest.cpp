@@ -245,8 +245,10 @@ TEST(KorvaneProgram, TheFirstPatrolLoadsTheOpenSea) {
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:3", shot), 0);
     ExpectInOrder(player.Log(), {"Loading menu or automission \"training/patrol\"", "Environment : loading started...",
                                  "Environment : sea initialized", "Environment : loading complete",
-                                 "Create island in script - 'Rock.xml'", "Create iceberg in script - 'Iceberg.xml'",
+                                 "Shore base \"RockBase\": 4 parts, 1 weapons",
+                                 "Create island in script - 'RockBase.xml'", "Create iceberg in script - 'Iceberg.xml'",
                                  "Client destroyed"});
+    EXPECT_EQ(player.Log().find("no shore base can be built yet"), std::string::npos) << player.Log();
     EXPECT_EQ(player.Log().find("doesn't adapted for double renderers"), std::string::npos);
     EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
     // The rock ahead shows its grass: green above red and blue somewhere.

@@ -10,6 +10,7 @@
 #include "AmbientMeshes.h"
 #include "AnimalMeshes.h"
 #include "GroupMeshes.h"
+#include "BaseMeshes.h"
 #include "BridgeMeshes.h"
 #include "DeckPathMeshes.h"
 #include "FittingMeshes.h"
@@ -748,7 +749,7 @@ int main(int argc, char** argv)
     const bool fittings = SaveFittingMeshes(folder);
     const bool aircraft = SaveAircraftMeshes(folder);
     const bool land = SaveLandMeshes(folder) && SaveLandDressing(folder);
-    const bool islands = SaveIslandMeshes(folder);
+    const bool islands = SaveIslandMeshes(folder) && SaveBaseMeshes(folder);
     const bool decks = SaveDeckPathMeshes(folder);
     const bool icebergs = SaveIcebergMeshes(folder) && SaveTreeBranches(folder);
     const bool ambient = SaveAmbientMeshes(folder) && SaveAnimalMeshes(folder);

@@ -7,8 +7,9 @@ import _environment
 # loads nothing.
 if _common.getRoot() is not None:
     _environment.set('Ocean.xml')
-    # A rock ahead of the camera, land the sea and the ships know of.
-    island = _environment.createIsland('Rock.xml')
+    # A rock ahead of the camera, land the sea and the ships know of, with
+    # its shore base on top.
+    island = _environment.createIsland('RockBase.xml')
     if island:
         island.setPosition(_common.float3(0, 0, 900))
     # An iceberg drifting off the rock's near side.
