@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <optional>
 
 const char C3DSound::TYPEID[] = "C3DSound::TYPEID";
@@ -142,6 +143,14 @@ C3DSound* C3DSound::CreateOneShot(bool bGlobalVoice)
     }
     C3DSound* pSound = CreateSound(bGlobalVoice);
     pSound->m_bOneShot = true;
+    // A spare takes any sample's path when reused inside a frame: room for a
+    // full path now keeps that reuse from allocating.
+    // A string keeps its block when given a shorter text.
+    static const StringA s_sPathRoom(std::string(260, ' ').c_str());
+    pSound->m_sName = s_sPathRoom;
+    pSound->m_sName = "";
+    pSound->m_sSampleName = s_sPathRoom;
+    pSound->m_sSampleName = "";
     return pSound;
 }
 

@@ -85,6 +85,8 @@ protected:
     CNavalObject* SpawnFullBoat(bool bCrew = true)
     {
         std::string sDef = Shipped("NAVALS/Elco/def.xml");
+        // The crew is the test's own.
+        sDef = Replaced(sDef, "<crew>\n\t\t<clsid>boat_crew</clsid>\n\t\t<template>HUMANS\\BoatCrew</template>\n\t</crew>", "");
         sDef = Replaced(sDef, "<ref>cabin.xml</ref>", "<ref>cabin_full.xml</ref>");
         if (bCrew)
             sDef = Replaced(sDef, "<hp val=\"400\"/>", "<hp val=\"400\"/><crew><clsid>boat_crew</clsid></crew>");
@@ -126,7 +128,7 @@ TEST_F(NavalCabinTest, TheShippedCabinHangsItsPartsOnTheLowHouseAndBindsItsInstr
     ASSERT_NE(pCabin->GetRadarAntenna(), nullptr);
     EXPECT_EQ(pCabin->GetRadarAntenna()->GetParent(), pLow);
     EXPECT_EQ(pCabin->GetSearchlight(), nullptr);
-    EXPECT_EQ(pCabin->GetTeam(), nullptr);
+    EXPECT_NE(pCabin->GetTeam(), nullptr) << "the shipped boat's crew keeps its helm team";
     EXPECT_GE(pCabin->compass.GetHead()->value.m_nAni, 0);
     EXPECT_EQ(pCabin->tachometer.GetHead()->value.m_pSection, pBoat->FindComponentByName("engine"));
     EXPECT_EQ(pCabin->steering_wheel.GetHead()->value.m_pSection, pBoat->FindComponentByName("steering"));

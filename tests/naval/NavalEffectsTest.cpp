@@ -81,14 +81,17 @@ TEST_F(NavalEffectsTest, LoadingHangsHullPartsGearFoamAndSoundsOnTheMeshes)
     navaltest::TeamLog helm;
     NavalCabinItems().Register("cabin_team",
                                [&helm](EdaxStruct&) -> EdaxStruct* { return new navaltest::TestCabinTeam(helm); });
+    // The shipped vessels name their crews, whose kinds the program registers.
+    for (const char* pszCrew : {"boat_crew", "naval_crew"})
+        CNavalObject::RegisterItem(pszCrew, [](CNavalObject&) -> EdaxStruct* { return new CAbstract3DObject(); });
     CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
     CNavalObject::RegisterItem("weapon_socket", nullptr);
     NavalCabinItems().Unregister("torpedo_sight");
     NavalCabinItems().Unregister("cabin_team");
     CNavalSearchlightSocket::Items().Unregister("searchlight");
-    // The wheelhouse names its helm team; without a crew to man it, it goes.
+    // The wheelhouse names its helm team, and the boat's crew keeps it.
     EXPECT_EQ(helm.nTeams, 1);
-    EXPECT_EQ(helm.nDestroyed, 1);
+    EXPECT_EQ(helm.nDestroyed, 0);
     auto* pHull = dynamic_cast<CGameObject*>(pVessel->GetHullPartObject(0));
     ASSERT_NE(pHull, nullptr);
     ASSERT_NE(pHull->GetMesh(), nullptr);
@@ -144,6 +147,8 @@ TEST_F(NavalEffectsTest, LoadingHangsHullPartsGearFoamAndSoundsOnTheMeshes)
     EXPECT_EQ(First<CNavalScrew>(*pTransport, NavalKind::kScrew)->GetParent(), pTransport->GetHullPartObject(1));
     pTransport->Release();
     pVessel->Release();
+    for (const char* pszCrew : {"boat_crew", "naval_crew"})
+        CNavalObject::RegisterItem(pszCrew, nullptr);
     EXPECT_TRUE(m_log.Lines().empty()) << m_log.Lines().front();
 }
 
