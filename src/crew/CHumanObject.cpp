@@ -220,6 +220,11 @@ void CHumanObject::ClearOrder(bool bAppend)
 
 void CHumanObject::SetCrew(IHumanCrew* pCrew)
 {
+    // The passages he holds or waits for belong to his old crew's path map,
+    // which may go before he does: he lets go of them while it is there.
+    if (pCrew != m_pCrew && GetCrewPathMap())
+        if (auto* pGround = dynamic_cast<CGroundController*>(m_pGroundController.get()))
+            pGround->Reset();
     if (pCrew) {
         pCrew->AdoptHuman(*this);
         m_pCrew = pCrew;
