@@ -5,6 +5,8 @@
 
 #include "editors/CHls.h"
 #include "editors/CHueSatChooser.h"
+#include "editors/CLumChooser.h"
+#include "editors/EditorControlsWindow.h"
 #include "editors/CSpinEditEx.h"
 #include "editors/ModifierClipboard.h"
 #include "editors/modifierCtrl.h"
@@ -159,6 +161,33 @@ TEST_F(EditorLayerTest, CurveMenuIsChosenInAnImGuiPopup) {
     EXPECT_TRUE(os::Clipboard::Instance().IsFormatAvailable(ModifierClipboardFormat()));
     EXPECT_EQ(1, curve.GetModifier().GetCount());
     layer.RemoveWindow(curve);
+}
+
+TEST_F(EditorLayerTest, ControlsWindowShowsEachKindAndKeepsTheBarInStepWithTheField) {
+    EditorControlsWindow controls;
+    ASSERT_TRUE(controls.Create());
+    layer.AddWindow(EditorControlsWindow::kTitle, controls, {20, 20});
+    Settle();
+    int pictures = 0, texts = 0;
+    for (const dialogs::DrawList::Shape& s : layer.Painted().Shapes()) {
+        pictures += s.kind == dialogs::DrawList::Kind::Picture;
+        texts += s.kind == dialogs::DrawList::Kind::Text;
+    }
+    EXPECT_EQ(2, pictures) << "the field and the bar";
+    EXPECT_GT(texts, 20) << "edits, labels and the graph's range";
+    CHueSatChooser& field = controls.HueSat();
+    const dialogs::Point spot = field.ClientToScreen({CHueSatChooser::kFieldX + field.FieldWidth() / 2, 40});
+    Click(spot);
+    EXPECT_NEAR(0.5, field.GetHue(), 0.01);
+    EXPECT_FALSE(dialogs::Desktop::Instance().CursorClip().has_value()) << "released with the button";
+    const CLumChooser* bar = nullptr;
+    for (dialogs::Wnd* child : controls.Children())
+        if (auto* lum = dynamic_cast<CLumChooser*>(child))
+            bar = lum;
+    ASSERT_NE(nullptr, bar);
+    EXPECT_DOUBLE_EQ(field.GetHue(), bar->GetHue());
+    EXPECT_DOUBLE_EQ(field.GetSat(), bar->GetSat());
+    layer.RemoveWindow(controls);
 }
 
 // A real window and GL context on the display the tests run under.
