@@ -3,6 +3,7 @@
 // layer as a texture, uploaded again after every change.
 #include "platform/dialogs/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
