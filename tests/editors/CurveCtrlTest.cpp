@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,49 @@ TEST_F(CurveCtrlTest, ClipboardHeldElsewhereOffersPasteThatDoesNothing) {
     EXPECT_EQ((Keys{{0.5f, 1.0f}}), KeysOf(graph.GetModifier()));
     EXPECT_EQ(0, parent.Count(modifierCtrl::s_msgDataChanged));
     os::Clipboard::Instance().Close(&otherOwner);
+}
+
+TEST_F(CurveCtrlTest, PaintingShowsRangeKeysAndTheKeyUnderTheMouse) {
+    constexpr dialogs::ColorRef kRed = dialogs::Rgb(255, 0, 0);
+    constexpr dialogs::ColorRef kBlue = dialogs::Rgb(0, 0, 255);
+    constexpr dialogs::ColorRef kGrid = dialogs::Rgb(240, 240, 240);
+    graph.SetModifier(CurveOf({{0.25f, 1.0f}, {0.75f, -1.0f}}));
+    graph.OnMouseMove(graph.KeyToPoint(0.75f, -1.0f), 0);
+    auto paint = [&] {
+        dialogs::DrawList list;
+        graph.PaintTree(list);
+        return list.Shapes();
+    };
+    auto count = [](const std::vector<dialogs::DrawList::Shape>& shapes, dialogs::DrawList::Kind kind,
+                    dialogs::ColorRef color) {
+        int n = 0;
+        for (const dialogs::DrawList::Shape& s : shapes)
+            n += s.kind == kind && s.color == color;
+        return n;
+    };
+    std::vector<dialogs::DrawList::Shape> shapes = paint();
+    std::vector<std::string> texts;
+    for (const dialogs::DrawList::Shape& s : shapes)
+        if (s.kind == dialogs::DrawList::Kind::Text)
+            texts.push_back(s.text);
+    // The key lies at pixel row 186, which reads back as -0.988.
+    EXPECT_EQ((std::vector<std::string>{"1.30", "-1.30", "(0.75;-0.99)"}), texts);
+    EXPECT_EQ(2, count(shapes, dialogs::DrawList::Kind::Frame, kRed)) << "a marker per key";
+    EXPECT_EQ(1, count(shapes, dialogs::DrawList::Kind::Frame, kBlue)) << "the key under the mouse";
+    EXPECT_GT(count(shapes, dialogs::DrawList::Kind::Line, kGrid), 4);
+    // A range too wide for a one-pixel step, or a graph without height,
+    // draws no value grid and still paints.
+    graph.SetModifier(CurveOf({{0.5f, 5e8f}}));
+    graph.OnMouseMove({100, 150}, 0);
+    graph.OnMouseMove({100, 50}, dialogs::mk::kMButton);
+    ASSERT_FLOAT_EQ(modifierCtrl::kMaxRange, graph.GetRange());
+    shapes = paint();
+    int horizontal = 0;
+    for (const dialogs::DrawList::Shape& s : shapes)
+        horizontal += s.kind == dialogs::DrawList::Kind::Line && s.color == kGrid && s.area.top == s.area.bottom;
+    EXPECT_EQ(0, horizontal);
+    graph.MoveWindow({0, 0, 220, 20});
+    EXPECT_FALSE(paint().empty());
 }
 
 TEST(ModifierBlockTest, HeaderKeysAndRefusals) {
