@@ -17,6 +17,7 @@
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
 #include "script/SaveModule.h"
+#include "script/ShellsModule.h"
 #include "script/SoundModule.h"
 #include "script/SwarmsModule.h"
 #include "script/TriggerModule.h"
@@ -84,6 +85,8 @@ public:
                 RunBody(pszName, &RegisterEnvironmentModule);
             if (std::string_view(pszName) == "_swarms")
                 RunBody(pszName, &RegisterSwarmsModule);
+            if (std::string_view(pszName) == "_shells")
+                RunBody(pszName, &RegisterShellsModule);
             if (i == 9)
                 RunBody(pszName, &RegisterCameraModule);
             if (std::string_view(pszName) == "_hud")
