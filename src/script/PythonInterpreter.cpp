@@ -6,6 +6,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "platform/os/PathResolver.h"
+#include "script/ArmedModule.h"
 #include "script/CameraModule.h"
 #include "script/CommonModule.h"
 #include "script/EnvironmentModule.h"
@@ -99,6 +100,8 @@ public:
                 RunBody(pszName, &RegisterSaveModule);
             if (std::string_view(pszName) == "_trigger")
                 RunBody(pszName, &RegisterTriggerModule);
+            if (std::string_view(pszName) == "_armed")
+                RunBody(pszName, &RegisterArmedModule);
             // Copied: a body may add further bodies.
             const std::vector<PythonModuleBody> aBodies = m_aBodies[i];
             for (PythonModuleBody pfnBody : aBodies)
