@@ -6,6 +6,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "platform/os/PathResolver.h"
+#include "script/AirModule.h"
 #include "script/ArmedModule.h"
 #include "script/CameraModule.h"
 #include "script/CommonModule.h"
@@ -82,6 +83,8 @@ public:
                 RunBody(pszName, &RegisterSubmarineModule);
             if (i == 4)
                 RunBody(pszName, &RegisterWeaponModule);
+            if (std::string_view(pszName) == "_air")
+                RunBody(pszName, &RegisterAirModule);
             if (std::string_view(pszName) == "_environment")
                 RunBody(pszName, &RegisterEnvironmentModule);
             if (std::string_view(pszName) == "_swarms")
