@@ -4,9 +4,11 @@
 #include "../aircraft/AirPlaneFixture.h"
 
 #include "aircraft/CAirplaneAI.h"
+#include "naval/CNavalPlaneCatapult.h"
 #include "platform/os/Random.h"
 #include "script/AirPilotOrders.h"
 #include "script/PythonWrapperMap.h"
+#include "weapons/CNavalSmokeTender.h"
 #include "world/WorldObjectRegistry.h"
 #include "world/WorldServices.h"
 
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +227,30 @@ TEST_F(AirModuleTest, TargetOrdersCourseFireComponentsAndSignals)
     Run("assert calls == ['forward', 'enemy'], calls\n");
     pPlane->Part()->components.clear();
     pSocket->Release();
+}
+
+// The transport with a catapult on its foredeck takes a script's aircraft.
+TEST_F(AirModuleTest, TheTransportsCatapultTakesTheScriptsAircraft)
+{
+    CNavalSmokeTender::RegisterKind();
+    CNavalPlaneCatapult::RegisterKind();
+    const auto folder = m_data.GameData() / "NAVALS" / "Transport";
+    std::ofstream(folder / "catapult.xml")
+        << "<root><name>catapult</name><hull_part val=\"0\"/><mesh>catapult.vq</mesh><tip_locator>tip</tip_locator>"
+           "<shoot_ani>shoot</shoot_ani><rotation_ani>rotate</rotation_ani><air_plane>Seaplane</air_plane></root>";
+    std::ifstream in(folder / "def.xml");
+    std::string sDef((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    sDef.insert(sDef.rfind("</root>"), "<component><clsid>plane_catapult</clsid><ref>catapult.xml</ref></component>");
+    std::ofstream(folder / "def.xml") << sDef;
+    CNavalObject* pTransport = Spawn("Transport", {0.0f, 0.0f, 0.0f});
+    m_ns["boat"] = GetPythonWrapper(pTransport);
+    Run("import _naval\n"
+        "plane = _air.createAirPlane('Seaplane/def.xml')\n"
+        "catapult = [c for c in boat.getComponents() if type(c).__name__ == 'PlaneCatapult'][0]\n"
+        "assert catapult.attachPlane(plane) is True\n"
+        "assert catapult.attachPlane(plane) is False, 'one aircraft at a time'\n"
+        "assert catapult.attachPlane(ship) is False\n");
+    EXPECT_TRUE(Plane("plane")->IsCarried());
 }
 
 } // namespace
