@@ -198,6 +198,9 @@ void CBirdUnit::Glide(float dt)
     }
     if (Dot(m_vcLinearVelocity, m_vcLinearVelocity) < p.m_fMinLinearSpeed * p.m_fMinLinearSpeed)
         m_bGliding = false;
+    // At the sea it flaps up again rather than skim along the water.
+    if (!(m_mxLocal.Translation().y > kSeaLevel))
+        m_bGliding = false;
     m_vcForce = m_mxOrientation.Row(2) * (p.m_fMass * p.m_fMinLinearAcceleration);
     Animate(0.0f);
 }

@@ -40,6 +40,9 @@ public:
     };
 
     static constexpr int kCollisionGroup = 4;
+    // The height of the sea in the flock's frame: a dead bird splashes
+    // through it, a live one never goes below it.
+    static constexpr float kSeaLevel = 0.0f;
 
     CBirdUnit();
 
