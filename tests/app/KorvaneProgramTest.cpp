@@ -753,16 +753,17 @@ TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothingAndLoadNothing) {
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
     // The sunk transport's debris is placed 7 to 17 s after its death, at a
-    // random moment; the steady frames counted come after it.
-    player.AddEnv("KORVANE_FRAME_REPORT=800:819");
+    // random moment; the steady frames counted come after it, where the sea's
+    // one-shots start around the camera and the hull's creaks come and go.
+    player.AddEnv("KORVANE_FRAME_REPORT=1200:1219");
     std::string errors; // where counted allocations came from
-    ASSERT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:830",
+    ASSERT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:1230",
                                   errors),
               0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"First frame done ", "torpedo_run: target sunk at ", "Swarm 'Debris' placed as ",
-                        "Frames 800 to 819: ", kDestroyedBanner});
-    const size_t at = log.find("Frames 800 to 819: ");
+                        "Frames 1200 to 1219: ", kDestroyedBanner});
+    const size_t at = log.find("Frames 1200 to 1219: ");
     ASSERT_NE(at, std::string::npos);
     const std::string line = log.substr(at, log.find('\n', at) - at);
     EXPECT_NE(line.find(" ms a frame, 0 heap allocations"), std::string::npos) << line << "\n" << errors;
