@@ -13,6 +13,7 @@
 #include "script/EnvironmentModule.h"
 #include "script/FileSystemModule.h"
 #include "script/GuiBindings.h"
+#include "script/HumanModule.h"
 #include "script/InteractiveModule.h"
 #include "script/NavalModule.h"
 #include "script/SubmarineModule.h"
@@ -93,6 +94,8 @@ public:
                 RunBody(pszName, &RegisterShellsModule);
             if (i == 9)
                 RunBody(pszName, &RegisterCameraModule);
+            if (std::string_view(pszName) == "_human")
+                RunBody(pszName, &RegisterHumanModule);
             if (std::string_view(pszName) == "_hud")
                 RunBody(pszName, &RegisterGuiBindings);
             if (std::string_view(pszName) == "_sound")

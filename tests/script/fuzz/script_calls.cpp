@@ -19,7 +19,9 @@
 // with handlers that raise, reparent and clear.
 // Vessels, one live and one released, take their detection settings, weapon
 // switches and speed limits with NaN, object types past the table (26, -1)
-// and a speed of 0.
+// and a speed of 0, and their AI's group, docking, weapon and sight orders
+// with fleets holding None and offset lists too short or NaN. People of the
+// scripts' own crew take the methods of "_human".
 // The in-game screen's script face: the reels begun and ended, subtitles
 // queued with NaN and endless times and huge texts, hint and text messages
 // made, changed, released and used after their release.
@@ -112,11 +114,12 @@ import _naval
 import _swarms
 import _filesystem
 import _save
+import _human
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
            '_shells', '_camera', '_human', '_hud', '_map', '_sound', '_filesystem', '_save', '_trigger', '_armed']
 SAMPLE_MODULES = {'_common', '_interactive', '_weapon', '_camera', '_sound', '_hud', '_trigger', '_swarms',
-                  '_filesystem', '_air', '_shells', '_armed'}
+                  '_filesystem', '_human', '_air', '_shells', '_armed'}
 NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookDistance', 'getDetailLookingMaxDist',
                  'setRecognizingParams', 'setLookingParams', 'setDetailLookingParams', 'setNonVisibleNaval',
                  'unsetNonVisibleNaval', 'isTypeEnemyObjectVisible', 'getRecognizingProc', 'isCamicadze',
@@ -129,7 +132,16 @@ NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookD
                  'cover', 'defend', 'setDefendTarget', 'isAttacking', 'isCovering', 'forceTorpedoLaunch',
                  'enableZigzag', 'isZigzag', 'setPriorAttackTarget', 'setBattleBehavior', 'setCriticalDamage',
                  'setAlarmMessageTime', 'setAlarmMessageDetectionCount', 'freeGroup', 'goOutGroup',
-                 'restoreFormation', 'returnToLeader', 'getLeader', 'getStatus', 'isUnderLeaderControl']
+                 'restoreFormation', 'returnToLeader', 'getLeader', 'getStatus', 'isUnderLeaderControl',
+                 'makeGroup', 'groupAttack', 'groupCover', 'groupMoveTo', 'dockTo', 'isDockingTo',
+                 'enableCruiseControl', 'disableCruiseControl', 'setAIMaxSpeed', 'setEnemyAvoidingDistance',
+                 'addMissionExcludedObstacle', 'resetMissionExcludedObstacles', 'bomb', 'setWeaponPrioritets',
+                 'alarm', 'peace', 'getWeaponAmmoCount', 'isWeaponFiring', 'setAIWeaponEffDistFactor',
+                 'setAIWeaponAccuracyFactor', 'setAIWeaponAccuracyFactorTargetType', 'setLowAIAttackAgressionLevel',
+                 'addMissionExcludedTarget', 'resetMissionExcludedTargets', 'getEnemyAttacker',
+                 'setTorpedoLookingParams', 'setDetectedObject', 'isObjectSeenInBinocular', 'getAIObjectCount',
+                 'getLastDetectedObject', 'getLastRecognizedObject', 'getLastDetectedObjectType',
+                 'setSearchLightNeedDetectionTime', 'setNavalSearchLightBehavior', 'finishLoading', 'getCrew']
 OPERATORS = {'__add__', '__sub__', '__mul__', '__truediv__', '__eq__', '__ne__', '__bool__', '__repr__', '__str__'}
 
 def _gen():
@@ -292,10 +304,15 @@ def _data():
     return [_swarms.create('none.xml'), _swarms.getLots(), _filesystem.getFileSystem(),
             _filesystem.fsElementType.File, _filesystem.fsElementType.All, 'SCRIPTS', 'gamedata/', 'A']
 
-# A vessel and a released one, with the kinds and numbers their setters refuse.
+# A vessel and a released one, with the kinds and numbers their setters refuse;
+# the fleet as a group and offsets for it; people of the scripts' own crew.
 def _vessels():
     nan = float('nan')
-    return _fuzz_world.vessels() + [_interactive.ObjectType(26), _interactive.ObjectType(-1), _interactive.ObjectType(9),
+    fleet = _fuzz_world.vessels()
+    at, nowhere = _common.float3(0, 2, 0), _common.float3(nan, 0, 0)
+    people = [_human.createHuman('HUMANS\\private', at, at, at), _human.createParachutist('none', at, at, at),
+              _human.Team.focusMemberLost, _human.HumanObject.signalCameraWatch]
+    return fleet + people + [fleet, fleet + [None], [at, nowhere], [at] * 4, _common.float3(0, -3, 0)] + [_interactive.ObjectType(26), _interactive.ObjectType(-1), _interactive.ObjectType(9),
                                     _naval.NavalType.Cutter, _naval.NavalType(-1), _naval.NavalType(26), 0.0,
                                     nan, 1200.0, 26, 'torpedo_tube_port']
 
