@@ -8,6 +8,7 @@
 #include "app/GameAssetLoader.h"
 #include "app/GuiFrameworkSeam.h"
 #include "app/LogConsoleSeam.h"
+#include "app/EditorLayerHost.h"
 #include "app/GameServices.h"
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
@@ -174,12 +175,15 @@ public:
     Gui::FrameworkScreensHost m_screensFramework;
     std::unique_ptr<ScreensClientSeam> m_pScreensClient;
     Gui::IngameScriptScreens m_scriptScreens;
+    EditorLayerHost m_editorLayer;
     bool m_bPythonStarted = false;
 
     void ShutDown();
 };
 
 void GameSession::ShutDown() {
+    // Its textures and buffers go while the device's context is current.
+    m_editorLayer.Stop();
     CExplosion::SetGameSettings(nullptr);
     CNavalCrew::SetGameSettings(nullptr);
     m_context.m_pGameClient = nullptr;
@@ -475,6 +479,7 @@ int RunGame(int argc, char** argv) {
     if (!CreateWindowAndDevice(session) || !CreateGraphicsApi(session, ScreenshotPath()))
         return 1;
     CreateGameServices(session);
+    session.m_editorLayer.Start(EditorLayerHost::WantsControls(argc, argv));
     const int nExitCode = dxut::MainLoop();
     session.ShutDown();
     return nExitCode;
