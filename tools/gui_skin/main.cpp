@@ -279,6 +279,8 @@ bool WriteProgressTexture(const std::string& folder);
 bool WriteMenuPagesTexture(const std::string& folder);
 // The campaign page's textures and mission pictures (CampaignTextures.cpp).
 bool WriteCampaignTextures(const std::string& folder);
+// The third-person HUD's pictures (Hud3Texture.cpp).
+bool WriteHud3Texture(const std::string& folder);
 
 int main(int argc, char** argv)
 {
@@ -317,6 +319,10 @@ int main(int argc, char** argv)
     }
     if (!WriteCampaignTextures(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write the campaign page's textures into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteHud3Texture(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write the third-person HUD's texture into %s\n", folder.c_str());
         return 1;
     }
     std::vector<Square> atlas = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};

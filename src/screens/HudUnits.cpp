@@ -1,0 +1,26 @@
+#include "screens/HudUnits.h"
+
+#include "gui/Image.h"
+#include "render/CAPID3D.h"
+
+namespace Gui {
+
+float HudAspectScale()
+{
+    if (!g_pAPI3D || g_pAPI3D->m_nBackBufferWidth <= 0 || g_pAPI3D->m_nBackBufferHeight <= 0)
+        return 1.0f;
+    return 0.75f * float(g_pAPI3D->m_nBackBufferWidth) / float(g_pAPI3D->m_nBackBufferHeight);
+}
+
+float2 SpriteSize(const Image& image)
+{
+    return {SpriteOptimalWidth(image.getSprite(), -1.0f), SpriteOptimalHeight(image.getSprite(), -1.0f)};
+}
+
+void SizeToSprite(Image& image, const StringA& sprite)
+{
+    image.setBitmap(sprite, false);
+    image.setSizeRequest(SpriteSize(image));
+}
+
+} // namespace Gui

@@ -1,0 +1,188 @@
+// The map legend read from its file: rows spaced by the display's shape,
+// icon sprites with their fall-backs, and an empty panel without a file;
+// and the labelled frame's placement.
+#include "GuiDeviceFixture.h"
+#include "TempDir.h"
+
+#include "gui/Image.h"
+#include "gui/Label.h"
+#include "gui/Skin.h"
+#include "gui/Window.h"
+#include "screens/LabelFrame.h"
+#include "screens/LegendPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class LegendPanelTest : public guitest::GuiDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(GuiDeviceFixture::SetUp());
+        m_savedSize = {m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight};
+    }
+    void TearDown() override
+    {
+        m_pApi->m_nBackBufferWidth = m_savedSize.first;
+        m_pApi->m_nBackBufferHeight = m_savedSize.second;
+        GuiDeviceFixture::TearDown();
+    }
+    void Display(int32_t width, int32_t height)
+    {
+        m_pApi->m_nBackBufferWidth = width;
+        m_pApi->m_nBackBufferHeight = height;
+    }
+    RefPtr<Gui::LegendPanel> Legend(const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        std::string xml = "<?xml version=\"1.0\"?>\n<root>\n";
+        for (const auto& [bitmap, desc] : rows)
+            xml += "<legend_icon><bitmap>" + bitmap + "</bitmap><desc>" + desc + "</desc></legend_icon>\n";
+        xml += "</root>\n";
+        return Gui::LegendPanel::create(m_dir.write("MapLegend.xml", xml).string().c_str());
+    }
+    // The content's children: row box, label, row box, label ...
+    static std::vector<Gui::Widget*> Rows(const Gui::LegendPanel& panel)
+    {
+        std::vector<Gui::Widget*> children;
+        Gui::GenericContainer* pContent = panel.content();
+        for (uint32_t i = 0; pContent && i < pContent->getNumChilds(); ++i)
+            children.push_back(pContent->getChild(i));
+        return children;
+    }
+
+    testsupport::TempDir m_dir;
+    std::pair<int32_t, int32_t> m_savedSize;
+};
+
+void ExpectRect(const Gui::Rect& actual, const Gui::Rect& expected)
+{
+    EXPECT_NEAR(actual.left, expected.left, 1e-4f);
+    EXPECT_NEAR(actual.top, expected.top, 1e-4f);
+    EXPECT_NEAR(actual.right, expected.right, 1e-4f);
+    EXPECT_NEAR(actual.bottom, expected.bottom, 1e-4f);
+}
+
+TEST_F(LegendPanelTest, WithoutItsFileThePanelStaysEmpty)
+{
+    RefPtr<Gui::LegendPanel> panel = Gui::LegendPanel::create((m_dir.str() + "/MapLegend.xml").c_str());
+    EXPECT_EQ(panel->getNumChilds(), 0u);
+    EXPECT_EQ(panel->window(), nullptr);
+    EXPECT_EQ(panel->content(), nullptr);
+}
+
+TEST_F(LegendPanelTest, RowsStepByTheDisplaysShapeAndTheFirstIconSizesEveryRow)
+{
+    struct Case {
+        int32_t width, height;
+        std::vector<float> lines;
+    };
+    const Case cases[] = {
+        {1280, 800, {1.0f, 4.24f, 7.48f}},  // 16:10, f = 1.2
+        {1024, 768, {1.0f, 3.7f, 6.4f}},    // 4:3, f = 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Display(c.width, c.height);
+        RefPtr<Gui::LegendPanel> panel =
+            Legend({{"GreenSprite", "first"}, {"ModalBackground", "second"}, {"BlinkImage", "third"}});
+        const std::vector<Gui::Widget*> rows = Rows(*panel);
+        ASSERT_EQ(rows.size(), 6u);
+        const float f = 0.75f * float(c.width) / float(c.height);
+        const Gui::Sprite& first = Gui::Skin::getInstance().getSprite("GreenSprite");
+        const float2 cell{first.naturalWidth(), first.naturalHeight() * f};
+        for (size_t i = 0; i < 3; ++i) {
+            Gui::Widget* pBox = rows[2 * i];
+            auto* pLabel = dynamic_cast<Gui::Label*>(rows[2 * i + 1]);
+            ASSERT_NE(pLabel, nullptr);
+            EXPECT_NEAR(pLabel->position().y, c.lines[i], 1e-4f);
+            EXPECT_NEAR(pLabel->position().x, 5.0f, 1e-4f);
+            EXPECT_NEAR(pBox->size().x, cell.x, 1e-4f);
+            EXPECT_NEAR(pBox->size().y, cell.y, 1e-4f);
+            EXPECT_NEAR(pBox->position().x, 2.0f, 1e-4f);
+            EXPECT_NEAR(pBox->position().y, c.lines[i] - 0.2f * cell.y, 1e-4f);
+        }
+        EXPECT_EQ(dynamic_cast<Gui::Label*>(rows[5])->getText(), StringA("third"));
+        EXPECT_TRUE(panel->pendingIcons().IsEmpty()) << "the list is held only while the rows are built";
+    }
+}
+
+TEST_F(LegendPanelTest, AnEmptyListGivesAnEmptyScrollingWindow)
+{
+    RefPtr<Gui::LegendPanel> panel = Legend({});
+    ASSERT_NE(panel->window(), nullptr);
+    EXPECT_TRUE(Rows(*panel).empty());
+    EXPECT_EQ(panel->window()->getScrolledChild(), panel->content());
+    EXPECT_NEAR(panel->window()->getSizeRequest().x, 23.0f, 1e-4f);
+    EXPECT_NEAR(panel->window()->getSizeRequest().y, 99.8f, 1e-4f);
+    EXPECT_EQ(panel->window()->getHScrollPolicy(), Gui::Window::Never);
+    EXPECT_EQ(panel->window()->getVScrollPolicy(), Gui::Window::Always);
+    EXPECT_NEAR(panel->size().x, 20.0f, 1e-4f);
+}
+
+TEST_F(LegendPanelTest, AnIconFallsBackToThePlainSpriteAndThenToNone)
+{
+    const Gui::Skin& skin = Gui::Skin::getInstance();
+    ASSERT_TRUE(skin.hasSprite("MissionSelect.LegendWindow.Icons.friend"));
+    ASSERT_FALSE(skin.hasSprite("MissionSelect.LegendWindow.Icons.GreenSprite"));
+    RefPtr<Gui::LegendPanel> panel = Legend({{"friend", "a"}, {"GreenSprite", "b"}, {"no such icon", "c"}});
+    const std::vector<Gui::Widget*> rows = Rows(*panel);
+    ASSERT_EQ(rows.size(), 6u);
+    const Gui::Sprite* const expected[] = {&skin.getSprite("MissionSelect.LegendWindow.Icons.friend"),
+                                           &skin.getSprite("GreenSprite"), &skin.getSprite("none")};
+    for (size_t i = 0; i < 3; ++i) {
+        auto* pBox = dynamic_cast<Gui::GenericContainer*>(rows[2 * i]);
+        ASSERT_NE(pBox, nullptr);
+        auto* pImage = dynamic_cast<Gui::Image*>(pBox->getChild(0));
+        ASSERT_NE(pImage, nullptr);
+        EXPECT_EQ(pImage->getSprite(), expected[i]) << i;
+    }
+}
+
+TEST_F(LegendPanelTest, TheShippedLegendNamesSpritesOfTheSkin)
+{
+    RefPtr<Gui::LegendPanel> panel = Gui::LegendPanel::create();
+    const std::vector<Gui::Widget*> rows = Rows(*panel);
+    ASSERT_GE(rows.size(), 2u);
+    for (size_t i = 0; i < rows.size(); i += 2) {
+        auto* pImage = dynamic_cast<Gui::Image*>(dynamic_cast<Gui::GenericContainer*>(rows[i])->getChild(0));
+        ASSERT_NE(pImage, nullptr);
+        EXPECT_NE(pImage->getSprite(), &Gui::Skin::getInstance().getSprite("none")) << pImage->getBitmap().c_str();
+    }
+}
+
+TEST_F(LegendPanelTest, TheLabelFramesTabSitsOnTheTopEdgeOneAndAHalfIn)
+{
+    RefPtr<Gui::GenericContainer> parent = Gui::GenericContainer::create();
+    parent->setSizeRequest(100.0f, 100.0f);
+    Gui::makeLabelFrame(*parent, {1.0f, 2.0f}, {95.5f, 57.0f}, {18.0f, 2.3f}, "KEYBOARD");
+    Gui::makeLabelFrame(*parent, {10.0f, 70.0f}, {20.0f, 10.0f}, {4.0f, 2.0f}, "A caption far wider than its tab");
+    ASSERT_EQ(parent->getNumChilds(), 4u);
+    Gui::Widget* pFrame = parent->getChild(0);
+    auto* pTab = dynamic_cast<Gui::GenericContainer*>(parent->getChild(1));
+    ASSERT_NE(pTab, nullptr);
+    ExpectRect(pFrame->windowRect(), {1.0f, 2.0f, 96.5f, 59.0f});
+    ExpectRect(pTab->windowRect(), {2.5f, 0.85f, 20.5f, 3.15f});
+    ASSERT_EQ(pTab->getNumChilds(), 3u);
+    auto* pBackground = dynamic_cast<Gui::Image*>(pTab->getChild(0));
+    auto* pCaption = dynamic_cast<Gui::Label*>(pTab->getChild(1));
+    ASSERT_NE(pBackground, nullptr);
+    ASSERT_NE(pCaption, nullptr);
+    EXPECT_EQ(pBackground->getColor(), 0xFF324053u);
+    EXPECT_TRUE(pBackground->ownsSprite());
+    EXPECT_EQ(pCaption->getText(), StringA("KEYBOARD"));
+    EXPECT_EQ(pCaption->getStyle(), StringA("NewMenu.FrameHeader"));
+
+    // A wide caption stays centred on its tab and overflows both sides.
+    auto* pNarrowTab = dynamic_cast<Gui::GenericContainer*>(parent->getChild(3));
+    auto* pWide = dynamic_cast<Gui::Label*>(pNarrowTab->getChild(1));
+    ASSERT_NE(pWide, nullptr);
+    EXPECT_GT(pWide->size().x, 4.0f);
+    EXPECT_NEAR(pWide->windowRect().left + pWide->windowRect().right, 4.0f, 1e-3f);
+    ExpectRect(pNarrowTab->windowRect(), {11.5f, 69.0f, 15.5f, 71.0f});
+}
+
+} // namespace
