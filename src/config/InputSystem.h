@@ -54,6 +54,10 @@ public:
     bool IsScriptInputDisabled() const { return m_bScriptInputDisabled; }
     void SetDialogInputDisabled(bool bDisabled) { m_bDialogInputDisabled = bDisabled; }
     bool IsDialogInputDisabled() const { return m_bDialogInputDisabled; }
+    // Set while the mouse drives the camera (mouse look): the HUD then hides
+    // the cursor and keeps its position for afterwards.
+    void SetMouseCaptured(bool bCaptured) { m_bMouseCaptured = bCaptured; }
+    bool IsMouseCaptured() const { return m_bMouseCaptured; }
 
     // Names of blocks read from the bindings file, in load order.
     void AddLoadedBlockName(const StringA& sName) { m_aLoadedBlockNames.push_back(sName); }
@@ -82,6 +86,7 @@ private:
     std::vector<StringA> m_aLoadedBlockNames;
     bool m_bScriptInputDisabled = false;
     bool m_bDialogInputDisabled = false;
+    bool m_bMouseCaptured = false;
     std::unique_ptr<InputDevices> m_pDevices;
     float m_afPointer[3] = {};
     float m_afFrameDelta[3] = {};

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CAbstract3DObject;
+class CRootObject;
 
 namespace Gui {
 
@@ -38,6 +39,17 @@ public:
     void setHuds(Hud1p* pHud1p, Hud3p* pHud3p);
     // The static panel of the third-person HUD; null without one.
     StaticPanel* getStaticPanel() const;
+
+    // Game speed. A step down: a fast clock halves, a slow one pauses as the
+    // profile and the mission allow; the panel's buttons follow.
+    static void applyTimeScale(StaticPanel& panel);
+    // The scripts' pause and time scale: through the step above while the
+    // in-game screen has a static panel, plainly on the root otherwise.
+    static void pause(CRootObject& root);
+    static void _setTimeScale(CRootObject& root, float fScale);
+    // The scripts' speed buttons: a step down and a step up.
+    void pressGuiTime1x();
+    void pressGuiTime2x();
 
     sigc::signal<void(int32_t)> signalModeChanged;
 

@@ -8,6 +8,8 @@
 #include "gui/Skin.h"
 #include "gui/WidgetFactory.h"
 #include "screens/Hud.h"
+#include "screens/Hud1p.h"
+#include "screens/Hud3p.h"
 #include "screens/ReelScreen.h"
 #include "screens/ScreensHost.h"
 #include "screens/TextMessage.h"
@@ -125,6 +127,9 @@ void IngameScreen::init()
     moveChild(m_pRespawnBar.Get(), {kScreenCentre.x, kScreenCentre.y + kRespawnBelowCentre});
     m_nNextMessageId = 1;
     m_bReelRunning = false;
+    // Both HUDs live as long as the screen; the context shows one of them.
+    RefPtr<Hud1p> pHud1p = Hud1p::create();
+    m_pHud->setHuds(pHud1p.Get(), Hud3p::create(pHud1p.Get()).Get());
 }
 
 void IngameScreen::buildBinocular()

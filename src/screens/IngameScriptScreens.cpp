@@ -1,10 +1,33 @@
 #include "screens/IngameScriptScreens.h"
 
 #include "gui/Cursor.h"
+#include "screens/Hud.h"
 #include "screens/IngameScreen.h"
 #include "screens/ScreensHost.h"
+#include "screens/StaticPanel.h"
 
 namespace Gui {
+
+namespace {
+
+StaticPanel* IngamePanel()
+{
+    IngameScreen* pScreen = ScreensHost::framework().ingameScreen();
+    return pScreen && pScreen->getContext() ? pScreen->getContext()->getStaticPanel() : nullptr;
+}
+
+} // namespace
+
+bool IngameScriptScreens::HasHud() const
+{
+    return IngamePanel() != nullptr;
+}
+
+void IngameScriptScreens::ApplyTimeScaleStep()
+{
+    if (StaticPanel* pPanel = IngamePanel())
+        Hud::applyTimeScale(*pPanel);
+}
 
 void IngameScriptScreens::BeginReel()
 {

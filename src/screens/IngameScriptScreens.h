@@ -4,11 +4,12 @@
 namespace Gui {
 
 // The scripts' film reels and cursor through the in-game screen and the
-// GUI's cursor. There is no HUD to take the game-speed step yet, so the
-// time-scale calls keep their plain form.
+// GUI's cursor; their game-speed step through the third-person HUD's static
+// panel while the in-game screen has one.
 class IngameScriptScreens : public ScriptScreens {
 public:
-    bool HasHud() const override { return false; }
+    bool HasHud() const override;
+    void ApplyTimeScaleStep() override;
     void BeginReel() override;
     void EndReel() override;
     bool GetCursorPoint(float2& vcPercent) const override;

@@ -82,6 +82,22 @@ public:
     // Null: no selection, repair buttons do nothing.
     void setSelection(Selection* pSelection) noexcept { m_pSelection = pSelection; }
 
+    // Creates every child with the message log shown in the message window.
+    void build(const StringA& log);
+    // A container of the size holding the label at its centre.
+    static RefPtr<GenericContainer> makeLabelBox(float2 size, Label* pLabel);
+    // A game-speed button's face: the text and a hidden dark cover.
+    static void makeTextFace(ToggleButton& button, const StringA& text, RefPtr<Image>& cover);
+    // The four edge strips of the map frame that set m_edgeHover.
+    void watchMapEdges();
+    // Game speed: one step up, a speed button's click, and the buttons
+    // redrawn to show the current root's speed.
+    void speedUp();
+    void pressTimeButton(int32_t k);
+    void refreshTimeButtons();
+    // Disarms a chosen weapon: the next click on the scene is no attack.
+    void cancelAttack();
+
     sigc::signal<void(int32_t)> signalModeChanged;
 
     std::array<RefPtr<ToggleButton>, kButtonCount> m_buttons;

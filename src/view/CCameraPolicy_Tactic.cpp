@@ -169,7 +169,10 @@ void CCameraPolicy_Tactic::Update(CCamera& camera)
         RefreshArea();
         m_fRefreshTimer = 0.0f;
     }
-    if (!m_bInputSuspended && TacticMiddleButtonHeld())
+    const bool bMouseLook = !m_bInputSuspended && TacticMiddleButtonHeld();
+    if (InputSystem* pInput = InputSystem::Instance())
+        pInput->SetMouseCaptured(bMouseLook);
+    if (bMouseLook)
         Aim(m_limiter.Apply(TurnByDeflection(vcDirection, {1.0f, 1.0f})));
     const bool bMapKeys = TacticalMapCapture::IsKeyboardHeld();
     if (m_target.m_object && !bMapKeys) {

@@ -167,6 +167,14 @@ void CRootObject::SetTimeScale(float fScale)
     m_fTimeScale = std::min(fScale, m_fMaxTimeScale);
 }
 
+void CRootObject::SetMaxTimeScale(float fMax)
+{
+    if (!std::isfinite(fMax) || fMax <= 0.0f)
+        return;
+    m_fMaxTimeScale = fMax;
+    m_fTimeScale = std::min(m_fTimeScale, m_fMaxTimeScale);
+}
+
 bool CRootObject::AddTimeCurve(const TimeCurve& curve)
 {
     if (m_clock.bFixedTime)

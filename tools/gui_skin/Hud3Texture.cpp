@@ -26,6 +26,9 @@ const Piece kHud3Pieces[] = {
     {502, 140, 167, 87, 0x50, 0x40, 0x20, 255}, // Hud3.StaticPanel.navalPanelFull
     {669, 140, 270, 193, 0x40, 0x90, 0xB0, 255}, // Hud3.map_border_01
     {0, 333, 270, 193, 0x50, 0xA0, 0xC0, 255}, // Hud3.map_border_02
+    // The frames are hollow: the map shows through their middles.
+    {669 + 16, 140 + 12, 270 - 32, 193 - 24, 0, 0, 0, 0},
+    {0 + 16, 333 + 12, 270 - 32, 193 - 24, 0, 0, 0, 0},
     {270, 333, 42, 32, 0x40, 0x40, 0xE0, 255}, // Hud3.StaticPanel.weapon0
     {312, 333, 42, 32, 0x40, 0xA0, 0xE0, 255}, // Hud3.StaticPanel.weapon1
     {354, 333, 42, 32, 0x40, 0xE0, 0xE0, 255}, // Hud3.StaticPanel.weapon2
