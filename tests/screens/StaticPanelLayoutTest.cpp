@@ -270,3 +270,53 @@ TEST_F(StaticPanelLayoutTest, ScriptsStepTheSpeedThroughTheHud)
 }
 
 } // namespace
+
+namespace {
+
+using screenstest::Hud3pFixture;
+
+class StaticPanelPixels : public Hud3pFixture {
+protected:
+    // The pixel under a point of GUI space (100 units over the buffer).
+    static uint32_t At(const dxut::BmpImage& shown, float2 point)
+    {
+        return shown.PixelRgb(int(point.x * float(shown.width) / 100.0f), int(point.y * float(shown.height) / 100.0f));
+    }
+    // A point a share of the way into a widget's rectangle.
+    static float2 Inside(const Gui::Widget& widget, float2 share)
+    {
+        const Gui::Rect r = widget.globalRect();
+        return {r.left + share.x * r.width(), r.top + share.y * r.height()};
+    }
+};
+
+TEST_F(StaticPanelPixels, TheBarShowsItsMapFrameWeaponCellsAndTheLitSpeedButton)
+{
+    m_panel->m_buttons[2]->signalClick.emit();
+    Begin();
+    m_hud->render(*m_pRenderer);
+    const dxut::BmpImage shown = FlushAndShow();
+    const Gui::Rect frame = m_panel->m_pMapBorder->globalRect();
+    EXPECT_EQ(At(shown, {frame.left + 0.4f, 0.5f * (frame.top + frame.bottom)}), 0xB09040u) << "the map frame's edge";
+    EXPECT_NE(At(shown, {0.5f * (frame.left + frame.right), 0.5f * (frame.top + frame.bottom)}), 0xB09040u)
+        << "its middle lets the map through";
+    struct Cell {
+        uint32_t slot;
+        uint32_t rgb;
+    };
+    const Cell cells[] = {{0, 0xE04040u}, {1, 0x40E040u}, {7, 0xA040E0u}};
+    for (const Cell& c : cells)
+        EXPECT_EQ(At(shown, Inside(*m_panel->m_weaponSlots[c.slot].icon, {0.5f, 0.3f})), c.rgb) << c.slot;
+    // Only the 2x button shows the pressed look across its middle row.
+    for (int32_t k = 0; k < 4; ++k) {
+        int nLit = 0;
+        for (float f = 0.05f; f < 1.0f; f += 0.1f)
+            nLit += At(shown, Inside(*m_panel->m_buttons[size_t(k)], {f, 0.5f})) == 0xD0A020u;
+        if (k == 2)
+            EXPECT_GE(nLit, 3) << k;
+        else
+            EXPECT_EQ(nLit, 0) << k;
+    }
+}
+
+} // namespace
