@@ -9,7 +9,6 @@
 #include "gui/WidgetFactory.h"
 #include "screens/Hud1p.h"
 #include "screens/HudUnits.h"
-#include "screens/ScreensHost.h"
 #include "screens/StaticPanel.h"
 
 namespace Gui {
@@ -60,8 +59,6 @@ void Hud3p::build(const StringA& log)
     m_pStaticPanel = StaticPanel::create(m_pHud1p.Get(), this);
     m_pStaticPanel->build(log);
     addChildAnchored(m_pStaticPanel.Get(), _PIVOT::BottomCenter, kStaticPanelLayer, true);
-    if (auto* pTeardown = ScreensHost::framework().missionTeardownSignal())
-        pTeardown->connect(sigc::mem_fun(*m_pStaticPanel, &StaticPanel::clear));
 
     buildLayers();
     buildSelectionFrame();

@@ -145,9 +145,12 @@ void Hud3p::placeEdgeArrow(Edge edge, bool touched)
             removeChild(&arrow);
         return;
     }
-    SizeToSprite(arrow, kArrowSprites[edge]);
-    if (arrow.parentContainer() != this)
+    // Placed once when the edge is reached; while the cursor stays on it the
+    // arrow stands as it is.
+    if (arrow.parentContainer() != this) {
+        SizeToSprite(arrow, kArrowSprites[edge]);
         addChildAnchored(&arrow, kArrowPivots[edge], 0.0f, true);
+    }
     if (edge == Bottom)
         moveChild(&arrow, {50.0f, 100.0f - kBottomArrowRise});
 }

@@ -1,6 +1,7 @@
 // The running game's in-game screen: a mission plays on it in the
-// third-person view, and a script's film reel slides its bars over it and
-// takes them away again.
+// third-person view, a script's film reel slides its bars over it and takes
+// them away again, and the script's pause and time scale go through the
+// HUD's game-speed step.
 #include "ProgramFixture.h"
 #include "ScreenPlayer.h"
 #include "TempDir.h"
@@ -43,7 +44,15 @@ TEST(KorvaneProgram, AScriptsFilmReelSlidesItsBarsOverTheIngameScreenAndTakesThe
     // when the test has seen its bars.
     const std::string script = "import _common, _hud, os\n"
                                "frames = 0\nended = False\n\n\n"
-                               "def gone():\n    print('reel gone', flush=True)\n\n\n"
+                               "def gone():\n    print('reel gone', flush=True)\n"
+                               // The HUD's speed step: a pause request pauses through the client
+                               // and a scale of 2 arrives doubled, then halved.
+                               "    root = _common.getRoot()\n"
+                               "    root.pause()\n"
+                               "    print('paused at', root._getTimeScale(), root.isPaused(), flush=True)\n"
+                               "    root.resume()\n"
+                               "    root._setTimeScale(2)\n"
+                               "    print('speed now', root._getTimeScale(), root.isPaused(), flush=True)\n\n\n"
                                "def think():\n"
                                "    global frames, ended\n    frames += 1\n"
                                "    gui = _hud.getGui()\n"
@@ -76,6 +85,8 @@ TEST(KorvaneProgram, AScriptsFilmReelSlidesItsBarsOverTheIngameScreenAndTakesThe
     const std::string log = player.Log();
     EXPECT_NE(log.find("ingame current True 3"), std::string::npos) << log;
     EXPECT_NE(log.find("In-game screen current for \"reel\" (HUD mode 3)"), std::string::npos) << log;
+    EXPECT_NE(log.find("paused at 0.0 True"), std::string::npos) << log;
+    EXPECT_NE(log.find("speed now 2.0 False"), std::string::npos) << log;
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
 }
 
