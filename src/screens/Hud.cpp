@@ -10,6 +10,7 @@
 #include "screens/IngameScreen.h"
 #include "screens/Map.h"
 #include "screens/ScreensHost.h"
+#include "screens/WeaponBinocular.h"
 #include "weapons/CSearchlightObject.h"
 #include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponObject.h"
@@ -79,8 +80,8 @@ void Hud::setupContext(CWeaponObject* pWeapon)
 {
     m_weapon.Reset(pWeapon);
     m_focus.Reset(pWeapon);
-    if (pWeapon && pWeapon->GetBinocularGui() != kBinocularClosed)
-        setupBinocularView(pWeapon->GetBinocularGui());
+    if (pWeapon && WeaponBinocularKind(*pWeapon) != kBinocularClosed)
+        setupBinocularView(WeaponBinocularKind(*pWeapon));
 }
 
 void Hud::setupContext(CNavalCabin* pCabin)

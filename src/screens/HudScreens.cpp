@@ -4,6 +4,7 @@
 #include "screens/IngameScreen.h"
 #include "screens/ScreensHost.h"
 #include "screens/StaticPanel.h"
+#include "screens/WeaponBinocular.h"
 #include "view/CCamera.h"
 #include "weapons/CWeaponObject.h"
 
@@ -92,8 +93,8 @@ void ReturnToIngameScreen(Hud& context, int32_t nKind, int32_t nPolicy)
     framework.returnToIngameScreen();
     context.changeHud(g_savedHudMode, context.m_naval.Get());
     auto* pWeapon = dynamic_cast<CWeaponObject*>(context.m_weapon.Get());
-    if (pWeapon && context.m_focus.Get() == context.m_weapon.Get() && pWeapon->GetBinocularGui() != 0)
-        context.setupBinocularView(pWeapon->GetBinocularGui());
+    if (pWeapon && context.m_focus.Get() == context.m_weapon.Get() && WeaponBinocularKind(*pWeapon) != 0)
+        context.setupBinocularView(WeaponBinocularKind(*pWeapon));
 }
 
 } // namespace

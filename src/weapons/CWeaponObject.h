@@ -268,9 +268,6 @@ public:
     sigc::signal<void()> signalRecoveringBegin;
     sigc::signal<void()> signalRanging;
 
-    // The binocular view the weapon's station opens: 0 none, else its kind.
-    int32_t GetBinocularGui() const noexcept { return m_nBinocularGui; }
-
 protected:
     // Switches the current mesh: effects leave, the mesh becomes a child, the
     // turret and the team are bound to it.
