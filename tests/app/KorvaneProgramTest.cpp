@@ -732,7 +732,9 @@ TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {
     // the sea starts again between two drawn frames. The same run plays the
     // HUD context's steps (kHudRoadSteps).
     const fs::path shipped = fs::path(BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
-    std::string script = "import _hud\n" + testsupport::readFile(shipped / "torpedo_run.py");
+    // The death of a vessel in focus gives the free look back through the
+    // mission's "interactive" module.
+    std::string script = "import _hud\nimport interactive.think\n" + testsupport::readFile(shipped / "torpedo_run.py");
     const std::string think = "def think():\n    global autoLaunchTried\n";
     const size_t at = script.find(think);
     ASSERT_NE(at, std::string::npos);
