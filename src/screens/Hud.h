@@ -46,7 +46,7 @@ public:
     // The message log is halved when it reaches this length.
     static constexpr size_t kMessageLogLimit = 8192;
 
-    // The context of the screen, which holds it and outlives it.
+    // The context of the in-game screen that holds it.
     static RefPtr<Hud> create(IngameScreen* pScreen);
     ~Hud() override;
 
