@@ -8,6 +8,7 @@
 #include "app/GameAssetLoader.h"
 #include "app/GuiFrameworkSeam.h"
 #include "app/LogConsoleSeam.h"
+#include "app/EditorLayerHost.h"
 #include "app/GameServices.h"
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
@@ -178,12 +179,15 @@ public:
     Gui::IngameScriptScreens m_scriptScreens;
     // The torpedo sight's view of the HUD context.
     Gui::HudTorpedoSightSeam m_torpedoSightSeam;
+    EditorLayerHost m_editorLayer;
     bool m_bPythonStarted = false;
 
     void ShutDown();
 };
 
 void GameSession::ShutDown() {
+    // Its textures and buffers go while the device's context is current.
+    m_editorLayer.Stop();
     CExplosion::SetGameSettings(nullptr);
     CNavalCrew::SetGameSettings(nullptr);
     m_context.m_pGameClient = nullptr;
@@ -481,6 +485,7 @@ int RunGame(int argc, char** argv) {
     if (!CreateWindowAndDevice(session) || !CreateGraphicsApi(session, ScreenshotPath()))
         return 1;
     CreateGameServices(session);
+    session.m_editorLayer.Start(EditorLayerHost::WantsControls(argc, argv));
     const int nExitCode = dxut::MainLoop();
     session.ShutDown();
     return nExitCode;

@@ -455,8 +455,6 @@ void RegisterNavalObjectServices(Class& naval)
         .def("getRecognizingProc", &V::GetRecognizingProc)
         .def("isCamicadze", &V::IsCamicadze);
 }
-enum BattleBehavior : int {};
-enum AttackType : int {};
 enum NavalSearchLightBehavior : int {};
 
 void RegisterNavalObject()

@@ -28,10 +28,15 @@
 // The swarm registry (its one script object and a separate reference, both
 // kept past its release at the end of a run), the data-folder service and
 // the inert save calls.
+// An aircraft with a pilot and no parts, a shore base, a drift mine, and an
+// aircraft and a base released at once.
 // Every call must return or raise.
+#include "aircraft/CAirPlane.h"
+#include "ambient/CBase.h"
 #include "ambient/CLots.h"
 #include "config/FrameValues.h"
 #include "core/Logger.h"
+#include "core/XmlDocument.h"
 #include "gui/AnimatedImage.h"
 #include "gui/Box.h"
 #include "gui/Checkbox.h"
@@ -70,6 +75,7 @@
 #include "sound/SoundEngine.h"
 #include "soundscene/C3DSound.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CDriftMine.h"
 #include "weapons/CTorpedo.h"
 #include "view/CCamera.h"
 #include "weapons/CWeaponAmmoClip.h"
@@ -113,7 +119,7 @@ import _human
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
            '_shells', '_camera', '_human', '_hud', '_map', '_sound', '_filesystem', '_save', '_trigger', '_armed']
 SAMPLE_MODULES = {'_common', '_interactive', '_weapon', '_camera', '_sound', '_hud', '_trigger', '_swarms',
-                  '_filesystem', '_human'}
+                  '_filesystem', '_human', '_air', '_shells', '_armed'}
 NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookDistance', 'getDetailLookingMaxDist',
                  'setRecognizingParams', 'setLookingParams', 'setDetailLookingParams', 'setNonVisibleNaval',
                  'unsetNonVisibleNaval', 'isTypeEnemyObjectVisible', 'getRecognizingProc', 'isCamicadze',
@@ -276,7 +282,7 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data() + _ingame()
+            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data() + _ingame() + _fuzz_world.armed()
 
 # The in-game screen's HUD object, text messages live, released and run out,
 # styles (one placed at NaN) and a huge text.
@@ -474,6 +480,45 @@ struct FuzzWorld {
         pGone->Release();
         return vessels;
     }
+    static boost::python::list Armed() {
+        FuzzWorld& world = Instance();
+        boost::python::list made;
+        auto keep = [&world, &made](auto* pObject) {
+            world.pRoot->AttachChild(pObject);
+            world.objects.push_back(std::make_unique<ObjectPtr>(pObject));
+            made.append(GetPythonWrapper(pObject));
+        };
+        for (bool bGone : {false, true}) {
+            auto* pPlane = new CAirPlane();
+            Load(*pPlane, "<root><name>plane</name><initial_hp val=\"100\"/><cruise_manual><clsid>SPlaneManual</clsid>"
+                          "<speed val=\"60\"/></cruise_manual></root>");
+            auto* pBase = new CBase();
+            Load(*pBase, "<root><component><clsid>formal_component</clsid><name>depot</name><hp val=\"50\"/>"
+                         "</component><component><clsid>mesh</clsid><name>wall</name></component><component>"
+                         "<clsid>weapon_socket</clsid><name>gun</name></component><ammo_source><type>shell</type>"
+                         "<count val=\"20\"/></ammo_source></root>");
+            if (!bGone) {
+                keep(pPlane);
+                keep(pBase);
+                continue;
+            }
+            made.append(GetPythonWrapper(pPlane));
+            made.append(GetPythonWrapper(pBase));
+            pPlane->Release();
+            pBase->Release();
+        }
+        if (CDriftMine* pMine = CreateDriftMine("Drift_Mine", float3{0.0f, 0.0f, 40.0f}, 0.8f, 100.0f,
+                                                float3{0.0f, 0.0f, 1.0f}, float3{}, float3{}, -1.0f)) {
+            world.objects.push_back(std::make_unique<ObjectPtr>(pMine));
+            made.append(GetPythonWrapper(pMine));
+        }
+        return made;
+    }
+    static void Load(EdaxStruct& record, const char* pszXml) {
+        XmlDocument doc;
+        doc.ParseText(pszXml);
+        record.LoadXml(doc);
+    }
     static boost::python::object Camera() { return boost::python::object(boost::python::ptr(&Instance().camera)); }
     // A container with a child, a widget alone, and one that its container
     // let go of once the script had it.
@@ -626,6 +671,7 @@ void MakeFuzzWorldModule() {
     boost::python::def("containers", &FuzzWorld::Containers);
     boost::python::def("leaves", &FuzzWorld::Leaves);
     boost::python::def("settle", &FuzzWorld::Settle);
+    boost::python::def("armed", &FuzzWorld::Armed);
 }
 
 PyObject* ScriptCallsRunner() {
