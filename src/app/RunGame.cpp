@@ -59,6 +59,8 @@
 #include "core/SystemUtils.h"
 #include "gui/VideoServices.h"
 #include "menu/FrameworkScreensHost.h"
+#include "screens/HudSeams.h"
+#include "weapons/TorpedoSightSeam.h"
 #include "menu/GuiFrameworkScript.h"
 #include "screens/IngameScreenScript.h"
 #include "screens/IngameScriptScreens.h"
@@ -175,6 +177,8 @@ public:
     Gui::FrameworkScreensHost m_screensFramework;
     std::unique_ptr<ScreensClientSeam> m_pScreensClient;
     Gui::IngameScriptScreens m_scriptScreens;
+    // The torpedo sight's view of the HUD context.
+    Gui::HudTorpedoSightSeam m_torpedoSightSeam;
     EditorLayerHost m_editorLayer;
     bool m_bPythonStarted = false;
 
@@ -188,6 +192,7 @@ void GameSession::ShutDown() {
     CNavalCrew::SetGameSettings(nullptr);
     m_context.m_pGameClient = nullptr;
     ScriptScreens::Set(nullptr);
+    TorpedoSightSeam::Register(nullptr);
     Gui::ScreensHost::setClient(nullptr);
     Gui::ScreensHost::setFramework(nullptr);
     m_pScreensClient.reset();
@@ -367,6 +372,7 @@ void CreateGameServices(GameSession& session) {
     Gui::ScreensHost::setFramework(&session.m_screensFramework);
     Gui::ScreensHost::setClient(session.m_pScreensClient.get());
     ScriptScreens::Set(&session.m_scriptScreens);
+    TorpedoSightSeam::Register(&session.m_torpedoSightSeam);
 }
 
 std::string ScreenshotPath() {

@@ -100,7 +100,7 @@ void IngameScreen::init()
     setSize(100.0f, 100.0f);
     m_pReelScreen = ReelScreen::create();
     m_pReelScreen->signalCollapsed.connect(sigc::mem_fun(*this, &IngameScreen::onReelCollapsed));
-    m_pHud = Hud::create();
+    m_pHud = Hud::create(this);
     buildBinocular();
 
     m_pRespawnBar = PBar2::create(0xFF00FF00, 0xFFFF0000, 80.0f, 3.2f);

@@ -32,9 +32,11 @@ bool BarsShown(const programtest::ScreenPlayer::Shot& shot) {
            White(shot.At(x, shot.PixelY(50.0f)));
 }
 
+// The top band is white again; the bottom one shows the third-person HUD's
+// bar, which lies under the reel.
 bool BarsGone(const programtest::ScreenPlayer::Shot& shot) {
     const int x = shot.width / 2;
-    return White(shot.At(x, shot.PixelY(3.0f))) && White(shot.At(x, shot.PixelY(97.0f)));
+    return White(shot.At(x, shot.PixelY(3.0f))) && !Black(shot.At(x, shot.PixelY(97.0f)));
 }
 
 TEST(KorvaneProgram, AScriptsFilmReelSlidesItsBarsOverTheIngameScreenAndTakesThemAway) {
