@@ -8,6 +8,7 @@
 #include "gui/Skin.h"
 #include "gui/WidgetFactory.h"
 #include "screens/Hud.h"
+#include "screens/Map.h"
 #include "screens/ReelScreen.h"
 #include "screens/ScreensHost.h"
 #include "screens/TextMessage.h"
@@ -100,6 +101,8 @@ void IngameScreen::init()
     m_pReelScreen->signalCollapsed.connect(sigc::mem_fun(*this, &IngameScreen::onReelCollapsed));
     m_pHud = Hud::create();
     buildBinocular();
+    // One tactical map for the life of the screen; the HUDs borrow it.
+    m_pMap = Map::create();
 
     m_pRespawnBar = PBar2::create(0xFF00FF00, 0xFFFF0000, 80.0f, 3.2f);
     if (std::abs(m_pRespawnBar->getScaler()) > PBar2::kScalerEpsilon)

@@ -14,6 +14,7 @@ namespace Gui {
 class Hud;
 class Image;
 class Label;
+class Map;
 class PBar2;
 class ReelScreen;
 class TextMessage;
@@ -71,6 +72,7 @@ public:
     void init() override;
 
     Hud* getContext() const noexcept { return m_pHud.Get(); }
+    Map* getMap() const noexcept { return m_pMap.Get(); }
     int32_t getHudMode() const;
     bool isBinocular() const;
 
@@ -133,6 +135,7 @@ private:
     float m_fBigTextShownAt = -1.0f;
     BinocularView m_binocular;
     RefPtr<Hud> m_pHud;
+    RefPtr<Map> m_pMap;
     int32_t m_nNextMessageId = 1;
     std::vector<TimedMessage> m_timedMessages;
     std::vector<std::unique_ptr<TextMessage>> m_messages;

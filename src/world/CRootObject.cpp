@@ -167,6 +167,14 @@ void CRootObject::SetTimeScale(float fScale)
     m_fTimeScale = std::min(fScale, m_fMaxTimeScale);
 }
 
+void CRootObject::LimitTimeScale(float fMax)
+{
+    if (!std::isfinite(fMax))
+        return;
+    m_fMaxTimeScale = fMax;
+    m_fTimeScale = std::min(m_fTimeScale, fMax);
+}
+
 bool CRootObject::AddTimeCurve(const TimeCurve& curve)
 {
     if (m_clock.bFixedTime)
