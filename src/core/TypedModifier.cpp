@@ -92,6 +92,29 @@ void typedModifier<float>::AddKey(float fTime, float fValue) {
     Prepare();
 }
 
+bool typedModifier<float>::MoveKey(int i, float fTime, float fValue) {
+    const int n = GetCount();
+    if (i < 0 || i >= n)
+        return false;
+    const float fBefore = i > 0 ? m_keys[i - 1].time : 0.0f;
+    const float fAfter = i + 1 < n ? m_keys[i + 1].time : 1.0f;
+    if (!(fTime > fBefore && fTime < fAfter))
+        return false;
+    m_keys[i].time = fTime;
+    m_keys[i].value = fValue;
+    Prepare();
+    return true;
+}
+
+void typedModifier<float>::RemoveKey(int i) {
+    const int n = GetCount();
+    if (i < 0 || i >= n)
+        return;
+    std::copy(m_keys + i + 1, m_keys + n, m_keys + i);
+    m_nCount = n - 1;
+    Prepare();
+}
+
 bool typedModifier<float>::MakeRandomSum(const typedModifier& base, const typedModifier& spread,
                                          typedModifier& result) {
     typedModifier copy = spread;

@@ -43,6 +43,12 @@ struct typedModifier<float> {
     // Clamps the time to 0..1, appends the key and prepares the curve. A full
     // curve keeps its 64 keys and logs the key it drops.
     void AddKey(float fTime, float fValue);
+    // Moves key i to a new time and value, only strictly between its
+    // neighbours' times (0 before the first key, 1 after the last); false,
+    // changing nothing, otherwise.
+    bool MoveKey(int i, float fTime, float fValue);
+    // The keys after i move down one place; an index past the keys does nothing.
+    void RemoveKey(int i);
     void Prepare();
     // result := base plus the spread with every key value scaled by its own
     // random factor (1 - 2r), defined at the keys of both curves. Both key

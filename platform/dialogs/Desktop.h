@@ -1,0 +1,89 @@
+#pragma once
+// The process-wide state the editor windows share, as a desktop holds it: the
+// window with the keyboard focus, the mouse capture, which of Shift and Ctrl
+// are held, the cursor (its position, a warp, its confinement to a rectangle)
+// and the screen's size. The editor layer keeps it in step with the real
+// window; the requests that need a person (a pop-up menu, the colour dialog)
+// go to what the layer registers, and do nothing without it.
+#include "platform/dialogs/Geometry.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dialogs {
+
+class Wnd;
+
+struct MenuItem {
+    std::string text;
+    int command = 0;
+    bool enabled = true;
+};
+
+class Desktop {
+public:
+    using MenuAnswer = std::function<void(int command)>;
+    using MenuHandler = std::function<void(const std::vector<MenuItem>& items, Point screen, MenuAnswer answer)>;
+    using ColorAnswer = std::function<void(ColorRef color)>;
+    using ColorHandler = std::function<void(ColorRef initial, ColorAnswer onOk)>;
+
+    static Desktop& Instance();
+    // Back to a fresh desktop (tests); the handlers are dropped too.
+    void Reset();
+
+    Wnd* GetFocus() const noexcept { return m_pFocus; }
+    // The old window gets OnKillFocus, then the new one OnSetFocus.
+    void SetFocus(Wnd* pWnd);
+    Wnd* GetCapture() const noexcept { return m_pCapture; }
+    void SetCapture(Wnd* pWnd) noexcept { m_pCapture = pWnd; }
+    void ReleaseCapture() noexcept { m_pCapture = nullptr; }
+    // A window that goes away stops holding focus or capture.
+    void Forget(const Wnd* pWnd) noexcept;
+
+    bool IsKeyDown(int vk) const noexcept;
+    void SetKeyDown(int vk, bool bDown) noexcept;
+
+    int ScreenWidth() const noexcept { return m_nScreenWidth; }
+    int ScreenHeight() const noexcept { return m_nScreenHeight; }
+    void SetScreenSize(int width, int height) noexcept;
+
+    Point GetCursorPos() const noexcept { return m_cursor; }
+    // The person moved the mouse: kept inside the confinement; returns
+    // where the cursor now is.
+    Point MoveCursor(Point screen) noexcept;
+    // The program moves the cursor (kept on the screen and in the
+    // confinement); the warp handler moves the real one.
+    void SetCursorPos(Point screen);
+    // Confines the cursor to a screen rectangle (its right and bottom edges
+    // just outside, as for any rectangle); none releases it.
+    void ClipCursor(const Rect* pRect);
+    const std::optional<Rect>& CursorClip() const noexcept { return m_clip; }
+
+    void SetWarpHandler(std::function<void(Point)> handler) { m_warp = std::move(handler); }
+    void SetClipHandler(std::function<void(const Rect*)> handler) { m_clipHandler = std::move(handler); }
+    void SetMenuHandler(MenuHandler handler) { m_menu = std::move(handler); }
+    void SetColorHandler(ColorHandler handler) { m_color = std::move(handler); }
+    // The answer comes later (when the person chooses), or never.
+    void TrackPopupMenu(const std::vector<MenuItem>& items, Point screen, MenuAnswer answer);
+    void ChooseColor(ColorRef initial, ColorAnswer onOk);
+
+private:
+    Point Confine(Point p) const noexcept;
+
+    Wnd* m_pFocus = nullptr;
+    Wnd* m_pCapture = nullptr;
+    bool m_bShift = false;
+    bool m_bControl = false;
+    int m_nScreenWidth = 1024;
+    int m_nScreenHeight = 768;
+    Point m_cursor;
+    std::optional<Rect> m_clip;
+    std::function<void(Point)> m_warp;
+    std::function<void(const Rect*)> m_clipHandler;
+    MenuHandler m_menu;
+    ColorHandler m_color;
+};
+
+} // namespace dialogs

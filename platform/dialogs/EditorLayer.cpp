@@ -1,0 +1,234 @@
+#include "platform/dialogs/EditorLayer.h"
+
+#include "platform/dialogs/Image.h"
+#include "platform/dialogs/Wnd.h"
+#include "platform/os/TextCodec.h"
+#include "platform/window/KeyCodes.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace dialogs {
+
+// Makes the layer's ImGui context current for a scope and restores the one
+// before (the launcher's, or none).
+class EditorLayer::ContextScope {
+public:
+    explicit ContextScope(ImGuiContext* context) : m_previous(ImGui::GetCurrentContext()) {
+        ImGui::SetCurrentContext(context);
+    }
+    ~ContextScope() { ImGui::SetCurrentContext(m_previous); }
+
+private:
+    ImGuiContext* m_previous;
+};
+
+EditorLayer::~EditorLayer() { Stop(); }
+
+bool EditorLayer::Start(SDL_Window* pWindow, bool bDraw, int width, int height) {
+    if (m_pContext)
+        return true;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    m_pContext = ImGui::CreateContext();
+    ImGui::SetCurrentContext(m_pContext);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    std::error_code error;
+    ImFont* font = nullptr;
+    if (std::filesystem::exists(kFontPath, error))
+        font = io.Fonts->AddFontFromFileTTF(kFontPath, kFontSize, nullptr, io.Fonts->GetGlyphRangesCyrillic());
+    if (!font)
+        io.Fonts->AddFontDefault();
+    ImGui::StyleColorsClassic();
+    m_pWindow = pWindow;
+    m_bDraw = bDraw && ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!m_bDraw) {
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+    ImGui::SetCurrentContext(previous);
+    Resize(width, height);
+    InstallHandlers();
+    return true;
+}
+
+void EditorLayer::Stop() {
+    if (!m_pContext)
+        return;
+    Desktop& desktop = Desktop::Instance();
+    desktop.SetMenuHandler({});
+    desktop.SetColorHandler({});
+    desktop.SetWarpHandler({});
+    desktop.SetClipHandler({});
+    {
+        ContextScope scope(m_pContext);
+        if (m_bDraw)
+            ImGui_ImplOpenGL3_Shutdown();
+    }
+    ImGui::DestroyContext(m_pContext);
+    m_pContext = nullptr;
+    m_windows.clear();
+    m_menuAnswer = {};
+    m_colorAnswer = {};
+}
+
+void EditorLayer::Resize(int width, int height) {
+    m_nWidth = std::max(width, 1);
+    m_nHeight = std::max(height, 1);
+    Desktop::Instance().SetScreenSize(m_nWidth, m_nHeight);
+}
+
+void EditorLayer::InstallHandlers() {
+    Desktop& desktop = Desktop::Instance();
+    desktop.SetMenuHandler([this](const std::vector<MenuItem>& items, Point screen, Desktop::MenuAnswer answer) {
+        if (m_menuAnswer)
+            m_menuAnswer(0);
+        m_menu = items;
+        m_menuPlace = screen;
+        m_menuAnswer = std::move(answer);
+        m_bMenuPending = true;
+    });
+    desktop.SetColorHandler([this](ColorRef initial, Desktop::ColorAnswer onOk) {
+        m_color[0] = RedOf(initial) / 255.0f;
+        m_color[1] = GreenOf(initial) / 255.0f;
+        m_color[2] = BlueOf(initial) / 255.0f;
+        m_colorAnswer = std::move(onOk);
+        m_bColorOpen = true;
+    });
+    desktop.SetWarpHandler([this](Point p) {
+        if (m_pWindow)
+            SDL_WarpMouseInWindow(m_pWindow, p.x, p.y);
+        m_lastCursor = p;
+        if (m_pContext) {
+            ContextScope scope(m_pContext);
+            ImGui::GetIO().MousePos = ImVec2(static_cast<float>(p.x), static_cast<float>(p.y));
+        }
+    });
+    desktop.SetClipHandler([this](const Rect* pRect) {
+        if (!m_pWindow)
+            return;
+        if (pRect) {
+            const SDL_Rect rect{pRect->left, pRect->top, pRect->Width(), pRect->Height()};
+            SDL_SetWindowMouseRect(m_pWindow, &rect);
+        } else {
+            SDL_SetWindowMouseRect(m_pWindow, nullptr);
+        }
+    });
+}
+
+void EditorLayer::AddWindow(const std::string& title, Wnd& root, Point place) {
+    RemoveWindow(root);
+    m_windows.push_back({title, &root, place, {}, false});
+}
+
+void EditorLayer::RemoveWindow(const Wnd& root) {
+    m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.root == &root; }),
+                    m_windows.end());
+}
+
+Rect EditorLayer::ClientArea(const Wnd& root) const {
+    for (const Window& w : m_windows)
+        if (w.root == &root)
+            return w.client;
+    return {};
+}
+
+bool EditorLayer::WantsKeyboard() const noexcept {
+    const Wnd* focus = Desktop::Instance().GetFocus();
+    if (!focus)
+        return m_bColorOpen;
+    for (const Window& w : m_windows)
+        for (const Wnd* p = focus; p; p = p->GetParent())
+            if (p == w.root)
+                return true;
+    return m_bColorOpen;
+}
+
+void EditorLayer::QueueMousePos(Point p) {
+    ContextScope scope(m_pContext);
+    ImGui::GetIO().MousePos = ImVec2(static_cast<float>(p.x), static_cast<float>(p.y));
+}
+
+void EditorLayer::QueueMouseButton(int button, bool bDown) {
+    if (button < 0 || button >= 5)
+        return;
+    ContextScope scope(m_pContext);
+    ImGui::GetIO().MouseDown[button] = bDown;
+}
+
+void EditorLayer::QueueKey(int vk, bool bDown) {
+    if (vk <= 0 || vk >= 512)
+        return;
+    ContextScope scope(m_pContext);
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[vk] = bDown;
+    if (vk == vk::kShift)
+        io.KeyShift = bDown;
+    else if (vk == vk::kControl)
+        io.KeyCtrl = bDown;
+}
+
+void EditorLayer::QueueChar(unsigned ch) {
+    ContextScope scope(m_pContext);
+    ImGui::GetIO().AddInputCharacter(ch);
+}
+
+bool EditorLayer::HandleEvent(const SDL_Event& event) {
+    if (!m_pContext)
+        return false;
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        QueueMousePos({event.motion.x, event.motion.y});
+        return m_bWantsMouse;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1
+                           : event.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        QueueMousePos({event.button.x, event.button.y});
+        // A release always reaches the layer, so no button stays held in it.
+        if (event.type == SDL_MOUSEBUTTONUP || m_bWantsMouse)
+            QueueMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+        return m_bWantsMouse;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool down = event.type == SDL_KEYDOWN;
+        const SDL_Keymod mod = static_cast<SDL_Keymod>(event.key.keysym.mod);
+        QueueKey(vk::kShift, (mod & KMOD_SHIFT) != 0);
+        QueueKey(vk::kControl, (mod & KMOD_CTRL) != 0);
+        const int key = static_cast<int>(dxut::SdlScancodeToVk(event.key.keysym.scancode));
+        const bool wanted = WantsKeyboard();
+        if (!down || wanted)
+            QueueKey(key, down);
+        return wanted;
+    }
+    case SDL_TEXTINPUT: {
+        if (!WantsKeyboard())
+            return false;
+        for (char c : os::TextCodec::Utf8ToCp1251(event.text.text))
+            QueueChar(static_cast<unsigned char>(c));
+        return true;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            Resize(event.window.data1, event.window.data2);
+        return false;
+    default:
+        return false;
+    }
+}
+
+const char* EditorLayer::Utf8(const std::string& text) {
+    if (!os::TextCodec::HasHighBytes(text))
+        return text.c_str();
+    m_utf8 = os::TextCodec::Cp1251ToUtf8(text);
+    return m_utf8.c_str();
+}
+
+} // namespace dialogs

@@ -1,0 +1,107 @@
+#pragma once
+// The in-game editor windows: Dear ImGui windows drawn over the running
+// game's window with a context and GL state of their own, each hosting a tree
+// of editor windows (Wnd). The layer turns ImGui's input into the windows'
+// messages (mouse to the window under it or the one holding the capture,
+// keys and characters to the focused one), keeps the desktop in step (screen
+// size, Shift and Ctrl, cursor confinement) and draws what the windows paint.
+// Without a GL context it runs headless: everything but the drawing.
+#include "platform/dialogs/Desktop.h"
+#include "platform/dialogs/DrawList.h"
+#include "platform/dialogs/Geometry.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ImGuiContext;
+struct SDL_Window;
+union SDL_Event;
+
+namespace dialogs {
+
+class Wnd;
+
+class EditorLayer {
+public:
+    static constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr float kFontSize = 15.0f;
+
+    EditorLayer() = default;
+    ~EditorLayer();
+    EditorLayer(const EditorLayer&) = delete;
+    EditorLayer& operator=(const EditorLayer&) = delete;
+
+    // With a window and its current GL context the layer draws into it;
+    // with neither it runs headless. Registers itself as the desktop's menu,
+    // colour dialog, warp and confinement handler.
+    bool Start(SDL_Window* pWindow, bool bDraw, int width, int height);
+    void Stop();
+    bool IsStarted() const noexcept { return m_pContext != nullptr; }
+    void Resize(int width, int height);
+
+    // A top-level editor window at a screen place; its client area is the
+    // root window's size. The layer does not own it.
+    void AddWindow(const std::string& title, Wnd& root, Point place);
+    void RemoveWindow(const Wnd& root);
+    bool HasWindows() const noexcept { return !m_windows.empty(); }
+
+    // An SDL event of the game's window: true when an editor window holds
+    // the mouse or the keys, so the game must not see it.
+    bool HandleEvent(const SDL_Event& event);
+    bool WantsMouse() const noexcept { return m_bWantsMouse; }
+    bool WantsKeyboard() const noexcept;
+
+    // Input in layer pixels, as a person gives it (tests use these).
+    void QueueMousePos(Point p);
+    void QueueMouseButton(int button, bool bDown);
+    void QueueKey(int vk, bool bDown);
+    void QueueChar(unsigned ch);
+
+    // One frame: input to the windows, their painting, ImGui's drawing.
+    void Frame(float elapsed);
+    // What the windows painted in the last frame.
+    const DrawList& Painted() const noexcept { return m_painted; }
+    // Where a window's client area lay in the last frame (layer pixels).
+    Rect ClientArea(const Wnd& root) const;
+
+private:
+    struct Window {
+        std::string title;
+        Wnd* root = nullptr;
+        Point place;
+        Rect client;
+        bool hovered = false;
+    };
+    class ContextScope;
+
+    void InstallHandlers();
+    void DrawWindow(Window& window);
+    void Dispatch(Window* pHovered);
+    void DispatchKeys();
+    void DrawMenu();
+    void DrawColorDialog();
+    void Replay(size_t first);
+    const char* Utf8(const std::string& text);
+
+    ImGuiContext* m_pContext = nullptr;
+    SDL_Window* m_pWindow = nullptr;
+    bool m_bDraw = false;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::vector<Window> m_windows;
+    DrawList m_painted;
+    Point m_lastCursor{-1, -1};
+    bool m_bWantsMouse = false;
+
+    std::vector<MenuItem> m_menu;
+    Point m_menuPlace;
+    Desktop::MenuAnswer m_menuAnswer;
+    bool m_bMenuPending = false;
+    Desktop::ColorAnswer m_colorAnswer;
+    float m_color[3] = {};
+    bool m_bColorOpen = false;
+    std::string m_utf8;
+};
+
+} // namespace dialogs
