@@ -15,6 +15,7 @@ class Hud;
 class Image;
 class Label;
 class Map;
+class MapHostLink;
 class PBar2;
 class ReelScreen;
 class TextMessage;
@@ -136,6 +137,7 @@ private:
     BinocularView m_binocular;
     RefPtr<Hud> m_pHud;
     RefPtr<Map> m_pMap;
+    std::unique_ptr<MapHostLink> m_pMapLink;
     int32_t m_nNextMessageId = 1;
     std::vector<TimedMessage> m_timedMessages;
     std::vector<std::unique_ptr<TextMessage>> m_messages;
