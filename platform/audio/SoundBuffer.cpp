@@ -74,11 +74,14 @@ SoundBuffer::~SoundBuffer()
     alGetError();
 }
 
-bool SoundBuffer::Refit(uint32_t bytes)
+bool SoundBuffer::Refit(const WaveFormat& format, uint32_t bytes)
 {
-    if (bytes > m_data.capacity() || bytes < m_format.nBlockAlign || (bytes == kRingBytes) != IsRing())
+    if (bytes > m_data.capacity() || format.nBlockAlign == 0 || bytes < format.nBlockAlign ||
+        (bytes == kRingBytes) != IsRing())
         return false;
     Stop();
+    m_format = format;
+    m_alFormat = AlFormatOf(format);
     m_data.resize(bytes);
     return true;
 }

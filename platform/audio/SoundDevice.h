@@ -41,10 +41,10 @@ public:
     uint32_t Bytes() const { return static_cast<uint32_t>(m_data.size()); }
     // The most bytes the buffer can take without growing.
     uint32_t Capacity() const { return static_cast<uint32_t>(m_data.capacity()); }
-    // Stops the buffer and gives it a new size for another sound of its
-    // format, without allocating; false when the size needs more room or
+    // Stops the buffer and gives it a new size and sample format for another
+    // sound, without allocating; false when the size needs more room or
     // would turn a ring into a static buffer or back.
-    bool Refit(uint32_t bytes);
+    bool Refit(const WaveFormat& format, uint32_t bytes);
     const WaveFormat& Format() const { return m_format; }
     bool Has3D() const { return m_b3D; }
 

@@ -3,7 +3,7 @@
 #include "platform/dialogs/Image.h"
 #include "platform/dialogs/Wnd.h"
 #include "platform/os/TextCodec.h"
-#include "platform/window/KeyCodes.h"
+#include "platform/window/Messages.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -179,45 +179,54 @@ void EditorLayer::QueueChar(unsigned ch) {
     ImGui::GetIO().AddInputCharacter(ch);
 }
 
-bool EditorLayer::HandleEvent(const SDL_Event& event) {
+bool EditorLayer::HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam) {
     if (!m_pContext)
         return false;
-    switch (event.type) {
-    case SDL_MOUSEMOTION:
-        QueueMousePos({event.motion.x, event.motion.y});
+    const Point p{static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
+    switch (uMsg) {
+    case dxut::WM_MOUSEMOVE:
+        QueueMousePos(p);
         return m_bWantsMouse;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        const int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1
-                           : event.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-        QueueMousePos({event.button.x, event.button.y});
+    case dxut::WM_LBUTTONDOWN:
+    case dxut::WM_LBUTTONUP:
+    case dxut::WM_RBUTTONDOWN:
+    case dxut::WM_RBUTTONUP:
+    case dxut::WM_MBUTTONDOWN:
+    case dxut::WM_MBUTTONUP: {
+        const bool down = uMsg == dxut::WM_LBUTTONDOWN || uMsg == dxut::WM_RBUTTONDOWN || uMsg == dxut::WM_MBUTTONDOWN;
+        const int button = uMsg <= dxut::WM_LBUTTONUP ? 0 : uMsg <= dxut::WM_RBUTTONUP ? 1 : 2;
+        QueueMousePos(p);
         // A release always reaches the layer, so no button stays held in it.
-        if (event.type == SDL_MOUSEBUTTONUP || m_bWantsMouse)
-            QueueMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+        if (!down || m_bWantsMouse)
+            QueueMouseButton(button, down);
         return m_bWantsMouse;
     }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        const bool down = event.type == SDL_KEYDOWN;
-        const SDL_Keymod mod = static_cast<SDL_Keymod>(event.key.keysym.mod);
-        QueueKey(vk::kShift, (mod & KMOD_SHIFT) != 0);
-        QueueKey(vk::kControl, (mod & KMOD_CTRL) != 0);
-        const int key = static_cast<int>(dxut::SdlScancodeToVk(event.key.keysym.scancode));
+    case dxut::WM_KEYDOWN:
+    case dxut::WM_KEYUP:
+    case dxut::WM_SYSKEYDOWN:
+    case dxut::WM_SYSKEYUP: {
+        const bool down = uMsg == dxut::WM_KEYDOWN || uMsg == dxut::WM_SYSKEYDOWN;
+        const int key = static_cast<int>(wParam & 0x1FF);
+        if (key == vk::kShift || key == vk::kControl) {
+            QueueKey(key, down);
+            return false;
+        }
         const bool wanted = WantsKeyboard();
         if (!down || wanted)
             QueueKey(key, down);
         return wanted;
     }
-    case SDL_TEXTINPUT: {
+    case dxut::WM_CHAR: {
         if (!WantsKeyboard())
             return false;
-        for (char c : os::TextCodec::Utf8ToCp1251(event.text.text))
-            QueueChar(static_cast<unsigned char>(c));
+        // Backspace and Enter reach the focused window with their keys.
+        const unsigned ch = static_cast<unsigned>(wParam & 0xFF);
+        if (ch >= 32)
+            QueueChar(ch);
         return true;
     }
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            Resize(event.window.data1, event.window.data2);
+    case dxut::WM_SIZE:
+        Resize(p.x, p.y);
         return false;
     default:
         return false;

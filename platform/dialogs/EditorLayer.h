@@ -10,13 +10,13 @@
 #include "platform/dialogs/DrawList.h"
 #include "platform/dialogs/Geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 struct ImGuiContext;
 struct SDL_Window;
-union SDL_Event;
 
 namespace dialogs {
 
@@ -46,9 +46,10 @@ public:
     void RemoveWindow(const Wnd& root);
     bool HasWindows() const noexcept { return !m_windows.empty(); }
 
-    // An SDL event of the game's window: true when an editor window holds
-    // the mouse or the keys, so the game must not see it.
-    bool HandleEvent(const SDL_Event& event);
+    // A message of the game's window (mouse, keys, typed 8-bit characters,
+    // size): true when an editor window holds the mouse or the keys, so the
+    // game must not see it.
+    bool HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam);
     bool WantsMouse() const noexcept { return m_bWantsMouse; }
     bool WantsKeyboard() const noexcept;
 

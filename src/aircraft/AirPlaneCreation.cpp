@@ -8,21 +8,25 @@
 
 namespace {
 
-// A spot 20 km square around the centre, 1 to 10000 above the sea.
+// A spot 20 km square around the centre, 1 to 10000 above the sea: the
+// first draw gives z, the second the height, the third x.
 float4x3 RandomSpot()
 {
     float4x3 mx = float4x3::Identity();
-    const float x = float(os::Random::Next()) * 0.6103702f - 10000.0f;
-    const float y = float(os::Random::Next()) * 0.30515456f + 1.0f;
-    const float z = float(os::Random::Next()) * 0.6103702f - 10000.0f;
-    mx.SetTranslation(float3{x, y, z});
+    const float r1 = float(os::Random::Next());
+    const float r2 = float(os::Random::Next());
+    const float r3 = float(os::Random::Next());
+    mx.SetTranslation(float3{r3 * 20000.0f / 32767.0f - 10000.0f, r2 * 9999.0f / 32767.0f + 1.0f,
+                             r1 * 20000.0f / 32767.0f - 10000.0f});
     return mx;
 }
 
-CAirPlane* CreateAirPlane(const StringA& sDocument, const StringA& sName, const char* pszCreated)
+CAirPlane* CreateAirPlane(const StringA& sDocument, const StringA& sName, const StringA& sLoadingLine,
+                          const char* pszCreated)
 {
     WorldServices& services = WorldServices::Get();
-    services.ShowLoadingStage(FormatString("Loading airplane: %s...", sName.c_str()));
+    services.ShowLoadingStage(sLoadingLine.IsEmpty() ? FormatString(kAirPlaneLoadingKey, sName.c_str())
+                                                     : sLoadingLine);
     XmlDocument doc(sDocument, false);
     if (!doc.IsOpen()) {
         Logger::Instance().Log(Logger::Error, __FILE__, __LINE__, "AirPlane '%s' has no description '%s'",
@@ -32,6 +36,15 @@ CAirPlane* CreateAirPlane(const StringA& sDocument, const StringA& sName, const 
     }
     auto* pAirPlane = new CAirPlane();
     pAirPlane->LoadXml(doc);
+    // Without a main part there is nothing to fly or to hit.
+    if (!pAirPlane->GetMainPart()) {
+        Logger::Instance().Log(Logger::Error, __FILE__, __LINE__, "AirPlane '%s' has no main part in '%s'",
+                               sName.c_str(), sDocument.c_str());
+        pAirPlane->Release();
+        services.ShowLoadingStage(StringA());
+        return nullptr;
+    }
+    pAirPlane->SyncControlFromAI();
     pAirPlane->SetFlightTransform(RandomSpot());
     services.TrackMissionObject(pAirPlane);
     services.ShowLoadingStage(StringA());
@@ -41,12 +54,13 @@ CAirPlane* CreateAirPlane(const StringA& sDocument, const StringA& sName, const 
 
 } // namespace
 
-CAirPlane* CreateScriptAirPlane(const StringA& sPath)
+CAirPlane* CreateScriptAirPlane(const StringA& sPath, const StringA& sLoadingLine)
 {
-    return CreateAirPlane(StringA("/AIRPLANES/") + sPath, sPath, "AirPlane created in script - '%s'");
+    return CreateAirPlane(StringA("/AIRPLANES/") + sPath, sPath, sLoadingLine, "AirPlane created in script - '%s'");
 }
 
 CAirPlane* CreateNetAirPlane(const StringA& sType)
 {
-    return CreateAirPlane(StringA("/AIRPLANES/") + sType + "/def.xml", sType, "AirPlane created as Net object - '%s'");
+    return CreateAirPlane(StringA("/AIRPLANES/") + sType + "/def.xml", sType, StringA(),
+                          "AirPlane created as Net object - '%s'");
 }

@@ -292,9 +292,7 @@ void SBombing::Step()
         if (HorizontalLength(vcAim - ai.Flight().m_vcPosition) >= c.m_fBombingPitchAimingDistance) {
             m_nPhase = kAim;
         } else {
-            ai.HoldSpeed(Manual().m_fSpeed, 10.0f);
-            ai.HoldLevel(0.5f);
-            ai.RollTo(0.0f, 0.1f);
+            ai.FlyStraightOn(10.0f);
         }
         break;
     case kAim:
@@ -384,9 +382,7 @@ void SBombingPoint::Step()
         if (d >= c.m_fBombingPitchAimingDistance) {
             m_nPhase = kApproach;
         } else {
-            ai.HoldSpeed(Manual().m_fSpeed, 5.0f);
-            ai.HoldLevel(0.5f);
-            ai.RollTo(0.0f, 0.1f);
+            ai.FlyStraightOn(5.0f);
         }
         break;
     case kApproach: {

@@ -4,6 +4,7 @@
 // a ship's side, and the dive bomber's loop over its target. The AI writes
 // requests and fire timers; the bomb racks release.
 #include "aircraft/AirplaneAIManeuver.h"
+#include "aircraft/LowApproach.h"
 #include "core/Vector.h"
 #include "world/ObjectPtr.h"
 
@@ -100,13 +101,9 @@ private:
 };
 
 struct STopMastBombing : SManeuver {
+    // The way in's phases, then the attack's own.
+    using enum LowApproach::Phase;
     enum Phase : int32_t {
-        kClimbOut = 0,
-        kOpenOut = 1,
-        kTurnIn = 2,
-        kDescend = 3,
-        kOpenBays = 4,
-        kRun = 5,
         kAfterThrow = 6,
         kDone = -1,
     };

@@ -79,44 +79,19 @@ void STopMastBombing::Start()
 {
     SManeuver::Start();
     const float d = HorizontalLength(Aim(GetTarget()) - AI().Flight().m_vcPosition);
-    m_nPhase = m_fSecondRadius < d && d < m_fFirstRadius ? kDescend : kClimbOut;
+    m_nPhase = LowApproach::FirstPhase(d, m_fFirstRadius, m_fSecondRadius);
 }
 
 void STopMastBombing::Step()
 {
     CAirplaneAI& ai = AI();
-    const SPlaneCharacteristics& c = ai.Characteristics();
     CAbstractInteractiveObject* pTarget = GetTarget();
     if (m_nPhase != kAfterThrow && (!ai.BombsReady() || (m_bTargetForm && !pTarget)))
         m_nPhase = kDone;
     const float3 r = Aim(pTarget) - ai.Flight().m_vcPosition;
+    if (LowApproach::Step(ai, m_nPhase, Aim(pTarget), r, m_fFirstRadius, m_fAzimuthPrecision))
+        return;
     switch (m_nPhase) {
-    case kClimbOut:
-        ai.m_bAltitudeGuard = 1;
-        m_nPhase = kOpenOut;
-        ai.PushLift(c.m_fTorpedingInitialHight);
-        break;
-    case kOpenOut:
-        if (HorizontalLength(r) >= m_fFirstRadius) {
-            m_nPhase = kTurnIn;
-        } else {
-            ai.HoldSpeed(Manual().m_fSpeed, 10.0f);
-            ai.HoldLevel(0.5f);
-            ai.RollTo(0.0f, 0.1f);
-        }
-        break;
-    case kTurnIn: {
-        const bool bAligned = ai.TurnTowards(Aim(pTarget), m_fAzimuthPrecision);
-        ai.HoldLevel(0.5f);
-        if (bAligned)
-            m_nPhase = kDescend;
-        break;
-    }
-    case kDescend:
-        ai.m_bAltitudeGuard = 0;
-        m_nPhase = kOpenBays;
-        ai.PushLift(c.m_fTorpedingAttackHight);
-        break;
     case kOpenBays:
         ai.OpenBombBays();
         m_nPhase = kRun;

@@ -6,6 +6,7 @@
 // opens and closes the torpedo bays and asks for launches; the sockets
 // launch.
 #include "aircraft/AirplaneAIManeuver.h"
+#include "aircraft/LowApproach.h"
 #include "core/Vector.h"
 #include "world/ObjectPtr.h"
 
@@ -58,13 +59,9 @@ struct STorpeding2 : STorpeding {
 };
 
 struct SFastTorpeding : SManeuver {
+    // The way in's phases, then the attack's own.
+    using enum LowApproach::Phase;
     enum Phase : int32_t {
-        kClimbOut = 0,
-        kOpenOut = 1,
-        kTurnIn = 2,
-        kDescend = 3,
-        kOpenBays = 4,
-        kRun = 5,
         kAfterRun = 6,
         kBreakAway = 7,
         kDone = -1,

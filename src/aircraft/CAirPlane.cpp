@@ -238,6 +238,12 @@ bool CAirPlane::IsCurrentManeuverDiving() const
     return pCurrent && pCurrent->IsDiveBombing();
 }
 
+void CAirPlane::SyncControlFromAI()
+{
+    if (m_pAI && m_pControls)
+        m_pControls->m_fThrust = m_pAI->Flight().m_fThrust;
+}
+
 void CAirPlane::EmitAISignals()
 {
     const uint32_t nSignals = m_pAI ? m_pAI->TakeSignals() : 0u;

@@ -94,6 +94,9 @@ public:
     SFlightController* GetFlightController() const noexcept { return m_pFlight; }
     // Its pilot, made with the cruise manual when it loads; none without one.
     CAirplaneAI* GetAI() const noexcept { return m_pAI.get(); }
+    // The control record takes the thrust of the pilot's flight controller;
+    // nothing without a pilot or a record.
+    void SyncControlFromAI();
     // The completion signals the AI raised in its physics steps.
     void EmitAISignals();
     // The controller's share of the main part's physics step; true when the

@@ -160,6 +160,8 @@ public:
     bool HoldLevel(float fTolerance);
     bool TurnTowards(const float3& vcPoint, float fPrecision);
     bool FlyLevelAt(float fHeading, float fHeight);
+    // Straight on, level, wings level, at the manual's speed within the tolerance.
+    void FlyStraightOn(float fSpeedTolerance);
     // Pushes the climb to a height at the manual's precision.
     void PushLift(float fHeight);
 

@@ -194,13 +194,18 @@ bool CAirplaneAI::TurnTowards(const float3& vcPoint, float fPrecision)
     return std::fabs(fAzimuth) < fPrecision;
 }
 
+void CAirplaneAI::FlyStraightOn(float fSpeedTolerance)
+{
+    HoldSpeed(Manual().m_fSpeed, fSpeedTolerance);
+    HoldLevel(0.5f);
+    RollTo(0.0f, 0.1f);
+}
+
 bool CAirplaneAI::FlyLevelAt(float fHeading, float fHeight)
 {
     if (std::fabs(m_Flight.m_fAltitude - fHeight) > 10.0f)
         PushLift(fHeight);
-    HoldSpeed(Manual().m_fSpeed, 10.0f);
-    HoldLevel(0.5f);
-    RollTo(0.0f, 0.1f);
+    FlyStraightOn(10.0f);
     return std::fabs(m_Flight.m_fYaw - fHeading) < 0.05f && std::fabs(m_Flight.m_fAltitude - fHeight) < 10.0f;
 }
 

@@ -41,11 +41,6 @@ void CBirdUnit::SPhysParams::Transfer(EdaxArchive& ar)
 
 CBirdUnit::CBirdUnit() = default;
 
-CBirdUnit::~CBirdUnit()
-{
-    ReleasePhysics();
-}
-
 void CBirdUnit::Transfer(EdaxArchive& ar)
 {
     CSwarmUnit::Transfer(ar);
@@ -83,35 +78,16 @@ void CBirdUnit::CopyKindFrom(const CSwarmUnit& other)
     m_vcTarget = pOther->m_vcTarget;
 }
 
-CPhysActor* CBirdUnit::GetActor() const
-{
-    return m_pPhysics ? m_pPhysics->GetActor(0) : nullptr;
-}
-
-void CBirdUnit::ReleasePhysics()
-{
-    m_connStep.disconnect();
-    m_connContact.disconnect();
-    m_connHit.disconnect();
-    if (m_pPhysics)
-        m_pPhysics->Release();
-    m_pPhysics.reset();
-}
-
 void CBirdUnit::CreatePhysics()
 {
     ReleasePhysics();
-    m_pPhysics = std::make_unique<CPhysModel>(kCollisionGroup);
-    m_pPhysics->SetCollisionGroup(kCollisionGroup);
-    CPhysActor* pActor = m_pPhysics->AddActor(false);
+    const float fRad = std::isfinite(m_PhysParams.m_fPhysRad) ? m_PhysParams.m_fPhysRad : 0.0f;
+    CPhysShape* pShape = nullptr;
+    CPhysActor* pActor = CreateSphereBody(kCollisionGroup, std::max(fRad, ambient::kMinPhysRad), &pShape);
     if (!pActor)
         return;
-    pActor->SetCollisionGroup(kCollisionGroup);
-    const float fRad = std::isfinite(m_PhysParams.m_fPhysRad) ? m_PhysParams.m_fPhysRad : 0.0f;
-    if (CPhysShape* pShape = pActor->CreateSphereShape(float3{}, std::max(fRad, ambient::kMinPhysRad)))
-        if (rigid::Shape* pSdkShape = pShape->GetSDKShape())
-            pSdkShape->setFlag(rigid::ShapeTriggerAll, true);
-    pActor->SetBuoyancy(false);
+    if (rigid::Shape* pSdkShape = pShape ? pShape->GetSDKShape() : nullptr)
+        pSdkShape->setFlag(rigid::ShapeTriggerAll, true);
     const float fMass = std::isfinite(m_PhysParams.m_fMass) && m_PhysParams.m_fMass > 0.0f ? m_PhysParams.m_fMass
                                                                                              : 0.0f;
     if (fMass > 0.0f) {
@@ -127,22 +103,6 @@ void CBirdUnit::CreatePhysics()
     m_connHit = pActor->m_sigBulletHit.connect([this](const ProjectileHitReport& report) { OnHit(report); });
     m_fMaxLinearSpeedSq = m_PhysParams.m_fMaxLinearSpeed * m_PhysParams.m_fMaxLinearSpeed;
     m_fMaxAngularSpeedSq = m_PhysParams.m_fMaxAngularSpeed * m_PhysParams.m_fMaxAngularSpeed;
-}
-
-void CBirdUnit::Suspend(bool bSuspend)
-{
-    if (CPhysActor* pActor = GetActor()) {
-        if (bSuspend) {
-            pActor->PutToSleep();
-            pActor->SetCollision(false);
-        } else {
-            pActor->SetCollision(true);
-            pActor->WakeUp();
-        }
-    }
-    m_connStep.block(bSuspend);
-    m_connContact.block(bSuspend);
-    m_connHit.block(bSuspend);
 }
 
 void CBirdUnit::SetEnabled(bool bEnabled)
@@ -237,6 +197,9 @@ void CBirdUnit::Glide(float dt)
         m_bGliding = false;
     }
     if (Dot(m_vcLinearVelocity, m_vcLinearVelocity) < p.m_fMinLinearSpeed * p.m_fMinLinearSpeed)
+        m_bGliding = false;
+    // At the sea it flaps up again rather than skim along the water.
+    if (!(m_mxLocal.Translation().y > kSeaLevel))
         m_bGliding = false;
     m_vcForce = m_mxOrientation.Row(2) * (p.m_fMass * p.m_fMinLinearAcceleration);
     Animate(0.0f);

@@ -1,15 +1,9 @@
 #pragma once
 #include "ambient/CPatrolSwarm.h"
-#include "ambient/CSwarmUnit.h"
+#include "ambient/CBodySwarmUnit.h"
 #include "core/Matrix.h"
 #include "core/Vector.h"
 
-#include <sigc++/connection.h>
-
-#include <memory>
-
-class CPhysActor;
-class CPhysModel;
 struct PhysContactInfo;
 struct ProjectileHitReport;
 
@@ -17,7 +11,7 @@ struct ProjectileHitReport;
 // (thrust, quadratic drag, speed limits, bank), flapping toward its patrol
 // target and gliding at random. A struck bird makes its flock migrate; one
 // that runs out of hit points falls, splashes once and is removed.
-class CBirdUnit : public CSwarmUnit, public IPatrolUnit {
+class CBirdUnit : public CBodySwarmUnit, public IPatrolUnit {
 public:
     struct SPhysParams : EdaxStruct {
         float m_fHitPoints = 0.0f;
@@ -46,9 +40,11 @@ public:
     };
 
     static constexpr int kCollisionGroup = 4;
+    // The height of the sea in the flock's frame: a dead bird splashes
+    // through it, a live one never goes below it.
+    static constexpr float kSeaLevel = 0.0f;
 
     CBirdUnit();
-    ~CBirdUnit() override;
 
     void CopyKindFrom(const CSwarmUnit& other) override;
     // Creates the physics on the first enabling, then suspends or resumes it.
@@ -65,8 +61,6 @@ public:
     void OnContact(const PhysContactInfo& info);
     void OnHit(const ProjectileHitReport& report);
 
-    CPhysActor* GetActor() const;
-    bool HasPhysics() const noexcept { return m_pPhysics != nullptr; }
     bool IsDead() const noexcept { return m_bDead; }
     bool IsGliding() const noexcept { return m_bGliding; }
     const float3& GetVelocity() const noexcept { return m_vcLinearVelocity; }
@@ -85,8 +79,6 @@ protected:
 
 private:
     void CreatePhysics();
-    void ReleasePhysics();
-    void Suspend(bool bSuspend);
     void Migrate();
     void BuildLocalMatrix();
     void SteerFlapping(const float3& vcDir, float dt);
@@ -94,10 +86,6 @@ private:
     bool Fall(float dt);
     void Animate(float fTime);
 
-    sigc::connection m_connStep;
-    sigc::connection m_connContact;
-    sigc::connection m_connHit;
-    std::unique_ptr<CPhysModel> m_pPhysics;
     bool m_bDead = false;
     bool m_bGliding = false;
     float3 m_vcForce;

@@ -8,6 +8,7 @@
 #include "physics/PhysContactInfo.h"
 #include "physics/PhysicsAPI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -78,6 +79,12 @@ void CBirdUnit::Fly(float dt)
                   : 0.0f;
     KeepFinite(m_fBank);
     m_vcPosition = m_vcPosition + m_vcLinearVelocity * dt;
+    // A live bird skims the sea at the most: a glide nosed down would
+    // otherwise carry it under the water.
+    if (!m_bDead && m_vcPosition.y < kSeaLevel) {
+        m_vcPosition.y = kSeaLevel;
+        m_vcLinearVelocity.y = std::max(m_vcLinearVelocity.y, 0.0f);
+    }
     m_fPitch += m_vcAngularVelocity.x * dt;
     m_fYaw += m_vcAngularVelocity.y * dt;
     if (!m_bDead)

@@ -39,11 +39,6 @@ void CDolphinUnit::SPhysParams::Transfer(EdaxArchive& ar)
 
 CDolphinUnit::CDolphinUnit() = default;
 
-CDolphinUnit::~CDolphinUnit()
-{
-    ReleasePhysics();
-}
-
 float CDolphinUnit::BuoyancyForce(float fDepth, float fRad)
 {
     if (!(fDepth > -fRad))
@@ -77,33 +72,12 @@ void CDolphinUnit::CopyKindFrom(const CSwarmUnit& other)
     CreatePhysics();
 }
 
-CPhysActor* CDolphinUnit::GetActor() const
-{
-    return m_pPhysics ? m_pPhysics->GetActor(0) : nullptr;
-}
-
-void CDolphinUnit::ReleasePhysics()
-{
-    m_connStep.disconnect();
-    m_connContact.disconnect();
-    m_connHit.disconnect();
-    if (m_pPhysics)
-        m_pPhysics->Release();
-    m_pPhysics.reset();
-}
-
 void CDolphinUnit::CreatePhysics()
 {
     m_fSplashSpeedSq = m_PhysParams.m_fSplashVelThreshold * m_PhysParams.m_fSplashVelThreshold;
     ReleasePhysics();
-    m_pPhysics = std::make_unique<CPhysModel>(kCollisionGroup);
-    m_pPhysics->SetCollisionGroup(kCollisionGroup);
-    CPhysActor* pActor = m_pPhysics->AddActor(false);
-    if (pActor) {
-        pActor->SetCollisionGroup(kCollisionGroup);
-        const float fRad = std::isfinite(m_PhysParams.m_fPhysRad) ? m_PhysParams.m_fPhysRad : 0.0f;
-        pActor->CreateSphereShape(float3{}, std::max(fRad, ambient::kMinPhysRad));
-        pActor->SetBuoyancy(false);
+    const float fRad = std::isfinite(m_PhysParams.m_fPhysRad) ? m_PhysParams.m_fPhysRad : 0.0f;
+    if (CPhysActor* pActor = CreateSphereBody(kCollisionGroup, std::max(fRad, ambient::kMinPhysRad))) {
         if (std::isfinite(m_PhysParams.m_fMass) && m_PhysParams.m_fMass > 0.0f)
             pActor->UpdateMassFromShapes(0.0f, m_PhysParams.m_fMass);
         pActor->SetKinematic(false);
@@ -114,22 +88,6 @@ void CDolphinUnit::CreatePhysics()
         m_connHit = pActor->m_sigBulletHit.connect([](const ProjectileHitReport&) {});
     }
     Suspend(true);
-}
-
-void CDolphinUnit::Suspend(bool bSuspend)
-{
-    if (CPhysActor* pActor = GetActor()) {
-        if (bSuspend) {
-            pActor->PutToSleep();
-            pActor->SetCollision(false);
-        } else {
-            pActor->SetCollision(true);
-            pActor->WakeUp();
-        }
-    }
-    m_connStep.block(bSuspend);
-    m_connContact.block(bSuspend);
-    m_connHit.block(bSuspend);
 }
 
 void CDolphinUnit::SetEnabled(bool bEnabled)

@@ -1,20 +1,14 @@
 #pragma once
 #include "ambient/CPatrolSwarm.h"
-#include "ambient/CSwarmUnit.h"
+#include "ambient/CBodySwarmUnit.h"
 #include "core/Vector.h"
 
-#include <sigc++/connection.h>
-
-#include <memory>
-
-class CPhysActor;
-class CPhysModel;
 
 // A dolphin of a school: a dynamic sphere held up by buoyancy, slowed by
 // quadratic drag and driven by thrust at its nose. It swims toward its patrol
 // target, glides at random and leaps out of the water when its jump timer
 // runs out. Nothing harms it.
-class CDolphinUnit : public CSwarmUnit, public IPatrolUnit {
+class CDolphinUnit : public CBodySwarmUnit, public IPatrolUnit {
 public:
     struct SPhysParams : EdaxStruct {
         float m_fHitPoints = 0.0f;
@@ -48,7 +42,6 @@ public:
     static constexpr int kCollisionGroup = 14;
 
     CDolphinUnit();
-    ~CDolphinUnit() override;
 
     // The upward force on a sphere of radius R whose centre is fDepth below
     // the surface (negative above it).
@@ -67,8 +60,6 @@ public:
     // The physics-step handler: drag, buoyancy and thrust on the body.
     void Swim();
 
-    CPhysActor* GetActor() const;
-    bool HasPhysics() const noexcept { return m_pPhysics != nullptr; }
     int GetState() const noexcept { return m_nState; }
     bool IsGliding() const noexcept { return m_bGliding; }
     float GetJumpTimer() const noexcept { return m_fJumpTimer; }
@@ -84,16 +75,10 @@ protected:
 
 private:
     void CreatePhysics();
-    void ReleasePhysics();
-    void Suspend(bool bSuspend);
     void SwimTowards(const float3& vcForward, const float3& vcHeading, const float3& vcDir, float dt);
     void FollowFlightPath(const float3& vcHeading, float dt);
     void Animate(int nAnimation, float dt);
 
-    sigc::connection m_connStep;
-    sigc::connection m_connContact;
-    sigc::connection m_connHit;
-    std::unique_ptr<CPhysModel> m_pPhysics;
     int m_nState = Swimming;
     bool m_bDead = false;
     bool m_bGliding = false;

@@ -2,7 +2,6 @@
 
 #include "ambient/AmbientRandom.h"
 #include "config/FrameValues.h"
-#include "config/ICamera.h"
 #include "environment/EnvironmentObject.h"
 #include "environment/LandObject.h"
 #include "physics/PhysActor.h"
@@ -20,28 +19,6 @@ CGR_Dolphin::CGR_Dolphin()
     m_pTypeId = TYPEID;
 }
 
-CGR_Dolphin::~CGR_Dolphin()
-{
-    m_connContact.disconnect();
-    m_connHit.disconnect();
-}
-
-void CGR_Dolphin::Create(const SpawnRecord& record)
-{
-    m_vcPosition = record.position;
-    m_fHeading = record.heading;
-    m_fHealth = record.health;
-    m_fSphereRadius = record.sphereRadius;
-    m_fRadius = record.sphereRadius;
-    m_vcWaypoint = record.position;
-    CPhysActor* pActor =
-        CreateTriggerBody(m_fSphereRadius, 2.0f, MatrixFromAngles(m_fHeading, m_fPitch, m_fRoll, m_vcPosition));
-    if (!pActor)
-        return;
-    m_connHit = pActor->m_sigBulletHit.connect([this](const ProjectileHitReport& report) { OnHit(report); });
-    m_connContact = pActor->m_sigContact.connect([this](const PhysContactInfo& info) { OnContact(info); });
-}
-
 void CGR_Dolphin::ResetBehaviour()
 {
     CGR_AbstractGeneral::ResetAnimation(*this);
@@ -50,28 +27,9 @@ void CGR_Dolphin::ResetBehaviour()
     m_steer.desiredSpeed = 4.0f;
 }
 
-void CGR_Dolphin::StartMigration()
-{
-    if (m_nState == kDead || !m_pGroup)
-        return;
-    m_nState = kMigrating;
-    m_vcWaypoint = CGR_AbstractGeneral::RandomPointNearTarget(*m_pGroup);
-}
-
-void CGR_Dolphin::EndMigration()
-{
-    if (m_nState != kDead)
-        m_nState = kNormal;
-}
-
 bool CGR_Dolphin::Update(const float4x3& mParentWorld)
 {
-    const float t = FrameStep();
-    m_fStep = t;
-    if (const ICamera* pCamera = CurrentFrame().pCamera)
-        m_bAsleep = Length(pCamera->GetEyePosition() - m_vcPosition) > kSleepDistance;
-    if (m_nState == kMigrating && m_pGroup)
-        CGR_AbstractGeneral::CheckArrival(*m_pGroup, m_vcPosition);
+    const float t = BeginUpdate();
     if (m_nState == kNormal || m_nState == kMigrating) {
         Decide(t, os::Random::Next() % 3);
         Integrate(t);
@@ -91,12 +49,7 @@ bool CGR_Dolphin::Update(const float4x3& mParentWorld)
 
 void CGR_Dolphin::Decide(float t, int k)
 {
-    const auto aim = [this] {
-        m_vcToWaypoint = m_vcWaypoint - m_vcPosition;
-        m_vcToWaypoint.y = 0.0f;
-        m_fAngle = ambient::SignedAngle(m_vcVelocity, m_vcToWaypoint);
-    };
-    aim();
+    AimAtWaypoint();
     m_fDepthTimer += t;
     if (m_fDepthTimer > 2.0f) {
         m_fDepthTimer = 0.0f;
@@ -114,40 +67,9 @@ void CGR_Dolphin::Decide(float t, int k)
         m_fJumpTimer = 30.0f + ambient::RandUnit() * 50.0f;
         m_steer.steer = ambient::Steering::kJump;
     }
-    switch (m_steer.steer) {
-    case ambient::Steering::kCruise:
-        if (Length(m_vcToWaypoint) < 1.0f && m_pGroup) {
-            m_vcWaypoint = CGR_AbstractGeneral::RandomPointNearTarget(*m_pGroup);
-            aim();
-        }
-        if (Length(m_vcToWaypoint) > kFarWaypoint) {
-            m_steer.turnTimer = 0.0f;
-            m_steer.steer = ambient::Steering::kMatchSpeed;
-        }
-        m_steer.speedTimer += t;
-        if (m_steer.speedTimer > 1.0f) {
-            m_steer.speedTimer = 0.0f;
-            m_steer.thrust = m_nState == kMigrating ? 1 : k;
-        }
-        if (m_steer.forwardSpeed < 1.0f) {
-            m_steer.forwardSpeed = 1.0f;
-            m_steer.thrust = 1;
-        }
-        break;
-    case ambient::Steering::kMatchSpeed:
-        m_steer.MatchSpeed(0.2f, Length(m_vcToWaypoint), kFarWaypoint, m_fAngle);
-        break;
-    case ambient::Steering::kTurnOne:
-    case ambient::Steering::kTurnOther:
-        if (m_steer.Turn(m_fAngle, t, kTurnTimeLimit) && m_pGroup)
-            m_vcWaypoint = CGR_AbstractGeneral::RandomPointNearTarget(*m_pGroup);
-        break;
-    case ambient::Steering::kJump:
+    static constexpr CruiseRules kRules{kFarWaypoint, kTurnTimeLimit, 0.2f, 1.0f, 1.0f, true};
+    if (!SteerToWaypoint(t, k, kRules) && m_steer.steer == ambient::Steering::kJump)
         Jump();
-        break;
-    default:
-        break;
-    }
 }
 
 void CGR_Dolphin::Jump()

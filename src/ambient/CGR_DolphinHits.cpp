@@ -38,11 +38,9 @@ void CGR_Dolphin::OnHit(const ProjectileHitReport& report)
 
 void CGR_Dolphin::OnCollision(IWeaponHit* pOther, const float3& vcPoint)
 {
-    const float fEnergy = CAbstractInteractiveObject::GetKineticEnergy(pOther);
-    const float fDamage = (0.3f + 0.7f * ambient::RandUnit()) * (std::isfinite(fEnergy) ? fEnergy : 0.0f);
+    const float fDamage = ContactDamage(pOther);
     m_fHealth -= fDamage;
-    const float3 d = m_vcPosition - vcPoint;
-    Push(d * ambient::SafeInverse(Length(d)), 0.005f * fDamage);
+    Push(AwayFrom(vcPoint), 0.005f * fDamage);
     m_steer.turnRate += Spread(0.005f * fDamage);
     StartEffect("ClashBlood", m_vcPosition);
     if (m_pGroup)
@@ -52,17 +50,13 @@ void CGR_Dolphin::OnCollision(IWeaponHit* pOther, const float3& vcPoint)
 
 void CGR_Dolphin::OnExplosionNear(const IExplosionHit& explosion)
 {
-    const float3 d = m_vcPosition - explosion.GetCentre();
-    const float fDistance = Length(d);
-    if (!(fDistance > 0.0f))
-        return;
-    const float fBlast = explosion.GetMaxRadius();
-    const float fRatio = std::min(fBlast / fDistance, 10.0f);
+    const float fRatio = BlastRatio(explosion);
     if (!(fRatio > 1.0f))
         return;
-    m_fHealth -= (5.0f + 5.0f * ambient::RandUnit()) * fBlast * fRatio;
+    const float3 d = m_vcPosition - explosion.GetCentre();
+    m_fHealth -= (5.0f + 5.0f * ambient::RandUnit()) * explosion.GetMaxRadius() * fRatio;
     m_steer.turnRate += Spread(0.2f * fRatio);
-    Push(d * (1.0f / fDistance), 0.5f * fRatio);
+    Push(d * (1.0f / Length(d)), 0.5f * fRatio);
     m_steer.turnRate += Spread(0.5f * fRatio);
     if (m_pGroup)
         CGR_AbstractGeneral::StartMigration(*m_pGroup);
@@ -94,29 +88,9 @@ void CGR_Dolphin::OnContact(const PhysContactInfo& info)
         return;
     m_fHealth -= (5.0f + 5.0f * ambient::RandUnit()) * pExplosion->GetMaxRadius() * m;
     m_steer.turnRate += Spread(0.2f * m);
-    const float3 d = m_vcPosition - pExplosion->GetCentre();
-    Push(d * ambient::SafeInverse(Length(d)), 0.5f * m);
+    Push(AwayFrom(pExplosion->GetCentre()), 0.5f * m);
     m_steer.turnRate += Spread(0.5f * m);
     if (m_pGroup)
         CGR_AbstractGeneral::StartMigration(*m_pGroup);
     CheckDead();
-}
-
-int CGR_Dolphin::OnObjectContact(CAbstractInteractiveObject* pObject)
-{
-    switch (CollisionGroupOf(pObject)) {
-    case PhysicsAPI::GROUP_BULLET:
-        OnCollision(dynamic_cast<IWeaponHit*>(pObject), pObject->GetPosition());
-        break;
-    case PhysicsAPI::GROUP_NAVAL:
-        OnRammed(*pObject);
-        break;
-    case PhysicsAPI::GROUP_EXPLOSION:
-        if (const auto* pExplosion = dynamic_cast<const IExplosionHit*>(pObject))
-            OnExplosionNear(*pExplosion);
-        break;
-    default:
-        break;
-    }
-    return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "ambient/AmbientRandom.h"
 #include "config/FrameValues.h"
-#include "config/ICamera.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysContactInfo.h"
 #include "physics/PhysicsAPI.h"
@@ -26,28 +25,6 @@ CGR_Gull::CGR_Gull()
     m_pTypeId = TYPEID;
 }
 
-CGR_Gull::~CGR_Gull()
-{
-    m_connContact.disconnect();
-    m_connHit.disconnect();
-}
-
-void CGR_Gull::Create(const SpawnRecord& record)
-{
-    m_vcPosition = record.position;
-    m_fHeading = record.heading;
-    m_fHealth = record.health;
-    m_fSphereRadius = record.sphereRadius;
-    m_fRadius = record.sphereRadius;
-    m_vcWaypoint = record.position;
-    CPhysActor* pActor =
-        CreateTriggerBody(m_fSphereRadius, 2.0f, MatrixFromAngles(m_fHeading, m_fPitch, m_fRoll, m_vcPosition));
-    if (!pActor)
-        return;
-    m_connHit = pActor->m_sigBulletHit.connect([this](const ProjectileHitReport& report) { OnHit(report); });
-    m_connContact = pActor->m_sigContact.connect([this](const PhysContactInfo& info) { OnContact(info); });
-}
-
 void CGR_Gull::ResetBehaviour()
 {
     CGR_AbstractGeneral::ResetAnimation(*this);
@@ -55,29 +32,9 @@ void CGR_Gull::ResetBehaviour()
     m_steer.desiredSpeed = 3.0f;
 }
 
-void CGR_Gull::StartMigration()
-{
-    // The dead stay dead when their group leaves.
-    if (m_nState == kDead || !m_pGroup)
-        return;
-    m_nState = kMigrating;
-    m_vcWaypoint = CGR_AbstractGeneral::RandomPointNearTarget(*m_pGroup);
-}
-
-void CGR_Gull::EndMigration()
-{
-    if (m_nState != kDead)
-        m_nState = kNormal;
-}
-
 bool CGR_Gull::Update(const float4x3& mParentWorld)
 {
-    const float t = FrameStep();
-    m_fStep = t;
-    if (const ICamera* pCamera = CurrentFrame().pCamera)
-        m_bAsleep = Length(pCamera->GetEyePosition() - m_vcPosition) > kSleepDistance;
-    if (m_nState == kMigrating && m_pGroup)
-        CGR_AbstractGeneral::CheckArrival(*m_pGroup, m_vcPosition);
+    const float t = BeginUpdate();
     if (m_nState == kNormal || m_nState == kMigrating)
         Decide(t, os::Random::Next() % 3);
     else if (m_nState == kDead)
@@ -97,12 +54,7 @@ bool CGR_Gull::Update(const float4x3& mParentWorld)
 
 void CGR_Gull::Decide(float t, int k)
 {
-    const auto aim = [this] {
-        m_vcToWaypoint = m_vcWaypoint - m_vcPosition;
-        m_vcToWaypoint.y = 0.0f;
-        m_fAngle = ambient::SignedAngle(m_vcVelocity, m_vcToWaypoint);
-    };
-    aim();
+    AimAtWaypoint();
     m_fAltitudeTimer += t;
     if (m_fAltitudeTimer > 2.0f) {
         m_fAltitudeTimer = 0.0f;
@@ -115,35 +67,8 @@ void CGR_Gull::Decide(float t, int k)
         m_steer.vertical = 2;
     if (m_nState == kMigrating)
         m_steer.vertical = h < kMigrationLow ? 1 : (h <= kHighHeight ? 0 : 2);
-    switch (m_steer.steer) {
-    case ambient::Steering::kCruise:
-        if (Length(m_vcToWaypoint) < 1.0f && m_pGroup) {
-            m_vcWaypoint = CGR_AbstractGeneral::RandomPointNearTarget(*m_pGroup);
-            aim();
-        }
-        if (Length(m_vcToWaypoint) > kFarWaypoint) {
-            m_steer.turnTimer = 0.0f;
-            m_steer.steer = ambient::Steering::kMatchSpeed;
-        }
-        m_steer.speedTimer += t;
-        if (m_steer.speedTimer > 2.0f) {
-            m_steer.speedTimer = 0.0f;
-            m_steer.thrust = m_nState == kMigrating ? 1 : k;
-        }
-        if (m_steer.forwardSpeed < 1.5f)
-            m_steer.thrust = 1;
-        break;
-    case ambient::Steering::kMatchSpeed:
-        m_steer.MatchSpeed(0.1f, Length(m_vcToWaypoint), kFarWaypoint, m_fAngle);
-        break;
-    case ambient::Steering::kTurnOne:
-    case ambient::Steering::kTurnOther:
-        if (m_steer.Turn(m_fAngle, t, kTurnTimeLimit) && m_pGroup)
-            m_vcWaypoint = CGR_AbstractGeneral::RandomPointNearTarget(*m_pGroup);
-        break;
-    default:
-        break;
-    }
+    static constexpr CruiseRules kRules{kFarWaypoint, kTurnTimeLimit, 0.1f, 2.0f, 1.5f, false};
+    SteerToWaypoint(t, k, kRules);
 }
 
 void CGR_Gull::Fall()
@@ -238,28 +163,21 @@ void CGR_Gull::OnHit(const ProjectileHitReport& report)
     if (report.dwKind != ProjectileHitReport::kBullet)
         return;
     const float fDamage = (3.0f + 7.0f * ambient::RandUnit()) * HitMagnitude(report);
-    const float3 d = m_vcPosition - HitterPosition(report);
-    TakeBlow(fDamage, d * ambient::SafeInverse(Length(d)));
+    TakeBlow(fDamage, AwayFrom(HitterPosition(report)));
 }
 
 void CGR_Gull::OnCollision(IWeaponHit* pOther, const float3& vcPoint)
 {
-    const float fEnergy = CAbstractInteractiveObject::GetKineticEnergy(pOther);
-    const float fDamage = (0.3f + 0.7f * ambient::RandUnit()) * (std::isfinite(fEnergy) ? fEnergy : 0.0f);
-    const float3 d = m_vcPosition - vcPoint;
-    TakeBlow(fDamage, d * ambient::SafeInverse(Length(d)));
+    const float fDamage = ContactDamage(pOther);
+    TakeBlow(fDamage, AwayFrom(vcPoint));
 }
 
 void CGR_Gull::OnExplosionNear(const IExplosionHit& explosion)
 {
-    const float fDistance = Length(m_vcPosition - explosion.GetCentre());
-    if (!(fDistance > 0.0f))
-        return;
-    const float fBlast = explosion.GetMaxRadius();
-    const float fRatio = std::min(fBlast / fDistance, 10.0f);
+    const float fRatio = BlastRatio(explosion);
     if (!(fRatio > 1.0f))
         return;
-    m_fHealth -= (5.0f + 5.0f * ambient::RandUnit()) * fBlast * fRatio;
+    m_fHealth -= (5.0f + 5.0f * ambient::RandUnit()) * explosion.GetMaxRadius() * fRatio;
     m_steer.turnRate += Spread(0.05f * fRatio);
     if (m_fHealth < 0.0f)
         Die();
@@ -279,20 +197,4 @@ void CGR_Gull::OnContact(const PhysContactInfo& info)
     m_steer.turnRate += Spread(0.005f * m);
     if (m_fHealth < 0.0f)
         Die();
-}
-
-int CGR_Gull::OnObjectContact(CAbstractInteractiveObject* pObject)
-{
-    switch (CollisionGroupOf(pObject)) {
-    case PhysicsAPI::GROUP_BULLET:
-        OnCollision(dynamic_cast<IWeaponHit*>(pObject), pObject->GetPosition());
-        break;
-    case PhysicsAPI::GROUP_EXPLOSION:
-        if (const auto* pExplosion = dynamic_cast<const IExplosionHit*>(pObject))
-            OnExplosionNear(*pExplosion);
-        break;
-    default:
-        break;
-    }
-    return 0;
 }

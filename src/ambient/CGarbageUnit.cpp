@@ -27,11 +27,7 @@ CGarbageUnit::CGarbageUnit() = default;
 
 CGarbageUnit::~CGarbageUnit()
 {
-    m_connBuoyancy.disconnect();
-    m_connImpact.disconnect();
-    m_connHit.disconnect();
-    if (m_pPhysics)
-        m_pPhysics->Release();
+    ReleasePhysics();
     ReleaseEmitter();
 }
 
@@ -131,48 +127,21 @@ void CGarbageUnit::ReplaceEmitter(bool bHadOne)
     }
 }
 
-CPhysActor* CGarbageUnit::GetActor() const
-{
-    return m_pPhysics ? m_pPhysics->GetActor(0) : nullptr;
-}
-
 void CGarbageUnit::CreatePhysics()
 {
-    m_pPhysics = std::make_unique<CPhysModel>(kCollisionGroup);
-    m_pPhysics->SetCollisionGroup(kCollisionGroup);
-    CPhysActor* pActor = m_pPhysics->AddActor(false);
+    CPhysActor* pActor = CreateSphereBody(kCollisionGroup, m_fPhysRad);
     if (!pActor)
         return;
-    pActor->SetCollisionGroup(kCollisionGroup);
-    pActor->CreateSphereShape(float3{}, m_fPhysRad);
-    pActor->SetBuoyancy(false);
     pActor->UpdateMassFromShapes(0.0f, m_fTotalMass);
     if (!pActor->IsImmovable() && !pActor->IsKinematic())
         pActor->SetCMassOffsetLocalPosition(m_vcCentreOfMass);
     pActor->SetLinearDamping(m_fLinearDamping);
     pActor->SetAngularDamping(m_fAngularDamping);
     pActor->SetGlobalPose(m_mxLocal);
-    m_connBuoyancy = pActor->m_sigPreStep.connect([this](CPhysActor*, float) { ApplyBuoyancy(); });
-    m_connImpact = pActor->m_sigContact.connect([this](const PhysContactInfo& info) { OnImpact(info); });
+    m_connStep = pActor->m_sigPreStep.connect([this](CPhysActor*, float) { ApplyBuoyancy(); });
+    m_connContact = pActor->m_sigContact.connect([this](const PhysContactInfo& info) { OnImpact(info); });
     m_connHit = pActor->m_sigBulletHit.connect([this](const ProjectileHitReport& report) { OnHit(report); });
     Suspend(true);
-}
-
-void CGarbageUnit::Suspend(bool bSuspend)
-{
-    CPhysActor* pActor = GetActor();
-    if (pActor) {
-        if (bSuspend) {
-            pActor->PutToSleep();
-            pActor->SetCollision(false);
-        } else {
-            pActor->SetCollision(true);
-            pActor->WakeUp();
-        }
-    }
-    m_connBuoyancy.block(bSuspend);
-    m_connImpact.block(bSuspend);
-    m_connHit.block(bSuspend);
 }
 
 void CGarbageUnit::SetEnabled(bool bEnabled)

@@ -1,5 +1,5 @@
 #pragma once
-#include "ambient/CSwarmUnit.h"
+#include "ambient/CBodySwarmUnit.h"
 #include "core/Vector.h"
 #include "world/ObjectPtr.h"
 
@@ -17,7 +17,7 @@ struct ProjectileHitReport;
 // buoyancy at a few mass points, pushed and worn down by bullets and
 // impacts, awake only near the camera, breaking into a fragments swarm when
 // its hit points run out.
-class CGarbageUnit : public CSwarmUnit {
+class CGarbageUnit : public CBodySwarmUnit {
 public:
     struct SPhysPoint : EdaxStruct {
         float3 m_vcLocalPos;
@@ -49,12 +49,10 @@ public:
     void OnImpact(const PhysContactInfo& info);
     void OnHit(const ProjectileHitReport& report);
 
-    CPhysActor* GetActor() const;
     float GetTotalMass() const noexcept { return m_fTotalMass; }
     const float3& GetCentreOfMass() const noexcept { return m_vcCentreOfMass; }
     float GetHitPoints() const noexcept { return m_fHitPoints; }
     void SetHitPoints(float f) noexcept { m_fHitPoints = f; }
-    bool HasPhysics() const noexcept { return m_pPhysics != nullptr; }
     CParticleEmitter* GetEmitter() const;
 
     float m_fPhysRad = 0.0f;
@@ -77,16 +75,11 @@ protected:
 private:
     void ComputeMassProperties();
     void CreatePhysics();
-    void Suspend(bool bSuspend);
     void ReplaceEmitter(bool bHadOne);
     void ReleaseEmitter();
     void Break();
     void SplashWhenCrossing(const float3& vcPosition);
 
-    sigc::connection m_connBuoyancy;
-    sigc::connection m_connImpact;
-    sigc::connection m_connHit;
-    std::unique_ptr<CPhysModel> m_pPhysics;
     float m_fTotalMass = 0.0f;
     float3 m_vcCentreOfMass;
     float m_fSplashSpeedSq = 0.0f;

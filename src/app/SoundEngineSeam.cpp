@@ -47,6 +47,7 @@ void SoundEngineSeam::ResumeThread()
     if (!m_pEngine)
         return;
     m_pEngine->SetClientAlive(true);
+    m_pEngine->RequestWarmSources();
     m_pEngine->ResumeThread();
 }
 

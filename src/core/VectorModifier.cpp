@@ -1,5 +1,7 @@
 #include "core/VectorModifier.h"
 
+#include "core/EvaluateModifier3.h"
+
 #include "core/XmlDocument.h"
 
 namespace {
@@ -54,4 +56,8 @@ void modifier4::SaveXml(XmlDocument& doc, const char* pszName) const {
 bool modifier4::LoadXml(XmlDocument& doc, const char* pszName) {
     typedModifier<float>* curves[4] = {&x, &y, &z, &w};
     return LoadComponents(doc, pszName, curves, 4);
+}
+
+float3 EvaluateModifier3(const modifier3& curve, float fTime) {
+    return {curve.x.Evaluate(fTime), curve.y.Evaluate(fTime), curve.z.Evaluate(fTime)};
 }

@@ -408,6 +408,25 @@ CHumanObject* CCrewManager::PlaceHuman(const StringA& sTypeName, const float3& v
     return pHuman;
 }
 
+CHumanObject* CCrewManager::CreateHumanAt(const StringA& sTypeName, const float3& vcPosition,
+                                          const float3& vcDirection, const float3& vcVelocity)
+{
+    CHumanObject* pHuman = GetGlobalCrew()->CreateHuman(sTypeName);
+    if (!pHuman)
+        return nullptr;
+    ShowAtAnyDistance(*pHuman);
+    if (HUMAN_MOVER* pMover = pHuman->GetMover())
+        pMover->m_vcPos = vcPosition;
+    if (vcPosition.y > -1.0f) {
+        if (CHumanAIController* pAir = pHuman->GetAirController())
+            pAir->JumpOut(vcPosition, vcDirection, vcVelocity, 0);
+    } else if (auto* pDrift = dynamic_cast<CDriftController*>(pHuman->GetDriftController())) {
+        const bool bFacing = vcDirection.x != 0.0f || vcDirection.z != 0.0f;
+        pDrift->StartDrift(MakeYRotation(vcPosition, bFacing ? std::atan2(vcDirection.x, vcDirection.z) : 0.0f), float3{});
+    }
+    return pHuman;
+}
+
 void CCrewManager::DetachAllHumans() { m_bAbandoned = 1; }
 
 void CCrewManager::SetRunMode(bool bRun)

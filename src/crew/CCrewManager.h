@@ -109,6 +109,11 @@ public:
                                            const float3& vcDirection = {0.0f, 0.0f, 1.0f},
                                            const float3& vcVelocity = {});
     static CHumanObject* PlaceHuman(const StringA& sTypeName, const float3& vcOrigin, const float3& vcOffset);
+    // Made in the global crew like a placed man: above the water's edge
+    // (-1) he falls from the position with the direction and velocity, at
+    // or below it he starts in the water there, facing the direction.
+    static CHumanObject* CreateHumanAt(const StringA& sTypeName, const float3& vcPosition, const float3& vcDirection,
+                                       const float3& vcVelocity);
     void DetachAllHumans();
     void SetRunMode(bool bRun);
     CHumanObject* FindHumanById(int32_t nId) const;

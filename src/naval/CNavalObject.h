@@ -314,6 +314,9 @@ public:
     float GetRecognizingProc() const;
     // A vessel whose AI has no weapons rams (false without an AI).
     bool IsCamicadze() const;
+    // Whether an attack on the vessel raises its attack signal.
+    void EnableAttackSignal(bool bOn) noexcept { m_bAttackSignalOn = bOn; }
+    bool IsAttackSignalOn() const noexcept { return m_bAttackSignalOn; }
     // With a filter: the looking parameters of an object type (0: every
     // type) become (d, d, 0, 0, 1, 1, 0, 0); without one the vessel's own
     // look distance. False (logged) for a type outside the table.

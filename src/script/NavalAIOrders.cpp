@@ -20,24 +20,33 @@ float NavalAISpeedFraction(float fSpeed, float fMaxSpeed) noexcept
     return std::min(fSpeed, fMaxSpeed) / fMaxSpeed;
 }
 
+namespace navalaiorders {
+
+NAI::CNavalAI* AIOf(const CNavalObject& vessel)
+{
+    return dynamic_cast<NAI::CNavalAI*>(vessel.GetAI());
+}
+
+NAI::CNavalAI* OrderableAI(const CNavalObject& vessel)
+{
+    return vessel.IsDead() ? nullptr : AIOf(vessel);
+}
+
+NAI::CNavalAI* AskableAI(const CNavalObject& vessel)
+{
+    if (!IsWorldObjectAlive(&vessel) || vessel.IsDead())
+        return nullptr;
+    return AIOf(vessel);
+}
+
+} // namespace navalaiorders
+
 namespace {
 
 using V = CNavalObject;
 using NAI::CNavalAI;
-
-// The vessel's AI when it may take an order: not dead and with an AI.
-CNavalAI* OrderableAI(V& v)
-{
-    return v.IsDead() ? nullptr : dynamic_cast<CNavalAI*>(v.GetAI());
-}
-
-// The vessel's AI when it may be asked: live, not dead and with an AI.
-const CNavalAI* AskableAI(const V& v)
-{
-    if (!IsWorldObjectAlive(&v) || v.IsDead())
-        return nullptr;
-    return dynamic_cast<const CNavalAI*>(v.GetAI());
-}
+using navalaiorders::AskableAI;
+using navalaiorders::OrderableAI;
 
 bool BehaviourIs(const V& v, int32_t eBehaviour)
 {
@@ -158,8 +167,8 @@ struct Route {
     }
     static void Clear(V& v)
     {
-        if (AskableAI(v))
-            dynamic_cast<CNavalAI*>(v.GetAI())->ClearWaypoints();
+        if (CNavalAI* pAI = AskableAI(v))
+            pAI->ClearWaypoints();
     }
     static int Count(const V& v)
     {
@@ -193,8 +202,8 @@ struct Route {
 struct Cruise {
     static void Lock(V& v)
     {
-        if (AskableAI(v))
-            dynamic_cast<CNavalAI*>(v.GetAI())->LockControl();
+        if (CNavalAI* pAI = AskableAI(v))
+            pAI->LockControl();
     }
     static void SetSpeed(V& v, float fSpeed)
     {
@@ -379,4 +388,6 @@ void RegisterNavalAIOrders(NavalObjectClass& naval)
         .def("getLeader", &Group::Leader)
         .def("getStatus", &Group::Status)
         .def("isUnderLeaderControl", &Group::UnderLeaderControl);
+    navalaiorders::RegisterGroupOrders(naval);
+    navalaiorders::RegisterSenses(naval);
 }

@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
+#include "crew/CTeam.h"
 #include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalCabin.h"
 #include "naval/CNavalCannonHatch.h"
@@ -23,9 +24,11 @@
 #include "naval/CNavalRudder.h"
 #include "naval/CNavalScrew.h"
 #include "naval/CNavalSearchlightSocket.h"
+#include "naval/NavalCabinParts.h"
 #include "naval/NavalKinds.h"
 #include "naval/NavalSearchlights.h"
 #include "physics/PhysModel.h"
+#include "script/HumanModule.h"
 #include "script/NavalAIOrders.h"
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
@@ -307,8 +310,7 @@ struct NavalObjectFunctions {
                 result.append(PythonWrapperMap::Instance().Get(pComponent));
         return result;
     }
-    // The crew classes come with "_human".
-    static bp::object Crew(const V&) { return bp::object(); }
+    static bp::object Crew(const V& v) { return ScriptCrewOf(v.GetCrewManager()); }
     static void SetFocusOffset(V& v, const float3& vc)
     {
         RequireFiniteArgument(vc, "offset");
@@ -413,9 +415,7 @@ struct NavalComponentFunctions {
     // ---- the bridge ----
     static bp::object CabinSight(const CNavalCabin& c) { return GetPythonWrapper(c.GetTorpedoSight()); }
     static bp::object CabinLight(const CNavalCabin& c) { return GetPythonWrapper(c.GetSearchlight()); }
-    // The crews' module gives the helm team its script class; until then a
-    // script sees no team.
-    static bp::object CabinTeam(const CNavalCabin&) { return bp::object(); }
+    static bp::object CabinTeam(const CNavalCabin& c) { return ScriptTeamOf(dynamic_cast<CTeam*>(c.GetTeam())); }
     static bp::object SocketLight(const CNavalSearchlightSocket& s) { return GetPythonWrapper(s.GetSearchlight()); }
     static void TrackTarget(CTorpedoSight& sight, CAbstractInteractiveObject* pTarget) { sight.trackTarget(pTarget); }
     // ---- the searchlight ----
@@ -455,8 +455,6 @@ void RegisterNavalObjectServices(Class& naval)
         .def("getRecognizingProc", &V::GetRecognizingProc)
         .def("isCamicadze", &V::IsCamicadze);
 }
-enum BattleBehavior : int {};
-enum AttackType : int {};
 enum NavalSearchLightBehavior : int {};
 
 void RegisterNavalObject()

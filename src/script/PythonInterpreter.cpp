@@ -6,17 +6,21 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "platform/os/PathResolver.h"
+#include "script/AirModule.h"
+#include "script/ArmedModule.h"
 #include "script/CameraModule.h"
 #include "script/CommonModule.h"
 #include "script/EnvironmentModule.h"
 #include "script/FileSystemModule.h"
 #include "script/GuiBindings.h"
+#include "script/HumanModule.h"
 #include "script/InteractiveModule.h"
 #include "script/NavalModule.h"
 #include "script/SubmarineModule.h"
 #include "script/PyStdOut.h"
 #include "script/PythonError.h"
 #include "script/SaveModule.h"
+#include "script/ShellsModule.h"
 #include "script/SoundModule.h"
 #include "script/SwarmsModule.h"
 #include "script/TriggerModule.h"
@@ -80,12 +84,18 @@ public:
                 RunBody(pszName, &RegisterSubmarineModule);
             if (i == 4)
                 RunBody(pszName, &RegisterWeaponModule);
+            if (std::string_view(pszName) == "_air")
+                RunBody(pszName, &RegisterAirModule);
             if (std::string_view(pszName) == "_environment")
                 RunBody(pszName, &RegisterEnvironmentModule);
             if (std::string_view(pszName) == "_swarms")
                 RunBody(pszName, &RegisterSwarmsModule);
+            if (std::string_view(pszName) == "_shells")
+                RunBody(pszName, &RegisterShellsModule);
             if (i == 9)
                 RunBody(pszName, &RegisterCameraModule);
+            if (std::string_view(pszName) == "_human")
+                RunBody(pszName, &RegisterHumanModule);
             if (std::string_view(pszName) == "_hud")
                 RunBody(pszName, &RegisterGuiBindings);
             if (std::string_view(pszName) == "_sound")
@@ -96,6 +106,8 @@ public:
                 RunBody(pszName, &RegisterSaveModule);
             if (std::string_view(pszName) == "_trigger")
                 RunBody(pszName, &RegisterTriggerModule);
+            if (std::string_view(pszName) == "_armed")
+                RunBody(pszName, &RegisterArmedModule);
             // Copied: a body may add further bodies.
             const std::vector<PythonModuleBody> aBodies = m_aBodies[i];
             for (PythonModuleBody pfnBody : aBodies)

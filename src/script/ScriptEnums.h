@@ -7,3 +7,9 @@
 // constructor refuses such values with ValueError (and anything but an
 // integer with TypeError).
 void GuardScriptEnum(const boost::python::object& enumClass);
+
+// Enumerations "_naval" registers that other modules take as arguments.
+namespace navalscript {
+enum BattleBehavior : int {};
+enum AttackType : int {};
+} // namespace navalscript

@@ -1,5 +1,7 @@
 #include "script/WeaponModule.h"
 
+#include "crew/CTeam.h"
+#include "script/HumanModule.h"
 #include "script/PythonPtr.h"
 #include "script/PythonWrapperMap.h"
 #include "script/ScriptArguments.h"
@@ -7,6 +9,7 @@
 #include "weapons/CAirBomb.h"
 #include "weapons/CTorpedo.h"
 #include "weapons/CWeaponObject.h"
+#include "weapons/CWeaponTeam.h"
 
 #include <boost/python.hpp>
 
@@ -50,8 +53,7 @@ struct WeaponObjectFunctions {
         RequireFiniteArgument(fFactor, "factor");
         w.setEffectiveDistance(fFactor);
     }
-    // The crew classes come with "_human".
-    static bp::object Team(const W&) { return bp::object(); }
+    static bp::object Team(const W& w) { return ScriptTeamOf(dynamic_cast<CTeam*>(w.GetTeam())); }
     static void SetPriorityTarget(W& w, CAbstractInteractiveObject* pTarget) { w.SetPriorityTarget(pTarget); }
     static bp::object PriorityTarget(const W& w) { return GetPythonWrapper(w.GetPriorityTarget()); }
     static void EnableRandomScan(W& w) { w.EnableRandomScan(); }

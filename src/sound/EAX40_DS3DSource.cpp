@@ -18,16 +18,12 @@ EAX40_DS3DSource::~EAX40_DS3DSource()
     m_pBuffer.reset();
 }
 
-uint32_t EAX40_DS3DSource::RoomFor(const audio::WaveFormat& format, uint32_t dwBytes, bool b3D) const
+uint32_t EAX40_DS3DSource::RoomFor(uint32_t dwBytes, bool b3D) const
 {
     if (!m_pBuffer || m_pBuffer->Has3D() != b3D || m_pBuffer->Capacity() < dwBytes ||
         (m_pBuffer->Bytes() == audio::SoundBuffer::kRingBytes) != (dwBytes == audio::SoundBuffer::kRingBytes))
         return 0;
-    const audio::WaveFormat& own = m_pBuffer->Format();
-    const bool same = own.wFormatTag == format.wFormatTag && own.nChannels == format.nChannels &&
-        own.nSamplesPerSec == format.nSamplesPerSec && own.wBitsPerSample == format.wBitsPerSample &&
-        own.nBlockAlign == format.nBlockAlign;
-    return same ? m_pBuffer->Capacity() : 0;
+    return m_pBuffer->Capacity();
 }
 
 bool EAX40_DS3DSource::Failed()

@@ -84,11 +84,15 @@ public:
     ~EAX40_DS3DSource() override;
 
     void Release() override { delete this; }
-    // The room of a buffer that can take a sound of this format, size and
-    // kind without growing; 0 when it cannot.
-    uint32_t RoomFor(const audio::WaveFormat& format, uint32_t dwBytes, bool b3D) const;
-    // Stops the buffer and sizes it for the next sound (see RoomFor).
-    bool Refit(uint32_t dwBytes) { return m_pBuffer && m_pBuffer->Refit(dwBytes); }
+    // The room of a buffer that can take a sound of this size and kind
+    // without growing; 0 when it cannot. Any sample format fits: a reused
+    // buffer takes the next sound's.
+    uint32_t RoomFor(uint32_t dwBytes, bool b3D) const;
+    // Stops the buffer and fits it to the next sound (see RoomFor).
+    bool Refit(const audio::WaveFormat& format, uint32_t dwBytes)
+    {
+        return m_pBuffer && m_pBuffer->Refit(format, dwBytes);
+    }
     bool Reset();
     bool SetDeferred3D(bool bDeferred);
     bool SetDeferredEAX(bool bDeferred);

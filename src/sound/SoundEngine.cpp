@@ -239,6 +239,8 @@ void SoundEngine::DrainQueue()
 {
     SpinLockGuard queue(m_queueLock);
     SpinLockGuard voices(m_voiceLock);
+    if (m_pFactory && m_bWarmRequested.exchange(false))
+        WarmIdleSources();
     // Commands posted while these run (listener fan-out) wait for the next step.
     m_draining.swap(m_queue);
     for (MESSAGE* pMessage : m_draining) {

@@ -71,7 +71,14 @@ public:
     // The 2D pitch override while none is set.
     static constexpr float kNoPitch = std::numeric_limits<float>::min();
     // Sources of ended voices and table entries kept for the next voices.
-    static constexpr size_t kIdleSourceCap = 32;
+    static constexpr size_t kIdleSourceCap = 48;
+    // What a warmed pool holds (see RequestWarmSources): static buffers of
+    // kWarmBytes, room for any shipped one-shot, and streaming rings.
+    static constexpr uint32_t kWarmBytes = 0x20000;
+    static constexpr size_t kWarmStatic3D = 24;
+    static constexpr size_t kWarmStaticFlat = 4;
+    static constexpr size_t kWarmRing3D = 4;
+    static constexpr size_t kWarmRingFlat = 2;
     static constexpr size_t kSpareVoiceCap = 64;
     // Recycled commands kept per kind, and how many of the frequent kinds are
     // made in advance with room for a sample's name.
@@ -100,6 +107,10 @@ public:
     void Post(MESSAGE* pMessage);
     void Tick();
     void DrainQueue();
+    // Asks the sound thread to fill its pool of idle sources before play
+    // needs them, so that a new peak of voices in the game takes kept
+    // buffers instead of allocating.
+    void RequestWarmSources() { m_bWarmRequested.store(true); }
     // Drops the finished scene's voices and sounds (on the thread, or here
     // when it does not answer within 3 s); the free sounds left.
     int RequestPurge();
@@ -257,7 +268,7 @@ public:
     // Each queued command in order, under the queue lock.
     void VisitQueue(const std::function<void(const MESSAGE&)>& visit);
     size_t VoiceCount();
-    // Stopped sources of ended voices waiting for a voice of their format and size.
+    // Stopped sources of ended voices waiting for a voice of their size and kind.
     size_t IdleSourceCount();
     size_t FreeSoundCount();
     // A copy of the free-standing list, in order.
@@ -304,6 +315,9 @@ private:
     // An idle source of the format, size and kind, else a new one (null when the device refuses).
     EAX40_DS3DSource* TakeSource(const WAVEFORMATEX& format, uint32_t dwBytes, bool b3D);
     void ReleaseIdleSources();
+    // Fills the idle pool to its warm sizes once a device is there.
+    void WarmIdleSources();
+    void WarmIdleSourcesOf(uint32_t dwBytes, bool b3D, size_t nWanted);
     // Table entries go to and come from the spare nodes: a voice's start and end allocate nothing.
     void AddVoice(VoiceTable& table, int32_t handle, const VOICE& voice);
     VoiceTable::iterator EraseVoice(VoiceTable& table, VoiceTable::iterator it);
@@ -321,6 +335,7 @@ private:
     std::atomic<int32_t> m_lMasterMillibels{0};
     std::atomic<bool> m_bDeviceReady{false};
     std::atomic<bool> m_bHasDevice{false};
+    std::atomic<bool> m_bWarmRequested{false};
     int32_t m_nEmulatedDriver = 0;
     int32_t m_l2DVolume = kNoMillibels;
     float m_f2DPitch = kNoPitch;

@@ -217,18 +217,49 @@ EAX40_DS3DSource* SoundEngine::TakeSource(const WAVEFORMATEX& format, uint32_t d
     auto best = m_idleSources.end();
     uint32_t bestRoom = 0;
     for (auto it = m_idleSources.begin(); it != m_idleSources.end(); ++it) {
-        const uint32_t room = (*it)->RoomFor(format, dwBytes, b3D);
+        const uint32_t room = (*it)->RoomFor(dwBytes, b3D);
         if (room != 0 && (bestRoom == 0 || room < bestRoom)) {
             best = it;
             bestRoom = room;
         }
     }
-    if (best != m_idleSources.end() && (*best)->Refit(dwBytes)) {
+    if (best != m_idleSources.end() && (*best)->Refit(format, dwBytes)) {
         EAX40_DS3DSource* pSource = *best;
         m_idleSources.erase(best);
         return pSource;
     }
     return m_pFactory->CreateSource(format, nullptr, dwBytes, b3D);
+}
+
+void SoundEngine::WarmIdleSources()
+{
+    // Sources for a new peak of voices, flat and 3D, static and streamed.
+    WarmIdleSourcesOf(kWarmBytes, true, kWarmStatic3D);
+    WarmIdleSourcesOf(kWarmBytes, false, kWarmStaticFlat);
+    WarmIdleSourcesOf(kRingBytes, true, kWarmRing3D);
+    WarmIdleSourcesOf(kRingBytes, false, kWarmRingFlat);
+    // And the voice tables' spare entries, which a peak takes too.
+    VoiceTable nodes;
+    for (int32_t i = 0; m_spareVoices.size() + nodes.size() < kSpareVoiceCap; ++i)
+        nodes.emplace(i, VOICE{});
+    while (!nodes.empty())
+        m_spareVoices.push_back(nodes.extract(nodes.begin()));
+}
+
+void SoundEngine::WarmIdleSourcesOf(uint32_t dwBytes, bool b3D, size_t nWanted)
+{
+    size_t nHave = 0;
+    for (const EAX40_DS3DSource* pSource : m_idleSources)
+        if (pSource->RoomFor(dwBytes, b3D) != 0)
+            ++nHave;
+    // Any format will do: a kept buffer takes the next sound's.
+    const WAVEFORMATEX format = audio::PcmFormat(1, 22050);
+    for (; nHave < nWanted && m_idleSources.size() < kIdleSourceCap; ++nHave) {
+        EAX40_DS3DSource* pSource = m_pFactory->CreateSource(format, nullptr, dwBytes, b3D);
+        if (!pSource)
+            return;
+        m_idleSources.push_back(pSource);
+    }
 }
 
 void SoundEngine::ReleaseIdleSources()

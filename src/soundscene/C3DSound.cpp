@@ -200,7 +200,7 @@ bool C3DSound::GiveBackToEngine()
     LeaveScene();
     pEngine->ForgetOwner(this);
     // Holders let go as of a destroyed sound, and none follows it into its next use.
-    signalRelease.emit();
+    AnnounceRelease();
     signalRelease.clear();
     notify_callbacks();
     if (!pEngine->KeepSpareOneShot(this))

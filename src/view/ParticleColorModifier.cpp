@@ -8,8 +8,11 @@
 
 namespace {
 
-int32_t ParticleColorByte(const KeyCurve& curve, int nKey) {
-    return nKey < curve.GetCount() ? modifierkeys::TruncToInt(curve.m_keys[nKey].value * 255.0f) : 0;
+// Channel curves are matched to "mod_x" by key index; one with fewer keys
+// gives its value at the key's time (0 when it has none).
+int32_t ParticleColorByte(const KeyCurve& curve, int nKey, float fTime) {
+    const float fValue = nKey < curve.GetCount() ? curve.m_keys[nKey].value : curve.Evaluate(fTime);
+    return modifierkeys::TruncToInt(fValue * 255.0f);
 }
 
 // "%g" keeps six digits, too few for v / 255 to come back as v.
@@ -37,6 +40,7 @@ void WriteParticleColorComponent(XmlDocument& doc, const char* pszName, int nCou
 
 bool ParticleColorModifier::LoadXml(XmlDocument& doc, const char* pszName) {
     modifier4 curves;
+    const bool bHasAlpha = doc.IsOpen() && doc.GetCursor().child(pszName).child("mod_w");
     if (!curves.LoadXml(doc, pszName))
         return false;
     rgb.m_nCount = curves.x.GetCount();
@@ -44,16 +48,19 @@ bool ParticleColorModifier::LoadXml(XmlDocument& doc, const char* pszName) {
         RGBModifier::Key& key = rgb.m_keys[i];
         key = RGBModifier::Key{};
         key.time = curves.x.m_keys[i].time;
-        key.red = ParticleColorByte(curves.x, i);
-        key.green = ParticleColorByte(curves.y, i);
-        key.blue = ParticleColorByte(curves.z, i);
+        key.red = ParticleColorByte(curves.x, i, key.time);
+        key.green = ParticleColorByte(curves.y, i, key.time);
+        key.blue = ParticleColorByte(curves.z, i, key.time);
     }
     rgb.Prepare();
+    // Without "mod_w" the alpha curve stays as it was.
+    if (!bHasAlpha)
+        return true;
     alpha.m_nCount = curves.w.GetCount();
     for (int i = 0; i < alpha.m_nCount; ++i) {
         alpha.m_keys[i] = AlphaModifier::Key{};
         alpha.m_keys[i].time = curves.w.m_keys[i].time;
-        alpha.m_keys[i].value = ParticleColorByte(curves.w, i);
+        alpha.m_keys[i].value = ParticleColorByte(curves.w, i, alpha.m_keys[i].time);
     }
     alpha.Prepare();
     return true;

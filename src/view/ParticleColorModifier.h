@@ -14,7 +14,8 @@ struct ParticleColorModifier {
     AlphaModifier alpha;
 
     // False, leaving the curve alone, when the element is absent. Colour keys
-    // follow "mod_x" key by key; a component curve with fewer keys reads 0.
+    // follow "mod_x" key by key; a component curve with fewer keys gives its
+    // value at the key's time. Without "mod_w" the alpha curve stays.
     bool LoadXml(XmlDocument& doc, const char* pszName);
     // Components are written with enough digits that reading them back gives
     // the same 0..255 values.

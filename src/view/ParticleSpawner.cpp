@@ -1,6 +1,8 @@
 #include "view/ParticleSpawner.h"
 
 #include "config/FrameValues.h"
+#include "core/EvaluateModifier3.h"
+#include "core/VectorModifier.h"
 #include "view/CParticleEmitter.h"
 #include "view/ParticleDesc.h"
 #include "view/ParticleEffectDesc.h"
@@ -16,10 +18,6 @@
 namespace {
 
 constexpr float kSpawnPi = std::numbers::pi_v<float>;
-
-float3 EvaluateCurve3(const modifier3& curve, float t) {
-    return {curve.x.Evaluate(t), curve.y.Evaluate(t), curve.z.Evaluate(t)};
-}
 
 float SpawnSign(float f) {
     return f > 0.0f ? 1.0f : (f < 0.0f ? -1.0f : 0.0f);
@@ -41,7 +39,7 @@ float SpawnLifetime(const CParticleEmitter& emitter, const ParticleDesc& layer, 
 }
 
 float3 SpawnDirection(const ParticleDesc& layer, ParticleRandom& random) {
-    float3 d = layer.Has(ParticleDesc::USES_DIRECTION) ? EvaluateCurve3(layer.direction, 0.0f) : float3{};
+    float3 d = layer.Has(ParticleDesc::USES_DIRECTION) ? EvaluateModifier3(layer.direction, 0.0f) : float3{};
     if (layer.Has(ParticleDesc::USES_RANDOM_DIRECTION)) {
         d.x += layer.random_direction.x.Evaluate(0.0f) * (1.0f - 2.0f * random.Uniform());
         d.y += layer.random_direction.y.Evaluate(0.0f) * (1.0f - 2.0f * random.Uniform());

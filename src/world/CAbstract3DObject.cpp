@@ -29,6 +29,15 @@ CAbstract3DObject::CAbstract3DObject() : m_dwId(ObjectIdCounter::NextObjectId())
 CAbstract3DObject::~CAbstract3DObject()
 {
     // First, while every member still stands: holders let go of the object.
+    AnnounceRelease();
+}
+
+void CAbstract3DObject::AnnounceRelease()
+{
+    if (CRootObject* pRoot = m_pQueuingRoot) {
+        m_pQueuingRoot = nullptr;
+        pRoot->ForgetQueued(this);
+    }
     signalRelease.emit();
 }
 

@@ -14,6 +14,7 @@
 #include <set>
 
 class API3DEffect;
+class CRootObject;
 class CLight;
 class ICamera;
 struct ParticleEffectDesc;
@@ -173,6 +174,9 @@ protected:
     // arrays kept parallel to it stay in step.
     virtual void OnChildAppended(uint32_t dwIndex) { (void)dwIndex; }
     virtual void OnChildRemoved(uint32_t dwIndex) { (void)dwIndex; }
+    // Tells a root that still has the object queued for its next update,
+    // then the release signal's holders, that the object goes.
+    void AnnounceRelease();
 
     TypeId m_pTypeId = kNoTypeId;
     StringA m_sName;
@@ -185,6 +189,10 @@ protected:
     CAbstract3DObject* m_pChildInRelease = nullptr;
 
 private:
+    friend class CRootObject;
     void AttachGameObjectFromEditor(void* pTree);
+    // The root whose deferred attach or detach list holds the object: a
+    // pointer kept here instead of a connection, so queueing allocates nothing.
+    CRootObject* m_pQueuingRoot = nullptr;
     void AttachEmitterFromEditor(void* pTree);
 };

@@ -249,28 +249,35 @@ void CRootObject::BeginRender(ICamera& camera)
 
 void CRootObject::AddPending(std::vector<PendingObject>& list, CAbstract3DObject* pObject)
 {
-    PendingObject entry;
-    entry.pObject = pObject;
-    // An object destroyed before the next update leaves no entry behind,
-    // nor a place among the children.
-    entry.connection = pObject->signalRelease.connect([this, pObject] {
-        for (PendingObject& e : m_pendingAttach)
-            if (e.pObject == pObject)
-                e.pObject = nullptr;
-        for (PendingObject& e : m_pendingDetach)
-            if (e.pObject == pObject)
-                e.pObject = nullptr;
-        DropChild(pObject);
-    });
-    list.push_back(std::move(entry));
+    pObject->m_pQueuingRoot = this;
+    list.push_back(PendingObject{pObject});
+}
+
+CAbstract3DObject* CRootObject::TakePending(PendingObject& entry) noexcept
+{
+    CAbstract3DObject* pObject = entry.pObject;
+    entry.pObject = nullptr;
+    if (pObject)
+        pObject->m_pQueuingRoot = nullptr;
+    return pObject;
+}
+
+void CRootObject::ForgetQueued(CAbstract3DObject* pObject) noexcept
+{
+    for (PendingObject& e : m_pendingAttach)
+        if (e.pObject == pObject)
+            e.pObject = nullptr;
+    for (PendingObject& e : m_pendingDetach)
+        if (e.pObject == pObject)
+            e.pObject = nullptr;
+    DropChild(pObject);
 }
 
 bool CRootObject::RemovePending(std::vector<PendingObject>& list, const CAbstract3DObject* pObject)
 {
     for (PendingObject& e : list) {
         if (e.pObject == pObject && pObject) {
-            e.connection.disconnect();
-            e.pObject = nullptr;
+            TakePending(e);
             return true;
         }
     }
@@ -280,7 +287,7 @@ bool CRootObject::RemovePending(std::vector<PendingObject>& list, const CAbstrac
 void CRootObject::ClearPending(std::vector<PendingObject>& list)
 {
     for (PendingObject& e : list)
-        e.connection.disconnect();
+        TakePending(e);
     list.clear();
 }
 
@@ -337,10 +344,7 @@ void CRootObject::ApplyPendingAttachments()
     // By index: an OnAttached hook may queue more, which wait for the next update.
     const size_t nCount = m_pendingAttach.size();
     for (size_t i = 0; i < nCount; ++i) {
-        CAbstract3DObject* pObject = m_pendingAttach[i].pObject;
-        m_pendingAttach[i].connection.disconnect();
-        m_pendingAttach[i].pObject = nullptr;
-        if (pObject)
+        if (CAbstract3DObject* pObject = TakePending(m_pendingAttach[i]))
             AttachChildNow(pObject);
     }
     m_pendingAttach.erase(m_pendingAttach.begin(), m_pendingAttach.begin() + static_cast<std::ptrdiff_t>(nCount));
@@ -350,9 +354,7 @@ void CRootObject::ApplyPendingDetachments()
 {
     const size_t nCount = m_pendingDetach.size();
     for (size_t i = 0; i < nCount; ++i) {
-        CAbstract3DObject* pObject = m_pendingDetach[i].pObject;
-        m_pendingDetach[i].connection.disconnect();
-        m_pendingDetach[i].pObject = nullptr;
+        CAbstract3DObject* pObject = TakePending(m_pendingDetach[i]);
         // Gone already: an object that stayed after its release was let go then.
         if (!pObject || pObject->GetParent() != this)
             continue;
@@ -454,11 +456,9 @@ void CRootObject::Release()
 {
     m_bReleasing = true;
     m_triggers.Release();
-    for (PendingObject& e : m_pendingDetach) {
-        e.connection.disconnect();
-        if (e.pObject)
-            DropChild(e.pObject);
-    }
+    for (PendingObject& e : m_pendingDetach)
+        if (CAbstract3DObject* pObject = TakePending(e))
+            DropChild(pObject);
     m_pendingDetach.clear();
     ApplyPendingAttachments();
     signalRelease.emit();

@@ -139,7 +139,6 @@ private:
     // gets to it.
     struct PendingObject {
         CAbstract3DObject* pObject = nullptr;
-        sigc::connection connection;
     };
 
     // The longest step the physics can take in one frame.
@@ -148,6 +147,12 @@ private:
     void AddPending(std::vector<PendingObject>& list, CAbstract3DObject* pObject);
     static bool RemovePending(std::vector<PendingObject>& list, const CAbstract3DObject* pObject);
     static void ClearPending(std::vector<PendingObject>& list);
+    // An entry leaves its list: the object is no longer queued here.
+    static CAbstract3DObject* TakePending(PendingObject& entry) noexcept;
+    // A queued object goes before the next update: it leaves no entry
+    // behind, nor a place among the children.
+    friend class CAbstract3DObject;
+    void ForgetQueued(CAbstract3DObject* pObject) noexcept;
     void ApplyPendingAttachments();
     void ApplyPendingDetachments();
     void FireChronometers();

@@ -41,12 +41,16 @@ protected:
 
 TEST_F(AirPlaneCreationTest, AScriptsAircraftStandsAtARandomSpotAboveTheSeaAndIsKept)
 {
+    // The first draw is z, the second the height, the third x.
     os::Random::Seed(1234);
-    const float x = float(os::Random::Next()) * 0.6103702f - 10000.0f;
-    const float y = float(os::Random::Next()) * 0.30515456f + 1.0f;
-    const float z = float(os::Random::Next()) * 0.6103702f - 10000.0f;
+    const float r1 = float(os::Random::Next());
+    const float r2 = float(os::Random::Next());
+    const float r3 = float(os::Random::Next());
+    const float x = r3 * 20000.0f / 32767.0f - 10000.0f;
+    const float y = r2 * 9999.0f / 32767.0f + 1.0f;
+    const float z = r1 * 20000.0f / 32767.0f - 10000.0f;
     os::Random::Seed(1234);
-    CAirPlane* pAirPlane = CreateScriptAirPlane(StringA("Seaplane/def.xml"));
+    CAirPlane* pAirPlane = CreateScriptAirPlane(StringA("Seaplane/def.xml"), StringA());
     ASSERT_NE(pAirPlane, nullptr);
     const float3 p = pAirPlane->GetLocalMatrix().Translation();
     EXPECT_EQ(p.x, x);
@@ -74,9 +78,15 @@ TEST_F(AirPlaneCreationTest, TheNetworkCreatorReadsTheTypesFolderAndAMissingType
     EXPECT_TRUE(m_log.Contains("AirPlane created as Net object - 'Ju-87D'"));
     pAirPlane->Release();
 
-    EXPECT_EQ(CreateScriptAirPlane(StringA("NoSuchPlane/def.xml")), nullptr);
+    EXPECT_EQ(CreateScriptAirPlane(StringA("NoSuchPlane/def.xml"), StringA()), nullptr);
     EXPECT_EQ(CreateNetAirPlane(StringA("")), nullptr);
     EXPECT_TRUE(m_log.Contains("has no description"));
+    // A description without a main part gives no aircraft either.
+    std::filesystem::create_directories(m_data.GameData() / "AIRPLANES" / "Hollow");
+    std::ofstream(m_data.GameData() / "AIRPLANES" / "Hollow" / "def.xml") << "<root><name>hollow</name></root>";
+    EXPECT_EQ(CreateScriptAirPlane(StringA("Hollow/def.xml"), StringA()), nullptr);
+    EXPECT_EQ(CreateNetAirPlane(StringA("Hollow")), nullptr);
+    EXPECT_TRUE(m_log.Contains("AirPlane 'Hollow' has no main part"));
     EXPECT_EQ(m_services.tracked.size(), 1u);
 }
 
@@ -108,7 +118,7 @@ TEST_F(CatapultLaunchTest, TheTransportsCatapultCarriesTheSeaplaneOnItsTipAndLau
     CNavalObject* pTransport = TransportWithCatapult();
     auto* pCatapult = dynamic_cast<CNavalPlaneCatapult*>(pTransport->FindComponentByName(StringA("catapult")));
     ASSERT_NE(pCatapult, nullptr);
-    CAirPlane* pAirPlane = CreateScriptAirPlane(StringA("Seaplane/def.xml"));
+    CAirPlane* pAirPlane = CreateScriptAirPlane(StringA("Seaplane/def.xml"), StringA());
     ASSERT_NE(pAirPlane, nullptr);
     ASSERT_TRUE(pCatapult->AttachPlane(pAirPlane));
     EXPECT_TRUE(pAirPlane->IsCarried());

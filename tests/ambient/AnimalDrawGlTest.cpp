@@ -2,20 +2,12 @@
 // facings find their animations in the generated meshes, and a bird is
 // drawn through its bone palette, its wings where its fly animation puts
 // them.
+#include "AmbientDrawFixture.h"
 #include "AmbientFixture.h"
-#include "Dx9ApiFixture.h"
 
 #include "ambient/CBirdUnit.h"
 #include "ambient/CBirdsFacing.h"
 #include "ambient/CDolphinFacing.h"
-#include "config/ICamera.h"
-#include "physics/PhysicsAPI.h"
-#include "platform/window/Dxut.h"
-#include "render/CAPID3D.h"
-#include "render/dx9/CAPID3Ddx9c.h"
-#include "scene/SceneObjectRegistry.h"
-#include "view/RenderListDraw.h"
-#include "world/RenderList.h"
 
 #include <gtest/gtest.h>
 
@@ -23,64 +15,14 @@
 
 namespace {
 
-// Looks along +z at the origin from behind: screen x is world x / 1,
-// screen y world y / 1, so a bird's span fills most of the width.
-class TailCamera : public ICamera {
-public:
-    int32_t GetType() const override { return 0; }
-    void SetOrigin(const float3&) override {}
-    uint32_t GetPassFlags() const override { return 1; }
-    RenderList* GetRenderList() override { return &list; }
-    static float4x4 ViewProjection()
-    {
-        float4x4 m;
-        m.m[0][0] = 1.0f / 0.8f;
-        m.m[1][1] = 1.0f / 0.8f;
-        m.m[2][2] = 1.0f / 20.0f;
-        m.m[3][2] = 0.5f;
-        m.m[3][3] = 1.0f;
-        return m;
-    }
-    RenderList list;
-};
-
-class AnimalDrawGlTest : public testsupport::Dx9ApiFixture {
+// Looks along +z at the origin from behind: screen x is world x / 0.8,
+// screen y world y / 0.8, so a bird's span fills most of the width.
+class AnimalDrawGlTest : public ambienttest::AmbientDrawFixture {
 protected:
-    void SetUp() override
+    AnimalDrawGlTest() : AmbientDrawFixture(3, ambienttest::AxisViewProjection(0, 1.0f / 0.8f, 1, 1.0f / 0.8f, 2, 20.0f))
     {
-        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
-        os::Random::Seed(3);
-        CurrentFrame().Unbind();
-        PhysicsAPI::DestroyInstance();
-        PhysicsAPI::Instance().Init();
-        const float4x4 viewProj = TailCamera::ViewProjection();
-        m_pApi->GetSharedEffect()->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
     }
-    void TearDown() override
-    {
-        if (CLots* pLots = CLots::FindLots())
-            pLots->Release();
-        PhysicsAPI::DestroyInstance();
-        ClearSceneObjectRegistry();
-        CurrentFrame().Unbind();
-        Dx9ApiFixture::TearDown();
-    }
-    dxut::BmpImage DrawFrame()
-    {
-        TailCamera camera;
-        CLots::GetLots().AddToRenderCycle(camera, 1, 0);
-        camera.list.Sort();
-        m_pApi->BeginScene();
-        const float4 clear(0.0f, 0.0f, 0.0f, 1.0f);
-        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
-        DrawRenderList(camera.list, camera);
-        m_pApi->EndScene();
-        m_pApi->Present();
-        camera.list.Reset();
-        dxut::BmpImage shown;
-        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
-        return shown;
-    }
+
     // Lit pixels in the rows above (or below) the middle row.
     static int LitRows(const dxut::BmpImage& image, bool bAbove)
     {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -234,6 +235,35 @@ TEST_F(AnimalTest, ABirdNeverFliesFasterThanItsLimitWhateverItsThrust)
     }
     EXPECT_LE(fFastest, 10.0f + 1e-3f);
     EXPECT_GT(fFastest, 9.0f);
+}
+
+TEST_F(AnimalTest, AGlidingBirdNosedDownLevelsOffAtTheSeaAndFlapsAgain)
+{
+    // A glide that neither times out nor ends for want of speed.
+    CLots& lots =
+        LoadAnimals(BirdParams({{"m_fHoverInterval", "1000"}, {"m_fMinLinearSpeed", "0"}}), DolphinParams(), "1");
+    CSwarm* pFlock = lots.PutSwarmAtPos("Flock", "f", float3{});
+    CBirdUnit& bird = BirdOf(*pFlock);
+    const float3 vcForward{0.0f, -std::sin(0.5f), std::cos(0.5f)};
+    const float3 vcUp{0.0f, std::cos(0.5f), std::sin(0.5f)};
+    bird.SetLocalMatrix(float4x3(float3x3(float3{1.0f, 0.0f, 0.0f}, vcUp, vcForward), float3{0.0f, 3.0f, 0.0f}));
+    bird.SetTarget(float3{0.0f, 3.0f, 500.0f});
+    Frame(*pFlock);
+    ASSERT_TRUE(bird.IsGliding());
+    bird.SetVelocity(vcForward * 8.0f);
+    float fLowest = 3.0f;
+    bool bFlapped = false;
+    for (int i = 0; i < 100; ++i) {
+        for (int n = 0; n < 3; ++n) {
+            bird.Fly(0.02f);
+            fLowest = std::min(fLowest, bird.GetPosition().y);
+        }
+        Frame(*pFlock, 0.06f);
+        bFlapped = bFlapped || !bird.IsGliding();
+    }
+    EXPECT_GE(fLowest, 0.0f) << "a live bird never dips below the sea";
+    EXPECT_TRUE(bFlapped) << "at the sea it flaps again";
+    EXPECT_NEAR(bird.GetActor()->GetGlobalPose().Translation().y, bird.GetPosition().y, 1e-4f);
 }
 
 TEST_F(AnimalTest, EachHitOnABirdMovesTheFlocksPatrolAreaWithinTheMigrationRadius)

@@ -1,92 +1,34 @@
 // The garbage facing on the real graphics API (Xvfb) with the generated
 // garbage mesh and its clone effect: the back end records every indexed
 // draw, and the picture is read back after presenting.
+#include "AmbientDrawFixture.h"
 #include "AmbientFixture.h"
-#include "Dx9ApiFixture.h"
 #include "LogCapture.h"
 
 #include "ambient/CGarbageFacing.h"
-#include "config/ICamera.h"
-#include "physics/PhysicsAPI.h"
-#include "platform/window/Dxut.h"
 #include "render/API3DEffect.h"
-#include "render/CAPID3D.h"
-#include "render/dx9/CAPID3Ddx9c.h"
 #include "scene/CSceneObject.h"
 #include "scene/SceneObjectRegistry.h"
-#include "view/RenderListDraw.h"
-#include "world/RenderList.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-class DrawRecordingApi : public CAPID3Ddx9c {
-public:
-    using CAPID3Ddx9c::CAPID3Ddx9c;
-    void DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
-                              uint32_t startIndex, uint32_t primitiveCount) override
-    {
-        triangles.push_back(primitiveCount);
-        CAPID3Ddx9c::DrawIndexedPrimitive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
-    }
-    std::vector<uint32_t> triangles;
-};
-
 // Looks along +x at the origin: screen x is world z / 4, screen y world y / 4.
-class SideCamera : public ICamera {
-public:
-    int32_t GetType() const override { return 0; }
-    void SetOrigin(const float3&) override {}
-    uint32_t GetPassFlags() const override { return 1; }
-    RenderList* GetRenderList() override { return &list; }
-    static float4x4 ViewProjection()
-    {
-        float4x4 m;
-        m.m[0][2] = 1.0f / 20.0f;
-        m.m[1][1] = 1.0f / 4.0f;
-        m.m[2][0] = 1.0f / 4.0f;
-        m.m[3][2] = 0.5f;
-        m.m[3][3] = 1.0f;
-        return m;
-    }
-    RenderList list;
-};
-
-class GarbageDrawGlTest : public testsupport::Dx9ApiFixture {
+class GarbageDrawGlTest : public ambienttest::AmbientDrawFixture {
 protected:
     static constexpr const char* kMesh = "OBJECTS/ambient/garbage.vq";
 
+    GarbageDrawGlTest() : AmbientDrawFixture(3, ambienttest::AxisViewProjection(2, 1.0f / 4.0f, 1, 1.0f / 4.0f, 0, 20.0f)) {}
+
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
-        os::Random::Seed(3);
-        CurrentFrame().Unbind();
+        ASSERT_NO_FATAL_FAILURE(AmbientDrawFixture::SetUp());
         CurrentFrame().fGameTime = 10.0f;
-        PhysicsAPI::DestroyInstance();
-        PhysicsAPI::Instance().Init();
-        const float4x4 viewProj = SideCamera::ViewProjection();
-        m_pApi->GetSharedEffect()->SetValueByName("mxViewProj", &viewProj.m[0][0], 16);
-    }
-    void TearDown() override
-    {
-        if (CLots* pLots = CLots::FindLots())
-            pLots->Release();
-        PhysicsAPI::DestroyInstance();
-        ClearSceneObjectRegistry();
-        CurrentFrame().Unbind();
-        Dx9ApiFixture::TearDown();
-    }
-    std::unique_ptr<CAPID3Ddx9c> CreateApi(StartupSettings* pSettings) override
-    {
-        auto pApi = std::make_unique<DrawRecordingApi>(pSettings);
-        m_pRecorder = pApi.get();
-        return pApi;
     }
     // Sets the clone count of the mesh's effect before the facing reads it.
     void SetCloneCount(int32_t nCount)
@@ -123,26 +65,7 @@ protected:
         lots.Update(float4x3::Identity());
         return dynamic_cast<CGarbageFacing&>(*lots.GetFacings()[0]);
     }
-    dxut::BmpImage DrawFrame()
-    {
-        SideCamera camera;
-        CLots::GetLots().AddToRenderCycle(camera, 1, 0);
-        m_pRecorder->triangles.clear();
-        camera.list.Sort();
-        m_pApi->BeginScene();
-        const float4 clear(0.0f, 0.0f, 0.0f, 1.0f);
-        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
-        DrawRenderList(camera.list, camera);
-        m_pApi->EndScene();
-        m_pApi->Present();
-        camera.list.Reset();
-        dxut::BmpImage shown;
-        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
-        return shown;
-    }
-
     testsupport::LogCapture m_log;
-    DrawRecordingApi* m_pRecorder = nullptr;
 };
 
 TEST_F(GarbageDrawGlTest, TenPiecesWithFourClonesAreDrawnFourFourAndTwoPerSubset)
@@ -159,7 +82,7 @@ TEST_F(GarbageDrawGlTest, TenPiecesWithFourClonesAreDrawnFourFourAndTwoPerSubset
             expected.push_back(nPieces * nTriangles);
     }
     const dxut::BmpImage shown = DrawFrame();
-    std::vector<uint32_t> drawn = m_pRecorder->triangles;
+    std::vector<uint32_t> drawn = m_pRecorder->primitives;
     std::sort(drawn.begin(), drawn.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(drawn, expected);
@@ -174,7 +97,7 @@ TEST_F(GarbageDrawGlTest, DisabledPiecesAreNotDrawn)
     PlaceCrates("6");
     CLots::GetLots().DisableSwarm("G_0");
     const dxut::BmpImage shown = DrawFrame();
-    EXPECT_TRUE(m_pRecorder->triangles.empty());
+    EXPECT_TRUE(m_pRecorder->primitives.empty());
     EXPECT_EQ(shown.PixelRgb(shown.width / 2, shown.height / 2), 0u);
 }
 

@@ -1,10 +1,17 @@
 // The running game gives the torpedo boat a crew from its template: with a
 // description that lets only its crew steer it, the boat answers that it is
-// steered by its crew exactly when the template gives it people.
+// steered by its crew exactly when the template gives it people. A man of
+// that crew ordered to play a scene says its line: his voice is heard in the
+// sound the program plays.
 #include "ProgramFixture.h"
+#include "SoundToneSupport.h"
+#include "WaveCapture.h"
+
+#include "crew/CSentence.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -35,15 +42,64 @@ std::string BoatWithCrew(const std::string& sTemplate)
     return text;
 }
 
+// The voice of the line: a tone that nothing else in the game plays.
+constexpr double kVoiceHertz = 1300.0;
+constexpr const char* kVoiceFile = "HUMANS\\crew_test_line.wav";
+
+// A sentence file of one line spoken in the voice above.
+std::string SentenceFile(const testsupport::TempDir& dir)
+{
+    CSentence line;
+    line.m_sText = "All hands";
+    line.m_soundInfo.m_sFile = kVoiceFile;
+    line.m_fDuration = 1.5f;
+    const std::string path = (dir.path() / "line.stc").string();
+    EXPECT_TRUE(SaveSentenceFile(path.c_str(), line));
+    return path;
+}
+
+// The shipped boat crew with an order, first of all, for one of its hands to
+// play a scene that says the line.
+std::string TalkingBoatCrew(const std::string& sSentencePath)
+{
+    std::string text = testsupport::readFile(fs::path(programtest::BuiltFolder()) / "gamedata/HUMANS/BoatCrew.xml");
+    text.insert(text.rfind("</root>"),
+                "<order><priority val=\"100\"/><command>script crew_test_talk</command><loop val=\"0\"/>"
+                "<state val=\"1\"/><officer val=\"0\"/></order>\n"
+                "<script><clsid>simple_script</clsid><name>crew_test_talk</name>"
+                "<sentence><name>" + sSentencePath + "</name><duration val=\"1.5\"/>"
+                "<speech_power val=\"1\"/></sentence></script>\n");
+    return text;
+}
+
+// The loudest the voice's tone is in any twentieth of a second of the
+// capture, in either channel (the voice stands where the man stands).
+double PeakVoiceLevel(const testsupport::WaveCapture& capture)
+{
+    const size_t nWindow = capture.rate() / 20;
+    const size_t nFrames = capture.channels() ? capture.samples().size() / capture.channels() : 0;
+    double fPeak = 0.0;
+    for (unsigned channel = 0; channel < capture.channels(); ++channel)
+        for (size_t first = 0; first + nWindow <= nFrames; first += nWindow / 2)
+            fPeak = std::max(fPeak, capture.toneLevel(channel, first, nWindow, kVoiceHertz));
+    return fPeak;
+}
+
 TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
 {
     struct Case {
         const char* pszTemplate;
         const char* pszAnswer;
+        bool bVoiceHeard;
     };
-    const Case cases[] = {{"HUMANS\\BoatCrew", "crew: steered True"}, {"HUMANS\\NoCrew", "crew: steered False"}};
+    const Case cases[] = {{"HUMANS\\BoatCrew", "crew: steered True", true},
+                          {"HUMANS\\NoCrew", "crew: steered False", false}};
+    const testsupport::TempDir lines;
+    const std::string sSentencePath = SentenceFile(lines);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszTemplate);
+        // The program's sound goes to a file; made before the program starts.
+        testsupport::WaveCapture capture;
         const std::string script = "import _common\nimport _naval\n"
                                    "from _interactive import RelationType\n"
                                    "boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
@@ -55,6 +111,8 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
                                    "        print('crew: steered', boat.isControlledByTeam(), flush=True)\n";
         ProgramFolder folder(StartIni("crew"), {}, {{"crew.py", script}, {"crew.xml", "<root/>\n"}},
                              {{"NAVALS/Elco/def.xml", BoatWithCrew(c.pszTemplate)},
+                              {"HUMANS/BoatCrew.xml", TalkingBoatCrew(sSentencePath)},
+                              {"HUMANS/crew_test_line.wav", soundtone::ToneWave(kVoiceHertz, 1.5)},
                               {"HUMANS/NoCrew.xml", "<?xml version=\"1.0\"?>\n<root><name>NoCrew</name>"
                                                     "<num_officers val=\"0\"/><num_privates val=\"0\"/></root>\n"}});
         Player player;
@@ -64,6 +122,14 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
         const std::string log = player.Log();
         ExpectInOrder(log, {c.pszAnswer, "Client destroyed"});
         EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+        ASSERT_TRUE(capture.read()) << "the program's sound was written";
+        // The line is played at 9,000; the game's own sounds barely reach
+        // a hundredth of that at the voice's pitch.
+        const double fVoice = PeakVoiceLevel(capture);
+        if (c.bVoiceHeard)
+            EXPECT_GT(fVoice, 2000.0) << "the man's line is heard";
+        else
+            EXPECT_LT(fVoice, 1000.0) << "nobody speaks on a boat without people";
     }
 }
 

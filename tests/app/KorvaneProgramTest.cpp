@@ -215,24 +215,47 @@ TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
 }
 
 // Both kinds of the root's explosions: by ammunition type from the script, and
-// by power when a vessel blows up.
+// by power when a vessel blows up. The same mission builds a shore base and
+// an aircraft by name; the aircraft flies the order it was given.
 TEST(KorvaneProgram, MissionScriptsSetOffExplosions) {
-    const std::string script = "import _common\nimport _naval\nfrom _interactive import RelationType\n"
-                               "frames = 0\nvessel = None\n\n\ndef think():\n"
-                               "    global frames, vessel\n    frames += 1\n    if frames == 1:\n"
+    const std::string script = "import _common\nimport _naval\nimport _air\nimport _environment\n"
+                               "from _interactive import RelationType\n"
+                               "frames = 0\nvessel = None\nbase = None\nplane = None\nstart = None\n\n\n"
+                               "def think():\n"
+                               "    global frames, vessel, base, plane, start\n    frames += 1\n    if frames == 1:\n"
                                "        _common.getRoot().createExplosion('Elco_Torpedo', _common.float3(0, -1, 30), 3, None)\n"
                                "        print('blast set off', flush=True)\n"
                                "        vessel = _naval.create('transport\\\\def.xml', RelationType.Enemy)\n"
                                "        _common.getRoot().attach(vessel)\n"
                                "        vessel.setDestroyExplosionPower(500.0)\n        vessel.destroy(True, False)\n"
-                               "        print('vessel blown up', flush=True)\n";
+                               "        print('vessel blown up', flush=True)\n"
+                               "        base = _environment.createBase('ISLANDS/Rock/base.xml')\n"
+                               "        base.setPosition(_common.float3(0, 0, 2000))\n"
+                               "        print('base made:', type(base).__name__, len(base.getComponents()), flush=True)\n"
+                               "        plane = _air.createAirPlane('Seaplane\\\\def.xml')\n"
+                               "        _common.getRoot().attach(plane)\n"
+                               "        plane.setPosition(_common.float3(0, 400, 0))\n"
+                               "        plane.forward(5000)\n"
+                               "        start = plane.getPosition()\n"
+                               "    if frames == 50:\n"
+                               "        p = plane.getPosition()\n"
+                               "        moved = ((p.x - start.x) ** 2 + (p.z - start.z) ** 2) ** 0.5\n"
+                               "        print('aircraft flew %d m, dead %s' % (moved, plane.isDead()), flush=True)\n";
     ProgramFolder folder(StartIni("blast"), {}, {{"blast.py", script}, {"blast.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:60"), 0);
-    ExpectInOrder(player.Log(), {"blast set off", "vessel blown up", "Client destroyed"});
-    EXPECT_EQ(player.Log().find("Explosions are not available"), std::string::npos) << player.Log();
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"blast set off", "vessel blown up", "Shore base \"RockBase\": 4 parts, 1 weapons",
+                        "Create base in script - 'ISLANDS/Rock/base.xml'", "base made: Base 4",
+                        "AirPlane created in script - 'Seaplane\\def.xml'", "aircraft flew ", "Client destroyed"});
+    EXPECT_EQ(log.find("Explosions are not available"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    const size_t at = log.find("aircraft flew ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::atoi(log.c_str() + at + 14), 5) << log.substr(at, 40);
+    EXPECT_NE(log.find("m, dead False", at), std::string::npos) << log.substr(at, 40);
 }
 
 TEST(KorvaneProgram, TheFirstPatrolLoadsTheOpenSea) {
@@ -730,16 +753,17 @@ TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothingAndLoadNothing) {
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
     // The sunk transport's debris is placed 7 to 17 s after its death, at a
-    // random moment; the steady frames counted come after it.
-    player.AddEnv("KORVANE_FRAME_REPORT=800:819");
+    // random moment; the steady frames counted come after it, where the sea's
+    // one-shots start around the camera and the hull's creaks come and go.
+    player.AddEnv("KORVANE_FRAME_REPORT=1200:1219");
     std::string errors; // where counted allocations came from
-    ASSERT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:830",
+    ASSERT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:1230",
                                   errors),
               0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"First frame done ", "torpedo_run: target sunk at ", "Swarm 'Debris' placed as ",
-                        "Frames 800 to 819: ", kDestroyedBanner});
-    const size_t at = log.find("Frames 800 to 819: ");
+                        "Frames 1200 to 1219: ", kDestroyedBanner});
+    const size_t at = log.find("Frames 1200 to 1219: ");
     ASSERT_NE(at, std::string::npos);
     const std::string line = log.substr(at, log.find('\n', at) - at);
     EXPECT_NE(line.find(" ms a frame, 0 heap allocations"), std::string::npos) << line << "\n" << errors;

@@ -1,4 +1,5 @@
 #include "core/AlphaModifier.h"
+#include "core/EvaluateModifier3.h"
 #include "core/RGBModifier.h"
 #include "core/TypedModifier.h"
 #include "core/VectorModifier.h"
@@ -177,6 +178,19 @@ TEST(KeyCurveTest, VectorCurvesKeepTheirComponentsApart) {
 
 // The area from 0 holds the end values outside the keys and runs negative
 // below 0.
+TEST(KeyCurveTest, ThreeComponentCurveEvaluatesEachComponent) {
+    modifier3 curve;
+    curve.x.AddKey(0.5f, 2.0f);
+    curve.z.AddKey(0.0f, 0.0f);
+    curve.z.AddKey(1.0f, 4.0f);
+    for (float t : {0.0f, 0.25f, 0.5f, 1.0f}) {
+        const float3 v = EvaluateModifier3(curve, t);
+        EXPECT_EQ(v.x, 2.0f) << t;
+        EXPECT_EQ(v.y, 0.0f) << t;
+        EXPECT_FLOAT_EQ(v.z, 4.0f * t) << t;
+    }
+}
+
 TEST(KeyCurveTest, IntegrationFromZeroHoldsTheEndValues) {
     const KeyCurve curve = MakeCurve({{0.2f, 10.0f}, {0.6f, 30.0f}});
     const std::pair<float, float> cases[] = {

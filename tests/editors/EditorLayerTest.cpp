@@ -142,6 +142,40 @@ TEST_F(EditorLayerTest, TypedNumberCommitsOnEnterAndOnLeaving) {
     EXPECT_EQ(2, root.Count(CSpinEditEx::s_uMsgValueChanged));
 }
 
+TEST_F(EditorLayerTest, WindowMessagesAreKeptOnlyWhileAnEditorHoldsMouseOrKeys) {
+    constexpr unsigned kMouseMove = 0x0200, kLButtonDown = 0x0201, kLButtonUp = 0x0202;
+    constexpr unsigned kKeyDown = 0x0100, kKeyUp = 0x0101, kChar = 0x0102;
+    auto at = [](dialogs::Point p) { return static_cast<intptr_t>((p.y & 0xFFFF) << 16 | (p.x & 0xFFFF)); };
+    const dialogs::Point outside = Outside(), edit = spin.ClientToScreen({20, 10});
+    EXPECT_FALSE(layer.HandleMessage(kMouseMove, 0, at(outside)));
+    Step();
+    EXPECT_FALSE(layer.HandleMessage(kKeyDown, 'A', 0)) << "no editor has the keys";
+    EXPECT_FALSE(layer.HandleMessage(kChar, 'a', 0));
+    layer.HandleMessage(kKeyUp, 'A', 0);
+    layer.HandleMessage(kMouseMove, 0, at(edit));
+    Step();
+    EXPECT_TRUE(layer.HandleMessage(kLButtonDown, 0, at(edit)));
+    Step();
+    EXPECT_TRUE(layer.HandleMessage(kLButtonUp, 0, at(edit)));
+    Step();
+    ASSERT_EQ(&spin, dialogs::Desktop::Instance().GetFocus());
+    spin.SetText("");
+    for (char c : std::string("2.5")) {
+        EXPECT_TRUE(layer.HandleMessage(kKeyDown, 0x41, 0));
+        EXPECT_TRUE(layer.HandleMessage(kChar, static_cast<unsigned char>(c), 0));
+        Step();
+        layer.HandleMessage(kKeyUp, 0x41, 0);
+        Step();
+    }
+    EXPECT_TRUE(layer.HandleMessage(kKeyDown, dialogs::vk::kReturn, 0));
+    EXPECT_TRUE(layer.HandleMessage(kChar, '\r', 0));
+    Step();
+    layer.HandleMessage(kKeyUp, dialogs::vk::kReturn, 0);
+    Step();
+    EXPECT_FLOAT_EQ(2.5f, spin.GetValue());
+    EXPECT_EQ(1, root.Count(CSpinEditEx::s_uMsgValueChanged));
+}
+
 TEST_F(EditorLayerTest, CurveMenuIsChosenInAnImGuiPopup) {
     modifierCtrl curve;
     curve.CreateWnd(nullptr, {0, 0, 220, 160}, 1);

@@ -2,6 +2,7 @@
 // The GUI renderer on the real graphics API (Xvfb): the back end counts the
 // draw calls it is given, and the picture is read back after presenting.
 #include "Dx9ApiFixture.h"
+#include "DrawRecordingApi.h"
 
 #include "gui/Renderer.h"
 #include "gui/Skin.h"
@@ -18,17 +19,7 @@
 namespace guitest {
 
 // Counts indexed draws and remembers their primitive counts.
-class CountingApi : public CAPID3Ddx9c {
-public:
-    using CAPID3Ddx9c::CAPID3Ddx9c;
-    void DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
-                              uint32_t startIndex, uint32_t primitiveCount) override
-    {
-        primitives.push_back(primitiveCount);
-        CAPID3Ddx9c::DrawIndexedPrimitive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
-    }
-    std::vector<uint32_t> primitives;
-};
+using CountingApi = testsupport::DrawRecordingApi;
 
 class GuiDeviceFixture : public testsupport::Dx9ApiFixture {
 protected:

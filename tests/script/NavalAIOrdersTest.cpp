@@ -3,17 +3,26 @@
 // one without an AI; the overloads, the route and the speed share.
 #include "../naval/NavalFixture.h"
 
+#include "ai/CAttackControl.h"
 #include "ai/CNavalAI.h"
+#include "ai/CNavalBaseControl.h"
+#include "ai/CNavalControl.h"
+#include "ai/CWeaponState.h"
+#include "ai/CFilter.h"
 #include "ai/NavalAITypes.h"
 #include "script/NavalAIOrders.h"
 #include "script/PythonWrapperMap.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CWeaponObject.h"
 
 #include "PythonTestSupport.h"
 
 #include <boost/python.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,4 +211,147 @@ TEST_F(NavalAIOrdersTest, SettingsAndGroupQueries)
         "    assert refused\n");
     EXPECT_EQ(AI(m_pBoat)->GetBattleBehavior(), 2);
     EXPECT_NE(AI(m_pDead)->GetBattleBehavior(), 2) << "the dead keep their settings";
+}
+
+TEST_F(NavalAIOrdersTest, MakeGroupLeadsTheLiveMembersAndReadsEveryItemFirst)
+{
+    Run("assert boat.makeGroup([other, dead, loose, None]) is boat\n"
+        "assert boat.getStatus() == 2 and other.getStatus() == 1 and dead.getStatus() == 0\n"
+        "assert other.getLeader() is boat and other.isUnderLeaderControl()\n");
+    CNavalObject* pOther = m_vessels[3];
+    ASSERT_EQ(AI(m_pBoat)->GetChildren().size(), 1u);
+    EXPECT_EQ(AI(m_pBoat)->GetChildren().front(), AI(pOther));
+    Run("boat.freeGroup()\n"
+        "assert boat.getStatus() == 0 and other.getStatus() == 0\n");
+    // A bad item anywhere leaves the fleet as it was.
+    for (const char* pszCall : {"boat.makeGroup([other, dead], [float3(0, 0, -50)])",
+                                "boat.makeGroup([other, 5])", "boat.makeGroup([other], [float2(0, 1)])"}) {
+        SCOPED_TRACE(pszCall);
+        Run(std::string("try:\n    ") + pszCall +
+            "\n    raised = None\nexcept (IndexError, TypeError) as e:\n    raised = type(e)\n"
+            "assert raised is not None\n"
+            "assert boat.getStatus() == 0 and other.getStatus() == 0\n");
+    }
+    // The dead member leaves with its offset: the live one still joins.
+    Run("assert boat.makeGroup([dead, other], [float3(90, 0, 90), float3(0, 5, -50)], 30.0) is boat\n"
+        "assert boat.getStatus() == 2 and other.getLeader() is boat\n"
+        "assert bare.makeGroup([other]) is bare and bare.getStatus() == 0\n");
+}
+
+TEST_F(NavalAIOrdersTest, GroupOrdersSkipTheDeadAndMoveEveryListedVessel)
+{
+    Run("dead.groupMoveTo([boat, other], float2(500, 500))\n"
+        "assert boat.getStatus() == 0\n");
+    EXPECT_NE(AI(m_pBoat)->GetBehaviour(), NAI::BehaviorMoveToPoint);
+    Run("boat.groupMoveTo([boat, other, None], float2(500, 500))\n");
+    EXPECT_EQ(AI(m_pBoat)->GetBehaviour(), NAI::BehaviorMoveToPoint);
+    EXPECT_EQ(AI(m_vessels[3])->GetBehaviour(), NAI::BehaviorMoveToPoint);
+    Run("boat.makeGroup([other])\n"
+        "boat.groupCover([other, None])\n"
+        "assert boat.isCovering()\n"
+        "try:\n    boat.groupAttack([other, 'x'])\n    raised = False\nexcept TypeError:\n    raised = True\n"
+        "assert raised and boat.isCovering()\n");
+}
+
+TEST_F(NavalAIOrdersTest, CruiseControlDockingAndAvoidance)
+{
+    NAI::CNavalBaseControl* pControl = AI(m_pBoat)->GetActiveControl();
+    ASSERT_NE(pControl, nullptr);
+    // A vessel's AI starts with its cruise control on.
+    Run("assert boat.isCruiseControlEnabled() and not bare.isCruiseControlEnabled()\n"
+        "boat.disableCruiseControl()\nbare.disableCruiseControl()\n"
+        "assert not boat.isCruiseControlEnabled()\n");
+    EXPECT_FALSE(pControl->IsEnabled());
+    Run("boat.enableCruiseControl()\nbare.enableCruiseControl()\n"
+        "assert boat.isCruiseControlEnabled() and not bare.isCruiseControlEnabled()\n");
+    EXPECT_TRUE(pControl->IsEnabled());
+
+    Run("boat.setAIMaxSpeed(-5.0)\n");
+    EXPECT_FLOAT_EQ(AI(m_pBoat)->GetActiveControl()->GetMaximumSpeed(), 100.0f);
+    Run("for v in (boat, dead):\n    v.setEnemyAvoidingDistance(250.0, 0)\n");
+    EXPECT_FLOAT_EQ(AI(m_pBoat)->GetCommonControl()->GetEnemyAvoidDistance(1), 250.0f);
+    EXPECT_NE(AI(m_pDead)->GetCommonControl()->GetEnemyAvoidDistance(1), 250.0f);
+
+    CNavalObject* pOther = m_vessels[3];
+    Run("boat.addMissionExcludedObstacle(other)\n");
+    EXPECT_TRUE(AI(m_pBoat)->GetCommonControl()->IsExcludedObstacle(pOther));
+    Run("boat.resetMissionExcludedObstacles()\n");
+    EXPECT_FALSE(AI(m_pBoat)->GetCommonControl()->IsExcludedObstacle(pOther));
+
+    // Without a distance the test allows none.
+    for (const float fDistance : {0.0f, 1000.0f}) {
+        const bool bDocking = AI(m_pBoat)->IsDockingTo(pOther, fDistance);
+        m_ns["expected"] = bDocking;
+        Run(fDistance == 0.0f ? "assert boat.isDockingTo(other) == expected\n"
+                              : "assert boat.isDockingTo(other, 1000.0) == expected\n");
+    }
+    Run("assert not dead.isDockingTo(other, 1000.0) and not bare.isDockingTo(other, 1000.0)\n"
+        "boat.dockTo(other)\ndead.dockTo(other)\nbare.dockTo(other)\nboat.dockTo(None)\n");
+    // Docking takes the other vessel off the lists of obstacles and targets.
+    EXPECT_TRUE(AI(m_pBoat)->GetCommonControl()->IsExcludedObstacle(pOther));
+    EXPECT_TRUE(AI(m_pBoat)->IsExcludedTarget(pOther));
+    EXPECT_FALSE(AI(m_pDead)->IsExcludedTarget(pOther));
+}
+
+TEST_F(NavalAIOrdersTest, WeaponsAndSensesAnswerNeutrallyWithoutAnAI)
+{
+    Run("boat.alarm()\ndead.alarm()\n");
+    const NAI::CAttackControl* pAttack = AI(m_pBoat)->GetAttackControl();
+    ASSERT_NE(pAttack, nullptr);
+    EXPECT_TRUE(pAttack->IsAlarmed());
+    EXPECT_FALSE(AI(m_pDead)->GetAttackControl()->IsAlarmed()) << "the dead sound no alarm";
+    Run("boat.peace()\n");
+    EXPECT_FALSE(pAttack->IsAlarmed());
+
+    // Row 7 reaches every weapon; an object type only its own entry.
+    std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "WEAPONS",
+                          m_data.GameData() / "WEAPONS", std::filesystem::copy_options::recursive);
+    CNavalWeaponSocket::RegisterKind();
+    Run("armed = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
+        "_common.getRoot().attach(armed)\n"
+        "armed.alarm()\n"
+        "armed.setAIWeaponAccuracyFactor(7, 0.5)\narmed.setAIWeaponAccuracyFactorTargetType(7, 3, 0.25)\n");
+    CNavalObject::RegisterItem("weapon_socket", nullptr);
+    const NAI::CAttackControl* pArmed = AI(Made("armed"))->GetAttackControl();
+    uint32_t nWeapons = 0;
+    for (int32_t eRow = NAI::AttackLightGun; eRow <= NAI::AttackBomb; ++eRow)
+        for (uint32_t i = 0; i < pArmed->GetWeaponCount(eRow); ++i) {
+            const CWeaponObject* pWeapon = pArmed->GetWeaponState(eRow, i)->GetWeapon();
+            ASSERT_NE(pWeapon, nullptr);
+            ++nWeapons;
+            EXPECT_FLOAT_EQ(pWeapon->GetAccuracyFactor(1), 0.5f);
+            EXPECT_FLOAT_EQ(pWeapon->GetAccuracyFactor(3), 0.25f);
+        }
+    EXPECT_GT(nWeapons, 0u) << "the vessel's weapons were gathered";
+    Run("assert boat.getWeaponAmmoCount(7) == boat.getWeaponAmmoCount(7)\n"
+        "assert dead.getWeaponAmmoCount(5) == 0 and bare.getWeaponAmmoCount(5) == 0\n"
+        "assert boat.isWeaponFiring(1) == 0 and bare.isWeaponFiring(1) == 0\n"
+        "assert boat.getAIObjectCount() == 0 and bare.getAIObjectCount() == 0\n"
+        "assert not boat.isObjectSeenInBinocular(other) and not bare.isObjectSeenInBinocular(other)\n"
+        "assert boat.getLastDetectedObject() is None and bare.getLastRecognizedObject() is None\n"
+        "assert boat.getLastDetectedObjectType() == 0 and boat.getEnemyAttacker() is None\n"
+        "for v in (boat, dead, bare, loose):\n"
+        "    v.finishLoading()\n"
+        "    v.setTorpedoLookingParams(100.0, 900.0, 0.5, 0.25)\n"
+        "    v.setDetectedObject(other)\n"
+        "    v.setNavalSearchLightBehavior(2)\n"
+        "    v.setSearchLightNeedDetectionTime(4.0)\n"
+        "    v.setWeaponPrioritets(1, 3)\n"
+        "    v.setLowAIAttackAgressionLevel(True)\n"
+        "    v.addMissionExcludedTarget(other)\n"
+        "    v.enableAttackSignal(True)\n"
+        "    v.bomb(float2(0, 0), float2(100, 0))\n"
+        "    v.playerAttack(other, 1)\n"
+        "    v.setDebugInfo(3)\n    v.setDebugInfoF(2.5)\n");
+    EXPECT_EQ(AI(m_pBoat)->GetSearchlightBehavior(), NAI::SearchLightStandart);
+    EXPECT_TRUE(AI(m_pBoat)->IsExcludedTarget(m_vessels[3]));
+    EXPECT_TRUE(AI(m_pBoat)->GetTargetFilter()->IsInVisibilityIncludes(m_vessels[3]));
+    const auto torpedo = AI(m_pBoat)->GetTargetFilter()->GetLookingParams(24);
+    EXPECT_FLOAT_EQ(torpedo[1], 900.0f);
+    EXPECT_FLOAT_EQ(torpedo[5], 0.5f);
+    EXPECT_FLOAT_EQ(torpedo[7], 0.25f);
+    EXPECT_EQ(AI(m_pBoat)->GetBehaviour(), NAI::BehaviorDepthChargeRun);
+    EXPECT_NE(AI(m_pDead)->GetBehaviour(), NAI::BehaviorDepthChargeRun);
+    Run("boat.resetMissionExcludedTargets()\n");
+    EXPECT_FALSE(AI(m_pBoat)->IsExcludedTarget(m_vessels[3]));
 }

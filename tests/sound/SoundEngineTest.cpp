@@ -492,4 +492,43 @@ TEST_F(SoundEngineDeviceTest, VoicesOfAPlayedSampleStartAndEndWithoutAllocating)
     EXPECT_EQ(m_pEngine->IdleSourceCount(), 2u);
 }
 
+// A warmed pool gives a new peak of voices kept buffers: several voices of
+// different sample formats, flat and 3D, at once, start without allocating
+// once their samples are loaded; each plays at its own rate.
+TEST_F(SoundEngineDeviceTest, AWarmedPoolTakesANewPeakOfVoicesOfAnyFormatWithoutAllocating)
+{
+    WriteWav("mono.wav", Tone(4410, 1));
+    WriteWav("stereo.wav", Tone(8820, 2), 2, 44100);
+    WriteWav("slow.wav", std::vector<int16_t>(8000, 100), 1, 8000);
+    const StringA asNames[] = {"mono.wav", "stereo.wav", "slow.wav"};
+    for (const StringA& sName : asNames)
+        m_pEngine->GetSample(sName); // loading a sample is not play
+    m_pEngine->RequestWarmSources();
+    m_pEngine->DrainQueue();
+    const size_t nWarm = m_pEngine->IdleSourceCount();
+    EXPECT_GE(nWarm, 30u);
+    std::vector<int32_t> handles;
+    handles.reserve(16);
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 12; ++i) {
+        SoundPlayParams params;
+        if (i % 4 == 3)
+            params.nMask |= SoundPlayParams::Flat;
+        handles.push_back(m_pEngine->StartVoice(asNames[i % 3], 0.0f, false, params, true, nullptr));
+    }
+    m_pEngine->DrainQueue();
+    const int nAllocations = window.Stop();
+    if (nAllocations)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
+    EXPECT_EQ(m_pEngine->VoiceCount(), 12u);
+    EXPECT_EQ(m_pEngine->IdleSourceCount(), nWarm - 12);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(m_pEngine->GetVoicePosition(handles[size_t(i)], true), 0.0) << asNames[i].c_str();
+    for (int32_t handle : handles)
+        m_pEngine->StopVoice(handle, true);
+    m_pEngine->DrainQueue();
+    EXPECT_EQ(m_pEngine->IdleSourceCount(), nWarm);
+}
+
 } // namespace

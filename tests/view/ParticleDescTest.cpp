@@ -261,8 +261,9 @@ TEST_F(ParticleDescTest, ColourCurvesMergeByKeyAndKeepEveryValue)
     EXPECT_EQ(rgb.m_keys[0].red, 255);
     EXPECT_EQ(rgb.m_keys[0].green, 51);
     EXPECT_EQ(rgb.m_keys[1].red, 127);
-    EXPECT_EQ(rgb.m_keys[1].green, 0);
-    EXPECT_EQ(rgb.m_keys[2].green, 0);
+    // "mod_y" has one key: the later keys take its value at their times.
+    EXPECT_EQ(rgb.m_keys[1].green, 51);
+    EXPECT_EQ(rgb.m_keys[2].green, 51);
     EXPECT_EQ(rgb.m_keys[2].blue, 0);
 
     ParticleDesc& layer = effect.particles[0];
@@ -288,6 +289,48 @@ TEST_F(ParticleDescTest, ColourCurvesMergeByKeyAndKeepEveryValue)
         EXPECT_EQ(color.rgb.m_keys[i].blue, i * 4 + 3);
         EXPECT_EQ(color.alpha.m_keys[i].value, 255 - i * 4);
     }
+}
+
+TEST_F(ParticleDescTest, ColourCurveWritesFractionsAndReadsThemBack)
+{
+    ParticleColorModifier color;
+    color.rgb.m_keys[0] = RGBModifier::Key{};
+    color.rgb.m_keys[0].time = 0.5f;
+    color.rgb.m_keys[0].red = 255;
+    color.rgb.m_keys[0].blue = 255;
+    color.rgb.m_nCount = 1;
+    color.rgb.Prepare();
+    color.alpha.m_keys[0] = AlphaModifier::Key{};
+    color.alpha.m_keys[0].time = 0.25f;
+    color.alpha.m_nCount = 1;
+    color.alpha.Prepare();
+    XmlDocument doc;
+    ASSERT_TRUE(doc.ParseText("<root/>"));
+    color.SaveXml(doc, "color");
+    const pugi::xml_node written = doc.GetCursor().child("color");
+    const std::pair<const char*, float> parts[] = {{"mod_x", 1.0f}, {"mod_y", 0.0f}, {"mod_z", 1.0f}, {"mod_w", 0.0f}};
+    for (const auto& [name, value] : parts) {
+        const pugi::xml_node node = written.child(name).child("node");
+        ASSERT_TRUE(node) << name;
+        EXPECT_FALSE(node.next_sibling("node")) << name;
+        EXPECT_EQ(node.child("v").attribute("val").as_float(), value) << name;
+    }
+    ParticleColorModifier read;
+    ASSERT_TRUE(read.LoadXml(doc, "color"));
+    ASSERT_EQ(read.rgb.GetCount(), 1);
+    EXPECT_EQ(read.rgb.m_keys[0].time, 0.5f);
+    EXPECT_EQ(read.rgb.m_keys[0].red, 255);
+    EXPECT_EQ(read.rgb.m_keys[0].green, 0);
+    EXPECT_EQ(read.rgb.m_keys[0].blue, 255);
+    ASSERT_EQ(read.alpha.GetCount(), 1);
+    EXPECT_EQ(read.alpha.m_keys[0].time, 0.25f);
+    EXPECT_EQ(read.alpha.m_keys[0].value, 0);
+
+    // Without "mod_w" the alpha curve is left as it was.
+    ASSERT_TRUE(doc.ParseText("<root><color><mod_x><node><t val=\"0\"/><v val=\"1\"/></node></mod_x></color></root>"));
+    ASSERT_TRUE(read.LoadXml(doc, "color"));
+    EXPECT_EQ(read.rgb.m_keys[0].red, 255);
+    EXPECT_EQ(read.alpha.GetCount(), 1);
 }
 
 TEST_F(ParticleDescTest, SoundIsReadThroughTheSoundLibraryAndNotCopied)

@@ -3,6 +3,7 @@
 // back after presenting.
 #include "AllocationCounter.h"
 #include "Dx9ApiFixture.h"
+#include "ListFrameDraw.h"
 #include "LogCapture.h"
 
 #include "config/FrameValues.h"
@@ -139,17 +140,7 @@ protected:
         Manager().Update(float4x3::Identity());
         Manager().AddToRenderCycle(camera, 1, 0);
         m_pRecorder->draws.clear();
-        camera.list.Sort();
-        m_pApi->BeginScene();
-        const float4 clear(0.0f, 0.0f, 0.0f, 1.0f);
-        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &clear, 1.0f, 0, 0, nullptr);
-        DrawRenderList(camera.list, camera);
-        m_pApi->EndScene();
-        m_pApi->Present();
-        camera.list.Reset();
-        dxut::BmpImage shown;
-        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
-        return shown;
+        return testsupport::DrawListOverBlack(*m_pApi, camera, camera.list);
     }
 
     testsupport::LogCapture m_log;

@@ -19,17 +19,24 @@
 // with handlers that raise, reparent and clear.
 // Vessels, one live and one released, take their detection settings, weapon
 // switches and speed limits with NaN, object types past the table (26, -1)
-// and a speed of 0.
+// and a speed of 0, and their AI's group, docking, weapon and sight orders
+// with fleets holding None and offset lists too short or NaN. People of the
+// scripts' own crew take the methods of "_human".
 // The in-game screen's script face: the reels begun and ended, subtitles
 // queued with NaN and endless times and huge texts, hint and text messages
 // made, changed, released and used after their release.
 // The swarm registry (its one script object and a separate reference, both
 // kept past its release at the end of a run), the data-folder service and
 // the inert save calls.
+// An aircraft with a pilot and no parts, a shore base, a drift mine, and an
+// aircraft and a base released at once.
 // Every call must return or raise.
+#include "aircraft/CAirPlane.h"
+#include "ambient/CBase.h"
 #include "ambient/CLots.h"
 #include "config/FrameValues.h"
 #include "core/Logger.h"
+#include "core/XmlDocument.h"
 #include "gui/AnimatedImage.h"
 #include "gui/Box.h"
 #include "gui/Checkbox.h"
@@ -68,6 +75,7 @@
 #include "sound/SoundEngine.h"
 #include "soundscene/C3DSound.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CDriftMine.h"
 #include "weapons/CTorpedo.h"
 #include "view/CCamera.h"
 #include "weapons/CWeaponAmmoClip.h"
@@ -106,11 +114,12 @@ import _naval
 import _swarms
 import _filesystem
 import _save
+import _human
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
            '_shells', '_camera', '_human', '_hud', '_map', '_sound', '_filesystem', '_save', '_trigger', '_armed']
 SAMPLE_MODULES = {'_common', '_interactive', '_weapon', '_camera', '_sound', '_hud', '_trigger', '_swarms',
-                  '_filesystem'}
+                  '_filesystem', '_human', '_air', '_shells', '_armed'}
 NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookDistance', 'getDetailLookingMaxDist',
                  'setRecognizingParams', 'setLookingParams', 'setDetailLookingParams', 'setNonVisibleNaval',
                  'unsetNonVisibleNaval', 'isTypeEnemyObjectVisible', 'getRecognizingProc', 'isCamicadze',
@@ -123,7 +132,16 @@ NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookD
                  'cover', 'defend', 'setDefendTarget', 'isAttacking', 'isCovering', 'forceTorpedoLaunch',
                  'enableZigzag', 'isZigzag', 'setPriorAttackTarget', 'setBattleBehavior', 'setCriticalDamage',
                  'setAlarmMessageTime', 'setAlarmMessageDetectionCount', 'freeGroup', 'goOutGroup',
-                 'restoreFormation', 'returnToLeader', 'getLeader', 'getStatus', 'isUnderLeaderControl']
+                 'restoreFormation', 'returnToLeader', 'getLeader', 'getStatus', 'isUnderLeaderControl',
+                 'makeGroup', 'groupAttack', 'groupCover', 'groupMoveTo', 'dockTo', 'isDockingTo',
+                 'enableCruiseControl', 'disableCruiseControl', 'setAIMaxSpeed', 'setEnemyAvoidingDistance',
+                 'addMissionExcludedObstacle', 'resetMissionExcludedObstacles', 'bomb', 'setWeaponPrioritets',
+                 'alarm', 'peace', 'getWeaponAmmoCount', 'isWeaponFiring', 'setAIWeaponEffDistFactor',
+                 'setAIWeaponAccuracyFactor', 'setAIWeaponAccuracyFactorTargetType', 'setLowAIAttackAgressionLevel',
+                 'addMissionExcludedTarget', 'resetMissionExcludedTargets', 'getEnemyAttacker',
+                 'setTorpedoLookingParams', 'setDetectedObject', 'isObjectSeenInBinocular', 'getAIObjectCount',
+                 'getLastDetectedObject', 'getLastRecognizedObject', 'getLastDetectedObjectType',
+                 'setSearchLightNeedDetectionTime', 'setNavalSearchLightBehavior', 'finishLoading', 'getCrew']
 OPERATORS = {'__add__', '__sub__', '__mul__', '__truediv__', '__eq__', '__ne__', '__bool__', '__repr__', '__str__'}
 
 def _gen():
@@ -264,7 +282,7 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data() + _ingame()
+            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data() + _ingame() + _fuzz_world.armed()
 
 # The in-game screen's HUD object, text messages live, released and run out,
 # styles (one placed at NaN) and a huge text.
@@ -286,10 +304,15 @@ def _data():
     return [_swarms.create('none.xml'), _swarms.getLots(), _filesystem.getFileSystem(),
             _filesystem.fsElementType.File, _filesystem.fsElementType.All, 'SCRIPTS', 'gamedata/', 'A']
 
-# A vessel and a released one, with the kinds and numbers their setters refuse.
+# A vessel and a released one, with the kinds and numbers their setters refuse;
+# the fleet as a group and offsets for it; people of the scripts' own crew.
 def _vessels():
     nan = float('nan')
-    return _fuzz_world.vessels() + [_interactive.ObjectType(26), _interactive.ObjectType(-1), _interactive.ObjectType(9),
+    fleet = _fuzz_world.vessels()
+    at, nowhere = _common.float3(0, 2, 0), _common.float3(nan, 0, 0)
+    people = [_human.createHuman('HUMANS\\private', at, at, at), _human.createParachutist('none', at, at, at),
+              _human.Team.focusMemberLost, _human.HumanObject.signalCameraWatch]
+    return fleet + people + [fleet, fleet + [None], [at, nowhere], [at] * 4, _common.float3(0, -3, 0)] + [_interactive.ObjectType(26), _interactive.ObjectType(-1), _interactive.ObjectType(9),
                                     _naval.NavalType.Cutter, _naval.NavalType(-1), _naval.NavalType(26), 0.0,
                                     nan, 1200.0, 26, 'torpedo_tube_port']
 
@@ -457,6 +480,45 @@ struct FuzzWorld {
         pGone->Release();
         return vessels;
     }
+    static boost::python::list Armed() {
+        FuzzWorld& world = Instance();
+        boost::python::list made;
+        auto keep = [&world, &made](auto* pObject) {
+            world.pRoot->AttachChild(pObject);
+            world.objects.push_back(std::make_unique<ObjectPtr>(pObject));
+            made.append(GetPythonWrapper(pObject));
+        };
+        for (bool bGone : {false, true}) {
+            auto* pPlane = new CAirPlane();
+            Load(*pPlane, "<root><name>plane</name><initial_hp val=\"100\"/><cruise_manual><clsid>SPlaneManual</clsid>"
+                          "<speed val=\"60\"/></cruise_manual></root>");
+            auto* pBase = new CBase();
+            Load(*pBase, "<root><component><clsid>formal_component</clsid><name>depot</name><hp val=\"50\"/>"
+                         "</component><component><clsid>mesh</clsid><name>wall</name></component><component>"
+                         "<clsid>weapon_socket</clsid><name>gun</name></component><ammo_source><type>shell</type>"
+                         "<count val=\"20\"/></ammo_source></root>");
+            if (!bGone) {
+                keep(pPlane);
+                keep(pBase);
+                continue;
+            }
+            made.append(GetPythonWrapper(pPlane));
+            made.append(GetPythonWrapper(pBase));
+            pPlane->Release();
+            pBase->Release();
+        }
+        if (CDriftMine* pMine = CreateDriftMine("Drift_Mine", float3{0.0f, 0.0f, 40.0f}, 0.8f, 100.0f,
+                                                float3{0.0f, 0.0f, 1.0f}, float3{}, float3{}, -1.0f)) {
+            world.objects.push_back(std::make_unique<ObjectPtr>(pMine));
+            made.append(GetPythonWrapper(pMine));
+        }
+        return made;
+    }
+    static void Load(EdaxStruct& record, const char* pszXml) {
+        XmlDocument doc;
+        doc.ParseText(pszXml);
+        record.LoadXml(doc);
+    }
     static boost::python::object Camera() { return boost::python::object(boost::python::ptr(&Instance().camera)); }
     // A container with a child, a widget alone, and one that its container
     // let go of once the script had it.
@@ -609,6 +671,7 @@ void MakeFuzzWorldModule() {
     boost::python::def("containers", &FuzzWorld::Containers);
     boost::python::def("leaves", &FuzzWorld::Leaves);
     boost::python::def("settle", &FuzzWorld::Settle);
+    boost::python::def("armed", &FuzzWorld::Armed);
 }
 
 PyObject* ScriptCallsRunner() {
