@@ -1,4 +1,6 @@
 #include "app/GameClient.h"
+
+#include "app/EditorLayerHost.h"
 #include "view/CameraPolicyInput.h"
 
 #include "config/FrameValues.h"
@@ -353,6 +355,10 @@ void CGameClient::StepGui() {
         m_nGuiMode = GuiDrawn;
     if (m_nGuiMode == GuiDrawn)
         gui.RunFrame();
+    // The editor windows lie over everything the game draws.
+    if (!m_bNotDrawn)
+        if (EditorLayerHost* pEditors = EditorLayerHost::Current())
+            pEditors->Frame(CurrentFrame().fRealStep);
 }
 
 void CGameClient::ProcessInput() {

@@ -3,6 +3,7 @@
 // must not reach the desktop.
 #include "app/DeviceCallbacks.h"
 
+#include "app/EditorLayerHost.h"
 #include "app/GameClient.h"
 #include "app/StartupContext.h"
 #include "app/seams/ClientSeams.h"
@@ -126,6 +127,9 @@ intptr_t OnMainWindowMessage(WindowHandle, unsigned uMsg, uintptr_t wParam, intp
     }
     if (!dxut::IsActive())
         CursorForBackground();
+    // An editor window over the game takes what it holds first.
+    if (EditorLayerHost* pEditors = EditorLayerHost::Current(); pEditors && pEditors->HandleMessage(uMsg, wParam, lParam))
+        return handled();
     const auto* pContext = static_cast<StartupContext*>(pUserContext);
     // Keys typed into another window of the process are not the GUI's.
     if (!pContext || !pContext->m_pGameClient || !dxut::IsActive())

@@ -1,5 +1,7 @@
 #include "app/NavalServicesSeam.h"
 
+#include "screens/HudSeams.h"
+
 #include "net/NetSystem.h"
 
 #include "ai/CNavalAI.h"
@@ -51,6 +53,16 @@ CLots& JoinedLots()
 }
 
 } // namespace
+
+bool NavalServicesSeam::IsBinocularView() const
+{
+    return Gui::HudSeams::IsBinocularView();
+}
+
+void NavalServicesSeam::CloseBinocularView()
+{
+    Gui::HudSeams::CloseBinocularView();
+}
 
 NavalServicesSeam::~NavalServicesSeam()
 {

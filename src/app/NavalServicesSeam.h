@@ -18,6 +18,8 @@ public:
     // The network side owns the vessels' state unless this is a client.
     bool IsAuthoritative() const override;
     bool IsNetworkClient() const override;
+    bool IsBinocularView() const override;
+    void CloseBinocularView() override;
     void SetNetwork(const Net::NetSystem* pSystem) noexcept { m_pNetwork = pSystem; }
     bool MakeHullMark(CAbstract3DObject& part, const StringA& sKind, const StringA& sMaterial, const float3& vcPoint,
                       const float3& vcNormal, float fScale, float fRotation) override;

@@ -5,6 +5,7 @@
 #include "app/MissionManager.h"
 #include "app/MissionScript.h"
 #include "app/seams/ClientSeams.h"
+#include "screens/HudSeams.h"
 #include "view/CCamera.h"
 #include "world/CRootObject.h"
 
@@ -115,6 +116,12 @@ void ClientWorldServices::MakeCurrentForDraw(CRootObject& root) {
 }
 
 bool ClientWorldServices::IsNetworkGame() const { return ClientSeams::Network().IsNetworkGame(); }
+
+CAbstractInteractiveObject* ClientWorldServices::GetPlayerUnit() const { return Gui::HudSeams::GetPlayerUnit(); }
+
+bool ClientEnvironmentServices::IsTacticView() const { return Gui::HudSeams::IsTacticView(); }
+
+bool ClientEnvironmentServices::IsRainHeard() const { return Gui::HudSeams::IsRainHeard(); }
 
 void ClientWorldServices::SetSoundTimeScale(float fScale) { ClientSeams::Sound().SetGameSoundScale(fScale); }
 

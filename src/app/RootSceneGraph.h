@@ -27,6 +27,7 @@ public:
     // Binds for the queued draws: the camera keeps its origin.
     void MakeCurrentForDraw(CRootObject& root) override;
     bool IsNetworkGame() const override;
+    CAbstractInteractiveObject* GetPlayerUnit() const override;
     void SetSoundTimeScale(float fScale) override;
     void PlayInterfaceSound(CMission* pMission, const char* pszPath) override;
     // A mission owns its own timers.
@@ -39,12 +40,13 @@ public:
     void DestroyCamera(ICamera*& pCamera) override;
 };
 
-// What the environment needs of the client: the loading screen's stage text
-// and the client's post-effect state. The in-game screen's view is not built
-// yet: no view is tactical and the rain is heard.
+// What the environment needs of the client: the loading screen's stage text,
+// the in-game screen's view and the client's post-effect state.
 class ClientEnvironmentServices final : public EnvironmentServices {
 public:
     void ShowLoadingStage(const StringA& sText) override;
+    bool IsTacticView() const override;
+    bool IsRainHeard() const override;
     void SetPostEffectState(int nState) override { m_nPostEffectState = nState; }
     int GetPostEffectState() const noexcept { return m_nPostEffectState; }
 

@@ -8,6 +8,7 @@
 #include "app/GameAssetLoader.h"
 #include "app/GuiFrameworkSeam.h"
 #include "app/LogConsoleSeam.h"
+#include "app/EditorLayerHost.h"
 #include "app/GameServices.h"
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
@@ -58,6 +59,8 @@
 #include "core/SystemUtils.h"
 #include "gui/VideoServices.h"
 #include "menu/FrameworkScreensHost.h"
+#include "screens/HudSeams.h"
+#include "weapons/TorpedoSightSeam.h"
 #include "menu/GuiFrameworkScript.h"
 #include "screens/IngameScreenScript.h"
 #include "screens/IngameScriptScreens.h"
@@ -174,16 +177,22 @@ public:
     Gui::FrameworkScreensHost m_screensFramework;
     std::unique_ptr<ScreensClientSeam> m_pScreensClient;
     Gui::IngameScriptScreens m_scriptScreens;
+    // The torpedo sight's view of the HUD context.
+    Gui::HudTorpedoSightSeam m_torpedoSightSeam;
+    EditorLayerHost m_editorLayer;
     bool m_bPythonStarted = false;
 
     void ShutDown();
 };
 
 void GameSession::ShutDown() {
+    // Its textures and buffers go while the device's context is current.
+    m_editorLayer.Stop();
     CExplosion::SetGameSettings(nullptr);
     CNavalCrew::SetGameSettings(nullptr);
     m_context.m_pGameClient = nullptr;
     ScriptScreens::Set(nullptr);
+    TorpedoSightSeam::Register(nullptr);
     Gui::ScreensHost::setClient(nullptr);
     Gui::ScreensHost::setFramework(nullptr);
     m_pScreensClient.reset();
@@ -363,6 +372,7 @@ void CreateGameServices(GameSession& session) {
     Gui::ScreensHost::setFramework(&session.m_screensFramework);
     Gui::ScreensHost::setClient(session.m_pScreensClient.get());
     ScriptScreens::Set(&session.m_scriptScreens);
+    TorpedoSightSeam::Register(&session.m_torpedoSightSeam);
 }
 
 std::string ScreenshotPath() {
@@ -475,6 +485,7 @@ int RunGame(int argc, char** argv) {
     if (!CreateWindowAndDevice(session) || !CreateGraphicsApi(session, ScreenshotPath()))
         return 1;
     CreateGameServices(session);
+    session.m_editorLayer.Start(EditorLayerHost::WantsControls(argc, argv));
     const int nExitCode = dxut::MainLoop();
     session.ShutDown();
     return nExitCode;

@@ -16,6 +16,12 @@ void ScreensClientSeam::requestPause(bool bPause)
         pRoot->Resume();
 }
 
+bool ScreensClientSeam::isPaused() const
+{
+    const ISceneRoot* pRoot = m_client.GetMissionRoot();
+    return pRoot && pRoot->Clock().bPaused;
+}
+
 StringA ScreensClientSeam::currentMissionName() const
 {
     return m_client.GetCurrentMissionName();

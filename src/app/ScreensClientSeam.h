@@ -10,6 +10,7 @@ public:
     explicit ScreensClientSeam(CGameClient& client) : m_client(client) {}
 
     void requestPause(bool bPause) override;
+    bool isPaused() const override;
     StringA currentMissionName() const override;
     void restartMission() override;
     bool isNetworkGame() const override;

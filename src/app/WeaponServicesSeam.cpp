@@ -1,6 +1,7 @@
 #include "app/WeaponServicesSeam.h"
 
 #include "net/NetSystem.h"
+#include "screens/HudSeams.h"
 
 int32_t WeaponServicesSeam::GetNetworkMode() const
 {
@@ -12,4 +13,9 @@ int32_t WeaponServicesSeam::GetNetworkMode() const
 bool WeaponServicesSeam::IsServerStarted() const
 {
     return m_system.isAuthority();
+}
+
+bool WeaponServicesSeam::GetSelectedWeapon(bool& bIsThis, const CWeaponObject* pWeapon) const
+{
+    return Gui::HudSeams::GetSelectedWeapon(bIsThis, pWeapon);
 }

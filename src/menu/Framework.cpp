@@ -235,6 +235,14 @@ void Framework::showNetRespawnScreen()
     m_bSceneUnderGui = true;
 }
 
+void Framework::closeNetRespawnScreen()
+{
+    if (!netRespawn || !isRoot(netRespawn.Get()))
+        return;
+    netRespawn->hide();
+    currentScreen.Reset();
+}
+
 void Framework::pushModal(Widget* pWidget, bool bUnparentOnHide)
 {
     if (!pWidget)

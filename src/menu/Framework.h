@@ -98,6 +98,8 @@ public:
     void setupAboutMenu();
     void setupNetMenu();
     void showNetRespawnScreen();
+    // Only while the respawn screen is the current one.
+    void closeNetRespawnScreen();
     // Hides the cursor when it is shown.
     void hideCursor();
 
@@ -129,6 +131,7 @@ public:
     void waitForKeyPress();
     void showPauseDialog();
     void showHelpDialog();
+    bool isHelpOrPauseVisible() const;
     void showExitMission(int32_t nMode);
     void returnToCampaign();
     void leaveMission();

@@ -69,6 +69,11 @@ void Framework::showHelpDialog()
     showInGameDialog(helpDialog.Get());
 }
 
+bool Framework::isHelpOrPauseVisible() const
+{
+    return (pauseDialog && pauseDialog->visibleFlag()) || (helpDialog && helpDialog->visibleFlag());
+}
+
 void Framework::showExitMission(int32_t)
 {
     showInGameDialog(exitMission.Get());

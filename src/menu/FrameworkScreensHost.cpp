@@ -33,6 +33,41 @@ void FrameworkScreensHost::showPauseDialog()
         Gui::Framework::getInstance().showPauseDialog();
 }
 
+void FrameworkScreensHost::showDebriefing(int kind)
+{
+    if (Gui::Framework::exists())
+        Gui::Framework::getInstance().showExitMission(kind);
+}
+
+void FrameworkScreensHost::showHelpScreen()
+{
+    if (Gui::Framework::exists())
+        Gui::Framework::getInstance().showHelpDialog();
+}
+
+void FrameworkScreensHost::showOptionsScreen()
+{
+    if (Gui::Framework::exists())
+        Gui::Framework::getInstance().setupOptionsMenu(true);
+}
+
+void FrameworkScreensHost::showExitScreen()
+{
+    if (Gui::Framework::exists())
+        Gui::Framework::getInstance().leaveMission();
+}
+
+bool FrameworkScreensHost::isHelpOrPauseMenuVisible() const
+{
+    return Gui::Framework::exists() && Gui::Framework::getInstance().isHelpOrPauseVisible();
+}
+
+void FrameworkScreensHost::closeRespawnScreen()
+{
+    if (Gui::Framework::exists())
+        Gui::Framework::getInstance().closeNetRespawnScreen();
+}
+
 sigc::signal<void(const StringA&)>* FrameworkScreensHost::missionLoadedSignal()
 {
     return Gui::Framework::exists() ? &Gui::Framework::getInstance().signalMissionLoaded : nullptr;

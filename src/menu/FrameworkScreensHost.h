@@ -12,6 +12,12 @@ public:
     bool isIngameScreenCurrent() const override;
     void returnToIngameScreen() override;
     void showPauseDialog() override;
+    void showDebriefing(int kind) override;
+    void showHelpScreen() override;
+    void showOptionsScreen() override;
+    void showExitScreen() override;
+    bool isHelpOrPauseMenuVisible() const override;
+    void closeRespawnScreen() override;
     sigc::signal<void(const StringA&)>* missionLoadedSignal() override;
     sigc::signal<void()>* missionTeardownSignal() override;
 };

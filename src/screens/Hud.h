@@ -1,6 +1,7 @@
 #pragma once
 #include "core/RefClass.h"
 #include "core/RefPtr.h"
+#include "core/StringA.h"
 #include "world/ObjectPtr.h"
 
 #include <sigc++/sigc++.h>
@@ -8,11 +9,17 @@
 #include <cstdint>
 
 class CAbstract3DObject;
+class CNavalCabin;
+class CNavalObject;
+class CSearchlightObject;
+class CTorpedoSight;
+class CWeaponObject;
 
 namespace Gui {
 
 class Hud1p;
 class Hud3p;
+class IngameScreen;
 class StaticPanel;
 
 // The HUD context of the in-game screen: which view the player has and the
@@ -24,22 +31,83 @@ public:
     static constexpr int32_t kFirstPerson = 1;
     static constexpr int32_t kBinocular = 2;
     static constexpr int32_t kThirdPerson = 3;
+    // The binocular view's saved mode when none is saved.
+    static constexpr int32_t kNoSavedMode = 4;
+    // Binocular kinds: 0 closed, 1 binoculars, 3 rangefinder, else periscope.
+    static constexpr int32_t kBinocularClosed = 0;
+    static constexpr int32_t kBinoculars = 1;
+    static constexpr int32_t kRangefinder = 3;
+    // Weapon button requests besides a weapon type: keep the current one,
+    // the next, the previous.
+    static constexpr int32_t kKeepWeapon = -3;
+    static constexpr int32_t kNextWeapon = -1;
+    static constexpr int32_t kPrevWeapon = -2;
+    static constexpr int32_t kWeaponButtons = 6;
+    // The message log is halved when it reaches this length.
+    static constexpr size_t kMessageLogLimit = 8192;
 
-    static RefPtr<Hud> create();
+    // The context of the in-game screen that holds it.
+    static RefPtr<Hud> create(IngameScreen* pScreen);
     ~Hud() override;
 
     int32_t getMode() const noexcept { return m_nMode; }
     int32_t getPrevMode() const noexcept { return m_nPrevMode; }
-    // Takes the mode, remembering the one before; a mode outside 0..3 is
-    // refused.
-    void changeHud(int32_t nMode);
+    IngameScreen* getScreen() const noexcept { return m_pScreen; }
 
     // The two HUD widgets of the in-game screen, either may be null.
     void setHuds(Hud1p* pHud1p, Hud3p* pHud3p);
     // The static panel of the third-person HUD; null without one.
     StaticPanel* getStaticPanel() const;
 
-    sigc::signal<void(int32_t)> signalModeChanged;
+    // The links the scripts fill: each sets its own link and the focus; the
+    // one without an object only clears the focus.
+    void setupContext();
+    void setupContext(CNavalObject* pNaval);
+    // A weapon with a binocular kind opens its view.
+    void setupContext(CWeaponObject* pWeapon);
+    void setupContext(CNavalCabin* pCabin);
+    void setupContext(CTorpedoSight* pSight);
+    void setupContext(CSearchlightObject* pSearchlight);
+    // The vessel and the focus.
+    void setupTacticContext(CNavalObject* pNaval);
+    // No vessel.
+    void setupFreeContext();
+
+    // The view switch; a mode outside 0..3 is refused. The target is the
+    // vessel the binocular view looks at.
+    void changeHud(int32_t nMode, CAbstract3DObject* pTarget = nullptr);
+    // Opens the binocular view of the kind, or closes it with kind 0.
+    void setupBinocularView(int32_t nKind);
+    // Into the binocular view, remembering the mode to return to.
+    void enableBinocular(CAbstract3DObject* pTarget);
+    // Back to the remembered mode; nothing when none is remembered.
+    void disableBinocular();
+    // The sight follows the object, or hides without one.
+    void updateBinocularFocus(CAbstract3DObject* pObject);
+    // Picks a weapon button of the static panel: a request of the
+    // constants above or a weapon type (1 light, 2 flak, 3 heavy gun).
+    void selectWeaponButton(int32_t nRequest);
+
+    // Script queries.
+    int32_t getHudType() const noexcept { return m_nMode; }
+    bool isBinocular() const noexcept { return m_nMode == kBinocular; }
+    bool isHudVisible() const;
+    bool isLookAtNavalContext() const;
+    bool isCabinContext() const;
+    bool isTorpedoSightContext() const;
+    bool isWeaponContext() const;
+    // The repair buttons of the scripts outside the third-person view act
+    // on the context's vessel.
+    void pressRepair(int32_t nKind);
+    // The start of a throttle step: the vessel's engine setting when there
+    // is a vessel.
+    void stepThrottle(int32_t nStep);
+
+    // The HUD message log: newest line first, each followed by "\n ".
+    void addMessage(const StringA& sText);
+    // The labels that show the log bind to this one string.
+    static StringA& messageLog() noexcept;
+    static void clearMessageLog();
 
     RefPtr<Hud1p> m_pHud1p;
     RefPtr<Hud3p> m_pHud3p;
@@ -57,7 +125,22 @@ public:
     ObjectPtr m_searchlight;
 
 private:
-    Hud();
+    explicit Hud(IngameScreen* pScreen);
+
+    // The vessel as a vessel; null when the link holds something else.
+    CNavalObject* naval() const;
+    void swapHudChild(int32_t nMode);
+    void openBinocularFor(CAbstract3DObject* pTarget);
+    void lendMapToFirstPerson();
+    void connectTeardown();
+
+    IngameScreen* m_pScreen;
+    sigc::connection m_teardown;
 };
+
+// Swaps the in-game screen for a dialog screen of the kind and back, under
+// the pause policy (0 pause and restore, 1 no pause on the way out, 2 no
+// restore on the way back, 3 neither).
+void SwitchIngameScreen(Hud& context, int32_t nKind, int32_t nPausePolicy);
 
 } // namespace Gui

@@ -103,7 +103,7 @@ void IngameScreen::init()
     setSize(100.0f, 100.0f);
     m_pReelScreen = ReelScreen::create();
     m_pReelScreen->signalCollapsed.connect(sigc::mem_fun(*this, &IngameScreen::onReelCollapsed));
-    m_pHud = Hud::create();
+    m_pHud = Hud::create(this);
     buildBinocular();
     // One tactical map for the life of the screen; the HUDs borrow it.
     m_pMap = Map::create();

@@ -2,6 +2,7 @@
 #include "gui/GenericContainer.h"
 #include "gui/ParagraphStyle.h"
 #include "screens/TextMessageStyle.h"
+#include "world/ObjectPtr.h"
 
 #include <sigc++/sigc++.h>
 
@@ -37,15 +38,25 @@ public:
     static constexpr float kSpeedTextSeconds = 1.5f;
     static constexpr uint32_t kSpeedTextColor = 0xFFF3D87A;
 
-    // The parts of the binocular view; the HUD context shows them.
+    // The parts of the binocular view; the HUD context shows them. The view
+    // is open exactly while its frame has a parent.
     struct BinocularView {
         RefPtr<Image> frame;
+        // The mode to return to; 4: none saved.
+        int32_t savedMode = 4;
+        // The sight mark over the target; null until there is one.
+        RefPtr<Widget> sight;
         RefPtr<Image> activeWeaponMark;
         RefPtr<GenericContainer> sliderBox;
         RefPtr<Image> slider;
         RefPtr<Label> info;
-        // The mode to return to; 4: none saved.
-        int32_t savedMode = 4;
+        // The vessel viewed.
+        ObjectPtr target;
+        // 0 closed, 1 binoculars, 3 rangefinder, any other periscope.
+        int32_t kind = 0;
+        // The weapon button of the static panel under the mark, 1 to 6; 0
+        // before the first selection.
+        int32_t weaponIndex = 0;
     };
 
     // A timed hint message.
@@ -112,6 +123,7 @@ public:
     Label& getHintLabel() const noexcept { return *m_pHintLabel; }
     const ParagraphStyle& getBigTextStyle() const noexcept { return *m_pBigTextStyle; }
     const BinocularView& getBinocular() const noexcept { return m_binocular; }
+    BinocularView& binocular() noexcept { return m_binocular; }
     const std::vector<TimedMessage>& timedMessages() const noexcept { return m_timedMessages; }
     const std::vector<std::unique_ptr<TextMessage>>& messages() const noexcept { return m_messages; }
 

@@ -8,6 +8,7 @@
 #include "screens/TextMessage.h"
 #include "script/GuiScriptObjects.h"
 #include "script/ScriptArguments.h"
+#include "world/CAbstract3DObject.h"
 
 #include <boost/python.hpp>
 
@@ -146,6 +147,52 @@ struct HudHandle {
         if (Gui::IngameScreen* pScreen = Screen())
             pScreen->changeMessage(int32_t(id), text, hints, position, seconds, centred, color);
     }
+    static Gui::Hud* Context()
+    {
+        Gui::IngameScreen* pScreen = Screen();
+        return pScreen ? pScreen->getContext() : nullptr;
+    }
+    // Scripts switch the view only while the in-game screen is up.
+    static void ChangeHud(HudHandle&, int32_t mode, CAbstract3DObject* pTarget)
+    {
+        Gui::Hud* pHud = Context();
+        if (pHud && Gui::ScreensHost::framework().isIngameScreenCurrent())
+            pHud->changeHud(mode, pTarget);
+    }
+    static void ChangeHudOnly(HudHandle& h, int32_t mode) { ChangeHud(h, mode, nullptr); }
+    static void HideHud(HudHandle& h) { ChangeHud(h, Gui::Hud::kNoHud, nullptr); }
+    static void EnableBinocular(HudHandle&, CAbstract3DObject* pTarget)
+    {
+        if (Gui::Hud* pHud = Context())
+            pHud->enableBinocular(pTarget);
+    }
+    static void EnableBinocularOnly(HudHandle& h) { EnableBinocular(h, nullptr); }
+    static void DisableBinocular(HudHandle&)
+    {
+        if (Gui::Hud* pHud = Context())
+            pHud->disableBinocular();
+    }
+    static void AddMessage(HudHandle&, const StringA& text)
+    {
+        if (Gui::Hud* pHud = Context())
+            pHud->addMessage(text);
+    }
+    static void ClearMessages(HudHandle&) { Gui::Hud::clearMessageLog(); }
+    static void PauseScreen(HudHandle&)
+    {
+        if (Gui::Hud* pHud = Context())
+            Gui::SwitchIngameScreen(*pHud, 0, 0);
+    }
+    static void ToggleWeaponPanelButton(HudHandle&, int32_t type)
+    {
+        if (Gui::Hud* pHud = Context())
+            pHud->selectWeaponButton(type);
+    }
+    static bool IsLookAtNavalContext(HudHandle&)
+    {
+        const Gui::Hud* pHud = Context();
+        return pHud && pHud->isLookAtNavalContext();
+    }
     static void QueueSubtitle(HudHandle&, const StringA& text, float delay, float duration)
     {
         RequireFiniteArgument(delay, "first");
@@ -185,7 +232,18 @@ void RegisterHudClass()
         .def("changeMessage", &H::ChangeMessage,
              (bp::arg("id"), bp::arg("text"), bp::arg("hints") = true, bp::arg("position") = centre,
               bp::arg("time") = 20.0f, bp::arg("centred") = true, bp::arg("colour") = 0xFFFFFFFFu))
-        .def("queueSubtitle", &H::QueueSubtitle);
+        .def("queueSubtitle", &H::QueueSubtitle)
+        .def("changeHud", &H::ChangeHud)
+        .def("changeHud", &H::ChangeHudOnly)
+        .def("hideHud", &H::HideHud)
+        .def("enableBinocular", &H::EnableBinocular)
+        .def("enableBinocular", &H::EnableBinocularOnly)
+        .def("disableBinocular", &H::DisableBinocular)
+        .def("addMessage", &H::AddMessage)
+        .def("clearMessages", &H::ClearMessages)
+        .def("pauseScreen", &H::PauseScreen)
+        .def("toggleWeaponPanelButton", &H::ToggleWeaponPanelButton)
+        .def("isLookAtNavalContext", &H::IsLookAtNavalContext);
 }
 
 } // namespace

@@ -29,6 +29,13 @@ public:
         virtual void showPauseDialog() {}
         // 1 report of a won mission, 2 of a lost one, 3 the statistics table.
         virtual void showDebriefing(int kind) { (void)kind; }
+        virtual void showHelpScreen() {}
+        virtual void showOptionsScreen() {}
+        // Leaves the mission through the framework's exit screen.
+        virtual void showExitScreen() {}
+        virtual bool isHelpOrPauseMenuVisible() const { return false; }
+        // Closes the network game's respawn screen when it is the current one.
+        virtual void closeRespawnScreen() {}
         // Emitted after a mission has loaded (its name) and when it is torn down.
         virtual sigc::signal<void(const StringA&)>* missionLoadedSignal() { return nullptr; }
         virtual sigc::signal<void()>* missionTeardownSignal() { return nullptr; }
@@ -38,6 +45,8 @@ public:
     public:
         virtual ~Client() = default;
         virtual void requestPause(bool pause) { (void)pause; }
+        // The running mission stands paused.
+        virtual bool isPaused() const { return false; }
         virtual StringA currentMissionName() const { return {}; }
         virtual StringA currentMissionBriefing() const { return {}; }
         // Runs a line of script text in the current mission's namespace;

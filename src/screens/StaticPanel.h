@@ -79,6 +79,18 @@ public:
     void pressRepair(int32_t nKind);
     // The same toggle on one vessel, without asking the selection.
     static void toggleRepair(CNavalObject& vessel, int32_t nKind);
+    // The minimap fills the screen, or with restore set goes back into its
+    // frame; either way an armed attack is dropped.
+    void setMapMaximised(bool bRestore);
+    // The lent map into the frame.
+    void placeMapInFrame();
+    // The weapon row back into the console.
+    void placeWeaponRow();
+    // The map leaves the maximised view's texture.
+    void restoreMapView();
+    // The message label shows the log again, newest line in view.
+    void refreshMessageLog();
+
     // Null: no selection, repair buttons do nothing.
     void setSelection(Selection* pSelection) noexcept { m_pSelection = pSelection; }
 

@@ -705,30 +705,102 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     EXPECT_LT(nElsewhere, 320 * 240 / 200) << "and next to nothing else differs";
 }
 
+// The HUD context's steps played into the torpedo run: the boat's torpedo
+// sight (a binocular sight in this copy) takes the focus in the third-person
+// view and gives it up; a vessel in focus dies while the binocular view is
+// open and closes it; in the first-person view the sight keeps the focus
+// and its overlay stays on the screen to the end.
+const char* const kHudRoadSteps =
+    "hudStep = 0\nsight = None\n\n\n"
+    "def hudRoad():\n"
+    "    global hudStep, sight\n"
+    "    hud = _hud.getHud()\n"
+    "    if hud is None or boat is None:\n        return\n"
+    "    t = now()\n"
+    "    if hudStep == 0 and t >= 1.0:\n"
+    "        hudStep = 1\n"
+    "        for c in boat.getComponents():\n"
+    "            if hasattr(c, 'getTorpedoSight') and c.getTorpedoSight() is not None:\n"
+    "                sight = c.getTorpedoSight()\n"
+    "        sight._setFocus(True)\n"
+    "        say('hud: sight focused in mode %d: %s' % (hud.getHudType(), sight.isInFocus()))\n"
+    "    elif hudStep == 1 and t >= 1.5:\n"
+    "        hudStep = 2\n"
+    "        say('hud: sight kept the focus in mode %d: %s' % (hud.getHudType(), sight.isInFocus()))\n"
+    "        extra = _naval.create(BOAT, RelationType.Friend)\n"
+    "        _common.getRoot().attach(extra)\n"
+    "        extra.setPosition(float3(80.0, 0.0, -80.0))\n"
+    "        extra._setFocus(True)\n"
+    "        hud.enableBinocular(target)\n"
+    "        say('hud: binocular %s' % hud.isBinocular())\n"
+    "        extra.explode()\n"
+    "    elif hudStep == 2 and t >= 2.0:\n"
+    "        hudStep = 3\n"
+    "        say('hud: after the death binocular %s in mode %d' % (hud.isBinocular(), hud.getHudType()))\n"
+    "        hud.changeHud(1)\n"
+    "        sight._setFocus(True)\n"
+    "    elif hudStep == 3 and t >= 3.0:\n"
+    "        hudStep = 4\n"
+    "        say('hud: sight kept the focus in mode %d: %s' % (hud.getHudType(), sight.isInFocus()))\n\n\n";
+
+// The binocular torpedo sight's overlay lies over the whole picture: a dark
+// purple whose red and blue match, over sky and sea alike.
+bool UnderTheSightOverlay(uint32_t rgb) {
+    const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+    return g < r && g < b && std::abs(r - b) < 48 && r < 120 && b < 120;
+}
+
 TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {
     // The torpedo run whose script sets its environment again after 5 s:
-    // the sea starts again between two drawn frames.
+    // the sea starts again between two drawn frames. The same run plays the
+    // HUD context's steps (kHudRoadSteps).
     const fs::path shipped = fs::path(BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
-    std::string script = testsupport::readFile(shipped / "torpedo_run.py");
+    // The death of a vessel in focus gives the free look back through the
+    // mission's "interactive" module.
+    std::string script = "import _hud\nimport interactive.think\n" + testsupport::readFile(shipped / "torpedo_run.py");
     const std::string think = "def think():\n    global autoLaunchTried\n";
     const size_t at = script.find(think);
     ASSERT_NE(at, std::string::npos);
     script.replace(at, think.size(),
-                   "setAgain = False\n\n\ndef think():\n    global autoLaunchTried, setAgain\n"
-                   "    if not setAgain and now() >= 5.0:\n        setAgain = True\n"
-                   "        say('setting the environment again')\n        _environment.set('Ocean.xml')\n");
+                   std::string(kHudRoadSteps) +
+                       "setAgain = False\n\n\ndef think():\n    global autoLaunchTried, setAgain\n"
+                       "    hudRoad()\n"
+                       "    if not setAgain and now() >= 5.0:\n        setAgain = True\n"
+                       "        say('setting the environment again')\n        _environment.set('Ocean.xml')\n");
+    const fs::path built = fs::path(BuiltFolder()) / "gamedata";
+    std::string sight = testsupport::readFile(built / "NAVALS" / "Elco" / "torpedo_sight.xml");
+    const std::string notBinocular = "<is_binocular val=\"0\"/>";
+    const size_t flag = sight.find(notBinocular);
+    ASSERT_NE(flag, std::string::npos);
+    sight.replace(flag, notBinocular.size(), "<is_binocular val=\"1\"/>");
     ProgramFolder folder(StartIni("again"), {},
-                         {{"again.py", script}, {"again.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
+                         {{"again.py", script}, {"again.xml", testsupport::readFile(shipped / "torpedo_run.xml")}},
+                         {{"NAVALS/Elco/torpedo_sight.xml", sight}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:300"), 0);
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/shot.bmp";
+    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:300", shot), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"Environment : loading complete", "torpedo_run: setting the environment again",
                         "torpedo_run: torpedo away at 10.", kDestroyedBanner});
     const size_t again = log.find("torpedo_run: setting the environment again");
     EXPECT_NE(log.find("Environment : loading complete", again), std::string::npos) << log;
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+
+    // The sight asked the registered HUD context for its view: the
+    // third-person view takes the focus away from it, the first-person view
+    // lets it keep it.
+    ExpectInOrder(log, {"torpedo_run: hud: sight focused in mode 3: True",
+                        "torpedo_run: hud: sight kept the focus in mode 3: False", "torpedo_run: hud: binocular True",
+                        "torpedo_run: hud: after the death binocular False in mode 3",
+                        "torpedo_run: hud: sight kept the focus in mode 1: True"});
+    dxut::BmpImage picture;
+    ASSERT_TRUE(dxut::LoadBmp(shot, picture));
+    for (const auto& [x, y] : {std::pair{20, 15}, std::pair{140, 15}, std::pair{20, 105}, std::pair{140, 105}})
+        EXPECT_TRUE(UnderTheSightOverlay(picture.PixelRgb(x, y)))
+            << "Binocular.BitmapTorpedoSight at " << x << "," << y << ": " << std::hex << picture.PixelRgb(x, y);
 }
 
 TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {

@@ -255,13 +255,17 @@ bool WriteDialogTextures(const std::string& folder)
 }
 
 // The in-game screen's pictures (GUI/ingame.dds): the film reel's bars
-// (opaque black), the binocular view's frame (a dark ring look kept flat),
-// its active-weapon mark and its zoom slider.
+// (opaque black), the binocular view's frames of binoculars, rangefinder,
+// periscope and torpedo sight (dark, each of its own tint, kept flat), its
+// active-weapon mark and its zoom slider.
 const Square kIngameSquares[] = {
     {0, 0, 16, 0, 0, 0, 255},           // Reel.Bar
     {16, 0, 16, 0x10, 0x10, 0x10, 200}, // Binocular.Bitmap
     {32, 0, 16, 0xF0, 0xC0, 0x20, 255}, // Binocular.ActiveWButton
     {48, 0, 16, 0x90, 0x90, 0x90, 255}, // Binocular.SliderBitmap
+    {0, 16, 16, 0x10, 0x30, 0x10, 200}, // Binocular.BitmapDalnomer
+    {16, 16, 16, 0x10, 0x10, 0x30, 200}, // Binocular.BitmapPeriscope
+    {32, 16, 16, 0x30, 0x10, 0x30, 200}, // Binocular.BitmapTorpedoSight
 };
 
 bool WriteIngameTexture(const std::string& folder)

@@ -1,0 +1,59 @@
+#include "app/EditorLayerHost.h"
+
+#include "editors/EditorControlsWindow.h"
+
+#include "core/Logger.h"
+
+#include "platform/window/Dxut.h"
+
+#include <cstring>
+
+namespace {
+constexpr const char* kEditorLayerLog = "app\\EditorLayerHost";
+constexpr dialogs::Point kControlsPlace{20, 20};
+} // namespace
+
+EditorLayerHost* EditorLayerHost::s_pCurrent = nullptr;
+
+EditorLayerHost::EditorLayerHost() = default;
+
+EditorLayerHost::~EditorLayerHost() { Stop(); }
+
+bool EditorLayerHost::WantsControls(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::strcmp(argv[i], "-editorcontrols") == 0)
+            return true;
+    return false;
+}
+
+void EditorLayerHost::Start(bool bShowControls) {
+    const dxut::BackBufferDesc backBuffer = dxut::GetBackBufferDesc();
+    if (!m_layer.Start(dxut::GetHWND(), true, backBuffer.width, backBuffer.height))
+        return;
+    s_pCurrent = this;
+    Logger::Instance().Log(Logger::Notice, kEditorLayerLog, __LINE__, "Editor layer started (%dx%d)",
+                           backBuffer.width, backBuffer.height);
+    if (!bShowControls)
+        return;
+    m_pControls = std::make_unique<EditorControlsWindow>();
+    m_pControls->Create();
+    m_layer.AddWindow(EditorControlsWindow::kTitle, *m_pControls, kControlsPlace);
+}
+
+void EditorLayerHost::Stop() {
+    if (s_pCurrent == this)
+        s_pCurrent = nullptr;
+    if (m_pControls)
+        m_layer.RemoveWindow(*m_pControls);
+    m_layer.Stop();
+    m_pControls.reset();
+}
+
+void EditorLayerHost::Frame(float fElapsed) {
+    if (m_layer.HasWindows())
+        m_layer.Frame(fElapsed);
+}
+
+bool EditorLayerHost::HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam) {
+    return m_layer.HasWindows() && m_layer.HandleMessage(uMsg, wParam, lParam);
+}

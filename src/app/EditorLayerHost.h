@@ -1,0 +1,37 @@
+#pragma once
+// The in-game editor windows over the game's window: the layer starts on the
+// device's GL context, sees the window's messages before the game (keeping
+// those an editor window holds), draws after the GUI step and stops before
+// the device goes. With -editorcontrols on the command line it shows the
+// window of editor controls.
+#include "platform/dialogs/EditorLayer.h"
+
+#include <cstdint>
+#include <memory>
+
+class EditorControlsWindow;
+
+class EditorLayerHost {
+public:
+    EditorLayerHost();
+    ~EditorLayerHost();
+    EditorLayerHost(const EditorLayerHost&) = delete;
+    EditorLayerHost& operator=(const EditorLayerHost&) = delete;
+
+    // The one the game client draws after its GUI step; null when none.
+    static EditorLayerHost* Current() noexcept { return s_pCurrent; }
+    static bool WantsControls(int argc, char** argv);
+
+    void Start(bool bShowControls);
+    void Stop();
+    // Nothing to do (and nothing drawn) without an editor window.
+    void Frame(float fElapsed);
+    // True when an editor window keeps the message from the game.
+    bool HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam);
+    dialogs::EditorLayer& Layer() noexcept { return m_layer; }
+
+private:
+    static EditorLayerHost* s_pCurrent;
+    dialogs::EditorLayer m_layer;
+    std::unique_ptr<EditorControlsWindow> m_pControls;
+};

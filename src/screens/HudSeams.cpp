@@ -1,0 +1,115 @@
+#include "screens/HudSeams.h"
+
+#include "gui/Image.h"
+#include "screens/Hud.h"
+#include "screens/IngameScreen.h"
+#include "screens/ScreensHost.h"
+#include "weapons/CWeaponObject.h"
+
+namespace Gui {
+
+namespace {
+
+constexpr float kOverlayLayer = -1.0f;
+
+IngameScreen* Screen()
+{
+    return ScreensHost::framework().ingameScreen();
+}
+
+} // namespace
+
+namespace HudSeams {
+
+Hud* CurrentHud()
+{
+    IngameScreen* pScreen = Screen();
+    return pScreen ? pScreen->getContext() : nullptr;
+}
+
+bool IsBinocularView()
+{
+    const Hud* pHud = CurrentHud();
+    return pHud && pHud->isBinocular();
+}
+
+void CloseBinocularView()
+{
+    if (Hud* pHud = CurrentHud())
+        pHud->disableBinocular();
+}
+
+CAbstractInteractiveObject* GetPlayerUnit()
+{
+    const Hud* pHud = CurrentHud();
+    return pHud ? dynamic_cast<CAbstractInteractiveObject*>(pHud->m_naval.Get()) : nullptr;
+}
+
+bool IsTacticView()
+{
+    const Hud* pHud = CurrentHud();
+    return pHud && pHud->getMode() == Hud::kThirdPerson;
+}
+
+bool IsRainHeard()
+{
+    const Hud* pHud = CurrentHud();
+    return pHud && (pHud->isCabinContext() || pHud->isWeaponContext());
+}
+
+bool GetSelectedWeapon(bool& bIsThis, const CWeaponObject* pWeapon)
+{
+    const Hud* pHud = CurrentHud();
+    // A selection is active only at the player's station in the first-person
+    // view: elsewhere every launcher decides its readiness itself.
+    if (!pHud || pHud->getMode() != Hud::kFirstPerson || !pHud->m_weapon.Get() || !pHud->isWeaponContext())
+        return false;
+    bIsThis = pHud->m_weapon.Get() == pWeapon;
+    return true;
+}
+
+void ShowResultScreen(int nMode)
+{
+    if (Hud* pHud = CurrentHud())
+        SwitchIngameScreen(*pHud, nMode, 0);
+}
+
+} // namespace HudSeams
+
+HudTorpedoSightSeam::HudTorpedoSightSeam() = default;
+
+HudTorpedoSightSeam::~HudTorpedoSightSeam()
+{
+    if (m_pOverlay)
+        m_pOverlay->unparent();
+}
+
+int32_t HudTorpedoSightSeam::GetHudMode() const
+{
+    const Hud* pHud = HudSeams::CurrentHud();
+    return pHud ? pHud->getMode() : kViewNormal;
+}
+
+void HudTorpedoSightSeam::SetSightContext(bool bOn)
+{
+    if (Hud* pHud = HudSeams::CurrentHud())
+        pHud->m_nFocusMark = bOn ? 1 : 0;
+}
+
+void HudTorpedoSightSeam::ShowBinocularImage(CTorpedoSight&, bool bShow)
+{
+    IngameScreen* pScreen = Screen();
+    if (!bShow) {
+        if (m_pOverlay)
+            m_pOverlay->unparent();
+        return;
+    }
+    if (!pScreen)
+        return;
+    if (!m_pOverlay)
+        m_pOverlay = Image::createSized("Binocular.BitmapTorpedoSight", 100.0f, 100.0f);
+    m_pOverlay->unparent();
+    pScreen->addChildAnchored(m_pOverlay.Get(), _PIVOT::TopLeft, kOverlayLayer, false);
+}
+
+} // namespace Gui
