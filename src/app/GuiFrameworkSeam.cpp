@@ -2,6 +2,8 @@
 
 #include "app/seams/IMission.h"
 #include "menu/Framework.h"
+#include "screens/IngameScreen.h"
+#include "screens/Map.h"
 
 GuiFrameworkSeam::~GuiFrameworkSeam() {
     Disconnect();
@@ -144,4 +146,12 @@ void GuiFrameworkSeam::Destroy() {
     m_bInitialized = false;
     if (Gui::Framework::exists())
         Gui::Framework::destroy();
+}
+
+void GuiFrameworkSeam::ResetMinimap() {
+    if (!Gui::Framework::exists())
+        return;
+    if (Gui::IngameScreen* pScreen = Gui::Framework::getInstance().getIngameScreen())
+        if (Gui::Map* pMap = pScreen->getMap())
+            pMap->reset();
 }

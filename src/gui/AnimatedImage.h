@@ -49,6 +49,7 @@ public:
     void setColor(float red, float green, float blue) noexcept;
     uint32_t getColor() const noexcept { return color; }
     void rotate(float angle) noexcept { rotation = angle; }
+    float getRotation() const noexcept { return rotation; }
 
 protected:
     AnimatedImage() = default;

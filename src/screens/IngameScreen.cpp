@@ -10,6 +10,8 @@
 #include "screens/Hud.h"
 #include "screens/Hud1p.h"
 #include "screens/Hud3p.h"
+#include "screens/Map.h"
+#include "screens/MapHostLink.h"
 #include "screens/ReelScreen.h"
 #include "screens/ScreensHost.h"
 #include "screens/TextMessage.h"
@@ -82,6 +84,9 @@ IngameScreen::~IngameScreen()
     // The messages' labels leave the screen before the container goes.
     m_messages.clear();
     m_timedMessages.clear();
+    // A panel may hold the map longer than the screen's link lives.
+    if (m_pMap)
+        m_pMap->setPanelLink(nullptr);
 }
 
 float IngameScreen::optimalWidth(float)
@@ -102,6 +107,10 @@ void IngameScreen::init()
     m_pReelScreen->signalCollapsed.connect(sigc::mem_fun(*this, &IngameScreen::onReelCollapsed));
     m_pHud = Hud::create(this);
     buildBinocular();
+    // One tactical map for the life of the screen; the HUDs borrow it.
+    m_pMap = Map::create();
+    m_pMapLink = std::make_unique<MapHostLink>(*m_pHud);
+    m_pMap->setPanelLink(m_pMapLink.get());
 
     m_pRespawnBar = PBar2::create(0xFF00FF00, 0xFFFF0000, 80.0f, 3.2f);
     if (std::abs(m_pRespawnBar->getScaler()) > PBar2::kScalerEpsilon)

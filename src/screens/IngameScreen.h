@@ -15,6 +15,8 @@ namespace Gui {
 class Hud;
 class Image;
 class Label;
+class Map;
+class MapHostLink;
 class PBar2;
 class ReelScreen;
 class TextMessage;
@@ -82,6 +84,7 @@ public:
     void init() override;
 
     Hud* getContext() const noexcept { return m_pHud.Get(); }
+    Map* getMap() const noexcept { return m_pMap.Get(); }
     int32_t getHudMode() const;
     bool isBinocular() const;
 
@@ -145,6 +148,8 @@ private:
     float m_fBigTextShownAt = -1.0f;
     BinocularView m_binocular;
     RefPtr<Hud> m_pHud;
+    RefPtr<Map> m_pMap;
+    std::unique_ptr<MapHostLink> m_pMapLink;
     int32_t m_nNextMessageId = 1;
     std::vector<TimedMessage> m_timedMessages;
     std::vector<std::unique_ptr<TextMessage>> m_messages;

@@ -167,12 +167,12 @@ void CRootObject::SetTimeScale(float fScale)
     m_fTimeScale = std::min(fScale, m_fMaxTimeScale);
 }
 
-void CRootObject::SetMaxTimeScale(float fMax)
+void CRootObject::LimitTimeScale(float fMax)
 {
-    if (!std::isfinite(fMax) || fMax <= 0.0f)
+    if (!std::isfinite(fMax))
         return;
     m_fMaxTimeScale = fMax;
-    m_fTimeScale = std::min(m_fTimeScale, m_fMaxTimeScale);
+    m_fTimeScale = std::min(m_fTimeScale, fMax);
 }
 
 bool CRootObject::AddTimeCurve(const TimeCurve& curve)

@@ -50,9 +50,9 @@ public:
     void SetTimeScale(float fScale) override;
     float GetTimeScale() const noexcept { return m_fTimeScale; }
     float GetMaxTimeScale() const noexcept { return m_fMaxTimeScale; }
-    // The fastest the clock may run; a mission that allows no speed-up sets
-    // 1. A value that is no finite positive number is refused.
-    void SetMaxTimeScale(float fMax);
+    // The largest scale the setters accept from now on; the present scale
+    // is cut to it.
+    void LimitTimeScale(float fMax);
     void SetRenderSkipping(bool bSkip) noexcept { m_clock.bRenderSkip = bSkip; }
     // Time = previous = t, and the physics clock starts again (network sync).
     void SetGameTime(float fTime);

@@ -217,7 +217,7 @@ TEST_F(StaticPanelLayoutTest, TheBigTextNamesTheNewSpeed)
 
 TEST_F(StaticPanelLayoutTest, AMissionWithoutSpeedUpCoversTheFastButtons)
 {
-    m_pRoot->SetMaxTimeScale(1.0f);
+    m_pRoot->LimitTimeScale(1.0f);
     m_panel->refreshTimeButtons();
     EXPECT_FALSE(m_panel->m_timeOverlays[0]->visibleFlag());
     EXPECT_FALSE(m_panel->m_timeOverlays[1]->visibleFlag());

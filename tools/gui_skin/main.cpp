@@ -279,6 +279,8 @@ bool WriteIngameTexture(const std::string& folder)
 bool WriteFilesTexture(const std::string& folder);
 // The progress bars' texture (ProgressTexture.cpp).
 bool WriteProgressTexture(const std::string& folder);
+// The tactical map's texture (MapTexture.cpp).
+bool WriteMapTexture(const std::string& folder);
 // The title pages' bands (MenuPagesTexture.cpp).
 bool WriteMenuPagesTexture(const std::string& folder);
 // The campaign page's textures and mission pictures (CampaignTextures.cpp).
@@ -299,6 +301,10 @@ int main(int argc, char** argv)
     }
     if (!WriteProgressTexture(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write progress.dds into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteMapTexture(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write map.dds into %s\n", folder.c_str());
         return 1;
     }
     if (!WriteMenuPagesTexture(folder)) {

@@ -1,0 +1,79 @@
+#pragma once
+// The tactical map alone on the screen fixture's device: it fills a host
+// rectangle, shows its map form and answers the cursor position and the
+// cursor that the tests set.
+#include "ScreenFixture.h"
+
+#include "gui/Cursor.h"
+#include "gui/GuiSignals.h"
+#include "gui/StretchingContainer.h"
+#include "screens/Map.h"
+#include "screens/World.h"
+
+namespace screenstest {
+
+// A hosting panel that the tests steer.
+class TestPanelLink : public Gui::Map::PanelLink {
+public:
+    bool isMapMaximised() const override { return maximised; }
+    bool frameContains(float2 point) const override { return frame.ptIn(point); }
+    void refreshTimeButtons() override { ++timeRefreshes; }
+
+    bool maximised = false;
+    Gui::Rect frame{0.0f, 0.0f, 0.0f, 0.0f};
+    int timeRefreshes = 0;
+};
+
+class MapFixture : public ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ScreenFixture::SetUp());
+        // The cursor made last answers the position.
+        m_pCursor = Gui::Cursor::create();
+        if (!Gui::cursorQuery().emit())
+            m_connections.push_back(
+                Gui::cursorQuery().connect([this] { return RefPtr<Gui::Widget>(m_pCursor.Get()); }));
+        m_map = Gui::Map::create();
+        m_map->setPanelLink(&m_panel);
+        m_host = Gui::StretchingContainer::create();
+        Place();
+    }
+    // The host stands in its place first; the map then fills it.
+    void Place()
+    {
+        m_host->setSizeRequest(kHostRect.width(), kHostRect.height());
+        m_host->setRect(kHostRect);
+        m_host->addChild(m_map.Get(), 0.0f);
+    }
+    void TearDown() override
+    {
+        for (sigc::connection& connection : m_connections)
+            connection.disconnect();
+        m_host.Reset();
+        m_map.Reset();
+        m_pCursor.Reset();
+        ScreenFixture::TearDown();
+    }
+    // Shown in a form, with the world's view brought up to date.
+    void Show(int32_t kind)
+    {
+        m_map->setRepresentation(kind);
+        Settle();
+    }
+    void Settle()
+    {
+        m_map->refresh();
+        m_map->refresh();
+    }
+    void PointAt(float2 point) { m_pCursor->setPosition(point); }
+
+    static constexpr Gui::Rect kHostRect{10.0f, 20.0f, 50.0f, 50.0f};
+    RefPtr<Gui::Cursor> m_pCursor;
+    TestPanelLink m_panel;
+    RefPtr<Gui::Map> m_map;
+    RefPtr<Gui::StretchingContainer> m_host;
+    std::vector<sigc::connection> m_connections;
+};
+
+} // namespace screenstest
