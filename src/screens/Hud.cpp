@@ -7,6 +7,7 @@
 #include "naval/CNavalObject.h"
 #include "screens/Hud1p.h"
 #include "screens/Hud3p.h"
+#include "screens/StaticPanel.h"
 #include "screens/IngameScreen.h"
 #include "screens/Map.h"
 #include "screens/ScreensHost.h"
