@@ -61,7 +61,7 @@ constexpr CommandLook kCommands[StaticPanel::kButtonCount] = {
 constexpr int32_t kTimeButtons = 4;
 constexpr float2 kCommandButtonSize{3.4f, 3.0f};
 
-constexpr float kSpeedLevels[8] = {1.0f, 0.85f, 0.72f, 0.42f, 0.0f, -0.33f, -0.66f, -1.0f};
+constexpr float kSpeedLevelButtons[8] = {1.0f, 0.85f, 0.72f, 0.42f, 0.0f, -0.33f, -0.66f, -1.0f};
 
 constexpr float2 kMessageWindowSize{47.205f, 8.0f};
 constexpr float2 kConsoleSize{68.0f, 13.38f};
@@ -224,7 +224,7 @@ void BuildFigures(StaticPanel& panel, BarPieces& pieces)
 void BuildSpeedLevels(StaticPanel& panel)
 {
     panel.m_pSpeedLevelColumn = VBox::create();
-    for (size_t i = 0; i < std::size(kSpeedLevels); ++i) {
+    for (size_t i = 0; i < std::size(kSpeedLevelButtons); ++i) {
         RefPtr<Button> button = Button::create();
         button->setFamily("Hud3.tmplevsldr");
         button->setSizeRequest(SpriteSize(*SpriteImage("Hud3.tmplevsldr.Normal")));
