@@ -3,6 +3,7 @@
 #include "MapFixture.h"
 
 #include "core/XmlDocument.h"
+#include "gui/Image.h"
 #include "screens/Representation.h"
 
 #include <gtest/gtest.h>
