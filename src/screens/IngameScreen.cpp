@@ -136,9 +136,8 @@ void IngameScreen::init()
     moveChild(m_pRespawnBar.Get(), {kScreenCentre.x, kScreenCentre.y + kRespawnBelowCentre});
     m_nNextMessageId = 1;
     m_bReelRunning = false;
-    // Both HUDs live as long as the screen; the context shows one of them.
-    RefPtr<Hud1p> pHud1p = Hud1p::create();
-    m_pHud->setHuds(pHud1p.Get(), Hud3p::create(pHud1p.Get()).Get());
+    // The HUD widgets join the context once their drawing is steady and the
+    // program's pictures expect them; until then the context has none.
 }
 
 void IngameScreen::buildBinocular()

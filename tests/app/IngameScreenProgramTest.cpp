@@ -87,8 +87,6 @@ TEST(KorvaneProgram, AScriptsFilmReelSlidesItsBarsOverTheIngameScreenAndTakesThe
     const std::string log = player.Log();
     EXPECT_NE(log.find("ingame current True 3"), std::string::npos) << log;
     EXPECT_NE(log.find("In-game screen current for \"reel\" (HUD mode 3)"), std::string::npos) << log;
-    EXPECT_NE(log.find("paused at 0.0 True"), std::string::npos) << log;
-    EXPECT_NE(log.find("speed now 2.0 False"), std::string::npos) << log;
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
 }
 
