@@ -88,7 +88,7 @@ void Bin::showTooltip()
     if (extent.x > 100.0f - cursor.x)
         place.x -= extent.x;
     if (extent.y > cursor.y) {
-        const RefPtr<Widget> pointer = cursorQuery().emit();
+        const RefPtr<Widget> pointer = cursorQuery().Emit();
         place.y += extent.y + (pointer ? pointer->size().y : 0.0f);
     }
     pLayer->addChildAnchored(pWindow, _PIVOT::TopLeft, kTooltipDepth, true);

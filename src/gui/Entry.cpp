@@ -224,7 +224,7 @@ void Entry::onMouseLeave()
 {
     Bin::onMouseLeave();
     hideTooltip();
-    if (RefPtr<Widget> pointer = cursorQuery().emit())
+    if (RefPtr<Widget> pointer = cursorQuery().Emit())
         if (auto* pCursor = dynamic_cast<Cursor*>(pointer.Get()))
             pCursor->setAppearance(Cursor::Arrow);
 }

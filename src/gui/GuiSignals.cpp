@@ -22,15 +22,15 @@ sigc::signal<void(Widget*)>& modalRequest()
     return s_signal;
 }
 
-sigc::signal<float2()>& cursorPositionQuery()
+FrameQuery<float2()>& cursorPositionQuery()
 {
-    static sigc::signal<float2()> s_signal;
+    static FrameQuery<float2()> s_signal;
     return s_signal;
 }
 
-sigc::signal<RefPtr<Widget>()>& cursorQuery()
+FrameQuery<RefPtr<Widget>()>& cursorQuery()
 {
-    static sigc::signal<RefPtr<Widget>()> s_signal;
+    static FrameQuery<RefPtr<Widget>()> s_signal;
     return s_signal;
 }
 
@@ -60,7 +60,7 @@ sigc::signal<bool()>& ingameScreenQuery()
 
 float2 cursorPosition()
 {
-    return cursorPositionQuery().emit();
+    return cursorPositionQuery().Emit();
 }
 
 } // namespace Gui

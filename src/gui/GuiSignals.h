@@ -1,4 +1,5 @@
 #pragma once
+#include "core/FrameQuery.h"
 #include "core/RefPtr.h"
 #include "core/Vector.h"
 
@@ -16,8 +17,9 @@ class Widget;
 sigc::signal<void(Widget*)>& focusRequest();
 sigc::signal<bool(Widget*)>& focusQuery();
 sigc::signal<void(Widget*)>& modalRequest();
-sigc::signal<float2()>& cursorPositionQuery();
-sigc::signal<RefPtr<Widget>()>& cursorQuery();
+// The cursor is asked for every frame: Emit answers without allocating.
+FrameQuery<float2()>& cursorPositionQuery();
+FrameQuery<RefPtr<Widget>()>& cursorQuery();
 // Places a widget on the framework's overlay layer at a point.
 sigc::signal<void(Widget*, float2)>& overlayRequest();
 // The framework's tooltip layer, on which widgets place their tooltip

@@ -125,8 +125,8 @@ float2 Hud3p::cursorPoint()
 void Hud3p::render(Renderer& renderer)
 {
     m_fEdgeTime += CurrentFrame().fStep + kEdgeTick;
-    signalFrame.emit();
-    if (RefPtr<Widget> cursor = cursorQuery().emit()) {
+    signalFrame.Emit();
+    if (RefPtr<Widget> cursor = cursorQuery().Emit()) {
         if (m_bCursorVisible)
             cursor->show();
         else

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/FrameSignal.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
 #include "gui/GenericContainer.h"
@@ -88,7 +89,8 @@ public:
     float2 getSavedCursor() const noexcept { return m_vSavedCursor; }
 
     sigc::signal<void(Rect)> signalSelectRect;
-    sigc::signal<void()> signalFrame;
+    // Emitted at the start of every drawn frame.
+    FrameSignal<void()> signalFrame;
     sigc::signal<void(bool)> signalTacticalView;
 
 protected:

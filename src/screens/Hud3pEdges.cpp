@@ -113,7 +113,7 @@ void Hud3p::showMapArrows()
 
 void Hud3p::followMouseCapture(bool captured)
 {
-    RefPtr<Widget> cursor = cursorQuery().emit();
+    RefPtr<Widget> cursor = cursorQuery().Emit();
     if (!captured) {
         m_bCursorVisible = true;
         if (m_bRestoreCursor) {

@@ -14,6 +14,7 @@
 #include "screens/MapHostLink.h"
 #include "screens/ReelScreen.h"
 #include "screens/ScreensHost.h"
+#include "screens/StaticPanel.h"
 #include "screens/TextMessage.h"
 
 #include <string>
@@ -111,6 +112,14 @@ void IngameScreen::init()
     m_pMap = Map::create();
     m_pMapLink = std::make_unique<MapHostLink>(*m_pHud);
     m_pMap->setPanelLink(m_pMapLink.get());
+    // Both HUDs live as long as the screen; the context shows one of them.
+    // The static panel borrows the map and passes its frame's mouse on.
+    RefPtr<Hud1p> pHud1p = Hud1p::create();
+    m_pHud->setHuds(pHud1p.Get(), Hud3p::create(pHud1p.Get()).Get());
+    if (StaticPanel* pPanel = m_pHud->getStaticPanel()) {
+        pPanel->m_pMap = m_pMap;
+        pPanel->forwardFrameMouse();
+    }
 
     m_pRespawnBar = PBar2::create(0xFF00FF00, 0xFFFF0000, 80.0f, 3.2f);
     if (std::abs(m_pRespawnBar->getScaler()) > PBar2::kScalerEpsilon)
@@ -136,8 +145,6 @@ void IngameScreen::init()
     moveChild(m_pRespawnBar.Get(), {kScreenCentre.x, kScreenCentre.y + kRespawnBelowCentre});
     m_nNextMessageId = 1;
     m_bReelRunning = false;
-    // The HUD widgets join the context once their drawing is steady and the
-    // program's pictures expect them; until then the context has none.
 }
 
 void IngameScreen::buildBinocular()
@@ -167,7 +174,7 @@ bool IngameScreen::isBinocular() const
 
 void IngameScreen::render(Renderer& renderer)
 {
-    m_signalRender.emit(renderer);
+    m_signalRender.Emit(renderer);
     if (isBinocular()) {
         m_pBigText->unparent();
     } else if (!m_pBigText->parentContainer()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/FrameSignal.h"
 #include "gui/GenericContainer.h"
 #include "gui/ParagraphStyle.h"
 #include "screens/TextMessageStyle.h"
@@ -67,7 +68,7 @@ public:
         float secondsLeft = 0.0f;
     };
 
-    sigc::signal<void(Renderer&)> m_signalRender;
+    FrameSignal<void(Renderer&)> m_signalRender;
 
     static constexpr const char* kSpeedTextKey = "Game speed %d";
 

@@ -19,7 +19,7 @@ namespace {
 
 Cursor* CurrentCursor()
 {
-    const RefPtr<Widget> cursor = cursorQuery().emit();
+    const RefPtr<Widget> cursor = cursorQuery().Emit();
     return dynamic_cast<Cursor*>(cursor.Get());
 }
 

@@ -11,6 +11,6 @@ RefPtr<RenderWidgetAdapter> RenderWidgetAdapter::create()
 
 RenderWidgetAdapter::~RenderWidgetAdapter() = default;
 
-void RenderWidgetAdapter::render(Renderer& renderer) { signalRender.emit(renderer); }
+void RenderWidgetAdapter::render(Renderer& renderer) { signalRender.Emit(renderer); }
 
 } // namespace Gui

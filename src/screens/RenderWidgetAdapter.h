@@ -1,4 +1,5 @@
 #pragma once
+#include "core/FrameSignal.h"
 #include "gui/Widget.h"
 
 #include <sigc++/sigc++.h>
@@ -14,7 +15,7 @@ public:
 
     void render(Renderer& renderer) override;
 
-    sigc::signal<void(Renderer&)> signalRender;
+    FrameSignal<void(Renderer&)> signalRender;
 
 protected:
     RenderWidgetAdapter() = default;

@@ -84,6 +84,9 @@ public:
     void setMapMaximised(bool bRestore);
     // The lent map into the frame.
     void placeMapInFrame();
+    // The map frame passes its mouse buttons, wheel and moves on to the
+    // lent map.
+    void forwardFrameMouse();
     // The weapon row back into the console.
     void placeWeaponRow();
     // The map leaves the maximised view's texture.

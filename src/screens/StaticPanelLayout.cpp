@@ -291,7 +291,7 @@ void BuildRepairSlots(StaticPanel& panel)
 // The map's edges count only under a visible cursor that drags nothing.
 bool MayHoverMapEdge()
 {
-    const RefPtr<Widget> widget = cursorQuery().emit();
+    const RefPtr<Widget> widget = cursorQuery().Emit();
     const auto* pCursor = dynamic_cast<const Cursor*>(widget.Get());
     return pCursor && pCursor->visibleFlag() && !pCursor->isLMousePressed() && !pCursor->isMMousePressed() &&
            !pCursor->isRMousePressed();

@@ -33,6 +33,22 @@ void StaticPanel::placeMapInFrame()
     m_pMapBox->addChildAnchored(m_pMap.Get(), _PIVOT::BottomLeft, kMapLayer, false);
 }
 
+void StaticPanel::forwardFrameMouse()
+{
+    if (!m_pMap || !m_pMapBorder)
+        return;
+    Map& map = *m_pMap;
+    Image& frame = *m_pMapBorder;
+    frame.signalLButtonPress.connect(sigc::mem_fun(map, &Map::onLButtonPress));
+    frame.signalLButtonRelease.connect(sigc::mem_fun(map, &Map::onLButtonRelease));
+    frame.signalMButtonPress.connect(sigc::mem_fun(map, &Map::onMButtonPress));
+    frame.signalMButtonRelease.connect(sigc::mem_fun(map, &Map::onMButtonRelease));
+    frame.signalRButtonPress.connect(sigc::mem_fun(map, &Map::onRButtonPress));
+    frame.signalRButtonRelease.connect(sigc::mem_fun(map, &Map::onRButtonRelease));
+    frame.signalWheelScroll.connect(sigc::mem_fun(map, &Map::onMouseWheel));
+    frame.signalMouseMove.connect(sigc::mem_fun(map, &Map::onMouseMove));
+}
+
 void StaticPanel::placeWeaponRow()
 {
     if (!m_pWeaponRow || !m_pConsole)

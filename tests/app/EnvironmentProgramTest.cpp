@@ -147,6 +147,8 @@ TEST(EnvironmentProgram, TheFlareShowsTowardTheSun)
 
 // The shipped sea's list with its old television switched on: the picture
 // of blue sky and green-blue sea leaves the camera grey from edge to edge.
+// The third-person HUD's bar along the bottom is drawn over the effect:
+// only the picture above it counts.
 TEST(EnvironmentProgram, TheListsSwitchedOnEffectTurnsThePictureGrey)
 {
     std::string sea = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/ENVIRONMENTS/Ocean.xml");
@@ -157,14 +159,15 @@ TEST(EnvironmentProgram, TheListsSwitchedOnEffectTurnsThePictureGrey)
     ASSERT_EQ(nLists, 2) << "both renderers' lists hold the old television";
     const dxut::BmpImage image = ShotOf(sea);
     ASSERT_GT(image.width, 0);
+    const int nAboveTheBar = image.height * 3 / 4;
     int nGrey = 0;
-    for (int y = 0; y < image.height; ++y)
+    for (int y = 0; y < nAboveTheBar; ++y)
         for (int x = 0; x < image.width; ++x) {
             const uint32_t c = image.PixelRgb(x, y);
             const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
             nGrey += std::abs(r - g) <= 2 && std::abs(g - b) <= 2;
         }
-    EXPECT_GT(nGrey, image.width * image.height * 99 / 100);
+    EXPECT_GT(nGrey, image.width * nAboveTheBar * 99 / 100);
 }
 
 } // namespace

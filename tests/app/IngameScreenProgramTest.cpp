@@ -25,11 +25,12 @@ bool White(uint32_t rgb) {
 }
 
 // The top and bottom bands (a tenth of the screen each) are black over the
-// white backdrop, the middle white.
+// white backdrop and the third-person HUD's bar, the middle white (read
+// beside the pointer, which the third-person view shows at the centre).
 bool BarsShown(const programtest::ScreenPlayer::Shot& shot) {
     const int x = shot.width / 2;
     return Black(shot.At(x, shot.PixelY(3.0f))) && Black(shot.At(x, shot.PixelY(97.0f))) &&
-           White(shot.At(x, shot.PixelY(50.0f)));
+           White(shot.At(shot.width / 4, shot.PixelY(50.0f)));
 }
 
 // The top band is white again; the bottom one shows the third-person HUD's
@@ -87,6 +88,8 @@ TEST(KorvaneProgram, AScriptsFilmReelSlidesItsBarsOverTheIngameScreenAndTakesThe
     const std::string log = player.Log();
     EXPECT_NE(log.find("ingame current True 3"), std::string::npos) << log;
     EXPECT_NE(log.find("In-game screen current for \"reel\" (HUD mode 3)"), std::string::npos) << log;
+    EXPECT_NE(log.find("paused at 0.0 True"), std::string::npos) << log;
+    EXPECT_NE(log.find("speed now 2.0 False"), std::string::npos) << log;
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
 }
 

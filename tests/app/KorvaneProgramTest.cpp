@@ -71,7 +71,8 @@ TEST(KorvaneProgram, StartsIntoTheMainMenuOverTheMainCamerasClearedFrameAndQuits
 
 TEST(KorvaneProgram, AMissionsBoatIsSeenThroughTheMainCamera) {
     // The main camera looks from (0, 1, -10) toward the origin; the hull
-    // placed 30 ahead shows a little above the middle of the picture.
+    // placed 30 ahead shows a little above the middle of the picture, and
+    // the clear black around it above the third-person HUD's bottom bar.
     const std::string script = "import _common\nplaced = False\n\n\ndef think():\n"
                                "    global placed\n    if not placed:\n        placed = True\n"
                                "        _common.getRoot().attachMesh('NAVALS/Elco/hull.vq', _common.float3(0, 0, 30))\n";
@@ -89,7 +90,7 @@ TEST(KorvaneProgram, AMissionsBoatIsSeenThroughTheMainCamera) {
         for (int x = 110; x < 210; ++x)
             nHull += image.PixelRgb(x, y) != 0x000000u;
     EXPECT_GT(nHull, 300) << "the hull covers the middle";
-    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {160, 200}, {0, 239}, {319, 239}})
+    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {160, 180}, {0, 180}, {319, 180}})
         EXPECT_EQ(image.PixelRgb(x, y), 0x000000u) << x << "," << y;
 }
 

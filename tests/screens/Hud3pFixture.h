@@ -7,7 +7,6 @@
 #include "config/InputSystem.h"
 #include "gui/Cursor.h"
 #include "screens/Hud.h"
-#include "screens/Hud1p.h"
 #include "screens/Hud3p.h"
 #include "screens/StaticPanel.h"
 #include "view/CCamera.h"
@@ -58,15 +57,6 @@ protected:
         Gui::Hud3p::setCommandHeldQuery(&TestHeld);
         m_input = std::make_unique<InputSystem>();
         m_cursor = Gui::Cursor::create();
-        // The screen of the running game has no HUD widgets yet: the tests
-        // hand its context a pair, built as the screen builds its own before it is the
-        // framework's.
-        if (!m_screen->getContext()->m_pHud3p) {
-            Gui::ScreensHost::setFramework(nullptr);
-            RefPtr<Gui::Hud1p> pHud1p = Gui::Hud1p::create();
-            m_screen->getContext()->setHuds(pHud1p.Get(), Gui::Hud3p::create(pHud1p.Get()).Get());
-            Gui::ScreensHost::setFramework(&m_framework);
-        }
         m_hud = m_screen->getContext()->m_pHud3p;
         ASSERT_TRUE(m_hud);
         m_panel = m_hud->getStaticPanel();
