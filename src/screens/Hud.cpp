@@ -174,6 +174,8 @@ void Hud::changeHud(int32_t nMode, CAbstract3DObject* pTarget)
     StaticPanel* pPanel = getStaticPanel();
     if (pPanel)
         pPanel->setMapMaximised(true);
+    if (Map* pMap = m_pScreen ? m_pScreen->getMap() : nullptr)
+        pMap->setRepresentation(nMode == kThirdPerson ? Representation::kMap : Representation::kRadar);
     swapHudChild(nMode);
 
     setupBinocularView(kBinocularClosed);

@@ -296,8 +296,10 @@ inline void ExpectTheRoadsPicture(const std::string& shot) {
     ASSERT_TRUE(dxut::LoadBmp(shot, image));
     ASSERT_EQ(image.width, 320);
     ASSERT_EQ(image.height, 240);
+    // The third-person HUD's bar takes the bottom fifth.
+    constexpr int kBarTop = 185;
     int nUncovered = 0;
-    for (int y = 120; y < 240; ++y)
+    for (int y = 120; y < kBarTop; ++y)
         for (int x = 0; x < 320; ++x)
             nUncovered += image.PixelRgb(x, y) == 0x1E508Cu || image.PixelRgb(x, y) == 0x000000u;
     EXPECT_EQ(nUncovered, 0) << "the sea covers the lower half";
@@ -323,7 +325,21 @@ inline void ExpectTheRoadsPicture(const std::string& shot) {
         return n;
     };
     EXPECT_GT(hullPixels(120, 105), 100) << "the boat in the middle";
-    EXPECT_LT(hullPixels(0, 180), 10) << "the sea beside it";
+    EXPECT_LT(hullPixels(0, 140), 10) << "the sea beside it";
+    // The bar: the minimap's frame ("Hud3.map_border_01") with the map in
+    // its map form inside ("MAP.Back"), and cells of the weapon row
+    // ("Hud3.StaticPanel.weapon0", "...weapon3", "...weapon7").
+    const auto pixelsOf = [&image](uint32_t rgb, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += image.PixelRgb(x, y) == rgb;
+        return n;
+    };
+    EXPECT_GT(pixelsOf(0xB09040u, 0, kBarTop, 80, 240), 300) << "the minimap's frame";
+    EXPECT_GT(pixelsOf(0x183860u, 0, kBarTop, 80, 240), 1000) << "the map in its map form in the frame";
+    for (const uint32_t cell : {0xE04040u, 0x40E040u, 0xE0E0E0u})
+        EXPECT_GT(pixelsOf(cell, 100, 215, 230, 240), 30) << "a weapon cell of colour " << std::hex << cell;
 }
 
 // The player's saved profile that holds the text, or "" when none does.
