@@ -3,7 +3,9 @@
 #include "app/seams/IMission.h"
 #include "menu/Framework.h"
 #include "screens/IngameScreen.h"
+#include "screens/HudSeams.h"
 #include "screens/Map.h"
+#include "world/CRootObject.h"
 
 GuiFrameworkSeam::~GuiFrameworkSeam() {
     Disconnect();
@@ -146,6 +148,11 @@ void GuiFrameworkSeam::Destroy() {
     m_bInitialized = false;
     if (Gui::Framework::exists())
         Gui::Framework::destroy();
+}
+
+bool GuiFrameworkSeam::PauseFromHud(ISceneRoot& root) {
+    auto* pRoot = dynamic_cast<CRootObject*>(&root);
+    return pRoot && Gui::Framework::exists() && Gui::HudSeams::PauseFromHud(*pRoot);
 }
 
 void GuiFrameworkSeam::ResetMinimap() {

@@ -18,6 +18,7 @@
 #include "app/NetworkWiring.h"
 #include "app/MissionManager.h"
 #include "app/MissionManagerScript.h"
+#include "app/MissionStatsRecorder.h"
 #include "app/MissionStatsScript.h"
 #include "app/ParticleSystemSeam.h"
 #include "app/PhysicsSystemSeam.h"
@@ -193,6 +194,7 @@ void GameSession::ShutDown() {
     m_context.m_pGameClient = nullptr;
     ScriptScreens::Set(nullptr);
     TorpedoSightSeam::Register(nullptr);
+    MissionStatsRecorder::SetResultScreen(nullptr);
     Gui::ScreensHost::setClient(nullptr);
     Gui::ScreensHost::setFramework(nullptr);
     m_pScreensClient.reset();
@@ -373,6 +375,7 @@ void CreateGameServices(GameSession& session) {
     Gui::ScreensHost::setClient(session.m_pScreensClient.get());
     ScriptScreens::Set(&session.m_scriptScreens);
     TorpedoSightSeam::Register(&session.m_torpedoSightSeam);
+    MissionStatsRecorder::SetResultScreen(&Gui::HudSeams::ShowResultScreen);
 }
 
 std::string ScreenshotPath() {

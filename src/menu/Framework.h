@@ -171,6 +171,8 @@ public:
     const std::vector<RefPtr<RefClass<0>>>& guiObjects() const noexcept { return scriptObjects; }
     // Null until the GUI has started.
     IngameScreen* getIngameScreen() const noexcept { return ingameScreen.Get(); }
+    // The debriefing screen; null while none is built.
+    Widget* getExitMission() const noexcept { return exitMission.Get(); }
     Renderer* getRenderer() const noexcept { return renderer.get(); }
 
     // Tests measure double clicks on a clock of their own.

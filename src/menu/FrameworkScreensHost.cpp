@@ -33,6 +33,11 @@ void FrameworkScreensHost::showPauseDialog()
         Gui::Framework::getInstance().showPauseDialog();
 }
 
+bool FrameworkScreensHost::hasDebriefing() const
+{
+    return Gui::Framework::exists() && Gui::Framework::getInstance().getExitMission();
+}
+
 void FrameworkScreensHost::showDebriefing(int kind)
 {
     if (Gui::Framework::exists())

@@ -12,6 +12,7 @@ public:
     bool isIngameScreenCurrent() const override;
     void returnToIngameScreen() override;
     void showPauseDialog() override;
+    bool hasDebriefing() const override;
     void showDebriefing(int kind) override;
     void showHelpScreen() override;
     void showOptionsScreen() override;

@@ -1,6 +1,7 @@
 #include "screens/Hud.h"
 
 #include "config/FrameValues.h"
+#include "core/Logger.h"
 #include "screens/IngameScreen.h"
 #include "screens/ScreensHost.h"
 #include "screens/StaticPanel.h"
@@ -27,7 +28,14 @@ enum ScreenKind : int32_t {
     kHelp = 6,
     kOptions = 7,
 };
+constexpr const char* kSwitchLog = "GUI/screens/hud";
+
 enum PausePolicy : int32_t { kPauseAndRestore = 0, kNoPause = 1, kNoRestore = 2, kNoPauseState = 3 };
+
+bool IsDebriefing(int32_t nKind)
+{
+    return nKind == kReportWithContinue || nKind == kReportWithoutContinue || nKind == kStatistics;
+}
 
 void ShowScreenOfKind(ScreensHost::Framework& framework, int32_t nKind)
 {
@@ -65,6 +73,14 @@ void LeaveIngameScreen(Hud& context, int32_t nKind, int32_t nPolicy)
     const IngameScreen* pScreen = context.getScreen();
     if (pScreen && pScreen->isReelRunning() && nKind != kStatistics)
         return;
+    // Paused behind a screen that cannot come, the game would stand still
+    // with nothing to leave it by: without a debriefing screen a result
+    // leaves the game playing.
+    if (IsDebriefing(nKind) && !framework.hasDebriefing()) {
+        Logger::Instance().Log(Logger::Notice, kSwitchLog, __LINE__,
+                               "No debriefing screen for the mission's result %d: play goes on", nKind);
+        return;
+    }
     if (StaticPanel* pPanel = context.getStaticPanel())
         pPanel->setMapMaximised(true);
     if (client.isNetworkGame()) {

@@ -4,7 +4,9 @@
 #include "screens/Hud.h"
 #include "screens/IngameScreen.h"
 #include "screens/ScreensHost.h"
+#include "screens/StaticPanel.h"
 #include "weapons/CWeaponObject.h"
+#include "world/CRootObject.h"
 
 namespace Gui {
 
@@ -72,6 +74,21 @@ void ShowResultScreen(int nMode)
 {
     if (Hud* pHud = CurrentHud())
         SwitchIngameScreen(*pHud, nMode, 0);
+}
+
+bool PauseFromHud(CRootObject& root)
+{
+    Hud* pHud = CurrentHud();
+    StaticPanel* pPanel = pHud ? pHud->getStaticPanel() : nullptr;
+    if (!pPanel || !ScreensHost::framework().isIngameScreenCurrent())
+        return false;
+    if (root.IsPaused()) {
+        pPanel->speedUp();
+    } else {
+        root.SetTimeScale(1.0f);
+        Hud::applyTimeScale(*pPanel);
+    }
+    return true;
 }
 
 } // namespace HudSeams

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CAbstractInteractiveObject;
+class CRootObject;
 class CWeaponObject;
 
 namespace Gui {
@@ -29,6 +30,11 @@ bool IsRainHeard();
 bool GetSelectedWeapon(bool& bIsThis, const CWeaponObject* pWeapon);
 // The mission's result: 1 completed, 2 failed.
 void ShowResultScreen(int nMode);
+// The Pause command while the in-game screen with its static panel is the
+// current screen: a paused root runs again, a running one pauses, both
+// through the panel's game-speed step. False elsewhere: the client pauses
+// by itself then.
+bool PauseFromHud(CRootObject& root);
 
 } // namespace HudSeams
 

@@ -27,6 +27,8 @@ public:
         // Makes the in-game screen current again.
         virtual void returnToIngameScreen() {}
         virtual void showPauseDialog() {}
+        // Whether there is a debriefing screen to show.
+        virtual bool hasDebriefing() const { return false; }
         // 1 report of a won mission, 2 of a lost one, 3 the statistics table.
         virtual void showDebriefing(int kind) { (void)kind; }
         virtual void showHelpScreen() {}

@@ -35,6 +35,7 @@ public:
         shown = kIngame;
     }
     void showPauseDialog() override { shown = kPause; }
+    bool hasDebriefing() const override { return debriefing; }
     void showDebriefing(int kind) override { shown = kind; }
     void showHelpScreen() override { shown = kHelp; }
     void showOptionsScreen() override { shown = kOptions; }
@@ -44,6 +45,7 @@ public:
     sigc::signal<void()>* missionTeardownSignal() override { return &teardown; }
 
     int shown = kIngame;
+    bool debriefing = true;
     int respawnCloses = 0;
     sigc::signal<void()> teardown;
 };
@@ -327,6 +329,22 @@ TEST_F(HudTest, AFilmReelLetsOnlyTheStatisticsThrough)
     EXPECT_FALSE(m_client.paused);
     Gui::SwitchIngameScreen(Context(), 3, 0);
     EXPECT_EQ(m_switching.shown, 3);
+}
+
+TEST_F(HudTest, WithoutADebriefingScreenAResultLeavesTheGamePlaying)
+{
+    m_switching.debriefing = false;
+    Context().changeHud(Gui::Hud::kThirdPerson);
+    for (int kind : {1, 2, 3}) {
+        Gui::SwitchIngameScreen(Context(), kind, 0);
+        EXPECT_EQ(m_switching.shown, SwitchingFramework::kIngame) << kind;
+        EXPECT_FALSE(m_client.paused) << kind;
+        EXPECT_EQ(Context().getMode(), Gui::Hud::kThirdPerson) << kind;
+    }
+    // The pause menu needs none.
+    Gui::SwitchIngameScreen(Context(), 0, 0);
+    EXPECT_EQ(m_switching.shown, SwitchingFramework::kPause);
+    EXPECT_TRUE(m_client.paused);
 }
 
 TEST_F(HudTest, MessageLogKeepsTheNewestHalf)

@@ -59,6 +59,7 @@ public:
     bool isIngameScreenCurrent() const override { return ingame; }
     void returnToIngameScreen() override { ingame = true; }
     void showPauseDialog() override { ingame = false; }
+    bool hasDebriefing() const override { return debriefing; }
     void showDebriefing(int) override { ingame = false; }
     void showHelpScreen() override { ingame = false; }
     void showOptionsScreen() override { ingame = false; }
@@ -68,6 +69,7 @@ public:
     Gui::IngameScreen* screen = nullptr;
     bool ingame = true;
     bool helpOrPause = false;
+    bool debriefing = true;
 };
 
 class Client : public Gui::ScreensHost::Client {
@@ -150,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 framework.ingame = !framework.ingame;
                 framework.helpOrPause = op & 0x40;
                 client.network = op & 0x20;
+                framework.debriefing = op & 0x10;
                 break;
             default: hud.setupBinocularView(in.number()); break;
             }
