@@ -4,6 +4,7 @@
 #include "config/FrameValues.h"
 #include "config/StartParameters.h"
 #include "gui/Cursor.h"
+#include "gui/ToggleButton.h"
 #include "gui/UnitButton.h"
 #include "naval/CNavalObject.h"
 #include "screens/GroupsPanel2.h"
@@ -145,8 +146,33 @@ void GroupManager::attachToMap()
         return;
     m_pMapCommands = &pStatic->m_pMap->commands();
     m_pMapCommands->selectRequest.connect(sigc::mem_fun(*this, &GroupManager::onSelectRequest));
+    connectCommandButtons();
     m_pMapCommands->attached.emit();
     m_bAttached = true;
+}
+
+void GroupManager::connectCommandButtons()
+{
+    StaticPanel* pStatic = m_pPanel ? m_pPanel->getOwner() : nullptr;
+    if (!pStatic)
+        return;
+    // The command block's buttons: crew, forward, zigzag, retreat, then the
+    // angle, line abreast, column and quad formations.
+    const std::pair<size_t, sigc::slot<void()>> orders[] = {
+        {5, sigc::mem_fun(*this, &GroupManager::moveAhead)},
+        {6, sigc::mem_fun(*this, &GroupManager::zigzag)},
+        {7, sigc::mem_fun(*this, &GroupManager::retreat)},
+        {8, [this] { pressFormation(kAutoFormation); }},
+        {9, [this] { pressFormation(2); }},
+        {10, [this] { pressFormation(1); }},
+        {11, [this] { pressFormation(4); }},
+    };
+    for (const auto& [index, order] : orders)
+        if (ToggleButton* pButton = pStatic->m_buttons[index].Get())
+            pButton->signalClick.connect(order);
+    for (size_t k = 0; k < pStatic->m_weaponSlots.GetSize(); ++k)
+        if (ToggleButton* pButton = pStatic->m_weaponSlots[uint32_t(k)].button.Get())
+            pButton->signalClick.connect([this, k] { weaponClicked(int32_t(k)); });
 }
 
 void GroupManager::onSelectRequest(Units& request)
@@ -199,6 +225,10 @@ void GroupManager::attachUnits()
         if (pAI)
             m_unitConnections.push_back(
                 pAI->m_signalWaypointsChanged.connect([this, pUnit](int32_t n) { onWaypointsChanged(n, pUnit); }));
+        m_unitConnections.push_back(
+            pUnit->signalRadioDestroyed.connect([this, pUnit] { onSystemDestroyed(pUnit, 0); }));
+        m_unitConnections.push_back(
+            pUnit->signalRadarDestroyed.connect([this, pUnit] { onSystemDestroyed(pUnit, 1); }));
         if (pParams && pParams->god_mode)
             pUnit->SetDamageLocked(true);
     }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class CAbstractInteractiveObject;
 class CNavalObject;
 class CCameraPolicy_Tactic;
 namespace NAI {
@@ -21,6 +22,7 @@ class CNavalAI;
 namespace Gui {
 
 class GroupsPanel2;
+class Hud;
 class UnitButton;
 struct MapCommandSignals;
 
@@ -73,6 +75,31 @@ public:
     void popCursorKind();
     void resetCursorKind();
 
+    // Orders to the selected units. The button orders act only through the
+    // gate: cursor shown, in-game screen current, a selection, no band.
+    static constexpr int32_t kAutoFormation = 6;
+    bool orderGate() const;
+    // A formation group of the vessels (code 0: the first leader's
+    // formation, else a column); the new leader, null for none.
+    CNavalObject* makeFormation(int32_t nCode, const Units& vessels);
+    void pressFormation(int32_t nCode);
+    void retreat();
+    void zigzag();
+    void moveAhead();
+    void weaponClicked(int32_t nKind);
+    void attackTarget(CAbstractInteractiveObject* pTarget, int32_t nKind);
+    void defendTarget(CAbstractInteractiveObject* pTarget);
+    void deleteAllWaypoints();
+    void removeLastWaypoint();
+    // A unit's radio (0) or radar (1) was destroyed.
+    void onSystemDestroyed(CNavalObject* pUnit, int32_t nIndex);
+    // The first 16 of the selection: their leaders, and the rest that is
+    // not among the first 15 members of a leader's group.
+    static void splitLeadersAndOthers(const Units& selection, Units& leaders, Units& others);
+    // The translation of a printf format when its conversions are the
+    // key's, else the key.
+    static StringA checkedFormat(const StringA& key, const StringA& translation);
+
     // Handlers of the units' signals.
     void onUnitDamaged(CNavalObject* pUnit);
     void onUnitLost(CNavalObject* pUnit);
@@ -115,11 +142,15 @@ public:
     static StringA displayNameOf(const CNavalObject& vessel);
 
 private:
+    // The in-game screen's HUD context; null without one.
+    static Hud* hudContext();
     bool isUnit(const CNavalObject* pVessel) const;
     bool isSelected(const CNavalObject* pVessel) const;
     UnitButton* buttonOf(CNavalObject* pVessel) const;
     void attachUnits();
     void attachToMap();
+    // The static panel's command buttons.
+    void connectCommandButtons();
     // The map record's selection request: the units with a working radio.
     void onSelectRequest(Units& request);
     void ensureThinker();

@@ -40,12 +40,6 @@ bool ControlHeld()
     return s_pfnControlHeld();
 }
 
-Hud* Context()
-{
-    IngameScreen* pScreen = ScreensHost::framework().ingameScreen();
-    return pScreen ? pScreen->getContext() : nullptr;
-}
-
 CCamera* GroupsCamera()
 {
     CRootObject* pRoot = CRootObject::Current();
@@ -53,6 +47,12 @@ CCamera* GroupsCamera()
 }
 
 } // namespace
+
+Hud* GroupManager::hudContext()
+{
+    IngameScreen* pScreen = ScreensHost::framework().ingameScreen();
+    return pScreen ? pScreen->getContext() : nullptr;
+}
 
 void GroupManager::setControlHeldQuery(ControlHeldQuery pfnQuery) noexcept
 {
@@ -157,7 +157,7 @@ void GroupManager::applyFocus(const Units& selection)
         }
     ScreensHost::Client& client = ScreensHost::client();
     client.setMissionVariable("__focusedNaval_", pFocus);
-    if (Hud* pHud = Context()) {
+    if (Hud* pHud = hudContext()) {
         pHud->m_naval.Reset(pFocus);
         pHud->m_focus.Reset(pFocus);
     }
@@ -263,7 +263,7 @@ void GroupManager::onHudModeChanged(int32_t nMode)
     m_tacticSave.clear();
     if (Cursor* pCursor = ScreensHost::framework().cursor())
         pCursor->setPosition({50.0f, 50.0f});
-    Hud* pHud = Context();
+    Hud* pHud = hudContext();
     CNavalObject* pNaval = pHud ? dynamic_cast<CNavalObject*>(pHud->m_naval.Get()) : nullptr;
     const bool bAnyRadio =
         std::any_of(m_units.begin(), m_units.end(), [](CNavalObject* p) { return p->IsRadioEnabled(); });

@@ -47,6 +47,18 @@ bool HasSelectedUnits()
     return pPanel && !pPanel->manager().getSelection().empty();
 }
 
+void DeleteAllWaypoints()
+{
+    if (Gui::GroupsPanel2* pPanel = Gui::FindGroupsPanel())
+        pPanel->manager().deleteAllWaypoints();
+}
+
+void RemoveLastWaypoint()
+{
+    if (Gui::GroupsPanel2* pPanel = Gui::FindGroupsPanel())
+        pPanel->manager().removeLastWaypoint();
+}
+
 } // namespace
 
 void RegisterGroupsScript()
@@ -58,4 +70,6 @@ void RegisterGroupsScript()
     bp::def("selectAllUnitButtons", &SelectAllUnitButtons);
     bp::def("focusNextUnit", &FocusNextUnit, (bp::arg("backwards") = false));
     bp::def("hasSelectedUnits", &HasSelectedUnits);
+    bp::def("deleteAllWaypoints", &DeleteAllWaypoints);
+    bp::def("removeLastWaypoint", &RemoveLastWaypoint);
 }

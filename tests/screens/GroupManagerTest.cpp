@@ -339,3 +339,111 @@ TEST_F(GroupManagerTest, TheCursorStackRestoresTheSavedKinds)
 }
 
 } // namespace
+
+namespace {
+
+class GroupOrdersTest : public GroupManagerTest {
+protected:
+    static NAI::CNavalAI& AI(CNavalObject* p) { return *Gui::GroupManager::aiOf(p); }
+    size_t LogLines(const char* pszText) const
+    {
+        const std::string log = Gui::Hud::messageLog().c_str();
+        size_t n = 0;
+        for (size_t at = log.find(pszText); at != std::string::npos; at = log.find(pszText, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(GroupOrdersTest, TheGateRefusesWithoutCursorScreenOrSelection)
+{
+    Units u = Three();
+    Gui::Hud::clearMessageLog();
+    manager().retreat();
+    EXPECT_EQ(LogLines("I do not see anyone"), 0u) << "no selection";
+    manager().selectAll();
+    m_cursor->hide();
+    manager().retreat();
+    EXPECT_EQ(LogLines("I do not see anyone"), 0u) << "cursor hidden";
+    m_cursor->show();
+    m_groupsFramework.current = false;
+    manager().retreat();
+    EXPECT_EQ(LogLines("I do not see anyone"), 0u) << "another screen";
+    m_groupsFramework.current = true;
+    // Three units that see nobody say so once each.
+    manager().retreat();
+    EXPECT_EQ(LogLines("I do not see anyone"), 3u);
+}
+
+TEST_F(GroupOrdersTest, ARetreatInProgressEndsAtTheSecondPress)
+{
+    Units u = Three();
+    Click(u[0]);
+    AI(u[0]).SetBehaviorNumber(NAI::BehaviorRetreat);
+    manager().retreat();
+    EXPECT_EQ(AI(u[0]).GetBehaviour(), NAI::BehaviorMoveToPoint);
+}
+
+TEST_F(GroupOrdersTest, AColumnOfOneMakesItALeaderAndHandsItTheFocus)
+{
+    Units u = Three();
+    Click(u[1]);
+    m_script.calls.clear();
+    CNavalObject* pLeader = manager().makeFormation(1, manager().getSelection());
+    EXPECT_EQ(pLeader, u[1]);
+    EXPECT_EQ(Gui::GroupManager::statusOf(u[1]), Gui::GroupManager::kLeader);
+    m_script.calls.clear();
+    manager().pressFormation(1);
+    ASSERT_GE(m_script.calls.size(), 2u);
+    EXPECT_EQ(m_script.calls.back(), "run __focusedNaval_.grabTacticFocusWithoutCamera()");
+    EXPECT_EQ(manager().makeFormation(1, {}), nullptr);
+}
+
+TEST_F(GroupOrdersTest, RemovingTheLastWaypointKeepsTheOthersInOrder)
+{
+    Units u = Three();
+    Click(u[0]);
+    for (float x : {100.0f, 200.0f, 300.0f})
+        AI(u[0]).PushWaypoint(x, 50.0f);
+    ASSERT_EQ(AI(u[0]).GetWayPointsCount(), 3u);
+    manager().removeLastWaypoint();
+    std::vector<float2> points;
+    AI(u[0]).GetWaypoints(points);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_FLOAT_EQ(points[0].x, 100.0f);
+    EXPECT_FLOAT_EQ(points[1].x, 200.0f);
+    manager().deleteAllWaypoints();
+    EXPECT_EQ(AI(u[0]).GetWayPointsCount(), 0u);
+}
+
+TEST_F(GroupOrdersTest, LeadersComeFirstAndTheirMembersStayWithThem)
+{
+    Units u = Three();
+    CNavalObject* pLeader = NAI::CNavalAI::MakeGroupWithFormation({u[0], u[1]}, nullptr, 1);
+    ASSERT_TRUE(pLeader);
+    Units leaders, others;
+    Gui::GroupManager::splitLeadersAndOthers({u[2], u[0], u[1]}, leaders, others);
+    EXPECT_EQ(leaders, Units{pLeader});
+    EXPECT_EQ(others, Units{u[2]});
+}
+
+TEST(GroupOrders, ALossTextsTranslationMustKeepTheKeysConversions)
+{
+    const StringA key = "Radio destroyed on '%s'";
+    EXPECT_EQ(Gui::GroupManager::checkedFormat(key, "Funk zerstört auf '%s'"), StringA("Funk zerstört auf '%s'"));
+    EXPECT_EQ(Gui::GroupManager::checkedFormat(key, "%s %s"), key);
+    EXPECT_EQ(Gui::GroupManager::checkedFormat(key, "100%% %d"), key);
+    EXPECT_EQ(Gui::GroupManager::checkedFormat(key, "no name"), key);
+}
+
+TEST_F(GroupOrdersTest, ALostRadioIsReportedInTheLogAndOnScreen)
+{
+    Units u = Three();
+    Gui::Hud::clearMessageLog();
+    u[2]->signalRadioDestroyed.emit();
+    EXPECT_EQ(LogLines("Radio destroyed on 'c'"), 1u);
+    u[0]->signalRadarDestroyed.emit();
+    EXPECT_EQ(LogLines("Radar destroyed on 'a'"), 1u);
+}
+
+} // namespace
