@@ -256,11 +256,7 @@ TEST_F(AirWeaponSocketTest, AGunFiresWhileItsTimerRunsAndStopsWhenThePartIsDestr
 TEST_F(AirWeaponSocketTest, CourseFireAimsTheGunsAtTheAttackTargetOnlyAheadWithinItsDistance)
 {
     // The shipped seaplane: its pilot steps with its bodies' physics.
-    CAirPlane* pAirPlane = Shipped("Seaplane");
-    float4x3 mx = float4x3::Identity();
-    mx.SetTranslation({0.0f, 300.0f, 0.0f});
-    pAirPlane->SetFlightTransform(mx);
-    m_pRoot->AttachChild(pAirPlane);
+    CAirPlane* pAirPlane = ShippedInScene("Seaplane", 300.0f);
     CWeaponObject* pWeapon = nullptr;
     for (CAirWeaponSocket* pSocket : Sockets(*pAirPlane))
         if (pSocket->GetKind() == CAirWeaponSocket::kGun)

@@ -14,11 +14,7 @@ class PartSoundsTest : public AirPlaneFixture {
 protected:
     CAirPlane* FlyingSeaplane()
     {
-        CAirPlane* pAirPlane = Shipped("Seaplane");
-        float4x3 mx = float4x3::Identity();
-        mx.SetTranslation({0.0f, 300.0f, 0.0f});
-        pAirPlane->SetFlightTransform(mx);
-        m_pRoot->AttachChild(pAirPlane);
+        CAirPlane* pAirPlane = ShippedInScene("Seaplane", 300.0f);
         Frames(5);
         return pAirPlane;
     }
