@@ -9,6 +9,7 @@
 #include "gui/Label.h"
 #include "gui/ToggleButton.h"
 #include "gui/Window.h"
+#include "screens/HudSeams.h"
 #include "screens/HudUnits.h"
 #include "screens/IngameScriptScreens.h"
 
@@ -266,6 +267,35 @@ TEST_F(StaticPanelLayoutTest, ScriptsStepTheSpeedThroughTheHud)
     m_pRoot->Resume();
     Gui::Hud::_setTimeScale(*m_pRoot, 3.0f);
     EXPECT_FLOAT_EQ(m_pRoot->GetTimeScale(), 3.0f);
+    Gui::ScreensHost::setFramework(&m_framework);
+}
+
+// The Pause key of the running game: on the in-game screen the panel's
+// speed step takes it, pausing a running game and running a paused one at
+// normal speed; on any other screen the client pauses by itself.
+TEST_F(StaticPanelLayoutTest, ThePauseKeyStepsTheSpeedOnTheIngameScreenOnly)
+{
+    struct CurrentScreen : screenstest::TestFrameworkSide {
+        bool isIngameScreenCurrent() const override { return current; }
+        bool current = true;
+    } framework;
+    framework.screen = m_screen.Get();
+    Gui::ScreensHost::setFramework(&framework);
+
+    m_pRoot->SetTimeScale(2.0f);
+    EXPECT_TRUE(Gui::HudSeams::PauseFromHud(*m_pRoot));
+    EXPECT_TRUE(m_pRoot->IsPaused()) << "from double speed straight to the pause";
+    EXPECT_EQ(Pressed(), "P...");
+    EXPECT_TRUE(Gui::HudSeams::PauseFromHud(*m_pRoot));
+    EXPECT_FALSE(m_pRoot->IsPaused());
+    EXPECT_FLOAT_EQ(m_pRoot->GetTimeScale(), 1.0f);
+    EXPECT_EQ(Pressed(), ".1..");
+
+    framework.current = false;
+    const int requests = m_client.pauseRequests;
+    EXPECT_FALSE(Gui::HudSeams::PauseFromHud(*m_pRoot));
+    EXPECT_FALSE(m_pRoot->IsPaused());
+    EXPECT_EQ(m_client.pauseRequests, requests);
     Gui::ScreensHost::setFramework(&m_framework);
 }
 
