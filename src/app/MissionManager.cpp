@@ -198,11 +198,14 @@ void CMissionManager::DestroySceneRoot(ISceneRoot* pRoot) {
     if (!pRoot || !pGraph)
         return;
     pGraph->BindRoot(pRoot, false);
+    const bool bWasUnloading = m_bUnloading;
+    m_bUnloading = true;
     if (CMission* pMission = pGraph->GetRootMission(pRoot)) {
         pMission->ReleaseTrackedObjects();
         pMission->DetachRoot();
     }
     pGraph->DestroyRoot(pRoot);
+    m_bUnloading = bWasUnloading;
     if (m_pSceneRoot == pRoot)
         m_pSceneRoot = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "app/ScreensClientSeam.h"
 
 #include "app/GameClient.h"
+#include "app/MissionManager.h"
 #include "app/seams/ClientSeams.h"
 #include "app/seams/NetworkSeam.h"
 #include "config/ISceneRoot.h"
@@ -35,4 +36,10 @@ void ScreensClientSeam::restartMission()
 bool ScreensClientSeam::isNetworkGame() const
 {
     return ClientSeams::Network().IsNetworkGame();
+}
+
+bool ScreensClientSeam::isMissionUnloading() const
+{
+    const CMissionManager* pManager = CMissionManager::PeekInstance();
+    return pManager && pManager->IsUnloading();
 }

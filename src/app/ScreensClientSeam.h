@@ -13,6 +13,7 @@ public:
     bool isPaused() const override;
     StringA currentMissionName() const override;
     void restartMission() override;
+    bool isMissionUnloading() const override;
     bool isNetworkGame() const override;
 
 private:

@@ -53,6 +53,8 @@ public:
         // false without a mission or when the text fails.
         virtual bool runInMissionNamespace(const StringA& text) { (void)text; return false; }
         virtual void restartMission() {}
+        // A mission is being torn down: its objects die without a fight.
+        virtual bool isMissionUnloading() const { return false; }
         virtual bool isNetworkGame() const { return false; }
         // The network game's statistics panel; null outside a network game
         // or when its game mode has none.
