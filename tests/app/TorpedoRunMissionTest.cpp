@@ -239,6 +239,10 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
 // boat and the transport every cycle, it shows them as a friend and an enemy
 // where they are, each cycle in the same icon.
 TEST_F(TorpedoRunMissionTest, TheMapCycleShowsTheBoatAsAFriendAndTheTransportAsAnEnemyWhereTheyAre) {
+    // The map's two forms and the skin's icons.
+    const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
+    fs::copy(built / "GUI", m_data.GameData() / "GUI", fs::copy_options::recursive);
+    Gui::Skin::release();
     StartMission();
     CNavalObject* pBoat = Vessel("boat");
     CNavalObject* pTarget = Vessel("target");

@@ -212,12 +212,7 @@ TEST_F(MapRouteGridTest, GridLabelsColourAndLineCap)
 // the edges; the minimap gets the lines alone.
 TEST_F(MapRouteGridTest, TheFullSizeMapShowsItsGridLinesAndLabels)
 {
-    m_host.Reset();
-    m_host = Gui::StretchingContainer::create();
-    m_screen->addChild(m_host.Get(), {0.0f, 0.0f}, 50.0f, false);
-    m_host->setSizeRequest(100.0f, 100.0f);
-    m_host->setRect({0.0f, 0.0f, 100.0f, 100.0f});
-    m_host->addChild(m_map.Get(), 0.0f);
+    PlaceOnScreen({0.0f, 0.0f, 100.0f, 100.0f});
     Show(0);
     World().setGridColor({1.0f, 1.0f, 1.0f, 1.0f});
     Begin();

@@ -369,12 +369,7 @@ TEST_F(MapWorldTest, ClearEmptiesEverythingAndKeepsThePool)
 // where the map puts them.
 TEST_F(MapWorldTest, FriendAndEnemyIconsDrawWhereTheyAre)
 {
-    m_host.Reset();
-    m_host = Gui::StretchingContainer::create();
-    m_screen->addChild(m_host.Get(), {0.0f, 0.0f}, 50.0f, false);
-    m_host->setSizeRequest(100.0f, 100.0f);
-    m_host->setRect({0.0f, 0.0f, 100.0f, 100.0f});
-    m_host->addChild(m_map.Get(), 0.0f);
+    PlaceOnScreen({0.0f, 0.0f, 100.0f, 100.0f});
     Show(0);
     World().setGridColor({0.0f, 0.0f, 0.0f, 0.0f});
     m_map->setScale(Gui::Map::kMaxScale);
