@@ -130,7 +130,7 @@ bool ObjectInfoBar::project(const float3& vcPoint, const float4x4& mViewProj, fl
 
 void ObjectInfoBar::render(Renderer& renderer)
 {
-    m_bDrawn = false;
+    beginFrame();
     const ICamera* pCamera = CurrentFrame().pCamera;
     if (!m_bEnabled || !pCamera || !InThirdPersonView())
         return;
@@ -143,11 +143,7 @@ void ObjectInfoBar::render(Renderer& renderer)
     // The matrix works on points relative to the world origin.
     if (!project(m_vcWorldPosition + float3{0.0f, m_fHeightOffset, 0.0f} - CurrentFrame().vcOrigin, mViewProj, point))
         return;
-    if (auto* pParent = dynamic_cast<GenericContainer*>(parentContainer()))
-        pParent->moveChild(this, point);
-    m_vLastPoint = point;
-    m_bDrawn = true;
-    GenericContainer::render(renderer);
+    drawAt(point, renderer);
 }
 
 } // namespace Gui

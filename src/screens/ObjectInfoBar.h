@@ -1,7 +1,8 @@
 #pragma once
+#include "core/Matrix.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
-#include "gui/GenericContainer.h"
+#include "screens/OverlayMark.h"
 
 #include <cstdint>
 
@@ -14,7 +15,7 @@ class Label;
 // name, a health bar filled in the colour of its side, and a badge for a
 // group's flagship or leader. It places itself on the projection of the
 // vessel's position and draws only in the third-person view.
-class ObjectInfoBar : public GenericContainer {
+class ObjectInfoBar : public OverlayMark {
 public:
     static constexpr float kBarLength = 25.545f;
     static constexpr float kBarHeight = 0.3125f;
@@ -53,10 +54,6 @@ public:
     Image* getBackground() const noexcept { return m_pBackground.Get(); }
     GenericContainer* getHealthBar() const noexcept { return m_pHealthBar.Get(); }
     Label* getCaptionLabel() const noexcept { return m_pCaptionLabel.Get(); }
-    // The projected point of the last drawn frame (screen units), and
-    // whether the last frame drew the bar.
-    float2 lastPoint() const noexcept { return m_vLastPoint; }
-    bool wasDrawn() const noexcept { return m_bDrawn; }
 
     // The screen point of a world point through a view-projection matrix
     // (row vectors); false when it lies behind the camera.
@@ -80,8 +77,6 @@ private:
     int32_t m_nRank = kNoRank;
     int32_t m_nHealth = 100;
     float m_fVisibleDistance = kMinVisibleDistance;
-    float2 m_vLastPoint{0.0f, 0.0f};
-    bool m_bDrawn = false;
 };
 
 } // namespace Gui

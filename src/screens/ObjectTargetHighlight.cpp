@@ -204,7 +204,7 @@ bool ObjectTargetHighlight::place(float2& point, float fAspect) const
 
 void ObjectTargetHighlight::render(Renderer& renderer)
 {
-    m_bDrawn = false;
+    beginFrame();
     const FrameValues& frame = CurrentFrame();
     if (!updateMarkPoint(frame.fGameTime) || !frame.pCamera)
         return;
@@ -230,11 +230,7 @@ void ObjectTargetHighlight::render(Renderer& renderer)
     }
     if (!bTurned)
         point.y -= m_fHeight;
-    if (auto* pParent = dynamic_cast<GenericContainer*>(parentContainer()))
-        pParent->moveChild(this, point);
-    m_vLastPoint = point;
-    m_bDrawn = true;
-    GenericContainer::render(renderer);
+    drawAt(point, renderer);
 }
 
 } // namespace Gui

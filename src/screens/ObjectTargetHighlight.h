@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Vector.h"
-#include "gui/GenericContainer.h"
+#include "screens/OverlayMark.h"
 #include "world/ObjectPtr.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ class Label;
 // and the object's name, kept at the display's edge (or on the periscope's
 // circle) while the object is out of view, and optionally turned towards it.
 // It places itself every frame from the camera's angles to the object.
-class ObjectTargetHighlight : public GenericContainer {
+class ObjectTargetHighlight : public OverlayMark {
 public:
     // Sight kinds.
     static constexpr int32_t kVesselMark = 1;
@@ -63,9 +63,6 @@ public:
 
     AnimatedImage* getSprite() const noexcept { return m_pSprite.Get(); }
     Label* getLabel() const noexcept { return m_pLabel.Get(); }
-    // The point the mark stood on in its last drawn frame (screen units).
-    float2 lastPoint() const noexcept { return m_vLastPoint; }
-    bool wasDrawn() const noexcept { return m_bDrawn; }
 
 protected:
     ObjectTargetHighlight() = default;
@@ -82,8 +79,6 @@ private:
     RefPtr<Label> m_pLabel;
     RefPtr<AnimatedImage> m_pSprite;
     float2 m_vAppliedSize{-1.0f, -1.0f};
-    float2 m_vLastPoint{0.0f, 0.0f};
-    bool m_bDrawn = false;
 };
 
 // The relation colour of a side (friend green, enemy red, neutral blue).
