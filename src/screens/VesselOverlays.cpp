@@ -11,6 +11,8 @@
 #include "screens/ObjectTargetHighlight.h"
 #include "screens/ScreensHost.h"
 
+#include <algorithm>
+
 namespace Gui {
 
 namespace {
@@ -29,6 +31,13 @@ void PlaceIn(GenericContainer* pLayer, Widget& widget)
         return;
     widget.unparent();
     pLayer->addChildAnchored(&widget, _PIVOT::Center, kOverlayDepth, false);
+}
+
+// The height of the box round the vessel's hull; 0 before the vessel has
+// measured its hull.
+float HullHeight(const CNavalObject& vessel)
+{
+    return std::max(vessel.GetHullBox().Size().y, 0.0f);
 }
 
 } // namespace
@@ -60,7 +69,6 @@ VesselOverlays::Entry& VesselOverlays::entryOf(CNavalObject& vessel)
         return it->second;
     Entry& entry = m_entries[&vessel];
     entry.bar = ObjectInfoBar::create();
-    entry.bar->setHeightOffset(vessel.GetHullBox().Size().y);
     entry.bar->setCaption(vessel.GetName());
     const IEnvironment* pEnvironment = CurrentFrame().pEnvironment;
     entry.bar->setVisibleDistance(pEnvironment ? pEnvironment->GetInfoBarDistance() : 0.0f);
@@ -107,6 +115,7 @@ void VesselOverlays::showInfoBar(CNavalObject& vessel, bool bShow)
 void VesselOverlays::updateInfoBar(CNavalObject& vessel, int32_t nHealthPercent, bool bShown)
 {
     ObjectInfoBar& bar = *entryOf(vessel).bar;
+    bar.setHeightOffset(HullHeight(vessel));
     bar.setWorldPosition(vessel.GetPosition());
     bar.setHealth(nHealthPercent);
     // A bar that left at 0 % comes back once the vessel is repaired; a bar
