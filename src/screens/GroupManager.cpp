@@ -145,7 +145,7 @@ void GroupManager::attachToMap()
     if (!pStatic || !pStatic->m_pMap)
         return;
     m_pMapCommands = &pStatic->m_pMap->commands();
-    m_pMapCommands->selectRequest.connect(sigc::mem_fun(*this, &GroupManager::onSelectRequest));
+    connectMapHandlers();
     connectCommandButtons();
     m_pMapCommands->attached.emit();
     m_bAttached = true;
