@@ -173,6 +173,9 @@ void GroupManager::connectCommandButtons()
     for (size_t k = 0; k < pStatic->m_weaponSlots.GetSize(); ++k)
         if (ToggleButton* pButton = pStatic->m_weaponSlots[uint32_t(k)].button.Get())
             pButton->signalClick.connect([this, k] { weaponClicked(int32_t(k)); });
+    for (size_t k = 0; k < pStatic->m_weaponSlots.GetSize(); ++k)
+        if (ToggleButton* pButton = pStatic->m_weaponSlots[uint32_t(k)].button.Get())
+            pButton->signalRButtonRelease.connect([this, k] { holdFire(int32_t(k)); });
 }
 
 void GroupManager::onSelectRequest(Units& request)

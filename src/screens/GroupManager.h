@@ -88,6 +88,9 @@ public:
     void zigzag();
     void moveAhead();
     void weaponClicked(int32_t nKind);
+    // A weapon button's right click: that kind holds fire (0 every kind,
+    // after dropping the targets; 7 stops the smoke).
+    void holdFire(int32_t nKind);
     void attackTarget(CAbstractInteractiveObject* pTarget, int32_t nKind);
     void defendTarget(CAbstractInteractiveObject* pTarget);
     void deleteAllWaypoints();

@@ -531,3 +531,23 @@ TEST_F(GroupOrdersTest, AnEditedRouteReplacesTheWaypoints)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GroupOrdersTest, HoldingAllFireDropsTheTargets)
+{
+    Units u = Three();
+    CNavalObject* pEnemy = Vessel("enemy", 7, RELATION_ENEMY);
+    Click(u[0]);
+    AI(u[0]).AddAttackedEnemy(AI(u[0]).GetBehaviorParams(), pEnemy, NAI::AttackAll, false);
+    ASSERT_EQ(AI(u[0]).GetAttackedObject(0), pEnemy);
+    m_cursor->hide();
+    manager().holdFire(0);
+    EXPECT_EQ(AI(u[0]).GetAttackedObject(0), pEnemy) << "through the gate only";
+    m_cursor->show();
+    // The weapon row's right click is the way in.
+    m_panel->m_weaponSlots[0].button->signalRButtonRelease.emit();
+    EXPECT_EQ(AI(u[0]).GetAttackedObject(0), nullptr);
+}
+
+} // namespace
