@@ -8,6 +8,7 @@
 #include "gui/Image.h"
 #include "gui/Label.h"
 #include "naval/CNavalObject.h"
+#include "screens/Hud.h"
 #include "screens/ObjectInfoBar.h"
 #include "screens/ObjectTargetHighlight.h"
 #include "screens/ReelScreen.h"
@@ -126,6 +127,13 @@ TEST_F(ObjectInfoBarTest, AFilmSceneTakesTheBarsAwayAndBringsThemBack)
 
 class VesselOverlaysTest : public ObjectInfoBarTest {
 protected:
+    // The third-person view, in which a mission opens, shows the HUD's
+    // overlay layer that the bars go into.
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ObjectInfoBarTest::SetUp());
+        m_screen->getContext()->changeHud(Gui::Hud::kThirdPerson);
+    }
     CNavalObject* Vessel(const char* pszName, int32_t nRelation)
     {
         auto* pVessel = new CNavalObject();
