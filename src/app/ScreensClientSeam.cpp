@@ -4,6 +4,8 @@
 #include "app/seams/ClientSeams.h"
 #include "app/seams/NetworkSeam.h"
 #include "config/ISceneRoot.h"
+#include "net/CommonNetMode.h"
+#include "net/NetSystem.h"
 
 void ScreensClientSeam::requestPause(bool bPause)
 {
@@ -35,4 +37,11 @@ void ScreensClientSeam::restartMission()
 bool ScreensClientSeam::isNetworkGame() const
 {
     return ClientSeams::Network().IsNetworkGame();
+}
+
+Gui::Widget* ScreensClientSeam::netStatisticsPanel() const
+{
+    Net::NetSystem* pSystem = Net::NetSystem::instance();
+    auto* pMode = pSystem ? dynamic_cast<Net::CommonNetMode*>(pSystem->getGameMode()) : nullptr;
+    return pMode ? pMode->statPanel() : nullptr;
 }

@@ -14,6 +14,8 @@ public:
     StringA currentMissionName() const override;
     void restartMission() override;
     bool isNetworkGame() const override;
+    // The running game mode's statistics table with its title.
+    Gui::Widget* netStatisticsPanel() const override;
 
 private:
     CGameClient& m_client;

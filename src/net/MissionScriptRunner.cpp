@@ -2,6 +2,7 @@
 
 #include "config/CommonScript.h"
 #include "naval/CNavalObject.h"
+#include "script/PythonWrapperMap.h"
 
 #include <boost/python.hpp>
 
@@ -39,6 +40,15 @@ bool MissionScriptRunner::run(const NetScriptText& text)
 {
     CCommonScript* pScript = m_scriptOf ? m_scriptOf() : nullptr;
     return pScript && CCommonScript::RunString(StringA(text.text()), *pScript);
+}
+
+void MissionScriptRunner::setNaval(const char* pszVariable, CNavalObject* pNaval)
+{
+    CCommonScript* pScript = m_scriptOf ? m_scriptOf() : nullptr;
+    if (!pScript || !pScript->GetNamespace())
+        return;
+    bp::object value = GetPythonWrapper(pNaval);
+    pScript->SetVariable(StringA(pszVariable), value.ptr());
 }
 
 CNavalObject* MissionScriptRunner::naval(const char* pszVariable)
