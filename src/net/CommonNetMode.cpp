@@ -195,9 +195,9 @@ void CommonNetMode::setNavalType(int32_t nKind, const StringA& sType)
             FormatString(TranslatedFormat("Naval type will changed to '%s' on next respawn").c_str(), sType.c_str()));
 }
 
-std::vector<int32_t> CommonNetMode::getNavalTypeIndices(bool bSide) const
+std::vector<int32_t> CommonNetMode::getNavalTypeIndices(uint32_t nSide) const
 {
-    (void)bSide;
+    (void)nSide;
     std::vector<int32_t> indices(size_t(std::max(system().getNavalTypeCount(), 0)));
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = int32_t(i);

@@ -85,7 +85,8 @@ public:
     virtual int32_t getModeKind() const { return 0; }
     virtual void setSettings(const NetworkSettings& settings);
     virtual void setNavalType(int32_t nKind, const StringA& sType);
-    virtual std::vector<int32_t> getNavalTypeIndices(bool bSide) const;
+    // The vessel types a side may sail, as indices into the game's list.
+    virtual std::vector<int32_t> getNavalTypeIndices(uint32_t nSide) const;
     virtual void writeMissionState(NetMissionSetup& setup, const net::Address& to) const;
     virtual void readMissionState(const NetMissionSetup& setup);
     virtual void onObjectDestroyed(CAbstract3DObject* pObject);

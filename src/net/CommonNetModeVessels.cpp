@@ -14,6 +14,7 @@
 #include "world/WorldObjectRegistry.h"
 #include "ai/CNavalAI.h"
 #include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
 #include "platform/os/Random.h"
 
 #include <algorithm>
@@ -51,6 +52,10 @@ CNavalObject* CommonNetMode::obtainNaval(const StringA& sType)
     if (!pNaval)
         return nullptr;
     pNaval->SetRelation(RELATION_ENEMY);
+    // Cruise control on, as the scripts' enableCruiseControl: it switches
+    // only while the AI has an active control.
+    if (auto* pAI = dynamic_cast<NAI::CNavalAI*>(pNaval->GetAI()); pAI && !pAI->IsEnabled() && pAI->GetActiveControl())
+        pAI->Enable(true);
     pNaval->SetInfinityAmmo(m_settings.infinityAmmo);
     pNaval->SetTorpedoInfinityAmmo(m_settings.infinityTorpedos);
     pNaval->SetTorpedoHomingMode(m_settings.realisticTorpedos);
@@ -78,6 +83,11 @@ CNavalObject* CommonNetMode::takePreloadedNaval(const StringA& sType)
         if (it->sType.CompareNoCase(sType.c_str()) == 0) {
             CNavalObject* pNaval = it->pNaval;
             m_preloaded.erase(it);
+            // Its bodies were left asleep while it waited.
+            if (CPhysModel* pModel = pNaval->GetPhysModel())
+                for (uint32_t i = 0; i < pModel->GetActorCount(); ++i)
+                    if (CPhysActor* pActor = pModel->GetActor(i))
+                        pActor->WakeUp();
             return pNaval;
         }
     }
@@ -142,6 +152,8 @@ void CommonNetMode::showNavalPreview(const StringA& sType, const float3* pPositi
             vcAt = float3{fX / fLength * kPreviewDistance, 0.0f, fZ / fLength * kPreviewDistance};
     }
     pNaval->SetPosition(vcAt);
+    if (auto* pAI = dynamic_cast<NAI::CNavalAI*>(pNaval->GetAI()); pAI && pAI->IsEnabled() && pAI->GetActiveControl())
+        pAI->Enable(false);
     pNaval->SetName(StringA());
     if (CRootObject* pRoot = sceneRoot(); pRoot && pNaval->GetParent() != pRoot)
         pRoot->AttachChild(pNaval);

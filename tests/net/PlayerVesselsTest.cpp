@@ -22,7 +22,7 @@ namespace {
 using Net::CommonNetMode;
 using Net::NetPlayer;
 
-bool Has(const std::vector<std::string>& texts, const std::string& text)
+bool Shows(const std::vector<std::string>& texts, const std::string& text)
 {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
@@ -39,7 +39,7 @@ public:
 };
 
 // A scene root that takes children at once, as after its next update.
-class SceneRoot final : public CRootObject {
+class VesselScene final : public CRootObject {
 public:
     void attachNow(CAbstract3DObject* pChild) { AttachChildNow(pChild); }
 };
@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(server.isAuthority());
         mode().setDisplay(std::make_unique<nettest::RecordingDisplay>(shown));
         CurrentFrame().fRealTime = 100.0f;
-        pRoot = new SceneRoot();
+        pRoot = new VesselScene();
         WorldServices::Get().MakeCurrent(*pRoot);
     }
     void TearDown() override
@@ -69,7 +69,10 @@ protected:
     // A vessel in the scene (only those live).
     CNavalObject* Vessel()
     {
+        // A bare hull has no hit points: this one floats.
         auto* pNaval = new CNavalObject();
+        pNaval->SetHP(100.0f, 100.0f);
+        pNaval->SetDead(false);
         pRoot->attachNow(pNaval);
         return pNaval;
     }
@@ -88,7 +91,7 @@ protected:
     nettest::CommonModeFactory factory;
     Net::NetSystem server;
     nettest::ShownMatch shown;
-    SceneRoot* pRoot = nullptr;
+    VesselScene* pRoot = nullptr;
 };
 
 TEST_F(PlayerVessels, OnlyThreePointsOrMoreAreUsedInTurnWithJitterElseRandomPlacesAndAllFaceTheOrigin)
@@ -133,14 +136,14 @@ TEST_F(PlayerVessels, KillsScoreForTheAttackersPlayerAndAreToldOnlyWhenSomebodyK
     EXPECT_EQ(own.nFrags, 1);
     EXPECT_EQ(bot.nDeaths, 1);
     EXPECT_TRUE(bot.bDead);
-    EXPECT_TRUE(Has(shown.lines, "Host kill Bot1!"));
+    EXPECT_TRUE(Shows(shown.lines, "Host kill Bot1!"));
     EXPECT_EQ(shown.lastHint(), "You kill 'Bot1'!");
 
     remote.pNaval->SetLastAttacker(remote.pNaval);
     mode().onPlayerKilled(remote);
     EXPECT_EQ(remote.nFrags, -1);
     EXPECT_EQ(remote.nDeaths, 1);
-    EXPECT_TRUE(Has(shown.lines, "Remote kill himself!"));
+    EXPECT_TRUE(Shows(shown.lines, "Remote kill himself!"));
 
     // No attacker on record: the death is not even counted.
     const size_t nLines = shown.lines.size();
@@ -259,7 +262,7 @@ TEST_F(PlayerVessels, OnlyATypeOfTheGamesListIsTakenForTheNextSpawn)
     mode().serverStep(1000);
     EXPECT_EQ(mode().players()[0].sNavalType, "elco");
     mode().setNavalType(1, "Submarine");
-    EXPECT_TRUE(Has(shown.lines, "Naval type will changed to 'Submarine' on next respawn"));
+    EXPECT_TRUE(Shows(shown.lines, "Naval type will changed to 'Submarine' on next respawn"));
     mode().serverStep(1000);
     EXPECT_EQ(mode().players()[0].sNavalType, "Submarine");
 }
