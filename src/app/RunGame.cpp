@@ -59,6 +59,7 @@
 #include "core/SystemUtils.h"
 #include "gui/VideoServices.h"
 #include "menu/FrameworkScreensHost.h"
+#include "screens/GroupsScript.h"
 #include "screens/HudSeams.h"
 #include "weapons/TorpedoSightSeam.h"
 #include "menu/GuiFrameworkScript.h"
@@ -419,6 +420,7 @@ bool StartPython() {
     AddPythonModule("_common", &Net::RegisterCommonNetBindings);
     AddPythonModule("_map", &RegisterMissionStatsScript);
     AddPythonModule("_hud", &RegisterIngameScreenScript);
+    AddPythonModule("_hud", &RegisterGroupsScript);
     AddPythonModule("_hud", &RegisterGuiFrameworkScript);
     // The records' functions follow the framework's class in "_hud".
     AddPythonModule("_hud", &RegisterNetWidgetRecordsScript);

@@ -1,11 +1,14 @@
 #include "app/ScreensClientSeam.h"
 
 #include "app/GameClient.h"
+#include "app/Mission.h"
 #include "app/seams/ClientSeams.h"
 #include "app/seams/NetworkSeam.h"
 #include "config/ISceneRoot.h"
+#include "naval/CSubmarine.h"
 #include "net/CommonNetMode.h"
 #include "net/NetSystem.h"
+#include "script/PythonWrapperMap.h"
 
 void ScreensClientSeam::requestPause(bool bPause)
 {
@@ -37,6 +40,42 @@ void ScreensClientSeam::restartMission()
 bool ScreensClientSeam::isNetworkGame() const
 {
     return ClientSeams::Network().IsNetworkGame();
+}
+
+CMission* ScreensClientSeam::mission() const
+{
+    return dynamic_cast<CMission*>(m_client.GetMission().Get());
+}
+
+bool ScreensClientSeam::runInMissionNamespace(const StringA& text)
+{
+    CMission* pMission = mission();
+    return pMission && CCommonScript::RunString(text, pMission->GetScript());
+}
+
+void ScreensClientSeam::setMissionVariable(const StringA& name, CAbstract3DObject* pObject)
+{
+    CMission* pMission = mission();
+    if (!pMission)
+        return;
+    namespace bp = boost::python;
+    bp::object value;
+    if (auto* pSubmarine = dynamic_cast<CSubmarine*>(pObject))
+        value = PythonWrapperMap::Instance().Get(pSubmarine);
+    else if (auto* pVessel = dynamic_cast<CNavalObject*>(pObject))
+        value = PythonWrapperMap::Instance().Get(pVessel);
+    pMission->GetScript().SetVariable(name, value.ptr());
+}
+
+void ScreensClientSeam::addPendingCode(const StringA& text)
+{
+    if (CMission* pMission = mission())
+        pMission->GetScript().AddPendingCode(text);
+}
+
+bool ScreensClientSeam::isQuitRequested() const
+{
+    return m_client.IsQuitRequested();
 }
 
 Gui::Widget* ScreensClientSeam::netStatisticsPanel() const

@@ -2,6 +2,7 @@
 #include "screens/ScreensHost.h"
 
 class CGameClient;
+class CMission;
 
 // The game client's share of what the in-game screens need of it: the
 // pause, the current mission, its restart and the network role.
@@ -14,9 +15,16 @@ public:
     StringA currentMissionName() const override;
     void restartMission() override;
     bool isNetworkGame() const override;
+    bool runInMissionNamespace(const StringA& text) override;
+    void setMissionVariable(const StringA& name, CAbstract3DObject* pObject) override;
+    void addPendingCode(const StringA& text) override;
+    bool isQuitRequested() const override;
     // The running game mode's statistics table with its title.
     Gui::Widget* netStatisticsPanel() const override;
 
 private:
+    // The running mission's script holder; null without one.
+    CMission* mission() const;
+
     CGameClient& m_client;
 };

@@ -78,4 +78,9 @@ sigc::signal<void()>* FrameworkScreensHost::missionTeardownSignal()
     return Gui::Framework::exists() ? &Gui::Framework::getInstance().signalMissionUnloaded : nullptr;
 }
 
+sigc::signal<void(const StringA&)>* FrameworkScreensHost::missionLoadingSignal()
+{
+    return Gui::Framework::exists() ? &Gui::Framework::getInstance().signalMissionLoading : nullptr;
+}
+
 } // namespace Gui

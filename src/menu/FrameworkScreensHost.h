@@ -20,6 +20,7 @@ public:
     void closeRespawnScreen() override;
     sigc::signal<void(const StringA&)>* missionLoadedSignal() override;
     sigc::signal<void()>* missionTeardownSignal() override;
+    sigc::signal<void(const StringA&)>* missionLoadingSignal() override;
 };
 
 } // namespace Gui

@@ -2,6 +2,7 @@
 
 #include "config/CommonScript.h"
 #include "naval/CNavalObject.h"
+#include "naval/CSubmarine.h"
 #include "script/PythonWrapperMap.h"
 
 #include <boost/python.hpp>
@@ -47,7 +48,12 @@ void MissionScriptRunner::setNaval(const char* pszVariable, CNavalObject* pNaval
     CCommonScript* pScript = m_scriptOf ? m_scriptOf() : nullptr;
     if (!pScript || !pScript->GetNamespace())
         return;
-    bp::object value = GetPythonWrapper(pNaval);
+    // A submarine goes to the script as one, with its own calls.
+    bp::object value;
+    if (auto* pSubmarine = dynamic_cast<CSubmarine*>(pNaval))
+        value = GetPythonWrapper(pSubmarine);
+    else
+        value = GetPythonWrapper(pNaval);
     pScript->SetVariable(StringA(pszVariable), value.ptr());
 }
 

@@ -3,6 +3,8 @@
 
 #include <sigc++/sigc++.h>
 
+class CAbstract3DObject;
+
 namespace Gui {
 
 class Cursor;
@@ -39,6 +41,8 @@ public:
         // Emitted after a mission has loaded (its name) and when it is torn down.
         virtual sigc::signal<void(const StringA&)>* missionLoadedSignal() { return nullptr; }
         virtual sigc::signal<void()>* missionTeardownSignal() { return nullptr; }
+        // Emitted when the client begins to load a mission (its name).
+        virtual sigc::signal<void(const StringA&)>* missionLoadingSignal() { return nullptr; }
     };
 
     class Client {
@@ -52,6 +56,17 @@ public:
         // Runs a line of script text in the current mission's namespace;
         // false without a mission or when the text fails.
         virtual bool runInMissionNamespace(const StringA& text) { (void)text; return false; }
+        // Stores the object's script object under the name in the current
+        // mission's namespace (None for null); nothing without a mission.
+        virtual void setMissionVariable(const StringA& name, CAbstract3DObject* pObject)
+        {
+            (void)name;
+            (void)pObject;
+        }
+        // Queues code for the mission script's next step.
+        virtual void addPendingCode(const StringA& text) { (void)text; }
+        // The player asked the program to quit.
+        virtual bool isQuitRequested() const { return false; }
         virtual void restartMission() {}
         virtual bool isNetworkGame() const { return false; }
         // The network game's statistics panel; null outside a network game

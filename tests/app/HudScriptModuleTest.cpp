@@ -15,6 +15,14 @@ TEST(HudScriptModule, TheProgramsStartUpGivesScriptsTheWidgetBase) {
                              "assert _hud.Widget.__name__ == 'Widget' and _hud.Rect.__name__ == 'Rect'\n"
                              "assert _hud.Rect(0, 0, 2, 1).width() == 2 and _hud.Pivot.BottomRight == 8\n"
                              "assert hasattr(_hud.Widget, 'signalMouseMove') and hasattr(_hud.Widget, 'startBlinking')\n");
+    // The unit groups' calls answer "no panel" without an in-game screen and
+    // skip what is no vessel.
+    scripttest::ExpectScript("import _hud\n"
+                             "assert not _hud.hasGroupsPanel() and _hud.getGroupsPanel() is None\n"
+                             "_hud.setObjectsCanGrabFocus([None, 1, 'x'])\n"
+                             "_hud.selectAllUnitButtons()\n"
+                             "_hud.focusNextUnit(True)\n"
+                             "assert not _hud.hasSelectedUnits()\n");
     // The network game's calls sit beside the mission manager's in "_common";
     // outside a network game a mission is single play.
     scripttest::ExpectScript("import _common\n"

@@ -52,6 +52,8 @@ TEST_F(Toggles, WhileDownEachLookTakesItsDownPartsOrFallsBack)
 
     // Up again, the look follows at once.
     RefPtr<ToggleButton> toggle = Gui::UnitButton::create();
+    // A unit button comes with its own look; the plain family is back on "".
+    toggle->setFamily("");
     toggle->setDown(true);
     toggle->setState(State::Hover);
     EXPECT_FLOAT_EQ(toggle->leftBorderWidth(), buttontest::PartWidth(8));

@@ -76,6 +76,17 @@ const Piece kHud3Pieces[] = {
     {845, 526, 21, 16, 0x00, 0xA0, 0xFF, 255}, // MissionSelect.LegendWindow.Icons.torpedo
     {866, 526, 21, 16, 0x00, 0xFF, 0xFF, 255}, // MissionSelect.LegendWindow.Icons.waypoint
     {887, 526, 21, 16, 0xA0, 0xA0, 0xA0, 255}, // MissionSelect.LegendWindow.Icons.base
+    // The groups panel: the unit button's looks, the leader and flagship
+    // icons, the shadow of a unit without radio and the friendly vessels'
+    // picture (white, so that the health tint shows as it is).
+    {0, 700, 58, 58, 0x30, 0x28, 0x20, 160}, // Hud3.GroupsPanel.UnitButton.Normal
+    {58, 700, 58, 58, 0x50, 0x48, 0x40, 180}, // Hud3.GroupsPanel.UnitButton.Hover
+    {116, 700, 58, 58, 0x70, 0x68, 0x60, 200}, // Hud3.GroupsPanel.UnitButton.Active
+    {174, 700, 58, 58, 0xFF, 0xC0, 0x40, 220}, // Hud3.GroupsPanel.UnitButton.Down
+    {232, 700, 16, 16, 0x00, 0xD0, 0xFF, 255}, // Hud3.GroupsPanel.LeaderImage
+    {248, 700, 16, 16, 0x40, 0x40, 0xFF, 255}, // Hud3.GroupsPanel.FlagshipImage
+    {264, 700, 58, 58, 0x00, 0x00, 0x00, 170}, // Menu.MainBar.Shadow
+    {322, 700, 48, 16, 0xFF, 0xFF, 0xFF, 255}, // Map.Friend<kind>
 };
 
 } // namespace

@@ -1,0 +1,449 @@
+// The player's units in the third-person HUD: buttons, selection, focus,
+// lost units and the per-frame step under the scene root.
+#include "Hud3pFixture.h"
+
+#include "ai/CNavalAI.h"
+#include "gui/Box.h"
+#include "gui/Image.h"
+#include "gui/UnitButton.h"
+#include "naval/CNavalObject.h"
+#include "naval/NavalServices.h"
+#include "screens/GroupManager.h"
+#include "screens/GroupsPanel2.h"
+#include "screens/GroupsQueries.h"
+#include "screens/ThinkingObject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Units = Gui::GroupManager::Units;
+
+struct RealAIServices : INavalServices {
+    INavalAI* CreateAI(CNavalObject& vessel) override { return new NAI::CNavalAI(&vessel); }
+};
+
+// The framework with the in-game screen current and the test's cursor.
+class GroupsFramework : public screenstest::TestFrameworkSide {
+public:
+    bool isIngameScreenCurrent() const override { return current; }
+    Gui::Cursor* cursor() const override { return pCursor; }
+    bool current = true;
+    Gui::Cursor* pCursor = nullptr;
+};
+
+// What the manager hands the mission script, in order.
+class ScriptClient : public screenstest::TestClientSide {
+public:
+    bool runInMissionNamespace(const StringA& text) override
+    {
+        calls.push_back("run " + std::string(text.c_str()));
+        return true;
+    }
+    void setMissionVariable(const StringA& name, CAbstract3DObject* pObject) override
+    {
+        calls.push_back("set " + std::string(name.c_str()) + " " + (pObject ? pObject->GetName().c_str() : "None"));
+    }
+    void addPendingCode(const StringA& text) override { calls.push_back("queue " + std::string(text.c_str())); }
+    bool isQuitRequested() const override { return quit; }
+    std::vector<std::string> calls;
+    bool quit = false;
+};
+
+bool s_control = false;
+bool ControlHeld()
+{
+    return s_control;
+}
+
+class GroupManagerTest : public screenstest::Hud3pFixture {
+protected:
+    void SetUp() override
+    {
+        NavalServices::Register(&m_services);
+        ASSERT_NO_FATAL_FAILURE(Hud3pFixture::SetUp());
+        m_groupsFramework.screen = m_screen.Get();
+        m_groupsFramework.pCursor = m_cursor.Get();
+        Gui::ScreensHost::setFramework(&m_groupsFramework);
+        m_script.root = m_pRoot;
+        Gui::ScreensHost::setClient(&m_script);
+        Gui::GroupManager::setControlHeldQuery(&ControlHeld);
+        s_control = false;
+        m_cursor->show();
+        CurrentFrame().bInLogic = true;
+        m_pPanel = m_panel->m_pGroupsPanel.Get();
+        ASSERT_TRUE(m_pPanel);
+        ASSERT_EQ(Gui::FindGroupsPanel(), m_pPanel);
+    }
+    void TearDown() override
+    {
+        manager().clear(true);
+        for (CNavalObject* p : m_vessels)
+            if (p)
+                p->Release();
+        m_vessels.clear();
+        CurrentFrame().bInLogic = false;
+        Gui::GroupManager::setControlHeldQuery(nullptr);
+        Hud3pFixture::TearDown();
+        NavalServices::Register(nullptr);
+    }
+
+    Gui::GroupManager& manager() { return m_pPanel->manager(); }
+    CNavalObject* Vessel(const char* pszName, int32_t nType = 9, int32_t nRelation = RELATION_FRIEND)
+    {
+        auto* p = new CNavalObject();
+        p->SetName(pszName);
+        p->SetObjectType(nType);
+        p->SetRelation(nRelation);
+        p->SetHP(100.0f, 100.0f);
+        // A vessel counts as alive while it is in the scene.
+        m_pRoot->AttachChild(p);
+        m_vessels.push_back(p);
+        return p;
+    }
+    Units Three()
+    {
+        Units units{Vessel("a"), Vessel("b"), Vessel("c")};
+        manager().setUnits(units);
+        return units;
+    }
+    // Loses the vessel as its release does.
+    void Lose(CNavalObject* p)
+    {
+        for (CNavalObject*& q : m_vessels)
+            if (q == p)
+                q = nullptr;
+        p->Release();
+    }
+    size_t Thinkers() const
+    {
+        size_t n = 0;
+        for (uint32_t i = 0; i < m_pRoot->GetChildCount(); ++i)
+            n += m_pRoot->GetChild(i)->IsKindOf(Gui::ThinkingObject::TYPEID);
+        return n;
+    }
+    void Click(CNavalObject* p) { m_pPanel->findButton(p)->signalClick.emit(); }
+
+    RealAIServices m_services;
+    GroupsFramework m_groupsFramework;
+    ScriptClient m_script;
+    Gui::GroupsPanel2* m_pPanel = nullptr;
+    std::vector<CNavalObject*> m_vessels;
+};
+
+TEST(UnitButton, HealthPaintsThePicture)
+{
+    struct Case {
+        float health;
+        uint32_t color;
+    };
+    for (const Case& c : {Case{1.0f, 0xFF00FF00u}, Case{0.5f, 0xFFFFFF00u}, Case{0.25f, 0xFFFF7F00u},
+                          Case{0.0005f, 0xFF000000u}, Case{2.0f, 0xFF00FF00u}, Case{-1.0f, 0xFF000000u}})
+        EXPECT_EQ(Gui::UnitButton::healthColor(std::clamp(c.health, 0.0f, 1.0f)), c.color) << c.health;
+}
+
+TEST_F(GroupManagerTest, ScriptsListKeepsTheFirstSixteenFriendlyVesselsAndOneThinker)
+{
+    std::vector<CAbstract3DObject*> items;
+    items.push_back(nullptr);
+    CAbstract3DObject* pPlain = new CAbstract3DObject();
+    items.push_back(pPlain);
+    items.push_back(Vessel("enemy", 9, RELATION_ENEMY));
+    for (int i = 0; i < 17; ++i)
+        items.push_back(Vessel(("u" + std::to_string(i)).c_str()));
+    Gui::SetObjectsCanGrabFocus(items);
+    // 16 items looked at: three are no friendly vessel.
+    ASSERT_EQ(manager().getUnits().size(), 13u);
+    EXPECT_EQ(manager().getUnits().front()->GetName(), StringA("u0"));
+    EXPECT_EQ(manager().getUnits().back()->GetName(), StringA("u12"));
+    EXPECT_EQ(m_pPanel->row()->getNumChilds(), 13u);
+    EXPECT_EQ(Thinkers(), 1u);
+    Gui::SetObjectsCanGrabFocus(items);
+    EXPECT_EQ(Thinkers(), 1u);
+    EXPECT_EQ(m_pPanel->row()->getNumChilds(), 13u);
+    pPlain->Release();
+}
+
+TEST_F(GroupManagerTest, AnEmptyListMakesNoThinker)
+{
+    manager().setUnits({});
+    EXPECT_EQ(Thinkers(), 0u);
+    EXPECT_TRUE(manager().getUnits().empty());
+}
+
+TEST_F(GroupManagerTest, ButtonsShowTheVesselsPictureAndHealth)
+{
+    Units u = Three();
+    u[1]->SetHP(20.0f, 100.0f);
+    u[1]->signalReceiveDamage.emit(20);
+    Gui::UnitButton* pButton = m_pPanel->findButton(u[1]);
+    ASSERT_TRUE(pButton);
+    EXPECT_EQ(pButton->picture()->getBitmap(), StringA("Map.FriendTorpedoBoat"));
+    EXPECT_EQ(pButton->picture()->getColor(), Gui::UnitButton::healthColor(0.2f));
+    EXPECT_TRUE(pButton->isBlinked());
+    EXPECT_FLOAT_EQ(pButton->getBlinkPeriod(), 0.6f);
+    u[1]->SetHP(30.0f, 100.0f);
+    u[1]->signalReceiveDamage.emit(30);
+    EXPECT_FALSE(pButton->isBlinked());
+    EXPECT_EQ(m_pPanel->findButton(u[0])->picture()->getColor(), 0xFF00FF00u);
+}
+
+TEST_F(GroupManagerTest, ClicksSelectToggleAndBringTheGroup)
+{
+    Units u = Three();
+    Click(u[0]);
+    EXPECT_EQ(manager().getSelection(), Units{u[0]});
+    EXPECT_TRUE(m_pPanel->findButton(u[0])->isDown());
+    Click(u[1]);
+    EXPECT_EQ(manager().getSelection(), Units{u[1]});
+    EXPECT_FALSE(m_pPanel->findButton(u[0])->isDown());
+    s_control = true;
+    Click(u[2]);
+    EXPECT_EQ(manager().getSelection(), (Units{u[1], u[2]}));
+    Click(u[1]);
+    EXPECT_EQ(manager().getSelection(), Units{u[2]});
+    s_control = false;
+    Units none;
+    manager().selectRequested(none);
+    EXPECT_TRUE(manager().getSelection().empty());
+
+    // A leader brings its whole group, sorted and once each.
+    CNavalObject* pLeader = NAI::CNavalAI::MakeGroupWithFormation({u[2], u[0]}, nullptr, 1);
+    ASSERT_TRUE(pLeader);
+    ASSERT_EQ(Gui::GroupManager::statusOf(pLeader), Gui::GroupManager::kLeader);
+    Click(pLeader);
+    Units expected{u[0], u[2]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(manager().getSelection(), expected);
+    // The focus goes to the leader and the script is told.
+    EXPECT_EQ(m_script.calls.back(), "run __focusedNaval_.setFocus()");
+    EXPECT_EQ(m_script.calls[m_script.calls.size() - 2], "set __focusedNaval_ " + std::string(pLeader->GetName().c_str()));
+    EXPECT_TRUE(m_pPanel->findButton(pLeader)->isLeaderIconShown());
+    EXPECT_EQ(m_pPanel->findButton(pLeader)->getSoundSample(), Gui::UnitButton::kLeaderClick);
+}
+
+TEST_F(GroupManagerTest, ButtonsIgnoreClicksWhileTheScreenIsNotCurrent)
+{
+    Units u = Three();
+    m_groupsFramework.current = false;
+    Click(u[0]);
+    EXPECT_TRUE(manager().getSelection().empty());
+    m_groupsFramework.current = true;
+    m_cursor->hide();
+    Click(u[0]);
+    EXPECT_TRUE(manager().getSelection().empty());
+}
+
+TEST_F(GroupManagerTest, ALostRadioLeavesTheSelectionAtTheNextDraw)
+{
+    Units u = Three();
+    Click(u[1]);
+    u[1]->EnableRadio(false);
+    m_pPanel->render(*m_pRenderer);
+    EXPECT_TRUE(manager().getSelection().empty());
+    EXPECT_TRUE(m_pPanel->findButton(u[1])->isShadowShown());
+    EXPECT_TRUE(m_pPanel->findButton(u[1])->isOrdersBlocked());
+    u[1]->EnableRadio(true);
+    m_pPanel->render(*m_pRenderer);
+    EXPECT_FALSE(m_pPanel->findButton(u[1])->isShadowShown());
+}
+
+TEST_F(GroupManagerTest, FocusNextWrapsAndNeedsAWorkingRadio)
+{
+    Units u = Three();
+    manager().focusNext(false);
+    EXPECT_EQ(manager().getSelection(), Units{u[1]});
+    manager().focusNext(false);
+    manager().focusNext(false);
+    EXPECT_EQ(manager().getSelection(), Units{u[0]});
+    manager().focusNext(true);
+    EXPECT_EQ(manager().getSelection(), Units{u[2]});
+    u[0]->EnableRadio(false);
+    manager().focusNext(false);
+    EXPECT_EQ(manager().getSelection(), Units{u[1]});
+    for (CNavalObject* p : u)
+        p->EnableRadio(false);
+    Units before = manager().getSelection();
+    manager().focusNext(false);
+    EXPECT_EQ(manager().getSelection(), before);
+}
+
+TEST_F(GroupManagerTest, TheStepAppliesWaypointCountsAndDropsLostUnits)
+{
+    Units u = Three();
+    CurrentFrame().bInLogic = false;
+    manager().onWaypointsChanged(2, u[0]);
+    manager().onWaypointsChanged(4, u[0]);
+    manager().onWaypointsChanged(3, u[2]);
+    ASSERT_EQ(manager().pendingLines().size(), 2u);
+    Lose(u[2]);
+    CurrentFrame().bInLogic = true;
+    // The root's update reaches the manager through its thinking object.
+    m_pRoot->Update(float4x3::Identity());
+    EXPECT_TRUE(manager().pendingLines().empty());
+    EXPECT_EQ(manager().buoyCount(u[0]), 4);
+    EXPECT_EQ(manager().buoyCount(u[2]), 0);
+    // The lost unit's button stays dark and insensitive at its place.
+    EXPECT_EQ(manager().getUnits().size(), 2u);
+    EXPECT_EQ(m_pPanel->row()->getNumChilds(), 3u);
+    EXPECT_EQ(m_pPanel->lostButtonCount(), 1u);
+    EXPECT_EQ(m_pPanel->findButton(u[2]), nullptr);
+}
+
+TEST_F(GroupManagerTest, OnlyTheLastFocusRequestIsServed)
+{
+    Units u = Three();
+    m_script.calls.clear();
+    manager().requestFocus(u[0]);
+    manager().requestFocus(u[1]);
+    manager().think();
+    EXPECT_EQ(std::count(m_script.calls.begin(), m_script.calls.end(),
+                         "queue common.input.returnToFirstHudMode = False\nsetGameMode(1)"),
+              1);
+    EXPECT_NE(std::find(m_script.calls.begin(), m_script.calls.end(), "set __focusedNaval_ b"), m_script.calls.end());
+    EXPECT_EQ(std::find(m_script.calls.begin(), m_script.calls.end(), "set __focusedNaval_ a"), m_script.calls.end());
+}
+
+TEST_F(GroupManagerTest, LossesAfterAQuitStillLeaveTheLists)
+{
+    Units u = Three();
+    Click(u[0]);
+    m_script.quit = true;
+    Lose(u[0]);
+    EXPECT_EQ(manager().getUnits().size(), 2u);
+    EXPECT_TRUE(manager().getSelection().empty());
+    // Nothing reaches the freed vessel.
+    manager().refresh();
+    m_pPanel->render(*m_pRenderer);
+    manager().think();
+}
+
+TEST_F(GroupManagerTest, TheCursorStackRestoresTheSavedKinds)
+{
+    m_cursor->setAppearance(Gui::Cursor::Arrow);
+    manager().pushCursorKind(Gui::Cursor::Hand);
+    manager().pushCursorKind(Gui::Cursor::Hand);
+    manager().pushCursorKind(Gui::Cursor::Shield);
+    EXPECT_EQ(m_cursor->getAppearance(), Gui::Cursor::Shield);
+    manager().popCursorKind();
+    EXPECT_EQ(m_cursor->getAppearance(), Gui::Cursor::Hand);
+    manager().pushCursorKind(Gui::Cursor::KeepHand);
+    manager().resetCursorKind();
+    EXPECT_EQ(m_cursor->getAppearance(), Gui::Cursor::Arrow);
+    EXPECT_EQ(manager().cursorRing()[0], Gui::GroupManager::kEmptySlot);
+}
+
+} // namespace
+
+namespace {
+
+class GroupOrdersTest : public GroupManagerTest {
+protected:
+    static NAI::CNavalAI& AI(CNavalObject* p) { return *Gui::GroupManager::aiOf(p); }
+    size_t LogLines(const char* pszText) const
+    {
+        const std::string log = Gui::Hud::messageLog().c_str();
+        size_t n = 0;
+        for (size_t at = log.find(pszText); at != std::string::npos; at = log.find(pszText, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(GroupOrdersTest, TheGateRefusesWithoutCursorScreenOrSelection)
+{
+    Units u = Three();
+    Gui::Hud::clearMessageLog();
+    manager().retreat();
+    EXPECT_EQ(LogLines("I do not see anyone"), 0u) << "no selection";
+    manager().selectAll();
+    m_cursor->hide();
+    manager().retreat();
+    EXPECT_EQ(LogLines("I do not see anyone"), 0u) << "cursor hidden";
+    m_cursor->show();
+    m_groupsFramework.current = false;
+    manager().retreat();
+    EXPECT_EQ(LogLines("I do not see anyone"), 0u) << "another screen";
+    m_groupsFramework.current = true;
+    // Three units that see nobody say so once each.
+    manager().retreat();
+    EXPECT_EQ(LogLines("I do not see anyone"), 3u);
+}
+
+TEST_F(GroupOrdersTest, ARetreatInProgressEndsAtTheSecondPress)
+{
+    Units u = Three();
+    Click(u[0]);
+    AI(u[0]).SetBehaviorNumber(NAI::BehaviorRetreat);
+    manager().retreat();
+    EXPECT_EQ(AI(u[0]).GetBehaviour(), NAI::BehaviorMoveToPoint);
+}
+
+TEST_F(GroupOrdersTest, AColumnOfOneMakesItALeaderAndHandsItTheFocus)
+{
+    Units u = Three();
+    Click(u[1]);
+    m_script.calls.clear();
+    CNavalObject* pLeader = manager().makeFormation(1, manager().getSelection());
+    EXPECT_EQ(pLeader, u[1]);
+    EXPECT_EQ(Gui::GroupManager::statusOf(u[1]), Gui::GroupManager::kLeader);
+    m_script.calls.clear();
+    manager().pressFormation(1);
+    ASSERT_GE(m_script.calls.size(), 2u);
+    EXPECT_EQ(m_script.calls.back(), "run __focusedNaval_.grabTacticFocusWithoutCamera()");
+    EXPECT_EQ(manager().makeFormation(1, {}), nullptr);
+}
+
+TEST_F(GroupOrdersTest, RemovingTheLastWaypointKeepsTheOthersInOrder)
+{
+    Units u = Three();
+    Click(u[0]);
+    for (float x : {100.0f, 200.0f, 300.0f})
+        AI(u[0]).PushWaypoint(x, 50.0f);
+    ASSERT_EQ(AI(u[0]).GetWayPointsCount(), 3u);
+    manager().removeLastWaypoint();
+    std::vector<float2> points;
+    AI(u[0]).GetWaypoints(points);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_FLOAT_EQ(points[0].x, 100.0f);
+    EXPECT_FLOAT_EQ(points[1].x, 200.0f);
+    manager().deleteAllWaypoints();
+    EXPECT_EQ(AI(u[0]).GetWayPointsCount(), 0u);
+}
+
+TEST_F(GroupOrdersTest, LeadersComeFirstAndTheirMembersStayWithThem)
+{
+    Units u = Three();
+    CNavalObject* pLeader = NAI::CNavalAI::MakeGroupWithFormation({u[0], u[1]}, nullptr, 1);
+    ASSERT_TRUE(pLeader);
+    Units leaders, others;
+    Gui::GroupManager::splitLeadersAndOthers({u[2], u[0], u[1]}, leaders, others);
+    EXPECT_EQ(leaders, Units{pLeader});
+    EXPECT_EQ(others, Units{u[2]});
+}
+
+TEST(GroupOrders, ALossTextsTranslationMustKeepTheKeysConversions)
+{
+    const StringA key = "Radio destroyed on '%s'";
+    EXPECT_EQ(Gui::GroupManager::checkedFormat(key, "Funk zerstört auf '%s'"), StringA("Funk zerstört auf '%s'"));
+    EXPECT_EQ(Gui::GroupManager::checkedFormat(key, "%s %s"), key);
+    EXPECT_EQ(Gui::GroupManager::checkedFormat(key, "100%% %d"), key);
+    EXPECT_EQ(Gui::GroupManager::checkedFormat(key, "no name"), key);
+}
+
+TEST_F(GroupOrdersTest, ALostRadioIsReportedInTheLogAndOnScreen)
+{
+    Units u = Three();
+    Gui::Hud::clearMessageLog();
+    u[2]->signalRadioDestroyed.emit();
+    EXPECT_EQ(LogLines("Radio destroyed on 'c'"), 1u);
+    u[0]->signalRadarDestroyed.emit();
+    EXPECT_EQ(LogLines("Radar destroyed on 'a'"), 1u);
+}
+
+} // namespace
