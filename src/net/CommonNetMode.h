@@ -236,6 +236,8 @@ protected:
     void prepareAIForPlayer(CNavalObject* pNaval);
     void selfDestructionStep(uint32_t now);
     void respawnCountdown();
+    // The current profile's totals: one more death, the frag change.
+    static void countInProfile(int32_t nFrag);
     // Sends a HUD text to one player, or shows it here for the own one.
     void sendHudText(const NetPlayer& player, const HudText& text);
     void destroyStatTable();

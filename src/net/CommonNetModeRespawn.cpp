@@ -45,12 +45,17 @@ bool CommonNetMode::scoreKill(NetPlayer& victim, NetPlayer& killer)
     const int32_t nFrag = &killer == &victim ? -1 : 1;
     killer.nFrags += nFrag;
     killer.dwFlags |= NetPlayer::kFragsChanged;
+    countInProfile(nFrag);
+    signalPlayersChanged.emit();
+    return true;
+}
+
+void CommonNetMode::countInProfile(int32_t nFrag)
+{
     if (MultiplayerStats* pStats = ProfileStats()) {
         ++pStats->sum_deaths;
         pStats->sum_frags += nFrag;
     }
-    signalPlayersChanged.emit();
-    return true;
 }
 
 void CommonNetMode::onPlayerKilled(NetPlayer& victim)

@@ -1,6 +1,5 @@
 #include "net/TeamDeathmatch.h"
 
-#include "config/ProfileManager.h"
 #include "naval/CNavalObject.h"
 #include "net/MatchDisplay.h"
 #include "net/NetMessages.h"
@@ -24,9 +23,13 @@ std::vector<int32_t> TakeIndices(const int32_t* pIndices, int32_t nCount)
     return out;
 }
 
-net::BitStream PacketStream(const net::Packet& packet)
+// The side of a message 87; false for any other packet or a cut one.
+bool ReadSide(const net::Packet& packet, uint32_t& nSide)
 {
-    return net::BitStream(packet.data.data(), packet.data.size());
+    if (NetWire::getPacketId(&packet) != kMsgTeam)
+        return false;
+    net::BitStream stream(packet.data.data(), packet.data.size());
+    return Msg::readTeam(stream, nSide);
 }
 
 } // namespace
@@ -259,11 +262,7 @@ bool TeamDeathmatch::scoreKill(NetPlayer& victim, NetPlayer& killer)
     const int32_t nFrag = bSameSide ? -1 : 1;
     killer.nFrags += nFrag;
     killer.dwFlags |= NetPlayer::kFragsChanged;
-    if (CProfileManager::HasInstance())
-        if (RefPtr<CProfile> pProfile = CProfileManager::Instance()->GetCurrentProfile()) {
-            ++pProfile->GetData().multiplayerStats.sum_deaths;
-            pProfile->GetData().multiplayerStats.sum_frags += nFrag;
-        }
+    countInProfile(nFrag);
     signalPlayersChanged.emit();
     if (!bSameSide)
         return true;
@@ -327,11 +326,8 @@ void TeamDeathmatch::chooseSide(uint32_t nSide)
 void TeamDeathmatch::handleServerPacket(const net::Packet& packet)
 {
     CommonNetMode::handleServerPacket(packet);
-    if (NetWire::getPacketId(&packet) != kMsgTeam)
-        return;
-    net::BitStream stream = PacketStream(packet);
     uint32_t nSide = 0;
-    if (!Msg::readTeam(stream, nSide))
+    if (!ReadSide(packet, nSide))
         return;
     NetPlayer* pPlayer = findPlayerByAddress(packet.sender);
     if (!pPlayer || getSide(*pPlayer) == nSide)
@@ -352,11 +348,8 @@ void TeamDeathmatch::handleServerPacket(const net::Packet& packet)
 void TeamDeathmatch::handlePacket(const net::Packet& packet)
 {
     CommonNetMode::handlePacket(packet);
-    if (NetWire::getPacketId(&packet) != kMsgTeam)
-        return;
-    net::BitStream stream = PacketStream(packet);
     uint32_t nSide = 0;
-    if (!Msg::readTeam(stream, nSide))
+    if (!ReadSide(packet, nSide))
         return;
     if (NetPlayer* pOwn = getLocalPlayer()) {
         setSide(*pOwn, nSide);

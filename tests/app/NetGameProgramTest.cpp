@@ -158,10 +158,7 @@ TEST_F(NetGameProgram, TheTeamGameScoresAndTellsKillsRespawnsBotsAndAnswersTheWo
     const uint32_t sides[] = {16, 32, 16};
     std::vector<CNavalObject*> vessels;
     for (size_t i = 0; i < 3; ++i) {
-        // A bare hull has no hit points: these float.
-        auto* pNaval = new CNavalObject();
-        pNaval->SetHP(100.0f, 100.0f);
-        pNaval->SetDead(false);
+        CNavalObject* pNaval = nettest::FloatingVessel();
         pScene->attachNow(pNaval);
         vessels.push_back(pNaval);
         Net::NetPlayer& player = pMode->players()[i];

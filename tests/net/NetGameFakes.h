@@ -159,6 +159,15 @@ public:
     }
 };
 
+// A vessel that floats (a bare hull has no hit points and counts as sunk).
+inline CNavalObject* FloatingVessel()
+{
+    auto* pNaval = new CNavalObject();
+    pNaval->SetHP(100.0f, 100.0f);
+    pNaval->SetDead(false);
+    return pNaval;
+}
+
 // What a player would see and the mouse button a test holds.
 struct ShownMatch {
     bool bIngame = true;

@@ -69,10 +69,7 @@ protected:
     // A vessel in the scene (only those live).
     CNavalObject* Vessel()
     {
-        // A bare hull has no hit points: this one floats.
-        auto* pNaval = new CNavalObject();
-        pNaval->SetHP(100.0f, 100.0f);
-        pNaval->SetDead(false);
+        CNavalObject* pNaval = nettest::FloatingVessel();
         pRoot->attachNow(pNaval);
         return pNaval;
     }
