@@ -248,3 +248,23 @@ void SAttack::Step()
 }
 
 } // namespace AirplaneAI
+
+void CAirplaneAI::FireOnCourse()
+{
+    const float fReach = m_pControls ? m_pControls->m_fCourseFireDistance : 0.0f;
+    CAbstractInteractiveObject* pTarget = GetAttackTarget();
+    if (!(fReach > 0.0f) || !pTarget || !AirplaneAI::GunsLoaded(*this))
+        return;
+    const float3 vcToTarget = pTarget->GetPosition() - m_Flight.m_vcPosition;
+    if (LengthSq(vcToTarget) > fReach * fReach || Dot(vcToTarget, m_Flight.m_vcForward) <= 0.0f)
+        return;
+    if (m_pCourseTarget.Get() != pTarget) {
+        m_pCourseTarget.Reset(pTarget);
+        AirplaneAI::ForEachGun(*this,
+                               [pTarget](CAirWeaponSocket&, CWeaponObject& weapon) { weapon.SetTarget(pTarget, {}); });
+    }
+    AirplaneAI::ForEachGun(*this, [](CAirWeaponSocket& socket, CWeaponObject& weapon) {
+        if (weapon.IsTargetLocked())
+            socket.SetFireTimer(AirplaneAI::SGroundFiring::BurstLength());
+    });
+}

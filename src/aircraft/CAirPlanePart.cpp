@@ -137,6 +137,7 @@ void CAirPlane::CPart::BindToAircraft(CAirPlane& airPlane)
 {
     m_pAirPlane = &airPlane;
     m_pControls = airPlane.GetControls();
+    CaptureFlyPitch();
     for (CPart* pChild : m_vecPeople)
         pChild->BindToAircraft(airPlane);
     for (uint32_t i = m_vecComponent.GetSize(); i-- > 0;)

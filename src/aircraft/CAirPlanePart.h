@@ -5,6 +5,8 @@
 #include "core/Matrix.h"
 #include "edax/EdaxStruct.h"
 #include "soundscene/C3DSound.h"
+#include "soundscene/C3DSoundRnd.h"
+#include "soundscene/CEngineSound.h"
 #include "world/AmmoSourceMap.h"
 #include "world/CAbstractInteractiveObject.h"
 
@@ -205,6 +207,13 @@ public:
     bool IsOnWater() const noexcept { return m_bOnWater; }
     // The dive siren a dive bomber's pilot starts; it stops 5 m up or lower.
     C3DSound& GetDiveSiren() noexcept { return m_JunkersSirenSound; }
+    // The engine drone while the engines run in flight, the sound of a part
+    // falling loose, and the samples of the engines stopping and starting.
+    CEngineSound& GetFlySound() noexcept { return m_SoundFly; }
+    C3DSound& GetFallingSound() noexcept { return m_SoundFalling; }
+    C3DSoundRnd& GetStopEnginesSound() noexcept { return m_SoundStopEngines; }
+    C3DSoundRnd& GetStartEnginesSound() noexcept { return m_SoundStartEngines; }
+    float GetFlyPitchOffset() const noexcept { return m_fFlyPitchOffset; }
     // The stocks the part's weapons reload from: "default" of 666 rounds.
     AmmoSourceMap& GetAmmoSources() noexcept { return m_ammoSources; }
     float GetLowestHeight() const noexcept { return m_fLowestHeight; }
@@ -227,6 +236,11 @@ protected:
     void UpdateFlooding(float fStep);
     void UpdateLowestHeight();
     void ApplyDrag(CPhysActor& actor);
+    // The drone, the falling sound and the siren as scene children.
+    void AttachSounds();
+    void CaptureFlyPitch();
+    void UpdateSounds();
+    bool AreEnginesRunning() const;
     // On the water a broken part drifts, tilts and goes down on a pose of
     // its own.
     void Sink(CPhysActor& actor, float fStep);
@@ -257,8 +271,14 @@ protected:
     std::array<sigc::connection, 4> m_connections;
     SPartState m_own;
     AmmoSourceMap m_ammoSources;
-    // Persistent: the part's release stops and detaches it.
+    // Persistent: the part's release stops and detaches them.
+    CEngineSound m_SoundFly;
+    C3DSound m_SoundFalling;
     C3DSound m_JunkersSirenSound;
+    C3DSoundRnd m_SoundStopEngines;
+    C3DSoundRnd m_SoundStartEngines;
+    float m_fFlyPitch = 1.0f;
+    float m_fFlyPitchOffset = 0.0f;
     SPartState m_accumulated;
     float3 m_vcVelocity;
     float3 m_vcAngularVelocity;

@@ -110,7 +110,11 @@ void CAirPlane::CPart::Transfer(EdaxArchive& ar)
     MemberField(ar, m_sJointLocator, "m_sJointLocator");
     MemberField(ar, m_sMesh, "m_sMesh");
     MemberField(ar, static_cast<EdaxStruct&>(m_PhysParams), "m_PhysParams");
+    MemberField(ar, static_cast<EdaxStruct&>(m_SoundFly), "m_SoundFly");
+    MemberField(ar, static_cast<EdaxStruct&>(m_SoundFalling), "m_SoundFalling");
     MemberField(ar, static_cast<EdaxStruct&>(m_JunkersSirenSound), "m_JunkersSirenSound");
+    MemberField(ar, static_cast<EdaxStruct&>(m_SoundStopEngines), "m_SoundStopEngines");
+    MemberField(ar, static_cast<EdaxStruct&>(m_SoundStartEngines), "m_SoundStartEngines");
     MemberField(ar, m_fSoundAcceleratingCoefficient, "m_fSoundAcceleratingCoefficient");
     MemberField(ar, m_fSoundBrakingCoefficient, "m_fSoundBrakingCoefficient");
     MemberField(ar, m_sDestructionEffect, "m_sDestructionEffect");
@@ -147,11 +151,7 @@ void CAirPlane::CPart::LoadXml(XmlDocument& doc)
     if (m_PhysParams.m_sMaterial.IsEmpty())
         m_PhysParams.m_sMaterial = "Metal";
     BuildMesh();
-    if (!m_JunkersSirenSound.GetName().IsEmpty() && m_JunkersSirenSound.GetParent() != this) {
-        // Heard from its distance, and not under water.
-        m_JunkersSirenSound.AddFlags(C3DSound::DistanceDelay | C3DSound::NotUnderWater);
-        AttachChild(&m_JunkersSirenSound);
-    }
+    AttachSounds();
     HangChildren();
     BuildBuoyancyBox();
     SetKinematic(true);

@@ -21,8 +21,6 @@ namespace {
 // Below this a loose part takes in water; this far under water it is gone.
 constexpr float kFloodHeight = 5.0f;
 constexpr float kSunkHeight = -50.0f;
-// The dive siren falls silent this low.
-constexpr float kSirenLowHeight = 5.0f;
 // A part breaking off higher than this comes loose; lower, it drags its
 // parent down with it.
 constexpr float kLooseHeight = 10.0f;
@@ -356,8 +354,6 @@ bool CAirPlane::CPart::Update(const float4x3& mParentWorld)
         SetLocalMatrix(pActor->GetGlobalPose());
     UpdateFlooding(CurrentFrame().fStep);
     UpdateLowestHeight();
-    if (m_JunkersSirenSound.IsPlaying() && Height() <= kSirenLowHeight)
-        m_JunkersSirenSound.Stop();
     if (CPart* pParent = GetParentPart()) {
         m_pControls = pParent->m_pControls;
         pParent->m_accumulated.Merge(m_accumulated);
@@ -368,6 +364,7 @@ bool CAirPlane::CPart::Update(const float4x3& mParentWorld)
     mOrigin.SetTranslation(-CurrentFrame().vcOrigin);
     if (!CAbstractInteractiveObject::Update(mOrigin))
         return false;
+    UpdateSounds();
     m_accumulated.Merge(m_own);
     m_own.ClearCounters();
     const float4x3& mxWorld = GetWorldMatrixRelative();

@@ -195,6 +195,7 @@ bool CAirplaneAI::Step(float fStep)
             PushManeuver(pForward);
         }
     }
+    FireOnCourse();
     const bool bFall = CheckSafety();
     if (m_pControls) {
         const float3& c = m_Flight.m_vcControl;

@@ -186,6 +186,10 @@ public:
     // Kept across orders; the taxiing aircraft's guns engage it.
     void SetAttackTarget(CAbstractInteractiveObject* pTarget);
     CAbstractInteractiveObject* GetAttackTarget() const;
+    // Course fire: while the control record's course-fire distance is set,
+    // the guns fire bursts at the attack target when it lies ahead within
+    // that distance and they hold it.
+    void FireOnCourse();
 
     // ---- completion signals ----
     void RaiseSignal(PENDING_SIGNAL eSignal) noexcept { m_nPendingSignals |= eSignal; }
@@ -226,4 +230,6 @@ private:
     ARRAY<AirplaneAI::SManeuver*> m_vecStack;
     uint32_t m_nPendingSignals = 0;
     ObjectPtr m_pAttackTarget;
+    // The target the guns were last given for course fire.
+    ObjectPtr m_pCourseTarget;
 };

@@ -92,6 +92,23 @@ CMissionManager::~CMissionManager() {
         DestroySceneRoot(m_pSceneRoot);
 }
 
+namespace {
+
+// Raises the manager's unloading flag while a mission's objects end.
+class UnloadingScope {
+public:
+    explicit UnloadingScope(bool& bFlag) : m_bFlag(bFlag), m_bWas(bFlag) { m_bFlag = true; }
+    ~UnloadingScope() { m_bFlag = m_bWas; }
+    UnloadingScope(const UnloadingScope&) = delete;
+    UnloadingScope& operator=(const UnloadingScope&) = delete;
+
+private:
+    bool& m_bFlag;
+    bool m_bWas;
+};
+
+} // namespace
+
 // ---- Current mission -------------------------------------------------------
 
 bool CMissionManager::SetMission(const RefPtr<CMission>& pMission) {
@@ -117,7 +134,10 @@ void CMissionManager::ReleaseCurrentMission() {
     if (m_pMission) {
         if (IMissionStatsSink::GetCurrent() == &m_pMission->GetStatistics())
             IMissionStatsSink::SetCurrent(nullptr);
-        m_pMission.Reset();
+        {
+            const UnloadingScope unloading(m_bUnloading);
+            m_pMission.Reset();
+        }
         if (!m_pSceneRoot)
             CreateSceneRoot();
     }
@@ -198,6 +218,7 @@ void CMissionManager::DestroySceneRoot(ISceneRoot* pRoot) {
     if (!pRoot || !pGraph)
         return;
     pGraph->BindRoot(pRoot, false);
+    const UnloadingScope unloading(m_bUnloading);
     if (CMission* pMission = pGraph->GetRootMission(pRoot)) {
         pMission->ReleaseTrackedObjects();
         pMission->DetachRoot();

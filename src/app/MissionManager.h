@@ -58,6 +58,8 @@ public:
     ISceneRoot* GetSceneRoot() const noexcept { return m_pSceneRoot; }
     // Used by a mission that destroyed the manager's root itself.
     void ForgetSceneRoot() noexcept { m_pSceneRoot = nullptr; }
+    // Set while a scene root and its mission's objects are torn down.
+    bool IsUnloading() const noexcept { return m_bUnloading; }
 
     LIST<BriefingData>& GetBriefings() noexcept { return m_lstBriefings; }
     CampainsDesc& GetCampaign() noexcept { return m_campaign; }
@@ -84,6 +86,7 @@ private:
     LIST<BriefingData> m_lstBriefings;
     CampainsDesc m_campaign;
     ISceneRoot* m_pSceneRoot = nullptr;
+    bool m_bUnloading = false;
     RefPtr<CMission> m_pMission;
     XmlCache m_xmlCache{*this};
 };

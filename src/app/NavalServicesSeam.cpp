@@ -1,6 +1,7 @@
 #include "app/NavalServicesSeam.h"
 
 #include "screens/HudSeams.h"
+#include "screens/ObjectInfoBar.h"
 
 #include "net/NetSystem.h"
 
@@ -88,4 +89,24 @@ void NavalServicesSeam::SpawnSwarm(const StringA& sKind, const StringA& sInstanc
     lots.EnableSwarm(sInstance);
     Logger::Instance().Log(Logger::Notice, "AMBIENT/Swarms", __LINE__, "Swarm '%s' placed as '%s' with %u units",
                            sKind.c_str(), sInstance.c_str(), pSwarm->GetUnitCount());
+}
+
+void NavalServicesSeam::ShowInfoBar(CNavalObject& vessel, bool bShow)
+{
+    m_overlays.showInfoBar(vessel, bShow);
+}
+
+void NavalServicesSeam::UpdateInfoBar(CNavalObject& vessel, int nHealthPercent, bool bShown)
+{
+    m_overlays.updateInfoBar(vessel, nHealthPercent, bShown);
+}
+
+void NavalServicesSeam::SetInfoBarColour(CNavalObject& vessel, uint32_t dwArgb)
+{
+    m_overlays.setInfoBarColour(vessel, dwArgb);
+}
+
+RefPtr<RefClass<0>> NavalServicesSeam::GetInfoBar(const CNavalObject& vessel)
+{
+    return RefPtr<RefClass<0>>(m_overlays.findInfoBar(vessel));
 }

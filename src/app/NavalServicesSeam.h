@@ -1,5 +1,6 @@
 #pragma once
 #include "naval/NavalServices.h"
+#include "screens/VesselOverlays.h"
 
 namespace Net {
 class NetSystem;
@@ -31,7 +32,15 @@ public:
     // Reads the description of a kind the registry has no template of, so
     // that its meshes and effects are built with the mission.
     void PrepareSwarm(const StringA& sKind) override;
+    // Each vessel's info bar lives in the third-person HUD's overlay layer
+    // and leaves it with the vessel.
+    void ShowInfoBar(CNavalObject& vessel, bool bShow) override;
+    void UpdateInfoBar(CNavalObject& vessel, int nHealthPercent, bool bShown) override;
+    void SetInfoBarColour(CNavalObject& vessel, uint32_t dwArgb) override;
+    RefPtr<RefClass<0>> GetInfoBar(const CNavalObject& vessel) override;
+    Gui::VesselOverlays& overlays() noexcept { return m_overlays; }
 
 private:
+    Gui::VesselOverlays m_overlays;
     const Net::NetSystem* m_pNetwork = nullptr;
 };

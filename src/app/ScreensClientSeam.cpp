@@ -2,6 +2,7 @@
 
 #include "app/GameClient.h"
 #include "app/Mission.h"
+#include "app/MissionManager.h"
 #include "app/seams/ClientSeams.h"
 #include "app/seams/NetworkSeam.h"
 #include "config/ISceneRoot.h"
@@ -40,6 +41,12 @@ void ScreensClientSeam::restartMission()
 bool ScreensClientSeam::isNetworkGame() const
 {
     return ClientSeams::Network().IsNetworkGame();
+}
+
+bool ScreensClientSeam::isMissionUnloading() const
+{
+    const CMissionManager* pManager = CMissionManager::PeekInstance();
+    return pManager && pManager->IsUnloading();
 }
 
 CMission* ScreensClientSeam::mission() const

@@ -14,6 +14,7 @@ public:
     bool isPaused() const override;
     StringA currentMissionName() const override;
     void restartMission() override;
+    bool isMissionUnloading() const override;
     bool isNetworkGame() const override;
     bool runInMissionNamespace(const StringA& text) override;
     void setMissionVariable(const StringA& name, CAbstract3DObject* pObject) override;

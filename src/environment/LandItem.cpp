@@ -112,6 +112,17 @@ StringA CLandItem::GetCachePath(const StringA& sMeshSequence) const
     return sPath + sFolder + m_sFileName + ".itm";
 }
 
+bool CLandItem::CacheMatchesKinds(const StringA& sPath) const
+{
+    // A cache written for another list of item kinds is stale.
+    if (m_aJitter.size() == land_items.GetSize())
+        return true;
+    Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+                           "Item cache '%s' holds %u item kinds, not %u; the items are placed again", sPath.c_str(),
+                           uint32_t(m_aJitter.size()), land_items.GetSize());
+    return false;
+}
+
 void CLandItem::Build()
 {
     Release();
@@ -122,7 +133,7 @@ void CLandItem::Build()
         m_aTextures.Add(pTexture);
     }
     const StringA sPath = GetCachePath(m_pLand ? m_pLand->m_sMeshSequence : StringA());
-    if (!LoadItemCache(sPath)) {
+    if (!LoadItemCache(sPath) || !CacheMatchesKinds(sPath)) {
         Generate(GatherSources());
         if (!SaveItemCache(sPath))
             Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Item cache '%s' could not be written",

@@ -178,6 +178,8 @@ public:
     bool DecodeItemCache(const uint8_t* pData, size_t nSize);
     bool SaveItemCache(const StringA& sPath) const;
     bool LoadItemCache(const StringA& sPath);
+    // True when the loaded cache holds one table per described item kind.
+    bool CacheMatchesKinds(const StringA& sPath) const;
     // The cache's path: the newest data folder, the mesh sequence's folder,
     // m_sFileName and ".itm".
     StringA GetCachePath(const StringA& sMeshSequence) const;

@@ -2,6 +2,7 @@
 
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
+#include "core/Logger.h"
 #include "environment/LandItem.h"
 #include "environment/LandObject.h"
 #include "render/API3DEffect.h"
@@ -90,6 +91,9 @@ void CLandTrees::Init()
         m_aListed[k].clear();
         m_aListed[k].reserve(nCells);
     }
+    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__,
+                           "%s: trees on item kind %u, %u cells a patch, %u triangles a tree",
+                           m_sEnvironmentName.c_str(), m_nTreeIndex, uint32_t(nCells), m_nTriangles);
     m_bVisible = true;
     m_bInitialized = true;
 }

@@ -67,6 +67,8 @@ public:
     float GetDiveDepth() const noexcept { return m_fDiveDepth; }
     float GetDepthOffset() const noexcept { return m_fDepthOffset; }
     uint32_t GetStabilizationFlags() const noexcept { return m_dwStabilizationFlags; }
+    // The depth its depth stabilisers hold (the first one's; 0 without any).
+    float GetStabilizingDepth() const;
     // The surface speed limit, whatever the depth.
     float GetSurfaceMaxSpeed() const noexcept { return m_fCurrentMaxPhysicalSpeed; }
     const SubmarineParams& GetParams() const noexcept { return m_Params; }

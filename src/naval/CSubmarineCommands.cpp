@@ -88,6 +88,15 @@ void CSubmarine::SetDepthStabilizatorsDepth(float fDepth)
     });
 }
 
+float CSubmarine::GetStabilizingDepth() const
+{
+    float fDepth = 0.0f;
+    // The parts are walked from the last, so the first one's depth stays.
+    ForEach<CSubmarineDepthStabilizator>(CSubmarineDepthStabilizator::TYPEID,
+                                         [&fDepth](CSubmarineDepthStabilizator& s) { fDepth = s.GetTargetDepth(); });
+    return fDepth;
+}
+
 void CSubmarine::SwitchDepthStabilizators(bool bOn)
 {
     ForEach<CSubmarineDepthStabilizator>(CSubmarineDepthStabilizator::TYPEID,

@@ -145,7 +145,7 @@ void GroupManager::attachToMap()
     if (!pStatic || !pStatic->m_pMap)
         return;
     m_pMapCommands = &pStatic->m_pMap->commands();
-    m_pMapCommands->selectRequest.connect(sigc::mem_fun(*this, &GroupManager::onSelectRequest));
+    connectMapHandlers();
     connectCommandButtons();
     m_pMapCommands->attached.emit();
     m_bAttached = true;
@@ -173,6 +173,9 @@ void GroupManager::connectCommandButtons()
     for (size_t k = 0; k < pStatic->m_weaponSlots.GetSize(); ++k)
         if (ToggleButton* pButton = pStatic->m_weaponSlots[uint32_t(k)].button.Get())
             pButton->signalClick.connect([this, k] { weaponClicked(int32_t(k)); });
+    for (size_t k = 0; k < pStatic->m_weaponSlots.GetSize(); ++k)
+        if (ToggleButton* pButton = pStatic->m_weaponSlots[uint32_t(k)].button.Get())
+            pButton->signalRButtonRelease.connect([this, k] { holdFire(int32_t(k)); });
 }
 
 void GroupManager::onSelectRequest(Units& request)

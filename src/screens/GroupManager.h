@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Matrix.h"
 #include "core/RefClass.h"
 #include "screens/StaticPanel.h"
 #include "screens/TextMessageStyle.h"
@@ -87,6 +88,9 @@ public:
     void zigzag();
     void moveAhead();
     void weaponClicked(int32_t nKind);
+    // A weapon button's right click: that kind holds fire (0 every kind,
+    // after dropping the targets; 7 stops the smoke).
+    void holdFire(int32_t nKind);
     void attackTarget(CAbstractInteractiveObject* pTarget, int32_t nKind);
     void defendTarget(CAbstractInteractiveObject* pTarget);
     void deleteAllWaypoints();
@@ -99,6 +103,21 @@ public:
     // The translation of a printf format when its conversions are the
     // key's, else the key.
     static StringA checkedFormat(const StringA& key, const StringA& translation);
+
+    // The map's reports (the record's handlers).
+    // A ray to the sea must go down by more than this.
+    static constexpr float kSeaRayEpsilon = 0.001f;
+    // The sea point under a GUI point; (1e12, 1e12, 1e12) for none.
+    static float3 seaPointUnder(float2 gui, const float4x4& inverseViewProjection, const float3& eye);
+    float3 onPointQuery(float2 gui) const;
+    // The tactical camera glides to the sea point (x, z).
+    void glideCameraTo(float2 point);
+    void onMoveOrder(float2 point);
+    void onWaypointsEdited(CNavalObject* pVessel, const std::vector<float2>& points);
+    bool onSeaClickFilter(float2 point) const;
+    void formationMove(const Units& units, float2 point);
+    static void dropWaypoints(CNavalObject* pVessel);
+    static bool controlHeld();
 
     // Handlers of the units' signals.
     void onUnitDamaged(CNavalObject* pUnit);
@@ -151,6 +170,7 @@ private:
     void attachToMap();
     // The static panel's command buttons.
     void connectCommandButtons();
+    void connectMapHandlers();
     // The map record's selection request: the units with a working radio.
     void onSelectRequest(Units& request);
     void ensureThinker();

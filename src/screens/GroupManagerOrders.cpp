@@ -4,13 +4,16 @@
 #include "screens/GroupManager.h"
 
 #include "ai/CFilter.h"
+#include "ai/CAttackControl.h"
 #include "ai/CNavalAI.h"
 #include "ai/CNavalGroupControl.h"
 #include "ai/FormationTypes.h"
 #include "config/Dictionary.h"
 #include "gui/Cursor.h"
 #include "gui/ToggleButton.h"
+#include "naval/CNavalComponent.h"
 #include "naval/CNavalObject.h"
+#include "naval/NavalServices.h"
 #include "screens/GroupsPanel2.h"
 #include "screens/Hud.h"
 #include "screens/IngameScreen.h"
@@ -225,6 +228,32 @@ void GroupManager::weaponClicked(int32_t nKind)
     for (CNavalObject* pUnit : Units(m_selection)) {
         client.setMissionVariable("__vvttnavasmtender", pUnit);
         client.runInMissionNamespace("__vvttnavasmtender.switchSmokeTender()");
+    }
+}
+
+void GroupManager::holdFire(int32_t nKind)
+{
+    if (!orderGate() || nKind < 0 || nKind > kSmokeKind)
+        return;
+    for (CNavalObject* pUnit : Units(m_selection)) {
+        if (nKind == kSmokeKind) {
+            for (CNavalComponent* pComponent : pUnit->GetComponentList())
+                if (auto* pTender = dynamic_cast<INavalSmokeTender*>(pComponent))
+                    pTender->SetSmoking(false);
+            continue;
+        }
+        NAI::CNavalAI* pAI = aiOf(pUnit);
+        NAI::CAttackControl* pAttack = pAI ? pAI->GetAttackControl() : nullptr;
+        if (!pAttack)
+            continue;
+        if (nKind == 0) {
+            // Every target goes, then every kind of weapon holds.
+            pAI->ClearAttackedEnemies();
+            pAI->ReleaseEnemyList();
+            pAttack->SetRowEnabled(NAI::AttackAll, false);
+        } else {
+            pAttack->SetRowEnabled(nKind, false);
+        }
     }
 }
 

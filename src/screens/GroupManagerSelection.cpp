@@ -54,6 +54,11 @@ Hud* GroupManager::hudContext()
     return pScreen ? pScreen->getContext() : nullptr;
 }
 
+bool GroupManager::controlHeld()
+{
+    return ControlHeld();
+}
+
 void GroupManager::setControlHeldQuery(ControlHeldQuery pfnQuery) noexcept
 {
     s_pfnControlHeld = pfnQuery ? pfnQuery : &InputControlHeld;
@@ -223,14 +228,9 @@ void GroupManager::applyFocusRequest(CNavalObject* pVessel)
         ScreensHost::client().addPendingCode("common.input.returnToFirstHudMode = False\nsetGameMode(1)");
         return;
     }
-    if (!pVessel || !pCamera)
-        return;
-    // The camera glides to the vessel as after a click on open water.
-    if (dynamic_cast<CCameraPolicy_Tactic*>(pCamera->GetTopPolicy())) {
+    if (pVessel) {
         const float3 at = pVessel->GetPosition();
-        auto* pPolicy = new CCameraPolicy_Tactic(CurrentFrame().fGameTime);
-        pPolicy->m_target.SetPoint({at.x, 0.0f, at.z});
-        pCamera->PushPolicy(pPolicy, 0.3f);
+        glideCameraTo({at.x, at.z});
     }
 }
 

@@ -5,7 +5,9 @@
 #include "gui/Image.h"
 #include "gui/ToggleButton.h"
 #include "screens/IngameScreen.h"
+#include "screens/ObjectTargetHighlight.h"
 #include "screens/StaticPanel.h"
+#include "world/CAbstractInteractiveObject.h"
 #include "view/CCamera.h"
 
 namespace Gui {
@@ -77,8 +79,11 @@ void Hud::setupBinocularView(int32_t nKind)
         if (view.sight)
             m_pScreen->addChildAnchored(view.sight.Get(), _PIVOT::Center, kSightLayer, false);
         // Scripts show the sight and the slider when they have a target.
-        if (view.sight)
-            view.sight->hide();
+        if (auto* pSight = dynamic_cast<ObjectTargetHighlight*>(view.sight.Get())) {
+            pSight->hide();
+            pSight->m_nLabelMode = 1;
+            pSight->setSightKind(ObjectTargetHighlight::kGunSight, -1);
+        }
         view.sliderBox->hide();
         if (pCamera) {
             pCamera->ZoomIn();
@@ -105,6 +110,9 @@ void Hud::updateBinocularFocus(CAbstract3DObject* pObject)
     IngameScreen::BinocularView& view = m_pScreen->binocular();
     if (!view.sight)
         return;
+    auto* pTarget = dynamic_cast<CAbstractInteractiveObject*>(pObject);
+    if (auto* pSight = dynamic_cast<ObjectTargetHighlight*>(view.sight.Get()); pSight && pTarget)
+        pSight->setTarget(pTarget);
     if (pObject && !view.sight->visibleFlag())
         view.sight->show();
     else if (!pObject && view.sight->visibleFlag())

@@ -3,14 +3,18 @@
 #include "gui/Image.h"
 #include "screens/Hud.h"
 #include "screens/IngameScreen.h"
+#include "screens/ObjectTargetHighlight.h"
 #include "screens/ScreensHost.h"
 #include "weapons/CWeaponObject.h"
+
+#include <cstring>
 
 namespace Gui {
 
 namespace {
 
 constexpr float kOverlayLayer = -1.0f;
+constexpr float kMarkerLayer = 0.0f;
 
 IngameScreen* Screen()
 {
@@ -82,6 +86,52 @@ HudTorpedoSightSeam::~HudTorpedoSightSeam()
 {
     if (m_pOverlay)
         m_pOverlay->unparent();
+    for (auto& [pSight, pMarker] : m_markers)
+        pMarker->unparent();
+}
+
+void HudTorpedoSightSeam::ShowTargetMarker(CTorpedoSight& sight, CAbstractInteractiveObject& target,
+                                           const char* pszImage)
+{
+    IngameScreen* pScreen = Screen();
+    if (!pScreen)
+        return;
+    RefPtr<ObjectTargetHighlight>& pMarker = m_markers[&sight];
+    if (!pMarker) {
+        pMarker = ObjectTargetHighlight::create();
+        pMarker->m_nLabelMode = 1;
+        pMarker->m_bHideOffScreen = false;
+        pMarker->m_bRotateOffScreen = false;
+        pMarker->hide();
+    }
+    if (pMarker->parentContainer() != pScreen) {
+        pMarker->unparent();
+        pScreen->addChildAnchored(pMarker.Get(), _PIVOT::Center, kMarkerLayer, false);
+    }
+    const bool bHit = pszImage && std::strcmp(pszImage, "TorpedoSprite") == 0;
+    pMarker->setSightKind(ObjectTargetHighlight::kTorpedoSight, bHit ? 1 : 0);
+    pMarker->setTarget(&target);
+    pMarker->show();
+}
+
+void HudTorpedoSightSeam::HideTargetMarker(CTorpedoSight& sight)
+{
+    if (auto it = m_markers.find(&sight); it != m_markers.end())
+        it->second->hide();
+}
+
+void HudTorpedoSightSeam::ReleaseTargetMarker(CTorpedoSight& sight)
+{
+    if (auto it = m_markers.find(&sight); it != m_markers.end()) {
+        it->second->unparent();
+        m_markers.erase(it);
+    }
+}
+
+ObjectTargetHighlight* HudTorpedoSightSeam::findTargetMarker(const CTorpedoSight& sight) const
+{
+    auto it = m_markers.find(&sight);
+    return it == m_markers.end() ? nullptr : it->second.Get();
 }
 
 int32_t HudTorpedoSightSeam::GetHudMode() const

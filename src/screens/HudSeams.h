@@ -1,8 +1,10 @@
 #pragma once
 #include "core/RefPtr.h"
+#include "screens/ObjectTargetHighlight.h"
 #include "weapons/TorpedoSightSeam.h"
 
 #include <cstdint>
+#include <map>
 
 class CAbstractInteractiveObject;
 class CWeaponObject;
@@ -42,9 +44,16 @@ public:
     int32_t GetHudMode() const override;
     void SetSightContext(bool bOn) override;
     void ShowBinocularImage(CTorpedoSight& sight, bool bShow) override;
+    // Each sight's hit-or-miss mark with its distance, on the in-game
+    // screen while the sight shows it.
+    void ShowTargetMarker(CTorpedoSight& sight, CAbstractInteractiveObject& target, const char* pszImage) override;
+    void HideTargetMarker(CTorpedoSight& sight) override;
+    void ReleaseTargetMarker(CTorpedoSight& sight) override;
+    ObjectTargetHighlight* findTargetMarker(const CTorpedoSight& sight) const;
 
 private:
     RefPtr<Image> m_pOverlay;
+    std::map<const CTorpedoSight*, RefPtr<ObjectTargetHighlight>> m_markers;
 };
 
 } // namespace Gui

@@ -12,6 +12,7 @@
 #include "screens/Hud3p.h"
 #include "screens/Map.h"
 #include "screens/MapHostLink.h"
+#include "screens/ObjectTargetHighlight.h"
 #include "screens/ReelScreen.h"
 #include "screens/ScreensHost.h"
 #include "screens/TextMessage.h"
@@ -153,6 +154,9 @@ void IngameScreen::buildBinocular()
     m_binocular.sliderBox->addChildAnchored(m_binocular.slider.Get(), _PIVOT::MiddleLeft, -1.0f, true);
     m_binocular.sliderBox->addChild(m_binocular.info.Get(), {2.0f, 0.0f}, -1.0f, false);
     m_binocular.savedMode = 4;
+    RefPtr<ObjectTargetHighlight> sight = ObjectTargetHighlight::create();
+    m_pReelScreen->signalExpanded.connect(sigc::mem_fun(*sight, &Widget::hide));
+    m_binocular.sight = sight;
 }
 
 int32_t IngameScreen::getHudMode() const

@@ -15,6 +15,7 @@
 #include "screens/World.h"
 #include "weapons/CBulletManager.h"
 #include "world/CRootObject.h"
+#include "world/CAbstractInteractiveObject.h"
 #include "world/WorldObjectRegistry.h"
 
 #include <algorithm>
@@ -269,6 +270,32 @@ void Map::recomputeView()
 float Map::screenAspect() const
 {
     return g_pAPI3D && g_pAPI3D->m_fAspectRatio > 0.0f ? g_pAPI3D->m_fAspectRatio : 4.0f / 3.0f;
+}
+
+void Map::add(CAbstractInteractiveObject* pObject)
+{
+    if (!IsWorldObjectAlive(pObject) || pObject->GetObjectType() == OBJECT_TYPE_NONE)
+        return;
+    if (!visibleFlag() || (getRepresentationKind() == 1 && m_bRadarOff))
+        return;
+    const float3 position = pObject->GetPosition();
+    const float3 direction = pObject->GetDirection();
+    m_pWorld->addIcon(HeadingPlacement({position.x, position.z}, {direction.x, direction.z}), pObject->GetObjectType(),
+                      pObject->GetRelation(), pObject);
+}
+
+void Map::add(float2 position, float2 direction, int32_t type, int32_t relation)
+{
+    if (type == OBJECT_TYPE_NONE || !Finite(position) || !visibleFlag() ||
+        (getRepresentationKind() == 1 && m_bRadarOff))
+        return;
+    m_pWorld->addIcon(HeadingPlacement(position, direction), type, relation, nullptr);
+}
+
+void Map::clearDynamicObjects()
+{
+    if (visibleFlag())
+        m_pWorld->clearDynamicObjects();
 }
 
 } // namespace Gui

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class CAbstractInteractiveObject;
 class XmlDocument;
 
 namespace Gui {
@@ -83,6 +84,13 @@ public:
     void setRepresentation(int32_t kind);
     void setRadarOff(bool off) noexcept { m_bRadarOff = off; }
     bool isRadarOff() const noexcept { return m_bRadarOff; }
+    // An icon for the unit, or for a type and relation at a place heading
+    // along a direction; nothing for the type None, while the map is hidden
+    // or in the radar form with the radar off.
+    void add(CAbstractInteractiveObject* pObject);
+    void add(float2 position, float2 direction, int32_t type, int32_t relation);
+    // The scripts' clear of the cycle: only while the map is shown.
+    void clearDynamicObjects();
     // Recomputes the transforms and hands them to the world (only while
     // the map is shown).
     void refresh();

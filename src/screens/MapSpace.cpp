@@ -29,6 +29,15 @@ float3x2 Rotation(float angle)
     return {{c, s}, {-s, c}, {0.0f, 0.0f}};
 }
 
+float3x2 HeadingPlacement(float2 position, float2 direction)
+{
+    const float heading = -std::atan2(direction.x, direction.y);
+    float3x2 placed = Rotation(std::isfinite(heading) ? heading : 0.0f);
+    placed.m[2][0] = position.x;
+    placed.m[2][1] = position.y;
+    return placed;
+}
+
 float Determinant(const float3x2& m) { return m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0]; }
 
 bool IsFinite(const float3x2& m)

@@ -20,6 +20,9 @@ float3x2 ScaleThen(const float2x2& scale, const float3x2& transform);
 float3x2 Translation(float2 offset);
 // Rotation of row vectors by the angle: linear part (cos, sin; -sin, cos).
 float3x2 Rotation(float angle);
+// Turned to the heading of the direction (-atan2(x, y)) and moved to the
+// position; a zero or broken direction counts as north.
+float3x2 HeadingPlacement(float2 position, float2 direction);
 float Determinant(const float3x2& m);
 bool IsFinite(const float3x2& m);
 

@@ -32,6 +32,11 @@ bool Object::CheckPointIn(float2 point)
     const float2 b = MapToGui(m_screen, {-1.0f, 1.0f});
     const float2 c = MapToGui(m_screen, {1.0f, 1.0f});
     const float2 d = MapToGui(m_screen, {1.0f, -1.0f});
+    return QuadContains(point, a, b, c, d);
+}
+
+bool Object::QuadContains(float2 point, float2 a, float2 b, float2 c, float2 d)
+{
     return InTriangle(point, a, b, c) || InTriangle(point, a, c, d);
 }
 

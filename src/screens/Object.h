@@ -24,6 +24,9 @@ public:
     // transform does not make the object unreachable; objects that must let
     // the mouse through are made not pickable instead.
     bool CheckPointIn(float2 point) override;
+    // The quadrilateral a, b, c, d (GUI space) as the triangles a b c and
+    // a c d, edges included.
+    static bool QuadContains(float2 point, float2 a, float2 b, float2 c, float2 d);
 
     // Screen transform = icon scale, then local, then world. The icon scale
     // sizes the square before it is placed, so icons keep their size on

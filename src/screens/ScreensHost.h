@@ -68,6 +68,8 @@ public:
         // The player asked the program to quit.
         virtual bool isQuitRequested() const { return false; }
         virtual void restartMission() {}
+        // A mission is being torn down: its objects die without a fight.
+        virtual bool isMissionUnloading() const { return false; }
         virtual bool isNetworkGame() const { return false; }
         // The network game's statistics panel; null outside a network game
         // or when its game mode has none.

@@ -5,17 +5,36 @@
 #include "gui/WidgetFactory.h"
 #include "screens/Map.h"
 #include "screens/RenderWidgetAdapter.h"
+#include "screens/Grid.h"
+#include "screens/Icon.h"
+#include "screens/PathJoint.h"
+#include "screens/PhantomIcon.h"
 #include "screens/Representation.h"
+#include "gui/Skin.h"
+#include "config/ProfileManager.h"
+#include "world/WorldServices.h"
 
 namespace Gui {
 
 RefPtr<World> World::create() { return adoptNew(new World); }
+
+World::World()
+{
+    m_pool.reserve(kPoolSize);
+    const Sprite& red = Skin::getInstance().getSprite("RedSprite");
+    for (uint32_t i = 0; i < kPoolSize; ++i)
+        m_pool.push_back(Icon::create(red));
+    m_snapshot.reserve(32);
+    updateSpeedUnit();
+}
 
 World::~World() = default;
 
 void World::init()
 {
     StretchingContainer::init();
+    m_pGrid = Grid::create();
+    m_pGrid->switchPickable(false);
     m_pStencil = Image::create();
     m_pStencil->setBitmap("Map.StencilSprite", false);
     m_pStencil->setSizeRequest(100.0f, 100.0f);
@@ -25,6 +44,9 @@ void World::init()
     m_pAdapter->setSizeRequest(1.0f, -1.0f);
     placeFixedChildren();
     addChild(m_pObjects.Get(), kObjectsLayer);
+    addChild(m_pGrid.Get(), kGridLayer);
+    const Sprite& navalArea = Skin::getInstance().getSprite("Map.NavalArea");
+    m_pNavalArea = &navalArea == &Skin::getInstance().getSprite("none") ? nullptr : &navalArea;
 }
 
 void World::placeFixedChildren()
@@ -39,9 +61,21 @@ void World::setViewTransform(const float3x2& radarCentring)
     if (!m_pMap)
         return;
     m_full = m_radar * m_pMap->combinedTransform();
+    m_pGrid->setMapTransform(m_full);
     const float unit = m_pMap->getScale() * m_pMap->iconReferenceSize();
     const float inverse = unit != 0.0f ? 1.0f / unit : 0.0f;
     m_iconScale = float2x2::Diagonal(inverse, inverse);
+    for (const RefPtr<Icon>& icon : m_icons)
+        icon->updateTransform(m_full, m_iconScale);
+}
+
+float2x2 World::currentIconScale() const
+{
+    if (!m_pMap)
+        return m_iconScale;
+    const float unit = m_pMap->getScale() * m_pMap->iconReferenceSize();
+    const float inverse = unit != 0.0f ? 1.0f / unit : 0.0f;
+    return float2x2::Diagonal(inverse, inverse);
 }
 
 float2 World::screenToWorld(float2 guiPoint) const { return GuiToMap(m_full, guiPoint); }
@@ -50,14 +84,55 @@ float2 World::worldToScreen(float2 mapPoint) const { return MapToGui(m_full, map
 
 void World::clear()
 {
+    clearDynamicObjects();
+    m_ghosts.clear();
+    m_snapshot.clear();
     m_pObjects->clear();
+    for (RefPtr<Icon>& icon : m_pool)
+        if (icon)
+            icon->setObject(nullptr);
+    m_watched.clear();
+    m_fireSectors.clear();
+    m_selection.clear();
+    m_deathPlaces = 0;
+    updateSpeedUnit();
+    PathJoint::Hovered().clear();
+    WorldServices::Get().RunMissionScriptLine("import map\nmap.__objects = []");
     placeFixedChildren();
+}
+
+void World::clearDynamicObjects()
+{
+    // Hidden children are the icons of unseen contacts; ghosts and death
+    // places stay visible and stay.
+    for (uint32_t i = m_pObjects->getNumChilds(); i-- > 0;) {
+        Widget* pChild = m_pObjects->getChild(i);
+        if (!pChild || pChild->visibleFlag() || pChild == m_pStencil.Get())
+            continue;
+        RefPtr<Icon> icon(dynamic_cast<Icon*>(pChild));
+        if (!icon || dynamic_cast<PhantomIcon*>(pChild))
+            continue;
+        releaseIcon(icon);
+        icon->unparent();
+    }
+    for (RefPtr<Icon>& icon : m_icons) {
+        releaseIcon(icon);
+        icon->unparent();
+    }
+    m_icons.clear();
+}
+
+void World::updateSpeedUnit()
+{
+    m_fSpeedFactor = CurrentGameOptions().bKilometers ? kMetricSpeed : kKnotSpeed;
 }
 
 void World::setGridColor(const float4& color)
 {
     m_gridColor = color;
     m_bGridShown = Representation::showsGrid(color);
+    m_pGrid->setColor(color);
+    m_pGrid->show(m_bGridShown);
 }
 
 void World::setNavalAreaColor(const float4& color) { m_pStencil->setColor(Representation::toArgb(color)); }

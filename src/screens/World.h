@@ -4,26 +4,49 @@
 #include "gui/StretchingContainer.h"
 #include "screens/MapSpace.h"
 
+#include "world/ObjectPtr.h"
+
 #include <cstdint>
+#include <map>
+#include <vector>
+
+class CAbstractInteractiveObject;
 
 namespace Gui {
 
 class GenericContainer;
+class Grid;
+class Icon;
 class Image;
 class Map;
+class PhantomIcon;
 class RenderWidgetAdapter;
+class Sprite;
 
 // The content layer of the tactical map: it keeps the full transform from
 // map space to the screen (the map's radar centring, then its combined
 // view), converts points both ways through it and holds the map objects in
-// its object container, over the stencil image of the naval areas.
+// its object container, over the stencil image of the naval areas. Scripts
+// rebuild its dynamic objects every cycle (clear them, add an icon per
+// unit); each draw first hides what the player's side cannot see and
+// leaves a ghost where a contact was lost.
 class World : public StretchingContainer {
 public:
+    static constexpr float kGhostLayer = 2.0f;
+    static constexpr float kIconLayer = 100.0f;
+    static constexpr uint32_t kPoolSize = 8;
+    static constexpr uint32_t kGhostColor = 0xFFF8AC81;
+    static constexpr uint32_t kWhite = 0xFFFFFFFF;
+    // Speed factors from metres per second: km/h and knots.
+    static constexpr float kMetricSpeed = 3.6f;
+    static constexpr float kKnotSpeed = 1.944f;
+
     // Layers inside the object container.
     static constexpr float kStencilLayer = 1.0f;
     static constexpr float kAdapterLayer = 3.0f;
-    // The layer of the object container in the world.
+    // The layers of the object container and of the grid in the world.
     static constexpr float kObjectsLayer = 1.0f;
+    static constexpr float kGridLayer = 2.0f;
     static constexpr uint32_t kDefaultStencilTint = 0xB2006600;
 
     static RefPtr<World> create();
@@ -41,12 +64,50 @@ public:
     // Icons keep their size on screen: diag(1 / (scale * reference size)).
     const float2x2& iconScale() const noexcept { return m_iconScale; }
 
+    // diag(1 / (scale * reference size)) from the map as it stands now.
+    float2x2 currentIconScale() const;
+
     float2 screenToWorld(float2 guiPoint) const;
     float2 worldToScreen(float2 mapPoint) const;
 
     // Everything the world holds goes; the stencil image and the render
     // adapter are put back.
     void clear() override;
+    // Everything added since the last cycle goes; icons return to the pool.
+    void clearDynamicObjects();
+    void updateSpeedUnit();
+    float speedFactor() const noexcept { return m_fSpeedFactor; }
+
+    // An icon for the unit (or for no object) with the placement in map
+    // space, in the sprite of its type and relation; the map has decided
+    // that the icon may be added.
+    void addIcon(const float3x2& placement, int32_t type, int32_t relation, CAbstractInteractiveObject* pObject);
+    RefPtr<Icon> acquireIcon(const CAbstractInteractiveObject* pObject);
+    void releaseIcon(const RefPtr<Icon>& icon);
+    // The sprite name "<form>.<relation><type>[Under]" of a unit; written
+    // into the buffer, which it returns.
+    const char* spriteName(char (&buffer)[96], int32_t type, int32_t relation,
+                           const CAbstractInteractiveObject* pObject);
+    static uint32_t relationColor(int32_t relation);
+
+    // Hides the contacts the player's side does not see, drops old ghosts
+    // and leaves new ones; the first step of every draw.
+    void syncVisibility();
+    void render(Renderer& renderer) override;
+
+    bool isSelected(const CAbstractInteractiveObject* pObject);
+    void setSelected(const CAbstractInteractiveObject* pObject, bool selected);
+    uint32_t colorOf(const CAbstractInteractiveObject* pObject);
+    bool hasColor(const CAbstractInteractiveObject* pObject) const;
+    void setColor(const CAbstractInteractiveObject* pObject, uint32_t color);
+    void removeColor(const CAbstractInteractiveObject* pObject);
+
+    const std::vector<RefPtr<Icon>>& icons() const noexcept { return m_icons; }
+    const std::vector<RefPtr<PhantomIcon>>& ghosts() const noexcept { return m_ghosts; }
+    const std::vector<RefPtr<Icon>>& pool() const noexcept { return m_pool; }
+    const std::vector<CAbstractInteractiveObject*>& contacts() const noexcept { return m_snapshot; }
+    uint32_t deathPlaceCount() const noexcept { return m_deathPlaces; }
+    const Sprite* navalAreaSprite() const noexcept { return m_pNavalArea; }
 
     // The look of the representation in use.
     void setGridColor(const float4& color);
@@ -59,14 +120,24 @@ public:
     bool centerOnUnits();
 
     GenericContainer& objects() const noexcept { return *m_pObjects; }
+    Grid& grid() const noexcept { return *m_pGrid; }
     Image& stencil() const noexcept { return *m_pStencil; }
     RenderWidgetAdapter& adapter() const noexcept { return *m_pAdapter; }
 
 protected:
-    World() = default;
+    World();
 
 private:
     void placeFixedChildren();
+    bool isRadarForm() const;
+    void applyUnitRules(Icon& icon, CAbstractInteractiveObject& object, int32_t relation);
+    uint32_t iconColor(CAbstractInteractiveObject* pObject);
+    void expireGhosts();
+    void makeGhosts();
+    bool hasIcon(const CAbstractInteractiveObject* pObject) const;
+    void watchDeath(CAbstractInteractiveObject* pVessel);
+    void addDeathPlace(CAbstractInteractiveObject* pVessel);
+    static bool skipsVisibility();
 
     Map* m_pMap = nullptr;
     float3x2 m_radar = float3x2::Identity();
@@ -74,9 +145,23 @@ private:
     float2x2 m_iconScale;
     float4 m_gridColor{0.7f, 0.7f, 0.7f, 0.0f};
     bool m_bGridShown = true;
+    RefPtr<Grid> m_pGrid;
     RefPtr<GenericContainer> m_pObjects;
     RefPtr<Image> m_pStencil;
     RefPtr<RenderWidgetAdapter> m_pAdapter;
+    const Sprite* m_pNavalArea = nullptr;
+    std::vector<RefPtr<Icon>> m_icons;
+    std::vector<CAbstractInteractiveObject*> m_snapshot;
+    std::vector<RefPtr<PhantomIcon>> m_ghosts;
+    // The friendly units of the visibility pass, kept for its next run.
+    std::vector<CAbstractInteractiveObject*> m_observers;
+    std::map<const CAbstractInteractiveObject*, uint32_t> m_fireSectors;
+    std::map<const CAbstractInteractiveObject*, bool> m_selection;
+    // Spare icons; a null slot is free.
+    std::vector<RefPtr<Icon>> m_pool;
+    std::vector<ObjectPtr> m_watched;
+    uint32_t m_deathPlaces = 0;
+    float m_fSpeedFactor = kMetricSpeed;
 };
 
 } // namespace Gui

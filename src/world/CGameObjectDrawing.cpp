@@ -17,6 +17,7 @@
 #include "world/WorldServices.h"
 
 #include <algorithm>
+#include <string>
 #include <cmath>
 
 namespace {
@@ -348,9 +349,14 @@ void CGameObject::ApplyTextureFolder(const StringA& sPrefix, const StringA& sSuf
         for (RefPtr<API3DBaseTexture>& pTexture : subset.m_aTextures) {
             if (!pTexture)
                 continue;
-            StringA sBase = pTexture->m_sName;
-            for (int k = sBase.Find('\\'); k >= 0; k = sBase.Find('\\'))
-                sBase = sBase.Substr(uint32_t(k) + 1);
+            // Textures are registered under the path they were read from:
+            // the base is the file's own name without folders or extension.
+            std::string sName(pTexture->m_sName.c_str());
+            if (const size_t nSlash = sName.find_last_of("\\/"); nSlash != std::string::npos)
+                sName.erase(0, nSlash + 1);
+            if (const size_t nDot = sName.find_last_of('.'); nDot != std::string::npos && nDot > 0)
+                sName.erase(nDot);
+            const StringA sBase(sName.c_str());
             for (const char* pszExtension : {".dds", ".tga"}) {
                 const StringA sFile = sPrefix + sBase + sSuffix + pszExtension;
                 if (!CFileSystem::Instance().IsFilePathExist(sFile, true))

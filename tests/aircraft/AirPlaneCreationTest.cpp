@@ -41,8 +41,12 @@ protected:
 
 TEST_F(AirPlaneCreationTest, AScriptsAircraftStandsAtARandomSpotAboveTheSeaAndIsKept)
 {
-    // The first draw is z, the second the height, the third x.
+    // Reading the seaplane draws six times for its sounds (the fuselage's
+    // drone and engine samples, and each of its three parts' drone pitch
+    // offset); then come z, the height and x.
     os::Random::Seed(1234);
+    for (int nDraw = 0; nDraw < 6; ++nDraw)
+        os::Random::Next();
     const float r1 = float(os::Random::Next());
     const float r2 = float(os::Random::Next());
     const float r3 = float(os::Random::Next());

@@ -108,6 +108,16 @@ protected:
         pAirPlane->LoadXml(doc);
         return pAirPlane;
     }
+    // The same at a height in the scene, flying under its pilot.
+    CAirPlane* ShippedInScene(const std::string& sFolder, float fHeight)
+    {
+        CAirPlane* pAirPlane = Shipped(sFolder);
+        float4x3 mx = float4x3::Identity();
+        mx.SetTranslation({0.0f, fHeight, 0.0f});
+        pAirPlane->SetFlightTransform(mx);
+        m_pRoot->AttachChild(pAirPlane);
+        return pAirPlane;
+    }
     // A bomb launcher with a clip of bombs.
     CWeaponObject* BombLauncher(int32_t nBombs)
     {

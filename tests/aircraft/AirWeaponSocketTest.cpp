@@ -1,10 +1,13 @@
 // Weapon sockets of aircraft parts: the weapon each reference class makes,
 // the bay that opens with the part's mesh, the counts reported into the
 // part's state, one release per request, the rack a request names, guns
-// under the fire timer, and the shipped seaplane's sockets.
+// under the fire timer, course fire at the attack target, and the shipped
+// seaplane's sockets.
 #include "AirWeaponFixture.h"
 
 #include "aircraft/CAirPlanePart.h"
+#include "aircraft/CAirplaneAI.h"
+#include "aircraft/SFlightController.h"
 #include "config/FrameValues.h"
 #include "weapons/CWeaponDevice.h"
 #include "weapons/CWeaponObject.h"
@@ -246,6 +249,48 @@ TEST_F(AirWeaponSocketTest, AGunFiresWhileItsTimerRunsAndStopsWhenThePartIsDestr
     pGun->OnSeparated();
     EXPECT_FALSE(CAirWeaponSocket::IsFiring(*pWeapon));
     EXPECT_FALSE(pWeapon->IsAutoAttack());
+}
+
+// Course fire hands the guns the attack target only while it lies ahead of
+// the aircraft within the course-fire distance.
+TEST_F(AirWeaponSocketTest, CourseFireAimsTheGunsAtTheAttackTargetOnlyAheadWithinItsDistance)
+{
+    // The shipped seaplane: its pilot steps with its bodies' physics.
+    CAirPlane* pAirPlane = ShippedInScene("Seaplane", 300.0f);
+    CWeaponObject* pWeapon = nullptr;
+    for (CAirWeaponSocket* pSocket : Sockets(*pAirPlane))
+        if (pSocket->GetKind() == CAirWeaponSocket::kGun)
+            pWeapon = pSocket->GetWeapon();
+    ASSERT_NE(pWeapon, nullptr);
+    CountedFrames(2);
+    auto* pShip = new ShipAt();
+    m_pRoot->AttachChild(pShip);
+    pAirPlane->GetAI()->SetAttackTarget(pShip);
+
+    struct Case {
+        const char* pszWhat;
+        float fDistance; // -1: course fire stopped
+        float fAhead;
+        bool bAimed;
+    };
+    const Case cases[] = {
+        {"course fire stopped", -1.0f, 400.0f, false},
+        {"the target behind", 1000.0f, -400.0f, false},
+        {"the target ahead beyond the distance", 1000.0f, 1200.0f, false},
+        {"the target ahead within the distance", 1000.0f, 400.0f, true},
+    };
+    for (const Case& c : cases) {
+        if (c.fDistance < 0.0f)
+            pAirPlane->StopCourseFire();
+        else
+            pAirPlane->StartCourseFire(c.fDistance);
+        const SFlightController& flight = pAirPlane->GetAI()->Flight();
+        const float3 vcAhead = Normalize(float3(flight.m_vcForward.x, 0.0f, flight.m_vcForward.z));
+        pShip->PlaceAt(float3(flight.m_vcPosition.x, 0.0f, flight.m_vcPosition.z) + vcAhead * c.fAhead);
+        CountedFrames(1);
+        EXPECT_EQ(pWeapon->GetTarget() == pShip, c.bAimed) << c.pszWhat;
+    }
+    EXPECT_FLOAT_EQ(pAirPlane->GetControls()->m_fCourseFireDistance, 1000.0f);
 }
 
 TEST_F(AirWeaponSocketTest, TheShippedSeaplaneCarriesAGunTwoBombRacksAndATorpedoBehindItsBay)

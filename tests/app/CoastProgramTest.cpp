@@ -62,11 +62,13 @@ TEST(CoastProgram, TheCoastIsDressedWithHousesGrassAndStones)
                          dir.str() + "/shot.bmp"),
               0);
     const std::string log = player.Log();
-    // The land places its houses while it is built, then the environment's
+    // The land places its trees and houses while it is built and its trees
+    // environment stands on the first item kind, then the environment's
     // land gadgets build their grass and stones: the coast's density of 1000
     // becomes the square 961.
-    ExpectInOrder(log, {"Land items: ", "Environment : land initialized", "Grass: 961 cells",
-                        "Stones: 400 cells", "Environment : land gadgets initialized"});
+    ExpectInOrder(log, {"Land items: ", "Trees: trees on item kind 0, 256 cells a patch, 24 triangles a tree",
+                        "Environment : land initialized", "Grass: 961 cells", "Stones: 400 cells",
+                        "Environment : land gadgets initialized"});
     const size_t at = log.find("Land items: ");
     ASSERT_NE(at, std::string::npos);
     EXPECT_GT(std::atoi(log.c_str() + at + 12), 0) << log.substr(at, 60);

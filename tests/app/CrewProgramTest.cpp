@@ -108,7 +108,9 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
                                    "def think():\n"
                                    "    global frames\n    frames += 1\n"
                                    "    if frames == 30:\n"
-                                   "        print('crew: steered', boat.isControlledByTeam(), flush=True)\n";
+                                   "        print('crew: steered', boat.isControlledByTeam(), flush=True)\n"
+                                   "        cabin = [c for c in boat.getComponents() if isinstance(c, _naval.Cabin)][0]\n"
+                                   "        print('crew: cabin team', type(cabin.getTeam()).__name__, flush=True)\n";
         ProgramFolder folder(StartIni("crew"), {}, {{"crew.py", script}, {"crew.xml", "<root/>\n"}},
                              {{"NAVALS/Elco/def.xml", BoatWithCrew(c.pszTemplate)},
                               {"HUMANS/BoatCrew.xml", TalkingBoatCrew(sSentencePath)},
@@ -120,7 +122,10 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
         player.SetProgram(folder.Program().string());
         EXPECT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:40"), 0);
         const std::string log = player.Log();
-        ExpectInOrder(log, {c.pszAnswer, "Client destroyed"});
+        ExpectInOrder(log, {c.pszAnswer, "crew: cabin team ", "Client destroyed"});
+        // The wheelhouse's helm team steers the boat that has people for it.
+        if (c.bVoiceHeard)
+            ExpectInOrder(log, {"crew: cabin team CabinTeam"});
         EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
         ASSERT_TRUE(capture.read()) << "the program's sound was written";
         // The line is played at 9,000; the game's own sounds barely reach

@@ -172,6 +172,26 @@ TEST_F(MissionManagerTest, AMissionOwnsTheObjectsItsScriptMadeAndEndsThemWithIts
     EXPECT_EQ(m_graph.created, 2) << "a root that still exists is kept";
 }
 
+// The objects of a mission that ends die while the manager says it is
+// unloading (the map leaves no marker for them); before and after it does not.
+TEST_F(MissionManagerTest, ObjectsEndingWithTheirMissionSeeItUnloading) {
+    WriteMission("harbour", "");
+    CMissionManager& manager = CMissionManager::Instance();
+    std::vector<bool> seen;
+    {
+        RefPtr<CMission> pMission = CMission::Create("harbour");
+        ASSERT_TRUE(manager.SetMission(pMission));
+        FakeObject* pBoat = m_graph.AddRootChild(pMission->GetRoot(), "boat");
+        FakeObject* pGun = FakeSceneGraph::AddChild(pBoat, "gun");
+        pMission->GetObjectHandle(Handle(pGun));
+        pGun->signalRelease.connect([&] { seen.push_back(manager.IsUnloading()); });
+        EXPECT_FALSE(manager.IsUnloading());
+    }
+    manager.ReleaseCurrentMission();
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_FALSE(manager.IsUnloading());
+}
+
 TEST_F(MissionManagerTest, AMissionHeldElsewhereHandsItsRootToTheNextOne) {
     WriteMission("first", "");
     WriteMission("second", "");

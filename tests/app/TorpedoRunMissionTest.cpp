@@ -14,6 +14,12 @@
 #include "crew/CHumanObject.h"
 #include "crew/CNavalCrew.h"
 #include "crew/CrewKinds.h"
+#include "gui/Skin.h"
+#include "naval/CNavalObject.h"
+#include "screens/Icon.h"
+#include "screens/Map.h"
+#include "screens/MapSpace.h"
+#include "screens/World.h"
 #include "naval/CNavalCannonHatch.h"
 #include "naval/CNavalPhysicsComponent.h"
 #include "weapons/ExplosionMaker.h"
@@ -227,6 +233,59 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
                                 "endMission"})
         EXPECT_EQ(m_levels.LevelOf(std::string(pszCall) + ": no mission is running"), Logger::Error) << pszCall;
     ExpectNoErrorButTheMissingMission();
+}
+
+// The tactical map's cycle over the running mission: cleared and given the
+// boat and the transport every cycle, it shows them as a friend and an enemy
+// where they are, each cycle in the same icon.
+TEST_F(TorpedoRunMissionTest, TheMapCycleShowsTheBoatAsAFriendAndTheTransportAsAnEnemyWhereTheyAre) {
+    // The map's two forms and the skin's icons.
+    const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
+    fs::copy(built / "GUI", m_data.GameData() / "GUI", fs::copy_options::recursive);
+    Gui::Skin::release();
+    StartMission();
+    CNavalObject* pBoat = Vessel("boat");
+    CNavalObject* pTarget = Vessel("target");
+    ASSERT_NE(pBoat, nullptr);
+    ASSERT_NE(pTarget, nullptr);
+    {
+        RefPtr<Gui::Map> map = Gui::Map::create();
+        map->setRepresentation(0);
+        Gui::World& world = map->getWorld();
+        const Gui::Icon* pFirstBoatIcon = nullptr;
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            Play(0.5f);
+            map->clearDynamicObjects();
+            map->add(pBoat);
+            map->add(pTarget);
+            map->refresh();
+            world.syncVisibility();
+            const Gui::Icon* pBoatIcon = nullptr;
+            for (const RefPtr<Gui::Icon>& icon : world.icons()) {
+                auto* pVessel = dynamic_cast<CNavalObject*>(icon->getLiveObject());
+                ASSERT_NE(pVessel, nullptr);
+                char name[96];
+                const std::string sprite = world.spriteName(name, pVessel->GetObjectType(), pVessel->GetRelation(), pVessel);
+                EXPECT_EQ(sprite.rfind(pVessel == pBoat ? "MAP.Friend" : "MAP.Enemy", 0), 0u) << sprite;
+                // The icon's centre lies on the vessel's place on the map.
+                const float3 at = pVessel->GetPosition();
+                const float2 expected = world.worldToScreen({at.x, at.z});
+                const float2 centre = Gui::MapToGui(icon->screenTransform(), {0.0f, 0.0f});
+                EXPECT_NEAR(centre.x, expected.x, 1e-3f) << "cycle " << cycle;
+                EXPECT_NEAR(centre.y, expected.y, 1e-3f) << "cycle " << cycle;
+                if (pVessel == pBoat)
+                    pBoatIcon = icon.Get();
+            }
+            ASSERT_NE(pBoatIcon, nullptr) << "the player's boat is always on the map";
+            if (!pFirstBoatIcon)
+                pFirstBoatIcon = pBoatIcon;
+            EXPECT_EQ(pBoatIcon, pFirstBoatIcon) << "the same icon every cycle";
+            const bool targetShown = pTarget->GetSideVisibility(0) == 2;
+            EXPECT_EQ(world.icons().size(), targetShown ? 2u : 1u) << "the transport as its side sees it";
+        }
+        world.clear();
+    }
+    Gui::Skin::release();
 }
 
 TEST_F(TorpedoRunMissionTest, EachLaunchKeyLaunchesOneTorpedoWhileATubeIsLoaded) {

@@ -1,7 +1,8 @@
 // The cloud layer and its shadows on the real drawing path with the shipped
 // ocean: cloud pixels against the sky, the nearer of two clouds on top, the
 // sea darker under a cloud with shadows on than off, the sunlight query
-// under a cloud and the shader-constant providers' sending.
+// under a cloud, the land darker under a cloud too, and the shader-constant
+// providers' sending.
 #include "EnvironmentFixture.h"
 #include "NullEffect.h"
 
@@ -14,6 +15,10 @@
 #include "environment/CloudObject.h"
 #include "environment/CloudShadow.h"
 #include "environment/CloudShadowProviders.h"
+#include "environment/LandObject.h"
+#include "scene/XMesh.h"
+
+#include "LandPieceSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +119,32 @@ protected:
         WriteEnvironment("Clouds.xml", "<?xml version=\"1.0\"?>\n<root><dx9c>" + body + "</dx9c><dx10>" + body +
                                            "</dx10></root>\n");
         Use(Load("Clouds.xml"));
+    }
+    // The same sky and clouds over a land: one flat top 6 km across at
+    // height 1.
+    void UseCloudyLand()
+    {
+        XMesh piece;
+        XLevel& main = *piece.m_aLevels.AddNew();
+        main.m_sName = "MAIN";
+        const float R = 3000.0f;
+        main.m_aSubsets.Add(landtest::LandTriangles("TOP", {{-R, 1, -R, 0, 0}, {-R, 1, R, 0, 0}, {R, 1, -R, 0, 0},
+                                                            {R, 1, -R, 0, 0}, {-R, 1, R, 0, 0}, {R, 1, R, 0, 0}}));
+        piece.m_Bounds = AABB({-R, 1, -R}, {R, 1, R});
+        m_dir.write("prog/gamedata/LAND/Gl/1.vq", "");
+        ASSERT_TRUE(piece.SaveToFile(StringA((GameData() / "LAND/Gl/1.vq").string().c_str())));
+        // Numbers a description leaves out read as zero: the land names its
+        // fade distances and the strength of cloud shadows on it.
+        const std::string body = "<behaviour val=\"1352\" /><sky></sky><land><subsets><mesh_name>LAND/Gl/1.vq"
+                                 "</mesh_name></subsets><land_fade_near_dist val=\"14000\" />"
+                                 "<land_fade_far_dist val=\"15000\" /><land_cloud_shadow_alpha val=\"1\" /></land>"
+                                 "<clouds><height val=\"600\" />"
+                                 "<num_clouds val=\"1\" /><num_particles val=\"300\" />"
+                                 "<cloud_shadow_texture>Cloud_Shadow.dds</cloud_shadow_texture></clouds>"
+                                 "<cloud_shadows><show_shadows val=\"1\" /><shadow_alpha val=\"1\" /></cloud_shadows>";
+        WriteEnvironment("CloudyLand.xml", "<?xml version=\"1.0\"?>\n<root><dx9c>" + body + "</dx9c><dx10>" + body +
+                                               "</dx10></root>\n");
+        Use(Load("CloudyLand.xml"));
     }
     void Aim(const float3& vcEye, const float3& vcTarget)
     {
@@ -253,6 +284,27 @@ TEST_F(CloudGl, TheSeaUnderACloudIsDarkerWithShadowsOn)
     // Above the layer nothing shades.
     m_pShadows->m_bShowShadows = true;
     EXPECT_EQ(m_pShadows->GetShadowAt(ground + float3(0.0f, m_pClouds->height + 2.0f, 0.0f)), 1.0f);
+}
+
+TEST_F(CloudGl, TheLandUnderACloudIsDarkerWithShadowsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(UseCloudyLand());
+    ASSERT_NE(m_pEnvironment->GetLand(), nullptr);
+    Regenerate(1, float4(0.9f, 0.9f, 0.9f, 1.0f));
+    Move(0, 0.0f, 0.0f);
+    const float3 ground = ShadowCentre(0) + float3(0.0f, 1.0f, 0.0f);
+    // Looking down at the footprint's centre from below the cloud.
+    Aim(ground + float3(0.0f, 150.0f, -150.0f), ground);
+    m_pShadows->m_bShowShadows = false;
+    const uint32_t lit = PixelAt(DrawFrame(), ground);
+    m_pShadows->m_bShowShadows = true;
+    const uint32_t shaded = PixelAt(DrawFrame(), ground);
+    const CLandObject& land = *m_pEnvironment->GetLand();
+    EXPECT_EQ(land.GetCloudShadowPatches().size(), 1u);
+    ASSERT_EQ(land.GetPieceShadows().size(), 1u);
+    EXPECT_EQ(land.GetPieceShadows()[0].dwSkip, 0u) << "the piece meets the shadow";
+    EXPECT_GT(Brightness(lit), 60) << "the land is drawn: " << std::hex << lit;
+    EXPECT_LT(Brightness(shaded) + 20, Brightness(lit)) << std::hex << shaded << " vs " << lit;
 }
 
 TEST_F(CloudGl, TheProvidersSendOnceForOneCloudAndAgainToASecondEffect)

@@ -43,6 +43,18 @@ void WriteColour(const std::filesystem::path& path, uint8_t r, uint8_t g, uint8_
     ASSERT_TRUE(gpu::WriteDds(path.string(), image));
 }
 
+// A one-byte-a-texel 4 x 4 map, as probability maps are shipped.
+void WriteLuminance(const std::filesystem::path& path, uint8_t l)
+{
+    gpu::Image image;
+    image.info.width = image.info.height = 4;
+    image.info.format = gpu::FMT_L8;
+    image.Allocate();
+    std::fill(image.data.begin(), image.data.end(), l);
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(gpu::WriteDds(path.string(), image));
+}
+
 // A level square of side 2s at height y, centred on the mesh's origin.
 XMesh FlatSquareMesh(float s, float y, const char* pszTexture)
 {
@@ -84,7 +96,7 @@ protected:
         Save(tuft, "LAND/Gl/tuft.vq");
         WriteColour(GameData() / "LAND/Gl/red.dds", 220, 20, 20);
         WriteColour(GameData() / "LAND/Gl/green.dds", 20, 230, 20);
-        WriteColour(GameData() / "LAND/Gl/white.dds", 255, 255, 255);
+        WriteLuminance(GameData() / "LAND/Gl/white.dds", 255);
         const std::string sLand =
             "<behaviour val=\"257\" />"
             "<land><behaviour val=\"2\" />"

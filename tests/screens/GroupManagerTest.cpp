@@ -11,6 +11,8 @@
 #include "screens/GroupManager.h"
 #include "screens/GroupsPanel2.h"
 #include "screens/GroupsQueries.h"
+#include "screens/Map.h"
+#include "screens/MapCommandSignals.h"
 #include "screens/ThinkingObject.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +346,14 @@ namespace {
 
 class GroupOrdersTest : public GroupManagerTest {
 protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(GroupManagerTest::SetUp());
+        // The static panel holds the tactical map whose record reports the
+        // map's clicks.
+        if (!m_panel->m_pMap)
+            m_panel->m_pMap = Gui::Map::create();
+    }
     static NAI::CNavalAI& AI(CNavalObject* p) { return *Gui::GroupManager::aiOf(p); }
     size_t LogLines(const char* pszText) const
     {
@@ -444,6 +454,100 @@ TEST_F(GroupOrdersTest, ALostRadioIsReportedInTheLogAndOnScreen)
     EXPECT_EQ(LogLines("Radio destroyed on 'c'"), 1u);
     u[0]->signalRadarDestroyed.emit();
     EXPECT_EQ(LogLines("Radar destroyed on 'a'"), 1u);
+}
+
+} // namespace
+
+namespace {
+
+float4x4 Shifted(float3 t)
+{
+    float4x4 m = float4x4::Identity();
+    m.m[3][0] = t.x;
+    m.m[3][1] = t.y;
+    m.m[3][2] = t.z;
+    return m;
+}
+
+// The point under the screen's middle lies at (0, 10, 0); the eye decides
+// the ray.
+TEST(GroupMapOrders, OnlyARayGoingDownMeetsTheSea)
+{
+    const float4x4 inverse = Shifted({0.0f, 10.0f, 0.0f});
+    const float3 down = Gui::GroupManager::seaPointUnder({50.0f, 50.0f}, inverse, {0.0f, 20.0f, -10.0f});
+    EXPECT_NEAR(down.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(down.z, 10.0f, 1e-3f);
+    struct Case {
+        const char* what;
+        float3 eye;
+    };
+    for (const Case& c : {Case{"level", {0.0f, 10.0f, -10.0f}}, Case{"rising", {0.0f, 0.0f, -10.0f}},
+                          Case{"barely down", {0.0f, 10.0f + 0.005f, -10.0f}}, Case{"eye on the point", {0.0f, 10.0f, 0.0f}}})
+        EXPECT_EQ(Gui::GroupManager::seaPointUnder({50.0f, 50.0f}, inverse, c.eye).x, Gui::MapCommandSignals::kNoPoint)
+            << c.what;
+}
+
+TEST_F(GroupOrdersTest, AMoveOrderSendsTheSelectionAndCtrlAddsAWaypoint)
+{
+    Units u = Three();
+    ASSERT_TRUE(manager().getMapCommands());
+    Gui::MapCommandSignals& commands = *manager().getMapCommands();
+    s_control = true;
+    Click(u[0]);
+    Click(u[1]);
+    s_control = false;
+    AI(u[0]).PushWaypoint(500.0f, 500.0f);
+    commands.moveOrder.emit({100.0f, 200.0f});
+    for (CNavalObject* p : {u[0], u[1]}) {
+        EXPECT_EQ(AI(p).GetBehaviour(), NAI::BehaviorMoveToPoint) << p->GetName().c_str();
+        EXPECT_EQ(AI(p).GetWayPointsCount(), 0u);
+    }
+    EXPECT_NE(AI(u[2]).GetBehaviour(), NAI::BehaviorMoveToPoint) << "not selected";
+
+    Click(u[2]);
+    s_control = true;
+    commands.moveOrder.emit({300.0f, 400.0f});
+    std::vector<float2> points;
+    AI(u[2]).GetWaypoints(points);
+    ASSERT_FALSE(points.empty());
+    EXPECT_FLOAT_EQ(points.back().x, 300.0f);
+    EXPECT_FLOAT_EQ(points.back().y, 400.0f);
+    EXPECT_EQ(AI(u[2]).GetBehaviour(), NAI::BehaviorWaypoints);
+}
+
+TEST_F(GroupOrdersTest, AnEditedRouteReplacesTheWaypoints)
+{
+    Units u = Three();
+    ASSERT_TRUE(manager().getMapCommands());
+    AI(u[0]).PushWaypoint(10.0f, 10.0f);
+    manager().getMapCommands()->waypointsEdited.emit(u[0], {{100.0f, 0.0f}, {200.0f, 0.0f}});
+    std::vector<float2> points;
+    AI(u[0]).GetWaypoints(points);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_FLOAT_EQ(points[0].x, 100.0f);
+    EXPECT_EQ(AI(u[0]).GetBehaviour(), NAI::BehaviorWaypoints);
+    manager().getMapCommands()->waypointsEdited.emit(u[0], {});
+    EXPECT_EQ(AI(u[0]).GetWayPointsCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GroupOrdersTest, HoldingAllFireDropsTheTargets)
+{
+    Units u = Three();
+    CNavalObject* pEnemy = Vessel("enemy", 7, RELATION_ENEMY);
+    Click(u[0]);
+    AI(u[0]).AddAttackedEnemy(AI(u[0]).GetBehaviorParams(), pEnemy, NAI::AttackAll, false);
+    ASSERT_EQ(AI(u[0]).GetAttackedObject(0), pEnemy);
+    m_cursor->hide();
+    manager().holdFire(0);
+    EXPECT_EQ(AI(u[0]).GetAttackedObject(0), pEnemy) << "through the gate only";
+    m_cursor->show();
+    // The weapon row's right click is the way in.
+    m_panel->m_weaponSlots[0].button->signalRButtonRelease.emit();
+    EXPECT_EQ(AI(u[0]).GetAttackedObject(0), nullptr);
 }
 
 } // namespace

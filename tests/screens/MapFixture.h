@@ -46,6 +46,17 @@ protected:
         m_host->setRect(kHostRect);
         m_host->addChild(m_map.Get(), 0.0f);
     }
+    // A new host on the in-game screen, filling the rectangle, so that the
+    // map draws with the screen.
+    void PlaceOnScreen(const Gui::Rect& rect)
+    {
+        m_host.Reset();
+        m_host = Gui::StretchingContainer::create();
+        m_screen->addChild(m_host.Get(), {rect.left, rect.top}, 50.0f, false);
+        m_host->setSizeRequest(rect.width(), rect.height());
+        m_host->setRect(rect);
+        m_host->addChild(m_map.Get(), 0.0f);
+    }
     void TearDown() override
     {
         for (sigc::connection& connection : m_connections)

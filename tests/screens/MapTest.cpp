@@ -371,6 +371,8 @@ TEST_F(MapTest, MapFormDrawsItsBackgroundInItsArea)
     m_screen->addChild(m_host.Get(), {10.0f, 20.0f}, 50.0f, false);
     Place();
     Show(0);
+    // The background alone: the grid's lines would cross the probed pixels.
+    m_map->getWorld().setGridColor({0.0f, 0.0f, 0.0f, 0.0f});
     Begin();
     m_screen->render(*m_pRenderer);
     const dxut::BmpImage shown = FlushAndShow();

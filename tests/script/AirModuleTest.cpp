@@ -92,7 +92,12 @@ protected:
 TEST_F(AirModuleTest, CreateAirPlaneReadsTheDescriptionAndStandsAtTheSeededSpot)
 {
     scripttest::LevelLog log;
+    // Reading the seaplane draws six times for its sounds (the fuselage's
+    // drone and engine samples, and each of its three parts' drone pitch
+    // offset); then come z, the height and x.
     os::Random::Seed(4321);
+    for (int nDraw = 0; nDraw < 6; ++nDraw)
+        os::Random::Next();
     const float r1 = float(os::Random::Next());
     const float r2 = float(os::Random::Next());
     const float r3 = float(os::Random::Next());

@@ -257,7 +257,8 @@ bool WriteDialogTextures(const std::string& folder)
 // The in-game screen's pictures (GUI/ingame.dds): the film reel's bars
 // (opaque black), the binocular view's frames of binoculars, rangefinder,
 // periscope and torpedo sight (dark, each of its own tint, kept flat), its
-// active-weapon mark and its zoom slider.
+// active-weapon mark and its zoom slider, the sight marks over targets and
+// the info bar's badge.
 const Square kIngameSquares[] = {
     {0, 0, 16, 0, 0, 0, 255},           // Reel.Bar
     {16, 0, 16, 0x10, 0x10, 0x10, 200}, // Binocular.Bitmap
@@ -266,6 +267,13 @@ const Square kIngameSquares[] = {
     {0, 16, 16, 0x10, 0x30, 0x10, 200}, // Binocular.BitmapDalnomer
     {16, 16, 16, 0x10, 0x10, 0x30, 200}, // Binocular.BitmapPeriscope
     {32, 16, 16, 0x30, 0x10, 0x30, 200}, // Binocular.BitmapTorpedoSight
+    // The sight marks are white: each is tinted by its target's side.
+    {48, 16, 16, 0xFF, 0xFF, 0xFF, 255}, // TriangleSprite
+    {0, 32, 16, 0xFF, 0xFF, 0xFF, 255},  // TorpedoSprite
+    {16, 32, 16, 0xFF, 0xFF, 0xFF, 160}, // TorpedoMissSprite
+    {32, 32, 16, 0xFF, 0xFF, 0xFF, 255}, // PricelSprite
+    {48, 32, 16, 0xFF, 0xFF, 0xFF, 255}, // PricelRocket
+    {0, 48, 16, 0x20, 0xD0, 0xF0, 255},  // star
 };
 
 bool WriteIngameTexture(const std::string& folder)

@@ -59,6 +59,11 @@ const SampleRow kSampleRows[] = {
     {"SOUNDS/Navals/Explosion.wav", Wave::Noise, 0.0f, 1.5f, 0.5f, Storage::Pcm},
     // The dive bomber's siren, rising as it dives.
     {"SOUNDS/Airplanes/Dive_Siren.wav", Wave::Sweep, 700.0f, 2.0f, 0.3f, Storage::Pcm},
+    // The aircraft engine's drone, its start and stop, and a falling airframe.
+    {"SOUNDS/Airplanes/Engine_Fly.wav", Wave::Tone, 160.0f, 1.0f, 0.3f, Storage::Pcm},
+    {"SOUNDS/Airplanes/Engine_Start.wav", Wave::Sweep, 80.0f, 0.8f, 0.3f, Storage::Pcm},
+    {"SOUNDS/Airplanes/Engine_Stop.wav", Wave::Sweep, 140.0f, 0.6f, 0.3f, Storage::Pcm},
+    {"SOUNDS/Airplanes/Falling.wav", Wave::Sweep, 1100.0f, 2.0f, 0.3f, Storage::Pcm},
     // A smoke generator's steady hiss.
     {"SOUNDS/Navals/Smoke_Tender.wav", Wave::Noise, 0.0f, 1.0f, 0.2f, Storage::Pcm},
     // The water thrown up by a torpedo: a tone no other sample holds, so the

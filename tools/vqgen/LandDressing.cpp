@@ -71,21 +71,24 @@ bool SaveTufts(const std::string& folder, const char* pszFile, const char* pszTe
     return Save(mesh, folder, pszFile);
 }
 
-// The houses' probability map: certain on a ring around the hill's top,
-// none elsewhere; grey texels, whose red the placement reads.
-bool SaveHouseMap(const std::string& folder)
+// A probability map of the test coast: certain on a ring around the hill's
+// top between two radii (as shares of the land's side), none elsewhere; one
+// luminance byte a texel.
+bool SaveRingMap(const std::string& folder, const char* pszFile, double fInner, double fOuter)
 {
     constexpr uint32_t kSide = 64;
-    gpu::Image image = colourimage::NewImage(kSide, kSide);
+    gpu::Image image;
+    image.info.width = image.info.height = kSide;
+    image.info.format = gpu::FMT_L8;
+    image.Allocate();
     for (uint32_t y = 0; y < kSide; ++y)
         for (uint32_t x = 0; x < kSide; ++x) {
             const double u = (x + 0.5) / kSide - 0.5;
             const double v = (y + 0.5) / kSide - 0.5;
             const double r = std::sqrt(u * u + v * v);
-            const double p = r > 0.06 && r < 0.2 ? 1.0 : 0.0;
-            colourimage::Put(image, x, y, p, p, p, 1.0);
+            image.Level(0, 0)[size_t(y) * kSide + x] = r > fInner && r < fOuter ? 255 : 0;
         }
-    const std::string path = folder + "/LAND/Test/Items/HouseMap.dds";
+    const std::string path = folder + "/" + pszFile;
     if (gpu::WriteDds(path, image))
         return true;
     std::fprintf(stderr, "vqgen: cannot write %s\n", path.c_str());
@@ -96,7 +99,9 @@ bool SaveHouseMap(const std::string& folder)
 
 bool SaveLandDressing(const std::string& folder)
 {
-    bool ok = SaveHouse(folder) && SaveTree(folder) && SaveHouseMap(folder) &&
+    bool ok = SaveHouse(folder) && SaveTree(folder) &&
+              SaveRingMap(folder, "LAND/Test/Items/HouseMap.dds", 0.06, 0.2) &&
+              SaveRingMap(folder, "LAND/Test/Items/TreeMap.dds", 0.06, 0.3) &&
               SaveTufts(folder, "LAND/Test/Grass/tuft.vq", "grass.dds", false) &&
               SaveTufts(folder, "LAND/Test/Grass/stones.vq", "stones.dds", true) &&
               WriteHullTexture(folder + "/LAND/Test/Houses.dds", 200, 70, 50) &&

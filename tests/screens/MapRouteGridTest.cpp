@@ -1,0 +1,258 @@
+// The routes, waypoint flags and nautical grid of the tactical map: route
+// segments through the view and their colours, the flags under the cursor,
+// the grid's coverage, labels and colour, and the cap on its lines.
+#include "MapFixture.h"
+
+#include "gui/Cursor.h"
+#include "gui/Renderer.h"
+#include "screens/Grid.h"
+#include "screens/Path.h"
+#include "screens/PathJoint.h"
+#include "world/CAbstractInteractiveObject.h"
+#include "world/WorldObjectRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using screenstest::MapFixture;
+
+struct Vessel : CAbstractInteractiveObject {
+    Vessel() { WorldObjectRegistry::Register(WorldObjectRegistry::kSea, this); }
+    ~Vessel() override { WorldObjectRegistry::Unregister(WorldObjectRegistry::kSea, this); }
+};
+
+class MapRouteGridTest : public MapFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(MapFixture::SetUp());
+        m_pScene = new CAbstract3DObject();
+        Gui::PathJoint::Hovered().clear();
+    }
+    void TearDown() override
+    {
+        m_map->getWorld().clear();
+        m_pScene->Release();
+        MapFixture::TearDown();
+    }
+    Vessel* MakeVessel()
+    {
+        auto* pVessel = new Vessel();
+        m_pScene->AttachChild(pVessel);
+        return pVessel;
+    }
+    Gui::World& World() { return m_map->getWorld(); }
+    RefPtr<Gui::Path> MakePath(const std::vector<float2>& points)
+    {
+        return Gui::Path::create(points, float3x2::Identity(), "MAP.FriendWaypointFlag", &World(),
+                                 World().iconScale());
+    }
+
+    CAbstract3DObject* m_pScene = nullptr;
+};
+
+TEST_F(MapRouteGridTest, RouteSegmentsFollowTheViewAndTheSelection)
+{
+    Show(0);
+    const std::vector<float2> points{{0.0f, 0.0f}, {1000.0f, 0.0f}, {1000.0f, 2000.0f}, {-500.0f, 2500.0f}};
+    RefPtr<Gui::Path> path = MakePath(points);
+    ASSERT_EQ(path->getPointCount(), 4u);
+    ASSERT_EQ(path->segments().size(), 3u);
+    const auto check = [&](const char* when) {
+        path->updateTransform(World().fullTransform(), World().iconScale());
+        ASSERT_EQ(path->segments().size(), 3u) << when;
+        for (size_t i = 0; i < 3; ++i) {
+            const float2 a = Gui::GuiToDevice(World().worldToScreen(points[i]));
+            const float2 b = Gui::GuiToDevice(World().worldToScreen(points[i + 1]));
+            EXPECT_NEAR(path->segments()[i].x, a.x, 1e-5f) << when;
+            EXPECT_NEAR(path->segments()[i].w, b.y, 1e-5f) << when;
+        }
+    };
+    check("at the start");
+    m_map->setScale(Gui::Map::kMaxScale);
+    m_map->setRotate(0.7f);
+    Settle();
+    check("zoomed in and turned");
+    std::vector<float2> copied{{9.0f, 9.0f}};
+    path->appendPoints(&copied);
+    EXPECT_EQ(copied.size(), 5u);
+    EXPECT_EQ(copied.back().x, -500.0f);
+    path->appendPoints(nullptr);
+    EXPECT_TRUE(MakePath({{5.0f, 5.0f}})->segments().empty()) << "one point, no segment";
+    EXPECT_EQ(MakePath({})->getPointCount(), 0u);
+
+    Vessel* pVessel = MakeVessel();
+    path->setObject(pVessel);
+    EXPECT_EQ(path->color(), Gui::Path::kBaseColor);
+    World().setSelected(pVessel, true);
+    EXPECT_EQ(path->color(), 0xFF0000FFu) << "a selected vessel's route";
+    Show(1);
+    EXPECT_EQ(path->color(), Gui::Path::kBaseColor) << "never in the radar form";
+}
+
+TEST_F(MapRouteGridTest, FlagsUnderTheCursorAreListedOnceAndAskForTheHand)
+{
+    Vessel* pVessel = MakeVessel();
+    m_pCursor->setAppearance(Gui::Cursor::Arrow);
+    RefPtr<Gui::PathJoint> flag = Gui::PathJoint::create();
+    flag->setVessel(pVessel, 2);
+    flag->onMouseEnter();
+    flag->onMouseEnter();
+    ASSERT_EQ(Gui::PathJoint::Hovered().size(), 1u) << "hovering twice lists the pair once";
+    EXPECT_EQ(m_pCursor->getAppearance(), Gui::Cursor::Hand);
+    flag->onMouseLeave();
+    EXPECT_TRUE(Gui::PathJoint::Hovered().empty());
+    EXPECT_EQ(m_pCursor->getAppearance(), Gui::Cursor::Arrow);
+    // Leaving a flag that is not listed leaves the cursor alone.
+    m_pCursor->setAppearance(Gui::Cursor::AttackGun);
+    flag->onMouseLeave();
+    EXPECT_EQ(m_pCursor->getAppearance(), Gui::Cursor::AttackGun);
+    // A flag of no vessel never touches it.
+    RefPtr<Gui::PathJoint> loose = Gui::PathJoint::create();
+    loose->onMouseEnter();
+    loose->onMouseLeave();
+    EXPECT_TRUE(Gui::PathJoint::Hovered().empty());
+    EXPECT_EQ(m_pCursor->getAppearance(), Gui::Cursor::AttackGun);
+    // A vessel destroyed under the cursor leaves a harmless pair until the
+    // map is cleared.
+    flag->onMouseEnter();
+    pVessel->Release();
+    ASSERT_EQ(Gui::PathJoint::Hovered().size(), 1u);
+    EXPECT_EQ(Gui::PathJoint::Hovered().front().first.Get(), nullptr);
+    RefPtr<Gui::PathJoint> other = Gui::PathJoint::create();
+    other->setVessel(MakeVessel(), 0);
+    other->onMouseEnter();
+    EXPECT_EQ(Gui::PathJoint::Hovered().size(), 2u);
+    World().clear();
+    EXPECT_TRUE(Gui::PathJoint::Hovered().empty());
+}
+
+TEST_F(MapRouteGridTest, GridLinesCoverTheViewOnWholeMiles)
+{
+    Gui::Grid& grid = World().grid();
+    const Gui::Rect clip{10.0f, 20.0f, 50.0f, 50.0f};
+    for (const float scale : {Gui::Map::kMinScale, 0.0003f, Gui::Map::kMaxScale})
+        for (const float angle : {0.0f, 0.4f, float(std::numbers::pi / 4), 2.5f}) {
+            m_map->setScale(scale);
+            m_map->setRotate(angle);
+            m_map->setCenter({0.3f, -0.2f});
+            Show(0);
+            grid.setMapTransform(World().fullTransform());
+            const Gui::Grid::Area area = grid.visibleArea(clip);
+            for (const float v : {area.x0, area.y0, area.x1, area.y1})
+                EXPECT_EQ(std::fmod(v, Gui::Grid::kCell), 0.0f) << scale << " " << angle;
+            // Every corner of the view lies between the first and the last line.
+            for (const float2 corner : {float2{clip.left, clip.top}, float2{clip.right, clip.top},
+                                        float2{clip.right, clip.bottom}, float2{clip.left, clip.bottom}}) {
+                const float2 p = World().screenToWorld(corner);
+                EXPECT_LE(area.x0, p.x) << scale << " " << angle;
+                EXPECT_GE(area.x1, p.x) << scale << " " << angle;
+                EXPECT_LE(area.y0, p.y) << scale << " " << angle;
+                EXPECT_GE(area.y1, p.y) << scale << " " << angle;
+            }
+        }
+}
+
+TEST_F(MapRouteGridTest, GridLabelsColourAndLineCap)
+{
+    const char* const columns[] = {"O", "N", "M", "L", "K", "J", "H", "G", "F", "E", "D", "C", "B", "A"};
+    for (int j = 1; j <= 14; ++j) {
+        const float v = -12964.0f + 1852.0f * float(j);
+        EXPECT_EQ(Gui::Grid::LabelIndex(v), j - 1) << j;
+        EXPECT_STREQ(Gui::Grid::ColumnLabel(v), columns[j - 1]) << j;
+        EXPECT_STREQ(Gui::Grid::RowLabel(v), std::to_string(15 - j).c_str()) << j;
+    }
+    const struct {
+        float v;
+        const char* column;
+        const char* row;
+    } beyond[] = {{-40000.0f, "O", "14"}, {-12964.0f, "O", "14"}, {12964.0f, "A", "1"}, {90000.0f, "A", "1"}};
+    for (const auto& row : beyond) {
+        EXPECT_STREQ(Gui::Grid::ColumnLabel(row.v), row.column) << row.v;
+        EXPECT_STREQ(Gui::Grid::RowLabel(row.v), row.row) << row.v;
+    }
+    Gui::Grid& grid = World().grid();
+    const struct {
+        float4 color;
+        uint32_t argb;
+    } colours[] = {{{0.0f, 0.0f, 0.0f, 0.5f}, 0x7F000000},
+                   {{2.0f, -1.0f, 0.5f, 1.0f}, 0xFFFF007F},
+                   {{0.7f, 0.7f, 0.7f, 0.35f}, 0x59B2B2B2}};
+    for (const auto& row : colours) {
+        grid.setColor(row.color);
+        EXPECT_EQ(grid.color(), row.argb);
+    }
+    // A map transform far smaller than the view allows: the lines stop at
+    // the cap, which is what the smallest scale needs maximised and turned.
+    Show(0);
+    const float3x2 tiny{{-1e-7f, 0.0f}, {0.0f, 1e-7f}, {0.0f, 0.0f}};
+    grid.setMapTransform(tiny);
+    Begin();
+    grid.render(*m_pRenderer);
+    m_pRenderer->flush();
+    EXPECT_GT(grid.wantedLines(), Gui::Grid::LineCap(1.0f));
+    EXPECT_LE(grid.drawnLines(), Gui::Grid::LineCap(1.0f));
+    m_map->setScale(Gui::Map::kMinScale);
+    m_map->setRotate(float(std::numbers::pi / 4));
+    Settle();
+    grid.setMapTransform(World().fullTransform());
+    Begin();
+    grid.render(*m_pRenderer);
+    m_pRenderer->flush();
+    EXPECT_GT(grid.drawnLines(), 0u);
+    EXPECT_EQ(grid.drawnLines(), grid.wantedLines()) << "a real view is never cut";
+}
+
+// Drawn over the whole screen, the grid's lines fall on the pixel columns
+// and rows of their map coordinates, one pixel wide, with the labels along
+// the edges; the minimap gets the lines alone.
+TEST_F(MapRouteGridTest, TheFullSizeMapShowsItsGridLinesAndLabels)
+{
+    PlaceOnScreen({0.0f, 0.0f, 100.0f, 100.0f});
+    Show(0);
+    World().setGridColor({1.0f, 1.0f, 1.0f, 1.0f});
+    Begin();
+    m_screen->render(*m_pRenderer);
+    const dxut::BmpImage shown = FlushAndShow();
+    const auto column = [&](float gx) { return int(gx * float(shown.width) / 100.0f); };
+    const auto row = [&](float gy) { return int(gy * float(shown.height) / 100.0f); };
+    const auto whiteNear = [&](int x, int y, bool alongX) {
+        for (int d = -1; d <= 1; ++d)
+            if (shown.PixelRgb(alongX ? x + d : x, alongX ? y : y + d) == 0xFFFFFFu)
+                return true;
+        return false;
+    };
+    // Probed halfway between two lines of the other direction.
+    const float2 between = World().worldToScreen({Gui::Grid::kHalfCell, Gui::Grid::kHalfCell});
+    for (int k = -2; k <= 2; ++k) {
+        const float line = float(k) * Gui::Grid::kCell;
+        const float2 vertical = World().worldToScreen({line, 0.0f});
+        EXPECT_TRUE(whiteNear(column(vertical.x), row(between.y), true)) << "column line " << k;
+        const float2 horizontal = World().worldToScreen({0.0f, line});
+        EXPECT_TRUE(whiteNear(column(between.x), row(horizontal.y), false)) << "row line " << k;
+    }
+    EXPECT_EQ(shown.PixelRgb(column(between.x), row(between.y)), 0x183860u) << "the sea between the lines";
+    // Labels queue glyphs beside the lines on the full map, none on the minimap.
+    Gui::Grid& grid = World().grid();
+    const auto quads = [&] {
+        Begin();
+        grid.render(*m_pRenderer);
+        const uint32_t queued = m_pRenderer->queuedQuads();
+        m_pRenderer->flush();
+        return queued;
+    };
+    const uint32_t full = quads();
+    EXPECT_GT(full, grid.drawnLines()) << "the full map has labels";
+    m_host->setRect({10.0f, 20.0f, 50.0f, 50.0f});
+    m_host->setSizeRequest(40.0f, 30.0f);
+    Settle();
+    const uint32_t mini = quads();
+    EXPECT_GT(mini, 0u);
+    EXPECT_EQ(mini, grid.drawnLines()) << "the minimap has none";
+}
+
+} // namespace
