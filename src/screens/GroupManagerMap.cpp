@@ -3,6 +3,7 @@
 #include "screens/GroupManager.h"
 
 #include "ai/CNavalAI.h"
+#include "gui/UnitButton.h"
 #include "config/FrameValues.h"
 #include "core/Matrix.h"
 #include "naval/CNavalObject.h"
@@ -168,6 +169,11 @@ void GroupManager::connectMapHandlers()
     c.seaClickFilter.connect(sigc::mem_fun(*this, &GroupManager::onSeaClickFilter));
     c.formationMoveUnits.connect(sigc::mem_fun(*this, &GroupManager::formationMove));
     c.formationMove.connect([this](float2 point) { formationMove(Units(m_selection), point); });
+    // A left click on a unit's icon is a click on its button.
+    c.iconLeftRelease.connect([this](CAbstractInteractiveObject* pObject) {
+        if (UnitButton* pButton = buttonOf(dynamic_cast<CNavalObject*>(pObject)))
+            pButton->signalClick.emit();
+    });
     c.iconDoubleClick.connect([this](CAbstractInteractiveObject* pObject) {
         if (auto* pVessel = dynamic_cast<CNavalObject*>(pObject))
             requestFocus(pVessel);

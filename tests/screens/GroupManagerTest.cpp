@@ -551,3 +551,22 @@ TEST_F(GroupOrdersTest, HoldingAllFireDropsTheTargets)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GroupOrdersTest, IconClicksSelectAndAskForTheFocus)
+{
+    Units u = Three();
+    Gui::MapCommandSignals& commands = *manager().getMapCommands();
+    commands.iconLeftRelease.emit(u[2]);
+    EXPECT_EQ(manager().getSelection(), Units{u[2]});
+    CNavalObject* pEnemy = Vessel("enemy", 7, RELATION_ENEMY);
+    commands.iconLeftRelease.emit(pEnemy);
+    EXPECT_EQ(manager().getSelection(), Units{u[2]}) << "no unit, no button";
+    m_script.calls.clear();
+    commands.iconDoubleClick.emit(u[0]);
+    manager().think();
+    EXPECT_NE(std::find(m_script.calls.begin(), m_script.calls.end(), "set __focusedNaval_ a"), m_script.calls.end());
+}
+
+} // namespace
