@@ -7,6 +7,7 @@
 #include "menu/ClientLink.h"
 #include "menu/Framework.h"
 #include "net/CommonNetMode.h"
+#include "net/TeamDeathmatch.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ void NetworkWiring::Register(NavalServicesSeam& naval)
 {
     ClientSeams::SetNetwork(&m_seam);
     Net::NetGameHost::set(&m_host);
-    // The free-for-all game; the team game brings its own kind.
+    // The free-for-all game, and the team game for every other kind.
     Net::NetGameMode::setFactory([](int nKind, Net::NetSystem& system) -> std::unique_ptr<Net::NetGameMode> {
         if (nKind != 0)
-            return nullptr;
+            return std::make_unique<Net::TeamDeathmatch>(system);
         return std::make_unique<Net::CommonNetMode>(system);
     });
     WeaponServices::Set(&m_weapons);

@@ -5,6 +5,9 @@
 #include "app/MissionManager.h"
 #include "app/MissionScript.h"
 #include "app/seams/ClientSeams.h"
+#include "naval/CNavalObject.h"
+#include "net/CommonNetMode.h"
+#include "net/NetSystem.h"
 #include "screens/HudSeams.h"
 #include "view/CCamera.h"
 #include "world/CRootObject.h"
@@ -116,6 +119,20 @@ void ClientWorldServices::MakeCurrentForDraw(CRootObject& root) {
 }
 
 bool ClientWorldServices::IsNetworkGame() const { return ClientSeams::Network().IsNetworkGame(); }
+
+bool ClientWorldServices::DecideEnemies(const CAbstractInteractiveObject* pA, const CAbstractInteractiveObject* pB,
+                                        bool& bEnemies) const {
+    const Net::NetSystem* pSystem = Net::NetSystem::instance();
+    if (!pSystem || !(pSystem->isAuthority() || pSystem->isClient()))
+        return false;
+    const auto* pMode = dynamic_cast<const Net::CommonNetMode*>(pSystem->getGameMode());
+    const auto* pNavalA = dynamic_cast<const CNavalObject*>(pA);
+    const auto* pNavalB = dynamic_cast<const CNavalObject*>(pB);
+    if (!pMode || !pNavalA || !pNavalB)
+        return false;
+    bEnemies = pMode->areEnemies(pNavalA, pNavalB);
+    return true;
+}
 
 CAbstractInteractiveObject* ClientWorldServices::GetPlayerUnit() const { return Gui::HudSeams::GetPlayerUnit(); }
 

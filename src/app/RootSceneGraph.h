@@ -27,6 +27,9 @@ public:
     // Binds for the queued draws: the camera keeps its origin.
     void MakeCurrentForDraw(CRootObject& root) override;
     bool IsNetworkGame() const override;
+    // The running game mode decides between two vessels.
+    bool DecideEnemies(const CAbstractInteractiveObject* pA, const CAbstractInteractiveObject* pB,
+                       bool& bEnemies) const override;
     CAbstractInteractiveObject* GetPlayerUnit() const override;
     void SetSoundTimeScale(float fScale) override;
     void PlayInterfaceSound(CMission* pMission, const char* pszPath) override;

@@ -7,6 +7,8 @@
 #include "app/seams/NetworkSeam.h"
 #include "config/ISceneRoot.h"
 #include "naval/CSubmarine.h"
+#include "net/CommonNetMode.h"
+#include "net/NetSystem.h"
 #include "script/PythonWrapperMap.h"
 
 void ScreensClientSeam::requestPause(bool bPause)
@@ -81,4 +83,11 @@ void ScreensClientSeam::addPendingCode(const StringA& text)
 bool ScreensClientSeam::isQuitRequested() const
 {
     return m_client.IsQuitRequested();
+}
+
+Gui::Widget* ScreensClientSeam::netStatisticsPanel() const
+{
+    Net::NetSystem* pSystem = Net::NetSystem::instance();
+    auto* pMode = pSystem ? dynamic_cast<Net::CommonNetMode*>(pSystem->getGameMode()) : nullptr;
+    return pMode ? pMode->statPanel() : nullptr;
 }

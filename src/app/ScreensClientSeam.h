@@ -20,6 +20,8 @@ public:
     void setMissionVariable(const StringA& name, CAbstract3DObject* pObject) override;
     void addPendingCode(const StringA& text) override;
     bool isQuitRequested() const override;
+    // The running game mode's statistics table with its title.
+    Gui::Widget* netStatisticsPanel() const override;
 
 private:
     // The running mission's script holder; null without one.

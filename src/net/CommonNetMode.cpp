@@ -3,6 +3,7 @@
 #include "config/Dictionary.h"
 #include "config/ProfileManager.h"
 #include "core/Logger.h"
+#include "net/MatchDisplay.h"
 #include "net/NetGameHost.h"
 #include "net/NetMessages.h"
 #include "net/NetMissionSetup.h"
@@ -30,14 +31,16 @@ CGameOptions* CurrentProfileOptions()
 
 } // namespace
 
-CommonNetMode::CommonNetMode(NetSystem& system) : NetGameMode(system)
+CommonNetMode::CommonNetMode(NetSystem& system) : NetGameMode(system), m_pDisplay(std::make_unique<MatchDisplay>())
 {
+    m_statRefresh = signalPlayersChanged.connect(sigc::mem_fun(*this, &CommonNetMode::refreshStatTable));
     system.signalMissionSetup.connect(sigc::hide_return(sigc::mem_fun(*this, &CommonNetMode::buildMission)));
     m_settings.describe(rules(), uint8_t(getModeKind()));
 }
 
 CommonNetMode::~CommonNetMode()
 {
+    m_statRefresh.disconnect();
     stop();
 }
 
@@ -89,7 +92,11 @@ void CommonNetMode::stop()
     m_sPendingName = StringA();
     m_fMatchEndTime = -1.0f;
     m_fLocalDeathTime = 0.0f;
+    m_nPromptState = kPromptNone;
+    m_nDeathBarStart = 0;
+    m_bDeathBarFast = false;
     m_bInGame = false;
+    destroyStatTable();
     releaseNavalPreview();
     releasePreloadedNavals();
     for (auto& [pNaval, connections] : m_watched) {
@@ -169,13 +176,28 @@ bool CommonNetMode::areEnemies(const CNavalObject* pA, const CNavalObject* pB) c
 
 void CommonNetMode::setNavalType(int32_t nKind, const StringA& sType)
 {
-    (void)nKind;
+    if (sType.IsEmpty())
+        return;
+    const NetPlayer* pOwn = getLocalPlayer();
+    if (nKind == 0) {
+        if (pOwn && pOwn->sName != sType)
+            m_sPendingName = sType;
+        return;
+    }
+    if (nKind != 1 || (pOwn && pOwn->sNavalType.CompareNoCase(sType.c_str()) == 0))
+        return;
+    // Only a type of the game's list is ever asked for.
+    if (system().getNavalTypeIndex(sType) < 0)
+        return;
     m_sPendingNavalType = sType;
+    if (pOwn && pOwn->pNaval)
+        m_pDisplay->addListLine(
+            FormatString(TranslatedFormat("Naval type will changed to '%s' on next respawn").c_str(), sType.c_str()));
 }
 
-std::vector<int32_t> CommonNetMode::getNavalTypeIndices(bool bSide) const
+std::vector<int32_t> CommonNetMode::getNavalTypeIndices(uint32_t nSide) const
 {
-    (void)bSide;
+    (void)nSide;
     std::vector<int32_t> indices(size_t(std::max(system().getNavalTypeCount(), 0)));
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = int32_t(i);

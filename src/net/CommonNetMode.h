@@ -1,5 +1,9 @@
 #pragma once
+#include "core/RefPtr.h"
+#include "gui/Label.h"
+#include "gui/TableBox.h"
 #include "net/NetGameMode.h"
+#include "net/NetScript.h"
 #include "net/NetPlayer.h"
 #include "net/NetworkSettings.h"
 #include "platform/net/NetworkIdManager.h"
@@ -9,6 +13,7 @@
 #include <sigc++/trackable.h>
 
 #include <list>
+#include <memory>
 #include <map>
 #include <utility>
 #include <vector>
@@ -21,9 +26,17 @@ namespace net {
 class BitStream;
 }
 
+namespace Gui {
+class Label;
+class TableBox;
+class Widget;
+}
+
 namespace Net {
 
+class MatchDisplay;
 class NetGameHost;
+struct HudText;
 struct NetMissionSetup;
 
 // The rules of a network game where every player fights every other: the
@@ -39,6 +52,19 @@ public:
     static constexpr uint32_t kLatencyInterval = 5000;
     static constexpr float kRotationDelay = 15.0f;
     static constexpr float kBoundaryRadiusSquared = 64000000.0f;
+    // Respawn prompt states.
+    static constexpr int32_t kPromptNone = 0;
+    static constexpr int32_t kPromptRelease = 1;
+    static constexpr int32_t kPromptClick = 2;
+    // Self-destruction takes this long (milliseconds), or the short time when fast.
+    static constexpr uint32_t kSelfDestruction = 4000;
+    static constexpr uint32_t kFastSelfDestruction = 500;
+    // Destruction values: of a self-destruction, a fast one, a player gone.
+    static constexpr float kSelfDestructionDamage = 99.0f;
+    static constexpr float kFastSelfDestructionDamage = 5000.0f;
+    static constexpr float kLeaveDamage = 10.0f;
+    static constexpr float kJitterMetres = 12.0f;
+    static constexpr float kRandomRespawnRange = 1000.0f;
 
     explicit CommonNetMode(NetSystem& system);
     ~CommonNetMode() override;
@@ -46,11 +72,11 @@ public:
     // In the order of the rules' operations.
     void start() override;
     virtual void attachNaval(CNavalObject* pNaval);
-    virtual void buildStatTable() {}
-    virtual void fillStatTable() {}
+    virtual void buildStatTable();
+    virtual void fillStatTable(Gui::TableBox& table);
     void serverStep(uint32_t now) override;
     void clientStep(uint32_t now) override;
-    virtual void commonStep(uint32_t now) { (void)now; }
+    virtual void commonStep(uint32_t now);
     void handleServerPacket(const net::Packet& packet) override;
     void handlePacket(const net::Packet& packet) override;
     virtual bool areEnemies(const CNavalObject* pA, const CNavalObject* pB) const;
@@ -59,18 +85,20 @@ public:
     virtual int32_t getModeKind() const { return 0; }
     virtual void setSettings(const NetworkSettings& settings);
     virtual void setNavalType(int32_t nKind, const StringA& sType);
-    virtual std::vector<int32_t> getNavalTypeIndices(bool bSide) const;
+    // The vessel types a side may sail, as indices into the game's list.
+    virtual std::vector<int32_t> getNavalTypeIndices(uint32_t nSide) const;
     virtual void writeMissionState(NetMissionSetup& setup, const net::Address& to) const;
     virtual void readMissionState(const NetMissionSetup& setup);
     virtual void onObjectDestroyed(CAbstract3DObject* pObject);
     virtual void onNavalDestroyed(CNavalObject* pNaval);
-    virtual void scoreKill(NetPlayer& victim, NetPlayer* pKiller);
+    // False when the kill must not be announced to the killer.
+    virtual bool scoreKill(NetPlayer& victim, NetPlayer& killer);
     virtual void onPlayerKilled(NetPlayer& victim);
     virtual void onLocalNavalDestroyed(CNavalObject* pNaval);
-    virtual void showRespawnPrompt() {}
+    virtual void showRespawnPrompt();
     virtual bool requestRespawn();
     virtual void placeAtRespawnPoint(CNavalObject* pNaval);
-    virtual void onRespawnLimitExceeded() {}
+    virtual void onRespawnLimitExceeded();
     virtual void killPlayerNaval(NetPlayer& player);
     virtual void takeControlOfNaval(CNavalObject* pNaval);
     virtual bool checkMatchOver();
@@ -83,6 +111,33 @@ public:
     virtual void spawnPlayerNaval(CNavalObject* pNaval, const net::Address& address);
     virtual bool isPlayerChanged(const NetPlayer& player) const { return player.dwFlags != 0; }
     virtual StringA getRandomNavalType(bool bForBot) const;
+
+    // The respawn prompt in a step; a click routed from the in-game screen.
+    void serveRespawnPrompt();
+    void respawnOnClick();
+    int32_t promptState() const noexcept { return m_nPromptState; }
+    float localDeathTime() const noexcept { return m_fLocalDeathTime; }
+    // Self-destruction, started and stopped by the scripts.
+    void startDeathBar(bool bFast);
+    void stopDeathBar();
+    uint32_t deathBarStart() const noexcept { return m_nDeathBarStart; }
+    // A HUD text of message 94, and a centre text (seconds -1: until replaced).
+    void readHudText(const HudText& text);
+    void showHint(const StringA& sText, float fSeconds, float2 position, const StringA& sStyle);
+    // Turns the camera to a vessel, or to the point without one.
+    void focusCameraOnNaval(const float3& vcPoint, CNavalObject* pNaval, int32_t nBlend);
+    void destroyPlayerNaval(NetPlayer& player, float fValue);
+    void destroyNaval(CNavalObject* pNaval, float fValue);
+    // The statistics table: refilled while shown, shown and hidden by scripts.
+    void refreshStatTable();
+    void showStatTable(bool bShown);
+    Gui::TableBox* statTable() const noexcept;
+    Gui::Label* statTitle() const noexcept;
+    // The table with its title, as the in-game screen shows it; null until built.
+    Gui::Widget* statPanel() const noexcept { return m_pStatPanel.Get(); }
+    MatchDisplay& display() noexcept { return *m_pDisplay; }
+    // Replaces what the mode shows (a test's recorder).
+    void setDisplay(std::unique_ptr<MatchDisplay> pDisplay);
 
     // The network system's hooks.
     void stop() override;
@@ -159,7 +214,6 @@ protected:
     void sendToAll(const net::BitStream& stream);
     void sendTo(const net::BitStream& stream, const net::Address& to);
     void sendToServer(const net::BitStream& stream);
-    void destroyPlayerNaval(NetPlayer& player);
     void applyProfileOptions();
     void leave();
     // The rotation's next mission, fifteen seconds after the match ended.
@@ -176,6 +230,20 @@ protected:
     // members are gone by then, so only its address is used.
     void forgetNaval(const CNavalObject* pNaval);
     void logSettings() const;
+    // Spawns: the vessel into the scene through its variable and text.
+    void addToWorld(CNavalObject* pNaval, const char* pszVariable, const NetScriptText& text);
+    // The AI of a vessel a player sails.
+    void prepareAIForPlayer(CNavalObject* pNaval);
+    void selfDestructionStep(uint32_t now);
+    void respawnCountdown();
+    // The current profile's totals: one more death, the frag change.
+    static void countInProfile(int32_t nFrag);
+    // Sends a HUD text to one player, or shows it here for the own one.
+    void sendHudText(const NetPlayer& player, const HudText& text);
+    void destroyStatTable();
+    void writeStatRow(Gui::TableBox& table, uint32_t nRow, const NetPlayer& player);
+    // The players sorted by frags, highest first, ties in list order.
+    std::vector<const NetPlayer*> playersByFrags(std::vector<const NetPlayer*> players) const;
     // The relevance range of the replicas from the environment's visibility.
     void setViewRange();
 
@@ -190,6 +258,15 @@ protected:
     int32_t m_nRespawnPoint = 0;
     int32_t m_nBots = 0;
     uint32_t m_dwChangeBits = 0;
+    int32_t m_nPromptState = kPromptNone;
+    uint32_t m_nDeathBarStart = 0;
+    bool m_bDeathBarFast = false;
+    std::unique_ptr<MatchDisplay> m_pDisplay;
+    RefPtr<Gui::TableBox> m_pStatTable;
+    RefPtr<Gui::Label> m_pStatTitle;
+    RefPtr<Gui::Widget> m_pStatPanel;
+    bool m_bStatShown = false;
+    sigc::connection m_statRefresh;
     net::NetworkId m_pendingId = net::kUnassignedNetworkId;
     std::vector<std::pair<float, float>> m_respawnPoints;
     std::vector<NetMissionEntry> m_rotation;

@@ -78,6 +78,12 @@ void CommonNetMode::handlePacket(const net::Packet& packet)
             bWinner ? onMatchWon() : onMatchLost();
         return;
     }
+    case kMsgHudText: {
+        HudText text;
+        if (Msg::readHudText(stream, text))
+            readHudText(text);
+        return;
+    }
     case kMsgRespawnRefused:
         if (Msg::readRespawnRefused(stream))
             onRespawnLimitExceeded();
@@ -127,7 +133,7 @@ void CommonNetMode::clientStep(uint32_t now)
         return;
     }
     commonStep(now);
-    showRespawnPrompt();
+    serveRespawnPrompt();
     if (!m_sPendingName.IsEmpty()) {
         net::BitStream stream;
         Msg::writeNameRequest(stream, capPlayerName(m_sPendingName));

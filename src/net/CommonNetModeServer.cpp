@@ -5,6 +5,7 @@
 #include "core/Logger.h"
 #include "naval/CNavalObject.h"
 #include "naval/NavalServices.h"
+#include "net/MatchDisplay.h"
 #include "net/NetGameHost.h"
 #include "net/NetMessages.h"
 #include "net/NetNames.h"
@@ -48,7 +49,7 @@ void CommonNetMode::handleServerPacket(const net::Packet& packet)
             return;
         const StringA sName = pSender->sName;
         if (pSender->pNaval && !pSender->bDead)
-            destroyPlayerNaval(*pSender);
+            destroyPlayerNaval(*pSender, kLeaveDamage);
         removePlayer(*pSender);
         broadcastHudText(FormatString("'%s' was quit", sName.c_str()));
         signalPlayersChanged.emit();
@@ -230,7 +231,7 @@ void CommonNetMode::serverStep(uint32_t now)
             if (vcAt.x * vcAt.x + vcAt.z * vcAt.z > kBoundaryRadiusSquared)
                 killPlayerNaval(*pOwn);
         }
-    showRespawnPrompt();
+    serveRespawnPrompt();
     if (now - m_nLatencyTime >= kLatencyInterval) {
         m_dwChangeBits |= kChangeLatencyList;
         m_nLatencyTime = now;
@@ -353,8 +354,12 @@ void CommonNetMode::onMatchWon()
         m_fMatchEndTime = 0.001f;
     for (NetPlayer& player : m_players)
         if (player.pNaval && !player.bDead)
-            destroyPlayerNaval(player);
+            destroyPlayerNaval(player, kSelfDestructionDamage);
     Logger::Instance().Log(Logger::Notice, kServerModeLog, __LINE__, "MATCH COMPLETED");
+    focusCameraOnNaval(float3{}, nullptr, 0);
+    m_pDisplay->makeIngameCurrent();
+    showHint(TranslatedFormat("MATCH COMPLETED"), -1.0f, float2{50.0f, 8.0f}, "NewMenu.AStamper48");
+    showStatTable(true);
 }
 
 void CommonNetMode::setupMission()

@@ -12,6 +12,10 @@
 #include "net/NetSystem.h"
 #include "world/CRootObject.h"
 #include "world/WorldObjectRegistry.h"
+#include "ai/CNavalAI.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
+#include "platform/os/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +52,10 @@ CNavalObject* CommonNetMode::obtainNaval(const StringA& sType)
     if (!pNaval)
         return nullptr;
     pNaval->SetRelation(RELATION_ENEMY);
+    // Cruise control on, as the scripts' enableCruiseControl: it switches
+    // only while the AI has an active control.
+    if (auto* pAI = dynamic_cast<NAI::CNavalAI*>(pNaval->GetAI()); pAI && !pAI->IsEnabled() && pAI->GetActiveControl())
+        pAI->Enable(true);
     pNaval->SetInfinityAmmo(m_settings.infinityAmmo);
     pNaval->SetTorpedoInfinityAmmo(m_settings.infinityTorpedos);
     pNaval->SetTorpedoHomingMode(m_settings.realisticTorpedos);
@@ -75,6 +83,11 @@ CNavalObject* CommonNetMode::takePreloadedNaval(const StringA& sType)
         if (it->sType.CompareNoCase(sType.c_str()) == 0) {
             CNavalObject* pNaval = it->pNaval;
             m_preloaded.erase(it);
+            // Its bodies were left asleep while it waited.
+            if (CPhysModel* pModel = pNaval->GetPhysModel())
+                for (uint32_t i = 0; i < pModel->GetActorCount(); ++i)
+                    if (CPhysActor* pActor = pModel->GetActor(i))
+                        pActor->WakeUp();
             return pNaval;
         }
     }
@@ -139,6 +152,8 @@ void CommonNetMode::showNavalPreview(const StringA& sType, const float3* pPositi
             vcAt = float3{fX / fLength * kPreviewDistance, 0.0f, fZ / fLength * kPreviewDistance};
     }
     pNaval->SetPosition(vcAt);
+    if (auto* pAI = dynamic_cast<NAI::CNavalAI*>(pNaval->GetAI()); pAI && pAI->IsEnabled() && pAI->GetActiveControl())
+        pAI->Enable(false);
     pNaval->SetName(StringA());
     if (CRootObject* pRoot = sceneRoot(); pRoot && pNaval->GetParent() != pRoot)
         pRoot->AttachChild(pNaval);
@@ -206,109 +221,114 @@ void CommonNetMode::onNavalDestroyed(CNavalObject* pNaval)
     onPlayerKilled(*pPlayer);
 }
 
-void CommonNetMode::scoreKill(NetPlayer& victim, NetPlayer* pKiller)
-{
-    ++victim.nDeaths;
-    victim.dwFlags |= NetPlayer::kDeathsChanged;
-    if (pKiller) {
-        pKiller->nFrags += pKiller == &victim ? -1 : 1;
-        pKiller->dwFlags |= NetPlayer::kFragsChanged;
-    }
-    signalPlayersChanged.emit();
-}
-
-void CommonNetMode::onPlayerKilled(NetPlayer& victim)
-{
-    NetPlayer* pKiller = nullptr;
-    if (victim.pNaval)
-        if (const CAbstract3DObject* pAttacker = victim.pNaval->GetLastAttacker())
-            pKiller = findPlayerByNaval(dynamic_cast<const CNavalObject*>(pAttacker));
-    victim.bDead = true;
-    scoreKill(victim, pKiller);
-    checkMatchOver();
-}
-
-void CommonNetMode::onLocalNavalDestroyed(CNavalObject* pNaval)
-{
-    m_fLocalDeathTime = CurrentFrame().fRealTime;
-    if (system().isAuthority())
-        m_pLocalNaval = pNaval;
-}
-
-bool CommonNetMode::requestRespawn()
-{
-    if (system().isAuthority()) {
-        queueJoin({NetJoinEvent::kOwn, net::Address::Unassigned(), nullptr});
-        return true;
-    }
-    net::BitStream stream;
-    Msg::writeRespawnRequest(stream);
-    sendToServer(stream);
-    return true;
-}
-
 void CommonNetMode::placeAtRespawnPoint(CNavalObject* pNaval)
 {
-    if (!pNaval || m_respawnPoints.empty())
+    if (!pNaval)
         return;
-    const auto& [fX, fZ] = m_respawnPoints[size_t(m_nRespawnPoint) % m_respawnPoints.size()];
-    m_nRespawnPoint = int32_t((size_t(m_nRespawnPoint) + 1) % m_respawnPoints.size());
-    pNaval->SetPosition(float3{fX, 0.0f, fZ});
-}
-
-void CommonNetMode::destroyPlayerNaval(NetPlayer& player)
-{
-    CNavalObject* pNaval = player.pNaval;
-    player.bDead = true;
-    if (!pNaval || !IsWorldObjectAlive(pNaval))
-        return;
-    pNaval->ResetLastAttacker();
-    pNaval->SetDead(true);
-}
-
-void CommonNetMode::killPlayerNaval(NetPlayer& player)
-{
-    if (player.pNaval && !player.bDead) {
-        // Self-destruction counts as being killed by oneself.
-        player.pNaval->SetLastAttacker(player.pNaval);
-        player.pNaval->SetDead(true);
+    // A fraction of the generator's whole range, so it stays in [0, 1].
+    auto draw = [] { return float(os::Random::Next()) / float(os::Random::kMax); };
+    float fX = draw() * kRandomRespawnRange;
+    float fZ = draw() * kRandomRespawnRange;
+    // One or two points are too few to keep vessels apart: random places then.
+    if (m_respawnPoints.size() > 2) {
+        const size_t nPoint = size_t(m_nRespawnPoint) % m_respawnPoints.size();
+        m_nRespawnPoint = int32_t((nPoint + 1) % m_respawnPoints.size());
+        fX = m_respawnPoints[nPoint].first + float(os::Random::Next() % 25) - kJitterMetres;
+        fZ = m_respawnPoints[nPoint].second + float(os::Random::Next() % 25) - kJitterMetres;
     }
+    pNaval->SetPosition(float3{fX, 0.0f, fZ});
+    const float fLength = std::sqrt(fX * fX + fZ * fZ);
+    pNaval->SetDirection(fLength > 0.0f ? float3{-fX / fLength, 0.0f, -fZ / fLength} : float3{});
+    if (CPhysActor* pHull = pNaval->GetHullActor(); pHull && !pHull->IsKinematic())
+        pHull->SetLinearVelocity(float3{});
+}
+
+void CommonNetMode::addToWorld(CNavalObject* pNaval, const char* pszVariable, const NetScriptText& text)
+{
+    NetGameHost* pHost = host();
+    if (!pHost)
+        return;
+    pHost->script().setNaval(pszVariable, pNaval);
+    CRootObject* pRoot = sceneRoot();
+    if (!pRoot || pNaval->GetParent() != pRoot)
+        pHost->script().run(text);
+}
+
+void CommonNetMode::prepareAIForPlayer(CNavalObject* pNaval)
+{
+    auto* pAI = dynamic_cast<NAI::CNavalAI*>(pNaval->GetAI());
+    if (!pAI)
+        return;
+    pAI->SetBattleBehavior(m_settings.autoAttack ? NAI::BattleAttackEnemy : NAI::BattleNone);
+    pAI->LockControl();
 }
 
 void CommonNetMode::takeControlOfNaval(CNavalObject* pNaval)
 {
-    NetPlayer* pOwn = findPlayerByAddress(net::Address{0, 0});
+    if (!pNaval)
+        return;
+    attachNaval(pNaval);
+    pNaval->SetRelation(RELATION_FRIEND);
+    if (NetGameHost* pHost = host()) {
+        pHost->script().setNaval(NetScripts::kControlledNavalVariable, pNaval);
+        pHost->script().run(NetScripts::kFocusControlledNaval);
+    }
+    m_pDisplay->clearHints();
+    NetPlayer* pOwn = findPlayerByNaval(pNaval);
+    if (!pOwn)
+        pOwn = findPlayerByAddress(net::Address{0, 0});
     if (!pOwn)
         pOwn = getLocalPlayer();
-    if (!pOwn)
-        return;
-    pOwn->address = localAddress();
-    pOwn->pNaval = pNaval;
-    pOwn->bDead = false;
-    attachNaval(pNaval);
+    if (pOwn) {
+        pOwn->address = localAddress();
+        pOwn->pNaval = pNaval;
+        pOwn->bDead = false;
+    }
+    m_nPromptState = kPromptNone;
 }
 
 void CommonNetMode::spawnLocalNaval(CNavalObject* pNaval)
 {
-    placeAtRespawnPoint(pNaval);
+    if (!pNaval)
+        return;
     attachNaval(pNaval);
+    placeAtRespawnPoint(pNaval);
+    addToWorld(pNaval, NetScripts::kLocalNavalVariable, NetScripts::kAddLocalNaval);
+    if (NetGameHost* pHost = host())
+        pHost->script().run(NetScripts::kFocusLocalNaval);
+    pNaval->SetRelation(RELATION_FRIEND);
+    prepareAIForPlayer(pNaval);
+    pNaval->SetPlayerControllable(true);
+    pNaval->EnableSubFocusing(true);
 }
 
 void CommonNetMode::spawnBotNaval(CNavalObject* pNaval)
 {
-    placeAtRespawnPoint(pNaval);
+    if (!pNaval)
+        return;
     attachNaval(pNaval);
+    placeAtRespawnPoint(pNaval);
+    addToWorld(pNaval, NetScripts::kBotNavalVariable, NetScripts::kAddBotNaval);
+    if (auto* pAI = dynamic_cast<NAI::CNavalAI*>(pNaval->GetAI()))
+        pAI->FreeAttack(0);
+    pNaval->SetPlayerControllable(false);
+    pNaval->SetRelation(RELATION_ENEMY);
 }
 
 void CommonNetMode::spawnPlayerNaval(CNavalObject* pNaval, const net::Address& address)
 {
-    placeAtRespawnPoint(pNaval);
-    attachNaval(pNaval);
-    NetPlayer* pPlayer = findPlayerByAddress(address);
-    if (!pPlayer || !pNaval)
+    // Nobody to hand it to: the vessel stays out of the world.
+    if (!pNaval || !address.IsAssigned())
         return;
+    attachNaval(pNaval);
+    placeAtRespawnPoint(pNaval);
+    addToWorld(pNaval, NetScripts::kPlayerNavalVariable, NetScripts::kAddPlayerNaval);
+    prepareAIForPlayer(pNaval);
+    pNaval->SetPlayerControllable(true);
     for (NetSyncObject* pReplica : system().getObjectList())
         if (pReplica->GetParentObject() == pNaval) {
+            if (pReplica->GetNetworkID() == net::kUnassignedNetworkId)
+                return;
             net::BitStream answer;
             Msg::writeRespawnAnswer(answer, pReplica->GetNetworkID());
             sendTo(answer, address);

@@ -2,6 +2,8 @@
 
 #include "config/CommonScript.h"
 #include "naval/CNavalObject.h"
+#include "naval/CSubmarine.h"
+#include "script/PythonWrapperMap.h"
 
 #include <boost/python.hpp>
 
@@ -39,6 +41,20 @@ bool MissionScriptRunner::run(const NetScriptText& text)
 {
     CCommonScript* pScript = m_scriptOf ? m_scriptOf() : nullptr;
     return pScript && CCommonScript::RunString(StringA(text.text()), *pScript);
+}
+
+void MissionScriptRunner::setNaval(const char* pszVariable, CNavalObject* pNaval)
+{
+    CCommonScript* pScript = m_scriptOf ? m_scriptOf() : nullptr;
+    if (!pScript || !pScript->GetNamespace())
+        return;
+    // A submarine goes to the script as one, with its own calls.
+    bp::object value;
+    if (auto* pSubmarine = dynamic_cast<CSubmarine*>(pNaval))
+        value = GetPythonWrapper(pSubmarine);
+    else
+        value = GetPythonWrapper(pNaval);
+    pScript->SetVariable(StringA(pszVariable), value.ptr());
 }
 
 CNavalObject* MissionScriptRunner::naval(const char* pszVariable)

@@ -21,6 +21,7 @@ public:
     void setText(const char* pszVariable, const StringA& sValue) override;
     void setVector(const char* pszVariable, const float3& vcValue) override;
     bool run(const NetScriptText& text) override;
+    void setNaval(const char* pszVariable, CNavalObject* pNaval) override;
     CNavalObject* naval(const char* pszVariable) override;
     void rebindHooks() override;
 

@@ -105,7 +105,8 @@ bool NetMissionSetup::read(net::BitStream& s)
             player.nTypeIndex = kNoType;
         in.players.push_back(player);
     }
-    if (in.bTeamLists) {
+    // A game without separate lists sends none.
+    if (in.bTeamLists && s.GetNumberOfUnreadBits() >= 8) {
         if (!ReadBytes(s, in.bots) || !ReadBytes(s, in.teamPlayers))
             return false;
         for (uint8_t& nIndex : in.bots)

@@ -37,7 +37,8 @@ struct NetMissionSetup {
     std::vector<uint8_t> teamPlayers;
 
     void write(net::BitStream& s) const;
-    // The team lists are read when bTeamLists is set before the call. A
+    // The team lists are read when bTeamLists is set before the call and
+    // the record goes on after its players (else both stay empty). A
     // record without a vessel type is refused; a player's type index
     // outside the list becomes kNoType.
     bool read(net::BitStream& s);

@@ -35,10 +35,34 @@ const NetScriptText NetScripts::kNetworkHud{"import common.input\n"
                                             "    if not cmd in [InputCmd.SwitchTacticMode, InputCmd.ToggleMaximizeMap]:\n"
                                             "        common.input.processInput(cmd, val, delta)\n"};
 
+const NetScriptText NetScripts::kAddLocalNaval{"import _common\n"
+                                              "_common.getRoot().attach(__megaTempCreatedNavalwww)\n"};
+
+const NetScriptText NetScripts::kAddPlayerNaval{"import _common\n"
+                                               "_common.getRoot().attach(__megaTempCreatedNaval)\n"};
+
+const NetScriptText NetScripts::kAddBotNaval{"import _common\n"
+                                            "_common.getRoot().attach(__megaTempCreatedNavalbot)\n"};
+
+const NetScriptText NetScripts::kFocusLocalNaval{"import _camera\n"
+                                                "_netCamera = _camera.getCamera()\n"
+                                                "if _netCamera is not None:\n"
+                                                "    _netCamera.setFreeLockOnPolicy(__megaTempCreatedNavalwww)\n"};
+
+const NetScriptText NetScripts::kFocusControlledNaval{"import _camera\n"
+                                                     "_netCamera = _camera.getCamera()\n"
+                                                     "if _netCamera is not None:\n"
+                                                     "    _netCamera.setFreeLockOnPolicy(__megaTempCreatedNavalasdf)\n"};
+
+const NetScriptText NetScripts::kLocalNavalLost{"import interactive\n"
+                                               "interactive.__worldObjects = []\n"};
+
 std::span<const NetScriptText* const> NetScripts::all() noexcept
 {
-    static const std::array<const NetScriptText*, 6> texts{&kSetEnvironment, &kCreateIsland, &kCreateIceberg,
-                                                           &kCreateNaval,    &kDeleteCreatedNaval, &kNetworkHud};
+    static const std::array<const NetScriptText*, 12> texts{
+        &kSetEnvironment, &kCreateIsland,   &kCreateIceberg,   &kCreateNaval,     &kDeleteCreatedNaval,
+        &kNetworkHud,     &kAddLocalNaval,  &kAddPlayerNaval,  &kAddBotNaval,     &kFocusLocalNaval,
+        &kFocusControlledNaval, &kLocalNavalLost};
     return texts;
 }
 

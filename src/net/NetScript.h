@@ -29,6 +29,12 @@ struct NetScripts {
     static constexpr const char* kDirectionVariable = "__netDirection";
     static constexpr const char* kNavalTypeVariable = "__netNavalType";
     static constexpr const char* kCreatedNavalVariable = "__megaTempCreatedNaval";
+    // The vessels handed to the spawn texts: the server's own, a remote
+    // player's, a bot's, and the one a client takes control of.
+    static constexpr const char* kLocalNavalVariable = "__megaTempCreatedNavalwww";
+    static constexpr const char* kPlayerNavalVariable = "__megaTempCreatedNaval";
+    static constexpr const char* kBotNavalVariable = "__megaTempCreatedNavalbot";
+    static constexpr const char* kControlledNavalVariable = "__megaTempCreatedNavalasdf";
 
     // Loads the environment file named by the environment variable.
     static const NetScriptText kSetEnvironment;
@@ -42,6 +48,15 @@ struct NetScripts {
     static const NetScriptText kDeleteCreatedNaval;
     // The network game's think and input hooks.
     static const NetScriptText kNetworkHud;
+    // Spawns: each puts its vessel variable into the current scene; the own
+    // vessel and the one a client takes over also get the camera.
+    static const NetScriptText kAddLocalNaval;
+    static const NetScriptText kAddPlayerNaval;
+    static const NetScriptText kAddBotNaval;
+    static const NetScriptText kFocusLocalNaval;
+    static const NetScriptText kFocusControlledNaval;
+    // The local vessel is lost: the scene's lists forget it.
+    static const NetScriptText kLocalNavalLost;
 
     static std::span<const NetScriptText* const> all() noexcept;
 };
@@ -56,6 +71,12 @@ public:
     virtual void setVector(const char* pszVariable, const float3& vcValue) = 0;
     // False when there is no mission script or the text failed (logged).
     virtual bool run(const NetScriptText& text) = 0;
+    // namespace[variable] = the vessel (None for null).
+    virtual void setNaval(const char* pszVariable, CNavalObject* pNaval)
+    {
+        (void)pszVariable;
+        (void)pNaval;
+    }
     // The engine vessel the variable holds; null when it holds none.
     virtual CNavalObject* naval(const char* pszVariable) = 0;
     // Binds the mission's think and input hooks again.

@@ -59,6 +59,30 @@ void SetNetRespawnPoints(const bp::object& points)
     pMode->setRespawnPoints(std::move(list));
 }
 
+void NetStartDeathPBar(bool bFast)
+{
+    if (CommonNetMode* pMode = CurrentMode())
+        pMode->startDeathBar(bFast);
+}
+
+void NetStopDeathPBar()
+{
+    if (CommonNetMode* pMode = CurrentMode())
+        pMode->stopDeathBar();
+}
+
+void NetShowStat()
+{
+    if (CommonNetMode* pMode = CurrentMode())
+        pMode->showStatTable(true);
+}
+
+void NetHideStat()
+{
+    if (CommonNetMode* pMode = CurrentMode())
+        pMode->showStatTable(false);
+}
+
 bool IsNetSingle()
 {
     const NetSystem* pSystem = NetSystem::instance();
@@ -73,6 +97,10 @@ void RegisterCommonNetBindings()
     bp::def("setNetNaval", &SetNetNaval);
     bp::def("setNetRespawnPoints", &SetNetRespawnPoints);
     bp::def("isNetSingle", &IsNetSingle);
+    bp::def("netStartDeathPBar", &NetStartDeathPBar);
+    bp::def("netStopDeathPBar", &NetStopDeathPBar);
+    bp::def("netShowStat", &NetShowStat);
+    bp::def("netHideStat", &NetHideStat);
 }
 
 } // namespace Net

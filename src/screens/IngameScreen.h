@@ -93,6 +93,8 @@ public:
     void showSpeedText(int32_t state);
     int32_t showMessage(const StringA& text, bool hintStyle, float2 position, float seconds, bool centred,
                         bool replaceAll, uint32_t color);
+    // Removes every timed centre message.
+    void clearHints();
     void changeMessage(int32_t id, const StringA& text, bool hintStyle, float2 position, float seconds, bool centred,
                        uint32_t color);
     // The network game's statistics panel, put on the screen the first time;

@@ -33,11 +33,8 @@ void IngameScreen::styleHintMessage(Label& label, const StringA& text, bool hint
 int32_t IngameScreen::showMessage(const StringA& text, bool hintStyle, float2 position, float seconds, bool centred,
                                   bool replaceAll, uint32_t color)
 {
-    if (replaceAll) {
-        for (TimedMessage& message : m_timedMessages)
-            message.label->unparent();
-        m_timedMessages.clear();
-    }
+    if (replaceAll)
+        clearHints();
     TimedMessage message;
     message.label = Label::create();
     message.label->switchPickable(false);
@@ -47,6 +44,13 @@ int32_t IngameScreen::showMessage(const StringA& text, bool hintStyle, float2 po
     message.secondsLeft = seconds;
     m_timedMessages.push_back(std::move(message));
     return m_timedMessages.back().id;
+}
+
+void IngameScreen::clearHints()
+{
+    for (TimedMessage& message : m_timedMessages)
+        message.label->unparent();
+    m_timedMessages.clear();
 }
 
 void IngameScreen::changeMessage(int32_t id, const StringA& text, bool hintStyle, float2 position, float seconds,

@@ -8,7 +8,11 @@
 #include "app/NetworkWiring.h"
 #include "app/seams/ClientSeams.h"
 #include "net/CommonNetMode.h"
+#include "app/ScreensClientSeam.h"
 #include "net/NetScript.h"
+#include "net/TeamDeathmatch.h"
+#include "world/CRootObject.h"
+#include "world/WorldServices.h"
 
 #include "../net/LoopbackPort.h"
 #include "../net/NetGameFakes.h"
@@ -20,6 +24,12 @@
 #include <string>
 
 namespace {
+
+// A scene that takes its vessels at once.
+class VesselScene final : public CRootObject {
+public:
+    void attachNow(CAbstract3DObject* pChild) { AttachChildNow(pChild); }
+};
 
 class NetGameProgram : public clienttest::ClientFixture {
 protected:
@@ -118,6 +128,85 @@ TEST_F(NetGameProgram, TheClientHostsTheTestMissionWithBotsLetsAPeerInAndMovesTh
     EXPECT_TRUE(Has(calls, "host.mission:network/second"));
     EXPECT_EQ(pMode->settings().missionId, 12);
     m_time.m_fPerRead = 0.016;
+}
+
+TEST_F(NetGameProgram, TheTeamGameScoresAndTellsKillsRespawnsBotsAndAnswersTheWorldWhoIsAnEnemy)
+{
+    Net::NetSystem& program = wiring->System();
+    program.createGameMode(1);
+    auto* pMode = dynamic_cast<Net::TeamDeathmatch*>(program.getGameMode());
+    ASSERT_NE(pMode, nullptr) << "the program plays the team game for kind 1";
+    nettest::ShownMatch shown;
+    pMode->setDisplay(std::make_unique<nettest::RecordingDisplay>(shown));
+    const std::vector<StringA> types{"elco"};
+    Net::NetNavalTypeChoice choice;
+    choice.pNames = &types;
+    Net::NetworkSettings settings;
+    settings.navalTypes = &choice;
+    settings.numBots = 2;
+    settings.maxDeaths = 1;
+    settings.environmentName = "mp_strait";
+    pMode->setSettings(settings);
+    pMode->addMissionToRotation("network/strait", 11);
+    program.startServer(8, false);
+    RunFrames(4);
+    ASSERT_EQ(pMode->players().size(), 3u);
+    EXPECT_FALSE(m_pClient->IsMissionLoading());
+
+    // Every player sails; the server's own and the second bot on one side.
+    auto* pScene = new VesselScene();
+    const uint32_t sides[] = {16, 32, 16};
+    std::vector<CNavalObject*> vessels;
+    for (size_t i = 0; i < 3; ++i) {
+        CNavalObject* pNaval = nettest::FloatingVessel();
+        pScene->attachNow(pNaval);
+        vessels.push_back(pNaval);
+        Net::NetPlayer& player = pMode->players()[i];
+        Net::TeamDeathmatch::setSide(player, sides[i]);
+        player.pNaval = pNaval;
+        player.bDead = false;
+        pMode->attachNaval(pNaval);
+    }
+    Net::NetPlayer& own = pMode->players()[0];
+    ASSERT_EQ(own.address, Net::CommonNetMode::kLocalPlaceholder);
+
+    // The world's enemy question reaches the game mode.
+    bool bEnemies = false;
+    EXPECT_TRUE(WorldServices::Get().DecideEnemies(vessels[0], vessels[1], bEnemies));
+    EXPECT_TRUE(bEnemies);
+    EXPECT_TRUE(WorldServices::Get().DecideEnemies(vessels[0], vessels[2], bEnemies));
+    EXPECT_FALSE(bEnemies);
+
+    // A kill of an enemy and of a mate, as the vessels' deaths tell them.
+    vessels[1]->SetLastAttacker(vessels[0]);
+    ASSERT_FALSE(vessels[1]->IsDead());
+    vessels[1]->Divide(true, true);
+    EXPECT_TRUE(pMode->players()[1].bDead);
+    EXPECT_EQ(own.nFrags, 1);
+    EXPECT_EQ(shown.lastHint(), "You kill 'Bot1'!");
+    vessels[2]->SetLastAttacker(vessels[0]);
+    vessels[2]->Divide(true, true);
+    EXPECT_EQ(own.nFrags, 0);
+    EXPECT_EQ(shown.lastHint(), "You kill TEAMMATE 'Bot2'!");
+    const std::string sLine = std::string(own.sName.c_str()) + " kill Bot1!";
+    EXPECT_NE(std::find(shown.lines.begin(), shown.lines.end(), sLine), shown.lines.end())
+        << (shown.lines.empty() ? "" : shown.lines.front());
+
+    // Bots come back at once, past the death limit that only requests check.
+    EXPECT_EQ(pMode->joinQueue().size(), 2u);
+    RunFrames(3);
+    EXPECT_TRUE(pMode->joinQueue().empty());
+
+    // The grouped table is the one the in-game screen puts up.
+    pMode->showStatTable(true);
+    EXPECT_EQ(shown.nStatistics, 1);
+    ScreensClientSeam screens(*m_pClient);
+    ASSERT_NE(screens.netStatisticsPanel(), nullptr);
+    EXPECT_EQ(screens.netStatisticsPanel(), pMode->statPanel());
+    EXPECT_EQ(pMode->statTable()->getRowCount(), 5u);
+
+    pMode->stop();
+    pScene->Release();
 }
 
 } // namespace

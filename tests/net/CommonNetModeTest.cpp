@@ -272,13 +272,14 @@ TEST_F(CommonModeRules, KillsCountForTheKillerAndAgainstASelfKiller)
     mode.players() = {Player("A", 1), Player("B", 2)};
     NetPlayer& a = mode.players()[0];
     NetPlayer& b = mode.players()[1];
-    mode.scoreKill(b, &a);
-    mode.scoreKill(a, &a);
-    mode.scoreKill(b, nullptr);
+    EXPECT_TRUE(mode.scoreKill(b, a));
+    EXPECT_TRUE(mode.scoreKill(a, a));
+    // A death without a known attacker scores nothing.
+    mode.onPlayerKilled(b);
     EXPECT_EQ(a.nFrags, 0);
     EXPECT_EQ(a.nDeaths, 1);
     EXPECT_EQ(b.nFrags, 0);
-    EXPECT_EQ(b.nDeaths, 2);
+    EXPECT_EQ(b.nDeaths, 1);
     EXPECT_TRUE(mode.isPlayerChanged(a));
     EXPECT_EQ(b.dwFlags, uint32_t(NetPlayer::kDeathsChanged));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "naval/CNavalObject.h"
 #include "net/CommonNetMode.h"
+#include "net/MatchDisplay.h"
 #include "net/NetGameHost.h"
 #include "net/NetScript.h"
 #include "net/NetSystem.h"
@@ -24,6 +25,8 @@ public:
     // Every value set, in order: (variable, value).
     std::vector<std::pair<std::string, std::string>> values;
     std::map<std::string, float3> vectors;
+    // The vessels handed to the texts, by variable.
+    std::map<std::string, CNavalObject*> navals;
     std::function<CNavalObject*(const std::string& sType)> makeNaval;
     int nRebinds = 0;
 
@@ -32,6 +35,7 @@ public:
         values.emplace_back(pszVariable, std::string(sValue.c_str(), sValue.GetLength()));
     }
     void setVector(const char* pszVariable, const float3& vcValue) override { vectors[pszVariable] = vcValue; }
+    void setNaval(const char* pszVariable, CNavalObject* pNaval) override { navals[pszVariable] = pNaval; }
     bool run(const Net::NetScriptText& text) override
     {
         runs.push_back(&text);
@@ -153,6 +157,48 @@ public:
         ++nWon;
         Net::CommonNetMode::onMatchWon();
     }
+};
+
+// A vessel that floats (a bare hull has no hit points and counts as sunk).
+inline CNavalObject* FloatingVessel()
+{
+    auto* pNaval = new CNavalObject();
+    pNaval->SetHP(100.0f, 100.0f);
+    pNaval->SetDead(false);
+    return pNaval;
+}
+
+// What a player would see and the mouse button a test holds.
+struct ShownMatch {
+    bool bIngame = true;
+    bool bButton = false;
+    std::vector<std::string> hints;
+    std::vector<std::string> lines;
+    float fBar = 0.0f;
+    bool bBarShown = false;
+    int nClears = 0;
+    int nStatistics = 0;
+    std::string lastHint() const { return hints.empty() ? std::string() : hints.back(); }
+};
+
+class RecordingDisplay final : public Net::MatchDisplay {
+public:
+    explicit RecordingDisplay(ShownMatch& shown) : m_shown(shown) {}
+    bool isIngameCurrent() const override { return m_shown.bIngame; }
+    void makeIngameCurrent() override { m_shown.bIngame = true; }
+    bool isLeftButtonDown() const override { return m_shown.bButton; }
+    void showHint(const StringA& sText, float, float2, const StringA&) override { m_shown.hints.emplace_back(sText.c_str()); }
+    void clearHints() override { ++m_shown.nClears; }
+    void addListLine(const StringA& sText) override { m_shown.lines.emplace_back(sText.c_str()); }
+    void setDeathBar(float fShare, bool bShown) override
+    {
+        m_shown.fBar = fShare;
+        m_shown.bBarShown = bShown;
+    }
+    void attachStatistics() override { ++m_shown.nStatistics; }
+
+private:
+    ShownMatch& m_shown;
 };
 
 // Registers the counting free-for-all mode for every kind while it lives.

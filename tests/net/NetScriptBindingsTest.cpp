@@ -24,6 +24,8 @@ TEST(NetScriptBindings, AMissionSetsRespawnPointsTheOwnNameAndVesselAndAsksForTh
     system.createGameMode(0);
     system.startServer(4, false);
     ASSERT_TRUE(system.isAuthority());
+    // Only a type of the game's list is taken.
+    system.addNavalType("Submarine");
     EXPECT_EQ(scripttest::RunScript("import _common\n"
                                     "assert not _common.isNetSingle()\n"
                                     "_common.setNetRespawnPoints([(1, 2), (3.5, -4), ('a', 1), (1,), "
@@ -36,7 +38,6 @@ TEST(NetScriptBindings, AMissionSetsRespawnPointsTheOwnNameAndVesselAndAsksForTh
     // The own record takes both in the next step.
     mode.players().push_back(Net::NetPlayer{});
     mode.players().back().address = Net::CommonNetMode::kLocalPlaceholder;
-    system.addNavalType("Submarine");
     mode.serverStep(net::GetTime() / 1000 * 1000 + 500);
     EXPECT_EQ(mode.players()[0].sName, "Captain");
     EXPECT_EQ(mode.players()[0].sNavalType, "Submarine");

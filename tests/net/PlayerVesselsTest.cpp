@@ -1,0 +1,267 @@
+// What happens to players' vessels on the server: where they appear, how
+// kills count and are told, the respawn countdown and prompt, and
+// self-destruction.
+#include "LoopbackPort.h"
+#include "NetGameFakes.h"
+
+#include "config/FrameValues.h"
+#include "naval/NavalServices.h"
+#include "net/NetMessages.h"
+#include "world/CRootObject.h"
+#include "world/WorldServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Net::CommonNetMode;
+using Net::NetPlayer;
+
+bool Shows(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// An AI whose vessel carries no weapon at all.
+class UnarmedAI final : public INavalAI {
+public:
+    bool IsUnarmed() const override { return true; }
+};
+
+class UnarmedServices final : public INavalServices {
+public:
+    INavalAI* CreateAI(CNavalObject&) override { return new UnarmedAI(); }
+};
+
+// A scene root that takes children at once, as after its next update.
+class VesselScene final : public CRootObject {
+public:
+    void attachNow(CAbstract3DObject* pChild) { AttachChildNow(pChild); }
+};
+
+class PlayerVessels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.setPort(nettest::FreePort());
+        server.createGameMode(0);
+        server.addNavalType("elco");
+        server.addNavalType("Submarine");
+        server.startServer(16, false);
+        ASSERT_TRUE(server.isAuthority());
+        mode().setDisplay(std::make_unique<nettest::RecordingDisplay>(shown));
+        CurrentFrame().fRealTime = 100.0f;
+        pRoot = new VesselScene();
+        WorldServices::Get().MakeCurrent(*pRoot);
+    }
+    void TearDown() override
+    {
+        CurrentFrame().Unbind();
+        mode().stop();
+        pRoot->Release();
+    }
+    nettest::CountingMode& mode() { return nettest::CommonModeOf(server); }
+    // A vessel in the scene (only those live).
+    CNavalObject* Vessel()
+    {
+        CNavalObject* pNaval = nettest::FloatingVessel();
+        pRoot->attachNow(pNaval);
+        return pNaval;
+    }
+    // A player with a vessel; the reference lives until the list changes.
+    NetPlayer& Add(const char* pszName, const net::Address& address)
+    {
+        NetPlayer player;
+        player.sName = pszName;
+        player.address = address;
+        player.pNaval = Vessel();
+        player.bDead = false;
+        mode().players().push_back(player);
+        return mode().players().back();
+    }
+
+    nettest::CommonModeFactory factory;
+    Net::NetSystem server;
+    nettest::ShownMatch shown;
+    VesselScene* pRoot = nullptr;
+};
+
+TEST_F(PlayerVessels, OnlyThreePointsOrMoreAreUsedInTurnWithJitterElseRandomPlacesAndAllFaceTheOrigin)
+{
+    using Points = std::vector<std::pair<float, float>>;
+    const Points cases[] = {{}, {{5000.0f, 5000.0f}}, {{5000.0f, 5000.0f}, {-5000.0f, 5000.0f}},
+                            {{5000.0f, 0.0f}, {0.0f, -5000.0f}, {-3000.0f, 4000.0f}}};
+    for (const Points& points : cases) {
+        mode().setRespawnPoints(points);
+        for (size_t i = 0; i < 4; ++i) {
+            CNavalObject* pNaval = Vessel();
+            mode().placeAtRespawnPoint(pNaval);
+            const float3 at = pNaval->GetPosition();
+            EXPECT_EQ(at.y, 0.0f);
+            if (points.size() > 2) {
+                const auto& [fX, fZ] = points[i % points.size()];
+                EXPECT_LE(std::abs(at.x - fX), 12.0f) << i;
+                EXPECT_LE(std::abs(at.z - fZ), 12.0f) << i;
+            } else {
+                EXPECT_TRUE(at.x >= 0.0f && at.x <= 1000.0f && at.z >= 0.0f && at.z <= 1000.0f)
+                    << points.size() << " points: " << at.x << ", " << at.z;
+            }
+            const float3 dir = pNaval->GetDirection();
+            const float fLength = std::sqrt(at.x * at.x + at.z * at.z);
+            if (fLength > 0.0f) {
+                EXPECT_NEAR(dir.x, -at.x / fLength, 1e-3f);
+                EXPECT_NEAR(dir.z, -at.z / fLength, 1e-3f);
+            }
+        }
+    }
+}
+
+TEST_F(PlayerVessels, KillsScoreForTheAttackersPlayerAndAreToldOnlyWhenSomebodyKilled)
+{
+    mode().players().reserve(4);
+    NetPlayer& own = Add("Host", CommonNetMode::kLocalPlaceholder);
+    NetPlayer& bot = Add("Bot1", net::Address::Unassigned());
+    NetPlayer& remote = Add("Remote", net::Address{0x0100007F, 5000});
+
+    bot.pNaval->SetLastAttacker(own.pNaval);
+    mode().onPlayerKilled(bot);
+    EXPECT_EQ(own.nFrags, 1);
+    EXPECT_EQ(bot.nDeaths, 1);
+    EXPECT_TRUE(bot.bDead);
+    EXPECT_TRUE(Shows(shown.lines, "Host kill Bot1!"));
+    EXPECT_EQ(shown.lastHint(), "You kill 'Bot1'!");
+
+    remote.pNaval->SetLastAttacker(remote.pNaval);
+    mode().onPlayerKilled(remote);
+    EXPECT_EQ(remote.nFrags, -1);
+    EXPECT_EQ(remote.nDeaths, 1);
+    EXPECT_TRUE(Shows(shown.lines, "Remote kill himself!"));
+
+    // No attacker on record: the death is not even counted.
+    const size_t nLines = shown.lines.size();
+    mode().onPlayerKilled(own);
+    EXPECT_EQ(own.nDeaths, 0);
+    EXPECT_EQ(own.nFrags, 1);
+    EXPECT_EQ(shown.lines.size(), nLines);
+    EXPECT_TRUE(own.bDead);
+}
+
+TEST_F(PlayerVessels, AButtonHeldThroughDeathMustBeLetGoAndClickedAgain)
+{
+    NetPlayer& own = Add("Host", CommonNetMode::kLocalPlaceholder);
+    mode().settings().respawnTime = 0;
+    mode().onLocalNavalDestroyed(own.pNaval);
+    shown.bButton = true;
+    // A wait of 0 shows the prompt at the first step.
+    mode().commonStep(1000);
+    EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptRelease);
+    EXPECT_EQ(shown.lastHint(), "You boat is destroyed. Press_'Left_Mouse_Button'_for_respawn");
+    mode().serveRespawnPrompt();
+    EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptRelease);
+    shown.bButton = false;
+    mode().serveRespawnPrompt();
+    EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptClick);
+    EXPECT_TRUE(mode().joinQueue().empty());
+    shown.bButton = true;
+    mode().serveRespawnPrompt();
+    EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptNone);
+    ASSERT_EQ(mode().joinQueue().size(), 1u);
+    EXPECT_EQ(mode().joinQueue().front().nKind, Net::NetJoinEvent::kOwn);
+    EXPECT_GT(shown.nClears, 0);
+}
+
+TEST_F(PlayerVessels, TheCountdownShowsWholeSecondsThenThePromptAndTheLimitRefuses)
+{
+    NetPlayer& own = Add("Host", CommonNetMode::kLocalPlaceholder);
+    mode().settings().respawnTime = 5;
+    mode().settings().maxDeaths = 3;
+    mode().onLocalNavalDestroyed(own.pNaval);
+    CurrentFrame().fRealTime = 102.4f;
+    mode().commonStep(1000);
+    EXPECT_EQ(shown.lastHint(), "Respawn over 3 seconds");
+    EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptNone);
+    CurrentFrame().fRealTime = 105.0f;
+    mode().commonStep(1000);
+    EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptClick);
+    EXPECT_EQ(mode().localDeathTime(), 0.0f);
+
+    own.nDeaths = 3;
+    EXPECT_FALSE(mode().requestRespawn());
+    EXPECT_EQ(mode().nLimit, 1);
+    EXPECT_TRUE(mode().joinQueue().empty());
+}
+
+TEST_F(PlayerVessels, SelfDestructionFillsItsBarThenCostsAFragUnlessTheVesselIsUnarmed)
+{
+    UnarmedServices unarmed;
+    const struct {
+        bool bFast;
+        bool bUnarmed;
+        uint32_t nLength;
+        int32_t nFrags;
+    } cases[] = {{false, false, 4000, -1}, {true, false, 500, -1}, {false, true, 4000, 0}};
+    for (const auto& c : cases) {
+        mode().players().clear();
+        NavalServices::Register(c.bUnarmed ? &unarmed : nullptr);
+        NetPlayer& own = Add("Host", CommonNetMode::kLocalPlaceholder);
+        NavalServices::Register(nullptr);
+        mode().startDeathBar(c.bFast);
+        const uint32_t nStart = mode().deathBarStart();
+        ASSERT_NE(nStart, 0u);
+        EXPECT_TRUE(shown.bBarShown);
+        mode().commonStep(nStart + c.nLength / 2);
+        EXPECT_NEAR(shown.fBar, 0.5f, 1e-3f);
+        EXPECT_FALSE(own.bDead);
+        mode().commonStep(nStart + c.nLength);
+        EXPECT_FALSE(shown.bBarShown);
+        EXPECT_EQ(mode().deathBarStart(), 0u);
+        EXPECT_TRUE(own.bDead) << c.nLength;
+        EXPECT_TRUE(own.pNaval->IsDead());
+        EXPECT_EQ(own.nFrags, c.nFrags) << c.nLength << " unarmed " << c.bUnarmed;
+        EXPECT_EQ(own.nDeaths, 1);
+    }
+    // Dead, the bar does not start.
+    mode().startDeathBar(false);
+    EXPECT_EQ(mode().deathBarStart(), 0u);
+}
+
+TEST_F(PlayerVessels, SpawnsHandTheVesselToFixedTextsAndNobodysVesselStaysOut)
+{
+    nettest::FakeHost host;
+    NetPlayer& own = Add("Host", CommonNetMode::kLocalPlaceholder);
+    mode().spawnLocalNaval(own.pNaval);
+    EXPECT_EQ(host.recording.navals[Net::NetScripts::kLocalNavalVariable], own.pNaval);
+    EXPECT_EQ(host.recording.count(Net::NetScripts::kAddLocalNaval), 1u);
+    EXPECT_EQ(own.pNaval->GetRelation(), RELATION_FRIEND);
+    EXPECT_TRUE(own.pNaval->IsPlayerControllable());
+
+    CNavalObject* pBot = Vessel();
+    mode().spawnBotNaval(pBot);
+    EXPECT_EQ(host.recording.navals[Net::NetScripts::kBotNavalVariable], pBot);
+    EXPECT_EQ(pBot->GetRelation(), RELATION_ENEMY);
+    EXPECT_FALSE(pBot->IsPlayerControllable());
+
+    mode().spawnPlayerNaval(Vessel(), net::Address::Unassigned());
+    EXPECT_EQ(host.recording.count(Net::NetScripts::kAddPlayerNaval), 0u);
+    EXPECT_TRUE(host.recording.onlyFixedTexts());
+}
+
+TEST_F(PlayerVessels, OnlyATypeOfTheGamesListIsTakenForTheNextSpawn)
+{
+    Add("Host", CommonNetMode::kLocalPlaceholder).sNavalType = "elco";
+    mode().setNavalType(1, "x');import os;('");
+    mode().setNavalType(1, "ELCO");
+    mode().serverStep(1000);
+    EXPECT_EQ(mode().players()[0].sNavalType, "elco");
+    mode().setNavalType(1, "Submarine");
+    EXPECT_TRUE(Shows(shown.lines, "Naval type will changed to 'Submarine' on next respawn"));
+    mode().serverStep(1000);
+    EXPECT_EQ(mode().players()[0].sNavalType, "Submarine");
+}
+
+} // namespace
