@@ -100,8 +100,17 @@ ObjectInfoBar* VesselOverlays::findInfoBar(const CNavalObject& vessel) const
     return it == m_entries.end() ? nullptr : it->second.bar.Get();
 }
 
+// Without an in-game screen there is nothing to draw a bar on: none is made
+// (the GUI skin it needs may not even be loaded) until a screen exists.
+bool VesselOverlays::canShow(const CNavalObject& vessel) const
+{
+    return Screen() || m_entries.count(&vessel);
+}
+
 void VesselOverlays::showInfoBar(CNavalObject& vessel, bool bShow)
 {
+    if (!canShow(vessel))
+        return;
     ObjectInfoBar& bar = *entryOf(vessel).bar;
     if (bShow) {
         bar.show();
@@ -114,6 +123,8 @@ void VesselOverlays::showInfoBar(CNavalObject& vessel, bool bShow)
 
 void VesselOverlays::updateInfoBar(CNavalObject& vessel, int32_t nHealthPercent, bool bShown)
 {
+    if (!canShow(vessel))
+        return;
     ObjectInfoBar& bar = *entryOf(vessel).bar;
     bar.setHeightOffset(HullHeight(vessel));
     bar.setWorldPosition(vessel.GetPosition());
@@ -133,6 +144,8 @@ void VesselOverlays::updateInfoBar(CNavalObject& vessel, int32_t nHealthPercent,
 
 void VesselOverlays::setInfoBarColour(CNavalObject& vessel, uint32_t dwArgb)
 {
+    if (!canShow(vessel))
+        return;
     entryOf(vessel).bar->setFillColour(dwArgb);
 }
 

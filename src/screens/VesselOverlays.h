@@ -46,6 +46,7 @@ private:
         sigc::connection release;
     };
 
+    bool canShow(const CNavalObject& vessel) const;
     Entry& entryOf(CNavalObject& vessel);
     void drop(const CNavalObject* pVessel);
     void updateTargetMark(CNavalObject& vessel);
