@@ -34,24 +34,18 @@ TEST(KorvaneProgram, AMissionsUnitsGetButtonsAndAreSelected) {
         << player.Log();
     const std::string log = player.Log();
     EXPECT_NE(log.find("three_units: 3 units"), std::string::npos) << log;
-    // The in-game screen's third-person HUD holds the groups panel once the
-    // screen hands its context the HUD widgets; until then the calls reach
-    // the scripts' side and find no panel.
-    if (log.find("three_units: groups panel True") != std::string::npos) {
-        EXPECT_NE(log.find("three_units: selected True"), std::string::npos) << log;
-        // The focus goes to the first selected unit, in the mission's namespace.
-        EXPECT_NE(log.find("three_units: focus on unit 0"), std::string::npos) << log;
-        EXPECT_TRUE(screen.WaitForScreen(copy, [&] {
-            const auto shot = screen.Grab();
-            int green = 0;
-            for (uint32_t rgb : shot.pixels)
-                green += UnitGreen(rgb);
-            return green >= 3;
-        })) << "three unit pictures in the panel";
-    } else {
-        EXPECT_NE(log.find("three_units: groups panel False"), std::string::npos) << log;
-        EXPECT_NE(log.find("three_units: selected False"), std::string::npos) << log;
-    }
+    // The in-game screen's third-person HUD holds the groups panel.
+    EXPECT_NE(log.find("three_units: groups panel True"), std::string::npos) << log;
+    EXPECT_NE(log.find("three_units: selected True"), std::string::npos) << log;
+    // The focus goes to the first selected unit, in the mission's namespace.
+    EXPECT_NE(log.find("three_units: focus on unit 0"), std::string::npos) << log;
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] {
+        const auto shot = screen.Grab();
+        int green = 0;
+        for (uint32_t rgb : shot.pixels)
+            green += UnitGreen(rgb);
+        return green >= 3;
+    })) << "three unit pictures in the panel";
     copy.End();
     EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
 }
