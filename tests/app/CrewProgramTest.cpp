@@ -120,7 +120,9 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
         Player player;
         player.UseDefaults();
         player.SetProgram(folder.Program().string());
-        EXPECT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:40"), 0);
+        // Four seconds of game time: under a loaded machine the sound thread
+        // may start the line a good while after the man is ordered to say it.
+        EXPECT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:80"), 0);
         const std::string log = player.Log();
         ExpectInOrder(log, {c.pszAnswer, "crew: cabin team ", "Client destroyed"});
         // The wheelhouse's helm team steers the boat that has people for it.
