@@ -119,6 +119,10 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
                                                     "<num_officers val=\"0\"/><num_privates val=\"0\"/></root>\n"}});
         Player player;
         player.UseDefaults();
+        // A display of its own: on the shared one another test's pointer can
+        // rest on this window's edge and scroll the commander's view, and the
+        // listener with it, away from the man.
+        player.UseOwnDisplay();
         player.SetProgram(folder.Program().string());
         // Four seconds of game time: under a loaded machine the sound thread
         // may start the line a good while after the man is ordered to say it.
