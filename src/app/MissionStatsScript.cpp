@@ -3,6 +3,7 @@
 #include "app/GameClient.h"
 #include "app/MissionManager.h"
 #include "core/Logger.h"
+#include "screens/MapScript.h"
 
 #include <boost/python.hpp>
 
@@ -27,9 +28,9 @@ RefPtr<CMission> CurrentMissionFor(const char* pszFunction) {
 // Each answers True once it has acted on the current mission, and False
 // when there was none to act on.
 struct MissionStatsScriptFunctions {
-    // The in-game screen has no briefing map yet.
-    static bool HasBriefingMap() { return false; }
-    static bp::object BriefingMap() { return bp::object(); }
+    // The in-game screen's tactical map doubles as the briefing map.
+    static bool HasBriefingMap() { return !MapScriptObject().is_none(); }
+    static bp::object BriefingMap() { return MapScriptObject(); }
 
     static bool SetStatisticParameters(int nTimeIdeal, int nKilledIdeal, int nSavedIdeal) {
         const RefPtr<CMission> pMission = CurrentMissionFor("setMissionStatisticParameters");

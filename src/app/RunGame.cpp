@@ -65,6 +65,7 @@
 #include "weapons/TorpedoSightSeam.h"
 #include "menu/GuiFrameworkScript.h"
 #include "screens/IngameScreenScript.h"
+#include "screens/MapScript.h"
 #include "screens/IngameScriptScreens.h"
 #include "app/ScreensClientSeam.h"
 #include "platform/gpu/Device.h"
@@ -421,6 +422,7 @@ bool StartPython() {
     }
     AddPythonModule("_common", &RegisterMissionManagerScript);
     AddPythonModule("_common", &Net::RegisterCommonNetBindings);
+    AddPythonModule("_map", &RegisterMapScript);
     AddPythonModule("_map", &RegisterMissionStatsScript);
     AddPythonModule("_hud", &RegisterIngameScreenScript);
     AddPythonModule("_hud", &RegisterGroupsScript);

@@ -19,6 +19,9 @@
 #include "gui/WidgetFactory.h"
 #include "menu/ClientLink.h"
 #include "menu/MenuButton.h"
+#include "screens/IngameScreen.h"
+#include "screens/Map.h"
+#include "screens/World.h"
 
 namespace Gui {
 
@@ -302,8 +305,12 @@ void COptionsMenu::applyGameOptions()
 
 void COptionsMenu::refreshMapUnits()
 {
-    // The tactical map comes with the in-game screens; until they exist
-    // there is no map to tell.
+    // The tactical map's labels follow the chosen speed unit.
+    if (!Framework::exists())
+        return;
+    if (IngameScreen* pScreen = Framework::getInstance().getIngameScreen())
+        if (Map* pMap = pScreen->getMap())
+            pMap->getWorld().updateSpeedUnit();
 }
 
 void COptionsMenu::closeRestartNotice(bool bLeave)

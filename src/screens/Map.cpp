@@ -10,7 +10,9 @@
 #include "gui/StretchingContainer.h"
 #include "gui/WidgetFactory.h"
 #include "render/CAPID3D.h"
+#include "screens/Land.h"
 #include "screens/MapCommandSignals.h"
+#include "screens/MapSpace.h"
 #include "screens/ScreensHost.h"
 #include "screens/World.h"
 #include "weapons/CBulletManager.h"
@@ -290,6 +292,23 @@ void Map::add(float2 position, float2 direction, int32_t type, int32_t relation)
         (getRepresentationKind() == 1 && m_bRadarOff))
         return;
     m_pWorld->addIcon(HeadingPlacement(position, direction), type, relation, nullptr);
+}
+
+void Map::addNavalPath(const std::vector<float2>& points, int32_t relation, CAbstractInteractiveObject* pVessel)
+{
+    if (getRepresentationKind() == Representation::kRadar)
+        return;
+    for (const float2& point : points)
+        if (!Finite(point))
+            return;
+    m_pWorld->addNavalPath(points, relation, pVessel);
+}
+
+void Map::setLand(const StringA& name, const float3x2* pTransform, CAbstractInteractiveObject* pIsland)
+{
+    if (name.IsEmpty() || (pTransform && !IsFinite(*pTransform)))
+        return;
+    m_pWorld->addLand(pTransform ? Land::create(name, this, *pTransform, pIsland) : Land::create(name, this));
 }
 
 void Map::clearDynamicObjects()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CAbstractInteractiveObject;
 class XmlDocument;
@@ -89,6 +90,13 @@ public:
     // or in the radar form with the radar off.
     void add(CAbstractInteractiveObject* pObject);
     void add(float2 position, float2 direction, int32_t type, int32_t relation);
+    // A unit's route with its waypoint flags; the first point is the
+    // unit's own position. Not in the radar form.
+    void addNavalPath(const std::vector<float2>& points, int32_t relation, CAbstractInteractiveObject* pVessel);
+    // An island outline of the named map mesh, placed by the transform (or
+    // by the scene's land without one) and standing for the island; an
+    // empty name changes nothing.
+    void setLand(const StringA& name, const float3x2* pTransform, CAbstractInteractiveObject* pIsland);
     // The scripts' clear of the cycle: only while the map is shown.
     void clearDynamicObjects();
     // Recomputes the transforms and hands them to the world (only while

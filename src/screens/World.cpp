@@ -7,6 +7,8 @@
 #include "screens/RenderWidgetAdapter.h"
 #include "screens/Grid.h"
 #include "screens/Icon.h"
+#include "screens/Land.h"
+#include "screens/Path.h"
 #include "screens/PathJoint.h"
 #include "screens/PhantomIcon.h"
 #include "screens/Representation.h"
@@ -65,8 +67,12 @@ void World::setViewTransform(const float3x2& radarCentring)
     const float unit = m_pMap->getScale() * m_pMap->iconReferenceSize();
     const float inverse = unit != 0.0f ? 1.0f / unit : 0.0f;
     m_iconScale = float2x2::Diagonal(inverse, inverse);
+    for (const RefPtr<Land>& land : m_lands)
+        land->updateTransform(m_full, m_iconScale);
     for (const RefPtr<Icon>& icon : m_icons)
         icon->updateTransform(m_full, m_iconScale);
+    for (const RefPtr<Path>& path : m_paths)
+        path->updateTransform(m_full, m_iconScale);
 }
 
 float2x2 World::currentIconScale() const
@@ -87,6 +93,7 @@ void World::clear()
     clearDynamicObjects();
     m_ghosts.clear();
     m_snapshot.clear();
+    m_lands.clear();
     m_pObjects->clear();
     for (RefPtr<Icon>& icon : m_pool)
         if (icon)
@@ -120,6 +127,21 @@ void World::clearDynamicObjects()
         icon->unparent();
     }
     m_icons.clear();
+    for (const RefPtr<Path>& path : m_paths)
+        path->unparent();
+    m_paths.clear();
+    for (const RefPtr<PathJoint>& flag : m_flags)
+        flag->unparent();
+    m_flags.clear();
+}
+
+void World::addLand(const RefPtr<Land>& land)
+{
+    if (!land || !land->isLoaded())
+        return;
+    land->updateTransform(m_full, m_iconScale);
+    m_lands.push_back(land);
+    m_pObjects->addChild(land.Get(), {0.0f, 0.0f}, kLandLayer, false);
 }
 
 void World::updateSpeedUnit()

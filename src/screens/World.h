@@ -18,7 +18,10 @@ class GenericContainer;
 class Grid;
 class Icon;
 class Image;
+class Land;
 class Map;
+class Path;
+class PathJoint;
 class PhantomIcon;
 class RenderWidgetAdapter;
 class Sprite;
@@ -33,6 +36,9 @@ class Sprite;
 class World : public StretchingContainer {
 public:
     static constexpr float kGhostLayer = 2.0f;
+    static constexpr float kPathLayer = 4.0f;
+    static constexpr float kLandLayer = 3.1f;
+    static constexpr float kFlagScale = 1.5f;
     static constexpr float kIconLayer = 100.0f;
     static constexpr uint32_t kPoolSize = 8;
     static constexpr uint32_t kGhostColor = 0xFFF8AC81;
@@ -102,7 +108,20 @@ public:
     void setColor(const CAbstractInteractiveObject* pObject, uint32_t color);
     void removeColor(const CAbstractInteractiveObject* pObject);
 
+    // A route through the points (the first the vessel's own position) with
+    // a flag on every waypoint, in the relation's flag sprite; the vessel
+    // may be null.
+    void addNavalPath(const std::vector<float2>& points, int32_t relation, CAbstractInteractiveObject* pVessel);
+    RefPtr<Path> buildPath(const std::vector<float2>& points, const StringA& flagSprite);
+    void buildWaypointFlags(const std::vector<float2>& points, CAbstractInteractiveObject* pVessel);
+
+    // Keeps and shows an outline that loaded; one that did not is dropped.
+    void addLand(const RefPtr<Land>& land);
+    const std::vector<RefPtr<Land>>& lands() const noexcept { return m_lands; }
+
     const std::vector<RefPtr<Icon>>& icons() const noexcept { return m_icons; }
+    const std::vector<RefPtr<Path>>& paths() const noexcept { return m_paths; }
+    const std::vector<RefPtr<PathJoint>>& waypointFlags() const noexcept { return m_flags; }
     const std::vector<RefPtr<PhantomIcon>>& ghosts() const noexcept { return m_ghosts; }
     const std::vector<RefPtr<Icon>>& pool() const noexcept { return m_pool; }
     const std::vector<CAbstractInteractiveObject*>& contacts() const noexcept { return m_snapshot; }
@@ -150,7 +169,10 @@ private:
     RefPtr<Image> m_pStencil;
     RefPtr<RenderWidgetAdapter> m_pAdapter;
     const Sprite* m_pNavalArea = nullptr;
+    std::vector<RefPtr<Land>> m_lands;
     std::vector<RefPtr<Icon>> m_icons;
+    std::vector<RefPtr<Path>> m_paths;
+    std::vector<RefPtr<PathJoint>> m_flags;
     std::vector<CAbstractInteractiveObject*> m_snapshot;
     std::vector<RefPtr<PhantomIcon>> m_ghosts;
     // The friendly units of the visibility pass, kept for its next run.

@@ -99,9 +99,13 @@ RefPtr<Icon> World::acquireIcon(const CAbstractInteractiveObject* pObject)
         return Icon::create(Skin::getInstance().getSprite("RedSprite"));
     RefPtr<Icon> icon = std::move(*slot);
     *slot = RefPtr<Icon>();
-    icon->clearSignals();
+    // An icon back for the unit it showed keeps its order connections: the
+    // steady cycle reconnects (and allocates) nothing.
+    if (!pObject || icon->rawObject() != pObject || !icon->leftReleaseConnection().connected()) {
+        icon->clearSignals();
+        icon->disconnectAll();
+    }
     icon->show();
-    icon->disconnectAll();
     return icon;
 }
 
@@ -147,7 +151,7 @@ void World::addIcon(const float3x2& placement, int32_t type, int32_t relation, C
     icon->updateTransform(m_full, currentIconScale());
     if (pObject) {
         applyUnitRules(*icon, *pObject, relation);
-        if (m_pMap) {
+        if (m_pMap && !icon->leftReleaseConnection().connected()) {
             MapCommandSignals& commands = m_pMap->commands();
             const auto report = [pObject](sigc::signal<void(CAbstractInteractiveObject*)>& signal) {
                 return [pSignal = &signal, pObject] { pSignal->emit(pObject); };

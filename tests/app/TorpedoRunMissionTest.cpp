@@ -18,7 +18,10 @@
 #include "naval/CNavalObject.h"
 #include "screens/Icon.h"
 #include "screens/Map.h"
+#include "screens/IngameScreen.h"
+#include "screens/MapScript.h"
 #include "screens/MapSpace.h"
+#include "screens/ScreensHost.h"
 #include "screens/World.h"
 #include "naval/CNavalCannonHatch.h"
 #include "naval/CNavalPhysicsComponent.h"
@@ -88,6 +91,7 @@ protected:
         CExplosion::SetGameSettings(&m_settings.game_setting);
         CNavalCrew::SetGameSettings(&m_settings.game_setting);
         scripttest::StartPython();
+        AddPythonModule("_map", &RegisterMapScript);
         AddPythonModule("_map", &RegisterMissionStatsScript);
         // Every vessel owns the naval AI, as in the program.
         NavalServices::Register(&m_navalServices);
@@ -235,30 +239,38 @@ TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
     ExpectNoErrorButTheMissingMission();
 }
 
-// The tactical map's cycle over the running mission: cleared and given the
-// boat and the transport every cycle, it shows them as a friend and an enemy
-// where they are, each cycle in the same icon.
+// The in-game screen as the mission script finds it through "_map".
+class ScreenSide : public Gui::ScreensHost::Framework {
+public:
+    Gui::IngameScreen* ingameScreen() const override { return screen; }
+    Gui::IngameScreen* screen = nullptr;
+};
+
+// The tactical map's cycle over the running mission: the mission's own think
+// clears it and gives it the boat and the transport every cycle; it shows
+// them as a friend and an enemy where they are, each cycle in the same icon.
 TEST_F(TorpedoRunMissionTest, TheMapCycleShowsTheBoatAsAFriendAndTheTransportAsAnEnemyWhereTheyAre) {
     // The map's two forms and the skin's icons.
     const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
     fs::copy(built / "GUI", m_data.GameData() / "GUI", fs::copy_options::recursive);
     Gui::Skin::release();
-    StartMission();
-    CNavalObject* pBoat = Vessel("boat");
-    CNavalObject* pTarget = Vessel("target");
-    ASSERT_NE(pBoat, nullptr);
-    ASSERT_NE(pTarget, nullptr);
     {
-        RefPtr<Gui::Map> map = Gui::Map::create();
-        map->setRepresentation(0);
-        Gui::World& world = map->getWorld();
+        RefPtr<Gui::IngameScreen> screen = Gui::IngameScreen::create();
+        ScreenSide side;
+        side.screen = screen.Get();
+        Gui::ScreensHost::setFramework(&side);
+        Gui::Map& map = *screen->getMap();
+        map.setRepresentation(0);
+        StartMission();
+        CNavalObject* pBoat = Vessel("boat");
+        CNavalObject* pTarget = Vessel("target");
+        ASSERT_NE(pBoat, nullptr);
+        ASSERT_NE(pTarget, nullptr);
+        Gui::World& world = map.getWorld();
         const Gui::Icon* pFirstBoatIcon = nullptr;
         for (int cycle = 0; cycle < 4; ++cycle) {
             Play(0.5f);
-            map->clearDynamicObjects();
-            map->add(pBoat);
-            map->add(pTarget);
-            map->refresh();
+            map.refresh();
             world.syncVisibility();
             const Gui::Icon* pBoatIcon = nullptr;
             for (const RefPtr<Gui::Icon>& icon : world.icons()) {
@@ -283,7 +295,10 @@ TEST_F(TorpedoRunMissionTest, TheMapCycleShowsTheBoatAsAFriendAndTheTransportAsA
             const bool targetShown = pTarget->GetSideVisibility(0) == 2;
             EXPECT_EQ(world.icons().size(), targetShown ? 2u : 1u) << "the transport as its side sees it";
         }
+        ExpectNoErrorButTheMissingMission();
+        m_pScript.reset();
         world.clear();
+        Gui::ScreensHost::setFramework(nullptr);
     }
     Gui::Skin::release();
 }

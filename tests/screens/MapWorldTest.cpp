@@ -13,6 +13,8 @@
 #include "world/CAbstractInteractiveObject.h"
 #include "world/WorldObjectRegistry.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,6 +125,43 @@ TEST_F(MapWorldTest, TheSameUnitKeepsItsIconAndThePoolNeverShrinks)
     m_map->clearDynamicObjects();
     EXPECT_EQ(World().pool().size(), 12u);
     EXPECT_TRUE(World().icons().empty());
+}
+
+// The script's cycle over the same units, once warmed up, takes nothing from
+// the heap: icons come back from the pool with their order connections.
+TEST_F(MapWorldTest, TheSteadyCycleAllocatesNothingAndKeepsItsOrderConnections)
+{
+    Show(0);
+    Unit* pBoat = Make(WorldTypeIds::kNaval, kTorpedoBoat, RELATION_FRIEND, {100.0f, 200.0f});
+    Unit* pTransport = Make(WorldTypeIds::kNaval, kTransport, RELATION_ENEMY, {-300.0f, 50.0f});
+    pTransport->SeenAt(2);
+    std::vector<CAbstractInteractiveObject*> clicked;
+    m_map->commands().iconLeftRelease.connect([&](CAbstractInteractiveObject* p) { clicked.push_back(p); });
+    clicked.reserve(8);
+    for (int frame = 0; frame < 3; ++frame)
+        Cycle({pBoat, pTransport});
+    int allocations = 0;
+    {
+        testsupport::AllocationWindow window;
+        for (int frame = 0; frame < 3; ++frame) {
+            pBoat->SetPosition({100.0f + float(frame), 0.0f, 200.0f});
+            Cycle({pBoat, pTransport});
+        }
+        allocations = window.Stop();
+    }
+    if (allocations)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(allocations, 0);
+    // Each icon still reports its own unit, once per click.
+    IconOf(pTransport)->signalLButtonRelease.emit();
+    IconOf(pBoat)->signalLButtonRelease.emit();
+    EXPECT_EQ(clicked, (std::vector<CAbstractInteractiveObject*>{pTransport, pBoat}));
+    // An icon handed to another unit reports the new one.
+    Unit* pOther = Make(WorldTypeIds::kNaval, kTransport, RELATION_FRIEND, {0.0f, 0.0f});
+    Cycle({pOther});
+    clicked.clear();
+    IconOf(pOther)->signalLButtonRelease.emit();
+    EXPECT_EQ(clicked, (std::vector<CAbstractInteractiveObject*>{pOther}));
 }
 
 TEST_F(MapWorldTest, NothingIsAddedForNoTypeAHiddenMapOrARadarWithoutRadar)

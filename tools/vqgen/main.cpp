@@ -18,6 +18,7 @@
 #include "IslandMeshes.h"
 #include "LandDressing.h"
 #include "LandMeshes.h"
+#include "MapMeshes.h"
 #include "SearchlightMeshes.h"
 #include "MeshParts.h"
 #include "SubmarineMeshes.h"
@@ -754,9 +755,10 @@ int main(int argc, char** argv)
     const bool icebergs = SaveIcebergMeshes(folder) && SaveTreeBranches(folder);
     const bool ambient = SaveAmbientMeshes(folder) && SaveAnimalMeshes(folder);
     const bool groups = SaveGroupMeshes(folder);
+    const bool map = SaveMapMeshes(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
                    decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&
-                   groups
+                   groups && map
                ? 0
                : 1;
 }

@@ -3,7 +3,8 @@
 # the speed a notch, the turning keys put the rudder over, the torpedo key
 # launches at the transport. Left alone, the mission launches a torpedo
 # itself after 10 s, so an unattended run ends the same way. Sinking the
-# transport is the mission's one task; it ends the mission as won.
+# transport is the mission's one task; it ends the mission as won. Both
+# vessels show on the tactical map, given to it again every think.
 import _common
 import _environment
 import _naval
@@ -149,8 +150,24 @@ def setUp():
 setUp()
 
 
+def showOnMap():
+    # The tactical map's cycle: this frame's units, centred on what the
+    # camera follows.
+    tactical = _map.getMap()
+    if tactical is None:
+        return
+    tactical.clearDynamicObjects()
+    for vessel in (boat, target):
+        if vessel is not None:
+            tactical.add(vessel)
+    camera = _camera.getCamera()
+    if camera is not None:
+        tactical.update(camera)
+
+
 def think():
     global autoLaunchTried
+    showOnMap()
     if boat is None or autoLaunchTried or torpedoesAway > 0:
         return
     if now() >= AUTO_LAUNCH_AFTER:

@@ -1,0 +1,39 @@
+// Material "Gui/mapland": an island's outline on the tactical map, drawn
+// from its own static buffers. The 16-byte vertex: x and z in map space,
+// then the first texture coordinates. The map's 2x3 transform takes map
+// space to normalised device coordinates; the renderer's scissor clips it.
+// VDADD(0, POSITION2)
+// VDADD(0, TEX2)
+#include "../include/common.fxh"
+
+float vTransform[6] : SS_TRANSFORM;
+float fDepth : SS_DEPTH;
+
+technique Default < string Mode = "transparent"; > {
+    pass P0 {
+        CullMode = None;
+        ZEnable = true;
+        ZFunc = LessEqual;
+        ZWriteEnable = true;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+        vertex {
+            in vec2 POSITION;
+            in vec2 TEXCOORD0;
+            out vec2 vUv;
+            void main() {
+                vUv = TEXCOORD0;
+                vec2 p = vec2(POSITION.x * vTransform[0] + POSITION.y * vTransform[2] + vTransform[4],
+                              POSITION.x * vTransform[1] + POSITION.y * vTransform[3] + vTransform[5]);
+                gl_Position = vec4(p, fDepth, 1.0);
+            }
+        }
+        fragment {
+            in vec2 vUv;
+            out vec4 oColour;
+            // Sand, lighter towards the middle of the island's picture.
+            void main() { oColour = vec4(vec3(0.62, 0.55, 0.36) + 0.08 * vec3(vUv.y), 1.0); }
+        }
+    }
+}
