@@ -157,7 +157,9 @@ def showOnMap():
     if tactical is None:
         return
     tactical.clearDynamicObjects()
-    for vessel in (boat, target):
+    # The sunk transport leaves the map: its wreck is soon taken away.
+    shown = (boat, target) if result is None else (boat,)
+    for vessel in shown:
         if vessel is not None:
             tactical.add(vessel)
     camera = _camera.getCamera()
