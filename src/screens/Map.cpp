@@ -223,9 +223,23 @@ void Map::refresh()
         return;
     limitTimeScale();
     m_bRecomputing = true;
+    placeOnScreen();
     m_pWorld->setViewTransform(m_D);
     recomputeView();
     m_bRecomputing = false;
+}
+
+// A from the clip rectangle as it stands: the panels that hold the map move
+// it without resizing it, and a layout runs only on a change of size.
+void Map::placeOnScreen()
+{
+    const Rect clip = clipRect();
+    float2 centre{(clip.left + clip.right) * 0.5f, (clip.top + clip.bottom) * 0.5f};
+    if (m_pRepresentation && m_pRepresentation->kind == Representation::kRadar)
+        centre.x += 0.2f;
+    const float f = std::max(clip.width(), clip.height()) / 100.0f;
+    m_fIconReference = 4.0f * f;
+    m_A = float3x2({-f, 0.0f}, {0.0f, screenAspect() * f}, {centre.x / 50.0f - 1.0f, 1.0f - centre.y / 50.0f});
 }
 
 void Map::limitTimeScale()

@@ -157,6 +157,9 @@ private:
     void limitTimeScale();
     void limitPan();
     void recomputeView();
+    // The screen transform A and the icon reference size from the map's
+    // clip rectangle.
+    void placeOnScreen();
     float screenAspect() const;
     // The scale held to the zoom range.
     void applyScale(float scale);

@@ -134,13 +134,6 @@ void Map::allocateChildren()
     Bin::allocateChildren();
     if (m_bRecomputing)
         return;
-    const Rect clip = clipRect();
-    float2 centre{(clip.left + clip.right) * 0.5f, (clip.top + clip.bottom) * 0.5f};
-    if (m_pRepresentation && m_pRepresentation->kind == Representation::kRadar)
-        centre.x += 0.2f;
-    const float f = std::max(clip.width(), clip.height()) / 100.0f;
-    m_fIconReference = 4.0f * f;
-    m_A = float3x2({-f, 0.0f}, {0.0f, screenAspect() * f}, {centre.x / 50.0f - 1.0f, 1.0f - centre.y / 50.0f});
     refresh();
 }
 

@@ -1,0 +1,51 @@
+// The running game's tactical map: the torpedo run's own script puts its
+// boat and the transport on the map every think, and the bottom bar's
+// minimap shows the friendly and the enemy icon.
+#include "platform/window/BmpFile.h"
+
+#include "ProgramFixture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace mapprogramtest {
+
+// The map's unit pictures: the friendly and the enemy icon.
+constexpr uint32_t kFriendIcon = 0x50E678;
+constexpr uint32_t kEnemyIcon = 0xF0503C;
+
+TEST(KorvaneProgram, TheTorpedoRunsScriptShowsBothVesselsOnTheMinimap) {
+    programtest::ProgramFolder folder(programtest::ShippedStartIni(), {});
+    programtest::Player player;
+    player.UseDefaults();
+    player.UseOwnDisplay();
+    player.SetProgram(folder.Program().string());
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/map.bmp";
+    ASSERT_EQ(player.Run("-windowed -width:640 -height:480 -constantframetime:0.05 -quitafterframe:100", shot), 0);
+    const std::string log = player.Log();
+    EXPECT_NE(log.find("In-game screen current for \"training/torpedo_run\" (HUD mode 3)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    dxut::BmpImage picture;
+    ASSERT_TRUE(dxut::LoadBmp(shot, picture));
+    ASSERT_EQ(picture.width, 640);
+    // The minimap's frame sits at the bottom bar's left end.
+    int friendly = 0, enemy = 0, elsewhere = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint32_t rgb = picture.PixelRgb(x, y);
+            if (rgb != kFriendIcon && rgb != kEnemyIcon)
+                continue;
+            if (x >= 160 || y < 370)
+                ++elsewhere;
+            else
+                ++(rgb == kFriendIcon ? friendly : enemy);
+        }
+    EXPECT_GT(friendly, 4) << "the boat's icon on the minimap";
+    EXPECT_GT(enemy, 4) << "the transport's icon on the minimap";
+    EXPECT_EQ(elsewhere, 0) << "no icon outside the minimap";
+}
+
+} // namespace mapprogramtest
