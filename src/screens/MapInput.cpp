@@ -134,6 +134,7 @@ void Map::allocateChildren()
     Bin::allocateChildren();
     if (m_bRecomputing)
         return;
+    placeOnScreen();
     refresh();
 }
 

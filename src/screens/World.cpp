@@ -1,5 +1,7 @@
 #include "screens/World.h"
 
+#include <algorithm>
+
 #include "gui/GenericContainer.h"
 #include "gui/Image.h"
 #include "gui/WidgetFactory.h"
@@ -23,6 +25,7 @@ RefPtr<World> World::create() { return adoptNew(new World); }
 World::World()
 {
     m_pool.reserve(kPoolSize);
+    m_parked.reserve(kPoolSize);
     const Sprite& red = Skin::getInstance().getSprite("RedSprite");
     for (uint32_t i = 0; i < kPoolSize; ++i)
         m_pool.push_back(Icon::create(red));
@@ -91,6 +94,7 @@ float2 World::worldToScreen(float2 mapPoint) const { return MapToGui(m_full, map
 void World::clear()
 {
     clearDynamicObjects();
+    m_parked.clear();
     m_ghosts.clear();
     m_snapshot.clear();
     m_lands.clear();
@@ -111,20 +115,22 @@ void World::clear()
 void World::clearDynamicObjects()
 {
     // Hidden children are the icons of unseen contacts; ghosts and death
-    // places stay visible and stay.
+    // places stay visible and stay. Icons go back to the pool but stay in
+    // the container until the next draw: one added again for its unit in
+    // between is not taken out and put back (which costs allocations).
     for (uint32_t i = m_pObjects->getNumChilds(); i-- > 0;) {
         Widget* pChild = m_pObjects->getChild(i);
         if (!pChild || pChild->visibleFlag() || pChild == m_pStencil.Get())
             continue;
         RefPtr<Icon> icon(dynamic_cast<Icon*>(pChild));
-        if (!icon || dynamic_cast<PhantomIcon*>(pChild))
+        if (!icon || dynamic_cast<PhantomIcon*>(pChild) || isParked(*icon))
             continue;
         releaseIcon(icon);
-        icon->unparent();
+        m_parked.push_back(icon);
     }
     for (RefPtr<Icon>& icon : m_icons) {
         releaseIcon(icon);
-        icon->unparent();
+        m_parked.push_back(std::move(icon));
     }
     m_icons.clear();
     for (const RefPtr<Path>& path : m_paths)
@@ -133,6 +139,28 @@ void World::clearDynamicObjects()
     for (const RefPtr<PathJoint>& flag : m_flags)
         flag->unparent();
     m_flags.clear();
+}
+
+bool World::isParked(const Icon& icon) const
+{
+    return std::any_of(m_parked.begin(), m_parked.end(), [&icon](const RefPtr<Icon>& held) { return held.Get() == &icon; });
+}
+
+void World::unpark(const Icon& icon)
+{
+    const auto found =
+        std::find_if(m_parked.begin(), m_parked.end(), [&icon](const RefPtr<Icon>& held) { return held.Get() == &icon; });
+    if (found == m_parked.end())
+        return;
+    std::swap(*found, m_parked.back());
+    m_parked.pop_back();
+}
+
+void World::takeOutParked()
+{
+    for (const RefPtr<Icon>& icon : m_parked)
+        icon->unparent();
+    m_parked.clear();
 }
 
 void World::addLand(const RefPtr<Land>& land)

@@ -157,6 +157,10 @@ private:
     void watchDeath(CAbstractInteractiveObject* pVessel);
     void addDeathPlace(CAbstractInteractiveObject* pVessel);
     static bool skipsVisibility();
+    // Icons back in the pool that still stand in the container.
+    bool isParked(const Icon& icon) const;
+    void unpark(const Icon& icon);
+    void takeOutParked();
 
     Map* m_pMap = nullptr;
     float3x2 m_radar = float3x2::Identity();
@@ -181,6 +185,8 @@ private:
     std::map<const CAbstractInteractiveObject*, bool> m_selection;
     // Spare icons; a null slot is free.
     std::vector<RefPtr<Icon>> m_pool;
+    // Pooled icons left in the container until the next draw.
+    std::vector<RefPtr<Icon>> m_parked;
     std::vector<ObjectPtr> m_watched;
     uint32_t m_deathPlaces = 0;
     float m_fSpeedFactor = kMetricSpeed;

@@ -161,7 +161,10 @@ void World::addIcon(const float3x2& placement, int32_t type, int32_t relation, C
             icon->rightReleaseConnection() = icon->signalRButtonRelease.connect(report(commands.iconRightRelease));
         }
     }
-    m_pObjects->addChild(icon.Get(), {0.0f, 0.0f}, kIconLayer, false);
+    if (isParked(*icon))
+        unpark(*icon);
+    else
+        m_pObjects->addChild(icon.Get(), {0.0f, 0.0f}, kIconLayer, false);
     m_icons.push_back(icon);
     if (IsVessel(pObject) && pObject->IsRadioEnabled())
         watchDeath(pObject);

@@ -46,6 +46,7 @@ bool World::hasIcon(const CAbstractInteractiveObject* pObject) const
 
 void World::syncVisibility()
 {
+    takeOutParked();
     if (m_icons.empty())
         return;
     m_observers.clear();

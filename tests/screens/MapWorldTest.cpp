@@ -135,6 +135,10 @@ TEST_F(MapWorldTest, TheSteadyCycleAllocatesNothingAndKeepsItsOrderConnections)
     Unit* pBoat = Make(WorldTypeIds::kNaval, kTorpedoBoat, RELATION_FRIEND, {100.0f, 200.0f});
     Unit* pTransport = Make(WorldTypeIds::kNaval, kTransport, RELATION_ENEMY, {-300.0f, 50.0f});
     pTransport->SeenAt(2);
+    // The framework answers focus questions, as in the running game: every
+    // question costs the signal a list entry, so widgets must not change
+    // containers in the steady cycle.
+    m_connections.push_back(Gui::focusQuery().connect([](Gui::Widget*) { return false; }));
     std::vector<CAbstractInteractiveObject*> clicked;
     m_map->commands().iconLeftRelease.connect([&](CAbstractInteractiveObject* p) { clicked.push_back(p); });
     clicked.reserve(8);
