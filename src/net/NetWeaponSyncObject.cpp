@@ -49,7 +49,7 @@ void NetWeaponSyncObject::Serialize(net::BitStream& out, uint32_t, uint32_t, con
         return;
     }
     const CTurettObject& turret = *m_pWeapon->GetTurret();
-    Msg::writeFloat3(out, m_pWeapon->GetAimPoint());
+    Msg::writeFloat3(out, turret.GetAimPoint());
     out.Write(turret.GetYawSpeed() * kDegreesToRadians);
     out.Write(turret.GetPitchSpeed() * kDegreesToRadians);
 }
@@ -81,7 +81,7 @@ void NetWeaponSyncObject::Deserialize(net::BitStream& in, uint32_t nTimestamp, u
     const float3 vcPivot = turret.GetPivotMatrix().Translation();
     m_fAimStart = double(now) * 0.001;
     m_fAimEnd = m_fAimStart + NetSyncObject::PredictionAge(now, nLastDeserializeTime);
-    m_vAimFrom = m_pWeapon->GetAimPoint();
+    m_vAimFrom = turret.GetAimPoint();
     m_vAimTo = PredictAim(P, vcPivot, fYawRate, fPitchRate, NetSyncObject::PredictionAge(now, nTimestamp));
     if (turret.GetMode() == CTurettObject::kHold)
         turret.Follow();
@@ -97,7 +97,10 @@ void NetWeaponSyncObject::InterpolateAt(double t)
     if (!m_pWeapon || t < m_fAimStart || t > m_fAimEnd || m_fAimEnd == m_fAimStart)
         return;
     const float f = float((t - m_fAimStart) / (m_fAimEnd - m_fAimStart));
-    m_pWeapon->GetTurret()->AimAt(m_vAimFrom + (m_vAimTo - m_vAimFrom) * f);
+    const float3 vcAim = m_vAimFrom + (m_vAimTo - m_vAimFrom) * f;
+    // The weapon keeps steering its turret to the point between states.
+    m_pWeapon->SetAimPoint(vcAim);
+    m_pWeapon->GetTurret()->AimAt(vcAim);
 }
 
 } // namespace Net

@@ -10,6 +10,7 @@
 #include "net/CommonNetMode.h"
 #include "net/NetNavalSyncObject.h"
 #include "net/NetObjectsCreator.h"
+#include "world/CRootObject.h"
 
 #include "../net/LoopbackPort.h"
 #include "../net/NetGameFakes.h"
@@ -111,7 +112,6 @@ TEST_F(NetReplicaProgram, TheServersVesselIsBuiltOnTheJoiningPeerAndItsCopyFollo
     EXPECT_TRUE(m_logCapture.Contains("Naval created as Net object - 'elco'"));
     CNavalObject& copy = pCopy->GetVessel();
     EXPECT_NE(copy.GetHullActor(), nullptr) << "the copy is the described vessel, hull and all";
-    EXPECT_NE(copy.GetParent(), nullptr) << "the copy is in the world";
 
     // The copy follows as the server's vessel moves.
     const auto near = [&](const float3& target) {
@@ -126,6 +126,8 @@ TEST_F(NetReplicaProgram, TheServersVesselIsBuiltOnTheJoiningPeerAndItsCopyFollo
             return near(target);
         }, 5000)) << "copy at " << copy.GetPosition().x << ", " << copy.GetPosition().z << " for " << target.x;
     }
+
+    EXPECT_EQ(copy.GetParent(), CRootObject::Current()) << "the copy sails in the mission's world";
 
     // The peer's rudder order reaches the server's vessel, and the server's
     // word comes back to the copy.

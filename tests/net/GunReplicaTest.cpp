@@ -59,6 +59,7 @@ TEST(GunReplica, TheClientsTurretSwingsToTheServersAimOverTheIntervalAndLauncher
     EXPECT_NEAR(end.x, 0.0f, 0.5f);
     client.pComponent->InterpolateAt(start + 5.0);
     EXPECT_NEAR((client.pWeapon->GetTurret()->GetAimPoint() - pivot).z, 1000.0f, 0.5f) << "past the window it holds";
+    EXPECT_NEAR((client.pWeapon->GetAimPoint() - pivot).z, 1000.0f, 0.5f) << "the weapon steers there too";
 
     Gun launcher(CWeaponObject::TYPEID_ROCKET_LAUNCHER);
     Gun tubes(CWeaponObject::TYPEID_TORPEDO_LAUNCHER);
