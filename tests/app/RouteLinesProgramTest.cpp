@@ -14,7 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace programtest;
 
 // The route's arrows: the item's pure blue, which neither sea nor sky has.
 bool RouteBlue(uint32_t rgb) {
@@ -34,7 +33,7 @@ int CountRouteBlue(const dxut::BmpImage& picture) {
 // panel, selects it and gives it a square of waypoints around itself (the
 // route when bRoute is set, else none).
 std::string ScriptWithARoute(bool bRoute) {
-    const fs::path shipped = fs::path(BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
+    const fs::path shipped = fs::path(programtest::BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
     std::string script = testsupport::readFile(shipped / "torpedo_run.py");
     const std::string think = "def think():\n";
     const size_t at = script.find(think);
@@ -69,14 +68,14 @@ def giveRoute():
 
 TEST(KorvaneProgram, ABoatGivenARouteShowsItsBlueArrowsOnTheSea) {
     testsupport::TempDir dir;
-    const fs::path shipped = fs::path(BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
+    const fs::path shipped = fs::path(programtest::BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
     int blue[2] = {0, 0};
     for (const bool bRoute : {false, true}) {
         const std::string script = ScriptWithARoute(bRoute);
         ASSERT_FALSE(script.empty());
-        ProgramFolder folder(StartIni("route"), {},
+        programtest::ProgramFolder folder(programtest::StartIni("route"), {},
                              {{"route.py", script}, {"route.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
-        Player player;
+        programtest::Player player;
         player.UseDefaults();
         player.UseOwnDisplay();
         player.SetProgram(folder.Program().string());
