@@ -37,6 +37,7 @@ public:
     void ResetMinimap() override;
     // The waypoint buoys' registry goes with the client.
     void DeleteWaypointCache() override;
+    void OnBrowserMessage(uintptr_t wParam, intptr_t lParam) override;
     void Destroy() override;
 
 private:
