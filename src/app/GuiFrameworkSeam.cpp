@@ -2,6 +2,8 @@
 
 #include "app/seams/IMission.h"
 #include "menu/Framework.h"
+#include "menu/NetMenu.h"
+#include "screens/WaypointLineRegistry.h"
 #include "screens/IngameScreen.h"
 #include "screens/HudSeams.h"
 #include "screens/Map.h"
@@ -143,6 +145,14 @@ bool GuiFrameworkSeam::FocusCapturesKeyboard() const {
     return Gui::Framework::exists() && Gui::Framework::getInstance().isKeyboardCaptured();
 }
 
+// A finished host look-up: the handle in wParam, the status word in lParam.
+void GuiFrameworkSeam::OnBrowserMessage(uintptr_t wParam, intptr_t lParam) {
+    if (!Gui::Framework::exists())
+        return;
+    if (Gui::NetMenu* pMenu = Gui::Framework::getInstance().getNetMenu())
+        pMenu->onHostResolved(wParam, uint32_t(lParam));
+}
+
 void GuiFrameworkSeam::Destroy() {
     Disconnect();
     m_bInitialized = false;
@@ -153,6 +163,10 @@ void GuiFrameworkSeam::Destroy() {
 bool GuiFrameworkSeam::PauseFromHud(ISceneRoot& root) {
     auto* pRoot = dynamic_cast<CRootObject*>(&root);
     return pRoot && Gui::Framework::exists() && Gui::HudSeams::PauseFromHud(*pRoot);
+}
+
+void GuiFrameworkSeam::DeleteWaypointCache() {
+    WaypointLineRegistry::destroyInstance();
 }
 
 void GuiFrameworkSeam::ResetMinimap() {
