@@ -78,6 +78,12 @@ protected:
         m_map->refresh();
     }
     void PointAt(float2 point) { m_pCursor->setPosition(point); }
+    // The shown picture's pixel where the map puts the map point.
+    uint32_t PixelAt(const dxut::BmpImage& shown, float2 mapPoint)
+    {
+        const float2 g = m_map->getWorld().worldToScreen(mapPoint);
+        return shown.PixelRgb(int(g.x * float(shown.width) / 100.0f), int(g.y * float(shown.height) / 100.0f));
+    }
 
     static constexpr Gui::Rect kHostRect{10.0f, 20.0f, 50.0f, 50.0f};
     RefPtr<Gui::Cursor> m_pCursor;

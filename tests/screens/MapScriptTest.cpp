@@ -263,10 +263,7 @@ TEST_F(MapScriptTest, SetLandPlacesAnOutlineThatDrawsWhereTheIslandIs)
     Begin();
     m_screen->render(*m_pRenderer);
     const dxut::BmpImage shown = FlushAndShow();
-    const auto pixelAt = [&](float2 mapPoint) {
-        const float2 g = World().worldToScreen(mapPoint);
-        return shown.PixelRgb(int(g.x * float(shown.width) / 100.0f), int(g.y * float(shown.height) / 100.0f));
-    };
+    const auto pixelAt = [&](float2 mapPoint) { return PixelAt(shown, mapPoint); };
     const uint32_t island = pixelAt({100.0f, -50.0f});
     const uint32_t r = island >> 16 & 0xFF, g = island >> 8 & 0xFF, b = island & 0xFF;
     EXPECT_TRUE(r > g && g > b && r > 140 && r < 200) << "sand: " << std::hex << island;

@@ -427,10 +427,7 @@ TEST_F(MapWorldTest, FriendAndEnemyIconsDrawWhereTheyAre)
     Begin();
     m_screen->render(*m_pRenderer);
     const dxut::BmpImage shown = FlushAndShow();
-    const auto pixelAt = [&](float2 mapPoint) {
-        const float2 g = World().worldToScreen(mapPoint);
-        return shown.PixelRgb(int(g.x * float(shown.width) / 100.0f), int(g.y * float(shown.height) / 100.0f));
-    };
+    const auto pixelAt = [&](float2 mapPoint) { return PixelAt(shown, mapPoint); };
     EXPECT_EQ(pixelAt(friendAt), 0x50E678u) << "the friendly picture";
     EXPECT_EQ(pixelAt(enemyAt), 0xF0503Cu) << "the enemy picture";
     EXPECT_EQ(pixelAt({0.0f, -600.0f}), 0x183860u) << "open sea";
