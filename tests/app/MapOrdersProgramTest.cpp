@@ -30,12 +30,15 @@ std::vector<float> LastPlaces(const std::string& log)
     return places;
 }
 
-float LargestMove(const std::vector<float>& from, const std::vector<float>& to)
+// How far the boat that moved least has gone; 0 without both reports.
+float LeastMove(const std::vector<float>& from, const std::vector<float>& to)
 {
-    float largest = 0.0f;
-    for (size_t i = 0; i + 1 < from.size() && i + 1 < to.size(); i += 2)
-        largest = std::max(largest, std::hypot(to[i] - from[i], to[i + 1] - from[i + 1]));
-    return largest;
+    if (from.empty() || from.size() != to.size())
+        return 0.0f;
+    float least = 1e9f;
+    for (size_t i = 0; i + 1 < from.size(); i += 2)
+        least = std::min(least, std::hypot(to[i] - from[i], to[i + 1] - from[i + 1]));
+    return least;
 }
 
 TEST(KorvaneProgram, ARightClickOnTheMaximisedMapSendsTheSelectedBoats)
@@ -45,6 +48,7 @@ TEST(KorvaneProgram, ARightClickOnTheMaximisedMapSendsTheSelectedBoats)
     player.UseDefaults();
     // A display of its own: no other test's pointer rests on this window.
     player.UseOwnDisplay();
+    player.WriteUserFile("PROFILE_DEFAULT/userinfo.xml", programtest::kQuickPointerProfile);
     player.SetProgram(folder.Program().string());
     programtest::RunningCopy copy(player, "-windowed -width:640 -height:480");
     ASSERT_TRUE(copy.WaitUntilRunning());
@@ -57,13 +61,14 @@ TEST(KorvaneProgram, ARightClickOnTheMaximisedMapSendsTheSelectedBoats)
     const std::vector<float> before = LastPlaces(player.Log());
     ASSERT_EQ(before.size(), 6u) << player.Log();
 
-    // Open water well above the boats, which the map centres.
-    screen.PointAt(50.0f, 20.0f);
+    // Open water above the boats, which the map centres.
+    screen.PointAt(50.0f, 40.0f);
     screen.x().Click(3);
     std::vector<float> after;
     EXPECT_TRUE(copy.WaitFor([&] {
         after = LastPlaces(player.Log());
-        return LargestMove(before, after) > 25.0f;
+        // Waves alone carry a stopped boat a few metres.
+        return LeastMove(before, after) > 25.0f;
     })) << "the boats stay where they were:\n" << player.Log();
     copy.End();
     EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();

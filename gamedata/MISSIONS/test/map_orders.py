@@ -39,6 +39,11 @@ def setUp():
         root.attach(boat)
         boat.setPosition(float3(SPACING * (i - 1), 0.0, 0.0))
         units.append(boat)
+    if units:
+        # The vessels answer the screens' focus texts.
+        vessel = type(units[0])
+        if not hasattr(vessel, 'setFocus'):
+            vessel.setFocus = lambda self: None
     camera = _camera.getCamera()
     if camera is not None and units:
         camera.setFreeLockOnPolicy(units[1])
