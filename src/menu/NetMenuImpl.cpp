@@ -71,9 +71,10 @@ void NetMenuImpl::initialize()
     m_rWidget->switchPickable(false);
     m_root->addChild(m_rWidget.Get(), {0.0f, 0.0f}, 0.0f, false);
     wireHandlers();
+    wireHostingPage();
     buildSearchLabel();
-    m_navals.loadFromLocale();
     prepareServerPage();
+    setDefaults();
     loadFavorites();
     if (Framework::exists()) {
         Framework::getInstance().addInputListener(this);
@@ -136,6 +137,7 @@ void NetMenuImpl::onEnter()
         return;
     if (NetBrowserLink* pLink = link())
         pLink->init();
+    setDefaults();
     prepareServerPage();
     if (ToggleButton* pTab = w.mainTab->getTabButton(1))
         pTab->signalClick.emit();
@@ -176,9 +178,13 @@ void NetMenuImpl::setPendingMessage(const StringA& sText, const StringA& sDetail
     m_sPendingDetail = sDetail;
 }
 
-StringA NetMenuImpl::getMissionTitle(int32_t) const
+StringA NetMenuImpl::getMissionTitle(int32_t nMissionId) const
 {
-    // No network mission is offered before the hosting page reads them.
+    if (nMissionId == -1)
+        return StringA();
+    for (const NetMissionRecord& mission : m_missions)
+        if (mission.nId == nMissionId)
+            return mission.briefing.m_sName;
     return StringA();
 }
 
