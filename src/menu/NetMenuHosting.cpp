@@ -60,14 +60,17 @@ StringA HostName()
     return name;
 }
 
+int LastIndexOf(const StringA& sText, char ch)
+{
+    int last = -1;
+    for (int i = sText.Find(ch); i >= 0; i = sText.Find(ch, i + 1))
+        last = i;
+    return last;
+}
+
 StringA FileStem(const StringA& sName)
 {
-    const int nDot = [&] {
-        int last = -1;
-        for (int i = sName.Find('.'); i >= 0; i = sName.Find('.', i + 1))
-            last = i;
-        return last;
-    }();
+    const int nDot = LastIndexOf(sName, '.');
     return nDot < 0 ? sName : sName.Left(uint32_t(nDot));
 }
 
@@ -85,19 +88,16 @@ void NetMenuImpl::wireHostingPage()
     w.scSoName->setMaxCharCount(kNameChars);
     w.scSoPass->setMaxCharCount(kNameChars);
     w.scSoPass->setPasswordMode(true);
-    auto click = [this](Button* pButton, auto handler) {
-        m_slots.push_back(pButton->signalClick.connect(sigc::mem_fun(*this, handler)));
-    };
-    click(w.scDefaultBt.get(), &NetMenuImpl::setDefaults);
-    click(w.scCreateBt.get(), &NetMenuImpl::hostGame);
-    click(w.scMsToRight.get(), &NetMenuImpl::addMission);
-    click(w.scMsToLeft.get(), &NetMenuImpl::removeMission);
-    click(w.scMsAllToRight.get(), &NetMenuImpl::addAllMissions);
-    click(w.scMsAllToLeft.get(), &NetMenuImpl::removeAllMissions);
-    click(w.scNsToRight.get(), &NetMenuImpl::addNaval);
-    click(w.scNsToLeft.get(), &NetMenuImpl::removeNaval);
-    click(w.scNsAllToRight.get(), &NetMenuImpl::addAllNavals);
-    click(w.scNsAllToLeft.get(), &NetMenuImpl::removeAllNavals);
+    connectClick(w.scDefaultBt.get(), &NetMenuImpl::setDefaults);
+    connectClick(w.scCreateBt.get(), &NetMenuImpl::hostGame);
+    connectClick(w.scMsToRight.get(), &NetMenuImpl::addMission);
+    connectClick(w.scMsToLeft.get(), &NetMenuImpl::removeMission);
+    connectClick(w.scMsAllToRight.get(), &NetMenuImpl::addAllMissions);
+    connectClick(w.scMsAllToLeft.get(), &NetMenuImpl::removeAllMissions);
+    connectClick(w.scNsToRight.get(), &NetMenuImpl::addNaval);
+    connectClick(w.scNsToLeft.get(), &NetMenuImpl::removeNaval);
+    connectClick(w.scNsAllToRight.get(), &NetMenuImpl::addAllNavals);
+    connectClick(w.scNsAllToLeft.get(), &NetMenuImpl::removeAllNavals);
     m_slots.push_back(w.scNsCont->signalShow.connect(sigc::mem_fun(*this, &NetMenuImpl::tintHeaders)));
     ListContainer* pTop = w.scNsRightLC.get();
     ListContainer* pBottom = w.scNsRightBottomLC.get();
@@ -146,16 +146,11 @@ StringA NetMenuImpl::missionLabel(const NetMissionRecord& mission) const
         return " " + mission.briefing.m_sName;
     StringA sName = FileStem(mission.sScript);
     sName.ReplaceChar('\\', '/');
-    const int nSlash = [&] {
-        int last = -1;
-        for (int i = sName.Find('/'); i >= 0; i = sName.Find('/', i + 1))
-            last = i;
-        return last;
-    }();
+    const int nSlash = LastIndexOf(sName, '/');
     return " " + (nSlash < 0 ? sName : sName.Substr(uint32_t(nSlash + 1)));
 }
 
-void NetMenuImpl::fillMissionEntry(ListContainer& list, uint32_t nEntry, const StringA& sText)
+void NetMenuImpl::fillEntry(ListContainer& list, uint32_t nEntry, const StringA& sText)
 {
     GenericContainer* pEntry = list.getEntryCont(nEntry);
     if (!pEntry)
@@ -165,6 +160,20 @@ void NetMenuImpl::fillMissionEntry(ListContainer& list, uint32_t nEntry, const S
     label->setText(sText.c_str());
     label->switchPickable(false);
     pEntry->addChild(label.Get(), {0.0f, 0.0f}, 1.0f, false);
+}
+
+void NetMenuImpl::fillList(ListContainer& list, const std::vector<StringA>& texts, void (NetMenuImpl::*onDoubleClick)())
+{
+    const uint32_t nFirst = list.pushEntries(uint32_t(texts.size()), -1.0f);
+    for (uint32_t i = 0; i < texts.size(); ++i) {
+        const uint32_t nEntry = nFirst + i;
+        fillEntry(list, nEntry, texts[i]);
+        if (GenericContainer* pEntry = list.getEntryCont(nEntry))
+            pEntry->signalDoubleClick.connect([this, &list, nEntry, onDoubleClick] {
+                list.selEntry(nEntry);
+                (this->*onDoubleClick)();
+            });
+    }
 }
 
 void NetMenuImpl::buildMissionList()
@@ -197,19 +206,14 @@ void NetMenuImpl::buildMissionList()
         }
         if (m_missions.empty()) {
             left.pushEntries(1, -1.0f);
-            fillMissionEntry(left, 0, " NO AVAILABLE NET MISSIONS");
+            fillEntry(left, 0, " NO AVAILABLE NET MISSIONS");
             left.selEntry(0);
             return;
         }
-        left.pushEntries(uint32_t(m_missions.size()), -1.0f);
-        for (uint32_t i = 0; i < m_missions.size(); ++i) {
-            fillMissionEntry(left, i, missionLabel(m_missions[i]));
-            if (GenericContainer* pEntry = left.getEntryCont(i))
-                pEntry->signalDoubleClick.connect([this, &left, i] {
-                    left.selEntry(i);
-                    addMission();
-                });
-        }
+        std::vector<StringA> labels;
+        for (const NetMissionRecord& mission : m_missions)
+            labels.push_back(missionLabel(mission));
+        fillList(left, labels, &NetMenuImpl::addMission);
     }
     left.selEntry(0);
     m_chosenMissions.clear();
@@ -219,16 +223,11 @@ void NetMenuImpl::buildMissionList()
 void NetMenuImpl::rebuildChosenMissions()
 {
     ListContainer& right = *widgets().scMsRightListBox.get();
+    std::vector<StringA> labels;
+    for (uint32_t nMission : m_chosenMissions)
+        labels.push_back(missionLabel(m_missions[nMission]));
     right.clearEntries();
-    right.pushEntries(uint32_t(m_chosenMissions.size()), -1.0f);
-    for (uint32_t i = 0; i < m_chosenMissions.size(); ++i) {
-        fillMissionEntry(right, i, missionLabel(m_missions[m_chosenMissions[i]]));
-        if (GenericContainer* pEntry = right.getEntryCont(i))
-            pEntry->signalDoubleClick.connect([this, &right, i] {
-                right.selEntry(i);
-                removeMission();
-            });
-    }
+    fillList(right, labels, &NetMenuImpl::removeMission);
     if (!m_chosenMissions.empty())
         right.selEntry(0);
 }

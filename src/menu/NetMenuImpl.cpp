@@ -82,19 +82,21 @@ void NetMenuImpl::initialize()
     }
 }
 
+void NetMenuImpl::connectClick(Button* pButton, void (NetMenuImpl::*handler)())
+{
+    m_slots.push_back(pButton->signalClick.connect(sigc::mem_fun(*this, handler)));
+}
+
 void NetMenuImpl::wireHandlers()
 {
     NetMenuWidgets& w = widgets();
-    auto click = [this](Button* pButton, auto handler) {
-        m_slots.push_back(pButton->signalClick.connect(sigc::mem_fun(*this, handler)));
-    };
-    click(w.scMainMenuBt.get(), &NetMenuImpl::backToMainMenu);
-    click(w.slMainMenuBt.get(), &NetMenuImpl::backToMainMenu);
-    click(w.slRefreshBt.get(), &NetMenuImpl::refresh);
-    click(w.slConnectBt.get(), &NetMenuImpl::connectSelected);
-    click(w.ftCloseBt.get(), &NetMenuImpl::applyFilter);
-    click(w.favAddBt.get(), &NetMenuImpl::addFavorite);
-    click(w.pibOkBt.get(), &NetMenuImpl::joinWithPassword);
+    connectClick(w.scMainMenuBt.get(), &NetMenuImpl::backToMainMenu);
+    connectClick(w.slMainMenuBt.get(), &NetMenuImpl::backToMainMenu);
+    connectClick(w.slRefreshBt.get(), &NetMenuImpl::refresh);
+    connectClick(w.slConnectBt.get(), &NetMenuImpl::connectSelected);
+    connectClick(w.ftCloseBt.get(), &NetMenuImpl::applyFilter);
+    connectClick(w.favAddBt.get(), &NetMenuImpl::addFavorite);
+    connectClick(w.pibOkBt.get(), &NetMenuImpl::joinWithPassword);
     m_slots.push_back(w.slTableCont->signalSelectRow.connect(sigc::mem_fun(*this, &NetMenuImpl::showSelectedServer)));
     m_slots.push_back(w.ftCont->signalShow.connect(sigc::mem_fun(*this, &NetMenuImpl::onFilterShown)));
     EditBox* pFavEdit = w.favEdit.get();

@@ -15,6 +15,7 @@
 
 namespace Gui {
 
+class Button;
 class Container;
 class GenericContainer;
 class Image;
@@ -127,6 +128,10 @@ public:
 
 private:
     NetMenuWidgets& widgets() const;
+    void connectClick(Button* pButton, void (NetMenuImpl::*handler)());
+    // Fills a list with one label per text; a double click on an entry
+    // selects it and runs the handler.
+    void fillList(ListContainer& list, const std::vector<StringA>& texts, void (NetMenuImpl::*onDoubleClick)());
     void wireHandlers();
     void buildSearchLabel();
     void prepareServerPage();
@@ -153,7 +158,7 @@ private:
     void wireHostingPage();
     int32_t selectedGameMode() const;
     StringA missionLabel(const NetMissionRecord& mission) const;
-    void fillMissionEntry(ListContainer& list, uint32_t nEntry, const StringA& sText);
+    void fillEntry(ListContainer& list, uint32_t nEntry, const StringA& sText);
     void rebuildChosenMissions();
     std::vector<int32_t>& receivingChoice();
     void rebuildShipList(ListContainer& list, const std::vector<int32_t>& choice, int32_t nSelect);

@@ -49,15 +49,10 @@ void NetMenuImpl::buildNavalList()
     const float fRow = std::max(0.0f, w.slTableCont->getDefaultEntryHeight());
     left.setDefaultEntryHeight(fRow);
     w.scNsRightLC->setDefaultEntryHeight(fRow);
-    left.pushEntries(m_navals.size(), -1.0f);
-    for (uint32_t i = 0; i < m_navals.size(); ++i) {
-        fillMissionEntry(left, i, shipLabel(int32_t(i)));
-        if (GenericContainer* pEntry = left.getEntryCont(i))
-            pEntry->signalDoubleClick.connect([this, &left, i] {
-                left.selEntry(i);
-                addNaval();
-            });
-    }
+    std::vector<StringA> labels;
+    for (uint32_t i = 0; i < m_navals.size(); ++i)
+        labels.push_back(shipLabel(int32_t(i)));
+    fillList(left, labels, &NetMenuImpl::addNaval);
     left.selEntry(0);
     m_playerShips.clear();
     m_botShips.clear();
@@ -70,16 +65,11 @@ void NetMenuImpl::buildNavalList()
 
 void NetMenuImpl::rebuildShipList(ListContainer& list, const std::vector<int32_t>& choice, int32_t nSelect)
 {
+    std::vector<StringA> labels;
+    for (int32_t nShip : choice)
+        labels.push_back(shipLabel(nShip));
     list.clearEntries();
-    list.pushEntries(uint32_t(choice.size()), -1.0f);
-    for (uint32_t i = 0; i < choice.size(); ++i) {
-        fillMissionEntry(list, i, shipLabel(choice[i]));
-        if (GenericContainer* pEntry = list.getEntryCont(i))
-            pEntry->signalDoubleClick.connect([this, &list, i] {
-                list.selEntry(i);
-                removeNaval();
-            });
-    }
+    fillList(list, labels, &NetMenuImpl::removeNaval);
     if (!choice.empty())
         list.selEntry(uint32_t(std::clamp<int32_t>(nSelect, 0, int32_t(choice.size()) - 1)));
     applyShipCount();
