@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace Gui {
 
@@ -33,6 +35,33 @@ uint32_t Counter(const ARRAY<uint32_t>& counters, uint32_t kind)
 
 } // namespace
 
+StringA DebriefingPage::fill(const StringA& text, std::initializer_list<Placeholder> values)
+{
+    // One pass: a value is never searched for the placeholders after it,
+    // so a name that reads like a placeholder stays as it is.
+    StringA out;
+    const std::string_view view = text.View();
+    size_t done = 0;
+    for (size_t at = view.find("__"); at != std::string_view::npos; at = view.find("__", at)) {
+        const Placeholder* pHit = nullptr;
+        for (const Placeholder& value : values)
+            if (view.substr(at).starts_with(value.name)) {
+                pHit = &value;
+                break;
+            }
+        if (!pHit) {
+            ++at;
+            continue;
+        }
+        out.Append(view.data() + done, uint32_t(at - done));
+        out += pHit->value;
+        at += std::char_traits<char>::length(pHit->name);
+        done = at;
+    }
+    out.Append(view.data() + done, uint32_t(view.size() - done));
+    return out;
+}
+
 StringA DebriefingPage::snippet(const StringA& text, const char* pszName)
 {
     return ExtractSnippet(StringA("<SNIPPET ID='") + pszName + "'>", text);
@@ -52,10 +81,7 @@ void DebriefingPage::insertBefore(StringA& page, const StringA& markerText, cons
 
 StringA DebriefingPage::tableRow(const StringA& rowSnippet, const StringA& name, const StringA& value)
 {
-    StringA row(rowSnippet);
-    row.Replace("__NAME__", name);
-    row.Replace("__VALUE__", value);
-    return row;
+    return fill(rowSnippet, {{"__NAME__", name}, {"__VALUE__", value}});
 }
 
 void DebriefingPage::addTableRow(StringA& page, const StringA& rowSnippet, const StringA& name, const StringA& value)
@@ -85,27 +111,24 @@ const char* DebriefingPage::theme(const CMissionAggregatedStats& stats)
 
 StringA DebriefingPage::header(const StringA& tmpl, const CMissionAggregatedStats& stats)
 {
-    StringA text = snippet(tmpl, "USERNAME");
-    text.Replace("__MISSIONCOMPLETED__", stats.missionRating > 0 ? Translated("Mission completed")
-                                                                  : Translated("Mission failed") + "!");
-    text.Replace("__MISSIONNAME__", stats.missionUIName);
-    text.Replace("__MISSIONPARTY__",
-                 stats.missionUIPartyName.IsEmpty() ? StringA() : "(" + stats.missionUIPartyName + ")");
-    return text;
+    const StringA result =
+        stats.missionRating > 0 ? Translated("Mission completed") : Translated("Mission failed") + "!";
+    const StringA party = stats.missionUIPartyName.IsEmpty() ? StringA() : "(" + stats.missionUIPartyName + ")";
+    return fill(snippet(tmpl, "USERNAME"), {{"__MISSIONCOMPLETED__", result},
+                                            {"__MISSIONNAME__", stats.missionUIName},
+                                            {"__MISSIONPARTY__", party}});
 }
 
 void DebriefingPage::addTasks(StringA& page, const StringA& tmpl, const CMissionAggregatedStats& stats)
 {
-    StringA completed = snippet(tmpl, "TASKS_COMPLETED");
-    completed.Replace("__COMPLETEDTASKS__", Translated("Completed tasks"));
-    StringA uncompleted = snippet(tmpl, "TASKS_NOTCOMPLETED");
-    uncompleted.Replace("__UNCOMPLETEDTASKS__", Translated("Uncomleted tasks"));
+    StringA completed = fill(snippet(tmpl, "TASKS_COMPLETED"), {{"__COMPLETEDTASKS__", Translated("Completed tasks")}});
+    StringA uncompleted =
+        fill(snippet(tmpl, "TASKS_NOTCOMPLETED"), {{"__UNCOMPLETEDTASKS__", Translated("Uncomleted tasks")}});
     const StringA task = snippet(tmpl, "TASK");
     const StringA taskMarker = marker("TASK");
     bool bAnyCompleted = false, bAnyUncompleted = false;
     for (const CMissionTaskStats& stat : stats.missionTask) {
-        StringA line(task);
-        line.Replace("__TASKLABEL__", stat.missionTaskLabel);
+        const StringA line = fill(task, {{"__TASKLABEL__", stat.missionTaskLabel}});
         const bool bDone = stat.taskCompletionTime > 0.0f;
         insertBefore(bDone ? completed : uncompleted, taskMarker, line);
         (bDone ? bAnyCompleted : bAnyUncompleted) = true;
@@ -131,12 +154,12 @@ void DebriefingPage::addVessels(StringA& page, const StringA& tmpl, const CMissi
         }
         const char* pszName = bFriend ? (bDead ? "NAVALMINE-DESTROYED" : "NAVALMINE")
                                       : (bDead ? "NAVALENEMY-DESTROYED" : "NAVALENEMY");
-        StringA text = snippet(tmpl, pszName);
-        text.Replace("__NAVALNAME__", vessel.navalName);
-        text.Replace("__POVREJDENIA__", FormatString("%i%%", vessel.hitPointPrc));
-        text.Replace("__EKIPAJSURVIVED__", FormatString("%i", vessel.survivedCrew));
-        text.Replace("__EKIPAJINITAL__", FormatString("%i", vessel.initialCrew));
-        text.Replace("__NAVALICON__", StringA("Map.Friend") + GetObjectTypeName(vessel.m_nObjectType));
+        const StringA text = fill(snippet(tmpl, pszName),
+                                  {{"__NAVALNAME__", vessel.navalName},
+                                   {"__POVREJDENIA__", FormatString("%i%%", vessel.hitPointPrc)},
+                                   {"__EKIPAJSURVIVED__", FormatString("%i", vessel.survivedCrew)},
+                                   {"__EKIPAJINITAL__", FormatString("%i", vessel.initialCrew)},
+                                   {"__NAVALICON__", StringA("Map.Friend") + GetObjectTypeName(vessel.m_nObjectType)}});
         insertBefore(page, bFriend ? friendMarker : enemyMarker, text);
     }
 }
@@ -151,10 +174,9 @@ void DebriefingPage::addWeapons(StringA& page, const StringA& tmpl, const uint64
     for (uint32_t kind = 0; kind < 4; ++kind) {
         if (totals[kind] == 0)
             continue;
-        StringA row = snippet(tmpl, "WEAPONSTAT");
-        row.Replace("__WEAPONNAME__", Translated(kKinds[kind]));
-        row.Replace("__WEAPONSTAT__", hitRate(hits[kind], totals[kind]));
-        insertBefore(table, rowMarker, row);
+        insertBefore(table, rowMarker,
+                     fill(snippet(tmpl, "WEAPONSTAT"), {{"__WEAPONNAME__", Translated(kKinds[kind])},
+                                                        {"__WEAPONSTAT__", hitRate(hits[kind], totals[kind])}}));
         bAnyRow = true;
     }
     if (bAnyRow)
@@ -182,17 +204,15 @@ StringA DebriefingPage::report(const StringA& templateText, const CMissionAggreg
     StringA page(templateText);
     insertBefore(page, marker("USERNAME"), header(tmpl, stats));
     addTasks(page, tmpl, stats);
-    StringA time = snippet(tmpl, "TOTALTIME");
-    time.Replace("__COMPLETETIME__", timeText(stats.missionEndTimeIngame - stats.missionStartTimeIngame));
-    insertBefore(page, marker("TOTALTIME"), time);
+    const float fTime = stats.missionEndTimeIngame - stats.missionStartTimeIngame;
+    insertBefore(page, marker("TOTALTIME"), fill(snippet(tmpl, "TOTALTIME"), {{"__COMPLETETIME__", timeText(fTime)}}));
     uint64_t hits[4] = {}, totals[4] = {};
     addVessels(page, tmpl, stats, hits, totals);
     addWeapons(page, tmpl, hits, totals);
     addRating(page, tmpl, stats.missionRating);
     if (bDebugStats) {
-        StringA debug = snippet(tmpl, "DEBUG_STATS");
-        debug.Replace("__STATS__", DebugHeading() + stats.GetLog());
-        insertBefore(page, marker("DEBUG_STATS"), debug);
+        insertBefore(page, marker("DEBUG_STATS"),
+                     fill(snippet(tmpl, "DEBUG_STATS"), {{"__STATS__", DebugHeading() + stats.GetLog()}}));
     }
     return page;
 }

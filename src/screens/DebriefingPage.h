@@ -2,6 +2,7 @@
 #include "core/StringA.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 class CMissionAggregatedStats;
 
@@ -17,6 +18,13 @@ public:
     static constexpr const char* kVictoryTheme = "SOUNDS/MUSIC/Victory_Theme.ogm";
     static constexpr const char* kDefeatTheme = "SOUNDS/MUSIC/Defeat_Theme.ogm";
 
+    struct Placeholder {
+        const char* name;
+        const StringA& value;
+    };
+    // The text with each placeholder replaced by its value wherever it
+    // stands; the values are taken as they are.
+    static StringA fill(const StringA& text, std::initializer_list<Placeholder> values);
     // The snippet's text in the template; empty when it is missing.
     static StringA snippet(const StringA& text, const char* pszName);
     // "<!--SNIPPET ID='name'-->", or with SNIPPED as two of the report's
