@@ -173,6 +173,11 @@ void ExitMission::showReport(bool bWithContinue)
     if (pStats) {
         const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
         text = DebriefingPage::report(text, *pStats, pParams && pParams->missionstats_debug);
+        Logger::Instance().Log(Logger::Notice, kLog, __LINE__, "Debriefing shows the report of \"%s\": %d stars",
+                               pStats->missionUIName.c_str(), pStats->missionRating);
+    } else {
+        Logger::Instance().Log(Logger::Notice, kLog, __LINE__,
+                               "Debriefing shows the report's page without a mission record");
     }
     setPage(text);
     placeReportButtons(bWithContinue);
@@ -202,12 +207,15 @@ void ExitMission::placeReportButtons(bool bWithContinue)
 void ExitMission::playTheme(const char* pszTheme)
 {
     SoundEngine* pEngine = SoundEngine::Instance();
-    if (pEngine && !pEngine->IsMusicPlaying(StringA()))
-        pEngine->PlayMusic(pszTheme, false, 0.0f);
+    if (!pEngine || pEngine->IsMusicPlaying(StringA()))
+        return;
+    pEngine->PlayMusic(pszTheme, false, 0.0f);
+    Logger::Instance().Log(Logger::Notice, kLog, __LINE__, "Debriefing plays %s", pszTheme);
 }
 
 void ExitMission::showTable()
 {
+    Logger::Instance().Log(Logger::Notice, kLog, __LINE__, "Debriefing shows the statistics table");
     setPage(m_sTablePage);
     m_pReplayButton->hide();
     m_pContinueButton->hide();
