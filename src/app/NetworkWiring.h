@@ -3,6 +3,7 @@
 #include "app/NetGameHostSeam.h"
 #include "app/NetGameLinkSeam.h"
 #include "app/NetworkSystemSeam.h"
+#include "app/ProjectileReplicasSeam.h"
 #include "app/WeaponServicesSeam.h"
 #include "net/NetSystem.h"
 
@@ -28,6 +29,7 @@ private:
     Net::NetSystem m_system;
     NetworkSystemSeam m_seam{m_system};
     WeaponServicesSeam m_weapons{m_system};
+    ProjectileReplicasSeam m_projectiles{m_system};
     NetGameLinkSeam m_menuLink{m_system};
     NetBrowserSeam m_browser{m_system};
     NetGameHostSeam m_host;
