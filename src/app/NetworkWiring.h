@@ -24,6 +24,7 @@ public:
     void Unregister(NavalServicesSeam& naval);
     Net::NetSystem& System() noexcept { return m_system; }
     NetBrowserSeam& Browser() noexcept { return m_browser; }
+    ProjectileReplicasSeam& Projectiles() noexcept { return m_projectiles; }
 
 private:
     Net::NetSystem m_system;

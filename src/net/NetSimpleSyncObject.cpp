@@ -49,8 +49,9 @@ void NetSimpleSyncObject::ApplyState(const float3& v, const float3& p, uint32_t 
     m_vTargetPos = p + v * fLead;
     m_fStartTime = double(now) * 0.001;
     m_fEndTime = m_fStartTime + double(fLead);
-    const float fLength = std::max(Length(v), 1e-20f);
-    SetBodyDirection(v * (1.0f / fLength));
+    // A projectile at rest keeps the way it faces.
+    if (const float fLength = Length(v); fLength > 1e-20f)
+        SetBodyDirection(v * (1.0f / fLength));
     SetBodyVelocity(v);
     OnStateApplied();
 }
