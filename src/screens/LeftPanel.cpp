@@ -234,6 +234,10 @@ void LeftPanel::attachMap()
     m_pMinimapHost->addChildAnchored(m_pMap.Get(), _PIVOT::BottomLeft, 0.0f, false);
     if (m_nZoomMode != kZoomX1 && m_nZoomMode != kZoomX4)
         setZoomX1();
+    else
+        // The map takes its radar form's own scale on the way in; the zoom
+        // chosen before the switch holds.
+        m_pMap->setScale(m_nZoomMode == kZoomX4 ? kScaleX4 : kScaleX1);
 }
 
 void LeftPanel::detachMap()

@@ -205,20 +205,25 @@ void WeaponPanel::emptyLabels()
 void WeaponPanel::setWeaponKind(int32_t kind)
 {
     m_nKind = kind;
+    // The icon first: its size decides the ammunition row's height, and so
+    // the column's size that the kinds below show.
+    if (kind >= 0 && kind <= kNothing)
+        SizeToSprite(*m_pIcon, kKinds[kind].icon);
+    m_pIconHolder->setSizeRequest(m_pIcon->size());
     const Bar reload = reloadBar();
     const Bar heat = heatBar();
     switch (kind) {
     case kTorpedoes:
-        setShownSize(1.0f);
         showBarSprites(reload, "Hud.WeaponPanel.torpedo_reload", "Hud.WeaponPanel.torpedo_reload_fill");
         hideBarImages(heat);
         sizeBarContainers(heat, {0.0f, 0.0f});
         sizeBarContainers(reload, m_pReloadBack->getSizeRequest());
         restPositions(reload);
+        // The whole column, as large as the new bars make it.
+        setShownSize(1.0f);
         break;
     case kLightGun:
     case kHeavyGun:
-        setShownSize(1.0f);
         showBarSprites(reload, "Hud.WeaponPanel.shell_reload", "Hud.WeaponPanel.shell_reload_fill");
         if (kind == kLightGun)
             showBarSprites(heat, "Hud.WeaponPanel.lightweapon_termolamp",
@@ -230,6 +235,7 @@ void WeaponPanel::setWeaponKind(int32_t kind)
         sizeBarContainers(reload, m_pReloadBack->getSizeRequest());
         restPositions(heat);
         restPositions(reload);
+        setShownSize(1.0f);
         break;
     case kMines:
     case kBombs:
@@ -237,10 +243,10 @@ void WeaponPanel::setWeaponKind(int32_t kind)
         setShownSize(0.5f);
         break;
     case kSearchlight:
-        setShownSize(1.0f);
         emptyLabels();
         hideBarImages(reload);
         hideBarImages(heat);
+        setShownSize(1.0f);
         break;
     case kNothing:
         hideBarImages(reload);
@@ -250,9 +256,6 @@ void WeaponPanel::setWeaponKind(int32_t kind)
     default:
         break;
     }
-    if (kind >= 0 && kind <= kNothing)
-        SizeToSprite(*m_pIcon, kKinds[kind].icon);
-    m_pIconHolder->setSizeRequest(m_pIcon->size());
 }
 
 void WeaponPanel::setAmmoCount(int32_t count, bool asPercent)

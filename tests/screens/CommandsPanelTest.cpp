@@ -33,7 +33,7 @@ struct CommandsAIServices : INavalServices {
 
 std::string Word(const char* key)
 {
-    return Dictionary::Instance().Translate(key).c_str();
+    return Gui::Dictionary::Instance().Translate(key).c_str();
 }
 
 std::set<int32_t>& HeldKeys()

@@ -130,6 +130,7 @@ TEST_F(Hud1pTest, TheZoomButtonsChangeTheMapScaleOncePerChangeAndTheMapKeepsItOn
     EXPECT_NE(map.parentContainer(), Left().getMinimapHost());
     m_screen->getContext()->changeHud(Gui::Hud::kFirstPerson);
     EXPECT_EQ(Left().getZoomMode(), Gui::LeftPanel::kZoomX4) << "the x4 zoom outlives the view switch";
+    EXPECT_NEAR(map.getScale(), 1.0f / 6000.0f, 1e-9f);
     m_hud->pushButtonX1();
     EXPECT_NEAR(map.getScale(), 1.0f / 1500.0f, 1e-9f);
     EXPECT_EQ(Left().getZoomButton()->getBitmap(), StringA("Hud.LeftPanel.Button_x1"));
@@ -149,12 +150,13 @@ TEST_F(Hud1pTest, TheWeaponKindsDecideWhatThePanelShows)
     EXPECT_FLOAT_EQ(panel.getRoot()->size().y, full.y / 2.0f) << "bombs show the ammunition row only";
     panel.setWeaponKind(Gui::WeaponPanel::kLightGun);
     EXPECT_GT(panel.getHeatFrame()->size().x, 0.0f);
+    const float2 gun = panel.getRoot()->size();
     panel.setAmmoCount(5, false);
     panel.setWeaponKind(Gui::WeaponPanel::kNothing);
     EXPECT_EQ(Text(panel.getCountLabel()), "");
     EXPECT_EQ(Text(panel.getSlashLabel()), "");
     EXPECT_EQ(panel.getIcon()->getBitmap(), StringA("Hud.MessagesPanel.temp"));
-    EXPECT_EQ(panel.getRoot()->size(), full) << "kind 7 blanks the panel but keeps its size";
+    EXPECT_EQ(panel.getRoot()->size(), gun) << "kind 7 blanks the panel but keeps its size";
     panel.setWeaponKind(42);
     EXPECT_EQ(panel.getWeaponKind(), 42);
     EXPECT_EQ(m_hud->getSecondWeaponPanel()->getRoot()->size(), float2(0.0f, 0.0f))
