@@ -55,17 +55,7 @@ protected:
     Gui::MessagesPanel& Messages() { return *m_hud->getMessagesPanel(); }
     Gui::TorpedosList& Torpedoes() { return *m_hud->getTorpedosList(); }
     // One frame of the first-person HUD alone.
-    void HudFrame(float realStep, float gameStep)
-    {
-        FrameValues& frame = CurrentFrame();
-        frame.fRealStep = realStep;
-        frame.fRealTime += realStep;
-        frame.fStep = gameStep;
-        frame.fGameTime += gameStep;
-        Begin();
-        m_hud->render(*m_pRenderer);
-        m_pRenderer->flush();
-    }
+    void HudFrame(float realStep, float gameStep) { FrameOf(*m_hud, realStep, gameStep); }
 
     RefPtr<Gui::Hud1p> m_hud;
 };
@@ -374,15 +364,6 @@ TEST_F(Hud1pTest, TheContextsStationsGiveTheWeaponPanelsTheirKinds)
 // reload fill shows on its right.
 class Hud1pPixels : public Hud1pTest {
 protected:
-    static uint32_t At(const dxut::BmpImage& shown, float2 point)
-    {
-        return shown.PixelRgb(int(point.x * float(shown.width) / 100.0f), int(point.y * float(shown.height) / 100.0f));
-    }
-    static float2 Inside(const Gui::Widget& widget, float2 share)
-    {
-        const Gui::Rect r = widget.globalRect();
-        return {r.left + share.x * r.width(), r.top + share.y * r.height()};
-    }
     dxut::BmpImage Show()
     {
         Begin();

@@ -3,20 +3,15 @@
 // and the messages panel's plates. Flat colours, sized like the third-person
 // pictures (12.8 texels a unit across, 9.6 down), so that a picture read
 // back tells the parts apart; spacers are clear.
-#include "platform/gpu/DdsFile.h"
-#include "platform/gpu/Formats.h"
+#include "PieceTexture.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace {
 
-struct Piece {
-    uint32_t left, top, width, height;
-    uint8_t b, g, r, a;
-};
-
-const Piece kHud1Pieces[] = {
+const TexturePiece kHud1Pieces[] = {
     {0, 0, 358, 230, 0x30, 0x28, 0x20, 230}, // Hud.LeftPanel.LeftPanelBG
     {358, 0, 230, 173, 0x10, 0x30, 0x10, 255}, // Hud.radarStencil
     {588, 0, 230, 173, 0x40, 0xA0, 0x40, 255}, // Hud.radar
@@ -54,17 +49,5 @@ const Piece kHud1Pieces[] = {
 
 bool WriteHud1Texture(const std::string& folder)
 {
-    gpu::Image image;
-    image.info.width = 1024;
-    image.info.height = 1024;
-    image.info.mipLevels = 1;
-    image.info.format = gpu::FMT_A8R8G8B8;
-    image.Allocate();
-    for (const Piece& p : kHud1Pieces)
-        for (uint32_t y = p.top; y < p.top + p.height && y < image.info.height; ++y)
-            for (uint32_t x = p.left; x < p.left + p.width && x < image.info.width; ++x) {
-                uint8_t* q = &image.data[(size_t(y) * image.info.width + x) * 4];
-                q[0] = p.b, q[1] = p.g, q[2] = p.r, q[3] = p.a;
-            }
-    return gpu::WriteDds(folder + "hud1.dds", image);
+    return WritePieceTexture(folder + "hud1.dds", 1024, 1024, kHud1Pieces, std::size(kHud1Pieces));
 }
