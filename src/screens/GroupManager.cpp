@@ -1,3 +1,5 @@
+#include "screens/NavalLinesRenderer.h"
+#include "screens/WaypointLineRegistry.h"
 #include "screens/GroupManager.h"
 
 #include "ai/CNavalAI.h"
@@ -57,6 +59,7 @@ GroupManager::~GroupManager()
     for (ObjectPtr& thinker : m_thinkers)
         if (auto* p = dynamic_cast<ThinkingObject*>(thinker.Get()))
             p->forgetManager();
+    WaypointLineRegistry::destroyInstance();
 }
 
 NAI::CNavalAI* GroupManager::aiOf(const CNavalObject* pVessel)
@@ -221,6 +224,8 @@ void GroupManager::attachUnits()
         NAI::CNavalAI* pAI = aiOf(pUnit);
         if (pAI && pAI->GetBehaviour() == NAI::BehaviorWaypoints)
             pAI->SetBehavior(NAI::BehaviorStay);
+        if (!NavalChilds::NavalLinesRenderer::findLinesRenderer(pUnit))
+            pUnit->AttachChild(new NavalChilds::NavalLinesRenderer());
         const auto lost = [this, pUnit] { onUnitLost(pUnit); };
         m_unitConnections.push_back(pUnit->signalDeath.connect(lost));
         m_unitConnections.push_back(pUnit->signalRelease.connect(lost));
@@ -287,6 +292,7 @@ void GroupManager::onWaypointsChanged(int32_t nCount, CNavalObject* pUnit)
 void GroupManager::applyBuoys(CNavalObject* pUnit, int32_t nCount)
 {
     m_buoys[pUnit] = nCount;
+    WaypointLineRegistry::instance().setBuoyCount(pUnit, nCount);
 }
 
 void GroupManager::think()
@@ -297,6 +303,8 @@ void GroupManager::think()
                                                 [pLost](const auto& e) { return e.first == pLost; }),
                                  m_pendingLines.end());
             m_buoys.erase(pLost);
+            if (WaypointLineRegistry::exists())
+                WaypointLineRegistry::instance().removeVessel(pLost);
         }
         m_lostUnits.clear();
     }
@@ -330,6 +338,8 @@ void GroupManager::clear(bool bDetachButtons)
     m_tacticSave.clear();
     m_dragged.Reset();
     m_buoys.clear();
+    if (WaypointLineRegistry::exists())
+        WaypointLineRegistry::instance().clear();
 }
 
 bool GroupManager::buttonsLive() const

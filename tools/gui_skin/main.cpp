@@ -297,6 +297,7 @@ bool WriteCampaignTextures(const std::string& folder);
 bool WriteHud3Texture(const std::string& folder);
 // The first-person HUD's pictures (Hud1Texture.cpp).
 bool WriteHud1Texture(const std::string& folder);
+bool WriteSeaMarkTextures(const std::string& folder);
 
 int main(int argc, char** argv)
 {
@@ -339,6 +340,10 @@ int main(int argc, char** argv)
     }
     if (!WriteCampaignTextures(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write the campaign page's textures into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteSeaMarkTextures(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write the sea marks' textures into %s\n", folder.c_str());
         return 1;
     }
     if (!WriteHud3Texture(folder)) {
