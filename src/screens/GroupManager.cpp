@@ -13,6 +13,7 @@
 #include "screens/Hud3p.h"
 #include "screens/Map.h"
 #include "screens/MapCommandSignals.h"
+#include "screens/World.h"
 #include "screens/ScreensHost.h"
 #include "screens/ThinkingObject.h"
 #include "world/CRootObject.h"
@@ -150,6 +151,7 @@ void GroupManager::attachToMap()
     m_pMapCommands = &pStatic->m_pMap->commands();
     connectMapHandlers();
     connectCommandButtons();
+    hookViewOnce();
     m_pMapCommands->attached.emit();
     m_bAttached = true;
 }
@@ -188,6 +190,9 @@ void GroupManager::onSelectRequest(Units& request)
                                  [this](CNavalObject* p) { return !isUnit(p) || !p->IsRadioEnabled(); }),
                   request.end());
     selectRequested(request);
+    StaticPanel* pStatic = m_pPanel ? m_pPanel->getOwner() : nullptr;
+    if (pStatic && pStatic->m_pMap)
+        pStatic->m_pMap->getWorld().selectUnits(request);
 }
 
 void GroupManager::ensureThinker()

@@ -23,6 +23,7 @@
 #include "menu/LoadingScreen.h"
 #include "menu/MainMenu2.h"
 #include "menu/NetMenu.h"
+#include "menu/NetMenuImpl.h"
 #include "menu/NetMenuWidgets.h"
 #include "net/CommonNetMode.h"
 
@@ -164,6 +165,14 @@ TEST_F(NetMenuProgram, TheHostingPageStartsTheProgramsServerWithItsRulesAndShips
     EXPECT_STREQ(pMode->settings().serverName.c_str(), "Program harbour");
     EXPECT_EQ(pMode->settings().numBots, 2);
     EXPECT_STREQ(pMode->settings().environmentName.c_str(), "mp_strait");
+    // The match table's title names the mission by the menu's title for it.
+    const auto& missions = Fw().getNetMenu()->impl().missions();
+    ASSERT_FALSE(missions.empty());
+    pMode->settings().missionId = missions.front().nId;
+    pMode->buildStatTable();
+    ASSERT_NE(pMode->statTitle(), nullptr);
+    EXPECT_NE(std::string(pMode->statTitle()->getText().c_str()).find("The strait"), std::string::npos)
+        << pMode->statTitle()->getText().c_str();
     system.leaveGame(false);
 }
 
