@@ -65,6 +65,7 @@
 #include "weapons/TorpedoSightSeam.h"
 #include "menu/GuiFrameworkScript.h"
 #include "screens/IngameScreenScript.h"
+#include "screens/Hud1pScript.h"
 #include "screens/MapScript.h"
 #include "screens/IngameScriptScreens.h"
 #include "app/ScreensClientSeam.h"
@@ -425,6 +426,8 @@ bool StartPython() {
     AddPythonModule("_map", &RegisterMapScript);
     AddPythonModule("_map", &RegisterMissionStatsScript);
     AddPythonModule("_hud", &RegisterIngameScreenScript);
+    // The first-person HUD's methods join the "Hud" class defined above.
+    AddPythonModule("_hud", &RegisterHud1pScript);
     AddPythonModule("_hud", &RegisterGroupsScript);
     AddPythonModule("_hud", &RegisterGuiFrameworkScript);
     // The records' functions follow the framework's class in "_hud".
