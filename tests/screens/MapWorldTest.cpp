@@ -8,6 +8,7 @@
 #include "screens/FixedIcon.h"
 #include "screens/Hud.h"
 #include "screens/Icon.h"
+#include "screens/MapCommandSignals.h"
 #include "screens/MapVisibility.h"
 #include "screens/PhantomIcon.h"
 #include "world/CAbstractInteractiveObject.h"
