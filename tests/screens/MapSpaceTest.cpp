@@ -5,6 +5,7 @@
 #include "screens/Object.h"
 #include "screens/RenderWidgetAdapter.h"
 
+#include "gui/Renderer.h"
 #include "gui/WidgetFactory.h"
 #include "world/WorldObjectRegistry.h"
 
