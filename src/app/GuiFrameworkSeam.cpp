@@ -2,6 +2,7 @@
 
 #include "app/seams/IMission.h"
 #include "menu/Framework.h"
+#include "menu/NetMenu.h"
 #include "screens/IngameScreen.h"
 #include "screens/HudSeams.h"
 #include "screens/Map.h"
@@ -141,6 +142,14 @@ bool GuiFrameworkSeam::KeyCode(uint32_t dwCode) {
 
 bool GuiFrameworkSeam::FocusCapturesKeyboard() const {
     return Gui::Framework::exists() && Gui::Framework::getInstance().isKeyboardCaptured();
+}
+
+// A finished host look-up: the handle in wParam, the status word in lParam.
+void GuiFrameworkSeam::OnBrowserMessage(uintptr_t wParam, intptr_t lParam) {
+    if (!Gui::Framework::exists())
+        return;
+    if (Gui::NetMenu* pMenu = Gui::Framework::getInstance().getNetMenu())
+        pMenu->onHostResolved(wParam, uint32_t(lParam));
 }
 
 void GuiFrameworkSeam::Destroy() {

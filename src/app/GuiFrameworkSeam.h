@@ -35,6 +35,7 @@ public:
     bool PauseFromHud(ISceneRoot& root) override;
     // The in-game screen's tactical map back to its reset view.
     void ResetMinimap() override;
+    void OnBrowserMessage(uintptr_t wParam, intptr_t lParam) override;
     void Destroy() override;
 
 private:

@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "menu/ClientLink.h"
 #include "menu/Framework.h"
+#include "menu/NetMenu.h"
 #include "net/CommonNetMode.h"
 #include "net/TeamDeathmatch.h"
 
@@ -31,6 +32,10 @@ NetworkWiring::NetworkWiring()
     m_returnToMenu = m_system.signalReturnToMenu.connect(&ReturnToNetworkMenu);
     m_notice = m_system.signalNotice.connect([](const StringA& sText) {
         Logger::Instance().Log(Logger::Notice, kNetworkWiringLog, __LINE__, "%s", sText.c_str());
+        // Shown in the network menu's error box the next time it opens.
+        if (Gui::Framework::exists())
+            if (Gui::NetMenu* pMenu = Gui::Framework::getInstance().getNetMenu())
+                pMenu->setPendingMessage(sText, StringA());
     });
 }
 
@@ -52,12 +57,14 @@ void NetworkWiring::Register(NavalServicesSeam& naval)
     });
     WeaponServices::Set(&m_weapons);
     Gui::NetGameLink::set(&m_menuLink);
+    Gui::NetBrowserLink::set(&m_browser);
     naval.SetNetwork(&m_system);
 }
 
 void NetworkWiring::Unregister(NavalServicesSeam& naval)
 {
     naval.SetNetwork(nullptr);
+    Gui::NetBrowserLink::set(nullptr);
     Gui::NetGameLink::set(nullptr);
     WeaponServices::Set(nullptr);
     Net::NetGameMode::setFactory(nullptr);

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/NetBrowserSeam.h"
 #include "app/NetGameHostSeam.h"
 #include "app/NetGameLinkSeam.h"
 #include "app/NetworkSystemSeam.h"
@@ -21,12 +22,14 @@ public:
     void Register(NavalServicesSeam& naval);
     void Unregister(NavalServicesSeam& naval);
     Net::NetSystem& System() noexcept { return m_system; }
+    NetBrowserSeam& Browser() noexcept { return m_browser; }
 
 private:
     Net::NetSystem m_system;
     NetworkSystemSeam m_seam{m_system};
     WeaponServicesSeam m_weapons{m_system};
     NetGameLinkSeam m_menuLink{m_system};
+    NetBrowserSeam m_browser{m_system};
     NetGameHostSeam m_host;
     sigc::connection m_returnToMenu;
     sigc::connection m_notice;

@@ -15,6 +15,7 @@
 #include "menu/CampainsMenu.h"
 #include "menu/ClientLink.h"
 #include "menu/LoadingScreen.h"
+#include "menu/NetMenu.h"
 #include "screens/IngameScreen.h"
 #include "render/CAPID3D.h"
 
@@ -112,6 +113,7 @@ void Framework::releasePages()
 {
     videoScreen.Reset();
     ingameScreen.Reset();
+    netMenuScreen.Reset();
     for (RefPtr<Widget>* pPage : {&mainMenu, &optionsMenu, &aboutMenu, &pauseDialog,
                                   &helpDialog, &exitMission, &netMenu, &netRespawn})
         pPage->Reset();
@@ -224,9 +226,13 @@ void Framework::setupIngameScreen(const StringA& sName)
 
 void Framework::setupNetMenu()
 {
+    if (netMenuScreen && netMenuScreen->isCreated())
+        netMenu = netMenuScreen->getRoot();
     showScreen(netMenu.Get());
     moveCursor({50.0f, 50.0f});
     m_bSceneUnderGui = false;
+    if (netMenu && netMenuScreen)
+        netMenuScreen->onEnter();
 }
 
 void Framework::showNetRespawnScreen()

@@ -24,6 +24,7 @@ class GenericContainer;
 class IngameScreen;
 class Label;
 class LoadingScreen;
+class NetMenu;
 class Renderer;
 class TooltipGenCont;
 class VideoScreen;
@@ -166,6 +167,8 @@ public:
     DebugLayer* getDebugLayer() const noexcept { return debugLayer.Get(); }
     VideoScreen* getVideoScreen() const noexcept { return videoScreen.Get(); }
     CampainsMenu* getCampainsMenu() const noexcept { return campainsMenu.Get(); }
+    // The network menu; null before the GUI has started.
+    NetMenu* getNetMenu() const noexcept { return netMenuScreen.Get(); }
     const std::vector<RefPtr<GenericContainer>>& modalLayers() const noexcept { return modals; }
     const std::vector<RefPtr<GenericContainer>>& popupLayers() const noexcept { return popups; }
     const std::vector<RefPtr<RefClass<0>>>& guiObjects() const noexcept { return scriptObjects; }
@@ -231,6 +234,7 @@ private:
     RefPtr<Widget> helpDialog;
     RefPtr<Widget> exitMission;
     RefPtr<CampainsMenu> campainsMenu;
+    RefPtr<NetMenu> netMenuScreen;
     RefPtr<Widget> netMenu;
     RefPtr<Widget> netRespawn;
     // Where widgets place their tooltip windows, drawn with the popups.

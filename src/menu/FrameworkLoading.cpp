@@ -12,12 +12,14 @@
 #include "config/StartParameters.h"
 #include "core/Logger.h"
 #include "core/Saveable.h"
+#include "gui/Button.h"
 #include "gui/Cursor.h"
 #include "gui/GenericContainer.h"
 #include "gui/Skin.h"
 #include "menu/CampainsMenu.h"
 #include "menu/ClientLink.h"
 #include "menu/LoadingScreen.h"
+#include "menu/NetMenu.h"
 #include "menu/MenuMusic.h"
 #include "screens/HelpDlg.h"
 #include "screens/IngameScreen.h"
@@ -154,6 +156,12 @@ void Framework::createPages()
         widgetSignalSlots.push_back(
             campainsMenu->getMainMenuButton()->signalClick.connect(sigc::mem_fun(*this, &Framework::setupMainMenu)));
     }
+    // The network menu's page script runs once; a failed run is tried again
+    // with the next set-up.
+    if (!netMenuScreen)
+        netMenuScreen = RefPtr<NetMenu>(new NetMenu);
+    if (!netMenuScreen->isCreated() && netMenuScreen->create())
+        netMenu = netMenuScreen->getRoot();
 }
 
 void Framework::setupLoadingScreen()

@@ -1,5 +1,7 @@
 // The objects scripts made, held by the framework until a script clears them.
 #include "menu/Framework.h"
+
+#include "menu/NetMenu.h"
 #include "screens/IngameScreen.h"
 
 #include "gui/Container.h"
@@ -56,7 +58,8 @@ bool Framework::holdsTree(const Widget* pTop) const
     for (const Widget* pPage : pages)
         if (pTop == pPage)
             return true;
-    return false;
+    // The network menu's root, also while its creation clears the list.
+    return netMenuScreen && pTop == netMenuScreen->getRoot().Get();
 }
 
 void Framework::clearGuiObjects()

@@ -1,9 +1,12 @@
 #include "menu/NetGameLink.h"
 
+#include "menu/NetBrowserLink.h"
+
 namespace Gui {
 
 namespace {
 NetGameLink* s_pNetGameLink = nullptr;
+NetBrowserLink* s_pBrowserLink = nullptr;
 }
 
 void NetGameLink::set(NetGameLink* pLink) noexcept
@@ -14,6 +17,16 @@ void NetGameLink::set(NetGameLink* pLink) noexcept
 NetGameLink* NetGameLink::get() noexcept
 {
     return s_pNetGameLink;
+}
+
+void NetBrowserLink::set(NetBrowserLink* pLink) noexcept
+{
+    s_pBrowserLink = pLink;
+}
+
+NetBrowserLink* NetBrowserLink::get() noexcept
+{
+    return s_pBrowserLink;
 }
 
 } // namespace Gui

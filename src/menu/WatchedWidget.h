@@ -18,6 +18,7 @@ public:
     ~WatchedWidget() { unwatch(); }
 
     T* get() const noexcept { return m_pWidget; }
+    T* operator->() const noexcept { return m_pWidget; }
     explicit operator bool() const noexcept { return m_pWidget != nullptr; }
 
     void set(T* pWidget)

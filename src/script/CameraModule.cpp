@@ -64,8 +64,7 @@ void SetCameraNextActorAction(CameraNextActorAction pfnAction) { g_pfnCameraNext
 
 struct CameraScriptFunctions {
     static bp::object GetCamera() {
-        ISceneRoot* pRoot = g_pfnCameraRootSource ? g_pfnCameraRootSource() : CurrentFrame().pRoot;
-        auto* pCamera = pRoot ? dynamic_cast<CCamera*>(pRoot->GetCamera()) : nullptr;
+        CCamera* pCamera = SceneCamera();
         if (!pCamera)
             return bp::object();
         return bp::object(bp::ptr(pCamera));
@@ -296,6 +295,10 @@ struct CameraScriptFunctions {
             c.TogglePolicyTracker();
     }
     static void SetTacticPolicy0(CCamera& c) { SetTacticPolicy(c, nullptr); }
+    static CCamera* SceneCamera() {
+        ISceneRoot* pRoot = g_pfnCameraRootSource ? g_pfnCameraRootSource() : CurrentFrame().pRoot;
+        return pRoot ? dynamic_cast<CCamera*>(pRoot->GetCamera()) : nullptr;
+    }
 
     static void SetFreeLookFromPolicy(CCamera& c, CAbstractInteractiveObject& o, float fRate, float fFactor,
                                       const float3& vcOffset) {
@@ -562,4 +565,11 @@ void RegisterCameraModule() {
         .def("setCurveFlyPolicy", &F::SetCurveFly3)
         .def("setCurveFlyPolicy", &F::SetCurveFly4)
         .def("setCurveFlyPolicy", &F::SetCurveFly);
+}
+
+void CentreTacticViewOn(CAbstractInteractiveObject& object)
+{
+    using F = CameraScriptFunctions;
+    if (CCamera* pCamera = F::SceneCamera(); pCamera && F::TopTactic(F::Current(*pCamera)))
+        F::FocusOn(*pCamera, object);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class CAbstractInteractiveObject;
 class ISceneRoot;
 
 // The own body of "_camera": "getCamera" and the class "Camera" with its
@@ -15,3 +16,7 @@ void SetCameraModuleRootSource(CameraModuleRootSource pfnSource);
 // program's next-actor line in the current mission); nothing without one.
 using CameraNextActorAction = void (*)();
 void SetCameraNextActorAction(CameraNextActorAction pfnAction);
+
+// Centres the scene camera's tactical view on the object when that view is
+// the one shown (as "focusOn" does); nothing in any other view.
+void CentreTacticViewOn(CAbstractInteractiveObject& object);

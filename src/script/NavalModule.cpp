@@ -28,6 +28,7 @@
 #include "naval/NavalKinds.h"
 #include "naval/NavalSearchlights.h"
 #include "physics/PhysModel.h"
+#include "script/CameraModule.h"
 #include "script/HumanModule.h"
 #include "script/NavalAIOrders.h"
 #include "script/PythonWrapperMap.h"
@@ -202,6 +203,14 @@ struct NavalObjectFunctions {
     }
     static bool SwitchSmokeTender(V& v) { return v.SwitchSmokeTender(); }
     static float RemainSmokeTender(const V& v) { return v.GetRemainSmokeTender(); }
+    // The in-game screens hand the player's focus to a unit by these texts;
+    // the tactic focus also centres a tactical view that is shown.
+    static void SetFocus(V& v) { v.SetFocus(true); }
+    static void GrabTacticFocus(V& v)
+    {
+        v.SetFocus(true);
+        CentreTacticViewOn(v);
+    }
 
     static float HP(const V& v) { return v.IsDead() ? 0.0f : v.GetHP(); }
     static void SetHP(V& v, int nHP)
@@ -473,6 +482,9 @@ void RegisterNavalObject()
         .def("setMaxPhysicalSpeed", &F::Finite<&V::SetMaxPhysicalSpeed, navalscript::kSpeed>)
         .def("switchSmokeTender", &F::SwitchSmokeTender)
         .def("getRemainSmokeTender", &F::RemainSmokeTender)
+        .def("setFocus", &F::SetFocus)
+        .def("grabTacticFocus", &F::GrabTacticFocus)
+        .def("grabTacticFocusWithoutCamera", &F::SetFocus)
         .def("getHP", &F::HP)
         .def("setHP", &F::SetHP)
         .def("getHullHP", &F::HullHP)

@@ -509,12 +509,35 @@ bool CAbstractInteractiveObject::IsInTorpedoAngleRange(const float3& vcWorldDire
 
 // ---- Focus ----------------------------------------------------------------------
 
+namespace {
+
+// One object has the player's focus at a time: the holder loses it, with its
+// focused owners up to (not including) an owner of this object. An owner
+// handing the focus down to its sub-focused object keeps its own.
+void TakeFocusFromHolder(CAbstractInteractiveObject& taker)
+{
+    auto* pHolder = dynamic_cast<CAbstractInteractiveObject*>(CAbstractInteractiveObject::FocusHolder().Get());
+    if (!pHolder || taker.IsSelfOrAncestor(pHolder) || pHolder->GetSubfocusedObject() == &taker)
+        return;
+    CAbstractInteractiveObject* pTop = pHolder;
+    for (CAbstract3DObject* p = pHolder->GetParent(); p && !taker.IsSelfOrAncestor(p); p = p->GetParent())
+        if (auto* pOwner = dynamic_cast<CAbstractInteractiveObject*>(p); pOwner && pOwner->IsInFocus())
+            pTop = pOwner;
+    pTop->SetFocus(false);
+    if (pHolder != pTop && pHolder->IsInFocus() && CAbstractInteractiveObject::FocusHolder().Get() == pHolder)
+        pHolder->SetFocus(false);
+}
+
+} // namespace
+
 void CAbstractInteractiveObject::SetFocus(bool bOn)
 {
     if (bOn == m_bFocus || !IsShown())
         return;
     if (!bOn)
         SetSubfocusedObject(nullptr);
+    else
+        TakeFocusFromHolder(*this);
     m_bFocus = bOn;
     if (bOn) {
         signalGainFocus.emit();

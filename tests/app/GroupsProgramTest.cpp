@@ -1,6 +1,6 @@
 // The running game hands the player's units to the groups panel: a mission
 // of three friendly boats names them through "_hud", selects them all, and
-// the focus text reaches the mission's own namespace.
+// the focus text reaches the vessel itself.
 #include "ProgramFixture.h"
 #include "ScreenPlayer.h"
 
@@ -37,8 +37,9 @@ TEST(KorvaneProgram, AMissionsUnitsGetButtonsAndAreSelected) {
     // The in-game screen's third-person HUD holds the groups panel.
     EXPECT_NE(log.find("three_units: groups panel True"), std::string::npos) << log;
     EXPECT_NE(log.find("three_units: selected True"), std::string::npos) << log;
-    // The focus goes to the first selected unit, in the mission's namespace.
-    EXPECT_NE(log.find("three_units: focus on unit 0"), std::string::npos) << log;
+    // The vessels' own focus text gives the first selected unit the focus,
+    // and it alone holds it.
+    EXPECT_NE(log.find("three_units: focus on units [0]"), std::string::npos) << log;
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] {
         const auto shot = screen.Grab();
         int green = 0;

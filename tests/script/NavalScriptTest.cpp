@@ -11,6 +11,8 @@
 #include "naval/NavalSearchlights.h"
 #include "script/NavalModule.h"
 #include "script/PythonWrapperMap.h"
+#include "view/CCamera.h"
+#include "view/CCameraPolicy_Tactic.h"
 #include "weapons/CAirBomb.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalWeaponSocket.h"
@@ -438,4 +440,62 @@ TEST_F(NavalScriptTest, TheBoatsSearchlightIsSwitchedAndAimedFromScripts)
     Run("bare = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
         "assert bare.isSearchLight() is False and bare.getSearchLights() == []\n"
         "bare.enableSearchLight(True)\n");
+}
+
+// The in-game screens' focus texts: the vessel named takes the player's focus
+// from the one that held it (with its sub-focused cabin); the tactic focus
+// also centres a tactical view that is shown and leaves any other view alone.
+TEST_F(NavalScriptTest, FocusTextsHandTheFocusFromVesselToVessel)
+{
+    CCamera camera{1};
+    m_pRoot->SetCamera(&camera);
+    Run("import _camera\n"
+        "a, b, c = [_naval.create('elco\\\\def.xml', RelationType.Friend) for i in range(3)]\n"
+        "for i, boat in enumerate((a, b, c)):\n"
+        "    boat.setPosition(float3(40.0 * i, 0.0, -10.0 * i))\n");
+    CNavalObject* const boats[] = {Made("a"), Made("b"), Made("c")};
+    for (CNavalObject* p : boats)
+        ASSERT_NE(p, nullptr);
+
+    struct Step {
+        const char* pszCode;
+        int nFocused;
+        uint32_t dwPolicies;
+    };
+    const Step steps[] = {
+        {"a.setFocus()", 0, 0},
+        {"b.grabTacticFocusWithoutCamera()", 1, 0},
+        {"c.grabTacticFocus()", 2, 0},
+        {"_camera.getCamera().setTacticPolicy()", 2, 1},
+        {"b.grabTacticFocusWithoutCamera()", 1, 1},
+        {"a.grabTacticFocus()", 0, 2},
+        {"a.setFocus()", 0, 2},
+    };
+    for (const Step& step : steps) {
+        Run(std::string(step.pszCode) + "\n");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(boats[i]->IsInFocus(), i == step.nFocused) << step.pszCode << ", boat " << i;
+        EXPECT_EQ(CAbstractInteractiveObject::FocusHolder().Get(), boats[step.nFocused]) << step.pszCode;
+        EXPECT_EQ(camera.m_policies.GetSize(), step.dwPolicies) << step.pszCode;
+    }
+    const auto* pCentred = static_cast<const CCameraPolicy_Tactic*>(camera.GetTopPolicy());
+    ASSERT_TRUE(pCentred->IsKindOf(CCameraPolicy::TYPEID_TACTIC));
+    EXPECT_FLOAT_EQ(pCentred->m_target.mxLocal.Translation().x, boats[0]->GetLocalPosition().x);
+    EXPECT_FLOAT_EQ(pCentred->m_target.mxLocal.Translation().z, boats[0]->GetLocalPosition().z);
+
+    // A part given the focus under its own vessel leaves the vessel's;
+    // another vessel's focus ends both.
+    Run("a._setSubfocusedObject(a.getComponents()[0])\n");
+    auto* pPart = dynamic_cast<CAbstractInteractiveObject*>(boats[0]->GetSubfocusedObject());
+    ASSERT_NE(pPart, nullptr);
+    EXPECT_TRUE(pPart->IsInFocus());
+    EXPECT_TRUE(boats[0]->IsInFocus());
+    Run("b.setFocus()\n");
+    EXPECT_FALSE(pPart->IsInFocus());
+    EXPECT_FALSE(boats[0]->IsInFocus());
+    EXPECT_TRUE(boats[1]->IsInFocus());
+    Run("b._setFocus(False)\n");
+    EXPECT_EQ(CAbstractInteractiveObject::FocusHolder().Get(), nullptr);
+    m_pRoot->SetCamera(nullptr);
+    camera.ClearPolicies();
 }

@@ -1,7 +1,7 @@
 # Test mission: three friendly torpedo boats on the open sea under the
 # player's command in the third-person view. Each gets a button in the
 # groups panel; all are selected, and the mission says what the in-game
-# screens handed it (the focused unit, game mode requests).
+# screens handed it (the units in focus, game mode requests).
 import _camera
 import _common
 import _environment
@@ -43,10 +43,6 @@ def setUp():
         boat.setPosition(float3(SPACING * (i - 1), 0.0, 0.0))
         units.append(boat)
     if units:
-        # The vessels answer the screens' focus texts with a line each.
-        vessel = type(units[0])
-        if not hasattr(vessel, 'setFocus'):
-            vessel.setFocus = lambda self: say('focus on unit %d' % units.index(self))
         camera = _camera.getCamera()
         if camera is not None:
             camera.setFreeLockOnPolicy(units[1])
@@ -68,6 +64,8 @@ def think():
     _hud.setObjectsCanGrabFocus(units)
     say('groups panel %s' % _hud.hasGroupsPanel())
     _hud.selectAllUnitButtons()
+    focused = [i for i, unit in enumerate(units) if unit.isInFocus()]
+    say('focus on units %s' % focused)
     say('selected %s' % _hud.hasSelectedUnits())
 
 

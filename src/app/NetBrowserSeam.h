@@ -1,0 +1,33 @@
+#pragma once
+#include "menu/NetBrowserLink.h"
+
+namespace Net {
+class NetSystem;
+}
+
+// The network menu's hold on the network system: the search peer, the
+// servers it found and joining one.
+class NetBrowserSeam final : public Gui::NetBrowserLink {
+public:
+    explicit NetBrowserSeam(Net::NetSystem& system) : m_system(system) {}
+
+    void init() override;
+    void startSearchPeer() override;
+    void searchLocal() override;
+    void searchHost(const StringA& sHost) override;
+    bool isSearching() const override;
+    void endSearch() override;
+    int serverCount() const override;
+    bool server(int nIndex, Gui::NetServerEntry& entry) const override;
+    bool findServerByHost(const StringA& sHost, Gui::NetServerEntry& entry) const override;
+    void clearServers() override;
+    bool join(const Gui::NetServerEntry& entry, const StringA& sPassword) override;
+
+    // Where the local search is sent: every machine of the network unless
+    // a test asks one address.
+    void setSearchAddress(const StringA& sAddress) { m_sSearchAddress = sAddress; }
+
+private:
+    Net::NetSystem& m_system;
+    StringA m_sSearchAddress;
+};

@@ -1,0 +1,139 @@
+// The network menu the way the game reaches it: the program's interpreter
+// runs the page script when the GUI starts, the main menu's network button
+// opens the page, the search finds a game another peer hosts on loopback,
+// its row shows, and Connect joins it through the program's network system.
+#include "app/GuiFrameworkSeam.h"
+#include "app/NavalServicesSeam.h"
+#include "app/NetworkWiring.h"
+#include "app/RunGame.h"
+#include "app/seams/IMission.h"
+#include "config/FrameValues.h"
+#include "config/StartParameters.h"
+#include "gui/Button.h"
+#include "gui/Cursor.h"
+#include "gui/GenericContainer.h"
+#include "gui/Label.h"
+#include "gui/Skin.h"
+#include "gui/TableBox.h"
+#include "menu/Framework.h"
+#include "menu/LoadingScreen.h"
+#include "menu/MainMenu2.h"
+#include "menu/NetMenu.h"
+#include "menu/NetMenuWidgets.h"
+#include "net/CommonNetMode.h"
+
+#include "Dx9ApiFixture.h"
+
+#include "../net/LoopbackPort.h"
+#include "../net/NetGameFakes.h"
+#include "../script/PythonTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class NetMenuProgram : public testsupport::Dx9ApiFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
+        ::ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
+        ASSERT_TRUE(StartPython());
+        LoadStartParameters(m_params);
+        Gui::Skin::release();
+        Gui::LoadingScreen::setPass([] {});
+        m_wiring.Register(m_naval);
+        m_port = nettest::FreePort();
+        m_wiring.System().setPort(m_port);
+        m_wiring.Browser().setSearchAddress("127.0.0.1");
+        CurrentFrame().fRealTime = 50.0f;
+    }
+    void TearDown() override
+    {
+        m_seam.Destroy();
+        m_wiring.Unregister(m_naval);
+        Gui::NetMenuWidgets::instance().clear();
+        Gui::LoadingScreen::setPass(nullptr);
+        Gui::Skin::release();
+        CurrentFrame().Unbind();
+        ResetStartParameters();
+        ::ProgramFolder = m_savedFolder;
+        Dx9ApiFixture::TearDown();
+    }
+    static Gui::Framework& Fw() { return Gui::Framework::getInstance(); }
+    void Click(const Gui::Widget& widget)
+    {
+        const Gui::Rect r = widget.globalRect();
+        Fw().getCursor()->setPosition({(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f});
+        m_seam.MouseButton(0, true);
+        m_seam.MouseButton(0, false);
+    }
+    static std::string FirstCell()
+    {
+        Gui::GenericContainer* pCell = Gui::NetMenuWidgets::instance().slTableCont->getEntryCont(0, 0);
+        if (!pCell)
+            return std::string();
+        for (uint32_t i = 0; i < pCell->getNumChilds(); ++i)
+            if (auto* pLabel = dynamic_cast<Gui::Label*>(pCell->getChild(i)))
+                return pLabel->shownText().c_str();
+        return std::string();
+    }
+
+    StringA m_savedFolder = ::ProgramFolder;
+    INITIAL_PARAMS m_params;
+    GuiFrameworkSeam m_seam;
+    NavalServicesSeam m_naval;
+    NetworkWiring m_wiring;
+    uint16_t m_port = 0;
+};
+
+TEST_F(NetMenuProgram, TheNetworkButtonOpensThePageThatFindsALoopbackGameAndJoinsIt)
+{
+    // Another peer hosts a team game on this machine.
+    nettest::FakeHost serverHost(false);
+    Net::NetSystem server;
+    server.setGameHost(&serverHost);
+    server.setPort(m_port);
+    server.createGameMode(1);
+    auto* pMode = dynamic_cast<Net::CommonNetMode*>(server.getGameMode());
+    ASSERT_NE(pMode, nullptr);
+    Net::NetworkSettings settings;
+    settings.serverName = "Loopback harbour";
+    settings.maxPlayers = 8;
+    pMode->setSettings(settings);
+    server.startServer(8, false);
+    ASSERT_TRUE(server.isAuthority());
+
+    m_seam.Initialize(StringA());
+    m_seam.CloseLoadingScreen(false);
+    m_seam.ShowScreenForKind(IMission::Menu);
+    auto* pMain = dynamic_cast<Gui::MainMenu2*>(Fw().getRoot());
+    ASSERT_NE(pMain, nullptr);
+    ASSERT_NE(Fw().getNetMenu(), nullptr);
+    ASSERT_TRUE(Fw().getNetMenu()->isCreated()) << "the page script ran as the GUI started";
+    Click(*pMain->button(1));
+    Gui::NetMenuWidgets& page = Gui::NetMenuWidgets::instance();
+    ASSERT_TRUE(Fw().isRoot(page.root.get())) << "the network page is shown";
+
+    // Frames pass while the answer comes and the search times out.
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        server.update();
+        m_wiring.System().update();
+        CurrentFrame().fRealTime += 0.1f;
+        m_seam.RunFrame();
+        return FirstCell() == "Loopback harbour" && !m_wiring.Browser().isSearching();
+    }, 15000)) << "first cell: " << FirstCell();
+
+    page.slTableCont->selectRow(0);
+    page.slConnectBt->signalClick.emit();
+    EXPECT_FALSE(page.errBCont->visibleFlag()) << page.errBLbl->getText().c_str();
+    EXPECT_TRUE(m_wiring.System().isClient()) << "joined";
+    EXPECT_NE(dynamic_cast<Net::CommonNetMode*>(m_wiring.System().getGameMode()), nullptr);
+    m_wiring.System().disconnect(true);
+    server.disconnect(true);
+}
+
+} // namespace

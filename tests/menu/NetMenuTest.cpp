@@ -1,0 +1,342 @@
+// The network menu built by its page script on the game's skin: creation
+// and its checks, the Escape cascade, the message left by a lost game, the
+// server list over a network stand-in (search, timeout, rows, joining with
+// and without a password), the favourites file and the ship descriptions.
+#include "menu/NetMenu.h"
+#include "menu/NetMenuImpl.h"
+#include "menu/NetMenuWidgets.h"
+
+#include "NetPageSupport.h"
+#include "TempDir.h"
+#include "TitlePagesFixture.h"
+
+#include "../script/PythonTestSupport.h"
+
+#include "config/FrameValues.h"
+#include "config/ProfileManager.h"
+#include "gui/EditBox.h"
+#include "gui/GenericContainer.h"
+#include "gui/Label.h"
+#include "gui/TableBox.h"
+#include "gui/ToggleButton.h"
+#include "platform/net/Md5.h"
+#include "platform/os/PathResolver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Gui::NetServerEntry;
+
+// The network system as the menu sees it: servers that answered, and
+// what the menu asked.
+class BrowserStub : public Gui::NetBrowserLink {
+public:
+    void init() override { asked.push_back("init"); }
+    void startSearchPeer() override { searching = true; }
+    void searchLocal() override { asked.push_back("search"); }
+    void searchHost(const StringA& sHost) override { asked.push_back(std::string("ask ") + sHost.c_str()); }
+    bool isSearching() const override { return searching; }
+    void endSearch() override { searching = false; }
+    int serverCount() const override { return int(servers.size()); }
+    bool server(int nIndex, NetServerEntry& entry) const override
+    {
+        if (nIndex < 0 || size_t(nIndex) >= servers.size())
+            return false;
+        entry = servers[size_t(nIndex)];
+        return true;
+    }
+    bool findServerByHost(const StringA& sHost, NetServerEntry& entry) const override
+    {
+        for (const NetServerEntry& server : servers)
+            if (server.sAddress == sHost) {
+                entry = server;
+                return true;
+            }
+        return false;
+    }
+    void clearServers() override { servers.clear(); }
+    bool join(const NetServerEntry& entry, const StringA& sPassword) override
+    {
+        joined.push_back(std::string(entry.sAddress.c_str()) + " " + sPassword.c_str());
+        return joinWorks;
+    }
+
+    bool searching = false;
+    bool joinWorks = true;
+    std::vector<NetServerEntry> servers;
+    std::vector<std::string> asked;
+    std::vector<std::string> joined;
+};
+
+NetServerEntry Server(const char* pszAddress, const char* pszName, uint32_t nPlayers, uint32_t nMax)
+{
+    NetServerEntry server;
+    server.sAddress = pszAddress;
+    server.sName = pszName;
+    server.nPlayers = nPlayers;
+    server.nMaxPlayers = nMax;
+    server.nGameMode = 1;
+    server.nPing = 12;
+    return server;
+}
+
+class NetMenuPage : public titlepages::TitlePages {
+protected:
+    void SetUp() override
+    {
+        scripttest::StartPython();
+        // "_hud" as the program gives it to page scripts.
+        boost::python::object ns = scripttest::ScriptNamespace();
+        netpages::PreparePageNamespace(ns);
+        Gui::NetBrowserLink::set(&m_browser);
+        CurrentFrame().fRealTime = 100.0f;
+        ASSERT_NO_FATAL_FAILURE(TitlePages::SetUp());
+        ASSERT_NE(Fw().getNetMenu(), nullptr);
+        ASSERT_TRUE(Fw().getNetMenu()->isCreated()) << "the page script ran on the first set-up";
+    }
+    void TearDown() override
+    {
+        TitlePages::TearDown();
+        Gui::NetBrowserLink::set(nullptr);
+        Gui::NetMenuWidgets::instance().clear();
+        CProfileManager::DestroyInstance();
+    }
+    static Gui::NetMenu& Menu() { return *Fw().getNetMenu(); }
+    static Gui::NetMenuImpl& Impl() { return Menu().impl(); }
+    static Gui::NetMenuWidgets& W() { return Gui::NetMenuWidgets::instance(); }
+    static void Escape() { Fw().onKeyPress(27); }
+    // The texts of a row's cells.
+    static std::vector<std::string> Row(uint32_t nRow)
+    {
+        std::vector<std::string> texts;
+        for (uint32_t c = 0; c < W().slTableCont->getColCount(); ++c) {
+            Gui::GenericContainer* pCell = W().slTableCont->getEntryCont(nRow, c);
+            std::string text;
+            if (pCell)
+                for (uint32_t i = 0; i < pCell->getNumChilds(); ++i)
+                    if (auto* pLabel = dynamic_cast<Gui::Label*>(pCell->getChild(i)))
+                        text = pLabel->shownText().c_str();
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    // Runs frames until the search has timed out.
+    void PassSearch()
+    {
+        CurrentFrame().fRealTime += Gui::NetMenuImpl::kSearchSeconds + 1.0f;
+        Impl().tick();
+    }
+
+    BrowserStub m_browser;
+};
+
+TEST_F(NetMenuPage, TheMainMenusNetworkButtonOpensThePageOnItsServerListAndSearches)
+{
+    Fw().setupNetMenu();
+    EXPECT_TRUE(Fw().isRoot(W().root.get()));
+    EXPECT_TRUE(W().ftLAN->isDown()) << "the local network filter";
+    EXPECT_FALSE(W().ftFavorites->isDown()) << "the page script keeps the two filters apart";
+    EXPECT_EQ(m_browser.asked, (std::vector<std::string>{"init", "search"}));
+    EXPECT_TRUE(m_browser.searching);
+    EXPECT_GT(W().slTableCont->getDefaultEntryHeight(), 0.0f) << "rows as tall as a line of text";
+
+    // Nobody answers within the search time.
+    PassSearch();
+    EXPECT_FALSE(m_browser.searching) << "the search peer is let go";
+    ASSERT_EQ(W().slTableCont->getRowCount(), 1u);
+    EXPECT_EQ(Row(0)[0], "NO SERVERS FOUND");
+}
+
+TEST_F(NetMenuPage, CreationFailsWhileThePageLeavesAMemberEmptyAndCanRunAgain)
+{
+    Gui::NetMenu fresh;
+    EXPECT_EQ(fresh.getRoot().Get(), nullptr);
+    // The page leaves a member the engine never uses empty.
+    scripttest::ExpectScript("import routines\n"
+                             "routines.realExecGui = routines.execGui\n"
+                             "def leaveOne(name):\n"
+                             "    page = routines.realExecGui(name)\n"
+                             "    page['page'].errBBt = None\n"
+                             "    return page\n"
+                             "routines.execGui = leaveOne\n");
+    EXPECT_FALSE(fresh.create());
+    EXPECT_FALSE(fresh.isCreated());
+    scripttest::ExpectScript("import routines\nroutines.execGui = routines.realExecGui\n");
+    EXPECT_TRUE(fresh.create()) << "a later run that fills every member";
+    EXPECT_TRUE(fresh.isCreated());
+    EXPECT_TRUE(fresh.create()) << "once created it stays so";
+    EXPECT_EQ(fresh.getMissionTitle(-1), StringA());
+}
+
+TEST_F(NetMenuPage, EscapeClosesOneBoxAtATimeThenLeavesForTheMainMenu)
+{
+    Fw().setupNetMenu();
+    W().ftCont->show();
+    W().errBCont->show();
+    Escape();
+    EXPECT_FALSE(W().ftCont->visibleFlag());
+    EXPECT_TRUE(W().errBCont->visibleFlag()) << "only the filter box";
+    Escape();
+    EXPECT_FALSE(W().errBCont->visibleFlag());
+    EXPECT_TRUE(Fw().isRoot(W().root.get()));
+    Escape();
+    EXPECT_TRUE(m_link.mainMenuShown) << "back to the main menu";
+    // Another screen's Escape is not the menu's.
+    W().errBCont->show();
+    Escape();
+    EXPECT_TRUE(W().errBCont->visibleFlag());
+}
+
+TEST_F(NetMenuPage, ALostGamesMessageShowsOnceOnTheNextEntry)
+{
+    Menu().setPendingMessage("Server disconnected", "");
+    Fw().setupNetMenu();
+    EXPECT_TRUE(W().errBCont->visibleFlag());
+    EXPECT_STREQ(W().errBLbl->getText().c_str(), "Server disconnected");
+    W().errBCont->hide();
+    Fw().setupNetMenu();
+    EXPECT_FALSE(W().errBCont->visibleFlag()) << "shown once";
+}
+
+TEST_F(NetMenuPage, FoundServersFillTheRowsAndTheSelectedOneShowsItsRules)
+{
+    Fw().setupNetMenu();
+    NetServerEntry open = Server("127.0.0.1", "Harbour", 2, 8);
+    open.nRespawnTime = 5;
+    open.dwFlags = NetServerEntry::kInfiniteAmmo;
+    m_browser.servers = {open, Server("127.0.0.2", "Full house", 4, 4)};
+    // A server name of 32 bytes without an end comes cut to its field.
+    m_browser.servers[1].sName = StringA(std::string(32, 'N').c_str());
+    PassSearch();
+    ASSERT_EQ(W().slTableCont->getRowCount(), 2u);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"Harbour", "TDM", "2/8", "12"}));
+    EXPECT_EQ(Row(1)[0], std::string(32, 'N'));
+    W().slTableCont->selectRow(0);
+    Impl().showSelectedServer();
+    std::vector<std::string> left;
+    for (uint32_t i = 0; i < W().slSiLeftCont->getNumChilds(); ++i)
+        if (auto* pLabel = dynamic_cast<Gui::Label*>(W().slSiLeftCont->getChild(i)))
+            left.push_back(pLabel->getText().c_str());
+    EXPECT_EQ(left, (std::vector<std::string>{"IP ADRESS: 127.0.0.1", "PORT: 32123", "RESPAWN TIME: 5 seconds",
+                                              "MAX DEATHS: 0", "MAX FRAGS: 0", "MAP TIME: 0 minutes"}));
+    // Joining: the full one is refused, the open one joined without password.
+    W().slTableCont->selectRow(1);
+    W().slConnectBt->signalClick.emit();
+    EXPECT_TRUE(W().errBCont->visibleFlag());
+    EXPECT_STREQ(W().errBLbl->getText().c_str(), "SERVER FULL");
+    EXPECT_TRUE(m_browser.joined.empty());
+    W().slTableCont->selectRow(0);
+    W().slConnectBt->signalClick.emit();
+    EXPECT_EQ(m_browser.joined, (std::vector<std::string>{"127.0.0.1 "}));
+    m_browser.joinWorks = false;
+    W().errBCont->hide();
+    W().slConnectBt->signalClick.emit();
+    EXPECT_STREQ(W().errBLbl->getText().c_str(), "COULD'T CONNECT");
+}
+
+TEST_F(NetMenuPage, ARowDoubleClickedAfterANewSearchJoinsByItsAddress)
+{
+    Fw().setupNetMenu();
+    m_browser.servers = {Server("127.0.0.1", "Harbour", 0, 8)};
+    PassSearch();
+    Gui::GenericContainer* pCell = W().slTableCont->getEntryCont(0, 0);
+    ASSERT_NE(pCell, nullptr);
+    RefPtr<Gui::GenericContainer> heldCell(pCell);
+    // A new search forgets the found servers; the shown row stays.
+    m_browser.servers.clear();
+    heldCell->signalDoubleClick.emit();
+    EXPECT_TRUE(m_browser.joined.empty()) << "no server at that address now";
+    m_browser.servers = {Server("127.0.0.1", "Harbour", 0, 8)};
+    heldCell->signalDoubleClick.emit();
+    EXPECT_EQ(m_browser.joined, (std::vector<std::string>{"127.0.0.1 "}));
+}
+
+TEST_F(NetMenuPage, APasswordIsAskedBeforeTheFullCheckAndItsDigestComparedWhole)
+{
+    Fw().setupNetMenu();
+    // Passwords whose digest starts with a zero byte are taken like any other.
+    std::string zeroLead;
+    for (int i = 0; zeroLead.empty(); ++i) {
+        const std::string candidate = "pass" + std::to_string(i);
+        if (net::Md5(candidate.data(), candidate.size())[0] == 0)
+            zeroLead = candidate;
+    }
+    NetServerEntry locked = Server("127.0.0.1", "Locked", 8, 8);
+    locked.dwFlags = NetServerEntry::kPassword;
+    locked.passwordDigest = net::Md5(zeroLead.data(), zeroLead.size());
+    m_browser.servers = {locked};
+    PassSearch();
+    W().slTableCont->selectRow(0);
+    W().slConnectBt->signalClick.emit();
+    EXPECT_TRUE(W().pibCont->visibleFlag()) << "the password box, though the server is full";
+    EXPECT_FALSE(W().errBCont->visibleFlag());
+
+    W().pibOkBt->signalClick.emit();
+    EXPECT_TRUE(m_browser.joined.empty()) << "an empty box does nothing";
+    EXPECT_FALSE(W().errBCont->visibleFlag());
+    W().pibEdit->setText("wrong");
+    W().pibOkBt->signalClick.emit();
+    EXPECT_STREQ(W().errBLbl->getText().c_str(), "INVALID PASSWORD");
+    EXPECT_TRUE(m_browser.joined.empty());
+    W().pibEdit->setText(zeroLead.c_str());
+    W().pibOkBt->signalClick.emit();
+    EXPECT_EQ(m_browser.joined, (std::vector<std::string>{"127.0.0.1 " + zeroLead}));
+}
+
+TEST_F(NetMenuPage, AFavouriteIsStoredTrimmedOnceAndWrittenBeforeAnyAnswer)
+{
+    Fw().setupNetMenu();
+    const StringA sFile = Gui::NetMenuImpl::profileFolder() + Gui::Favorites::kFileName;
+    const std::filesystem::path file = os::ResolvePath(sFile.View());
+    W().favEdit->setText(" host.example \t");
+    W().favAddBt->signalClick.emit();
+    W().favEdit->setText("host.example");
+    W().favAddBt->signalClick.emit();
+    ASSERT_EQ(Impl().favorites().favorite.GetSize(), 1u);
+    EXPECT_STREQ(Impl().favorites().favorite.begin()->addr.c_str(), "host.example");
+    ASSERT_TRUE(std::filesystem::exists(file)) << "written at once";
+    EXPECT_NE(testsupport::readFile(file).find("<addr>host.example</addr>"), std::string::npos);
+    EXPECT_EQ(m_browser.asked.back(), "ask host.example");
+
+    // In favourites mode the answering server's name is taken and saved.
+    W().ftLAN->signalClick.emit();
+    ASSERT_FALSE(W().ftLAN->isDown());
+    m_browser.servers = {Server("host.example", "Renamed", 1, 8)};
+    PassSearch();
+    EXPECT_EQ(Row(0)[0], "Renamed");
+    EXPECT_NE(testsupport::readFile(file).find("<name>Renamed</name>"), std::string::npos);
+    // Read back by a menu of its own.
+    Gui::Favorites read;
+    read.load(Gui::NetMenuImpl::profileFolder());
+    ASSERT_EQ(read.favorite.GetSize(), 1u);
+    EXPECT_STREQ(read.favorite.begin()->name.c_str(), "Renamed");
+}
+
+TEST(NavalsDataBase, IdsAreHeldInLowerCaseAndFoundWhateverTheirCase)
+{
+    testsupport::TempDir dir;
+    const auto path = dir.write("NavalsDescription.xml",
+                                "<root><record><id>ELCO</id><name>Elco</name><description>fast</description></record>"
+                                "<record><id>elco</id><name>second</name></record>"
+                                "<record><id>U995</id></record></root>");
+    Gui::NavalsDataBase navals;
+    navals.loadFromFile(path.string().c_str());
+    ASSERT_EQ(navals.size(), 3u);
+    EXPECT_STREQ(navals[0].id.c_str(), "elco");
+    EXPECT_STREQ(navals[2].id.c_str(), "u995");
+    EXPECT_TRUE(navals[2].name.IsEmpty());
+    ASSERT_NE(navals.findById("Elco"), nullptr);
+    EXPECT_STREQ(navals.findById("Elco")->name.c_str(), "Elco") << "the first of two";
+    EXPECT_EQ(navals.findById("u995"), &navals[2]);
+    EXPECT_EQ(navals.findById("pt109"), nullptr);
+    navals.loadFromFile((dir.str() + "/missing.xml").c_str());
+    EXPECT_EQ(navals.size(), 0u);
+}
+
+} // namespace
