@@ -78,13 +78,15 @@ void PauseDlg::buildButtons()
     for (int32_t k = 0; k < kButtonCount; ++k) {
         RefPtr<Button> button = Button::create();
         button->setFamily(kButtonFamily);
-        const float2 size = button->size();
-        RefPtr<GenericContainer> content = GenericContainer::create();
-        content->setSizeRequest(size.x + kButtonStepX, size.y);
         RefPtr<Label> text = Label::create();
         text->setStyle(kButtonTextStyle);
         text->setText(Dictionary::Instance().Translate(kButtonTexts[k]).c_str());
+        // The face takes its text's size, widened by the step.
+        const float2 size = text->getDesiredSize();
+        RefPtr<GenericContainer> content = GenericContainer::create();
+        content->setSizeRequest(size.x + kButtonStepX, size.y);
         content->addChildAnchored(text.Get(), _PIVOT::Center, 0.0f, false);
+        button->setSizeRequest(size.x + kButtonStepX, size.y);
         button->setChild(content.Get());
         m_pPanel->addChildAnchored(button.Get(), _PIVOT::BottomCenter, kButtonLayer, false);
         // Measured from the panel's outer corner: its bottom border is part

@@ -59,6 +59,8 @@ TEST_F(DialogsTest, ThePauseMenuListsContinueRestartOptionsLeaveAndQuitFromTheTo
         const Gui::Button& button = *pause->getButton(topDown[i]);
         EXPECT_EQ(ButtonText(button), texts[i]);
         EXPECT_EQ(button.getFamily(), StringA("NewMenu.BigButton"));
+        EXPECT_GT(button.getSizeRequest().y, 1.0f) << texts[i] << " is as tall as its text";
+        EXPECT_GT(button.getSizeRequest().x, PauseDlg::kButtonStepX) << texts[i];
         if (i > 0)
             EXPECT_NEAR(button.position().y - pause->getButton(topDown[i - 1])->position().y, PauseDlg::kButtonStepY,
                         1e-4f)
