@@ -93,6 +93,11 @@ host.addChild(label('GAME MODE'), float2(2.0, 12.0), 1.0, False)
 page.scSoGameModeType = createDrop()
 page.scSoGameModeType.setSizeRequest(24.0, 4.0)
 host.addChild(page.scSoGameModeType, float2(20.0, 12.0), 1.0, False)
+# The entry's position is the game mode: all against all, two sides, and
+# players against bots.
+page.scSoGameModeType.pushEntries(3)
+for entry, text in enumerate(('DEATHMATCH', 'TEAM DEATHMATCH', 'PLAYERS VS BOTS')):
+    page.scSoGameModeType.getEntryCont(entry).addChild(label(text), float2(0.0, 0.0), 1.0, False)
 
 rules = (('scGrRespawnTime', 'RESPAWN TIME'), ('scGrMaxRespawns', 'MAX DEATHS'),
          ('scGrMaxPlayers', 'MAX PLAYERS'), ('scGrMaxScore', 'MAX FRAGS'),

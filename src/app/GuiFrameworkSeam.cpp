@@ -3,6 +3,7 @@
 #include "app/seams/IMission.h"
 #include "menu/Framework.h"
 #include "menu/NetMenu.h"
+#include "screens/WaypointLineRegistry.h"
 #include "screens/IngameScreen.h"
 #include "screens/HudSeams.h"
 #include "screens/Map.h"
@@ -162,6 +163,10 @@ void GuiFrameworkSeam::Destroy() {
 bool GuiFrameworkSeam::PauseFromHud(ISceneRoot& root) {
     auto* pRoot = dynamic_cast<CRootObject*>(&root);
     return pRoot && Gui::Framework::exists() && Gui::HudSeams::PauseFromHud(*pRoot);
+}
+
+void GuiFrameworkSeam::DeleteWaypointCache() {
+    WaypointLineRegistry::destroyInstance();
 }
 
 void GuiFrameworkSeam::ResetMinimap() {

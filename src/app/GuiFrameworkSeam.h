@@ -35,6 +35,8 @@ public:
     bool PauseFromHud(ISceneRoot& root) override;
     // The in-game screen's tactical map back to its reset view.
     void ResetMinimap() override;
+    // The waypoint buoys' registry goes with the client.
+    void DeleteWaypointCache() override;
     void OnBrowserMessage(uintptr_t wParam, intptr_t lParam) override;
     void Destroy() override;
 

@@ -3,6 +3,7 @@
 #include "screens/HudSeams.h"
 #include "screens/ObjectInfoBar.h"
 
+#include "net/NetNavalSyncObject.h"
 #include "net/NetSystem.h"
 
 #include "ai/CNavalAI.h"
@@ -25,6 +26,16 @@ bool NavalServicesSeam::MakeHullMark(CAbstract3DObject& part, const StringA& sKi
 INavalAI* NavalServicesSeam::CreateAI(CNavalObject& vessel)
 {
     return new NAI::CNavalAI(&vessel);
+}
+
+INavalSyncObject* NavalServicesSeam::CreateSyncObject(CNavalObject& vessel)
+{
+    Net::NetSystem* pSystem = Net::NetSystem::updating();
+    if (!pSystem)
+        pSystem = m_pNetwork;
+    if (!pSystem || !(pSystem->isAuthority() || pSystem->isClient()))
+        return nullptr;
+    return Net::NetNavalSyncObject::Create(pSystem->getObjectList(), vessel);
 }
 
 bool NavalServicesSeam::IsAuthoritative() const

@@ -19,9 +19,12 @@ public:
     // The network side owns the vessels' state unless this is a client.
     bool IsAuthoritative() const override;
     bool IsNetworkClient() const override;
+    // In a network game every vessel has its replica, in the system whose
+    // update made it (a copy the server announced) or else the program's.
+    INavalSyncObject* CreateSyncObject(CNavalObject& vessel) override;
     bool IsBinocularView() const override;
     void CloseBinocularView() override;
-    void SetNetwork(const Net::NetSystem* pSystem) noexcept { m_pNetwork = pSystem; }
+    void SetNetwork(Net::NetSystem* pSystem) noexcept { m_pNetwork = pSystem; }
     bool MakeHullMark(CAbstract3DObject& part, const StringA& sKind, const StringA& sMaterial, const float3& vcPoint,
                       const float3& vcNormal, float fScale, float fRotation) override;
     // Places a copy of the template swarm of that kind through the swarm
@@ -42,5 +45,5 @@ public:
 
 private:
     Gui::VesselOverlays m_overlays;
-    const Net::NetSystem* m_pNetwork = nullptr;
+    Net::NetSystem* m_pNetwork = nullptr;
 };

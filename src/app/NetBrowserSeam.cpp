@@ -116,3 +116,45 @@ bool NetBrowserSeam::join(const Gui::NetServerEntry& entry, const StringA& sPass
         pMode->setSettingsFromServerInfo(ToInfo(entry));
     return m_system.connectToServer(entry.sAddress, sPassword);
 }
+
+bool NetBrowserSeam::host(const Gui::HostedGame& game)
+{
+    m_system.createGameMode(game.nMode);
+    auto* pMode = dynamic_cast<Net::CommonNetMode*>(m_system.getGameMode());
+    if (!pMode)
+        return false;
+    pMode->clearRotation();
+    Net::NetworkSettings settings;
+    settings.serverName = game.sServerName;
+    settings.password = game.sPassword;
+    settings.respawnTime = game.nRespawnTime;
+    settings.maxDeaths = game.nMaxDeaths;
+    settings.maxPlayers = game.nMaxPlayers;
+    settings.maxFrags = game.nMaxFrags;
+    settings.missionTime = game.nMissionMinutes;
+    settings.numBots = game.nBots;
+    settings.environmentName = game.sEnvironment;
+    settings.infinityAmmo = game.bInfiniteAmmo;
+    settings.infinityTorpedos = game.bInfiniteTorpedoes;
+    settings.realisticTorpedos = game.bRealisticTorpedoes;
+    m_navalTypes = game.navalTypes;
+    m_playerShips = game.playerShips;
+    m_botShips = game.botShips;
+    Net::NetNavalTypeChoice choice;
+    choice.pNames = &m_navalTypes;
+    choice.pPlayerIndices = m_playerShips.data();
+    choice.nPlayerCount = int32_t(m_playerShips.size());
+    choice.pBotIndices = m_botShips.data();
+    choice.nBotCount = int32_t(m_botShips.size());
+    settings.navalTypes = &choice;
+    for (const auto& [sName, nId] : game.rotation)
+        pMode->addMissionToRotation(sName, nId);
+    pMode->setSettings(settings);
+    m_system.startServer(game.nConnections, false);
+    return m_system.isAuthority();
+}
+
+int32_t NetBrowserSeam::fileChecksum(const StringA& sPath) const
+{
+    return Net::NetSystem::environmentChecksum(sPath);
+}

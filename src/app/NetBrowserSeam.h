@@ -1,6 +1,8 @@
 #pragma once
 #include "menu/NetBrowserLink.h"
 
+#include <vector>
+
 namespace Net {
 class NetSystem;
 }
@@ -22,6 +24,8 @@ public:
     bool findServerByHost(const StringA& sHost, Gui::NetServerEntry& entry) const override;
     void clearServers() override;
     bool join(const Gui::NetServerEntry& entry, const StringA& sPassword) override;
+    bool host(const Gui::HostedGame& game) override;
+    int32_t fileChecksum(const StringA& sPath) const override;
 
     // Where the local search is sent: every machine of the network unless
     // a test asks one address.
@@ -30,4 +34,8 @@ public:
 private:
     Net::NetSystem& m_system;
     StringA m_sSearchAddress;
+    // What the hosted game's ship choice refers to while it is applied.
+    std::vector<StringA> m_navalTypes;
+    std::vector<int32_t> m_playerShips;
+    std::vector<int32_t> m_botShips;
 };

@@ -7,6 +7,7 @@
 #include "config/FrameValues.h"
 #include "config/InputSystem.h"
 #include "menu/Framework.h"
+#include "menu/NetMenu.h"
 #include "world/CRootObject.h"
 
 namespace {
@@ -83,4 +84,12 @@ void NetGameHostSeam::showNetRespawnScreen()
 {
     if (Gui::Framework::exists())
         Gui::Framework::getInstance().showNetRespawnScreen();
+}
+
+StringA NetGameHostSeam::missionTitle(int32_t nMissionId) const
+{
+    if (!Gui::Framework::exists())
+        return StringA();
+    const Gui::NetMenu* pMenu = Gui::Framework::getInstance().getNetMenu();
+    return pMenu ? pMenu->getMissionTitle(nMissionId) : StringA();
 }

@@ -18,6 +18,7 @@ public:
     Net::NetScriptRunner& script() override { return m_script; }
     float frameStep() const override;
     void showNetRespawnScreen() override;
+    StringA missionTitle(int32_t nMissionId) const override;
 
 private:
     Net::MissionScriptRunner m_script;

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Gui {
 
@@ -31,6 +33,30 @@ struct NetServerEntry {
     uint32_t nPing = 0;
 };
 
+// A game the hosting page starts: its rules, its ships (type ids, then the
+// players' and the bots' choices as positions in them) and the missions to
+// rotate (name and id).
+struct HostedGame {
+    int32_t nMode = -1;
+    StringA sServerName;
+    StringA sPassword;
+    StringA sEnvironment;
+    bool bInfiniteAmmo = false;
+    bool bInfiniteTorpedoes = false;
+    bool bRealisticTorpedoes = false;
+    int32_t nRespawnTime = 0;
+    int32_t nMaxDeaths = 999;
+    int32_t nMaxPlayers = 16;
+    int32_t nMaxFrags = 999;
+    int32_t nMissionMinutes = 120;
+    int32_t nBots = 0;
+    std::vector<StringA> navalTypes;
+    std::vector<int32_t> playerShips;
+    std::vector<int32_t> botShips;
+    std::vector<std::pair<StringA, int32_t>> rotation;
+    uint32_t nConnections = 0;
+};
+
 // What the network menu asks of the network system: the search peer, the
 // servers it found and joining one of them. The network layer registers
 // the answer; until it does the menu finds nothing and joins nothing.
@@ -57,6 +83,12 @@ public:
     // Creates the server's game mode with its advertised values and
     // connects; false when the connection fails.
     virtual bool join(const NetServerEntry& entry, const StringA& sPassword) = 0;
+    // Creates the game mode with the game's settings and rotation and starts
+    // the server; false when it did not start.
+    virtual bool host(const HostedGame& game) { (void)game; return false; }
+    // The check value of a file the network game compares (a mission's
+    // briefing): -1 when it cannot be read.
+    virtual int32_t fileChecksum(const StringA& sPath) const { (void)sPath; return -1; }
 
     static void set(NetBrowserLink* pLink) noexcept;
     static NetBrowserLink* get() noexcept;

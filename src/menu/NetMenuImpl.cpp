@@ -71,9 +71,10 @@ void NetMenuImpl::initialize()
     m_rWidget->switchPickable(false);
     m_root->addChild(m_rWidget.Get(), {0.0f, 0.0f}, 0.0f, false);
     wireHandlers();
+    wireHostingPage();
     buildSearchLabel();
-    m_navals.loadFromLocale();
     prepareServerPage();
+    setDefaults();
     loadFavorites();
     if (Framework::exists()) {
         Framework::getInstance().addInputListener(this);
@@ -81,19 +82,21 @@ void NetMenuImpl::initialize()
     }
 }
 
+void NetMenuImpl::connectClick(Button* pButton, void (NetMenuImpl::*handler)())
+{
+    m_slots.push_back(pButton->signalClick.connect(sigc::mem_fun(*this, handler)));
+}
+
 void NetMenuImpl::wireHandlers()
 {
     NetMenuWidgets& w = widgets();
-    auto click = [this](Button* pButton, auto handler) {
-        m_slots.push_back(pButton->signalClick.connect(sigc::mem_fun(*this, handler)));
-    };
-    click(w.scMainMenuBt.get(), &NetMenuImpl::backToMainMenu);
-    click(w.slMainMenuBt.get(), &NetMenuImpl::backToMainMenu);
-    click(w.slRefreshBt.get(), &NetMenuImpl::refresh);
-    click(w.slConnectBt.get(), &NetMenuImpl::connectSelected);
-    click(w.ftCloseBt.get(), &NetMenuImpl::applyFilter);
-    click(w.favAddBt.get(), &NetMenuImpl::addFavorite);
-    click(w.pibOkBt.get(), &NetMenuImpl::joinWithPassword);
+    connectClick(w.scMainMenuBt.get(), &NetMenuImpl::backToMainMenu);
+    connectClick(w.slMainMenuBt.get(), &NetMenuImpl::backToMainMenu);
+    connectClick(w.slRefreshBt.get(), &NetMenuImpl::refresh);
+    connectClick(w.slConnectBt.get(), &NetMenuImpl::connectSelected);
+    connectClick(w.ftCloseBt.get(), &NetMenuImpl::applyFilter);
+    connectClick(w.favAddBt.get(), &NetMenuImpl::addFavorite);
+    connectClick(w.pibOkBt.get(), &NetMenuImpl::joinWithPassword);
     m_slots.push_back(w.slTableCont->signalSelectRow.connect(sigc::mem_fun(*this, &NetMenuImpl::showSelectedServer)));
     m_slots.push_back(w.ftCont->signalShow.connect(sigc::mem_fun(*this, &NetMenuImpl::onFilterShown)));
     EditBox* pFavEdit = w.favEdit.get();
@@ -136,6 +139,7 @@ void NetMenuImpl::onEnter()
         return;
     if (NetBrowserLink* pLink = link())
         pLink->init();
+    setDefaults();
     prepareServerPage();
     if (ToggleButton* pTab = w.mainTab->getTabButton(1))
         pTab->signalClick.emit();
@@ -176,9 +180,13 @@ void NetMenuImpl::setPendingMessage(const StringA& sText, const StringA& sDetail
     m_sPendingDetail = sDetail;
 }
 
-StringA NetMenuImpl::getMissionTitle(int32_t) const
+StringA NetMenuImpl::getMissionTitle(int32_t nMissionId) const
 {
-    // No network mission is offered before the hosting page reads them.
+    if (nMissionId == -1)
+        return StringA();
+    for (const NetMissionRecord& mission : m_missions)
+        if (mission.nId == nMissionId)
+            return mission.briefing.m_sName;
     return StringA();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/RefPtr.h"
+#include "config/BriefingData.h"
 #include "core/StringA.h"
 #include "gui/Widget.h"
 #include "menu/Favorites.h"
@@ -14,9 +15,12 @@
 
 namespace Gui {
 
+class Button;
 class Container;
 class GenericContainer;
+class Image;
 class Label;
+class ListContainer;
 class NetMenu;
 class NetMenuWidgets;
 
@@ -85,8 +89,49 @@ public:
 
     const NavalsDataBase& navals() const noexcept { return m_navals; }
 
+    // Hosting page.
+    struct NetMissionRecord {
+        StringA sScript;
+        BriefingData briefing;
+        int32_t nId = -1;
+    };
+    static constexpr uint32_t kMaxShips = 12;
+    static constexpr uint32_t kBrightHeader = 0xFF4C617D;
+    static constexpr uint32_t kDimHeader = 0xCC293443;
+    void setDefaults();
+    void hostGame();
+    void buildMissionList();
+    void buildEnvironmentList();
+    void addMission();
+    void removeMission();
+    void addAllMissions();
+    void removeAllMissions();
+    void showMissionInfo(const NetMissionRecord& mission, ListContainer& text, Image& picture);
+    const std::vector<NetMissionRecord>& missions() const noexcept { return m_missions; }
+    const std::vector<uint32_t>& chosenMissions() const noexcept { return m_chosenMissions; }
+    const std::vector<StringA>& environments() const noexcept { return m_environments; }
+    // The rule box's value once checked (its text replaced by it).
+    void checkRule(uint32_t nRule);
+
+    // Ship choice.
+    void buildNavalList();
+    void addNaval();
+    void removeNaval();
+    void addAllNavals();
+    void removeAllNavals();
+    void selectNavalTarget(ListContainer* pList);
+    void onGameModeChanged();
+    void tintHeaders();
+    uint32_t chosenShipCount() const;
+    const std::vector<int32_t>& playerShips() const noexcept { return m_playerShips; }
+    const std::vector<int32_t>& botShips() const noexcept { return m_botShips; }
+
 private:
     NetMenuWidgets& widgets() const;
+    void connectClick(Button* pButton, void (NetMenuImpl::*handler)());
+    // Fills a list with one label per text; a double click on an entry
+    // selects it and runs the handler.
+    void fillList(ListContainer& list, const std::vector<StringA>& texts, void (NetMenuImpl::*onDoubleClick)());
     void wireHandlers();
     void buildSearchLabel();
     void prepareServerPage();
@@ -110,6 +155,15 @@ private:
     void showServerInfo(const NetServerEntry& server);
     void addInfoLine(GenericContainer& column, float fY, const char* pszKey, const StringA& sValue);
     void enterGame(const NetServerEntry& server, const StringA& sPassword);
+    void wireHostingPage();
+    int32_t selectedGameMode() const;
+    StringA missionLabel(const NetMissionRecord& mission) const;
+    void fillEntry(ListContainer& list, uint32_t nEntry, const StringA& sText);
+    void rebuildChosenMissions();
+    std::vector<int32_t>& receivingChoice();
+    void rebuildShipList(ListContainer& list, const std::vector<int32_t>& choice, int32_t nSelect);
+    void applyShipCount();
+    StringA shipLabel(int32_t nIndex) const;
 
     NetMenu* m_pOwner;
     NetBrowserLink* link() const { return NetBrowserLink::get(); }
@@ -136,6 +190,12 @@ private:
 
     Favorites m_favorites;
     NavalsDataBase m_navals;
+    std::vector<NetMissionRecord> m_missions;
+    std::vector<uint32_t> m_chosenMissions;
+    std::vector<StringA> m_environments;
+    std::vector<int32_t> m_playerShips;
+    std::vector<int32_t> m_botShips;
+    ListContainer* m_pReceiving = nullptr;
     std::vector<sigc::connection> m_slots;
     bool m_bListening = false;
 };

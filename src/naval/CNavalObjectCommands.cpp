@@ -385,7 +385,8 @@ void CNavalObject::SetSpeed(float x)
         }
         return;
     }
-    if (NavalServices::Get().IsNetworkClient() && bChanged && m_pSyncObject) {
+    // A client asks its server; the server tells every client.
+    if (bChanged && m_pSyncObject) {
         m_fLastSpeedSent = x;
         m_pSyncObject->SendSpeed(x);
     }
@@ -496,7 +497,8 @@ void CNavalObject::SetRudder(float x)
         }
         return;
     }
-    if (NavalServices::Get().IsNetworkClient() && bChanged && m_pSyncObject) {
+    // A client asks its server; the server tells every client.
+    if (bChanged && m_pSyncObject) {
         m_fLastRudderSent = x;
         m_pSyncObject->SendRudder(x);
     }

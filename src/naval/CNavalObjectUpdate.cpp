@@ -195,7 +195,8 @@ void CNavalObject::OnHullStep(CPhysActor* pActor, float fStep)
     if (m_fCheckTimer <= kCheckPeriod)
         return;
     if (HasWorkingCrew()) {
-        if (m_pNavalAI)
+        // A network copy is steered by its server's AI, not by its own.
+        if (m_pNavalAI && !m_bNetworkCopy)
             m_pNavalAI->Update(m_fCheckTimer);
     } else if (!m_bCrewLossRaised) {
         m_bCrewLossRaised = true;

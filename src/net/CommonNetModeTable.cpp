@@ -42,20 +42,25 @@ void CommonNetMode::buildStatTable()
     m_pStatTable->setSizeRequest(kTableWidth, kTableHeight);
 
     StringA sAddress, sServer;
-    const StringA sMission; // The network menu names missions; none yet.
+    int32_t nMissionId = -1;
     if (net::Host* pPeer = system().getPeer()) {
         if (system().isAuthority()) {
             sAddress = StringA(pPeer->GetInternalID().ToString(true).c_str());
             sServer = m_settings.serverName;
+            nMissionId = m_settings.missionId;
         } else {
             const net::Address server = pPeer->GetSystemAddressFromIndex(0);
             sAddress = StringA(server.ToString(true).c_str());
             NetServerInfo info;
             if (const NetServerRecord* pRecord = system().findServerRecord(server);
-                pRecord && info.fromBytes(pRecord->info.data(), pRecord->info.size()))
+                pRecord && info.fromBytes(pRecord->info.data(), pRecord->info.size())) {
                 sServer = info.sServerName;
+                nMissionId = int32_t(info.nMissionId);
+            }
         }
     }
+    const NetGameHost* pHost = host();
+    const StringA sMission = pHost ? pHost->missionTitle(nMissionId) : StringA();
     m_pStatTitle = CellLabel(FormatString("%s %s %s", sAddress.c_str(), sServer.c_str(), sMission.c_str()), kTitleStyle);
     RefPtr<Gui::GenericContainer> pPanel = Gui::GenericContainer::create();
     pPanel->setSizeRequest(kTableWidth, kTableHeight + kTitleHeight);

@@ -28,6 +28,8 @@ public:
     // The time step of the frame, for an AI's first update.
     virtual float frameStep() const { return 0.0f; }
     virtual void showNetRespawnScreen() {}
+    // The network menu's title of a mission id; empty when it has none.
+    virtual StringA missionTitle(int32_t nMissionId) const { (void)nMissionId; return StringA(); }
 
     static void set(NetGameHost* pHost) noexcept;
     static NetGameHost* get() noexcept;

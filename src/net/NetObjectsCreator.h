@@ -1,20 +1,69 @@
 #pragma once
 #include "core/StringA.h"
+#include "platform/net/Replica.h"
 
+#include <array>
+
+class CAbstract3DObject;
 class CNavalObject;
 
 namespace Net {
 
+class NetNavalSyncObject;
 class NetScriptRunner;
+class NetSyncObject;
+class NetSystem;
 
-// Makes the engine objects of a network game.
-class NetObjectsCreator {
+// Builds, on a client, the copies of what the server constructs: binds the
+// projectiles and vessel halves the client made itself, and makes the
+// vessels the server announces. Every name a peer sends is checked before
+// it names a file, and none of it ever runs as script.
+class NetObjectsCreator final : public net::ReceiveConstructionInterface {
 public:
+    static constexpr size_t kMaxTypeName = 64;
+    static constexpr uint32_t kMaxWireName = 255;
+    enum Kind : uint8_t { kNaval = 0, kAirPlane = 1, kTorpedo = 2, kCharge = 3, kAirBomb = 4, kRocket = 5, kMine = 6 };
+
+    explicit NetObjectsCreator(NetSystem& system) : m_system(system) {}
+
+    net::ReplicaResult ReceiveConstruction(net::BitStream& in, uint32_t nTimestamp, net::NetworkId id,
+                                           net::NetworkIdObject* pExisting, const net::Address& sender,
+                                           net::ReplicaManager& manager) override;
+
+    // What a client does with a construction: binds or builds its copy.
+    void BuildCopy(net::BitStream& in, uint32_t nTimestamp, net::NetworkId id, net::NetworkIdObject* pExisting,
+                   const net::Address& sender, net::ReplicaManager& manager);
+
     // A friendly vessel of the type made by the mission's script, or null
     // for an empty name or when the script made none. The name goes into
     // the script as a variable; the variable holding the vessel is left in
     // place.
     static CNavalObject* CreateNavalByScript(NetScriptRunner& script, const StringA& sType);
+    // Letters, digits, '_' and '-', 1 to 64 of them: a name that may name a
+    // folder of the game data.
+    static bool IsSafeTypeName(const std::string& sName);
+    // The replica on this system whose parent is the object; null for none.
+    NetSyncObject* FindReplica(const CAbstract3DObject* pObject) const;
+
+private:
+    struct Construction {
+        uint32_t nStamp;
+        net::NetworkId id;
+        net::NetworkIdObject* pExisting;
+        const net::Address& sender;
+        net::ReplicaManager& manager;
+        uint32_t nStart;
+    };
+
+    void ReceiveNaval(net::BitStream& in, const Construction& c);
+    void BindProjectile(net::BitStream& in, const Construction& c, uint8_t nKind);
+    void BindHalf(const Construction& c);
+    bool Bind(NetSyncObject& replica, const Construction& c);
+    CNavalObject* LoadNaval(const std::string& sType);
+    bool ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel, const std::string& sType);
+    void PlaceInWorld(CNavalObject& vessel);
+
+    NetSystem& m_system;
 };
 
 } // namespace Net

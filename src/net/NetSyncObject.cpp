@@ -139,7 +139,10 @@ float NetSyncObject::AgeSeconds(uint32_t now, uint32_t nStamp)
 
 float NetSyncObject::PredictionAge(uint32_t now, uint32_t nStamp)
 {
-    return std::min(AgeSeconds(now, nStamp), kMaxAge);
+    // Signed: a stamp a little ahead of this clock is no age at all, not
+    // the whole range of the clock.
+    const int32_t nDelay = std::max<int32_t>(0, int32_t(now - nStamp));
+    return std::min(float(nDelay) * 0.001f, kMaxAge);
 }
 
 } // namespace Net

@@ -37,6 +37,8 @@ public:
     virtual void ReceiveMessage(net::BitStream& in, const net::Address& sender);
     // True on a real server.
     virtual bool IsAuthoritative() const;
+    // Once a frame, from the network system's update.
+    virtual void OnFrame(float fStep) { (void)fStep; }
     // The parent on this machine is a copy driven by the network.
     virtual bool IsParentNetworkCopy() const { return false; }
 
@@ -73,8 +75,9 @@ public:
     // The stamp of the event in a stream whose read position stays where it
     // is; false when the stream does not start with the marker.
     static bool ReadEventStamp(net::BitStream& in, uint32_t& nStamp);
-    // now - stamp in seconds (a negative difference counts as unsigned),
-    // and the same at most 0.5 s for predictions.
+    // now - stamp in seconds (a negative difference counts as unsigned);
+    // for predictions the same in 0..0.5 s, a stamp ahead of now counting
+    // as no age.
     static float AgeSeconds(uint32_t now, uint32_t nStamp);
     static float PredictionAge(uint32_t now, uint32_t nStamp);
 

@@ -1,5 +1,8 @@
 #include "net/NetSystem.h"
 
+#include "net/NetObjectsCreator.h"
+
+#include "config/FrameValues.h"
 #include "config/ProfileManager.h"
 #include "core/Logger.h"
 #include "net/NetGameHost.h"
@@ -17,6 +20,20 @@ namespace {
 
 constexpr const char* kNetSystemLog = "NET\\NetSystem";
 NetSystem* s_pInstance = nullptr;
+NetSystem* s_pUpdating = nullptr;
+
+// Marks the system whose update runs, so that the objects its packets make
+// take their replicas from it.
+class UpdatingScope {
+public:
+    explicit UpdatingScope(NetSystem* pSystem) : m_pPrevious(s_pUpdating) { s_pUpdating = pSystem; }
+    ~UpdatingScope() { s_pUpdating = m_pPrevious; }
+    UpdatingScope(const UpdatingScope&) = delete;
+    UpdatingScope& operator=(const UpdatingScope&) = delete;
+
+private:
+    NetSystem* m_pPrevious;
+};
 
 } // namespace
 
@@ -46,6 +63,11 @@ NetSystem* NetSystem::instance() noexcept
     return s_pInstance;
 }
 
+NetSystem* NetSystem::updating() noexcept
+{
+    return s_pUpdating;
+}
+
 void NetSystem::init()
 {
     if (!m_pPeer)
@@ -59,6 +81,8 @@ void NetSystem::init()
     }
     if (!m_pSession)
         m_pSession = std::make_unique<NetSession>(*this);
+    if (!m_pCreator)
+        m_pCreator = std::make_unique<NetObjectsCreator>(*this);
     m_pReplicas->SetReceiveConstructionCB(m_pCreator.get());
     if (!m_pViewTable)
         m_pViewTable = std::make_unique<ClientViewTable>();
@@ -166,6 +190,7 @@ void NetSystem::update()
 {
     if (m_role == kNone || !m_pPeer)
         return;
+    const UpdatingScope scope(this);
     const uint32_t now = net::GetTime();
     net::Packet packet;
     while (m_role != kNone && m_pPeer->Receive(packet)) {
@@ -178,6 +203,9 @@ void NetSystem::update()
         else
             handlePacket(packet);
     }
+    const float fStep = CurrentFrame().fStep;
+    for (NetSyncObject* pReplica : m_objects)
+        pReplica->OnFrame(fStep);
     if (m_role == kServer && !m_bSearchOnly)
         serverTick(now);
     else if (m_role == kClient)

@@ -56,6 +56,9 @@ public:
 
     // The network system the program made (null before and after it).
     static NetSystem* instance() noexcept;
+    // The system whose update is running (null between updates): what its
+    // packets make belongs to it.
+    static NetSystem* updating() noexcept;
 
     void init();
     void startServer(uint32_t nMaxConnections, bool bSearchOnly);

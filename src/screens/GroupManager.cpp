@@ -1,3 +1,5 @@
+#include "screens/NavalLinesRenderer.h"
+#include "screens/WaypointLineRegistry.h"
 #include "screens/GroupManager.h"
 
 #include "ai/CNavalAI.h"
@@ -11,6 +13,7 @@
 #include "screens/Hud3p.h"
 #include "screens/Map.h"
 #include "screens/MapCommandSignals.h"
+#include "screens/World.h"
 #include "screens/ScreensHost.h"
 #include "screens/ThinkingObject.h"
 #include "world/CRootObject.h"
@@ -57,6 +60,7 @@ GroupManager::~GroupManager()
     for (ObjectPtr& thinker : m_thinkers)
         if (auto* p = dynamic_cast<ThinkingObject*>(thinker.Get()))
             p->forgetManager();
+    WaypointLineRegistry::destroyInstance();
 }
 
 NAI::CNavalAI* GroupManager::aiOf(const CNavalObject* pVessel)
@@ -147,6 +151,7 @@ void GroupManager::attachToMap()
     m_pMapCommands = &pStatic->m_pMap->commands();
     connectMapHandlers();
     connectCommandButtons();
+    hookViewOnce();
     m_pMapCommands->attached.emit();
     m_bAttached = true;
 }
@@ -185,6 +190,9 @@ void GroupManager::onSelectRequest(Units& request)
                                  [this](CNavalObject* p) { return !isUnit(p) || !p->IsRadioEnabled(); }),
                   request.end());
     selectRequested(request);
+    StaticPanel* pStatic = m_pPanel ? m_pPanel->getOwner() : nullptr;
+    if (pStatic && pStatic->m_pMap)
+        pStatic->m_pMap->getWorld().selectUnits(request);
 }
 
 void GroupManager::ensureThinker()
@@ -221,6 +229,8 @@ void GroupManager::attachUnits()
         NAI::CNavalAI* pAI = aiOf(pUnit);
         if (pAI && pAI->GetBehaviour() == NAI::BehaviorWaypoints)
             pAI->SetBehavior(NAI::BehaviorStay);
+        if (!NavalChilds::NavalLinesRenderer::findLinesRenderer(pUnit))
+            pUnit->AttachChild(new NavalChilds::NavalLinesRenderer());
         const auto lost = [this, pUnit] { onUnitLost(pUnit); };
         m_unitConnections.push_back(pUnit->signalDeath.connect(lost));
         m_unitConnections.push_back(pUnit->signalRelease.connect(lost));
@@ -287,6 +297,7 @@ void GroupManager::onWaypointsChanged(int32_t nCount, CNavalObject* pUnit)
 void GroupManager::applyBuoys(CNavalObject* pUnit, int32_t nCount)
 {
     m_buoys[pUnit] = nCount;
+    WaypointLineRegistry::instance().setBuoyCount(pUnit, nCount);
 }
 
 void GroupManager::think()
@@ -297,6 +308,8 @@ void GroupManager::think()
                                                 [pLost](const auto& e) { return e.first == pLost; }),
                                  m_pendingLines.end());
             m_buoys.erase(pLost);
+            if (WaypointLineRegistry::exists())
+                WaypointLineRegistry::instance().removeVessel(pLost);
         }
         m_lostUnits.clear();
     }
@@ -330,6 +343,8 @@ void GroupManager::clear(bool bDetachButtons)
     m_tacticSave.clear();
     m_dragged.Reset();
     m_buoys.clear();
+    if (WaypointLineRegistry::exists())
+        WaypointLineRegistry::instance().clear();
 }
 
 bool GroupManager::buttonsLive() const

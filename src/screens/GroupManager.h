@@ -24,6 +24,7 @@ namespace Gui {
 
 class GroupsPanel2;
 class Hud;
+class Hud3p;
 class UnitButton;
 struct MapCommandSignals;
 
@@ -104,11 +105,40 @@ public:
     // key's, else the key.
     static StringA checkedFormat(const StringA& key, const StringA& translation);
 
+    // The mouse on the 3D scene (the HUD's play area), through the pointer
+    // gate: cursor shown, in-game screen current, map not maximised.
+    // Collision group masks of the picks: hover and right click, left
+    // click, double click, and the grabbed buoy.
+    static constexpr uint32_t kHoverMask = 0x2800018;
+    static constexpr uint32_t kLeftClickMask = 0x2000008;
+    static constexpr uint32_t kNavalMask = 0x8;
+    static constexpr uint32_t kBuoyMask = 0x800000;
+    bool pointerGate() const;
+    // The play area's wheel, releases, double click and moves come here.
+    void hookView(Hud3p& hud);
+    void onViewPointerMove(float x, float y);
+    void onViewLeftRelease();
+    void onViewRightRelease();
+    void onViewDoubleClick();
+    void onViewWheel(int32_t nDelta);
+    void onBandSelect(Rect rect);
+    void onVesselLeftClick(CNavalObject* pVessel);
+    void onBaseLeftClick(CAbstractInteractiveObject* pBase);
+    void onTargetRightClick(CAbstractInteractiveObject* pObject);
+    // The cursor that tells what a click on the target would do.
+    void targetCursorKind(CAbstractInteractiveObject* pTarget);
+    void vesselCursorKind(CNavalObject* pVessel);
+    void handCursor(CAbstract3DObject* pObject);
+    static int32_t weaponCursor(int32_t nWeapon);
+    CAbstract3DObject* getHovered() const noexcept { return m_hovered.Get(); }
+
     // The map's reports (the record's handlers).
     // A ray to the sea must go down by more than this.
     static constexpr float kSeaRayEpsilon = 0.001f;
     // The sea point under a GUI point; (1e12, 1e12, 1e12) for none.
-    static float3 seaPointUnder(float2 gui, const float4x4& inverseViewProjection, const float3& eye);
+    // The matrix works relative to the origin, the eye and the answer do not.
+    static float3 seaPointUnder(float2 gui, const float4x4& inverseViewProjection, const float3& eye,
+                                const float3& origin = float3(0.0f, 0.0f, 0.0f));
     float3 onPointQuery(float2 gui) const;
     // The tactical camera glides to the sea point (x, z).
     void glideCameraTo(float2 point);
@@ -181,6 +211,13 @@ private:
     // current, no band selection.
     bool buttonsLive() const;
     void cancelPendingAttack() const;
+    StaticPanel* staticPanel() const;
+    // The play area's hookup and the band selection, on the first attach.
+    void hookViewOnce();
+    // The focus for a click on open water: the HUD's vessel when it is a
+    // unit, else the first leader, else the first unit.
+    CNavalObject* focusCandidate() const;
+    static void grabFocusWithoutCamera(CNavalObject* pVessel);
 
     TextMessageStyle m_messageStyle;
     GroupsPanel2* m_pPanel;
@@ -201,6 +238,7 @@ private:
     std::vector<ObjectPtr> m_thinkers;
     std::map<CNavalObject*, int32_t> m_buoys;
     sigc::connection m_modeConnection;
+    bool m_bViewHooked = false;
 };
 
 } // namespace Gui

@@ -37,13 +37,14 @@ CCamera* MapCamera()
 
 } // namespace
 
-float3 GroupManager::seaPointUnder(float2 gui, const float4x4& inverseViewProjection, const float3& eye)
+float3 GroupManager::seaPointUnder(float2 gui, const float4x4& inverseViewProjection, const float3& eye,
+                                   const float3& origin)
 {
     const float3 none(MapCommandSignals::kNoPoint, MapCommandSignals::kNoPoint, MapCommandSignals::kNoPoint);
     const float4 device(gui.x * 2.0f * 0.01f - 1.0f, 1.0f - gui.y * 2.0f * 0.01f, 0.0f, 1.0f);
     const float4 h = Transform(device, inverseViewProjection);
     const float w = Floored(h.w);
-    const float3 P(h.x / w, h.y / w, h.z / w);
+    const float3 P = float3(h.x / w, h.y / w, h.z / w) + origin;
     float3 D = P - eye;
     const float length = std::max(std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z), 1e-20f);
     D = D * (1.0f / length);
@@ -62,7 +63,9 @@ float3 GroupManager::onPointQuery(float2 gui) const
     float4x4 inverse;
     if (!pCamera || !pCamera->GetInverseViewProjection(inverse))
         return none;
-    return seaPointUnder(gui, inverse, pCamera->GetEyePosition());
+    const CRootObject* pRoot = CRootObject::Current();
+    return seaPointUnder(gui, inverse, pCamera->GetEyePosition(),
+                         pRoot ? pRoot->GetWorldOrigin() : float3(0.0f, 0.0f, 0.0f));
 }
 
 void GroupManager::glideCameraTo(float2 point)

@@ -1,4 +1,5 @@
 // The group manager's selection, focus, view changes and cursor stack.
+#include "screens/NavalLinesRenderer.h"
 #include "screens/GroupManager.h"
 
 #include "ai/CNavalAI.h"
@@ -120,6 +121,9 @@ void GroupManager::selectAll()
 void GroupManager::refresh()
 {
     for (CNavalObject* pUnit : m_units)
+        if (auto* pLines = NavalChilds::NavalLinesRenderer::findLinesRenderer(pUnit))
+            pLines->setEnabled(false);
+    for (CNavalObject* pUnit : m_units)
         if (UnitButton* pButton = buttonOf(pUnit)) {
             pButton->setDown(false);
             pButton->showLeaderIcon(false);
@@ -167,6 +171,9 @@ void GroupManager::applyFocus(const Units& selection)
         pHud->m_focus.Reset(pFocus);
     }
     client.runInMissionNamespace("__focusedNaval_.setFocus()");
+    for (CNavalObject* pUnit : selection)
+        if (auto* pLines = NavalChilds::NavalLinesRenderer::findLinesRenderer(pUnit))
+            pLines->setEnabled(true);
 }
 
 void GroupManager::syncRadio()

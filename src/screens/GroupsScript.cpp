@@ -4,6 +4,8 @@
 #include "screens/GroupManager.h"
 #include "screens/GroupsPanel2.h"
 #include "screens/GroupsQueries.h"
+#include "screens/StaticPanel.h"
+#include "gui/ToggleButton.h"
 
 #include <boost/python.hpp>
 
@@ -59,6 +61,32 @@ void RemoveLastWaypoint()
         pPanel->manager().removeLastWaypoint();
 }
 
+// A command button of the static panel pressed as the player presses it.
+void PressCommandButton(size_t index)
+{
+    Gui::GroupsPanel2* pPanel = Gui::FindGroupsPanel();
+    Gui::StaticPanel* pStatic = pPanel ? pPanel->getOwner() : nullptr;
+    if (!pStatic || index >= pStatic->m_buttons.size() || !pStatic->m_buttons[index])
+        return;
+    Gui::ToggleButton& button = *pStatic->m_buttons[index];
+    button.onClick();
+    button.signalClick.emit();
+}
+
+// The tactical map fills the screen, or goes back into its frame.
+void ToggleMaximizeMap()
+{
+    Gui::GroupsPanel2* pPanel = Gui::FindGroupsPanel();
+    if (Gui::StaticPanel* pStatic = pPanel ? pPanel->getOwner() : nullptr)
+        pStatic->setMapMaximised(pStatic->m_bMapMaximised);
+}
+
+template <size_t Index>
+void Press()
+{
+    PressCommandButton(Index);
+}
+
 } // namespace
 
 void RegisterGroupsScript()
@@ -72,4 +100,15 @@ void RegisterGroupsScript()
     bp::def("hasSelectedUnits", &HasSelectedUnits);
     bp::def("deleteAllWaypoints", &DeleteAllWaypoints);
     bp::def("removeLastWaypoint", &RemoveLastWaypoint);
+    // The command block: crew, forward, zigzag, retreat, then the angle,
+    // line abreast, column and quad formations.
+    bp::def("toggleMaximizeMap", &ToggleMaximizeMap);
+    bp::def("press_people_inside_button", &Press<4>);
+    bp::def("press_tw_waypoint_button", &Press<5>);
+    bp::def("press_tw_zigzag_button", &Press<6>);
+    bp::def("press_tw_retreat_button", &Press<7>);
+    bp::def("press_tf_user_formation_button", &Press<8>);
+    bp::def("press_tf_hline_button", &Press<9>);
+    bp::def("press_tf_vline_button", &Press<10>);
+    bp::def("press_tf_quad_button", &Press<11>);
 }

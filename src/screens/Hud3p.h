@@ -75,6 +75,7 @@ public:
     // unless another source is set (null goes back to them).
     using CommandHeldQuery = bool (*)(uint32_t dwCommand);
     static void setCommandHeldQuery(CommandHeldQuery pfnQuery) noexcept;
+    static bool commandHeld(uint32_t dwCommand);
 
     void beginSelection(float2 point);
     void dragSelection(float2 point);

@@ -73,6 +73,11 @@ void Hud3p::setCommandHeldQuery(CommandHeldQuery pfnQuery) noexcept
     g_pfnCommandHeld = pfnQuery ? pfnQuery : &InputCommandHeld;
 }
 
+bool Hud3p::commandHeld(uint32_t dwCommand)
+{
+    return CommandHeld(dwCommand);
+}
+
 void Hud3p::updateEdgeScroll()
 {
     if (!m_pStaticPanel || m_pStaticPanel->m_bDragging)

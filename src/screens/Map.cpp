@@ -52,6 +52,9 @@ void Map::init()
     Bin::init();
     m_pWorld = World::create();
     m_pWorld->setMap(this);
+    // The unit groups' first attach joins the world to the HUD.
+    m_pCommands->attached.connect(sigc::mem_fun(*m_pWorld, &World::connectHudSignals));
+    m_pCommands->selectionChanged.connect(sigc::mem_fun(*m_pWorld, &World::selectUnits));
     m_pLayers = StretchingContainer::create();
     m_pBackground = Image::create();
     m_pBackground->setBitmap(StringA(), false);

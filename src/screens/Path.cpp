@@ -59,6 +59,14 @@ void Path::updateTransform(const float3x2& world, const float2x2&)
     relayout();
 }
 
+void Path::movePoint(uint32_t index, float2 point)
+{
+    if (index >= m_points.size())
+        return;
+    m_points[index]->setPoint(point);
+    relayout();
+}
+
 void Path::relayout()
 {
     for (const RefPtr<PathPoint>& point : m_points) {

@@ -49,6 +49,8 @@ public:
     uint32_t getPointCount() const noexcept { return uint32_t(m_points.size()); }
     // Appends the points' map positions in route order; nothing for null.
     void appendPoints(std::vector<float2>* pOut) const;
+    // One point moved (a dragged waypoint); nothing past the count.
+    void movePoint(uint32_t index, float2 point);
     uint32_t color();
     const std::vector<float4>& segments() const noexcept { return m_segments; }
     const float3x2& mapTransform() const noexcept { return m_map; }

@@ -112,6 +112,9 @@ public:
     void refreshTimeButtons();
     // Disarms a chosen weapon: the next click on the scene is no attack.
     void cancelAttack();
+    // The arrow cursor and every weapon for the next attack; an armed
+    // attack stays armed.
+    void resetAttackCursor();
 
     sigc::signal<void(int32_t)> signalModeChanged;
 

@@ -102,8 +102,18 @@ void StaticPanel::setMapMaximised(bool bRestore)
         }
         m_edgeHover.fill(false);
     }
-    m_bAttackArmed = false;
-    m_nWeaponKind = kAllWeapons;
+    if (m_pHud3p) {
+        // The scene's overlays (the vessels' info bars) stand behind the map.
+        if (GenericContainer* pOverlay = m_pHud3p->getOverlayLayer())
+            pOverlay->show(bRestore);
+        if (GenericContainer* pFrame = m_pHud3p->getSelectionFrame()) {
+            m_pHud3p->moveChild(pFrame, {0.0f, 0.0f});
+            pFrame->setSizeRequest(1.0f, 1.0f);
+        }
+    }
+    cancelAttack();
+    if (m_pHud3p)
+        m_pHud3p->signalTacticalView.emit(bRestore);
 }
 
 void StaticPanel::refreshMessageLog()

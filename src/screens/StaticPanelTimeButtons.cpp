@@ -114,8 +114,13 @@ void StaticPanel::refreshTimeButtons()
 void StaticPanel::cancelAttack()
 {
     m_bAttackArmed = false;
+    resetAttackCursor();
+}
+
+void StaticPanel::resetAttackCursor()
+{
     if (Cursor* pCursor = ScreensHost::framework().cursor())
-        pCursor->setAppearance(0);
+        pCursor->setAppearance(Cursor::Arrow);
     m_nWeaponKind = kAllWeapons;
 }
 

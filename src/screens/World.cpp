@@ -141,6 +141,4 @@ void World::showStencil() { m_pStencil->show(); }
 
 void World::hideStencil() { m_pStencil->hide(); }
 
-bool World::centerOnUnits() { return false; }
-
 } // namespace Gui

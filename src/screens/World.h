@@ -6,11 +6,14 @@
 
 #include "world/ObjectPtr.h"
 
+#include <sigc++/sigc++.h>
+
 #include <cstdint>
 #include <map>
 #include <vector>
 
 class CAbstractInteractiveObject;
+class CNavalObject;
 
 namespace Gui {
 
@@ -18,8 +21,11 @@ class GenericContainer;
 class Grid;
 class Icon;
 class Image;
+class Hud3p;
 class Map;
+class PathJoint;
 class PhantomIcon;
+class StaticPanel;
 class RenderWidgetAdapter;
 class Sprite;
 
@@ -116,8 +122,42 @@ public:
     void setNavalAreaColor(const float4& color);
     void showStencil();
     void hideStencil();
-    // Centres the map on the player's units; false when it finds none.
-    bool centerOnUnits();
+    // Centres the map form on the units (without a list: the selected
+    // vessels, else every friendly one); false when it finds none.
+    bool centerOnUnits(const std::vector<CNavalObject*>* pUnits = nullptr);
+
+    // ---- the player's pointer and the map's orders ----
+    void onLButtonPress() override;
+    void onLButtonRelease() override;
+    void onRButtonRelease() override;
+    void onMouseMove(float x, float y) override;
+    void onMouseLeave() override;
+    // A waypoint flag was pressed: its waypoint follows the pointer until
+    // the left button is released.
+    void beginWaypointDrag(PathJoint* pFlag);
+    // The map's selection becomes the units', centring on them unless the
+    // map fills the screen.
+    void selectUnits(const std::vector<CNavalObject*>& units);
+    // The vessels whose icons lie in the rectangle (GUI units) are asked
+    // for as the selection; nothing when the rectangle leaves the map.
+    void selectInRect(Rect rect);
+    // The maximised map takes the play area's mouse and the camera keys
+    // (bLeave false), or gives them back to the scene (bLeave true).
+    void setTacticalMode(bool bLeave);
+    // One frame of keyboard and edge scrolling of the maximised map.
+    void scrollByKeys();
+    // Joins the third-person HUD's band selection and map switch.
+    void connectHudSignals();
+    // The play area's mouse steers the map.
+    void forwardMouseEvents(Widget& source);
+
+    bool isLeftHeld() const noexcept { return m_bLeftHeld; }
+    bool isWaypointDragActive() const noexcept { return m_bDragActive; }
+    int32_t draggedWaypoint() const noexcept { return m_nDragWaypoint; }
+    // The vessel whose route is being dragged and its edited points (its
+    // own position first); a rebuilt route of that vessel keeps them.
+    CAbstractInteractiveObject* editedVessel() const;
+    const std::vector<float2>& editedPoints() const noexcept { return m_editedPoints; }
 
     GenericContainer& objects() const noexcept { return *m_pObjects; }
     Grid& grid() const noexcept { return *m_pGrid; }
@@ -138,6 +178,17 @@ private:
     void watchDeath(CAbstractInteractiveObject* pVessel);
     void addDeathPlace(CAbstractInteractiveObject* pVessel);
     static bool skipsVisibility();
+    // The third-person HUD's static panel and the HUD; null without them.
+    static StaticPanel* hostPanel();
+    static Hud3p* hostHud();
+    static bool isAttackArmed();
+    static void disarmAttack();
+    // The path (a child of the objects) that draws the vessel's route.
+    Widget* pathOf(const CAbstractInteractiveObject* pVessel) const;
+    void forgetDrag();
+    void dragWaypointTo(float2 guiPoint);
+    bool removeFlagWaypointAt(float2 guiPoint);
+    bool iconAt(float2 guiPoint) const;
 
     Map* m_pMap = nullptr;
     float3x2 m_radar = float3x2::Identity();
@@ -162,6 +213,15 @@ private:
     std::vector<ObjectPtr> m_watched;
     uint32_t m_deathPlaces = 0;
     float m_fSpeedFactor = kMetricSpeed;
+    // The pointer: left button, waypoint drag and the edited route.
+    bool m_bLeftHeld = false;
+    bool m_bDragActive = false;
+    int32_t m_nDragWaypoint = -1;
+    ObjectPtr m_dragVessel;
+    ObjectPtr m_editedVessel;
+    std::vector<float2> m_editedPoints;
+    sigc::connection m_selectRectConnection;
+    std::vector<sigc::connection> m_forwarded;
 };
 
 } // namespace Gui

@@ -14,11 +14,16 @@
 #include "gui/GenericContainer.h"
 #include "gui/Label.h"
 #include "gui/Skin.h"
+#include "gui/DropBox.h"
+#include "gui/EditBox.h"
+#include "gui/TabContainer.h"
 #include "gui/TableBox.h"
+#include "gui/ToggleButton.h"
 #include "menu/Framework.h"
 #include "menu/LoadingScreen.h"
 #include "menu/MainMenu2.h"
 #include "menu/NetMenu.h"
+#include "menu/NetMenuImpl.h"
 #include "menu/NetMenuWidgets.h"
 #include "net/CommonNetMode.h"
 
@@ -134,6 +139,41 @@ TEST_F(NetMenuProgram, TheNetworkButtonOpensThePageThatFindsALoopbackGameAndJoin
     EXPECT_NE(dynamic_cast<Net::CommonNetMode*>(m_wiring.System().getGameMode()), nullptr);
     m_wiring.System().disconnect(true);
     server.disconnect(true);
+}
+
+TEST_F(NetMenuProgram, TheHostingPageStartsTheProgramsServerWithItsRulesAndShips)
+{
+    m_seam.Initialize(StringA());
+    m_seam.CloseLoadingScreen(false);
+    m_seam.ShowScreenForKind(IMission::Menu);
+    auto* pMain = dynamic_cast<Gui::MainMenu2*>(Fw().getRoot());
+    ASSERT_NE(pMain, nullptr);
+    Click(*pMain->button(1));
+    Gui::NetMenuWidgets& page = Gui::NetMenuWidgets::instance();
+    ASSERT_TRUE(Fw().isRoot(page.root.get()));
+    page.mainTab->getTabButton(0)->signalClick.emit();
+    page.scSoName->setText("Program harbour");
+    page.scGrMaxPing->setText("2");
+    page.scSoGameModeType->selEntry(1);
+    page.scCreateBt->signalClick.emit();
+    EXPECT_FALSE(page.errBCont->visibleFlag()) << page.errBLbl->getText().c_str();
+    Net::NetSystem& system = m_wiring.System();
+    ASSERT_TRUE(system.isAuthority()) << "the server runs";
+    auto* pMode = dynamic_cast<Net::CommonNetMode*>(system.getGameMode());
+    ASSERT_NE(pMode, nullptr);
+    EXPECT_EQ(pMode->getModeKind(), 1);
+    EXPECT_STREQ(pMode->settings().serverName.c_str(), "Program harbour");
+    EXPECT_EQ(pMode->settings().numBots, 2);
+    EXPECT_STREQ(pMode->settings().environmentName.c_str(), "mp_strait");
+    // The match table's title names the mission by the menu's title for it.
+    const auto& missions = Fw().getNetMenu()->impl().missions();
+    ASSERT_FALSE(missions.empty());
+    pMode->settings().missionId = missions.front().nId;
+    pMode->buildStatTable();
+    ASSERT_NE(pMode->statTitle(), nullptr);
+    EXPECT_NE(std::string(pMode->statTitle()->getText().c_str()).find("The strait"), std::string::npos)
+        << pMode->statTitle()->getText().c_str();
+    system.leaveGame(false);
 }
 
 } // namespace

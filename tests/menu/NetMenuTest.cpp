@@ -19,6 +19,9 @@
 #include "gui/Label.h"
 #include "gui/TableBox.h"
 #include "gui/ToggleButton.h"
+#include "menu/NetHostRules.h"
+#include "gui/DropBox.h"
+#include "gui/ListContainer.h"
 #include "platform/net/Md5.h"
 #include "platform/os/PathResolver.h"
 
@@ -61,6 +64,12 @@ public:
         return false;
     }
     void clearServers() override { servers.clear(); }
+    bool host(const Gui::HostedGame& game) override
+    {
+        hosted.push_back(game);
+        return true;
+    }
+    int32_t fileChecksum(const StringA&) const override { return 77; }
     bool join(const NetServerEntry& entry, const StringA& sPassword) override
     {
         joined.push_back(std::string(entry.sAddress.c_str()) + " " + sPassword.c_str());
@@ -72,6 +81,7 @@ public:
     std::vector<NetServerEntry> servers;
     std::vector<std::string> asked;
     std::vector<std::string> joined;
+    std::vector<Gui::HostedGame> hosted;
 };
 
 NetServerEntry Server(const char* pszAddress, const char* pszName, uint32_t nPlayers, uint32_t nMax)
@@ -337,6 +347,100 @@ TEST(NavalsDataBase, IdsAreHeldInLowerCaseAndFoundWhateverTheirCase)
     EXPECT_EQ(navals.findById("pt109"), nullptr);
     navals.loadFromFile((dir.str() + "/missing.xml").c_str());
     EXPECT_EQ(navals.size(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(NetHostRules, RuleBoxesClampEnvironmentsSortShipsAreSentOnceAndBotsTakeConnections)
+{
+    using namespace Gui::NetHostRules;
+    const struct {
+        const char* text;
+        Rule rule;
+        int32_t expected;
+    } rules[] = {
+        {"20", {2, 1, 16, 16}, 16},           {"", {5, 1, 99999, 999}, 999},
+        {"0", {4, 1, 9999, 120}, 1},          {"4294967295", {4, 0, 9999, 0}, 9999},
+        {"7", {2, 0, 15, 0}, 7},
+    };
+    for (const auto& row : rules)
+        EXPECT_EQ(checkedValue(row.text, row.rule), row.expected) << row.text;
+
+    std::vector<StringA> names{"mp_storm", "mp_snow", "mp_sunset", "mp_x"};
+    orderEnvironments(names);
+    EXPECT_EQ(names, (std::vector<StringA>{"mp_sunset", "mp_snow", "mp_storm", "mp_x"}));
+
+    std::vector<int32_t> players{1, 1, 0}, bots{1, 2};
+    const std::vector<StringA> ids{"elco", "u995", "transport"};
+    EXPECT_EQ(distinctShips(players, bots, ids), (std::vector<StringA>{"u995", "elco", "transport"}));
+    EXPECT_EQ(players, (std::vector<int32_t>{0, 0, 1}));
+    EXPECT_EQ(bots, (std::vector<int32_t>{0, 2}));
+
+    EXPECT_EQ(connectionLimit(16, 4), 12u);
+    EXPECT_EQ(connectionLimit(3, 5), 0u);
+}
+
+TEST_F(NetMenuPage, TheShipChoiceCountsBothListsInThePlayersAgainstBotsModeAndStopsAtTwelve)
+{
+    Fw().setupNetMenu();
+    ASSERT_GE(Impl().navals().size(), 3u) << "the shipped descriptions";
+    EXPECT_EQ(Impl().playerShips(), std::vector<int32_t>{0}) << "the first ship for players";
+    EXPECT_EQ(Impl().botShips(), std::vector<int32_t>{0}) << "and for bots";
+    // Adding all ends, with every ship chosen once.
+    W().scNsAllToRight->signalClick.emit();
+    EXPECT_EQ(Impl().playerShips().size(), size_t(Impl().navals().size()));
+    W().scNsAllToLeft->signalClick.emit();
+    EXPECT_EQ(Impl().playerShips(), std::vector<int32_t>{0}) << "the first ship stays";
+
+    W().scSoGameModeType->selEntry(2);
+    W().scNsRightHeaderTopImg->setColor(0u);
+    Impl().selectNavalTarget(W().scNsRightLC.get());
+    EXPECT_EQ(W().scNsRightHeaderTopImg->getColor(), Gui::NetMenuImpl::kBrightHeader);
+    EXPECT_EQ(W().scNsRightHeaderBottomImg->getColor(), Gui::NetMenuImpl::kDimHeader);
+    EXPECT_STREQ(W().scNsAddedLbl->getText().c_str(), "2/12");
+    Impl().selectNavalTarget(W().scNsRightBottomLC.get());
+    EXPECT_EQ(W().scNsRightHeaderTopImg->getColor(), Gui::NetMenuImpl::kDimHeader);
+    EXPECT_EQ(W().scNsRightHeaderBottomImg->getColor(), Gui::NetMenuImpl::kBrightHeader);
+}
+
+TEST_F(NetMenuPage, HostingSendsTheCheckedRulesTheMissionsAndTheShipsOnce)
+{
+    Fw().setupNetMenu();
+    ASSERT_FALSE(Impl().environments().empty()) << "the shipped network environment";
+    EXPECT_EQ(Impl().environments().front().Left(3), StringA("mp_"));
+    ASSERT_FALSE(Impl().missions().empty());
+    EXPECT_EQ(Impl().chosenMissions(), std::vector<uint32_t>{0}) << "the first mission is chosen";
+    EXPECT_EQ(Impl().missions().front().nId, 77);
+    EXPECT_EQ(Menu().getMissionTitle(77), Impl().missions().front().briefing.m_sName);
+    EXPECT_EQ(Menu().getMissionTitle(-1), StringA());
+
+    W().scSoName->setText("  Harbour  ");
+    W().scGrMaxPlayers->setText("20");
+    W().scGrMaxRespawns->setText("");
+    W().scGrTimeLimit->setText("0");
+    W().scGrMaxPing->setText("4");
+    W().scSoGameModeType->selEntry(2);
+    Impl().selectNavalTarget(W().scNsRightLC.get());
+    W().scNsLeftLC->selEntry(1);
+    W().scNsToRight->signalClick.emit();
+    W().scCreateBt->signalClick.emit();
+    ASSERT_EQ(m_browser.hosted.size(), 1u);
+    const Gui::HostedGame& game = m_browser.hosted.front();
+    EXPECT_EQ(game.nMode, 2);
+    EXPECT_STREQ(game.sServerName.c_str(), "Harbour");
+    EXPECT_EQ(game.nMaxPlayers, 16);
+    EXPECT_EQ(game.nMaxDeaths, 999);
+    EXPECT_EQ(game.nMissionMinutes, 1);
+    EXPECT_EQ(game.nBots, 4);
+    EXPECT_EQ(game.nConnections, 12u);
+    EXPECT_STREQ(W().scGrMaxPlayers->getText().c_str(), "16") << "the box shows the checked value";
+    ASSERT_EQ(game.navalTypes.size(), 2u) << "the first ship once, for players and bots";
+    EXPECT_EQ(game.playerShips, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(game.botShips, std::vector<int32_t>{0});
+    ASSERT_EQ(game.rotation.size(), 1u);
+    EXPECT_EQ(game.rotation.front().second, 77);
 }
 
 } // namespace

@@ -452,6 +452,19 @@ TEST_F(NavalCommandsTest, DeadVesselsAndNetworkCopies)
         EXPECT_EQ(pSync->choices, std::vector<int>{2});
         EXPECT_FLOAT_EQ(copy.GetRepairShare(0), 0.6f);
     }
+    // The server's own vessel applies its orders and tells its clients of
+    // each new one.
+    auto* pServerSync = new RecordingSync();
+    services.pNext = pServerSync;
+    {
+        TestVessel own;
+        own.SetSpeed(0.5f);
+        own.SetSpeed(0.5f);
+        own.SetRudder(0.2f);
+        EXPECT_EQ(pServerSync->speeds, std::vector<float>{0.5f});
+        EXPECT_EQ(pServerSync->rudders, std::vector<float>{0.2f});
+        EXPECT_FLOAT_EQ(own.GetRudderRequest(), 0.2f);
+    }
 }
 
 TEST_F(NavalCommandsTest, SinkingDividingAndRepairChoices)

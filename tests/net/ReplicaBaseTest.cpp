@@ -75,6 +75,9 @@ TEST(NetSyncObject, ListsStayDistinctAndSortedAndUnboundReplicasSendNothing)
     EXPECT_FLOAT_EQ(Net::NetSyncObject::AgeSeconds(1000, 500), 0.5f);
     EXPECT_NEAR(Net::NetSyncObject::AgeSeconds(5, 4294967295u), 0.006f, 1e-6f);
     EXPECT_FLOAT_EQ(Net::NetSyncObject::PredictionAge(10000, 1000), 0.5f);
+    // A stamp ahead of this clock is no age; one just behind it is its age.
+    EXPECT_FLOAT_EQ(Net::NetSyncObject::PredictionAge(1000, 2000), 0.0f);
+    EXPECT_NEAR(Net::NetSyncObject::PredictionAge(5, 4294967295u), 0.006f, 1e-6f);
 }
 
 TEST(NetSyncObject, EventsReachOnlyBoundReplicasAndOnlyWithAStamp)

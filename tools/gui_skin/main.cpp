@@ -296,6 +296,7 @@ bool WriteMenuPagesTexture(const std::string& folder);
 bool WriteCampaignTextures(const std::string& folder);
 // The third-person HUD's pictures (Hud3Texture.cpp).
 bool WriteHud3Texture(const std::string& folder);
+bool WriteSeaMarkTextures(const std::string& folder);
 
 int main(int argc, char** argv)
 {
@@ -338,6 +339,10 @@ int main(int argc, char** argv)
     }
     if (!WriteCampaignTextures(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write the campaign page's textures into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteSeaMarkTextures(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write the sea marks' textures into %s\n", folder.c_str());
         return 1;
     }
     if (!WriteHud3Texture(folder)) {

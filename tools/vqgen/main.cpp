@@ -9,6 +9,7 @@
 #include "AircraftMeshes.h"
 #include "AmbientMeshes.h"
 #include "AnimalMeshes.h"
+#include "BuoyMesh.h"
 #include "GroupMeshes.h"
 #include "BaseMeshes.h"
 #include "BridgeMeshes.h"
@@ -753,7 +754,7 @@ int main(int argc, char** argv)
     const bool decks = SaveDeckPathMeshes(folder);
     const bool icebergs = SaveIcebergMeshes(folder) && SaveTreeBranches(folder);
     const bool ambient = SaveAmbientMeshes(folder) && SaveAnimalMeshes(folder);
-    const bool groups = SaveGroupMeshes(folder);
+    const bool groups = SaveGroupMeshes(folder) && SaveBuoyMesh(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
                    decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&
                    groups

@@ -1,0 +1,198 @@
+#include "net/NetObjectsCreator.h"
+
+#include "config/Dictionary.h"
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/XmlDocument.h"
+#include "crew/CCrewManager.h"
+#include "naval/CNavalObject.h"
+#include "net/CommonNetMode.h"
+#include "net/NetGameHost.h"
+#include "net/NetNavalSyncObject.h"
+#include "net/NetSystem.h"
+#include "net/NetWire.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
+#include "platform/net/StringCompressor.h"
+#include "world/CRootObject.h"
+#include "world/WorldServices.h"
+
+#include <cmath>
+
+namespace Net {
+
+namespace {
+
+constexpr const char* kNavalCreatorLog = "NET\\NetObjectsCreator";
+
+bool IsHalfName(const std::string& sName)
+{
+    for (const char* pszMark : {"-R", "-L", "-r", "-l"})
+        if (sName.find(pszMark) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool ReadMatrix(net::BitStream& in, float4x3& m)
+{
+    for (int i = 0; i < 12; ++i)
+        if (!in.Read(m.Data()[i]))
+            return false;
+    return true;
+}
+
+bool IsSaneMatrix(const float4x3& m)
+{
+    for (int r = 0; r < 4; ++r)
+        if (!NetNavalSyncObject::IsSaneVector(m.Row(r), NetNavalSyncObject::kMaxCoordinate))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
+{
+    std::string sType;
+    if (!net::StringCompressor::DecodeString(sType, kMaxWireName, in) || sType.empty())
+        return;
+    // The name is about to name a folder: nothing but a plain name passes.
+    if (!IsSafeTypeName(sType)) {
+        Logger::Instance().Log(Logger::Error, kNavalCreatorLog, __LINE__,
+                               "A vessel type of %zu characters that is no plain name: nothing is built", sType.size());
+        return;
+    }
+    if (IsHalfName(sType)) {
+        BindHalf(c);
+        return;
+    }
+    if (c.pExisting) {
+        Logger::Instance().Log(Logger::Error, kNavalCreatorLog, __LINE__,
+                               "Naval '%s' comes with network id %u, which is taken: nothing is built", sType.c_str(),
+                               unsigned(c.id));
+        return;
+    }
+    WorldServices& world = WorldServices::Get();
+    StringA sStage;
+    sStage.Format("Loading naval: %s...",
+                  Gui::Dictionary::Instance().Translate(StringA(sType.c_str())).c_str());
+    world.ShowLoadingStage(sStage);
+    CNavalObject* pVessel = LoadNaval(sType);
+    auto* pReplica = pVessel ? dynamic_cast<NetNavalSyncObject*>(pVessel->GetSyncObject()) : nullptr;
+    if (pVessel && !pReplica) {
+        Logger::Instance().Log(Logger::Error, kNavalCreatorLog, __LINE__, "Naval '%s' has no replica: it is not built",
+                               sType.c_str());
+        pVessel->Release();
+        pVessel = nullptr;
+    }
+    if (!pVessel || !Bind(*pReplica, c)) {
+        if (pVessel)
+            pVessel->Release();
+        world.ShowLoadingStage(StringA());
+        return;
+    }
+    pVessel->SetNetworkCopy(true);
+    if (CPhysModel* pModel = pVessel->GetPhysModel())
+        pModel->MakeKinematic();
+    float4x3 mx;
+    if (ReadMatrix(in, mx) && IsSaneMatrix(mx)) {
+        pVessel->SetLocalMatrix(mx);
+        if (CPhysActor* pHull = pVessel->GetHullActor())
+            pHull->SetGlobalPose(mx);
+    }
+    ReadOwners(in, *pReplica, *pVessel, sType);
+    PlaceInWorld(*pVessel);
+    if (auto* pCrew = dynamic_cast<CCrewManager*>(pVessel->GetCrewManager()))
+        pCrew->ReadSnapshot(in);
+    if (auto* pMode = dynamic_cast<CommonNetMode*>(m_system.getGameMode()))
+        pMode->attachNaval(pVessel);
+    Logger::Instance().Log(Logger::Notice, kNavalCreatorLog, __LINE__, "Naval created as Net object - '%s'", sType.c_str());
+    world.ShowLoadingStage(StringA());
+}
+
+CNavalObject* NetObjectsCreator::LoadNaval(const std::string& sType)
+{
+    StringA sRelative = StringA("gamedata\\navals\\") + StringA(sType.c_str()) + "\\def.xml";
+    sRelative.MakeLower();
+    XmlDocument doc(ProgramFolder + sRelative, false);
+    if (!doc.IsOpen()) {
+        Logger::Instance().Log(Logger::Error, kNavalCreatorLog, __LINE__,
+                               "Naval '%s' has no description that can be read: nothing is built", sType.c_str());
+        return nullptr;
+    }
+    auto* pVessel = new CNavalObject();
+    pVessel->LoadXml(doc);
+    // A vessel without its hull body cannot follow the server.
+    if (const char* pszWhy = pVessel->WhyNoHull()) {
+        Logger::Instance().Log(Logger::Error, kNavalCreatorLog, __LINE__, "Naval '%s' is not built: %s", sType.c_str(),
+                               pszWhy);
+        pVessel->Release();
+        return nullptr;
+    }
+    return pVessel;
+}
+
+bool NetObjectsCreator::ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel,
+                                   const std::string& sType)
+{
+    uint8_t nCount = 0;
+    if (!in.Read(nCount))
+        return false;
+    net::Address first = net::Address::Unassigned();
+    for (uint8_t i = 0; i < nCount; ++i) {
+        net::Address address;
+        if (!in.Read(address.ip) || !in.Read(address.port))
+            return false;
+        if (i == 0)
+            first = address;
+        replica.AddFocus(address);
+    }
+    StringA sName;
+    uint32_t dwFlags = 0;
+    if (!NetWire::readShortString(in, sName) || !in.Read(dwFlags))
+        return false;
+    auto* pMode = dynamic_cast<CommonNetMode*>(m_system.getGameMode());
+    if (nCount == 0 || !pMode)
+        return true;
+    NetPlayer* pPlayer = sName.IsEmpty() ? nullptr : pMode->findPlayerByName(sName);
+    if (!pPlayer && first.IsAssigned())
+        pPlayer = pMode->findPlayerByAddress(first);
+    if (!pPlayer) {
+        NetPlayer added;
+        added.address = net::Address::Unassigned();
+        pMode->players().push_back(added);
+        pPlayer = &pMode->players().back();
+    } else {
+        pPlayer->address = first;
+    }
+    pPlayer->sName = sName;
+    pPlayer->pNaval = &vessel;
+    pPlayer->bDead = false;
+    pPlayer->dwFlags = dwFlags;
+    pPlayer->sNavalType = StringA(sType.c_str());
+    return true;
+}
+
+void NetObjectsCreator::PlaceInWorld(CNavalObject& vessel)
+{
+    CRootObject* pRoot = nullptr;
+    if (NetGameHost* pHost = m_system.getGameHost())
+        pRoot = pHost->missionRoot();
+    if (!pRoot)
+        pRoot = CRootObject::Current();
+    if (pRoot)
+        pRoot->AttachChild(&vessel);
+}
+
+void NetObjectsCreator::BindHalf(const Construction& c)
+{
+    CAbstract3DObject* pObject =
+        m_system.takeDeferredConstruction({0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, net::kUnassignedNetworkId);
+    auto* pVessel = dynamic_cast<CNavalObject*>(pObject);
+    if (!pVessel)
+        return;
+    if (auto* pReplica = dynamic_cast<NetNavalSyncObject*>(pVessel->GetSyncObject()))
+        Bind(*pReplica, c);
+}
+
+} // namespace Net

@@ -1,0 +1,77 @@
+// The running game commanded from its tactical map: three selected boats,
+// the map filling the screen, and a real right click on the map's open
+// water sends them on their way.
+#include "ProgramFixture.h"
+#include "ScreenPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using programtest::Player;
+using programtest::StartIni;
+
+// The boats' (x, z) places of the last report in the log; empty without one.
+std::vector<float> LastPlaces(const std::string& log)
+{
+    const std::string mark = "map_orders: at ";
+    const size_t at = log.rfind(mark);
+    std::vector<float> places;
+    if (at == std::string::npos)
+        return places;
+    std::istringstream line(log.substr(at + mark.size(), log.find('\n', at) - at - mark.size()));
+    for (float v = 0.0f; line >> v;)
+        places.push_back(v);
+    return places;
+}
+
+// How far the boat that moved least has gone; 0 without both reports.
+float LeastMove(const std::vector<float>& from, const std::vector<float>& to)
+{
+    if (from.empty() || from.size() != to.size())
+        return 0.0f;
+    float least = 1e9f;
+    for (size_t i = 0; i + 1 < from.size(); i += 2)
+        least = std::min(least, std::hypot(to[i] - from[i], to[i + 1] - from[i + 1]));
+    return least;
+}
+
+TEST(KorvaneProgram, ARightClickOnTheMaximisedMapSendsTheSelectedBoats)
+{
+    programtest::ProgramFolder folder(StartIni("test/map_orders"), {});
+    Player player;
+    player.UseDefaults();
+    // A display of its own: no other test's pointer rests on this window.
+    player.UseOwnDisplay();
+    player.WriteUserFile("PROFILE_DEFAULT/userinfo.xml", programtest::kQuickPointerProfile);
+    player.SetProgram(folder.Program().string());
+    programtest::RunningCopy copy(player, "-windowed -width:640 -height:480");
+    ASSERT_TRUE(copy.WaitUntilRunning());
+    programtest::ScreenPlayer screen(player);
+    ASSERT_TRUE(screen.ok());
+    ASSERT_TRUE(screen.FindWindow(copy));
+    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("map_orders: at ") != std::string::npos; }))
+        << player.Log();
+    EXPECT_NE(player.Log().find("map_orders: maximised, selected True"), std::string::npos) << player.Log();
+    const std::vector<float> before = LastPlaces(player.Log());
+    ASSERT_EQ(before.size(), 6u) << player.Log();
+
+    // Open water above the boats, which the map centres.
+    screen.PointAt(50.0f, 40.0f);
+    screen.x().Click(3);
+    std::vector<float> after;
+    EXPECT_TRUE(copy.WaitFor([&] {
+        after = LastPlaces(player.Log());
+        // Waves alone carry a stopped boat a few metres.
+        return LeastMove(before, after) > 25.0f;
+    })) << "the boats stay where they were:\n" << player.Log();
+    copy.End();
+    EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
+}
+
+} // namespace
