@@ -56,6 +56,7 @@ void NetworkWiring::Register(NavalServicesSeam& naval)
         return std::make_unique<Net::CommonNetMode>(system);
     });
     WeaponServices::Set(&m_weapons);
+    ProjectileReplicas::Set(&m_projectiles);
     Gui::NetGameLink::set(&m_menuLink);
     Gui::NetBrowserLink::set(&m_browser);
     naval.SetNetwork(&m_system);
@@ -66,6 +67,7 @@ void NetworkWiring::Unregister(NavalServicesSeam& naval)
     naval.SetNetwork(nullptr);
     Gui::NetBrowserLink::set(nullptr);
     Gui::NetGameLink::set(nullptr);
+    ProjectileReplicas::Set(nullptr);
     WeaponServices::Set(nullptr);
     Net::NetGameMode::setFactory(nullptr);
     Net::NetGameHost::set(nullptr);

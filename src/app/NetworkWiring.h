@@ -3,6 +3,7 @@
 #include "app/NetGameHostSeam.h"
 #include "app/NetGameLinkSeam.h"
 #include "app/NetworkSystemSeam.h"
+#include "app/ProjectileReplicasSeam.h"
 #include "app/WeaponServicesSeam.h"
 #include "net/NetSystem.h"
 
@@ -23,11 +24,13 @@ public:
     void Unregister(NavalServicesSeam& naval);
     Net::NetSystem& System() noexcept { return m_system; }
     NetBrowserSeam& Browser() noexcept { return m_browser; }
+    ProjectileReplicasSeam& Projectiles() noexcept { return m_projectiles; }
 
 private:
     Net::NetSystem m_system;
     NetworkSystemSeam m_seam{m_system};
     WeaponServicesSeam m_weapons{m_system};
+    ProjectileReplicasSeam m_projectiles{m_system};
     NetGameLinkSeam m_menuLink{m_system};
     NetBrowserSeam m_browser{m_system};
     NetGameHostSeam m_host;

@@ -22,6 +22,7 @@
 #include "weapons/CExplosion.h"
 #include "weapons/ProjectileFlight.h"
 #include "weapons/ProjectileLaunch.h"
+#include "weapons/ProjectileReplicas.h"
 #include "world/CGameObject.h"
 #include "world/CRootObject.h"
 #include "world/HitSources.h"
@@ -107,6 +108,8 @@ CTorpedo::CTorpedo(const CAmmoTypeManager::AMMO_PARAMS& params, const CAmmoTypeM
 
 CTorpedo::~CTorpedo()
 {
+    // The replica reads the body for its destruction: it goes first.
+    m_pSyncObject.reset();
     signalDestroyed.emit();
     WorldObjectRegistry::Unregister(WorldObjectRegistry::kSea, this);
     m_pTarget.Reset();
@@ -196,6 +199,8 @@ CTorpedo* CTorpedo::Launch(const ProjectileLaunch& launch)
     }
     if (launch.pTarget)
         pTorpedo->SetTarget(launch.pTarget);
+    pTorpedo->SetNetworkCopy(launch.bNetworkCopy);
+    pTorpedo->m_pSyncObject.reset(ProjectileReplicas::Get().CreateTorpedoReplica(*pTorpedo));
     return pTorpedo;
 }
 
@@ -291,6 +296,8 @@ bool CTorpedo::Update(const float4x3& mParentWorld)
         UpdateRelations();
     if (const CPhysActor* pActor = GetActor())
         m_mxLocal = pActor->GetGlobalPose();
+    if (m_pSyncObject)
+        m_pSyncObject->UpdateFromObject();
     if (m_fLaunchTime + m_fLifetime < fNow)
         return false;
     const bool bResult = CAbstractInteractiveObject::Update(mParentWorld);
@@ -309,7 +316,14 @@ bool CTorpedo::Update(const float4x3& mParentWorld)
     m_vcTail = vcPosition - vcForward * kEndOffset;
     if (!m_bInWater && m_fLaunchTime + m_fEngineDelay < fNow)
         EnterWater();
-    if (m_bHoming) {
+    if (m_bNetworkCopy && !m_bNetworkTargetUsed) {
+        // The server's torpedo decides the course; its copy heads for the
+        // predicted point and keeps that course until the next state.
+        const float2 vcCourse = HorizontalUnit(m_vcNetworkTarget - vcPosition);
+        if (vcCourse.x != 0.0f || vcCourse.y != 0.0f)
+            m_vcCourse = vcCourse;
+        m_bNetworkTargetUsed = true;
+    } else if (m_bHoming && !m_bNetworkCopy) {
         if (const CAbstractInteractiveObject* pTarget = GetTarget())
             m_vcCourse = HorizontalUnit(pTarget->GetPosition() - GetPosition());
     }

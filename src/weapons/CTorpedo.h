@@ -8,12 +8,14 @@
 #include <sigc++/signal.h>
 
 #include <cstdint>
+#include <memory>
 
 class C3DSound;
 class CGameObject;
 class CMissionNavalStats;
 class CParticleEmitter;
 class CPhysActor;
+class IProjectileSyncObject;
 class IWeaponHit;
 struct PhysContactInfo;
 struct ProjectileLaunch;
@@ -109,6 +111,18 @@ public:
     const NetShotRecord& GetShotRecord() const noexcept { return m_shot; }
     CPhysActor* GetActor() const;
 
+    // A network game's copy of the server's torpedo steers towards the
+    // point its replica predicts, once per state received.
+    void SetNetworkCopy(bool bCopy) noexcept { m_bNetworkCopy = bCopy; }
+    bool IsNetworkCopy() const noexcept { return m_bNetworkCopy; }
+    void SetNetworkTarget(const float3& vcTarget) noexcept
+    {
+        m_vcNetworkTarget = vcTarget;
+        m_bNetworkTargetUsed = false;
+    }
+    const float3& GetNetworkTarget() const noexcept { return m_vcNetworkTarget; }
+    IProjectileSyncObject* GetSyncObject() const noexcept { return m_pSyncObject.get(); }
+
     sigc::signal<void()> signalDestroyed;
 
 private:
@@ -152,6 +166,10 @@ private:
     float m_fRelationTimer = 0.0f;
     ObjectPtr m_pTarget;
     NetShotRecord m_shot;
+    bool m_bNetworkCopy = false;
+    float3 m_vcNetworkTarget{};
+    bool m_bNetworkTargetUsed = true;
+    std::unique_ptr<IProjectileSyncObject> m_pSyncObject;
 };
 
 // The debug torpedo of scripts: an "Elco_Torpedo" in front of the current

@@ -6,10 +6,16 @@
 
 #include "app/NavalServicesSeam.h"
 #include "app/NetworkWiring.h"
+#include "app/ProjectileReplicasSeam.h"
 #include "naval/CNavalObject.h"
 #include "net/CommonNetMode.h"
 #include "net/NetNavalSyncObject.h"
 #include "net/NetObjectsCreator.h"
+#include "net/NetTorpedoSyncObject.h"
+#include "physics/PhysicsAPI.h"
+#include "weapons/CAmmoTypeManager.h"
+#include "weapons/CTorpedo.h"
+#include "weapons/ProjectileLaunch.h"
 #include "world/CRootObject.h"
 
 #include "../net/LoopbackPort.h"
@@ -35,6 +41,7 @@ protected:
     }
     void TearDown() override
     {
+        peer.reset();
         m_pClient.reset();
         wiring->Unregister(naval);
         wiring.reset();
@@ -52,62 +59,80 @@ protected:
         return nullptr;
     }
 
+    // The program hosts the strait game, a peer on loopback joins it, and
+    // the server's own player sails a vessel with its replica.
+    void HostAndJoin()
+    {
+        Net::NetSystem& program = wiring->System();
+        program.createGameMode(0);
+        pMode = dynamic_cast<Net::CommonNetMode*>(program.getGameMode());
+        ASSERT_NE(pMode, nullptr);
+        choice.pNames = &types;
+        Net::NetworkSettings settings;
+        settings.navalTypes = &choice;
+        settings.numBots = 0;
+        settings.environmentName = "mp_strait";
+        pMode->setSettings(settings);
+        pMode->addMissionToRotation("network/strait", 11);
+        program.startServer(8, false);
+        RunFrames(4);
+        ASSERT_FALSE(m_pClient->IsMissionLoading());
+        ASSERT_FALSE(pMode->players().empty());
+
+        peer = std::make_unique<Net::NetSystem>();
+        peer->setGameHost(&peerHost);
+        peer->setPort(program.getPort());
+        peer->createGameMode(0);
+        ASSERT_TRUE(peer->connectToServer("127.0.0.1", ""));
+        ASSERT_NE(dynamic_cast<Net::NetObjectsCreator*>(peer->getObjectCreator()), nullptr)
+            << "the peer builds its copies with the program's creator";
+        ASSERT_TRUE(RunUntil([&] { return peerHost.nEnded == 1; }, 3000));
+
+        // Made by the program, the vessel has its replica in the program's
+        // system.
+        pVessel = nettest::FloatingVessel();
+        pReplica = dynamic_cast<Net::NetNavalSyncObject*>(pVessel->GetSyncObject());
+        ASSERT_NE(pReplica, nullptr) << "the vessel seam makes the replica in a network game";
+        Net::NetPlayer& own = pMode->players()[0];
+        own.pNaval = pVessel;
+        own.sNavalType = "Elco";
+        own.bDead = false;
+        pVessel->SetPosition({100.0f, 0.0f, 50.0f});
+    }
+
+    // Runs the program and the peer until done holds.
+    template <class Done>
+    bool RunUntil(Done done, int nMilliseconds = 5000)
+    {
+        return nettest::WaitUntil([&] {
+            m_pClient->Frame();
+            peer->update();
+            return done();
+        }, nMilliseconds);
+    }
+
     NavalServicesSeam naval;
     std::unique_ptr<NetworkWiring> wiring;
+    const std::vector<StringA> types{"elco"};
+    Net::NetNavalTypeChoice choice;
+    Net::CommonNetMode* pMode = nullptr;
+    nettest::FakeHost peerHost{false};
+    std::unique_ptr<Net::NetSystem> peer;
+    CNavalObject* pVessel = nullptr;
+    Net::NetNavalSyncObject* pReplica = nullptr;
 };
 
 TEST_F(NetReplicaProgram, TheServersVesselIsBuiltOnTheJoiningPeerAndItsCopyFollowsIt)
 {
-    Net::NetSystem& program = wiring->System();
-    program.createGameMode(0);
-    auto* pMode = dynamic_cast<Net::CommonNetMode*>(program.getGameMode());
-    ASSERT_NE(pMode, nullptr);
-    const std::vector<StringA> types{"elco"};
-    Net::NetNavalTypeChoice choice;
-    choice.pNames = &types;
-    Net::NetworkSettings settings;
-    settings.navalTypes = &choice;
-    settings.numBots = 0;
-    settings.environmentName = "mp_strait";
-    pMode->setSettings(settings);
-    pMode->addMissionToRotation("network/strait", 11);
-    program.startServer(8, false);
-    RunFrames(4);
-    ASSERT_FALSE(m_pClient->IsMissionLoading());
-    ASSERT_FALSE(pMode->players().empty());
-
-    nettest::FakeHost peerHost(false);
-    Net::NetSystem peer;
-    peer.setGameHost(&peerHost);
-    peer.setPort(program.getPort());
-    peer.createGameMode(0);
-    ASSERT_TRUE(peer.connectToServer("127.0.0.1", ""));
-    ASSERT_NE(dynamic_cast<Net::NetObjectsCreator*>(peer.getObjectCreator()), nullptr)
-        << "the peer builds its copies with the program's creator";
-    ASSERT_TRUE(nettest::WaitUntil([&] {
-        m_pClient->Frame();
-        peer.update();
-        return peerHost.nEnded == 1;
-    }));
-
-    // The server's own player sails a vessel; made by the program, it has
-    // its replica in the program's system.
-    CNavalObject* pVessel = nettest::FloatingVessel();
-    auto* pReplica = dynamic_cast<Net::NetNavalSyncObject*>(pVessel->GetSyncObject());
-    ASSERT_NE(pReplica, nullptr) << "the vessel seam makes the replica in a network game";
+    HostAndJoin();
+    ASSERT_FALSE(HasFatalFailure());
     Net::NetPlayer& own = pMode->players()[0];
-    own.pNaval = pVessel;
-    own.sNavalType = "Elco";
-    own.bDead = false;
-    pVessel->SetPosition({100.0f, 0.0f, 50.0f});
 
     Net::NetNavalSyncObject* pCopy = nullptr;
-    ASSERT_TRUE(nettest::WaitUntil([&] {
-        m_pClient->Frame();
-        peer.update();
-        pCopy = FindCopy(peer);
+    ASSERT_TRUE(RunUntil([&] {
+        pCopy = FindCopy(*peer);
         return pCopy != nullptr;
-    }, 5000)) << "the peer builds the server's vessel";
+    })) << "the peer builds the server's vessel";
     EXPECT_EQ(pCopy->GetNetworkID(), pReplica->GetNetworkID());
     EXPECT_TRUE(m_logCapture.Contains("Naval created as Net object - 'elco'"));
     CNavalObject& copy = pCopy->GetVessel();
@@ -122,7 +147,7 @@ TEST_F(NetReplicaProgram, TheServersVesselIsBuiltOnTheJoiningPeerAndItsCopyFollo
         pVessel->SetPosition(target);
         EXPECT_TRUE(nettest::WaitUntil([&] {
             m_pClient->Frame();
-            peer.update();
+            peer->update();
             return near(target);
         }, 5000)) << "copy at " << copy.GetPosition().x << ", " << copy.GetPosition().z << " for " << target.x;
     }
@@ -135,7 +160,7 @@ TEST_F(NetReplicaProgram, TheServersVesselIsBuiltOnTheJoiningPeerAndItsCopyFollo
     EXPECT_FLOAT_EQ(copy.GetRudderRequest(), 0.0f) << "a copy only asks";
     EXPECT_TRUE(nettest::WaitUntil([&] {
         m_pClient->Frame();
-        peer.update();
+        peer->update();
         return pVessel->GetRudderRequest() == 0.5f && copy.GetRudderRequest() == 0.5f;
     }, 5000)) << "server " << pVessel->GetRudderRequest() << ", copy " << copy.GetRudderRequest();
     EXPECT_TRUE(copy.IsNetworkCopy());
@@ -145,9 +170,77 @@ TEST_F(NetReplicaProgram, TheServersVesselIsBuiltOnTheJoiningPeerAndItsCopyFollo
     pVessel->Release();
     EXPECT_TRUE(nettest::WaitUntil([&] {
         m_pClient->Frame();
-        peer.update();
-        return FindCopy(peer) == nullptr;
+        peer->update();
+        return FindCopy(*peer) == nullptr;
     }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NetReplicaProgram, AServerTorpedoBindsThePeersOwnShotWhichFollowsItsStatesAndGoesOffWhenItEnds)
+{
+    HostAndJoin();
+    ASSERT_FALSE(HasFatalFailure());
+    Net::NetNavalSyncObject* pCopyVessel = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        pCopyVessel = FindCopy(*peer);
+        return pCopyVessel != nullptr && pCopyVessel->GetNetworkID() == pReplica->GetNetworkID();
+    }));
+
+    CAmmoTypeManager* pAmmo = CAmmoTypeManager::GetInstance();
+    if (!pAmmo->IsLoaded())
+        pAmmo->Load();
+    ProjectileLaunch launch;
+    launch.pAmmo = &pAmmo->GetAmmoType("Elco_Torpedo");
+    launch.vcPosition = {100.0f, -2.0f, 90.0f};
+    launch.vcFacing = {0.0f, 0.0f, 1.0f};
+    launch.vcVelocity = {0.0f, 0.0f, 15.0f};
+    launch.vcCourse = {0.0f, 0.0f, 1.0f};
+    launch.fRunTime = 60.0f;
+
+    // The peer's weapon fires the same shot for the server's trigger and
+    // waits for the server's torpedo to bind it.
+    ProjectileReplicasSeam peerReplicas(*peer);
+    ProjectileReplicas::Set(&peerReplicas);
+    launch.pShooter = &pCopyVessel->GetVessel();
+    launch.bNetworkCopy = true;
+    CTorpedo* pCopy = CTorpedo::Launch(launch);
+    ProjectileReplicas::Set(&wiring->Projectiles());
+    ASSERT_NE(pCopy, nullptr);
+    auto* pCopyReplica = dynamic_cast<Net::NetTorpedoSyncObject*>(pCopy->GetSyncObject());
+    ASSERT_NE(pCopyReplica, nullptr);
+    EXPECT_EQ(pCopyReplica->GetNetworkID(), net::kUnassignedNetworkId) << "unbound until the server's word";
+    bool bCopyGone = false;
+    pCopy->signalDestroyed.connect([&] { bCopyGone = true; });
+    const NetShotRecord& shot = pCopy->GetShotRecord();
+    peer->deferConstruction({shot.dwIds[0], shot.dwIds[1], shot.dwIds[2]}, pReplica->GetNetworkID(), pCopy);
+
+    launch.pShooter = pVessel;
+    launch.bNetworkCopy = false;
+    CTorpedo* pTorpedo = CTorpedo::Launch(launch);
+    ASSERT_NE(pTorpedo, nullptr);
+    auto* pServerReplica = dynamic_cast<Net::NetTorpedoSyncObject*>(pTorpedo->GetSyncObject());
+    ASSERT_NE(pServerReplica, nullptr) << "the projectile seam makes the replica in a network game";
+    // The two run side by side in this one world: they must not strike
+    // each other.
+    PhysicsAPI::Instance().IgnorePair(pTorpedo->GetActor(), pCopy->GetActor());
+
+    ASSERT_TRUE(RunUntil([&] { return pCopyReplica->GetNetworkID() == pServerReplica->GetNetworkID(); }))
+        << "the server's construction binds the peer's own shot";
+    EXPECT_TRUE(m_logCapture.Contains("Torpedo created as Net object"));
+    EXPECT_TRUE(pCopy->IsNetworkCopy());
+
+    // The server streams its torpedo: the copy takes each state.
+    const double fFirst = pCopyReplica->GetStartTime();
+    EXPECT_TRUE(RunUntil([&] { return pCopyReplica->GetStartTime() > fFirst; })) << "a state reaches the copy";
+
+    // The server's torpedo ends: the peer's copy is handed over and goes off.
+    pTorpedo->Release();
+    EXPECT_TRUE(RunUntil([&] { return bCopyGone; }));
+    pMode->players()[0].pNaval = nullptr;
+    pVessel->Release();
 }
 
 } // namespace

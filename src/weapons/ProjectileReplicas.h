@@ -1,0 +1,26 @@
+#pragma once
+
+class CTorpedo;
+
+// A projectile's copy in a network game, owned by the projectile: its
+// per-frame step moves a copy the network drives.
+class IProjectileSyncObject {
+public:
+    virtual ~IProjectileSyncObject() = default;
+    virtual void UpdateFromObject() = 0;
+};
+
+// Makes the replicas of projectiles once a network game registers; outside
+// one nothing is made and projectiles stay local.
+class ProjectileReplicas {
+public:
+    virtual ~ProjectileReplicas() = default;
+    virtual IProjectileSyncObject* CreateTorpedoReplica(CTorpedo& torpedo)
+    {
+        (void)torpedo;
+        return nullptr;
+    }
+
+    static ProjectileReplicas& Get() noexcept;
+    static void Set(ProjectileReplicas* pReplicas) noexcept;
+};
