@@ -60,6 +60,11 @@ ElementRect HtmlDocument::Location(Element e) const {
     return i ? m_impl->layout.Location(*i) : ElementRect{};
 }
 
+bool HtmlDocument::IsDisplayed(Element e) const {
+    const auto i = m_impl->Index(e);
+    return i && !m_impl->layout.IsHidden(*i);
+}
+
 std::string HtmlDocument::Tag(Element e) const {
     const auto i = m_impl->Index(e);
     return i ? m_impl->tree.At(*i).tag : std::string();

@@ -53,6 +53,9 @@ public:
     // window; DocumentMinHeight stays the content's own need.
 
     ElementRect Location(Element e) const;  // border box, document coordinates
+    // False for an element that display:none hides (on it or an ancestor)
+    // at the last layout, and for no element.
+    bool IsDisplayed(Element e) const;
     std::string Tag(Element e) const;       // lower-case tag, "" for none
     std::string Attribute(Element e, std::string_view name) const;  // "" when missing
     std::string InnerText(Element e) const;

@@ -336,6 +336,10 @@ ElementRect HtmlLayout::Location(uint32_t e) const {
     return {ToCoordinate(b.ax), ToCoordinate(b.ay), ToCoordinate(b.ax + b.w), ToCoordinate(b.ay + b.h)};
 }
 
+bool HtmlLayout::IsHidden(uint32_t e) const {
+    return e < m_boxes.size() && m_boxes[e].kind == BoxKind::Hidden;
+}
+
 const std::vector<HtmlLayout::Token>& HtmlLayout::Tokens(const HtmlTree& tree, uint32_t text) {
     std::vector<Token>& tokens = m_tokens[text];
     if (m_tokensReady[text])

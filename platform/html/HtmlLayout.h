@@ -23,6 +23,7 @@ public:
     void Run(const HtmlTree& tree, int width, int height);
 
     ElementRect Location(uint32_t e) const;
+    bool IsHidden(uint32_t e) const;
     int MinHeight() const { return m_minHeight; }
 
 private:

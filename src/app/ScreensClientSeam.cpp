@@ -3,8 +3,10 @@
 #include "app/GameClient.h"
 #include "app/Mission.h"
 #include "app/MissionManager.h"
+#include "app/MissionServices.h"
 #include "app/seams/ClientSeams.h"
 #include "app/seams/NetworkSeam.h"
+#include "config/FrameValues.h"
 #include "config/ISceneRoot.h"
 #include "naval/CSubmarine.h"
 #include "net/CommonNetMode.h"
@@ -63,6 +65,22 @@ void ScreensClientSeam::restartMission()
 bool ScreensClientSeam::isNetworkGame() const
 {
     return ClientSeams::Network().IsNetworkGame();
+}
+
+Gui::ScreensHost::MissionFigures ScreensClientSeam::missionFigures() const
+{
+    Gui::ScreensHost::MissionFigures figures;
+    const FrameRateStats& rate = m_client.GetFrameRate();
+    figures.fps = rate.GetCurrent();
+    figures.maxFps = rate.GetMaximum();
+    figures.minFps = rate.GetMinimum();
+    if (const CMission* pMission = mission()) {
+        figures.missionSeconds = CurrentFrame().fGameTime - pMission->GetStartTime();
+        const auto pfnFrameCount = GetMissionServices().pfnFrameCount;
+        const uint32_t dwFrames = pfnFrameCount ? pfnFrameCount() : 0;
+        figures.missionFrames = int32_t(dwFrames - pMission->GetStartFrame());
+    }
+    return figures;
 }
 
 bool ScreensClientSeam::isMissionUnloading() const

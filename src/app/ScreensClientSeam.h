@@ -18,6 +18,7 @@ public:
     void restartMission() override;
     bool isMissionUnloading() const override;
     bool isNetworkGame() const override;
+    Gui::ScreensHost::MissionFigures missionFigures() const override;
     bool runInMissionNamespace(const StringA& text) override;
     void setMissionVariable(const StringA& name, CAbstract3DObject* pObject) override;
     void addPendingCode(const StringA& text) override;

@@ -159,7 +159,8 @@ void HtmlPanel::walk(Page& page, html::Element root)
     while (!pending.empty()) {
         const html::Element element = pending.back();
         pending.pop_back();
-        if (element == html::kNoElement)
+        // What display:none hides makes no widget, nor does anything in it.
+        if (element == html::kNoElement || !page.document.IsDisplayed(element))
             continue;
         visit(page, element);
         for (size_t n = page.document.ChildCount(element); n > 0; --n)

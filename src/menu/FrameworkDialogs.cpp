@@ -8,6 +8,7 @@
 #include "gui/Label.h"
 #include "menu/ClientLink.h"
 #include "menu/MessageBox.h"
+#include "screens/ExitMission.h"
 #include "screens/HelpDlg.h"
 #include "screens/PauseDlg.h"
 
@@ -102,9 +103,18 @@ bool Framework::isHelpOrPauseVisible() const
     return (pauseDialog && pauseDialog->visibleFlag()) || (helpDialog && helpDialog->visibleFlag());
 }
 
-void Framework::showExitMission(int32_t)
+void Framework::showExitMission(int32_t nMode)
 {
     showInGameDialog(exitMission.Get());
+    auto* pDebriefing = dynamic_cast<ExitMission*>(exitMission.Get());
+    if (!pDebriefing)
+        return;
+    // 1 the report of a won mission (with Continue), 2 of a lost one, 3 the
+    // statistics table.
+    if (nMode == 1 || nMode == 2)
+        pDebriefing->showReport(nMode == 1);
+    else if (nMode == 3)
+        pDebriefing->showTable();
 }
 
 void Framework::swapModalDialog(Widget* pShown, Widget* pHidden)

@@ -21,6 +21,7 @@
 #include "menu/LoadingScreen.h"
 #include "menu/NetMenu.h"
 #include "menu/MenuMusic.h"
+#include "screens/ExitMission.h"
 #include "screens/HelpDlg.h"
 #include "screens/IngameScreen.h"
 #include "platform/window/Dxut.h"
@@ -139,6 +140,8 @@ void Framework::createPages()
     // it again.
     if (!ingameScreen)
         ingameScreen = IngameScreen::create();
+    if (!exitMission)
+        exitMission = ExitMission::create();
     // The options screen and the in-game dialogs are built by the screens'
     // own libraries; until they exist their pages stay null. The yes/no box
     // stands on its own.

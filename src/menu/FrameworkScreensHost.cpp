@@ -1,6 +1,7 @@
 #include "menu/FrameworkScreensHost.h"
 
 #include "menu/Framework.h"
+#include "screens/ExitMission.h"
 #include "screens/IngameScreen.h"
 
 namespace Gui {
@@ -42,6 +43,12 @@ void FrameworkScreensHost::showDebriefing(int kind)
 {
     if (Gui::Framework::exists())
         Gui::Framework::getInstance().showExitMission(kind);
+}
+
+ExitMission* FrameworkScreensHost::debriefing() const
+{
+    return Gui::Framework::exists() ? dynamic_cast<ExitMission*>(Gui::Framework::getInstance().getExitMission())
+                                    : nullptr;
 }
 
 void FrameworkScreensHost::showHelpScreen()

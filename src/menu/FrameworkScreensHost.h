@@ -14,6 +14,7 @@ public:
     void showPauseDialog() override;
     bool hasDebriefing() const override;
     void showDebriefing(int kind) override;
+    ExitMission* debriefing() const override;
     void showHelpScreen() override;
     void showOptionsScreen() override;
     void showExitScreen() override;

@@ -1,6 +1,7 @@
 #include "screens/IngameScreenScript.h"
 
 #include "gui/GenericContainer.h"
+#include "screens/DebriefingScript.h"
 #include "screens/Hud.h"
 #include "screens/IngameScreen.h"
 #include "gui/ToggleButton.h"
@@ -314,6 +315,7 @@ void RegisterHudClass()
 void RegisterIngameScreenScript()
 {
     RegisterHudClass();
+    RegisterDebriefingScript();
     bp::def("createMessage", &CreateEmptyMessage);
     bp::def("createMessage", &CreateMessageAt);
     bp::def("createMessage", &CreateMessage);

@@ -3,6 +3,8 @@
 
 #include <sigc++/sigc++.h>
 
+#include <cstdint>
+
 class BriefingData;
 class CAbstract3DObject;
 class CMissionAggregatedStats;
@@ -11,6 +13,7 @@ class InputSettings;
 namespace Gui {
 
 class Cursor;
+class ExitMission;
 class IngameScreen;
 class Widget;
 
@@ -36,6 +39,8 @@ public:
         virtual bool hasDebriefing() const { return false; }
         // 1 report of a won mission, 2 of a lost one, 3 the statistics table.
         virtual void showDebriefing(int kind) { (void)kind; }
+        // The debriefing screen; null while there is none.
+        virtual ExitMission* debriefing() const { return nullptr; }
         virtual void showHelpScreen() {}
         virtual void showOptionsScreen() {}
         // Leaves the mission through the framework's exit screen.
@@ -48,6 +53,16 @@ public:
         virtual sigc::signal<void()>* missionTeardownSignal() { return nullptr; }
         // Emitted when the client begins to load a mission (its name).
         virtual sigc::signal<void(const StringA&)>* missionLoadingSignal() { return nullptr; }
+    };
+
+    // The figures of the scripts' statistics table: frame rates per second,
+    // and the game time and frames since the mission began.
+    struct MissionFigures {
+        float fps = 0.0f;
+        float maxFps = 0.0f;
+        float minFps = 0.0f;
+        float missionSeconds = 0.0f;
+        int32_t missionFrames = 0;
     };
 
     class Client {
@@ -92,6 +107,8 @@ public:
         // A mission is being torn down: its objects die without a fight.
         virtual bool isMissionUnloading() const { return false; }
         virtual bool isNetworkGame() const { return false; }
+        // All 0 without a mission.
+        virtual MissionFigures missionFigures() const { return {}; }
         // The network game's statistics panel; null outside a network game
         // or when its game mode has none.
         virtual Widget* netStatisticsPanel() const { return nullptr; }

@@ -621,7 +621,10 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
                         "Naval created in script - 'elco\\def.xml'", "Naval created in script - 'transport\\def.xml'",
                         "torpedo_run: torpedo away at 10.", "torpedo_run: target sunk at ",
                         ">>> Mission stat: Task completed: Sink the transport",
-                        ">>> Mission stat: Mission end: scrpenalty=0", "torpedo_run: target broke in two at ",
+                        ">>> Mission stat: Mission end: scrpenalty=0",
+                        // The won mission's debriefing shows over the game,
+                        // which stands paused behind it to the end.
+                        "Debriefing shows the report of ", "torpedo_run: target broke in two at ",
                         kDestroyedBanner});
     EXPECT_NE(log.find(">>> Mission stat: Task added: o=0, p=100, Sink the transport"), std::string::npos);
     // The loaded mission plays on the in-game screen in the third-person view.
@@ -637,7 +640,10 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     const double fSunk = std::atof(log.c_str() + at + sunk.size());
     EXPECT_GT(fSunk, 10.0);
     EXPECT_LE(fSunk, 60.0) << "the transport goes down within a minute of game time";
-    ExpectTheRoadsPicture(shot);
+    // The last frame shows the report with its stars and its three buttons,
+    // and the victory theme was started.
+    ExpectTheDebriefingsPicture(shot, StarsOfTheReport(log));
+    EXPECT_NE(log.find("Debriefing plays SOUNDS/MUSIC/Victory_Theme.ogm"), std::string::npos);
     // The vessels' engines are heard (the menu's recording is silent). The
     // recording runs in real time and a machine busy with other work starves
     // it for long stretches, so any loud stretch counts.
@@ -672,9 +678,19 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     EXPECT_GT(tone.fBest, 0.0) << "the water column's sound is heard; " << tone.Describe() << "\n"
                                << RoadTimeLine(playLog);
 
-    // The boat's wheelhouse with its gear is drawn: the same road played
-    // with a boat that has no cabin ends on the same picture but for the
-    // boat in the middle.
+    // The road's own picture, taken while it runs: the sea, the sky, the
+    // boat and the HUD. The boat's wheelhouse with its gear is drawn: the
+    // same road played with a boat that has no cabin gives the same picture
+    // but for the boat in the middle.
+    ProgramFolder running(ShippedStartIni(), {});
+    Player with;
+    with.UseDefaults();
+    with.UseOwnDisplay();
+    with.SetProgram(running.Program().string());
+    ASSERT_EQ(with.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:300", shot), 0);
+    ExpectInOrder(with.Log(), {"torpedo_run: torpedo away at 10.", kDestroyedBanner});
+    EXPECT_EQ(with.Log().find("Debriefing shows"), std::string::npos) << "the road still runs";
+    ExpectTheRoadsPicture(shot);
     std::string boat = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata" / "NAVALS" / "Elco" / "def.xml");
     const size_t cabin = boat.find("<clsid>cabin</clsid>");
     ASSERT_NE(cabin, std::string::npos) << "the boat has a cabin";
@@ -689,8 +705,8 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     without.UseOwnDisplay();
     without.SetProgram(noCabin.Program().string());
     const std::string bareShot = dir.str() + "/bare.bmp";
-    ASSERT_EQ(without.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300", bareShot), 0);
-    ExpectInOrder(without.Log(), {"torpedo_run: torpedo away at 10.", "torpedo_run: target sunk at "});
+    ASSERT_EQ(without.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:300", bareShot), 0);
+    ExpectInOrder(without.Log(), {"torpedo_run: torpedo away at 10.", kDestroyedBanner});
     dxut::BmpImage withCabin, withoutCabin;
     ASSERT_TRUE(dxut::LoadBmp(shot, withCabin));
     ASSERT_TRUE(dxut::LoadBmp(bareShot, withoutCabin));
@@ -700,8 +716,8 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
             if (withCabin.PixelRgb(x, y) != withoutCabin.PixelRgb(x, y))
                 ++(x >= 100 && x < 220 && y >= 80 && y < 160 ? nOnTheBoat : nElsewhere);
     EXPECT_GT(nOnTheBoat, 100) << "the wheelhouse shows on the boat";
-    // Two runs of the road differ by a few scattered pixels of spray and
-    // sinking wreck wherever they are; a cabin drawn anywhere else would
+    // Two runs of the road differ by a few scattered pixels of spray
+    // wherever they are; a cabin drawn anywhere else would
     // change far more than half a percent of the frame.
     EXPECT_LT(nElsewhere, 320 * 240 / 200) << "and next to nothing else differs";
 }
@@ -821,7 +837,9 @@ TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {
 // program makes no heap allocation in them, and no frame of the road builds
 // an effect (everything it draws was loaded with the mission).
 TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothingAndLoadNothing) {
-    ProgramFolder folder(ShippedStartIni(), {});
+    // The player goes on playing from the won mission's debriefing.
+    ProgramFolder folder(ShippedStartIni(), {}, {},
+                         {{"MISSIONS/training/torpedo_run.py", RoadPlayedOnFromTheDebriefing()}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -834,7 +852,8 @@ TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothingAndLoadNothing) {
                                   errors),
               0);
     const std::string log = player.Log();
-    ExpectInOrder(log, {"First frame done ", "torpedo_run: target sunk at ", "Swarm 'Debris' placed as ",
+    ExpectInOrder(log, {"First frame done ", "torpedo_run: target sunk at ", "Debriefing shows the report of ",
+                        "Swarm 'Debris' placed as ",
                         "Frames 1200 to 1219: ", kDestroyedBanner});
     const size_t at = log.find("Frames 1200 to 1219: ");
     ASSERT_NE(at, std::string::npos);

@@ -57,9 +57,9 @@ TEST(MissionEndProgram, ATriggeredScriptCompletesItsTaskAndEndsTheMission) {
                         ">>> Mission stat: Task added: o=0, p=5, Wait for the signal",
                         ">>> Mission stat: Task completed: Wait for the signal",
                         ">>> Mission stat: Mission end: scrpenalty=2",
-                        // The end asks the in-game screen for the failure's
-                        // debriefing; with no debriefing screen play goes on.
-                        "No debriefing screen for the mission's result 2: play goes on", "ended: True",
+                        // The end shows the failure's debriefing with the
+                        // mission's record, and pauses the game behind it.
+                        "Debriefing shows the report of ", "ended: True",
                         kDestroyedBanner});
     EXPECT_EQ(log.find("distance trigger saw", log.find("distance trigger saw") + 1), std::string::npos)
         << "released in its handler, the trigger fires once";

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -340,6 +341,63 @@ inline void ExpectTheRoadsPicture(const std::string& shot) {
     EXPECT_GT(pixelsOf(0x183860u, 0, kBarTop, 80, 240), 1000) << "the map in its map form in the frame";
     for (const uint32_t cell : {0xE04040u, 0x40E040u, 0xE0E0E0u})
         EXPECT_GT(pixelsOf(cell, 100, 215, 230, 240), 30) << "a weapon cell of colour " << std::hex << cell;
+}
+
+// The shipped road whose player, shown the won mission's debriefing, goes
+// on playing as its Continue does: the text of its mission script.
+inline std::string RoadPlayedOnFromTheDebriefing() {
+    std::string script =
+        testsupport::readFile(fs::path(BuiltFolder()) / "gamedata" / "MISSIONS" / "training" / "torpedo_run.py");
+    ReplaceOnce(script, "import _map\n", "import _map\nimport _hud\n");
+    ReplaceOnce(script, "        _map.endMission(True)\n",
+                "        _map.endMission(True)\n        _hud.getHud().hideStat2()\n");
+    return script;
+}
+
+// The stars the debriefing's report gave, from the log's line; -1 without one.
+inline int StarsOfTheReport(const std::string& log) {
+    const std::string mark = "Debriefing shows the report of \"";
+    const size_t at = log.find(mark);
+    if (at == std::string::npos)
+        return -1;
+    const size_t stars = log.find("\": ", at + mark.size());
+    return stars == std::string::npos ? -1 : std::atoi(log.c_str() + stars + 3);
+}
+
+// A 320 x 240 screenshot of the debriefing's report: the full and empty
+// stars of the rating ("Menu.ClientWindow.yellowStar" and "grayStar") in
+// the window, and its three buttons ("NewMenu.BigButton") side by side in
+// the bottom row: Replay, Close, Continue.
+inline void ExpectTheDebriefingsPicture(const std::string& shot, int nStars) {
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 240);
+    const auto pixelsOf = [&image](std::initializer_list<uint32_t> colours, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (const uint32_t rgb : colours)
+                    n += image.PixelRgb(x, y) == rgb;
+        return n;
+    };
+    const int nFull = pixelsOf({0xFFD800u}, 0, 0, 320, 240);
+    const int nEmpty = pixelsOf({0x808080u}, 0, 0, 320, 240);
+    EXPECT_GE(nStars, 0) << "the log names the report's stars";
+    if (nStars > 0) {
+        EXPECT_GT(nFull, 20 * nStars) << "full stars";
+    } else {
+        EXPECT_EQ(nFull, 0) << "no full star";
+    }
+    if (nStars < 5) {
+        EXPECT_GT(nEmpty, 20 * (5 - nStars)) << "empty stars";
+    }
+    // The window spans 38 to 282 across; its buttons stand in thirds of it.
+    for (const auto& [x0, x1] : {std::pair{40, 120}, std::pair{120, 200}, std::pair{200, 280}})
+        EXPECT_GT(pixelsOf({0x204070u}, x0, 160, x1, 215), 200)
+            << "a button between " << x0 << " and " << x1;
+    if (const char* pszKeep = std::getenv("KORVANE_KEEP_DEBRIEFING_SHOT"))
+        std::filesystem::copy_file(shot, pszKeep, std::filesystem::copy_options::overwrite_existing);
 }
 
 // The player's saved profile that holds the text, or "" when none does.

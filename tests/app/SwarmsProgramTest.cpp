@@ -27,7 +27,11 @@ TEST(SwarmsProgram, TheSunkTransportLeavesFloatingGarbageOnTheSea)
     ASSERT_NO_FATAL_FAILURE(ReplaceOnce(
         effect, "oColour = vec4(vMaterialColor.rgb * texel.rgb * (vAmbient.rgb + vec3(diffuse)), vMaterialColor.a);",
         "oColour = vec4(1.0, 0.0, 1.0, 1.0);"));
-    ProgramFolder folder(ShippedStartIni(), {}, {}, {{"Materials/dx9c.techniques/garbage.fx", effect}});
+    // The player goes on playing from the won mission's debriefing, so that
+    // the sea after the sinking is seen.
+    ProgramFolder folder(ShippedStartIni(), {}, {},
+                         {{"Materials/dx9c.techniques/garbage.fx", effect},
+                          {"MISSIONS/training/torpedo_run.py", programtest::RoadPlayedOnFromTheDebriefing()}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -36,7 +40,7 @@ TEST(SwarmsProgram, TheSunkTransportLeavesFloatingGarbageOnTheSea)
     ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300", shot), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"torpedo_run: gulls over the sea", "Naval created in script - 'transport\\def.xml'",
-                        "torpedo_run: torpedo away at 10.",
+                        "torpedo_run: torpedo away at 10.", "Debriefing shows the report of ",
                         "Swarm 'Debris' placed as 'Debris_0' with 12 units", "Client destroyed"});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     for (const char* complaint : {"cannot be read", "No template swarm", "has no mesh", "has no clone index"})

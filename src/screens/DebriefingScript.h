@@ -1,0 +1,5 @@
+#pragma once
+
+// Adds the debriefing's methods to the scripts' "Hud" class of the current
+// module: the report, the statistics table and their window's state.
+void RegisterDebriefingScript();
