@@ -65,6 +65,7 @@
 #include "weapons/TorpedoSightSeam.h"
 #include "menu/GuiFrameworkScript.h"
 #include "screens/IngameScreenScript.h"
+#include "screens/Hud1pScript.h"
 #include "screens/IngameScriptScreens.h"
 #include "app/ScreensClientSeam.h"
 #include "platform/gpu/Device.h"
@@ -423,6 +424,8 @@ bool StartPython() {
     AddPythonModule("_common", &Net::RegisterCommonNetBindings);
     AddPythonModule("_map", &RegisterMissionStatsScript);
     AddPythonModule("_hud", &RegisterIngameScreenScript);
+    // The first-person HUD's methods join the "Hud" class defined above.
+    AddPythonModule("_hud", &RegisterHud1pScript);
     AddPythonModule("_hud", &RegisterGroupsScript);
     AddPythonModule("_hud", &RegisterGuiFrameworkScript);
     // The records' functions follow the framework's class in "_hud".

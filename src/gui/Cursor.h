@@ -62,6 +62,10 @@ public:
     void applyAppearance(int32_t appearance);
     const StringA& spriteName() const noexcept;
 
+    // Asks that views which play without a pointer leave it shown.
+    void requestVisible(bool flag) noexcept { visibleRequest = flag; }
+    bool getVisibilityRequest() const noexcept { return visibleRequest; }
+
     bool isLMousePressed() const noexcept { return leftPressed; }
     bool isRMousePressed() const noexcept { return rightPressed; }
     bool isMMousePressed() const noexcept { return middlePressed; }
@@ -78,6 +82,7 @@ private:
     RefPtr<Widget> self();
 
     bool leftPressed = false;
+    bool visibleRequest = false;
     bool rightPressed = false;
     bool middlePressed = false;
     int32_t appearance = Arrow;

@@ -6,6 +6,8 @@
 #include "naval/CNavalCabin.h"
 #include "naval/CNavalObject.h"
 #include "screens/Hud1p.h"
+#include "screens/LeftPanel.h"
+#include "screens/WeaponPanel.h"
 #include "screens/Hud3p.h"
 #include "screens/SidePanel.h"
 #include "screens/SidePanelController.h"
@@ -70,6 +72,14 @@ SidePanel* Hud::getSidePanel() const
     return m_pHud3p ? m_pHud3p->getSidePanel().Get() : nullptr;
 }
 
+void Hud::setWeaponKinds(int32_t nMain, int32_t nSecond)
+{
+    if (!m_pHud1p)
+        return;
+    m_pHud1p->setWeaponKind(nMain);
+    m_pHud1p->setSecondWeaponKind(nSecond);
+}
+
 CNavalObject* Hud::naval() const
 {
     return dynamic_cast<CNavalObject*>(m_naval.Get());
@@ -87,12 +97,15 @@ void Hud::setupContext(CNavalObject* pNaval)
 {
     m_naval.Reset(pNaval);
     m_focus.Reset(pNaval);
+    setWeaponKinds(WeaponPanel::kNothing, WeaponPanel::kNothing);
 }
 
 void Hud::setupContext(CWeaponObject* pWeapon)
 {
     m_weapon.Reset(pWeapon);
     m_focus.Reset(pWeapon);
+    setWeaponKinds(pWeapon && pWeapon->isLightGun() ? WeaponPanel::kLightGun : WeaponPanel::kHeavyGun,
+                   WeaponPanel::kNothing);
     if (pWeapon && WeaponBinocularKind(*pWeapon) != kBinocularClosed)
         setupBinocularView(WeaponBinocularKind(*pWeapon));
 }
@@ -101,18 +114,21 @@ void Hud::setupContext(CNavalCabin* pCabin)
 {
     m_cabin.Reset(pCabin);
     m_focus.Reset(pCabin);
+    setWeaponKinds(WeaponPanel::kSmoke, WeaponPanel::kBombs);
 }
 
 void Hud::setupContext(CTorpedoSight* pSight)
 {
     m_torpedoSight.Reset(pSight);
     m_focus.Reset(pSight);
+    setWeaponKinds(WeaponPanel::kTorpedoes, WeaponPanel::kNothing);
 }
 
 void Hud::setupContext(CSearchlightObject* pSearchlight)
 {
     m_searchlight.Reset(pSearchlight);
     m_focus.Reset(pSearchlight);
+    setWeaponKinds(WeaponPanel::kSearchlight, WeaponPanel::kNothing);
 }
 
 void Hud::setupTacticContext(CNavalObject* pNaval)
@@ -202,6 +218,8 @@ void Hud::changeHud(int32_t nMode, CAbstract3DObject* pTarget)
     } else if (nMode == kBinocular && m_nMode != kBinocular) {
         openBinocularFor(pTarget);
     } else if (nMode == kThirdPerson && pPanel && pPanel->m_pMap) {
+        if (m_pHud1p)
+            m_pHud1p->getLeftPanel()->detachMap();
         pPanel->m_pMap->unparent();
         pPanel->placeMapInFrame();
     }
@@ -234,10 +252,11 @@ void Hud::swapHudChild(int32_t nMode)
 
 void Hud::lendMapToFirstPerson()
 {
-    // The first-person HUD's left panel takes the map once it is built;
-    // until then the map only leaves the static panel's view.
+    // The map leaves the static panel's view for the left panel's radar.
     if (StaticPanel* pPanel = getStaticPanel())
         pPanel->restoreMapView();
+    if (m_pHud1p)
+        m_pHud1p->getLeftPanel()->attachMap();
 }
 
 void Hud::openBinocularFor(CAbstract3DObject* pTarget)

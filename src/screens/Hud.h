@@ -146,6 +146,8 @@ private:
 
     // The vessel as a vessel; null when the link holds something else.
     CNavalObject* naval() const;
+    // The kinds the first-person weapon panels show for the context.
+    void setWeaponKinds(int32_t nMain, int32_t nSecond);
     void swapHudChild(int32_t nMode);
     void openBinocularFor(CAbstract3DObject* pTarget);
     void lendMapToFirstPerson();

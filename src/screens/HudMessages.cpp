@@ -1,6 +1,7 @@
 #include "screens/Hud.h"
 
 #include "config/FrameValues.h"
+#include "screens/Hud1p.h"
 #include "screens/StaticPanel.h"
 
 namespace Gui {
@@ -32,6 +33,8 @@ void Hud::addMessage(const StringA& sText)
         g_messageLog.SetLength(g_messageLog.GetLength() / 2, true);
     g_messageLog.Insert(0, kLineEnd);
     g_messageLog.Insert(0, sText.c_str());
+    if (m_pHud1p)
+        m_pHud1p->refreshMessages();
     if (StaticPanel* pPanel = getStaticPanel())
         pPanel->refreshMessageLog();
 }

@@ -1,5 +1,6 @@
 #include "screens/HudUnits.h"
 
+#include "gui/GenericContainer.h"
 #include "gui/Image.h"
 #include "render/CAPID3D.h"
 
@@ -21,6 +22,22 @@ void SizeToSprite(Image& image, const StringA& sprite)
 {
     image.setBitmap(sprite, false);
     image.setSizeRequest(SpriteSize(image));
+}
+
+RefPtr<Image> ScaledSpriteImage(const StringA& sprite, float heightScale)
+{
+    RefPtr<Image> image = Image::create();
+    SizeToSprite(*image, sprite);
+    const float2 size = image->getSizeRequest();
+    image->setSizeRequest(size.x, size.y * heightScale);
+    return image;
+}
+
+RefPtr<GenericContainer> SizedContainer(float2 size)
+{
+    RefPtr<GenericContainer> box = GenericContainer::create();
+    box->setSizeRequest(size);
+    return box;
 }
 
 } // namespace Gui

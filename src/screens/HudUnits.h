@@ -1,9 +1,11 @@
 #pragma once
+#include "core/RefPtr.h"
 #include "core/StringA.h"
 #include "core/Vector.h"
 
 namespace Gui {
 
+class GenericContainer;
 class Image;
 
 // The display's width-to-height ratio times 0.75: 1 on a 4:3 display. The
@@ -15,5 +17,10 @@ float HudAspectScale();
 float2 SpriteSize(const Image& image);
 // Gives the image the sprite and its natural size.
 void SizeToSprite(Image& image, const StringA& sprite);
+// A new image of the sprite at its natural size, its height times the
+// scale (the aspect scale for the first-person panels).
+RefPtr<Image> ScaledSpriteImage(const StringA& sprite, float heightScale);
+// A new empty generic container with the size request.
+RefPtr<GenericContainer> SizedContainer(float2 size);
 
 } // namespace Gui

@@ -10,6 +10,7 @@
 #include "screens/HelpDlg.h"
 #include "screens/Hud.h"
 #include "screens/Hud1p.h"
+#include "screens/LeftPanel.h"
 #include "screens/Hud3p.h"
 #include "screens/Map.h"
 #include "screens/MapHostLink.h"
@@ -118,7 +119,8 @@ void IngameScreen::init()
     m_pMap->setPanelLink(m_pMapLink.get());
     // Both HUDs live as long as the screen; the context shows one of them.
     // The static panel borrows the map and passes its frame's mouse on.
-    RefPtr<Hud1p> pHud1p = Hud1p::create();
+    RefPtr<Hud1p> pHud1p = Hud1p::create(Hud::messageLog());
+    pHud1p->getLeftPanel()->m_pMap = m_pMap;
     m_pHud->setHuds(pHud1p.Get(), Hud3p::create(pHud1p.Get()).Get());
     if (StaticPanel* pPanel = m_pHud->getStaticPanel()) {
         pPanel->m_pMap = m_pMap;

@@ -5,6 +5,7 @@
 
 #include "gui/Cursor.h"
 #include "gui/GenericContainer.h"
+#include "gui/GuiSignals.h"
 #include "gui/Image.h"
 #include "naval/CNavalObject.h"
 #include "screens/GroupManager.h"

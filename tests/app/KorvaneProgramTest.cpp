@@ -815,7 +815,9 @@ TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {
                         "torpedo_run: hud: sight kept the focus in mode 1: True"});
     dxut::BmpImage picture;
     ASSERT_TRUE(dxut::LoadBmp(shot, picture));
-    for (const auto& [x, y] : {std::pair{20, 15}, std::pair{140, 15}, std::pair{20, 105}, std::pair{140, 105}})
+    // The first-person HUD's panels stand along the bottom edge, over the
+    // overlay; above them the overlay shows on both sides.
+    for (const auto& [x, y] : {std::pair{20, 15}, std::pair{140, 15}, std::pair{20, 60}, std::pair{140, 60}})
         EXPECT_TRUE(UnderTheSightOverlay(picture.PixelRgb(x, y)))
             << "Binocular.BitmapTorpedoSight at " << x << "," << y << ": " << std::hex << picture.PixelRgb(x, y);
 }

@@ -50,7 +50,9 @@ protected:
     }
 
     // One frame of the screen: real and game time move on by their steps.
-    void Frame(float realStep, float gameStep)
+    void Frame(float realStep, float gameStep) { FrameOf(*m_screen, realStep, gameStep); }
+    // One frame of a widget drawn alone.
+    void FrameOf(Gui::Widget& widget, float realStep, float gameStep)
     {
         FrameValues& frame = CurrentFrame();
         frame.fRealStep = realStep;
@@ -58,8 +60,19 @@ protected:
         frame.fStep = gameStep;
         frame.fGameTime += gameStep;
         Begin();
-        m_screen->render(*m_pRenderer);
+        widget.render(*m_pRenderer);
         m_pRenderer->flush();
+    }
+    // The pixel under a point of GUI space (100 units over the buffer).
+    static uint32_t At(const dxut::BmpImage& shown, float2 point)
+    {
+        return shown.PixelRgb(int(point.x * float(shown.width) / 100.0f), int(point.y * float(shown.height) / 100.0f));
+    }
+    // A point a share of the way into a widget's rectangle.
+    static float2 Inside(const Gui::Widget& widget, float2 share)
+    {
+        const Gui::Rect r = widget.globalRect();
+        return {r.left + share.x * r.width(), r.top + share.y * r.height()};
     }
     // Frames of a real step until the seconds have passed, game time at the
     // scale.

@@ -305,20 +305,7 @@ namespace {
 
 using screenstest::Hud3pFixture;
 
-class StaticPanelPixels : public Hud3pFixture {
-protected:
-    // The pixel under a point of GUI space (100 units over the buffer).
-    static uint32_t At(const dxut::BmpImage& shown, float2 point)
-    {
-        return shown.PixelRgb(int(point.x * float(shown.width) / 100.0f), int(point.y * float(shown.height) / 100.0f));
-    }
-    // A point a share of the way into a widget's rectangle.
-    static float2 Inside(const Gui::Widget& widget, float2 share)
-    {
-        const Gui::Rect r = widget.globalRect();
-        return {r.left + share.x * r.width(), r.top + share.y * r.height()};
-    }
-};
+class StaticPanelPixels : public Hud3pFixture {};
 
 TEST_F(StaticPanelPixels, TheBarShowsItsMapFrameWeaponCellsAndTheLitSpeedButton)
 {

@@ -4,8 +4,7 @@
 // map legend's icons. Each a flat rectangle whose texel size gives the
 // sprite's natural size (12.8 texels a unit across, 9.6 down), so a picture
 // read back tells the parts apart; the buttons' idle looks are clear.
-#include "platform/gpu/DdsFile.h"
-#include "platform/gpu/Formats.h"
+#include "PieceTexture.h"
 
 #include <cstdint>
 #include <iterator>
@@ -13,12 +12,7 @@
 
 namespace {
 
-struct Piece {
-    uint32_t left, top, width, height;
-    uint8_t b, g, r, a;
-};
-
-const Piece kHud3Pieces[] = {
+const TexturePiece kHud3Pieces[] = {
     {0, 0, 1012, 140, 0x40, 0x38, 0x30, 255}, // Hud3.StaticPanel.center
     {0, 140, 270, 140, 0x38, 0x30, 0x28, 255}, // Hud3.StaticPanel.left
     {270, 140, 65, 140, 0x48, 0x40, 0x38, 255}, // Hud3.StaticPanel.right
@@ -102,17 +96,5 @@ const Piece kHud3Pieces[] = {
 
 bool WriteHud3Texture(const std::string& folder)
 {
-    gpu::Image image;
-    image.info.width = 1024;
-    image.info.height = 1024;
-    image.info.mipLevels = 1;
-    image.info.format = gpu::FMT_A8R8G8B8;
-    image.Allocate();
-    for (const Piece& p : kHud3Pieces)
-        for (uint32_t y = p.top; y < p.top + p.height && y < image.info.height; ++y)
-            for (uint32_t x = p.left; x < p.left + p.width && x < image.info.width; ++x) {
-                uint8_t* q = &image.data[(size_t(y) * image.info.width + x) * 4];
-                q[0] = p.b, q[1] = p.g, q[2] = p.r, q[3] = p.a;
-            }
-    return gpu::WriteDds(folder + "hud3.dds", image);
+    return WritePieceTexture(folder + "hud3.dds", 1024, 1024, kHud3Pieces, std::size(kHud3Pieces));
 }

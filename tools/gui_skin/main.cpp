@@ -296,6 +296,8 @@ bool WriteMenuPagesTexture(const std::string& folder);
 bool WriteCampaignTextures(const std::string& folder);
 // The third-person HUD's pictures (Hud3Texture.cpp).
 bool WriteHud3Texture(const std::string& folder);
+// The first-person HUD's pictures (Hud1Texture.cpp).
+bool WriteHud1Texture(const std::string& folder);
 bool WriteSeaMarkTextures(const std::string& folder);
 
 int main(int argc, char** argv)
@@ -347,6 +349,10 @@ int main(int argc, char** argv)
     }
     if (!WriteHud3Texture(folder)) {
         std::fprintf(stderr, "gui_skin: cannot write the third-person HUD's texture into %s\n", folder.c_str());
+        return 1;
+    }
+    if (!WriteHud1Texture(folder)) {
+        std::fprintf(stderr, "gui_skin: cannot write the first-person HUD's texture into %s\n", folder.c_str());
         return 1;
     }
     std::vector<Square> atlas = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};

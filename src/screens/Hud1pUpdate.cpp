@@ -1,0 +1,175 @@
+#include "screens/Hud1pUpdate.h"
+
+#include "config/FrameValues.h"
+#include "naval/CNavalComponent.h"
+#include "naval/CNavalObject.h"
+#include "screens/GroupManager.h"
+#include "screens/GroupsPanel2.h"
+#include "screens/GroupsQueries.h"
+#include "screens/Hud.h"
+#include "screens/Hud1p.h"
+#include "screens/IngameScreen.h"
+#include "screens/LeftPanel.h"
+#include "screens/Map.h"
+#include "screens/MessagesPanel.h"
+#include "screens/StaticPanel.h"
+#include "screens/VesselCondition.h"
+#include "screens/WeaponPanel.h"
+#include "screens/World.h"
+#include "weapons/CWeaponObject.h"
+#include "world/CArmedObjectWeaponSocket.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gui {
+
+namespace {
+
+constexpr uint32_t kGood = 0xFF00FF00u;
+constexpr uint32_t kWorn = 0xFFFFFF00u;
+constexpr uint32_t kBad = 0xFFFF0000u;
+// A part is repaired first while its share of the crew's effort is this.
+constexpr float kPriorityShare = 0.6f;
+constexpr float kIntact = 0.000001f;
+// A reserve this large stands for an unlimited one.
+constexpr int32_t kUnlimitedReserve = 99999;
+
+uint32_t ConditionColour(float c)
+{
+    if (c >= 0.8f)
+        return kGood;
+    return c > 0.4f ? kWorn : kBad;
+}
+
+bool HasPriority(const CNavalObject& vessel, int32_t kind)
+{
+    // The vessel keeps its shares hull, fire, machinery.
+    return std::fabs(vessel.GetRepairShare(2 - kind) - kPriorityShare) < kIntact;
+}
+
+void UpdateStatus(MessagesPanel& panel, const CNavalObject& vessel)
+{
+    if (vessel.IsDead()) {
+        panel.setStatusColours(kBad, kBad, kBad);
+        panel.setStatusBlink(false, false, false);
+        return;
+    }
+    const float machines = MachineHealth(vessel);
+    const float engines = machines < 0.0f ? 1.0f : machines;
+    const float hull = vessel.GetDamage();
+    const bool burning = IsVesselBurning(vessel);
+    panel.setStatusColours(ConditionColour(engines), burning ? kBad : kGood, ConditionColour(hull));
+    panel.setStatusBlink(std::fabs(engines - 1.0f) > kIntact && HasPriority(vessel, StaticPanel::kRepairEngine),
+                         burning && HasPriority(vessel, StaticPanel::kRepairFire),
+                         std::fabs(hull - 1.0f) > kIntact && HasPriority(vessel, StaticPanel::kRepairHull));
+}
+
+float MapSpeedFactor(const Hud& context)
+{
+    IngameScreen* pScreen = context.getScreen();
+    Map* pMap = pScreen ? pScreen->getMap() : nullptr;
+    return pMap ? pMap->getWorld().speedFactor() : World::kMetricSpeed;
+}
+
+void UpdateVessel(Hud& context, Hud1p& hud, CNavalObject& vessel)
+{
+    LeftPanel& left = *hud.getLeftPanel();
+    MessagesPanel& messages = *hud.getMessagesPanel();
+    hud.setCompassDirection(vessel.GetDirection());
+    hud.setCrewCount(vessel.IsDead() ? 0 : vessel.GetCrewCount());
+    const float3 v = vessel.GetVelocity();
+    left.addSpeedSample(std::sqrt(v.x * v.x + v.z * v.z) * MapSpeedFactor(context));
+    left.setHealth(vessel.GetDamage());
+    GroupsPanel2* pGroups = FindGroupsPanel();
+    left.setBoatIcon(pGroups ? pGroups->findPicture(&vessel) : nullptr);
+    messages.setUnitName(vessel.GetName());
+    left.setRadarOff(!vessel.IsRadarEnabled());
+    UpdateStatus(messages, vessel);
+}
+
+template <class Visit>
+void ForEachWeapon(const CNavalObject& vessel, Visit&& visit)
+{
+    for (CNavalComponent* p : vessel.GetComponents()) {
+        const auto* pSocket = dynamic_cast<const CArmedObjectWeaponSocket*>(p);
+        if (auto* pWeapon = pSocket ? dynamic_cast<CWeaponObject*>(pSocket->GetWeaponObject()) : nullptr)
+            visit(*pWeapon);
+    }
+}
+
+void ShowWeapon(WeaponPanel& panel, const CWeaponObject& weapon)
+{
+    panel.setAmmoCount(weapon.GetAmmoCount(), false);
+    panel.setAmmoReserve(weapon.GetAmmoReserve());
+    panel.setReloadProgress(weapon.GetLoadingProgress());
+    panel.setHeat(weapon.GetHeat());
+}
+
+void ShowTorpedoes(WeaponPanel& panel, const CNavalObject& vessel)
+{
+    int32_t count = 0;
+    int32_t reserve = 0;
+    float progress = 0.0f;
+    ForEachWeapon(vessel, [&](const CWeaponObject& weapon) {
+        if (!weapon.isTorpedoLauncher())
+            return;
+        count += weapon.GetAmmoCount();
+        reserve = weapon.GetAmmoReserve();
+        progress = std::max(progress, weapon.GetLoadingProgress());
+        if (count == 0)
+            progress = 0.0f;
+    });
+    panel.setAmmoCount(count, false);
+    panel.setAmmoReserve(reserve == 0 ? WeaponPanel::kNoReserve : reserve);
+    panel.setReloadProgress(progress);
+}
+
+void ShowCabin(WeaponPanel& main, WeaponPanel& second, const CNavalObject& vessel)
+{
+    int32_t charges = 0;
+    bool first = true;
+    ForEachWeapon(vessel, [&](const CWeaponObject& weapon) {
+        if (!weapon.isDepthChargeLauncher())
+            return;
+        if (first) {
+            const int32_t reserve = weapon.GetAmmoReserve();
+            charges += reserve >= kUnlimitedReserve ? 0 : reserve;
+            first = false;
+        }
+        charges += weapon.GetAmmoCount();
+    });
+    second.setAmmoCount(std::max(charges, 0), false);
+    second.setAmmoReserve(WeaponPanel::kNoReserve);
+    const float smoke = vessel.GetRemainSmokeTender() * 100.0f;
+    main.setAmmoCount(std::isfinite(smoke) ? int32_t(std::clamp(smoke, -1.0e6f, 1.0e6f)) : 0, true);
+    main.setAmmoReserve(WeaponPanel::kNoReserve);
+}
+
+} // namespace
+
+void UpdateFirstPersonHud(Hud& context)
+{
+    Hud1p* pHud = context.m_pHud1p.Get();
+    const int32_t mode = context.getMode();
+    if (!pHud || (mode != Hud::kFirstPerson && mode != Hud::kBinocular))
+        return;
+    CAbstract3DObject* pView = context.m_focus.Get();
+    if (!pView)
+        return;
+    auto* pVessel = dynamic_cast<CNavalObject*>(context.m_naval.Get());
+    if (pVessel)
+        UpdateVessel(context, *pHud, *pVessel);
+    WeaponPanel& main = *pHud->getWeaponPanel();
+    if (pView == context.m_weapon.Get()) {
+        if (const auto* pWeapon = dynamic_cast<const CWeaponObject*>(pView))
+            ShowWeapon(main, *pWeapon);
+    } else if (pView == context.m_torpedoSight.Get() && pVessel) {
+        ShowTorpedoes(main, *pVessel);
+    } else if (pView == context.m_cabin.Get() && pVessel) {
+        ShowCabin(main, *pHud->getSecondWeaponPanel(), *pVessel);
+    }
+    pHud->getMessagesPanel()->closeWhenIdle(context.m_fLastMessageTime);
+}
+
+} // namespace Gui
