@@ -35,6 +35,28 @@ StringA ScreensClientSeam::currentMissionName() const
     return m_client.GetCurrentMissionName();
 }
 
+bool ScreensClientSeam::loadBriefing(const StringA& name, BriefingData& briefing) const
+{
+    CMissionManager* pManager = CMissionManager::PeekInstance();
+    const BriefingData* pBriefing = pManager ? pManager->LoadBriefing(name) : nullptr;
+    if (!pBriefing)
+        return false;
+    briefing = *pBriefing;
+    return true;
+}
+
+bool ScreensClientSeam::currentMissionStats(CMissionAggregatedStats& stats) const
+{
+    const CMissionManager* pManager = CMissionManager::PeekInstance();
+    const RefPtr<CMission> pMission = pManager ? pManager->GetMission() : RefPtr<CMission>();
+    if (!pMission)
+        return false;
+    MissionStatsRecorder& recorder = pMission->GetStatistics();
+    const std::lock_guard lock(recorder.GetLock());
+    stats = recorder.GetStatistics();
+    return true;
+}
+
 void ScreensClientSeam::restartMission()
 {
     m_client.RestartCurrentMission();
@@ -101,6 +123,11 @@ void ScreensClientSeam::addPendingCode(const StringA& text)
 bool ScreensClientSeam::isQuitRequested() const
 {
     return m_client.IsQuitRequested();
+}
+
+const InputSettings* ScreensClientSeam::inputSettings() const
+{
+    return &m_client.GetInputSettings();
 }
 
 Gui::Widget* ScreensClientSeam::netStatisticsPanel() const

@@ -13,6 +13,8 @@ public:
     void requestPause(bool bPause) override;
     bool isPaused() const override;
     StringA currentMissionName() const override;
+    bool loadBriefing(const StringA& name, BriefingData& briefing) const override;
+    bool currentMissionStats(CMissionAggregatedStats& stats) const override;
     void restartMission() override;
     bool isMissionUnloading() const override;
     bool isNetworkGame() const override;
@@ -21,6 +23,7 @@ public:
     void setMissionVariable(const StringA& name, CAbstract3DObject* pObject) override;
     void addPendingCode(const StringA& text) override;
     bool isQuitRequested() const override;
+    const InputSettings* inputSettings() const override;
     // The running game mode's statistics table with its title.
     Gui::Widget* netStatisticsPanel() const override;
 

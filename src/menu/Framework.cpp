@@ -201,9 +201,10 @@ void Framework::setupIngameScreen()
     currentScreen = ingameScreen;
     hideCursor();
     m_bSceneUnderGui = true;
-    for (Widget* pDialog : {pauseDialog.Get(), helpDialog.Get(), exitMission.Get()})
+    for (Widget* pDialog : {pauseDialog.Get(), exitMission.Get()})
         if (pDialog)
             pDialog->hide();
+    closeHelpDialog();
     setFocus(nullptr);
     modals.clear();
     if (ClientLink* pLink = clientLink())

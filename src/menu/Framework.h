@@ -204,6 +204,10 @@ private:
     // The main menu and the credits, wired to their set-ups.
     void createTitlePages();
     void buildMessageBox();
+    // The pause menu, its quit, leave and restart buttons asking first.
+    void createPauseDialog();
+    // Hides the help window and gives the keys back to the game.
+    void closeHelpDialog();
     bool waitForWindowEvent();
     void showInGameDialog(Widget* pDialog);
     void swapModalDialog(Widget* pShown, Widget* pHidden);

@@ -9,6 +9,8 @@
 #include "menu/ClientLink.h"
 #include "menu/MessageBox.h"
 #include "screens/ExitMission.h"
+#include "screens/HelpDlg.h"
+#include "screens/PauseDlg.h"
 
 #include <sigc++/adaptors/track_obj.h>
 
@@ -60,14 +62,40 @@ void Framework::showInGameDialog(Widget* pDialog)
     m_bSceneUnderGui = false;
 }
 
+void Framework::createPauseDialog()
+{
+    RefPtr<PauseDlg> pause = PauseDlg::create();
+    pause->hide();
+    const std::pair<PauseDlg::ButtonIndex, void (Framework::*)()> wiring[] = {
+        {PauseDlg::kQuit, &Framework::askExit},
+        {PauseDlg::kLeave, &Framework::askLeaveMission},
+        {PauseDlg::kRestart, &Framework::askRestartMission},
+    };
+    for (const auto& [index, pfnAsk] : wiring)
+        widgetSignalSlots.push_back(pause->getButton(index)->signalClick.connect(sigc::mem_fun(*this, pfnAsk)));
+    pauseDialog = pause;
+}
+
 void Framework::showPauseDialog()
 {
     showInGameDialog(pauseDialog.Get());
+    if (auto* pPause = dynamic_cast<PauseDlg*>(pauseDialog.Get()))
+        pPause->open();
 }
 
 void Framework::showHelpDialog()
 {
     showInGameDialog(helpDialog.Get());
+    if (auto* pHelp = dynamic_cast<HelpDlg*>(helpDialog.Get()))
+        pHelp->open();
+}
+
+void Framework::closeHelpDialog()
+{
+    if (auto* pHelp = dynamic_cast<HelpDlg*>(helpDialog.Get()))
+        pHelp->close();
+    else if (helpDialog)
+        helpDialog->hide();
 }
 
 bool Framework::isHelpOrPauseVisible() const

@@ -22,6 +22,7 @@
 #include "menu/NetMenu.h"
 #include "menu/MenuMusic.h"
 #include "screens/ExitMission.h"
+#include "screens/HelpDlg.h"
 #include "screens/IngameScreen.h"
 #include "platform/window/Dxut.h"
 #include "render/CAPID3D.h"
@@ -144,8 +145,15 @@ void Framework::createPages()
     // The options screen and the in-game dialogs are built by the screens'
     // own libraries; until they exist their pages stay null. The yes/no box
     // stands on its own.
+    if (!pauseDialog)
+        createPauseDialog();
     if (!messageBox)
         buildMessageBox();
+    if (!helpDialog) {
+        RefPtr<HelpDlg> help = HelpDlg::create();
+        help->hide();
+        helpDialog = help;
+    }
     if (!campainsMenu) {
         campainsMenu = CampainsMenu::create();
         widgetSignalSlots.push_back(
@@ -273,12 +281,14 @@ void Framework::onMissionLoading(const StringA&)
     // screen itself; while it is not built there is nothing more to reset.
 }
 
-void Framework::onMissionLoaded(const StringA&)
+void Framework::onMissionLoaded(const StringA& sName)
 {
     if (InputSystem* pInput = InputSystem::Instance())
         pInput->SetScriptInputDisabled(false);
-    if (ingameScreen)
+    if (ingameScreen) {
+        ingameScreen->refreshObjectives(sName);
         ingameScreen->prepareForMission();
+    }
 }
 
 } // namespace Gui

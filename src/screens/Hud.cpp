@@ -9,6 +9,8 @@
 #include "screens/LeftPanel.h"
 #include "screens/WeaponPanel.h"
 #include "screens/Hud3p.h"
+#include "screens/SidePanel.h"
+#include "screens/SidePanelController.h"
 #include "screens/StaticPanel.h"
 #include "screens/IngameScreen.h"
 #include "screens/Map.h"
@@ -58,6 +60,16 @@ void Hud::setHuds(Hud1p* pHud1p, Hud3p* pHud3p)
 StaticPanel* Hud::getStaticPanel() const
 {
     return m_pHud3p ? m_pHud3p->getStaticPanel().Get() : nullptr;
+}
+
+SidePanelController* Hud::getSidePanelController() const
+{
+    return m_pHud3p ? m_pHud3p->getSidePanelController().Get() : nullptr;
+}
+
+SidePanel* Hud::getSidePanel() const
+{
+    return m_pHud3p ? m_pHud3p->getSidePanel().Get() : nullptr;
 }
 
 void Hud::setWeaponKinds(int32_t nMain, int32_t nSecond)

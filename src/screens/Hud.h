@@ -21,6 +21,8 @@ namespace Gui {
 class Hud1p;
 class Hud3p;
 class IngameScreen;
+class SidePanel;
+class SidePanelController;
 class StaticPanel;
 
 // The HUD context of the in-game screen: which view the player has and the
@@ -59,6 +61,9 @@ public:
     void setHuds(Hud1p* pHud1p, Hud3p* pHud3p);
     // The static panel of the third-person HUD; null without one.
     StaticPanel* getStaticPanel() const;
+    // The third-person HUD's legend and tasks toggles; null without one.
+    SidePanelController* getSidePanelController() const;
+    SidePanel* getSidePanel() const;
 
     // The links the scripts fill: each sets its own link and the focus; the
     // one without an object only clears the focus.

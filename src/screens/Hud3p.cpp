@@ -9,6 +9,9 @@
 #include "gui/WidgetFactory.h"
 #include "screens/Hud1p.h"
 #include "screens/HudUnits.h"
+#include "screens/ScreensHost.h"
+#include "screens/SidePanel.h"
+#include "screens/SidePanelController.h"
 #include "screens/StaticPanel.h"
 
 namespace Gui {
@@ -34,11 +37,24 @@ Hud3p::Hud3p(Hud1p* pHud1p) : m_pHud1p(pHud1p)
 {
 }
 
-Hud3p::~Hud3p() = default;
+Hud3p::~Hud3p()
+{
+    m_teardown.disconnect();
+}
 
 RefPtr<StaticPanel> Hud3p::getStaticPanel() const
 {
     return m_pStaticPanel;
+}
+
+RefPtr<SidePanel> Hud3p::getSidePanel() const
+{
+    return m_pSidePanel;
+}
+
+RefPtr<SidePanelController> Hud3p::getSidePanelController() const
+{
+    return m_pSidePanelController;
 }
 
 Image* Hud3p::getArrow(int32_t edge) const noexcept
@@ -60,6 +76,7 @@ void Hud3p::build(const StringA& log)
     m_pStaticPanel->build(log);
     addChildAnchored(m_pStaticPanel.Get(), _PIVOT::BottomCenter, kStaticPanelLayer, true);
 
+    buildSidePanel();
     buildLayers();
     buildSelectionFrame();
     connectSignals();
@@ -68,6 +85,19 @@ void Hud3p::build(const StringA& log)
     m_vSavedCursor = {50.0f, 50.0f};
     m_bRestoreCursor = false;
     m_bMaySaveCursor = true;
+}
+
+void Hud3p::buildSidePanel()
+{
+    m_pSidePanel = SidePanel::create(m_pStaticPanel.Get());
+    m_pSidePanel->switchPickable(false);
+    addChildAnchored(m_pSidePanel.Get(), _PIVOT::BottomLeft, kSidePanelLayer, true);
+    if (sigc::signal<void()>* pTeardown = ScreensHost::framework().missionTeardownSignal())
+        m_teardown = pTeardown->connect(sigc::mem_fun(*m_pSidePanel, &SidePanel::clear));
+
+    m_pSidePanelController = SidePanelController::create(m_pSidePanel.Get(), m_pStaticPanel.Get());
+    const float controllerTop = 100.0f - m_pStaticPanel->size().y - m_pSidePanelController->getDesiredSize().y;
+    addChild(m_pSidePanelController.Get(), {0.0f, controllerTop}, kControllerLayer, true);
 }
 
 void Hud3p::buildLayers()

@@ -15,6 +15,8 @@ namespace Gui {
 
 class Hud1p;
 class Image;
+class SidePanel;
+class SidePanelController;
 class StaticPanel;
 class StretchingContainer;
 
@@ -52,6 +54,8 @@ public:
     void render(Renderer& renderer) override;
 
     RefPtr<StaticPanel> getStaticPanel() const;
+    RefPtr<SidePanel> getSidePanel() const;
+    RefPtr<SidePanelController> getSidePanelController() const;
     GenericContainer* getPlayArea() const noexcept { return m_pPlayArea.Get(); }
     GenericContainer* getTopLayer() const noexcept { return m_pTopLayer.Get(); }
     GenericContainer* getOverlayLayer() const noexcept { return m_pOverlayLayer.Get(); }
@@ -100,6 +104,7 @@ protected:
 private:
     enum Edge : int32_t { Left = 0, Top = 1, Right = 2, Bottom = 3 };
 
+    void buildSidePanel();
     void buildLayers();
     void buildSelectionFrame();
     void connectSignals();
@@ -112,10 +117,8 @@ private:
     static float2 cursorPoint();
 
     RefPtr<StaticPanel> m_pStaticPanel;
-    // The side panel and its controller join the HUD with their own
-    // widgets; until then the HUD runs without them.
-    RefPtr<GenericContainer> m_pSidePanel;
-    RefPtr<GenericContainer> m_pSidePanelController;
+    RefPtr<SidePanel> m_pSidePanel;
+    RefPtr<SidePanelController> m_pSidePanelController;
     RefPtr<Image> m_pArrows[4];
     float m_fEdgeTime = 0.0f;
     RefPtr<Hud1p> m_pHud1p;
@@ -127,6 +130,7 @@ private:
     // The band's fill, sized with the frame.
     RefPtr<StretchingContainer> m_pSelectionFill;
     bool m_bSelectionLocked = false;
+    sigc::connection m_teardown;
     float2 m_vDragStart = kNoDrag;
     RefPtr<GenericContainer> m_pPlayArea;
     RefPtr<GenericContainer> m_pTopLayer;

@@ -6,6 +6,7 @@
 #include "gui/StretchingContainer.h"
 #include "screens/GroupsPanel2.h"
 #include "screens/HudUnits.h"
+#include "screens/SidePanelController.h"
 #include "screens/StaticPanel.h"
 
 #include <cmath>

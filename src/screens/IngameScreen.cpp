@@ -7,6 +7,7 @@
 #include "gui/PBar2.h"
 #include "gui/Skin.h"
 #include "gui/WidgetFactory.h"
+#include "screens/HelpDlg.h"
 #include "screens/Hud.h"
 #include "screens/Hud1p.h"
 #include "screens/LeftPanel.h"
@@ -14,8 +15,10 @@
 #include "screens/Map.h"
 #include "screens/MapHostLink.h"
 #include "screens/ObjectTargetHighlight.h"
+#include "screens/ObjectivesDlg.h"
 #include "screens/ReelScreen.h"
 #include "screens/ScreensHost.h"
+#include "screens/SidePanel.h"
 #include "screens/StaticPanel.h"
 #include "screens/TextMessage.h"
 
@@ -124,6 +127,11 @@ void IngameScreen::init()
         pPanel->forwardFrameMouse();
     }
 
+    m_pHelpDlg = HelpDlg::create();
+    m_pHelpDlg->hide();
+    m_pObjectivesDlg = ObjectivesDlg::create();
+    m_pObjectivesDlg->hide();
+
     m_pRespawnBar = PBar2::create(0xFF00FF00, 0xFFFF0000, 80.0f, 3.2f);
     if (std::abs(m_pRespawnBar->getScaler()) > PBar2::kScalerEpsilon)
         m_pRespawnBar->setScaler(0.0f);
@@ -144,6 +152,8 @@ void IngameScreen::init()
 
     addChildAnchored(m_pBigText.Get(), _PIVOT::Center, kBigTextLayer, false);
     addChildAnchored(m_pHintLabel.Get(), _PIVOT::Center, kHintLayer, false);
+    addChildAnchored(m_pHelpDlg.Get(), _PIVOT::Center, kHelpLayer, false);
+    addChildAnchored(m_pObjectivesDlg.Get(), _PIVOT::Center, kObjectivesLayer, false);
     addChildAnchored(m_pRespawnBar.Get(), _PIVOT::Center, kRespawnLayer, false);
     moveChild(m_pRespawnBar.Get(), {kScreenCentre.x, kScreenCentre.y + kRespawnBelowCentre});
     m_nNextMessageId = 1;
@@ -181,6 +191,9 @@ bool IngameScreen::isBinocular() const
 void IngameScreen::render(Renderer& renderer)
 {
     m_signalRender.Emit(renderer);
+    // A film scene cannot run with the logbook open.
+    if (m_bReelRunning && m_pObjectivesDlg->visibleFlag())
+        m_pObjectivesDlg->hide();
     if (isBinocular()) {
         m_pBigText->unparent();
     } else if (!m_pBigText->parentContainer()) {
@@ -283,8 +296,11 @@ void IngameScreen::reset()
 {
     clearAllMessages(true);
     for (Widget* pWidget : {static_cast<Widget*>(m_pBigText.Get()), static_cast<Widget*>(m_pHintLabel.Get()),
-                            static_cast<Widget*>(m_pRespawnBar.Get())})
+                            static_cast<Widget*>(m_pObjectivesDlg.Get()), static_cast<Widget*>(m_pRespawnBar.Get())})
         pWidget->hide();
+    // Closed rather than hidden, so that the keys reach the game again.
+    if (m_pHelpDlg->visibleFlag())
+        m_pHelpDlg->close();
     m_bReelRunning = false;
     m_pReelScreen->unparent();
 }
@@ -294,6 +310,41 @@ void IngameScreen::prepareForMission()
     reset();
     clearAllMessages(true);
     m_pHud->changeHud(Hud::kThirdPerson);
+}
+
+void IngameScreen::refreshObjectives(const StringA& missionName)
+{
+    m_pObjectivesDlg->loadBriefing(missionName);
+    if (SidePanel* pSidePanel = m_pHud->getSidePanel())
+        pSidePanel->resetForMission(missionName);
+}
+
+void IngameScreen::toggleHelp()
+{
+    m_pHelpDlg->toggle();
+}
+
+void IngameScreen::toggleObjectives()
+{
+    if (!ScreensHost::framework().isIngameScreenCurrent() || ScreensHost::client().isNetworkGame())
+        return;
+    m_pObjectivesDlg->toggle();
+}
+
+void IngameScreen::scrollObjectives(float amount)
+{
+    if (ScreensHost::framework().isIngameScreenCurrent())
+        m_pObjectivesDlg->scroll(amount);
+}
+
+bool IngameScreen::isHelpVisible() const
+{
+    return ScreensHost::framework().isIngameScreenCurrent() && m_pHelpDlg->visibleFlag();
+}
+
+bool IngameScreen::isObjectivesVisible() const
+{
+    return ScreensHost::framework().isIngameScreenCurrent() && m_pObjectivesDlg->visibleFlag();
 }
 
 } // namespace Gui

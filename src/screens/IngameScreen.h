@@ -13,11 +13,13 @@
 
 namespace Gui {
 
+class HelpDlg;
 class Hud;
 class Image;
 class Label;
 class Map;
 class MapHostLink;
+class ObjectivesDlg;
 class PBar2;
 class ReelScreen;
 class TextMessage;
@@ -32,6 +34,8 @@ public:
     static constexpr float kMessageLayer = 0.0f;
     static constexpr float kBigTextLayer = 0.1f;
     static constexpr float kHintLayer = 0.2f;
+    static constexpr float kHelpLayer = 2.0f;
+    static constexpr float kObjectivesLayer = 3.0f;
     static constexpr float kRespawnLayer = 4.0f;
     static constexpr float kStatisticsLayer = 5.0f;
     static constexpr float kReelLayer = 7.0f;
@@ -106,6 +110,17 @@ public:
     void reset();
     // The framework's preparation after a mission has loaded.
     void prepareForMission();
+    // The logbook and the side panel's tasks for the mission loaded.
+    void refreshObjectives(const StringA& missionName);
+    // The help window, unless the first-person commands panel holds the
+    // function keys.
+    void toggleHelp();
+    // Only while this screen is current and no network game runs.
+    void toggleObjectives();
+    // Only while this screen is current.
+    void scrollObjectives(float amount);
+    bool isHelpVisible() const;
+    bool isObjectivesVisible() const;
 
     // Text messages: owned by the screen, named by ids that are never given
     // twice.
@@ -121,6 +136,8 @@ public:
 
     bool isReelRunning() const noexcept { return m_bReelRunning; }
     ReelScreen& getReelScreen() const noexcept { return *m_pReelScreen; }
+    HelpDlg& getHelpDlg() const noexcept { return *m_pHelpDlg; }
+    ObjectivesDlg& getObjectivesDlg() const noexcept { return *m_pObjectivesDlg; }
     PBar2& getRespawnBar() const noexcept { return *m_pRespawnBar; }
     Label& getBigText() const noexcept { return *m_pBigText; }
     Label& getHintLabel() const noexcept { return *m_pHintLabel; }
@@ -144,6 +161,8 @@ private:
 
     bool m_bReelRunning = false;
     RefPtr<ReelScreen> m_pReelScreen;
+    RefPtr<HelpDlg> m_pHelpDlg;
+    RefPtr<ObjectivesDlg> m_pObjectivesDlg;
     RefPtr<PBar2> m_pRespawnBar;
     RefPtr<Label> m_pBigText;
     RefPtr<Label> m_pHintLabel;

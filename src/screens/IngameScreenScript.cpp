@@ -4,7 +4,10 @@
 #include "screens/DebriefingScript.h"
 #include "screens/Hud.h"
 #include "screens/IngameScreen.h"
+#include "gui/ToggleButton.h"
+#include "screens/HelpDlg.h"
 #include "screens/ReelScreen.h"
+#include "screens/SidePanelController.h"
 #include "screens/ScreensHost.h"
 #include "screens/TextMessage.h"
 #include "script/GuiScriptObjects.h"
@@ -184,6 +187,57 @@ struct HudHandle {
         if (Gui::Hud* pHud = Context())
             Gui::SwitchIngameScreen(*pHud, 0, 0);
     }
+    static bool IngameCurrent() { return Gui::ScreensHost::framework().isIngameScreenCurrent(); }
+    static void ToggleHelp(HudHandle&)
+    {
+        Gui::IngameScreen* pScreen = Screen();
+        if (pScreen && IngameCurrent())
+            pScreen->toggleHelp();
+    }
+    static bool HelpWindowVisible(HudHandle&)
+    {
+        const Gui::IngameScreen* pScreen = Screen();
+        return pScreen && pScreen->isHelpVisible();
+    }
+    // The help window scrolls by its own keys.
+    static void HelpWindowScroll(HudHandle&, float) {}
+    static void HelpScreen(HudHandle&)
+    {
+        Gui::IngameScreen* pScreen = Screen();
+        if (pScreen && pScreen->getHelpDlg().visibleFlag())
+            pScreen->getHelpDlg().close();
+        else if (Gui::Hud* pHud = Context())
+            Gui::SwitchIngameScreen(*pHud, 6, 1);
+    }
+    static void ToggleObjectives(HudHandle&)
+    {
+        if (Gui::IngameScreen* pScreen = Screen())
+            pScreen->toggleObjectives();
+    }
+    static bool ObjectivesWindowVisible(HudHandle&)
+    {
+        const Gui::IngameScreen* pScreen = Screen();
+        return pScreen && pScreen->isObjectivesVisible();
+    }
+    static void ObjectivesWindowScroll(HudHandle&, float amount)
+    {
+        RequireFiniteArgument(amount, "amount");
+        if (Gui::IngameScreen* pScreen = Screen())
+            pScreen->scrollObjectives(amount);
+    }
+    static void ToggleMaximizeMap(HudHandle&)
+    {
+        const Gui::Hud* pHud = Context();
+        Gui::SidePanelController* pController = pHud ? pHud->getSidePanelController() : nullptr;
+        if (pController && IngameCurrent())
+            pController->toggleFullMap();
+    }
+    static bp::object GetMinimapButton(HudHandle&)
+    {
+        const Gui::Hud* pHud = Context();
+        const Gui::SidePanelController* pController = pHud ? pHud->getSidePanelController() : nullptr;
+        return GuiWidgetScriptObject(pController ? pController->getFullMapButton() : nullptr);
+    }
     static void ToggleWeaponPanelButton(HudHandle&, int32_t type)
     {
         if (Gui::Hud* pHud = Context())
@@ -243,6 +297,15 @@ void RegisterHudClass()
         .def("addMessage", &H::AddMessage)
         .def("clearMessages", &H::ClearMessages)
         .def("pauseScreen", &H::PauseScreen)
+        .def("helpScreen", &H::HelpScreen)
+        .def("toggleHelp", &H::ToggleHelp)
+        .def("helpWindowVisible", &H::HelpWindowVisible)
+        .def("helpWindowScroll", &H::HelpWindowScroll)
+        .def("toggleObjectives", &H::ToggleObjectives)
+        .def("objectivesWindowVisible", &H::ObjectivesWindowVisible)
+        .def("objectivesWindowScroll", &H::ObjectivesWindowScroll)
+        .def("toggleMaximizeMap", &H::ToggleMaximizeMap)
+        .def("getMinimapButton", &H::GetMinimapButton)
         .def("toggleWeaponPanelButton", &H::ToggleWeaponPanelButton)
         .def("isLookAtNavalContext", &H::IsLookAtNavalContext);
 }

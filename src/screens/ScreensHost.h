@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+class BriefingData;
 class CAbstract3DObject;
+class CMissionAggregatedStats;
+class InputSettings;
 
 namespace Gui {
 
@@ -70,6 +73,20 @@ public:
         virtual bool isPaused() const { return false; }
         virtual StringA currentMissionName() const { return {}; }
         virtual StringA currentMissionBriefing() const { return {}; }
+        // The mission's briefing; false (the record untouched) when it has none.
+        virtual bool loadBriefing(const StringA& name, BriefingData& briefing) const
+        {
+            (void)name;
+            (void)briefing;
+            return false;
+        }
+        // The current mission's statistics as recorded so far, its tasks in
+        // order; false (the record untouched) without a current mission.
+        virtual bool currentMissionStats(CMissionAggregatedStats& stats) const
+        {
+            (void)stats;
+            return false;
+        }
         // Runs a line of script text in the current mission's namespace;
         // false without a mission or when the text fails.
         virtual bool runInMissionNamespace(const StringA& text) { (void)text; return false; }
@@ -82,6 +99,8 @@ public:
         }
         // Queues code for the mission script's next step.
         virtual void addPendingCode(const StringA& text) { (void)text; }
+        // The game's key bindings; null before the client has read them.
+        virtual const InputSettings* inputSettings() const { return nullptr; }
         // The player asked the program to quit.
         virtual bool isQuitRequested() const { return false; }
         virtual void restartMission() {}

@@ -5,9 +5,11 @@
 #include "gui/Image.h"
 #include "gui/Label.h"
 #include "gui/TextureView.h"
+#include "gui/ToggleButton.h"
 #include "gui/Window.h"
 #include "screens/Hud3p.h"
 #include "screens/Map.h"
+#include "screens/SidePanelController.h"
 
 namespace Gui {
 
@@ -76,6 +78,9 @@ void StaticPanel::restoreMapView()
 void StaticPanel::setMapMaximised(bool bRestore)
 {
     m_bMapMaximised = !bRestore;
+    if (const RefPtr<SidePanelController> pController = m_pHud3p ? m_pHud3p->getSidePanelController() : nullptr)
+        if (ToggleButton* pButton = pController->getFullMapButton())
+            pButton->setDown(!bRestore);
     if (m_pMapBorder)
         m_pMapBorder->setBitmap(bRestore ? "Hud3.map_border_01" : "Hud3.map_border_02", true);
     if (bRestore) {

@@ -67,7 +67,7 @@ TEST_F(IngameScreenScriptTest, HandlesOfDeletedMessagesDoNothing)
     RunIn(m_ns, "kept.setColor(0xFF00FF00)\nkept.setFont('Text')\nkept.release()\n"
                 "_hud.clearAllMessages()\n");
     EXPECT_TRUE(m_screen->messages().empty());
-    EXPECT_EQ(m_screen->getNumChilds(), 3u) << "no label came back";
+    EXPECT_EQ(m_screen->getNumChilds(), 5u) << "no label came back";
 }
 
 TEST_F(IngameScreenScriptTest, TheHudShowsAndChangesHintsAndQueuesSubtitles)

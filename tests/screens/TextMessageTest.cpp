@@ -68,10 +68,10 @@ TEST_F(TextMessageTest, ClearingAllButSystemMessagesKeepsTheSystemOnesInOrder)
     ASSERT_EQ(m_screen->messages().size(), 2u);
     EXPECT_EQ(m_screen->messages()[0]->id(), sys1);
     EXPECT_EQ(m_screen->messages()[1]->id(), sys2);
-    EXPECT_EQ(m_screen->getNumChilds(), 3u + 2u) << "the cleared labels left the screen";
+    EXPECT_EQ(m_screen->getNumChilds(), 5u + 2u) << "the cleared labels left the screen";
     m_screen->clearAllMessages(true);
     EXPECT_TRUE(m_screen->messages().empty());
-    EXPECT_EQ(m_screen->getNumChilds(), 3u);
+    EXPECT_EQ(m_screen->getNumChilds(), 5u);
 }
 
 TEST_F(TextMessageTest, TheLowerThirdWrapsNarrower)

@@ -81,6 +81,15 @@ const TexturePiece kHud3Pieces[] = {
     {248, 700, 16, 16, 0x40, 0x40, 0xFF, 255}, // Hud3.GroupsPanel.FlagshipImage
     {264, 700, 58, 58, 0x00, 0x00, 0x00, 170}, // Menu.MainBar.Shadow
     {322, 700, 48, 16, 0xFF, 0xFF, 0xFF, 255}, // Map.Friend<kind>
+    // The side panel's board and the bar of its three toggles above the
+    // map frame, with the toggles' icons; the logbook's and the help
+    // window's frame.
+    {0, 760, 256, 64, 0x30, 0x40, 0x50, 235}, // NewMenu.SidePanel
+    {256, 760, 218, 64, 0x28, 0x30, 0x38, 255}, // SidePanelBottom
+    {474, 760, 45, 29, 0x40, 0xD0, 0x40, 255}, // Hud3.StaticPanel.ico_legend
+    {519, 760, 45, 29, 0xD0, 0xD0, 0x40, 255}, // Hud3.StaticPanel.ico_objectives
+    {564, 760, 45, 29, 0xD0, 0x40, 0x40, 255}, // Hud3.StaticPanel.ico_minimap
+    {609, 760, 4, 4, 0x60, 0xC0, 0xE0, 255}, // Hud3.objectives (frame)
 };
 
 } // namespace

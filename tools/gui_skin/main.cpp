@@ -247,6 +247,7 @@ const Square kDialogSquares[] = {
     {48, 0, 16, 0x40, 0x20, 0x10, 255}, // NewMenu.BigButton.Active
     {0, 16, 4, 0xD0, 0xD0, 0xD0, 255},  // NewMenu.BigButton.Stroke
     {8, 16, 4, 0x40, 0xA0, 0xE0, 255},  // NewMenu.Frame2.Stroke
+    {16, 16, 16, 0x30, 0x20, 0x10, 200}, // NewMenu.PauseBackground
 };
 
 bool WriteDialogTextures(const std::string& folder)
