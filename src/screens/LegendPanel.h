@@ -3,6 +3,7 @@
 #include "core/StringA.h"
 #include "edax/EdaxStruct.h"
 #include "gui/GenericContainer.h"
+#include "gui/Window.h"
 
 namespace Gui {
 
