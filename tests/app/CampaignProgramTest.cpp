@@ -25,7 +25,7 @@ int CountColour(const dxut::BmpImage& image, uint32_t rgb) {
 }
 
 TEST(CampaignProgram, TheCampaignHolderShowsTheFirstMissionsBriefing) {
-    programtest::ProgramFolder folder(programtest::StartIni("empty"), {});
+    programtest::ProgramCopy folder(programtest::StartIni("empty"), {});
     programtest::Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

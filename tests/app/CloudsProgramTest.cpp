@@ -13,7 +13,7 @@ namespace {
 
 using programtest::ExpectInOrder;
 using programtest::Player;
-using programtest::ProgramFolder;
+using programtest::ProgramCopy;
 using programtest::StartIni;
 
 // A cloud's grey or white: bright, with little more blue than red, where
@@ -42,7 +42,7 @@ TEST(CloudsProgram, TheTorpedoRunDrawsItsCloudsOverTheSea)
         }
     }
     ASSERT_EQ(nEnvironments, 2) << "both renderers' environments";
-    ProgramFolder folder(StartIni("training/torpedo_run", ""), {}, {}, {{"ENVIRONMENTS/Ocean.xml", ocean}});
+    ProgramCopy folder(StartIni("training/torpedo_run", ""), {}, {}, {{"ENVIRONMENTS/Ocean.xml", ocean}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

@@ -21,7 +21,7 @@ TEST(CoastProgram, AMissionOnTheCoastHasItsLandInThePicture)
                                "    _environment.set('Coast.xml')\n"
                                "    print('coast: land %s' % _environment.hasLand(), flush=True)\n"
                                "frames = 0\n\n\ndef think():\n    global frames\n    frames += 1\n";
-    programtest::ProgramFolder folder(StartIni("coast"), {}, {{"coast.py", script}, {"coast.xml", "<root/>\n"}});
+    programtest::ProgramCopy folder(StartIni("coast"), {}, {{"coast.py", script}, {"coast.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -53,7 +53,7 @@ TEST(CoastProgram, TheCoastIsDressedWithHousesGrassAndStones)
                                "if _common.getRoot() is not None:\n"
                                "    _environment.set('Coast.xml')\n"
                                "frames = 0\n\n\ndef think():\n    global frames\n    frames += 1\n";
-    programtest::ProgramFolder folder(StartIni("coast"), {}, {{"coast.py", script}, {"coast.xml", "<root/>\n"}});
+    programtest::ProgramCopy folder(StartIni("coast"), {}, {{"coast.py", script}, {"coast.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

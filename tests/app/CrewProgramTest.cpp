@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using programtest::ExpectInOrder;
 using programtest::Player;
-using programtest::ProgramFolder;
+using programtest::ProgramCopy;
 using programtest::StartIni;
 
 // The shipped boat steered only by its crew, whose element names the template.
@@ -111,7 +111,7 @@ TEST(CrewProgramTest, TheBoatIsSteeredByItsCrewWhenItsTemplateGivesItPeople)
                                    "        print('crew: steered', boat.isControlledByTeam(), flush=True)\n"
                                    "        cabin = [c for c in boat.getComponents() if isinstance(c, _naval.Cabin)][0]\n"
                                    "        print('crew: cabin team', type(cabin.getTeam()).__name__, flush=True)\n";
-        ProgramFolder folder(StartIni("crew"), {}, {{"crew.py", script}, {"crew.xml", "<root/>\n"}},
+        ProgramCopy folder(StartIni("crew"), {}, {{"crew.py", script}, {"crew.xml", "<root/>\n"}},
                              {{"NAVALS/Elco/def.xml", BoatWithCrew(c.pszTemplate)},
                               {"HUMANS/BoatCrew.xml", TalkingBoatCrew(sSentencePath)},
                               {"HUMANS/crew_test_line.wav", soundtone::ToneWave(kVoiceHertz, 1.5)},

@@ -48,7 +48,7 @@ const char* const kWonMission =
 
 TEST(DebriefingProgram, AWonMissionShowsItsReportOverThePausedGame)
 {
-    programtest::ProgramFolder folder(StartIni("debriefed"), {},
+    programtest::ProgramCopy folder(StartIni("debriefed"), {},
                                       {{"debriefed.py", kWonMission}, {"debriefed.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
@@ -80,7 +80,7 @@ TEST(DebriefingProgram, TheScriptsStatisticsTableShowsItsRows)
         "    print('table shown:', hud.exitMissionWindowVisible(), flush=True)\n"
         "clock.signalCutoff.connect(due)\n"
         "clock.run(0.5)\n";
-    programtest::ProgramFolder folder(StartIni("tabled"), {}, {{"tabled.py", script}, {"tabled.xml", "<root/>\n"}});
+    programtest::ProgramCopy folder(StartIni("tabled"), {}, {{"tabled.py", script}, {"tabled.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

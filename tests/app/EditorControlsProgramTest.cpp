@@ -22,7 +22,7 @@ TEST(KorvaneProgram, EditorControlsAreDrawnOverARunningMission) {
     const std::string script = "import _common\nplaced = False\n\n\ndef think():\n"
                                "    global placed\n    if not placed:\n        placed = True\n"
                                "        _common.getRoot().attachMesh('NAVALS/Elco/hull.vq', _common.float3(0, 0, 30))\n";
-    ProgramFolder folder(StartIni("boatview"), {}, {{"boatview.py", script}, {"boatview.xml", "<root/>\n"}});
+    ProgramCopy folder(StartIni("boatview"), {}, {{"boatview.py", script}, {"boatview.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

@@ -27,7 +27,7 @@ constexpr double kSeaHertz = 740.0;
 TEST(EnvironmentProgram, TheRoadsSeaIsHeardBeforeTheTorpedoLeaves)
 {
     testsupport::WaveCapture capture; // set here, inherited by the program
-    ProgramFolder folder(ShippedStartIni(), {});
+    ProgramCopy folder(ShippedStartIni(), {});
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();
@@ -63,7 +63,7 @@ float3 CameraDirection(const std::string& sea)
                                "    if frames == 3:\n"
                                "        d = _camera.getCamera().getDirection()\n"
                                "        print('look %f %f %f' % (d.x, d.y, d.z), flush=True)\n";
-    ProgramFolder folder(StartIni("sun"), {}, {{"sun.py", script}, {"sun.xml", "<root/>\n"}},
+    ProgramCopy folder(StartIni("sun"), {}, {{"sun.py", script}, {"sun.xml", "<root/>\n"}},
                          {{"ENVIRONMENTS/SunSea.xml", sea}});
     Player player;
     player.UseDefaults();
@@ -108,7 +108,7 @@ dxut::BmpImage ShotOf(const std::string& sea)
                                "if _common.getRoot() is not None:\n"
                                "    _environment.set('SunSea.xml')\n"
                                "frames = 0\n\n\ndef think():\n    global frames\n    frames += 1\n";
-    ProgramFolder folder(StartIni("sun"), {}, {{"sun.py", script}, {"sun.xml", "<root/>\n"}},
+    ProgramCopy folder(StartIni("sun"), {}, {{"sun.py", script}, {"sun.xml", "<root/>\n"}},
                          {{"ENVIRONMENTS/SunSea.xml", sea}});
     Player player;
     player.UseDefaults();

@@ -69,7 +69,7 @@ TEST(FirstPersonHudProgram, TheTorpedoSightShowsTheCompassThePanelAndTheRunningT
                 "        boat.setSpeed(NavalSpeed.Stop)\n        boat.setDirection(float3(1.0, 0.0, 0.0))\n");
     ReplaceOnce(script, "def think():\n    global autoLaunchTried\n",
                 std::string(kFirstPersonSteps) + "def think():\n    global autoLaunchTried\n    firstPerson()\n");
-    ProgramFolder folder(StartIni("station"), {},
+    ProgramCopy folder(StartIni("station"), {},
                          {{"station.py", script}, {"station.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
     Player player;
     player.UseDefaults();

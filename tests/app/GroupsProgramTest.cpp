@@ -20,7 +20,7 @@ bool UnitGreen(uint32_t rgb) {
 }
 
 TEST(KorvaneProgram, AMissionsUnitsGetButtonsAndAreSelected) {
-    programtest::ProgramFolder folder(StartIni("test/three_units"), {});
+    programtest::ProgramCopy folder(StartIni("test/three_units"), {});
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();

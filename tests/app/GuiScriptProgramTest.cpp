@@ -39,7 +39,7 @@ TEST(KorvaneProgram, AScriptShowsTheIntroThenBuildsItsPanelOverIt) {
                       "        image.setSizeRequest(40, 40)\n"
                       "        gui.pushFadeModal(image)\n"
                       "        print('panel built', flush=True)\n";
-        programtest::ProgramFolder folder(StartIni("guipanel"), {}, {{"guipanel.py", script}, {"guipanel.xml", "<root/>\n"}});
+        programtest::ProgramCopy folder(StartIni("guipanel"), {}, {{"guipanel.py", script}, {"guipanel.xml", "<root/>\n"}});
         Player player;
         player.UseDefaults();
         player.SetProgram(folder.Program().string());
@@ -71,7 +71,7 @@ TEST(KorvaneProgram, TheIntroAScriptSetsUpShowsTheLogoOnTheScreen) {
     const std::string script = "import _hud\nframes = 0\n\n\ndef think():\n"
                                "    global frames\n    frames += 1\n"
                                "    if frames == 1:\n        _hud.getGui().setupIntro()\n";
-    programtest::ProgramFolder folder(StartIni("guipanel"), {}, {{"guipanel.py", script}, {"guipanel.xml", "<root/>\n"}});
+    programtest::ProgramCopy folder(StartIni("guipanel"), {}, {{"guipanel.py", script}, {"guipanel.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();

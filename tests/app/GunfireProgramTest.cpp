@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using programtest::ExpectInOrder;
 using programtest::Player;
-using programtest::ProgramFolder;
+using programtest::ProgramCopy;
 using programtest::StartIni;
 
 // The shipped torpedo boat with one weapon more, on its cabin roof.
@@ -78,7 +78,7 @@ TEST(GunfireProgram, AMissionsMachineGunOpensFireOnTheScriptsOrderAndItsTracersS
         "        gun.startFire()\n        print('gunfire: open fire', flush=True)\n"
         "    elif frames == 100:\n"
         "        print('gunfire: shot', gun.wasAShoot(), flush=True)\n";
-    ProgramFolder folder(StartIni("gunfire"), {}, {{"gunfire.py", script}, {"gunfire.xml", "<root/>\n"}},
+    ProgramCopy folder(StartIni("gunfire"), {}, {{"gunfire.py", script}, {"gunfire.xml", "<root/>\n"}},
                          {{"NAVALS/Elco/def.xml", ArmedBoatDef()},
                           {"NAVALS/Elco/weapon.xml", WeaponSocket("machine_gun", "MachineGun")}});
     Player player;
@@ -133,7 +133,7 @@ TEST(GunfireProgram, AMissionsRocketRailAndABombDroppedOnATransportBothExplode)
         " flush=True)\n"
         "    elif frames == 200:\n"
         "        print('salvo: rockets away', len(away), flush=True)\n";
-    ProgramFolder folder(StartIni("salvo"), {}, {{"salvo.py", script}, {"salvo.xml", "<root/>\n"}},
+    ProgramCopy folder(StartIni("salvo"), {}, {{"salvo.py", script}, {"salvo.xml", "<root/>\n"}},
                          {{"NAVALS/Elco/def.xml", ArmedBoatDef()},
                           {"NAVALS/Elco/weapon.xml", WeaponSocket("rocket_launcher", "RocketRail")}});
     Player player;

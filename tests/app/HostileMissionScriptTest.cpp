@@ -140,7 +140,7 @@ class HostileMissionScriptTest : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(HostileMissionScriptTest, IsNamedAndTheGameGoesOnAtSpeed) {
     const HostileScript& c = Scripts()[GetParam()];
-    ProgramFolder folder(HostileStartIni(), {}, {{std::string(kMission) + ".py", c.script}});
+    ProgramCopy folder(HostileStartIni(), {}, {{std::string(kMission) + ".py", c.script}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -191,7 +191,7 @@ TEST_P(HostileMissionScriptTest, IsNamedAndTheGameGoesOnAtSpeed) {
 TEST(HostileMissionScript, AStoppedScriptLeavesTheGameToEndCleanlyOnRequest) {
     const std::string script = Scripts()[1].script;
     ASSERT_NE(script.find("except BaseException"), std::string::npos);
-    ProgramFolder folder(HostileStartIni(), {}, {{std::string(kMission) + ".py", script}});
+    ProgramCopy folder(HostileStartIni(), {}, {{std::string(kMission) + ".py", script}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

@@ -69,7 +69,7 @@ TEST(KorvaneProgram, AScriptsFilmReelSlidesItsBarsOverTheIngameScreenAndTakesThe
                                "        _common._beginReel()\n"
                                "    if not ended and os.path.exists(r'" + stop + "'):\n"
                                "        ended = True\n        _common._endReel()\n";
-    programtest::ProgramFolder folder(StartIni("reel"), {}, {{"reel.py", script}, {"reel.xml", "<root/>\n"}});
+    programtest::ProgramCopy folder(StartIni("reel"), {}, {{"reel.py", script}, {"reel.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();

@@ -34,7 +34,7 @@ using namespace programtest;
 TEST(KorvaneProgram, StartsIntoTheMainMenuOverTheMainCamerasClearedFrameAndQuitsAfterFrames) {
     Player player;
     player.UseDefaults();
-    ProgramFolder menu(StartIni(""), {});
+    ProgramCopy menu(StartIni(""), {});
     player.SetProgram(menu.Program().string());
     testsupport::TempDir dir;
     const std::string shot = dir.str() + "/shot.bmp";
@@ -76,7 +76,7 @@ TEST(KorvaneProgram, AMissionsBoatIsSeenThroughTheMainCamera) {
     const std::string script = "import _common\nplaced = False\n\n\ndef think():\n"
                                "    global placed\n    if not placed:\n        placed = True\n"
                                "        _common.getRoot().attachMesh('NAVALS/Elco/hull.vq', _common.float3(0, 0, 30))\n";
-    ProgramFolder folder(StartIni("boatview"), {}, {{"boatview.py", script}, {"boatview.xml", "<root/>\n"}});
+    ProgramCopy folder(StartIni("boatview"), {}, {{"boatview.py", script}, {"boatview.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -98,7 +98,7 @@ TEST(KorvaneProgram, BothRenderersShowTheBoatAlike) {
     const std::string script = "import _common\nplaced = False\n\n\ndef think():\n"
                                "    global placed\n    if not placed:\n        placed = True\n"
                                "        _common.getRoot().attachMesh('NAVALS/Elco/hull.vq', _common.float3(0, 0, 30))\n";
-    ProgramFolder folder(StartIni("boatview"), {}, {{"boatview.py", script}, {"boatview.xml", "<root/>\n"}});
+    ProgramCopy folder(StartIni("boatview"), {}, {{"boatview.py", script}, {"boatview.xml", "<root/>\n"}});
     testsupport::TempDir dir;
     dxut::BmpImage shots[2];
     const char* const apis[2] = {"9", "10"};
@@ -144,7 +144,7 @@ TEST(KorvaneProgram, LauncherChoicesTheProgramCannotHonourFallBack) {
         SCOPED_TRACE(c.settings);
         Player player;
         player.UseDefaults(c.settings);
-        ProgramFolder menu(StartIni(""), {});
+        ProgramCopy menu(StartIni(""), {});
         player.SetProgram(menu.Program().string());
         testsupport::TempDir dir;
         const std::string shot = dir.str() + "/shot.bmp";
@@ -165,7 +165,7 @@ TEST(KorvaneProgram, RecordsItsRunThroughTheWaveWriter) {
     testsupport::WaveCapture capture;
     Player player;
     player.UseDefaults();
-    ProgramFolder menu(StartIni(""), {});
+    ProgramCopy menu(StartIni(""), {});
     player.SetProgram(menu.Program().string());
     // The recording runs in real time, and a busy machine may leave its
     // thread no turn in a short run: the copy is ended once the file holds
@@ -204,7 +204,7 @@ TEST(KorvaneProgram, RunsTheAutoMissionWithTheDefaultsAndLogsBothBanners) {
                                "frames = 0\n\n\ndef think():\n"
                                "    global frames\n    frames += 1\n    if frames == 3:\n"
                                "        print('selfquit thinks', type(_common.getRoot()).__name__, flush=True)\n";
-    ProgramFolder folder(StartIni("selfquit"), {}, {{"selfquit.py", script}, {"selfquit.xml", "<root/>\n"}});
+    ProgramCopy folder(StartIni("selfquit"), {}, {{"selfquit.py", script}, {"selfquit.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -242,7 +242,7 @@ TEST(KorvaneProgram, MissionScriptsSetOffExplosions) {
                                "        p = plane.getPosition()\n"
                                "        moved = ((p.x - start.x) ** 2 + (p.z - start.z) ** 2) ** 0.5\n"
                                "        print('aircraft flew %d m, dead %s' % (moved, plane.isDead()), flush=True)\n";
-    ProgramFolder folder(StartIni("blast"), {}, {{"blast.py", script}, {"blast.xml", "<root/>\n"}});
+    ProgramCopy folder(StartIni("blast"), {}, {{"blast.py", script}, {"blast.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -260,7 +260,7 @@ TEST(KorvaneProgram, MissionScriptsSetOffExplosions) {
 }
 
 TEST(KorvaneProgram, TheFirstPatrolLoadsTheOpenSea) {
-    ProgramFolder folder(StartIni("training/patrol"), {});
+    ProgramCopy folder(StartIni("training/patrol"), {});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -311,7 +311,7 @@ TEST(KorvaneProgram, AScriptPlaysTheLensGlowOnTheMainCamera) {
                                    (glow ? "    if frames == 2:\n        _camera.getCamera().playPostEffect("
                                            "'lens_glow', [(0.0, 1.0), (1.0, 1.0)], 1000.0)\n"
                                          : "");
-        ProgramFolder folder(StartIni("glow"), {}, {{"glow.py", script}, {"glow.xml", "<root/>\n"}},
+        ProgramCopy folder(StartIni("glow"), {}, {{"glow.py", script}, {"glow.xml", "<root/>\n"}},
                              {{"ENVIRONMENTS/GlowSea.xml", sea}});
         Player player;
         player.UseDefaults();
@@ -346,7 +346,7 @@ TEST(KorvaneProgram, AScriptPlaysTheLensGlowOnTheMainCamera) {
 TEST(KorvaneProgram, StartsTheMenuMissionHolderWithoutAnAutoMission) {
     Player player;
     player.UseDefaults();
-    ProgramFolder menu(StartIni(""), {});
+    ProgramCopy menu(StartIni(""), {});
     player.SetProgram(menu.Program().string());
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -quitafterframe:2"), 0);
     ExpectInOrder(player.Log(), {kStartedBanner, "Loading menu or automission \"menu\"", kDestroyedBanner});
@@ -360,7 +360,7 @@ TEST(KorvaneProgram, PlaysTheIntroOnlyWhenAskedAndGoesOnWithoutIt) {
     } cases[] = {{"\t<play_intro val=\"1\"/>\n", true}, {"\t<play_intro val=\"0\"/>\n", false}, {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.startIni);
-        ProgramFolder folder(StartIni("", c.startIni), {"VIDEO"});
+        ProgramCopy folder(StartIni("", c.startIni), {"VIDEO"});
         Player player;
         player.UseDefaults();
         player.SetProgram(folder.Program().string());
@@ -378,7 +378,7 @@ TEST(KorvaneProgram, ConstantFrameTimeMakesTheGameClockRepeatable) {
     for (int run = 0; run < 2; ++run) {
         Player player;
         player.UseDefaults();
-        ProgramFolder menu(StartIni(""), {});
+        ProgramCopy menu(StartIni(""), {});
         player.SetProgram(menu.Program().string());
         ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.125 -quitafterframe:40"), 0);
         const std::string log = player.Log();
@@ -391,7 +391,7 @@ TEST(KorvaneProgram, ConstantFrameTimeMakesTheGameClockRepeatable) {
 }
 
 TEST(KorvaneProgram, NoMissionAtAllEndsTheGameAsAFailedStart) {
-    ProgramFolder folder(StartIni(""), {"MISSIONS"});
+    ProgramCopy folder(StartIni(""), {"MISSIONS"});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -414,7 +414,7 @@ TEST(KorvaneProgram, LauncherAnswersDecideWhetherTheGameStarts) {
         Player player; // no useDefaults: the launcher is shown
         player.AddEnv(std::string("KORVANE_LAUNCHER_ANSWER=") + c.answer);
         player.AddEnv(std::string("KORVANE_LAUNCHER_QUALITY=") + c.quality);
-        ProgramFolder menu(StartIni(""), {});
+        ProgramCopy menu(StartIni(""), {});
         player.SetProgram(menu.Program().string());
         testsupport::TempDir dir;
         const std::string shot = dir.str() + "/shot.bmp";
@@ -475,7 +475,7 @@ TEST(KorvaneProgram, RunawayScriptsAreInterruptedNamedAndTheGameEnds) {
         SCOPED_TRACE(c.mission);
         const std::string name = c.mission;
         const std::string limits = std::string("\t<script_load_timeout val=\"") + c.loadLimit + "\"/>\n";
-        ProgramFolder folder(StartIni(name, limits), {}, {{name + ".py", c.script}, {name + ".xml", "<root/>\n"}});
+        ProgramCopy folder(StartIni(name, limits), {}, {{name + ".py", c.script}, {name + ".xml", "<root/>\n"}});
         Player player;
         player.UseDefaults();
         player.SetProgram(folder.Program().string());
@@ -498,7 +498,7 @@ TEST(KorvaneProgram, UnwritableUserFolderOrFullDiskIsSaidAndTheGamePlays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Player player;
-        ProgramFolder menu(StartIni(""), {});
+        ProgramCopy menu(StartIni(""), {});
         player.SetProgram(menu.Program().string());
         testsupport::ScopedSmallDisk disk(player.Home(), "size=256k");
         if (!disk.Active()) {
@@ -527,7 +527,7 @@ TEST(KorvaneProgram, UnwritableUserFolderOrFullDiskIsSaidAndTheGamePlays) {
 TEST(KorvaneProgram, RunningCopyRaisesItsWindowWhenStartedAgain) {
     Player player;
     player.UseDefaults();
-    ProgramFolder menu(StartIni(""), {});
+    ProgramCopy menu(StartIni(""), {});
     player.SetProgram(menu.Program().string());
     RunningCopy first(player, "-windowed -width:160 -height:120");
     ASSERT_TRUE(first.WaitUntilRunning());
@@ -608,7 +608,7 @@ std::string RoadTimeLine(const std::string& log) {
 TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     // Set in this process, inherited by the program it starts.
     testsupport::WaveCapture capture;
-    ProgramFolder folder(ShippedStartIni(), {});
+    ProgramCopy folder(ShippedStartIni(), {});
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();
@@ -682,7 +682,7 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     // boat and the HUD. The boat's wheelhouse with its gear is drawn: the
     // same road played with a boat that has no cabin gives the same picture
     // but for the boat in the middle.
-    ProgramFolder running(ShippedStartIni(), {});
+    ProgramCopy running(ShippedStartIni(), {});
     Player with;
     with.UseDefaults();
     with.UseOwnDisplay();
@@ -699,7 +699,7 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     ASSERT_NE(from, std::string::npos);
     ASSERT_NE(to, std::string::npos);
     boat.erase(from, to + std::strlen("</component>") - from);
-    ProgramFolder noCabin(ShippedStartIni(), {}, {}, {{"NAVALS/Elco/def.xml", boat}});
+    ProgramCopy noCabin(ShippedStartIni(), {}, {}, {{"NAVALS/Elco/def.xml", boat}});
     Player without;
     without.UseDefaults();
     without.UseOwnDisplay();
@@ -790,7 +790,7 @@ TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {
     const size_t flag = sight.find(notBinocular);
     ASSERT_NE(flag, std::string::npos);
     sight.replace(flag, notBinocular.size(), "<is_binocular val=\"1\"/>");
-    ProgramFolder folder(StartIni("again"), {},
+    ProgramCopy folder(StartIni("again"), {},
                          {{"again.py", script}, {"again.xml", testsupport::readFile(shipped / "torpedo_run.xml")}},
                          {{"NAVALS/Elco/torpedo_sight.xml", sight}});
     Player player;
@@ -823,7 +823,7 @@ TEST(KorvaneProgram, ScriptSettingTheEnvironmentAgainKeepsTheRoadPlaying) {
 }
 
 TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {
-    ProgramFolder folder(ShippedStartIni("single_thread", "0"), {});
+    ProgramCopy folder(ShippedStartIni("single_thread", "0"), {});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -840,7 +840,7 @@ TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {
 // an effect (everything it draws was loaded with the mission).
 TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothingAndLoadNothing) {
     // The player goes on playing from the won mission's debriefing.
-    ProgramFolder folder(ShippedStartIni(), {}, {},
+    ProgramCopy folder(ShippedStartIni(), {}, {},
                          {{"MISSIONS/training/torpedo_run.py", RoadPlayedOnFromTheDebriefing()}});
     Player player;
     player.UseDefaults();

@@ -13,7 +13,7 @@ TEST(KorvaneProgram, TheFirstLoadCompilesTheShadersUnderTheLoadingScreenBeforeTh
     // The script sleeps while it loads: the main thread is busy for seconds.
     const std::string script = "import time\nprint('slowload: sleeping', flush=True)\ntime.sleep(2)\n"
                                "print('slowload: awake', flush=True)\n\n\ndef think():\n    pass\n";
-    programtest::ProgramFolder folder(programtest::StartIni("slowload"), {},
+    programtest::ProgramCopy folder(programtest::StartIni("slowload"), {},
                                       {{"slowload.py", script}, {"slowload.xml", "<root/>\n"}});
     programtest::Player player;
     player.UseDefaults();

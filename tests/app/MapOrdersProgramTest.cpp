@@ -43,7 +43,7 @@ float LeastMove(const std::vector<float>& from, const std::vector<float>& to)
 
 TEST(KorvaneProgram, ARightClickOnTheMaximisedMapSendsTheSelectedBoats)
 {
-    programtest::ProgramFolder folder(StartIni("test/map_orders"), {});
+    programtest::ProgramCopy folder(StartIni("test/map_orders"), {});
     Player player;
     player.UseDefaults();
     // A display of its own: no other test's pointer rests on this window.

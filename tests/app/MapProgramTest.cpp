@@ -17,7 +17,7 @@ constexpr uint32_t kFriendIcon = 0x50E678;
 constexpr uint32_t kEnemyIcon = 0xF0503C;
 
 TEST(KorvaneProgram, TheTorpedoRunsScriptShowsBothVesselsOnTheMinimap) {
-    programtest::ProgramFolder folder(programtest::ShippedStartIni(), {});
+    programtest::ProgramCopy folder(programtest::ShippedStartIni(), {});
     programtest::Player player;
     player.UseDefaults();
     player.UseOwnDisplay();

@@ -46,7 +46,7 @@ TEST(MissionEndProgram, ATriggeredScriptCompletesItsTaskAndEndsTheMission) {
         "    print('ended:', _map.endMission(False, 2), flush=True)\n"
         "clock.signalCutoff.connect(due)\n"
         "clock.run(0.5)\n";
-    programtest::ProgramFolder folder(StartIni("signalled"), {}, {{"signalled.py", script}, {"signalled.xml", "<root/>\n"}});
+    programtest::ProgramCopy folder(StartIni("signalled"), {}, {{"signalled.py", script}, {"signalled.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

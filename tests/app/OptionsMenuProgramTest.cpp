@@ -39,7 +39,7 @@ constexpr float kAcceptX = 85.5f, kBottomButtonsY = 91.75f + kButtonMiddle;
 
 TEST(OptionsProgram, OptionsOpensFromTheMainMenuAndAcceptReturns)
 {
-    programtest::ProgramFolder folder(programtest::StartIni(""), {});
+    programtest::ProgramCopy folder(programtest::StartIni(""), {});
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();
@@ -270,7 +270,7 @@ private:
 TEST(OptionsProgram, AReboundKeyAndAMovedVolumeAreHeardAcceptedAndKeptAfterARestart)
 {
     testsupport::WaveCapture capture; // inherited by the program
-    programtest::ProgramFolder folder(programtest::StartIni(""), {});
+    programtest::ProgramCopy folder(programtest::StartIni(""), {});
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();

@@ -37,7 +37,7 @@ size_t Count(const std::string& text, const std::string& part) {
 
 TEST(KorvaneProgram, EscapePausesTheTorpedoRunAndEscapeOnThePauseMenuResumesIt) {
     const fs::path shipped = fs::path(programtest::BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
-    programtest::ProgramFolder folder(programtest::StartIni("pausing"), {},
+    programtest::ProgramCopy folder(programtest::StartIni("pausing"), {},
                                       {{"pausing.py", ScriptTellingThePause()},
                                        {"pausing.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
     programtest::Player player;

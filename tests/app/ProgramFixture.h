@@ -115,11 +115,11 @@ private:
 // (paths below the game-data folder). An extra file may replace a shipped
 // one ("training/torpedo_run.py"): the folders on its way become folders of
 // links, so the built game data is never written.
-class ProgramFolder {
+class ProgramCopy {
 public:
-    ProgramFolder(const std::string& startIni, const std::set<std::string>& leftOut,
-                  const std::vector<std::pair<std::string, std::string>>& missions = {},
-                  const std::vector<std::pair<std::string, std::string>>& extras = {}) {
+    ProgramCopy(const std::string& startIni, const std::set<std::string>& leftOut,
+                const std::vector<std::pair<std::string, std::string>>& missions = {},
+                const std::vector<std::pair<std::string, std::string>>& extras = {}) {
         const fs::path built(BuiltFolder());
         std::error_code error;
         fs::create_hard_link(built / "korvane", Program(), error);

@@ -73,7 +73,7 @@ TEST(KorvaneProgram, ABoatGivenARouteShowsItsBlueArrowsOnTheSea) {
     for (const bool bRoute : {false, true}) {
         const std::string script = ScriptWithARoute(bRoute);
         ASSERT_FALSE(script.empty());
-        programtest::ProgramFolder folder(programtest::StartIni("route"), {},
+        programtest::ProgramCopy folder(programtest::StartIni("route"), {},
                              {{"route.py", script}, {"route.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
         programtest::Player player;
         player.UseDefaults();

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using programtest::ExpectInOrder;
 using programtest::Player;
-using programtest::ProgramFolder;
+using programtest::ProgramCopy;
 using programtest::StartIni;
 
 // Sea water: green and blue both above red.
@@ -43,7 +43,7 @@ int FoamPixels(const dxut::BmpImage& image, int x0, int y0, int x1, int y1)
 TEST(Sea3Program, ForcedModeThreeDrawsTheSeaToTheHorizon)
 {
     // The first patrol on the open sea, its camera looking out over the water.
-    ProgramFolder folder(StartIni("training/patrol", "\t<force_water_mode val=\"3\"/>\n"), {});
+    ProgramCopy folder(StartIni("training/patrol", "\t<force_water_mode val=\"3\"/>\n"), {});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -77,7 +77,7 @@ TEST(Sea3Program, ABoatUnderWayLeavesItsFoamOnTheModeThreeSea)
     const size_t at = script.find(stopped);
     ASSERT_NE(at, std::string::npos);
     script.replace(at, std::strlen("boat.setSpeed(NavalSpeed.Stop)"), "boat.setSpeed(NavalSpeed.FullForward)");
-    ProgramFolder folder(StartIni("sail", "\t<force_water_mode val=\"3\"/>\n"), {},
+    ProgramCopy folder(StartIni("sail", "\t<force_water_mode val=\"3\"/>\n"), {},
                          {{"sail.py", script}, {"sail.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
     Player player;
     player.UseDefaults();
@@ -101,7 +101,7 @@ TEST(Sea3Program, ABoatUnderWayLeavesItsFoamOnTheModeThreeSea)
 // another sea, and the bottom quarter of the picture is mostly sea.
 TEST(Sea4Program, Direct3D10DrawsTheModeFourSea)
 {
-    ProgramFolder folder(StartIni("training/patrol", "\t<force_water_mode val=\"4\"/>\n"), {});
+    ProgramCopy folder(StartIni("training/patrol", "\t<force_water_mode val=\"4\"/>\n"), {});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using programtest::ExpectInOrder;
 using programtest::Player;
-using programtest::ProgramFolder;
+using programtest::ProgramCopy;
 using programtest::StartIni;
 
 // The shipped open sea made a moonless night: the sun, its glitter on the
@@ -61,7 +61,7 @@ std::string PlayTheNight(bool bLight, const fs::path& shotFolder)
         "    if frames == 59:\n"
         "        d = lights[0].getCurrentDirection()\n"
         "        print('night: turned', d.x > 0.9, flush=True)\n";
-    ProgramFolder folder(StartIni("night"), {}, {{"night.py", script}, {"night.xml", "<root/>\n"}},
+    ProgramCopy folder(StartIni("night"), {}, {{"night.py", script}, {"night.xml", "<root/>\n"}},
                          {{"ENVIRONMENTS/Night.xml", NightSea()}});
     Player player;
     player.UseDefaults();

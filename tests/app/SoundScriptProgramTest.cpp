@@ -23,7 +23,7 @@ TEST(SoundScriptProgram, AMissionScriptPlaysThroughTheSoundModule) {
                                "        slot = _sound.registerListener()\n"
                                "        _sound.removeListener(slot)\n"
                                "        print('sound module reached', type(loop).__name__, slot > 0, flush=True)\n";
-    programtest::ProgramFolder folder(StartIni("soundcheck"), {}, {{"soundcheck.py", script}, {"soundcheck.xml", "<root/>\n"}});
+    programtest::ProgramCopy folder(StartIni("soundcheck"), {}, {{"soundcheck.py", script}, {"soundcheck.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

@@ -46,7 +46,7 @@ TEST(SubmarineProgram, AMissionsSubmarineDivesAndSurfaces) {
         "        state = 'under'\n        print('dive: under', flush=True)\n        sub.emersion()\n"
         "    elif state == 'under' and y > -2.0:\n"
         "        state = 'up'\n        print('dive: surfaced', flush=True)\n";
-    programtest::ProgramFolder folder(StartIni("divecheck"), {}, {{"divecheck.py", script}, {"divecheck.xml", "<root/>\n"}});
+    programtest::ProgramCopy folder(StartIni("divecheck"), {}, {{"divecheck.py", script}, {"divecheck.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

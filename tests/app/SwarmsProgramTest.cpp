@@ -13,7 +13,7 @@ namespace {
 
 using programtest::ExpectInOrder;
 using programtest::Player;
-using programtest::ProgramFolder;
+using programtest::ProgramCopy;
 using programtest::ReplaceOnce;
 using programtest::ShippedStartIni;
 
@@ -29,7 +29,7 @@ TEST(SwarmsProgram, TheSunkTransportLeavesFloatingGarbageOnTheSea)
         "oColour = vec4(1.0, 0.0, 1.0, 1.0);"));
     // The player goes on playing from the won mission's debriefing, so that
     // the sea after the sinking is seen.
-    ProgramFolder folder(ShippedStartIni(), {}, {},
+    ProgramCopy folder(ShippedStartIni(), {}, {},
                          {{"Materials/dx9c.techniques/garbage.fx", effect},
                           {"MISSIONS/training/torpedo_run.py", programtest::RoadPlayedOnFromTheDebriefing()}});
     Player player;

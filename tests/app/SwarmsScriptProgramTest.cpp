@@ -16,7 +16,7 @@ namespace {
 
 using programtest::ExpectInOrder;
 using programtest::Player;
-using programtest::ProgramFolder;
+using programtest::ProgramCopy;
 using programtest::ReplaceOnce;
 using programtest::StartIni;
 
@@ -73,7 +73,7 @@ TEST(SwarmsScriptProgram, AMissionPlacesAndSwitchesASwarmThroughTheScripts)
     ASSERT_NO_FATAL_FAILURE(ReplaceOnce(
         effect, "oColour = vec4(vMaterialColor.rgb * texel.rgb * (vAmbient.rgb + vec3(diffuse)), vMaterialColor.a);",
         "oColour = vec4(1.0, 0.0, 1.0, 1.0);"));
-    ProgramFolder folder(StartIni("drift"), {}, {{"drift.py", kMission}, {"drift.xml", "<root/>\n"}},
+    ProgramCopy folder(StartIni("drift"), {}, {{"drift.py", kMission}, {"drift.xml", "<root/>\n"}},
                          {{"swarms/Drift", kDrift}, {"Materials/dx9c.techniques/lit_skinned.fx", effect}});
     Player player;
     player.UseDefaults();

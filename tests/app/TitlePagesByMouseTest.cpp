@@ -28,7 +28,7 @@ constexpr float kButtonMiddle = 1.5f;
 bool Logged(const Player& player, const std::string& text) { return player.Log().find(text) != std::string::npos; }
 
 TEST(TitlePagesByMouse, CampaignThenStartPlayTheTorpedoRunUntilTheTransportSinks) {
-    programtest::ProgramFolder folder(programtest::StartIni(""), {});
+    programtest::ProgramCopy folder(programtest::StartIni(""), {});
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();

@@ -43,7 +43,7 @@ std::string DiveScript(float fDepth, int nSurfaceAt = 0, float fHeight = 15.0f) 
 }
 
 dxut::BmpImage RunAt(float fDepth, int nSurfaceAt = 0, int nLastFrame = 40) {
-    programtest::ProgramFolder folder(
+    programtest::ProgramCopy folder(
         programtest::StartIni("undercheck"), {},
         {{"undercheck.py", DiveScript(fDepth, nSurfaceAt)}, {"undercheck.xml", "<root/>\n"}});
     programtest::Player player;

@@ -51,7 +51,7 @@ TEST(KorvaneProgram, TheTransportsInfoBarStandsOverItUntilItSinks) {
     const std::string script = ScriptWithTheTransportsBar();
     ASSERT_FALSE(script.empty());
     const fs::path shipped = fs::path(BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
-    programtest::ProgramFolder folder(StartIni("bars"), {},
+    programtest::ProgramCopy folder(StartIni("bars"), {},
                          {{"bars.py", script}, {"bars.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
     testsupport::TempDir dir;
     // The bar is a third of a screen unit high: a picture of 480 rows gives
