@@ -113,7 +113,9 @@ void SidePanel::slide(bool instant)
 void SidePanel::render(Renderer& renderer)
 {
     slide(false);
-    if (CurrentFrame().fGameTime - m_fLastTasksRefresh > kTasksRefreshSeconds)
+    // Only the tasks page shows the texts; opening it rebuilds them at once,
+    // so a closed or legend panel draws without building strings.
+    if (m_nState == kTasks && CurrentFrame().fGameTime - m_fLastTasksRefresh > kTasksRefreshSeconds)
         refreshTasks();
     if (visibleFlag())
         Bin::render(renderer);

@@ -90,7 +90,8 @@ TEST(KorvaneProgram, AMissionsBoatIsSeenThroughTheMainCamera) {
         for (int x = 110; x < 210; ++x)
             nHull += image.PixelRgb(x, y) != 0x000000u;
     EXPECT_GT(nHull, 300) << "the hull covers the middle";
-    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {160, 180}, {0, 180}, {319, 180}})
+    // Below y 175 the bottom bar and the side panel's tabs stand over the view.
+    for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {160, 170}, {0, 170}, {319, 170}})
         EXPECT_EQ(image.PixelRgb(x, y), 0x000000u) << x << "," << y;
 }
 

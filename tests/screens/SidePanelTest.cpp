@@ -180,12 +180,17 @@ TEST_F(SidePanelTest, TheTasksRefreshEveryFiveSecondsOfGameTimeAndNotWhilePaused
     m_client.SetTasks({{"Sink the transport", 0.0f}});
     Panel().resetForMission("torpedo_run");
     m_client.SetTasks({{"Sink the transport", 4.0f}});
+    PanelFrames(6.0f, 0.5f);
+    EXPECT_EQ(Done(), "") << "a closed panel builds no texts";
+    Panel().toggleTasks();
+    EXPECT_EQ(Done(), "- Sink the transport\n\n") << "opening refreshes at once";
+    m_client.SetTasks({{"Sink the transport", 0.0f}});
     PanelFrames(4.0f, 0.5f);
-    EXPECT_EQ(Done(), "") << "not yet five seconds";
+    EXPECT_EQ(Done(), "- Sink the transport\n\n") << "not yet five seconds";
     PanelFrames(1.5f, 0.5f, 0.0f);
-    EXPECT_EQ(Done(), "") << "paused, game time stands";
+    EXPECT_EQ(Done(), "- Sink the transport\n\n") << "paused, game time stands";
     PanelFrames(1.5f, 0.5f);
-    EXPECT_EQ(Done(), "- Sink the transport\n\n");
+    EXPECT_EQ(Done(), "");
 }
 
 } // namespace
