@@ -3,10 +3,9 @@
 // square), and empty.dds, a transparent square for pictures that show
 // nothing. Both are A8R8G8B8 without mip levels, so a sprite's texels stay
 // exact at any size.
-#include "platform/gpu/DdsFile.h"
-#include "platform/gpu/Formats.h"
 
 #include "DebuggerSkin.h"
+#include "PieceTexture.h"
 #include "VideoTexture.h"
 
 #include <cstdint>
@@ -24,21 +23,13 @@ struct Square {
 
 bool WriteAtlas(const std::string& path, uint32_t width, uint32_t height, const Square* pSquares, size_t count)
 {
-    gpu::Image image;
-    image.info.width = width;
-    image.info.height = height;
-    image.info.mipLevels = 1;
-    image.info.format = gpu::FMT_A8R8G8B8;
-    image.Allocate();
+    std::vector<TexturePiece> pieces;
+    pieces.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const Square& s = pSquares[i];
-        for (uint32_t y = s.top; y < s.top + s.size && y < height; ++y)
-            for (uint32_t x = s.left; x < s.left + s.size && x < width; ++x) {
-                uint8_t* p = &image.data[(size_t(y) * width + x) * 4];
-                p[0] = s.b, p[1] = s.g, p[2] = s.r, p[3] = s.a;
-            }
+        pieces.push_back({s.left, s.top, s.size, s.size, s.b, s.g, s.r, s.a});
     }
-    return gpu::WriteDds(path, image);
+    return WritePieceTexture(path, width, height, pieces.data(), pieces.size());
 }
 
 // Edit box and entry (rows 128..159): the edit box's background and frame,
