@@ -99,7 +99,8 @@ void OnScriptVesselDead(CNavalObject* pVessel)
 {
     if (!pVessel || !pVessel->IsInFocus())
         return;
-    WorldServices::Get().RunMissionScriptLine("interactive.think.permitFreeLook(True)");
+    // Missions that never imported the helpers get them here rather than a NameError.
+    WorldServices::Get().RunMissionScriptLine("import interactive.think\ninteractive.think.permitFreeLook(True)");
     if (auto* pCamera = dynamic_cast<CCamera*>(CurrentFrame().pCamera))
         pCamera->SetFreeLockOnPolicy(pVessel, float3{}, 2.0f);
 }
