@@ -1,6 +1,7 @@
 // The weapon object: kinds by carrier word, its description with meshes,
 // collisions that kill and wreck it, the coast-artillery list, the camera
 // locator, focus and the gun team's registration.
+#include "weapons/CAmmoTypeManager.h"
 #include "weapons/CWeaponObject.h"
 #include "weapons/CWeaponTeam.h"
 
@@ -64,6 +65,8 @@ protected:
     {
         m_pRoot->Release();
         CWeaponObject::TeamKinds().Unregister("machinegun_team");
+        // The ammunition table holds shell meshes: it lets them go before the registry is emptied.
+        CAmmoTypeManager::Unload();
         ClearSceneObjectRegistry();
         CurrentFrame().Unbind();
         CurrentFrame().bInLogic = false;

@@ -1,6 +1,7 @@
 // A weapon in a saved game: its heat, overheat and hit points come back in a
 // weapon built again, its target and aim do not, a key the state lacks
 // leaves its member, and values out of range are refused.
+#include "weapons/CAmmoTypeManager.h"
 #include "weapons/CWeaponObject.h"
 
 #include "../support/LogCapture.h"
@@ -45,6 +46,8 @@ protected:
     void TearDown() override
     {
         m_pRoot->Release();
+        // The ammunition table holds shell meshes: it lets them go before the registry is emptied.
+        CAmmoTypeManager::Unload();
         ClearSceneObjectRegistry();
         CurrentFrame().Unbind();
         CurrentFrame().bInLogic = false;
