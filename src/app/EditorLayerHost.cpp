@@ -27,6 +27,7 @@ bool EditorLayerHost::WantsControls(int argc, char** argv) {
 }
 
 void EditorLayerHost::Start(bool bShowControls) {
+    EdaxEditor::Register(&m_fieldEditor);
     const dxut::BackBufferDesc backBuffer = dxut::GetBackBufferDesc();
     if (!m_layer.Start(dxut::GetHWND(), true, backBuffer.width, backBuffer.height))
         return;
@@ -41,6 +42,8 @@ void EditorLayerHost::Start(bool bShowControls) {
 }
 
 void EditorLayerHost::Stop() {
+    if (EdaxEditor::Get() == &m_fieldEditor)
+        EdaxEditor::Register(nullptr);
     if (s_pCurrent == this)
         s_pCurrent = nullptr;
     if (m_pControls)
