@@ -15,9 +15,13 @@ constexpr dialogs::Point kControlsPlace{20, 20};
 
 EditorLayerHost* EditorLayerHost::s_pCurrent = nullptr;
 
-EditorLayerHost::EditorLayerHost() = default;
+EditorLayerHost::EditorLayerHost() { EdaxEditor::Register(&m_fieldEditor); }
 
-EditorLayerHost::~EditorLayerHost() { Stop(); }
+EditorLayerHost::~EditorLayerHost() {
+    Stop();
+    if (EdaxEditor::Get() == &m_fieldEditor)
+        EdaxEditor::Register(nullptr);
+}
 
 bool EditorLayerHost::WantsControls(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
@@ -27,7 +31,6 @@ bool EditorLayerHost::WantsControls(int argc, char** argv) {
 }
 
 void EditorLayerHost::Start(bool bShowControls) {
-    EdaxEditor::Register(&m_fieldEditor);
     const dxut::BackBufferDesc backBuffer = dxut::GetBackBufferDesc();
     if (!m_layer.Start(dxut::GetHWND(), true, backBuffer.width, backBuffer.height))
         return;
@@ -42,8 +45,6 @@ void EditorLayerHost::Start(bool bShowControls) {
 }
 
 void EditorLayerHost::Stop() {
-    if (EdaxEditor::Get() == &m_fieldEditor)
-        EdaxEditor::Register(nullptr);
     if (s_pCurrent == this)
         s_pCurrent = nullptr;
     if (m_pControls)

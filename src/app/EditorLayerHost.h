@@ -3,9 +3,9 @@
 // device's GL context, sees the window's messages before the game (keeping
 // those an editor window holds), draws after the GUI step and stops before
 // the device goes. With -editorcontrols on the command line it shows the
-// window of editor controls. It registers the editor side of the reflected
-// records from its start to its stop, so every record's fields can be shown
-// in a property tree and edited in pop-ups over the game.
+// window of editor controls. For its whole life it is the registered editor
+// side of the reflected records, so every record's fields can be shown in a
+// property tree and edited in pop-ups, which the layer draws once started.
 #include "editors/CEdaxFieldEditor.h"
 
 #include "platform/dialogs/EditorLayer.h"

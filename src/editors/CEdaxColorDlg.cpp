@@ -64,7 +64,9 @@ void CEdaxColorDlg::ShowColor(float r, float g, float b, float a) {
     GetEdit(kB).SetValue(b);
     if (m_bAlpha)
         GetEdit(kA).SetValue(a);
+    ++m_nShowing;
     OnEditChanged(kR);
+    --m_nShowing;
 }
 
 float3 CEdaxColorDlg::ScaledColor() const {
@@ -111,7 +113,8 @@ void CEdaxColorDlg::OnEditChanged(Edit e) {
         m_hueSat.SetSat(Value(kS));
         m_hueSat.Invalidate();
     }
-    ReadBack();
+    if (m_nShowing <= 1)
+        ReadBack();
 }
 
 void CEdaxColorDlg::FromChoosers(bool bHueSatMoved) {

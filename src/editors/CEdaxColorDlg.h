@@ -46,6 +46,9 @@ private:
     void ShowRgbFromHls();
 
     bool m_bAlpha;
+    // A record that shows its colour again while taking it back gets the
+    // colour shown, not taken back a second time.
+    int m_nShowing = 0;
     std::array<CSpinEditEx, kEditCount> m_edits;
     CHueSatChooser m_hueSat;
     CLumChooser m_lum;
