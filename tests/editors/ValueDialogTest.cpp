@@ -285,4 +285,43 @@ TEST_F(ValueDialogTest, CurveBandsFollowTheSizeWhileTallerThanSixtyPixels) {
     EXPECT_EQ(2 * (pair->GetClientRect().Height() / 3) - 11, pair->Curve(1).GetWindowRect().bottom);
 }
 
+TEST_F(ValueDialogTest, ColourCurveDialogColoursTheSelectedKeysAndReadsBack) {
+    record.m_curve4.x.AddKey(0.0f, 1.0f);
+    record.m_curve4.y.AddKey(0.0f, 0.0f);
+    record.m_curve4.z.AddKey(0.0f, 0.0f);
+    record.m_curve4.w.AddKey(0.0f, 1.0f);
+    record.m_curve4.w.AddKey(1.0f, 1.0f);
+    CEdaxPopupDlg host;
+    host.Create();
+    CEdaxColor4ModifierDlg dlg(&record, Id("curve4"));
+    dlg.Create(&host);
+    EXPECT_EQ((dialogs::Rect{50, 335, 260, 360}), dlg.Slider().GetWindowRect());
+    record.WriteToEditor(Id("curve4"), dlg.AsTarget());
+    const auto select = [](CurveStripCtrl& strip, int key) {
+        const dialogs::Point at{strip.KeyX(key), strip.StripRect().top + 2};
+        strip.OnMouseMove(at, 0);
+        strip.OnLButtonDown(at);
+        strip.OnLButtonUp(at);
+    };
+    // The red key's colour reaches the choosers.
+    select(dlg.Rgb(), 0);
+    ASSERT_EQ(0, dlg.Rgb().GetSelected());
+    EXPECT_NEAR(0.0, dlg.HueSat().GetHue(), 0.01);
+    EXPECT_NEAR(0.5, dlg.Lum().GetLum(), 0.01);
+    // A lighter colour chosen on the bar colours the key, and the field takes it.
+    dlg.Lum().SetHueSat(dlg.HueSat().GetHue(), dlg.HueSat().GetSat());
+    dlg.Lum().SetLum(0.75);
+    dlg.SendMessage(dialogs::kWmNotify, &dlg.Lum(), 0);
+    EXPECT_NEAR(1.0f, record.m_curve4.x.m_keys[0].value, 0.01f);
+    EXPECT_NEAR(0.5f, record.m_curve4.y.m_keys[0].value, 0.01f);
+    // The slider sets the selected alpha key: 50 is 127 of 255.
+    select(dlg.Alpha(), 1);
+    dlg.Slider().OnLButtonDown({dlg.Slider().GetClientRect().Width() / 2, 10});
+    dlg.Slider().OnLButtonUp({0, 0});
+    EXPECT_EQ(50, dlg.Slider().GetPos());
+    EXPECT_NEAR(127.0f / 255.0f, record.m_curve4.w.m_keys[1].value, 1e-4f);
+    EXPECT_FLOAT_EQ(1.0f, record.m_curve4.w.m_keys[0].value);
+    dlg.DestroyWindow();
+}
+
 } // namespace
