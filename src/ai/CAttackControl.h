@@ -88,6 +88,9 @@ public:
     void SetBattleBehavior(int32_t eBehavior, const SBattleBehaviorParams* pParams);
     void ResetWeaponStates(int32_t eType, bool bStop);
     void SetRowEnabled(int32_t eType, bool bEnabled);
+    // False while the row holds its fire; row 0 is cleared only when every
+    // row holds.
+    bool IsRowEnabled(int32_t eType) const { return eType >= 0 && eType < kRows && m_bRowEnabled[size_t(eType)]; }
     void Alarm();
     void Peace();
     bool IsAlarmed() const noexcept { return m_bAlarmed; }

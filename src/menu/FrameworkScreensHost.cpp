@@ -16,6 +16,17 @@ Cursor* FrameworkScreensHost::cursor() const
     return Gui::Framework::exists() ? Gui::Framework::getInstance().getCursor() : nullptr;
 }
 
+void FrameworkScreensHost::setSceneInput(bool flag)
+{
+    if (Gui::Framework::exists())
+        Gui::Framework::getInstance().m_bSceneUnderGui = flag;
+}
+
+bool FrameworkScreensHost::sceneInput() const
+{
+    return !Gui::Framework::exists() || Gui::Framework::getInstance().m_bSceneUnderGui;
+}
+
 bool FrameworkScreensHost::isIngameScreenCurrent() const
 {
     IngameScreen* pScreen = ingameScreen();

@@ -20,6 +20,8 @@ public:
     void showExitScreen() override;
     bool isHelpOrPauseMenuVisible() const override;
     void closeRespawnScreen() override;
+    void setSceneInput(bool flag) override;
+    bool sceneInput() const override;
     sigc::signal<void(const StringA&)>* missionLoadedSignal() override;
     sigc::signal<void()>* missionTeardownSignal() override;
     sigc::signal<void(const StringA&)>* missionLoadingSignal() override;

@@ -164,6 +164,7 @@ void GroupManager::connectCommandButtons()
     // The command block's buttons: crew, forward, zigzag, retreat, then the
     // angle, line abreast, column and quad formations.
     const std::pair<size_t, sigc::slot<void()>> orders[] = {
+        {4, sigc::mem_fun(*this, &GroupManager::crewInside)},
         {5, sigc::mem_fun(*this, &GroupManager::moveAhead)},
         {6, sigc::mem_fun(*this, &GroupManager::zigzag)},
         {7, sigc::mem_fun(*this, &GroupManager::retreat)},

@@ -88,6 +88,9 @@ public:
     void retreat();
     void zigzag();
     void moveAhead();
+    // The crew button's state goes to every selected unit's crew: all of
+    // its weapon posts below deck, or all up.
+    void crewInside();
     void weaponClicked(int32_t nKind);
     // A weapon button's right click: that kind holds fire (0 every kind,
     // after dropping the targets; 7 stops the smoke).
@@ -129,6 +132,13 @@ public:
     void targetCursorKind(CAbstractInteractiveObject* pTarget);
     void vesselCursorKind(CNavalObject* pVessel);
     void handCursor(CAbstract3DObject* pObject);
+    // The grabbed buoy's waypoint follows the pointer to the sea point
+    // under it.
+    void dragBuoy(float2 at);
+    // A right click on a buoy removes its waypoint from its unit's route.
+    void removeBuoyWaypoint(CAbstract3DObject* pObject);
+    // A unit's edited route, as the map reports its own edits.
+    void reportWaypoints(CNavalObject* pUnit, const std::vector<float2>& points);
     static int32_t weaponCursor(int32_t nWeapon);
     CAbstract3DObject* getHovered() const noexcept { return m_hovered.Get(); }
 
@@ -159,7 +169,7 @@ public:
     void onButtonDoubleClick(CNavalObject* pUnit);
 
     // What the static panel reads.
-    std::vector<CNavalObject*> selectedVessels() const override { return m_selection; }
+    const std::vector<CNavalObject*>& selectedVessels() const override { return m_selection; }
     bool isBandSelectionShown() const override;
 
     const Units& getUnits() const noexcept { return m_units; }

@@ -9,6 +9,7 @@
 #include "ai/CNavalGroupControl.h"
 #include "ai/FormationTypes.h"
 #include "config/Dictionary.h"
+#include "crew/CNavalCrew.h"
 #include "gui/Cursor.h"
 #include "gui/ToggleButton.h"
 #include "naval/CNavalComponent.h"
@@ -32,6 +33,8 @@ constexpr float kRetreatDistance = 3000.0f;
 // Speed -1: the vessel's own cruising speed.
 constexpr float kOwnSpeed = -1.0f;
 constexpr int32_t kSmokeKind = 7;
+// The static panel's "crew inside" button.
+constexpr size_t kCrewButton = 4;
 
 // The printf conversions of a format, in order ("%%" is none).
 std::vector<char> Conversions(const char* psz)
@@ -218,6 +221,21 @@ void GroupManager::moveAhead()
         leaveGroup(pOther);
         ahead(pOther);
     }
+}
+
+void GroupManager::crewInside()
+{
+    const StaticPanel* pStatic = staticPanel();
+    const ToggleButton* pButton = pStatic ? pStatic->m_buttons[kCrewButton].Get() : nullptr;
+    if (!orderGate() || !pButton)
+        return;
+    const bool inside = pButton->isDown();
+    for (CNavalObject* pUnit : m_selection)
+        if (auto* pCrew = dynamic_cast<CNavalCrew*>(pUnit->GetCrewManager())) {
+            pCrew->HideHeavyGunners(inside);
+            pCrew->HideFlakGunners(inside);
+            pCrew->HideLightGunners(inside);
+        }
 }
 
 void GroupManager::weaponClicked(int32_t nKind)

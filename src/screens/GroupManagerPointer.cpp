@@ -21,6 +21,7 @@
 #include "screens/ObjectInfoBar.h"
 #include "screens/ScreensHost.h"
 #include "screens/StaticPanel.h"
+#include "screens/WaypointLineRegistry.h"
 #include "view/CCamera.h"
 #include "view/CCameraPolicy_Tactic.h"
 #include "view/CameraPolicyInput.h"
@@ -160,6 +161,65 @@ void GroupManager::handCursor(CAbstract3DObject* pObject)
     m_dragged.Reset(pObject);
 }
 
+namespace {
+
+// The unit whose route the buoy marks, the buoy's waypoint index and the
+// route; false unless the index lies on the route.
+bool BuoyWaypoint(CAbstract3DObject* pObject, CNavalObject*& pUnit, int32_t& index, std::vector<float2>& points)
+{
+    if (!WaypointLineRegistry::exists())
+        return false;
+    const WaypointLineRegistry& registry = WaypointLineRegistry::instance();
+    const auto* pBuoy = dynamic_cast<const CAbstractInteractiveObject*>(pObject);
+    pUnit = registry.vesselOfBuoy(pBuoy);
+    const NAI::CNavalAI* pAI = GroupManager::aiOf(pUnit);
+    if (!pAI || pAI->GetWayPointsCount() == 0)
+        return false;
+    index = registry.indexOfBuoy(pUnit, pBuoy);
+    pAI->GetWaypoints(points);
+    return index >= 0 && size_t(index) < points.size();
+}
+
+} // namespace
+
+void GroupManager::reportWaypoints(CNavalObject* pUnit, const std::vector<float2>& points)
+{
+    if (m_pMapCommands)
+        m_pMapCommands->waypointsEdited.emit(pUnit, points);
+    else
+        onWaypointsEdited(pUnit, points);
+}
+
+void GroupManager::dragBuoy(float2 at)
+{
+    if (const Cursor* pCursor = ScreensHost::framework().cursor(); pCursor && pCursor->getAppearance() != Cursor::KeepHand)
+        pushCursorKind(Cursor::KeepHand);
+    CNavalObject* pUnit = nullptr;
+    int32_t index = -1;
+    std::vector<float2> points;
+    if (!BuoyWaypoint(m_dragged.Get(), pUnit, index, points))
+        return;
+    const float3 sea = onPointQuery(at);
+    const float none = MapCommandSignals::kNoPoint;
+    if (sea.x == none && sea.y == none && sea.z == none)
+        return;
+    points[size_t(index)] = {sea.x, sea.z};
+    reportWaypoints(pUnit, points);
+    if (StaticPanel* pStatic = staticPanel(); pStatic && pStatic->m_pHud3p)
+        pStatic->m_pHud3p->lockSelection();
+}
+
+void GroupManager::removeBuoyWaypoint(CAbstract3DObject* pObject)
+{
+    CNavalObject* pUnit = nullptr;
+    int32_t index = -1;
+    std::vector<float2> points;
+    if (!BuoyWaypoint(pObject, pUnit, index, points))
+        return;
+    points.erase(points.begin() + index);
+    reportWaypoints(pUnit, points);
+}
+
 void GroupManager::onViewPointerMove(float x, float y)
 {
     if (!pointerGate())
@@ -167,6 +227,8 @@ void GroupManager::onViewPointerMove(float x, float y)
     if (m_dragged.Get() || isBandSelectionShown()) {
         const Cursor* pCursor = ScreensHost::framework().cursor();
         const bool held = pCursor && (pCursor->isLMousePressed() || pCursor->isRMousePressed());
+        if (m_dragged.Get() && held)
+            dragBuoy({x, y});
         if (m_dragged.Get() && !held) {
             // The grabbed buoy is let go once the pointer leaves it.
             if (pCursor && pCursor->getAppearance() == Cursor::KeepHand) {
@@ -281,7 +343,11 @@ void GroupManager::onViewRightRelease()
         onTargetRightClick(static_cast<CAbstractInteractiveObject*>(pObject));
         return;
     }
-    if (pObject || m_selection.empty())
+    if (pObject) {
+        removeBuoyWaypoint(pObject);
+        return;
+    }
+    if (m_selection.empty())
         return;
     const float3 sea = onPointQuery(at);
     if (sea.x != MapCommandSignals::kNoPoint && m_pMapCommands)

@@ -8,10 +8,12 @@
 #include "screens/Hud.h"
 #include "screens/Hud1p.h"
 #include "screens/Hud1pUpdate.h"
+#include "screens/Hud3p.h"
 #include "screens/IngameScreen.h"
 #include "screens/LeftPanel.h"
 #include "screens/MessagesPanel.h"
 #include "screens/ScreensHost.h"
+#include "screens/StaticPanel.h"
 #include "screens/WeaponPanel.h"
 #include "script/GuiScriptObjects.h"
 #include "script/ScriptArguments.h"
@@ -48,11 +50,20 @@ Gui::Hud1p* FirstPersonInModes(bool binocularToo)
     return inMode ? pHud->m_pHud1p.Get() : nullptr;
 }
 
+// The third-person view shows the selection on the static panel; the
+// first-person views show the boat and its weapon.
 void Update(bp::object)
 {
     Gui::Hud* pHud = Context();
-    if (pHud && Gui::ScreensHost::framework().isIngameScreenCurrent())
-        Gui::UpdateFirstPersonHud(*pHud);
+    if (!pHud || !Gui::ScreensHost::framework().isIngameScreenCurrent())
+        return;
+    if (pHud->getMode() == Gui::Hud::kThirdPerson) {
+        if (Gui::Hud3p* pHud3p = pHud->m_pHud3p.Get())
+            if (const RefPtr<Gui::StaticPanel> pPanel = pHud3p->getStaticPanel())
+                pPanel->update();
+        return;
+    }
+    Gui::UpdateFirstPersonHud(*pHud);
 }
 
 // The station the player takes: its own link, the weapon kinds, the view.

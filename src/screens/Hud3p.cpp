@@ -7,7 +7,10 @@
 #include "gui/StretchingContainer.h"
 #include "gui/Box.h"
 #include "gui/WidgetFactory.h"
+#include "screens/GroupManager.h"
+#include "screens/GroupsPanel2.h"
 #include "screens/Hud1p.h"
+#include "screens/ObjectInfoBar.h"
 #include "screens/HudUnits.h"
 #include "screens/ScreensHost.h"
 #include "screens/SidePanel.h"
@@ -40,6 +43,7 @@ Hud3p::Hud3p(Hud1p* pHud1p) : m_pHud1p(pHud1p)
 Hud3p::~Hud3p()
 {
     m_teardown.disconnect();
+    m_panelTeardown.disconnect();
 }
 
 RefPtr<StaticPanel> Hud3p::getStaticPanel() const
@@ -92,8 +96,10 @@ void Hud3p::buildSidePanel()
     m_pSidePanel = SidePanel::create(m_pStaticPanel.Get());
     m_pSidePanel->switchPickable(false);
     addChildAnchored(m_pSidePanel.Get(), _PIVOT::BottomLeft, kSidePanelLayer, true);
-    if (sigc::signal<void()>* pTeardown = ScreensHost::framework().missionTeardownSignal())
+    if (sigc::signal<void()>* pTeardown = ScreensHost::framework().missionTeardownSignal()) {
         m_teardown = pTeardown->connect(sigc::mem_fun(*m_pSidePanel, &SidePanel::clear));
+        m_panelTeardown = pTeardown->connect(sigc::mem_fun(*m_pStaticPanel, &StaticPanel::clear));
+    }
 
     m_pSidePanelController = SidePanelController::create(m_pSidePanel.Get(), m_pStaticPanel.Get());
     const float controllerTop = 100.0f - m_pStaticPanel->size().y - m_pSidePanelController->getDesiredSize().y;
@@ -172,8 +178,20 @@ int32_t Hud3p::getDifficultyLevel()
 
 void Hud3p::showInfoBars(Hud3p& hud, bool show)
 {
-    if (hud.m_pOverlayLayer)
-        hud.m_pOverlayLayer->show(show);
+    GenericContainer* pLayer = hud.m_pOverlayLayer.Get();
+    if (!pLayer)
+        return;
+    for (uint32_t i = 0, n = pLayer->getNumChilds(); i < n; ++i) {
+        Widget* pChild = pLayer->getChild(i);
+        if (auto* pBar = dynamic_cast<ObjectInfoBar*>(pChild))
+            pBar->setEnabled(show);
+        pChild->show(show);
+    }
+    // The bar under the pointer goes too: the hover is taken again.
+    if (!show && hud.m_pStaticPanel && hud.m_pStaticPanel->m_pGroupsPanel) {
+        const float2 at = cursorPoint();
+        hud.m_pStaticPanel->m_pGroupsPanel->manager().onViewPointerMove(at.x, at.y);
+    }
 }
 
 } // namespace Gui

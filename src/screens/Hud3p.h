@@ -63,6 +63,8 @@ public:
     Image* getArrow(int32_t edge) const noexcept;
 
     void updateEdgeScroll();
+    // The four edge arrows leave the screen and the map's frame.
+    void removeArrows();
     // Scrolls the tactical camera of the current root by screen axes (x to
     // the right, y forward); nothing without a tactical policy on top.
     void scrollTacticalCamera(float dx, float dy);
@@ -131,6 +133,7 @@ private:
     RefPtr<StretchingContainer> m_pSelectionFill;
     bool m_bSelectionLocked = false;
     sigc::connection m_teardown;
+    sigc::connection m_panelTeardown;
     float2 m_vDragStart = kNoDrag;
     RefPtr<GenericContainer> m_pPlayArea;
     RefPtr<GenericContainer> m_pTopLayer;

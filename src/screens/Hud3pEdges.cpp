@@ -95,6 +95,13 @@ void Hud3p::updateEdgeScroll()
         scrollAtScreenEdges();
 }
 
+void Hud3p::removeArrows()
+{
+    for (const RefPtr<Image>& arrow : m_pArrows)
+        if (arrow)
+            arrow->unparent();
+}
+
 void Hud3p::showMapArrows()
 {
     StaticPanel& panel = *m_pStaticPanel;

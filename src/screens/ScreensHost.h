@@ -48,6 +48,10 @@ public:
         virtual bool isHelpOrPauseMenuVisible() const { return false; }
         // Closes the network game's respawn screen when it is the current one.
         virtual void closeRespawnScreen() {}
+        // Whether the 3D scene is drawn under the GUI and takes the mouse;
+        // the maximised map draws it into its frame instead.
+        virtual void setSceneInput(bool flag) { (void)flag; }
+        virtual bool sceneInput() const { return true; }
         // Emitted after a mission has loaded (its name) and when it is torn down.
         virtual sigc::signal<void(const StringA&)>* missionLoadedSignal() { return nullptr; }
         virtual sigc::signal<void()>* missionTeardownSignal() { return nullptr; }

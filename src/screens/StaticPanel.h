@@ -63,7 +63,7 @@ public:
     class Selection {
     public:
         virtual ~Selection() = default;
-        virtual std::vector<CNavalObject*> selectedVessels() const = 0;
+        virtual const std::vector<CNavalObject*>& selectedVessels() const = 0;
         virtual bool isBandSelectionShown() const = 0;
     };
 
@@ -93,6 +93,32 @@ public:
     void restoreMapView();
     // The message label shows the log again, newest line in view.
     void refreshMessageLog();
+
+    // The display of the selection, every frame in the third-person view:
+    // picture, figures, repair states, weapon cells and command buttons.
+    void update();
+    // One weapon cell with its count: -1 hides it, 0 shows it covered and
+    // unpickable. Nothing changes while an attack is armed.
+    void showWeaponSlot(int32_t nCount, int32_t k, bool bPercentage);
+    // Both throttle sliders to the band of the level (-1 astern to 1
+    // ahead); with apply set the level is also passed to the vessel.
+    void setThrottle(float fLevel, bool bApply);
+    // A speed-level button: only with one vessel selected, and never
+    // astern, which the vessel's orders cannot carry.
+    void pressSpeedLevel(float fLevel);
+    // A weapon button arms an attack with its weapon group (0: every
+    // weapon); the smoke button arms nothing.
+    void chooseWeapon(int32_t k);
+    // A formation button shows its formation as chosen, with several
+    // vessels selected.
+    void showFormationChoice(int32_t k);
+    // Resets what the panel shows when a mission ends.
+    virtual void clear();
+    // The vessel's share of the repair effort for a button's kind.
+    static float repairShareOf(const CNavalObject& vessel, int32_t nKind);
+    // Throttle slider positions of the band that holds the level: the
+    // panel's own and the first-person HUD's.
+    static float2 throttleBand(float fLevel);
 
     // Null: no selection, repair buttons do nothing.
     void setSelection(Selection* pSelection) noexcept { m_pSelection = pSelection; }
@@ -168,6 +194,23 @@ protected:
     StaticPanel(Hud1p* pHud1p, Hud3p* pHud3p);
 
 private:
+    // The current camera draws into a texture of the view's pixel size,
+    // which the view shows.
+    void showSceneInFrame();
+    // The map's speed unit per world unit per second.
+    float speedFactor() const;
+    void showNoVessel();
+    void showOneVessel(CNavalObject& vessel);
+    void showSeveralVessels(const std::vector<CNavalObject*>& vessels);
+    // A throttle chosen on the panel goes to the one selected vessel.
+    void passThrottle(CNavalObject& vessel);
+    void showRepairStates(const CNavalObject& vessel);
+    void showWeaponButtons(CNavalObject* const* ppVessels, size_t n, bool bSmokePressed);
+    void showCommandButtons(uint32_t states, bool bSomeSeesEnemy);
+    // The formation button of the leader's group when exactly that group
+    // is selected.
+    void showLeaderFormation(const std::vector<CNavalObject*>& vessels, CNavalObject* pLeader);
+
     Selection* m_pSelection = nullptr;
 };
 

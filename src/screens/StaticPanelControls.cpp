@@ -40,20 +40,20 @@ constexpr float kPriorityShare = 0.6f;
 // The vessel's repair choice that spreads the effort.
 constexpr int32_t kSpreadRepair = 3;
 
+} // namespace
+
 // The vessel's repair shares are kept hull, fire, machinery: the reverse of
 // the buttons' engine, fire, hull.
-float RepairShareOf(const CNavalObject& vessel, int32_t nKind)
+float StaticPanel::repairShareOf(const CNavalObject& vessel, int32_t nKind)
 {
-    return vessel.GetRepairShare(2 - nKind);
+    return nKind >= kRepairEngine && nKind <= kRepairHull ? vessel.GetRepairShare(2 - nKind) : 0.0f;
 }
-
-} // namespace
 
 void StaticPanel::toggleRepair(CNavalObject& vessel, int32_t nKind)
 {
     if (nKind < kRepairEngine || nKind > kRepairHull)
         return;
-    if (std::fabs(RepairShareOf(vessel, nKind) - kPriorityShare) < 1e-6f)
+    if (std::fabs(repairShareOf(vessel, nKind) - kPriorityShare) < 1e-6f)
         vessel.SetRepairPriority(kSpreadRepair);
     else
         vessel.SetRepairPriority(nKind);
@@ -63,7 +63,7 @@ void StaticPanel::pressRepair(int32_t nKind)
 {
     if (!m_pSelection || m_pSelection->isBandSelectionShown())
         return;
-    const std::vector<CNavalObject*> vessels = m_pSelection->selectedVessels();
+    const std::vector<CNavalObject*>& vessels = m_pSelection->selectedVessels();
     if (vessels.size() == 1 && vessels.front())
         toggleRepair(*vessels.front(), nKind);
 }

@@ -59,6 +59,7 @@ constexpr CommandLook kCommands[StaticPanel::kButtonCount] = {
     {"hud3_quadformation", "Hud3.StaticPanel.ico12", 6},
 };
 constexpr int32_t kTimeButtons = 4;
+constexpr int32_t kFirstFormation = 8;
 constexpr float2 kCommandButtonSize{3.4f, 3.0f};
 
 constexpr float kSpeedLevelButtons[8] = {1.0f, 0.85f, 0.72f, 0.42f, 0.0f, -0.33f, -0.66f, -1.0f};
@@ -114,6 +115,7 @@ void BuildWeaponRow(StaticPanel& panel)
         slot.button->setSizeRequest(size);
         slot.button->setSoundSample(Sound(kWeaponSound));
         slot.button->setTooltip(StringA("hud3_") + kWeaponSlots[i].name);
+        slot.button->signalClick.connect([&panel, i] { panel.chooseWeapon(i); });
         slot.ammoLabel = Label::create();
         slot.ammoLabel->setStyle("Hud.LitleAmmoLabel");
         slot.ammoLabel->setText("0");
@@ -167,6 +169,8 @@ RefPtr<GenericContainer> BuildCommandBlock(StaticPanel& panel, float centreHeigh
             button->setSoundSample(Sound(look.sound));
         if (k < kTimeButtons)
             button->signalClick.connect([&panel, k] { panel.pressTimeButton(k); });
+        else if (k >= kFirstFormation)
+            button->signalClick.connect([&panel, k] { panel.showFormationChoice(k - kFirstFormation); });
         panel.m_buttons[size_t(k)] = button;
     }
     panel.m_pTimeRow = HBox::create();
@@ -228,6 +232,10 @@ void BuildSpeedLevels(StaticPanel& panel)
         RefPtr<Button> button = Button::create();
         button->setFamily("Hud3.tmplevsldr");
         button->setSizeRequest(SpriteSize(*SpriteImage("Hud3.tmplevsldr.Normal")));
+        const float level = kSpeedLevelButtons[i];
+        button->signalLButtonPress.connect([&panel, level] { panel.pressSpeedLevel(level); });
+        // The vessel's orders carry no speed astern: those levels take no press.
+        button->switchPickable(level >= 0.0f);
         panel.m_pSpeedLevelColumn->packStart(button.Get(), false, Box::Shrink, 0.0f, 0.0f);
     }
     RefPtr<HBox> row = HBox::create();

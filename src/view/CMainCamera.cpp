@@ -40,7 +40,7 @@ bool CMainCamera::NeedsOwnTargets() const
     if (!g_pAPI3D)
         return false;
     const uint32_t nMode = g_pAPI3D->m_pStartupSettings ? g_pAPI3D->m_pStartupSettings->antialiasing : 0;
-    return m_bPostEffectsWanted || m_bOwnTargetsKept || ArePostEffectsEnabled() ||
+    return m_bPostEffectsWanted || m_bOwnTargetsKept || m_bIntoTexture || ArePostEffectsEnabled() ||
            StartupSettings::GetMultisampleCount(nMode) > 0 || MainCameraOnDx10() || m_bBackBufferRead;
 }
 
@@ -66,6 +66,22 @@ void CMainCamera::KeepOwnTargets()
     // The queue heard of the new targets only to size itself: switched
     // again, it now has a frame to put the lens effect on.
     CCamera::EnablePostEffects(m_bPostEffectsWanted);
+}
+
+void CMainCamera::RenderIntoTexture(uint32_t nWidth, uint32_t nHeight)
+{
+    if (!g_pAPI3D || g_pAPI3D->m_nBackBufferWidth <= 0 || g_pAPI3D->m_nBackBufferHeight <= 0)
+        return;
+    m_bIntoTexture = nWidth > 0 && nHeight > 0;
+    if (m_bIntoTexture) {
+        if (m_targets.GetTargetCount() == 0)
+            BuildOwnTargets();
+        Resize(nWidth, nHeight);
+    } else if (NeedsOwnTargets()) {
+        BuildOwnTargets();
+    } else {
+        DrawIntoBackBuffer();
+    }
 }
 
 void CMainCamera::Render()

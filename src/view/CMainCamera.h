@@ -27,6 +27,10 @@ public:
     // lets the queue take its lens effect onto the frame: a camera that has
     // dived shows the water running down its lens as it surfaces.
     void KeepOwnTargets();
+    // Draws into a colour target of its own of the pixel size, which the
+    // maximised map's frame shows; 0 x 0 draws at the screen's size again.
+    void RenderIntoTexture(uint32_t nWidth, uint32_t nHeight);
+    bool RendersIntoTexture() const noexcept { return m_bIntoTexture; }
     void Render() override;
     void OnTargetsChanged(CCamera* pCamera, const RenderTargetSet& newTargets, const RenderTargetSet& oldTargets);
     // The view-depth target, through its sampled copy when the device needs one.
@@ -42,4 +46,5 @@ private:
     // Asked for, whether or not a queue could be made.
     bool m_bPostEffectsWanted = false;
     bool m_bOwnTargetsKept = false;
+    bool m_bIntoTexture = false;
 };

@@ -393,7 +393,7 @@ TEST_F(HudTest, AMissionTeardownEmptiesTheLog)
 TEST_F(HudTest, RepairButtonsToggleOneSelectedVessel)
 {
     struct Selection : Gui::StaticPanel::Selection {
-        std::vector<CNavalObject*> selectedVessels() const override { return vessels; }
+        const std::vector<CNavalObject*>& selectedVessels() const override { return vessels; }
         bool isBandSelectionShown() const override { return band; }
         std::vector<CNavalObject*> vessels;
         bool band = false;

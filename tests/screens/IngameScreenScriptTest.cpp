@@ -3,7 +3,15 @@
 // message the screen has deleted leaves its handle inert.
 #include "ScreenFixture.h"
 
+#include "gui/Image.h"
 #include "gui/Label.h"
+#include "naval/CNavalObject.h"
+#include "screens/GroupManager.h"
+#include "screens/GroupsPanel2.h"
+#include "screens/Hud.h"
+#include "screens/Hud1pScript.h"
+#include "screens/Hud3p.h"
+#include "screens/StaticPanel.h"
 #include "screens/IngameScreenScript.h"
 #include "screens/IngameScriptScreens.h"
 #include "screens/ReelScreen.h"
@@ -14,6 +22,8 @@
 #include <boost/python.hpp>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using scripttest::RunIn;
@@ -23,6 +33,8 @@ protected:
     static void SetUpTestSuite()
     {
         AddPythonModule("_hud", &RegisterIngameScreenScript);
+        // The first-person HUD's methods join the "Hud" class, as in the game.
+        AddPythonModule("_hud", &RegisterHud1pScript);
         scripttest::StartPython();
     }
     void SetUp() override
@@ -111,6 +123,52 @@ TEST_F(IngameScreenScriptTest, WithoutAnIngameScreenTheCallsFindNothing)
                 "_common._beginReel()\n_common._endReel()\n");
     EXPECT_TRUE(m_screen->messages().empty());
     EXPECT_FALSE(m_screen->isReelRunning());
+}
+
+// A vessel moving at a speed the test sets.
+class MovingVessel : public CNavalObject {
+public:
+    void SetVelocity(const float3& v) { m_velocity = v; }
+};
+
+// The in-game screen is the current one.
+class CurrentScreenSide : public screenstest::TestFrameworkSide {
+public:
+    bool isIngameScreenCurrent() const override { return true; }
+};
+
+TEST_F(IngameScreenScriptTest, TheHudUpdateInTheTacticalViewShowsTheSelectionOnThePanel)
+{
+    CurrentScreenSide side;
+    side.screen = m_screen.Get();
+    Gui::ScreensHost::setFramework(&side);
+    Gui::Hud& context = *m_screen->getContext();
+    Gui::StaticPanel& panel = *context.m_pHud3p->getStaticPanel();
+    auto* pBoat = new MovingVessel();
+    pBoat->SetName("boat");
+    pBoat->SetRelation(RELATION_FRIEND);
+    pBoat->SetHP(100.0f, 100.0f);
+    pBoat->SetVelocity({6.0f, 0.0f, 8.0f});
+    m_pRoot->AttachChild(pBoat);
+    Gui::GroupManager& manager = panel.m_pGroupsPanel->manager();
+    manager.setUnits({pBoat});
+    Gui::GroupManager::Units selection{pBoat};
+    manager.selectRequested(selection);
+    ASSERT_EQ(manager.getSelection().size(), 1u);
+
+    context.m_nMode = Gui::Hud::kThirdPerson;
+    RunIn(m_ns, "_hud.getHud().update()\n");
+    EXPECT_EQ(panel.m_pNavalPanel->getSprite(), panel.m_pNavalPanelFull);
+    // 10 world units a second in the map's unit.
+    EXPECT_EQ(std::string(panel.m_labels[0]->getText().c_str()), "36");
+
+    // The first-person view leaves the panel alone.
+    manager.clear(true);
+    context.m_nMode = Gui::Hud::kFirstPerson;
+    RunIn(m_ns, "_hud.getHud().update()\n");
+    EXPECT_EQ(panel.m_pNavalPanel->getSprite(), panel.m_pNavalPanelFull);
+    Gui::ScreensHost::setFramework(&m_framework);
+    pBoat->Release();
 }
 
 } // namespace
