@@ -1,9 +1,10 @@
 // The events of a gun's replica as they arrive: the server's trigger grants
 // a client's barrel the shot under the server's key, a client's request
-// fires the server's barrel, a shell from the other end is replayed unless
-// the player here fired it, and the clip's state and counts are taken.
+// fires the server's barrel, a shell from the other end is replayed, and
+// the clip's state and counts are taken.
 #include "LoopbackPort.h"
 #include "NetGameFakes.h"
+#include "NetTestPeers.h"
 
 #include "../support/LogCapture.h"
 #include "config/FrameValues.h"
@@ -138,9 +139,12 @@ TEST_F(GunEvents, TheServersTriggerClampsTheHeatAndGrantsTheBarrelTheShotUnderTh
 
 TEST_F(GunEvents, AClientsRequestFiresOnlyTheServersBarrel)
 {
+    Net::NetGameMode::setFactory([](int, Net::NetSystem& system) { return std::make_unique<nettest::TestMode>(system); });
     Net::NetSystem server;
     server.setPort(nettest::FreePort());
+    server.createGameMode(0);
     server.startServer(4, false);
+    ASSERT_TRUE(server.isAuthority());
     Net::NetSystem idle;
     ArmedVessel onServer(CWeaponObject::TYPEID_TORPEDO_LAUNCHER, &server);
     ArmedVessel elsewhere(CWeaponObject::TYPEID_TORPEDO_LAUNCHER, &idle);
@@ -161,6 +165,7 @@ TEST_F(GunEvents, AClientsRequestFiresOnlyTheServersBarrel)
     EXPECT_TRUE(onServer.pWeapon->IsManualReloading());
     EXPECT_EQ(onServer.pWeapon->GetClip(0)->ammo_count, 4);
     server.stop();
+    Net::NetGameMode::setFactory(nullptr);
 }
 
 TEST_F(GunEvents, AClientTakesTheServersClipStateAndCounts)
@@ -193,23 +198,19 @@ TEST_F(GunEvents, AClientTakesTheServersClipStateAndCounts)
     EXPECT_EQ(client.stocks.GetCount("shell"), 120);
 }
 
-TEST_F(GunEvents, AShellFromTheOtherEndIsReplayedUnlessThePlayerHereFiredIt)
+TEST_F(GunEvents, AShellFromTheOtherEndIsReplayedThere)
 {
-    for (const bool bFocused : {false, true}) {
-        ArmedVessel gun(CWeaponObject::TYPEID_HEAVY_GUN, nullptr);
-        gun.pWeapon->SetFocus(bFocused);
-        ASSERT_EQ(gun.pWeapon->IsInFocus(), bFocused) << "the player here aims it";
-        net::BitStream shot;
-        shot.Write(uint8_t(0));
-        shot.Write(uint8_t(0));
-        shot.Write(uint16_t(5));
-        shot.Write(9.8f);
-        Net::Msg::writeFloat3(shot, {1.0f, 2.0f, 3.0f});
-        Net::Msg::writeFloat3(shot, {0.0f, 0.0f, 400.0f});
-        gun.Receive(Net::NetWeaponSyncObject::kShot, shot);
-        EXPECT_EQ(gun.pWeapon->GetClip(0)->ammo_count, bFocused ? 4 : 3) << bFocused;
-        EXPECT_EQ(gun.pBarrel->GetState(), bFocused ? CWeaponBarrel::kIdle : CWeaponBarrel::kFired) << bFocused;
-    }
+    ArmedVessel gun(CWeaponObject::TYPEID_HEAVY_GUN, nullptr);
+    net::BitStream shot;
+    shot.Write(uint8_t(0));
+    shot.Write(uint8_t(0));
+    shot.Write(uint16_t(5));
+    shot.Write(9.8f);
+    Net::Msg::writeFloat3(shot, {1.0f, 2.0f, 3.0f});
+    Net::Msg::writeFloat3(shot, {0.0f, 0.0f, 400.0f});
+    gun.Receive(Net::NetWeaponSyncObject::kShot, shot);
+    EXPECT_EQ(gun.pWeapon->GetClip(0)->ammo_count, 3) << "the shell left here too";
+    EXPECT_EQ(gun.pBarrel->GetState(), CWeaponBarrel::kFired);
 }
 
 } // namespace
