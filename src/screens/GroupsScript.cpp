@@ -6,6 +6,7 @@
 #include "screens/GroupsQueries.h"
 #include "screens/StaticPanel.h"
 #include "gui/ToggleButton.h"
+#include "script/GuiScriptObjects.h"
 
 #include <boost/python.hpp>
 
@@ -25,10 +26,10 @@ void SetObjectsCanGrabFocus(const bp::object& items)
     Gui::SetObjectsCanGrabFocus(objects);
 }
 
+// No script class of its own: scripts get the panel as a "Widget".
 bp::object GetGroupsPanel()
 {
-    Gui::GroupsPanel2* pPanel = Gui::FindGroupsPanel();
-    return pPanel ? bp::object(bp::ptr(pPanel)) : bp::object();
+    return GuiWidgetScriptObject(Gui::FindGroupsPanel());
 }
 
 void SelectAllUnitButtons()
@@ -91,7 +92,6 @@ void Press()
 
 void RegisterGroupsScript()
 {
-    bp::class_<Gui::GroupsPanel2, boost::noncopyable>("GroupsPanel", bp::no_init);
     bp::def("setObjectsCanGrabFocus", &SetObjectsCanGrabFocus);
     bp::def("hasGroupsPanel", +[] { return Gui::FindGroupsPanel() != nullptr; });
     bp::def("getGroupsPanel", &GetGroupsPanel);

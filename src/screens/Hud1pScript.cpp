@@ -1,13 +1,10 @@
 #include "screens/Hud1pScript.h"
 
-#include "naval/CNavalCabin.h"
-#include "naval/CNavalObject.h"
 #include "gui/Label.h"
 #include "gui/SliderBar.h"
 #include "screens/CommandsPanel.h"
 #include "screens/Hud.h"
 #include "screens/Hud1p.h"
-#include "screens/Hud1pUpdate.h"
 #include "screens/IngameScreen.h"
 #include "screens/LeftPanel.h"
 #include "screens/MessagesPanel.h"
@@ -15,9 +12,6 @@
 #include "screens/WeaponPanel.h"
 #include "script/GuiScriptObjects.h"
 #include "script/ScriptArguments.h"
-#include "weapons/CSearchlightObject.h"
-#include "weapons/CTorpedoSight.h"
-#include "weapons/CWeaponObject.h"
 
 #include <boost/python.hpp>
 
@@ -46,49 +40,6 @@ Gui::Hud1p* FirstPersonInModes(bool binocularToo)
     const int32_t mode = pHud->getMode();
     const bool inMode = mode == Gui::Hud::kFirstPerson || (binocularToo && mode == Gui::Hud::kBinocular);
     return inMode ? pHud->m_pHud1p.Get() : nullptr;
-}
-
-void Update(bp::object)
-{
-    Gui::Hud* pHud = Context();
-    if (pHud && Gui::ScreensHost::framework().isIngameScreenCurrent())
-        Gui::UpdateFirstPersonHud(*pHud);
-}
-
-// The station the player takes: its own link, the weapon kinds, the view.
-void SetupContextOf(bp::object self, CAbstract3DObject* pObject)
-{
-    Gui::Hud* pHud = Context();
-    if (!pHud)
-        return;
-    if (auto* pNaval = dynamic_cast<CNavalObject*>(pObject)) {
-        pHud->setupContext(pNaval);
-        pHud->changeHud(Gui::Hud::kFirstPerson);
-    } else if (auto* pSight = dynamic_cast<CTorpedoSight*>(pObject)) {
-        pHud->setupContext(pSight);
-        pHud->changeHud(Gui::Hud::kFirstPerson);
-    } else if (auto* pCabin = dynamic_cast<CNavalCabin*>(pObject)) {
-        pHud->setupContext(pCabin);
-        auto* pNaval = dynamic_cast<CNavalObject*>(pHud->m_naval.Get());
-        if (pNaval && pNaval->GetNavalBinocularType() != 0)
-            pHud->changeHud(Gui::Hud::kBinocular, pNaval);
-        else
-            pHud->changeHud(Gui::Hud::kFirstPerson);
-    } else if (auto* pLight = dynamic_cast<CSearchlightObject*>(pObject)) {
-        pHud->setupContext(pLight);
-        pHud->changeHud(Gui::Hud::kFirstPerson);
-    } else if (auto* pWeapon = dynamic_cast<CWeaponObject*>(pObject)) {
-        pHud->changeHud(Gui::Hud::kFirstPerson);
-        pHud->setupContext(pWeapon);
-    } else {
-        pHud->setupContext();
-    }
-    Update(self);
-}
-
-void SetupContextNone(bp::object self)
-{
-    SetupContextOf(self, nullptr);
 }
 
 void PushButtonX4(bp::object)
@@ -174,9 +125,6 @@ void AddMethod(bp::object& cls, const char* name, F f)
 void RegisterHud1pScript()
 {
     bp::object hud = bp::scope().attr("Hud");
-    AddMethod(hud, "update", &Update);
-    AddMethod(hud, "setupContext", &SetupContextOf);
-    AddMethod(hud, "setupContext", &SetupContextNone);
     AddMethod(hud, "pushButtonX4", &PushButtonX4);
     AddMethod(hud, "pushButtonX1", &PushButtonX1);
     AddMethod(hud, "toggleMessagesPanel", &ToggleMessagesPanel);
