@@ -1,6 +1,5 @@
 #include "menu/FrameworkScreensHost.h"
 
-#include "gui/EditBox.h"
 #include "menu/Framework.h"
 #include "screens/ExitMission.h"
 #include "screens/IngameScreen.h"
@@ -73,11 +72,6 @@ void FrameworkScreensHost::showExitScreen()
 bool FrameworkScreensHost::isHelpOrPauseMenuVisible() const
 {
     return Gui::Framework::exists() && Gui::Framework::getInstance().isHelpOrPauseVisible();
-}
-
-bool FrameworkScreensHost::isTextEntryFocused() const
-{
-    return Gui::Framework::exists() && dynamic_cast<const EditBox*>(Gui::Framework::getInstance().getFocused());
 }
 
 void FrameworkScreensHost::closeRespawnScreen()

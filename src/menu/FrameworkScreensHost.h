@@ -19,7 +19,6 @@ public:
     void showOptionsScreen() override;
     void showExitScreen() override;
     bool isHelpOrPauseMenuVisible() const override;
-    bool isTextEntryFocused() const override;
     void closeRespawnScreen() override;
     sigc::signal<void(const StringA&)>* missionLoadedSignal() override;
     sigc::signal<void()>* missionTeardownSignal() override;

@@ -78,10 +78,6 @@ public:
     void setupTacticContext(CNavalObject* pNaval);
     // No vessel.
     void setupFreeContext();
-    // The scripts' refresh: both HUDs hidden, then the one of the mode shown
-    // and fed from the context. Nothing unless the in-game screen is the
-    // current screen.
-    void update();
 
     // The view switch; a mode outside 0..3 is refused. The target is the
     // vessel the binocular view looks at.

@@ -10,9 +10,11 @@
 #include "screens/GroupsQueries.h"
 #include "screens/Hud.h"
 #include "screens/Hud1p.h"
+#include "screens/Hud3p.h"
 #include "screens/IngameScreen.h"
 #include "screens/LeftPanel.h"
 #include "screens/Map.h"
+#include "screens/ScreensHost.h"
 #include "screens/MessagesPanel.h"
 #include "screens/StaticPanel.h"
 #include "screens/VesselCondition.h"
@@ -182,6 +184,37 @@ void UpdateFirstPersonHud(Hud& context)
         ShowCabin(main, *pHud->getSecondWeaponPanel(), *pVessel);
     }
     pHud->getMessagesPanel()->closeWhenIdle(context.m_fLastMessageTime);
+}
+
+namespace {
+
+void HideIfShown(Widget* pWidget)
+{
+    if (pWidget && pWidget->visibleFlag())
+        pWidget->hide();
+}
+
+} // namespace
+
+void RefreshHud(Hud& context)
+{
+    if (!ScreensHost::framework().isIngameScreenCurrent())
+        return;
+    HideIfShown(context.m_pHud3p.Get());
+    HideIfShown(context.m_pHud1p.Get());
+    const int32_t mode = context.getMode();
+    if (mode == Hud::kThirdPerson) {
+        // The tactical view serves the selection, not one vessel.
+        context.m_naval.Reset();
+        if (context.m_pHud3p)
+            context.m_pHud3p->show();
+        return;
+    }
+    if ((mode != Hud::kFirstPerson && mode != Hud::kBinocular) || !context.m_focus.Get())
+        return;
+    if (context.m_pHud1p)
+        context.m_pHud1p->show();
+    UpdateFirstPersonHud(context);
 }
 
 } // namespace Gui

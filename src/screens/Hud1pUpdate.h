@@ -29,5 +29,9 @@ struct TorpedoTally {
 // first-person HUD, outside the first-person and binocular views, or
 // without a station in focus.
 void UpdateFirstPersonHud(Hud& context);
+// The scripts' refresh: both HUDs hidden, then the one of the context's mode
+// shown and fed from the context. Nothing unless the in-game screen is the
+// current screen.
+void RefreshHud(Hud& context);
 
 } // namespace Gui

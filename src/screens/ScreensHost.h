@@ -46,8 +46,6 @@ public:
         // Leaves the mission through the framework's exit screen.
         virtual void showExitScreen() {}
         virtual bool isHelpOrPauseMenuVisible() const { return false; }
-        // The focused widget is an edit box taking the keys as text.
-        virtual bool isTextEntryFocused() const { return false; }
         // Closes the network game's respawn screen when it is the current one.
         virtual void closeRespawnScreen() {}
         // Emitted after a mission has loaded (its name) and when it is torn down.
