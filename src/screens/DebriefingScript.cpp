@@ -45,7 +45,7 @@ void ShowStatistics(const bp::object&)
     pDebriefing->addStatRow("Max FPS", FormatString("%.1f", double(figures.maxFps)));
     pDebriefing->addStatRow("Min FPS", FormatString("%.1f", double(figures.minFps)));
     const float fSeconds = std::isfinite(figures.missionSeconds) ? figures.missionSeconds : 0.0f;
-    pDebriefing->addStatRow("Mission time", FormatString("%dsec", int(std::lround(fSeconds))));
+    pDebriefing->addStatRow("Mission time", FormatString("%dsec", int(std::nearbyint(fSeconds))));
     pDebriefing->addStatRow("Number frames", FormatString("%d", figures.missionFrames));
     Switch(kStatistics);
 }
@@ -74,9 +74,13 @@ void RegisterDebriefingScript()
     };
     add("victoryScreen", bp::make_function(&VictoryScreen));
     add("showStat2", bp::make_function(&ShowStatistics));
-    add("showStat", bp::make_function(&ShowStatistics));
     add("hideStat2", bp::make_function(&HideStatistics));
-    add("hideStat", bp::make_function(&HideStatistics));
     add("exitMissionWindowVisible", bp::make_function(&ExitMissionWindowVisible));
     add("exitMissionWindowScroll", bp::make_function(&ExitMissionWindowScroll));
+}
+
+void RegisterStatisticsFunctions()
+{
+    bp::def("showStat", +[] { ShowStatistics(bp::object()); });
+    bp::def("hideStat", +[] { HideStatistics(bp::object()); });
 }

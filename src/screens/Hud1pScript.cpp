@@ -1,9 +1,10 @@
 #include "screens/Hud1pScript.h"
 
-#include "naval/CNavalCabin.h"
-#include "naval/CNavalObject.h"
+#include "config/FrameValues.h"
 #include "gui/Label.h"
 #include "gui/SliderBar.h"
+#include "naval/CNavalCabin.h"
+#include "naval/CNavalObject.h"
 #include "screens/CommandsPanel.h"
 #include "screens/Hud.h"
 #include "screens/Hud1p.h"
@@ -14,12 +15,15 @@
 #include "screens/MessagesPanel.h"
 #include "screens/ScreensHost.h"
 #include "screens/StaticPanel.h"
+#include "screens/WeaponBinocular.h"
 #include "screens/WeaponPanel.h"
 #include "script/GuiScriptObjects.h"
 #include "script/ScriptArguments.h"
+#include "view/CCamera.h"
 #include "weapons/CSearchlightObject.h"
 #include "weapons/CTorpedoSight.h"
 #include "weapons/CWeaponObject.h"
+#include "world/CAbstractInteractiveObject.h"
 
 #include <boost/python.hpp>
 
@@ -48,58 +52,6 @@ Gui::Hud1p* FirstPersonInModes(bool binocularToo)
     const int32_t mode = pHud->getMode();
     const bool inMode = mode == Gui::Hud::kFirstPerson || (binocularToo && mode == Gui::Hud::kBinocular);
     return inMode ? pHud->m_pHud1p.Get() : nullptr;
-}
-
-// The third-person view shows the selection on the static panel; the
-// first-person views show the boat and its weapon.
-void Update(bp::object)
-{
-    Gui::Hud* pHud = Context();
-    if (!pHud || !Gui::ScreensHost::framework().isIngameScreenCurrent())
-        return;
-    if (pHud->getMode() == Gui::Hud::kThirdPerson) {
-        if (Gui::Hud3p* pHud3p = pHud->m_pHud3p.Get())
-            if (const RefPtr<Gui::StaticPanel> pPanel = pHud3p->getStaticPanel())
-                pPanel->update();
-        return;
-    }
-    Gui::UpdateFirstPersonHud(*pHud);
-}
-
-// The station the player takes: its own link, the weapon kinds, the view.
-void SetupContextOf(bp::object self, CAbstract3DObject* pObject)
-{
-    Gui::Hud* pHud = Context();
-    if (!pHud)
-        return;
-    if (auto* pNaval = dynamic_cast<CNavalObject*>(pObject)) {
-        pHud->setupContext(pNaval);
-        pHud->changeHud(Gui::Hud::kFirstPerson);
-    } else if (auto* pSight = dynamic_cast<CTorpedoSight*>(pObject)) {
-        pHud->setupContext(pSight);
-        pHud->changeHud(Gui::Hud::kFirstPerson);
-    } else if (auto* pCabin = dynamic_cast<CNavalCabin*>(pObject)) {
-        pHud->setupContext(pCabin);
-        auto* pNaval = dynamic_cast<CNavalObject*>(pHud->m_naval.Get());
-        if (pNaval && pNaval->GetNavalBinocularType() != 0)
-            pHud->changeHud(Gui::Hud::kBinocular, pNaval);
-        else
-            pHud->changeHud(Gui::Hud::kFirstPerson);
-    } else if (auto* pLight = dynamic_cast<CSearchlightObject*>(pObject)) {
-        pHud->setupContext(pLight);
-        pHud->changeHud(Gui::Hud::kFirstPerson);
-    } else if (auto* pWeapon = dynamic_cast<CWeaponObject*>(pObject)) {
-        pHud->changeHud(Gui::Hud::kFirstPerson);
-        pHud->setupContext(pWeapon);
-    } else {
-        pHud->setupContext();
-    }
-    Update(self);
-}
-
-void SetupContextNone(bp::object self)
-{
-    SetupContextOf(self, nullptr);
 }
 
 void PushButtonX4(bp::object)
@@ -182,12 +134,186 @@ void AddMethod(bp::object& cls, const char* name, F f)
 
 } // namespace
 
+namespace {
+namespace forms {
+
+using Gui::Hud;
+
+Hud* Context()
+{
+    Gui::IngameScreen* pScreen = Gui::ScreensHost::framework().ingameScreen();
+    return pScreen ? pScreen->getContext() : nullptr;
+}
+
+CNavalObject* Vessel(const Hud& hud)
+{
+    return dynamic_cast<CNavalObject*>(hud.m_naval.Get());
+}
+
+// A station's view keeps the vessel's own floating label out of sight.
+void HideInfoBar(const Hud& hud)
+{
+    CNavalObject* pVessel = Vessel(hud);
+    auto* pBar = pVessel ? dynamic_cast<Gui::Widget*>(pVessel->GetInfoBar().Get()) : nullptr;
+    if (pBar && pBar->visibleFlag())
+        pBar->hide();
+}
+
+// A station of the vessel: the first-person view with the vessel's info bar
+// hidden, then the refresh.
+template <class Station>
+void TakeStation(Station* pStation)
+{
+    Hud* pHud = Context();
+    if (!pHud)
+        return;
+    pHud->setupContext(pStation);
+    HideInfoBar(*pHud);
+    pHud->changeHud(Hud::kFirstPerson);
+    Gui::RefreshHud(*pHud);
+}
+
+void Update(const bp::object&)
+{
+    if (Hud* pHud = Context())
+        Gui::RefreshHud(*pHud);
+}
+
+void SetupVessel(const bp::object&, CNavalObject* pVessel)
+{
+    Hud* pHud = Context();
+    if (!pHud)
+        return;
+    pHud->setupContext(pVessel);
+    pHud->changeHud(Hud::kFirstPerson);
+    Gui::RefreshHud(*pHud);
+}
+
+void SetupFree(const bp::object&)
+{
+    Hud* pHud = Context();
+    if (!pHud)
+        return;
+    pHud->setupFreeContext();
+    for (Gui::Widget* pWidget : {static_cast<Gui::Widget*>(pHud->m_pHud1p.Get()),
+                                 static_cast<Gui::Widget*>(pHud->m_pHud3p.Get())})
+        if (pWidget)
+            pWidget->hide();
+    Gui::RefreshHud(*pHud);
+}
+
+void SetupTactic(const bp::object&, CNavalObject* pVessel)
+{
+    if (Hud* pHud = Context()) {
+        pHud->setupTacticContext(pVessel);
+        Gui::RefreshHud(*pHud);
+    }
+}
+
+void SetupWeapon(const bp::object&, CWeaponObject* pWeapon)
+{
+    Hud* pHud = Context();
+    if (!pHud)
+        return;
+    // The view switch closes any binocular view; the weapon's own opens after.
+    pHud->changeHud(Hud::kFirstPerson);
+    pHud->setupContext(pWeapon);
+    HideInfoBar(*pHud);
+    Gui::RefreshHud(*pHud);
+}
+
+void SetupSight(const bp::object&, CTorpedoSight* pSight)
+{
+    TakeStation(pSight);
+}
+
+void SetupCabin(const bp::object&, CNavalCabin* pCabin)
+{
+    Hud* pHud = Context();
+    if (!pHud)
+        return;
+    pHud->setupContext(pCabin);
+    HideInfoBar(*pHud);
+    CNavalObject* pVessel = Vessel(*pHud);
+    if (pVessel && pVessel->GetNavalBinocularType() != 0) {
+        pHud->changeHud(Hud::kBinocular, pVessel);
+        if (auto* pCamera = dynamic_cast<CCamera*>(CurrentFrame().pCamera))
+            pCamera->ResetPolicyDirections();
+    } else {
+        pHud->changeHud(Hud::kFirstPerson);
+    }
+    Gui::RefreshHud(*pHud);
+}
+
+void SetupNothing(const bp::object&)
+{
+    if (Hud* pHud = Context()) {
+        pHud->setupContext();
+        Gui::RefreshHud(*pHud);
+    }
+}
+
+void SetupSearchlight(const bp::object&, CSearchlightObject* pLight)
+{
+    TakeStation(pLight);
+}
+
+// The speed level from the vessel's engine setting when there is a vessel.
+void SetSpeed(const bp::object&, int32_t level)
+{
+    if (Hud* pHud = Context())
+        pHud->stepThrottle(level);
+}
+
+bool IsHudVisible(const bp::object&)
+{
+    const Hud* pHud = Context();
+    return pHud && pHud->isHudVisible();
+}
+
+// Unlike "changeHud", also while another screen stands in front.
+void HideHud(const bp::object&)
+{
+    if (Hud* pHud = Context())
+        pHud->changeHud(Hud::kNoHud);
+}
+
+void UpdateBinocularFocus(const bp::object&, CAbstractInteractiveObject* pObject)
+{
+    if (Hud* pHud = Context())
+        pHud->updateBinocularFocus(pObject);
+}
+
+template <class F>
+void Add(bp::object& cls, const char* name, F f)
+{
+    bp::objects::add_to_namespace(cls, name, bp::make_function(f));
+}
+
+} // namespace forms
+} // namespace
+
+void RegisterHudContextScript(bp::object& hud)
+{
+    using namespace forms;
+    Add(hud, "update", &Update);
+    Add(hud, "setupContext", &SetupVessel);
+    Add(hud, "setupFreeContext", &SetupFree);
+    Add(hud, "setupTacticContext", &SetupTactic);
+    Add(hud, "setupContext", &SetupWeapon);
+    Add(hud, "setupContext", &SetupSight);
+    Add(hud, "setupContext", &SetupCabin);
+    Add(hud, "setupContext", &SetupNothing);
+    Add(hud, "setupContext", &SetupSearchlight);
+    Add(hud, "setSpeed", &SetSpeed);
+    Add(hud, "hideHud", &HideHud);
+    Add(hud, "isHudVisible", &IsHudVisible);
+    Add(hud, "updateBinocularFocus", &UpdateBinocularFocus);
+}
+
 void RegisterHud1pScript()
 {
     bp::object hud = bp::scope().attr("Hud");
-    AddMethod(hud, "update", &Update);
-    AddMethod(hud, "setupContext", &SetupContextOf);
-    AddMethod(hud, "setupContext", &SetupContextNone);
     AddMethod(hud, "pushButtonX4", &PushButtonX4);
     AddMethod(hud, "pushButtonX1", &PushButtonX1);
     AddMethod(hud, "toggleMessagesPanel", &ToggleMessagesPanel);

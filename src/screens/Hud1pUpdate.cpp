@@ -1,16 +1,20 @@
 #include "screens/Hud1pUpdate.h"
 
+#include "ai/CNavalAI.h"
 #include "config/FrameValues.h"
 #include "naval/CNavalComponent.h"
 #include "naval/CNavalObject.h"
+#include "naval/NavalServices.h"
 #include "screens/GroupManager.h"
 #include "screens/GroupsPanel2.h"
 #include "screens/GroupsQueries.h"
 #include "screens/Hud.h"
 #include "screens/Hud1p.h"
+#include "screens/Hud3p.h"
 #include "screens/IngameScreen.h"
 #include "screens/LeftPanel.h"
 #include "screens/Map.h"
+#include "screens/ScreensHost.h"
 #include "screens/MessagesPanel.h"
 #include "screens/StaticPanel.h"
 #include "screens/VesselCondition.h"
@@ -72,13 +76,30 @@ float MapSpeedFactor(const Hud& context)
     return pMap ? pMap->getWorld().speedFactor() : World::kMetricSpeed;
 }
 
+// A throttle the player moved on the static panel reaches the vessel once;
+// a speed-level button takes the helm from the vessel's AI first.
+void ApplyRequestedThrottle(const Hud& context, CNavalObject& vessel)
+{
+    StaticPanel* pPanel = context.getStaticPanel();
+    if (!pPanel || !pPanel->m_bThrottleChanged)
+        return;
+    pPanel->m_bThrottleChanged = false;
+    if (pPanel->m_bThrottleFromButton)
+        if (auto* pAI = dynamic_cast<NAI::CNavalAI*>(vessel.GetAI()))
+            pAI->LockControl();
+    vessel.SetSpeed(pPanel->m_fRequestedThrottle);
+    pPanel->m_bThrottleFromButton = false;
+}
+
 void UpdateVessel(Hud& context, Hud1p& hud, CNavalObject& vessel)
 {
     LeftPanel& left = *hud.getLeftPanel();
     MessagesPanel& messages = *hud.getMessagesPanel();
     hud.setCompassDirection(vessel.GetDirection());
     hud.setCrewCount(vessel.IsDead() ? 0 : vessel.GetCrewCount());
-    const float3 v = vessel.GetVelocity();
+    ApplyRequestedThrottle(context, vessel);
+    // A network client knows other vessels' motion from samples only.
+    const float3 v = NavalServices::Get().IsNetworkClient() ? vessel.GetAvgVelocity() : vessel.GetVelocity();
     left.addSpeedSample(std::sqrt(v.x * v.x + v.z * v.z) * MapSpeedFactor(context));
     left.setHealth(vessel.GetDamage());
     GroupsPanel2* pGroups = FindGroupsPanel();
@@ -91,7 +112,7 @@ void UpdateVessel(Hud& context, Hud1p& hud, CNavalObject& vessel)
 template <class Visit>
 void ForEachWeapon(const CNavalObject& vessel, Visit&& visit)
 {
-    for (CNavalComponent* p : vessel.GetComponents()) {
+    for (CNavalComponent* p : vessel.GetComponentList()) {
         const auto* pSocket = dynamic_cast<const CArmedObjectWeaponSocket*>(p);
         if (auto* pWeapon = pSocket ? dynamic_cast<CWeaponObject*>(pSocket->GetWeaponObject()) : nullptr)
             visit(*pWeapon);
@@ -108,21 +129,14 @@ void ShowWeapon(WeaponPanel& panel, const CWeaponObject& weapon)
 
 void ShowTorpedoes(WeaponPanel& panel, const CNavalObject& vessel)
 {
-    int32_t count = 0;
-    int32_t reserve = 0;
-    float progress = 0.0f;
+    TorpedoTally tally;
     ForEachWeapon(vessel, [&](const CWeaponObject& weapon) {
-        if (!weapon.isTorpedoLauncher())
-            return;
-        count += weapon.GetAmmoCount();
-        reserve = weapon.GetAmmoReserve();
-        progress = std::max(progress, weapon.GetLoadingProgress());
-        if (count == 0)
-            progress = 0.0f;
+        if (weapon.isTorpedoLauncher())
+            tally.add(weapon.GetAmmoCount(), weapon.GetAmmoReserve(), weapon.GetLoadingProgress());
     });
-    panel.setAmmoCount(count, false);
-    panel.setAmmoReserve(reserve == 0 ? WeaponPanel::kNoReserve : reserve);
-    panel.setReloadProgress(progress);
+    panel.setAmmoCount(tally.count, false);
+    panel.setAmmoReserve(tally.reserve == 0 ? WeaponPanel::kNoReserve : tally.reserve);
+    panel.setReloadProgress(tally.progress);
 }
 
 void ShowCabin(WeaponPanel& main, WeaponPanel& second, const CNavalObject& vessel)
@@ -170,6 +184,40 @@ void UpdateFirstPersonHud(Hud& context)
         ShowCabin(main, *pHud->getSecondWeaponPanel(), *pVessel);
     }
     pHud->getMessagesPanel()->closeWhenIdle(context.m_fLastMessageTime);
+}
+
+namespace {
+
+void HideIfShown(Widget* pWidget)
+{
+    if (pWidget && pWidget->visibleFlag())
+        pWidget->hide();
+}
+
+} // namespace
+
+void RefreshHud(Hud& context)
+{
+    if (!ScreensHost::framework().isIngameScreenCurrent())
+        return;
+    HideIfShown(context.m_pHud3p.Get());
+    HideIfShown(context.m_pHud1p.Get());
+    const int32_t mode = context.getMode();
+    if (mode == Hud::kThirdPerson) {
+        // The tactical view serves the selection, not one vessel.
+        context.m_naval.Reset();
+        if (Hud3p* pHud3p = context.m_pHud3p.Get()) {
+            pHud3p->show();
+            if (const RefPtr<StaticPanel> pPanel = pHud3p->getStaticPanel())
+                pPanel->update();
+        }
+        return;
+    }
+    if ((mode != Hud::kFirstPerson && mode != Hud::kBinocular) || !context.m_focus.Get())
+        return;
+    if (context.m_pHud1p)
+        context.m_pHud1p->show();
+    UpdateFirstPersonHud(context);
 }
 
 } // namespace Gui

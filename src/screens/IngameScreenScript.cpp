@@ -1,8 +1,14 @@
 #include "screens/IngameScreenScript.h"
 
+#include "config/GameOptions.h"
 #include "gui/GenericContainer.h"
+#include "gui/Image.h"
 #include "screens/DebriefingScript.h"
+#include "screens/CommandsPanel.h"
 #include "screens/Hud.h"
+#include "screens/Hud1p.h"
+#include "screens/GroupsScript.h"
+#include "screens/Hud1pScript.h"
 #include "screens/IngameScreen.h"
 #include "gui/ToggleButton.h"
 #include "screens/HelpDlg.h"
@@ -19,6 +25,16 @@
 namespace bp = boost::python;
 
 namespace {
+
+// The weapon requests "toggleWeaponPanelButton" takes: a weapon type, or
+// the next or the previous weapon.
+enum class WeaponType : int32_t {
+    LightGun = 1,
+    FlakGun = 2,
+    HeavyGun = 3,
+    NextGun = Gui::Hud::kNextWeapon,
+    PrevGun = Gui::Hud::kPrevWeapon,
+};
 
 Gui::IngameScreen* Screen()
 {
@@ -164,7 +180,6 @@ struct HudHandle {
             pHud->changeHud(mode, pTarget);
     }
     static void ChangeHudOnly(HudHandle& h, int32_t mode) { ChangeHud(h, mode, nullptr); }
-    static void HideHud(HudHandle& h) { ChangeHud(h, Gui::Hud::kNoHud, nullptr); }
     static void EnableBinocular(HudHandle&, CAbstract3DObject* pTarget)
     {
         if (Gui::Hud* pHud = Context())
@@ -197,13 +212,18 @@ struct HudHandle {
     static bool HelpWindowVisible(HudHandle&)
     {
         const Gui::IngameScreen* pScreen = Screen();
-        return pScreen && pScreen->isHelpVisible();
+        return pScreen && IngameCurrent() && pScreen->isHelpVisible();
     }
     // The help window scrolls by its own keys.
     static void HelpWindowScroll(HudHandle&, float) {}
+    // The first-person commands panel holds the function keys while shown.
     static void HelpScreen(HudHandle&)
     {
         Gui::IngameScreen* pScreen = Screen();
+        const Gui::Hud* pHud = Context();
+        const Gui::CommandsPanel* pCommands = pHud && pHud->m_pHud1p ? pHud->m_pHud1p->getCommandsPanel() : nullptr;
+        if (pCommands && pCommands->visibleFlag())
+            return;
         if (pScreen && pScreen->getHelpDlg().visibleFlag())
             pScreen->getHelpDlg().close();
         else if (Gui::Hud* pHud = Context())
@@ -217,7 +237,7 @@ struct HudHandle {
     static bool ObjectivesWindowVisible(HudHandle&)
     {
         const Gui::IngameScreen* pScreen = Screen();
-        return pScreen && pScreen->isObjectivesVisible();
+        return pScreen && IngameCurrent() && pScreen->isObjectivesVisible();
     }
     static void ObjectivesWindowScroll(HudHandle&, float amount)
     {
@@ -277,7 +297,11 @@ void RegisterHudClass()
 {
     using H = HudHandle;
     const float2 centre(50.0f, 50.0f);
-    bp::class_<HudHandle>("Hud", bp::no_init)
+    bp::class_<HudHandle> cls("Hud", bp::no_init);
+    bp::object hud = cls;
+    RegisterHudContextScript(hud);
+    RegisterHudPanelScript(hud);
+    cls
         .def("getHudType", &H::HudType)
         .def("getGameModeVal", &H::HudType)
         .def("isBinocular", &H::IsBinocular)
@@ -290,7 +314,6 @@ void RegisterHudClass()
         .def("queueSubtitle", &H::QueueSubtitle)
         .def("changeHud", &H::ChangeHud)
         .def("changeHud", &H::ChangeHudOnly)
-        .def("hideHud", &H::HideHud)
         .def("enableBinocular", &H::EnableBinocular)
         .def("enableBinocular", &H::EnableBinocularOnly)
         .def("disableBinocular", &H::DisableBinocular)
@@ -321,6 +344,16 @@ void RegisterIngameScreenScript()
     bp::def("createMessage", &CreateMessage);
     bp::def("createSysMessage", &CreateSysMessage);
     bp::def("clearAllMessages", &ClearAllMessages);
+    bp::enum_<WeaponType>("WeaponType")
+        .value("LightGun", WeaponType::LightGun)
+        .value("FlakGun", WeaponType::FlakGun)
+        .value("HeavyGun", WeaponType::HeavyGun)
+        .value("NextGun", WeaponType::NextGun)
+        .value("PrevGun", WeaponType::PrevGun);
+    bp::enum_<CGameOptions::Level>("DifficultyLevel")
+        .value("Easy", CGameOptions::kEasy)
+        .value("Normal", CGameOptions::kNormal)
+        .value("Hard", CGameOptions::kHard);
     bp::class_<Gui::TextMessageStyle>("TextMessageStyle")
         .def_readwrite("time", &Gui::TextMessageStyle::time)
         .def_readwrite("color", &Gui::TextMessageStyle::color)
@@ -341,5 +374,6 @@ void RegisterIngameScreenScript()
         .def("clear", &T::Clear)
         .def("release", &T::Release);
     bp::def("getHud", &GetHud);
+    RegisterStatisticsFunctions();
     GuiWidgetClass<Gui::IngameScreen, Gui::GenericContainer>("IngameScreen", bp::no_init);
 }

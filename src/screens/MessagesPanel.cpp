@@ -212,9 +212,13 @@ void MessagesPanel::setStatusBlink(bool engine, bool fire, bool hull)
 {
     const bool flags[kStatusIcons] = {engine, fire, hull};
     for (int32_t i = 0; i < kStatusIcons; ++i) {
-        if (!flags[i])
+        if (!flags[i]) {
+            // A blink that stops leaves the icon in its steady colour, not
+            // in whichever phase it stood.
+            if (m_blink[i].start >= 0.0f)
+                m_pStatusIcon[i]->setColor(m_blink[i].colour);
             m_blink[i].start = kNotBlinking;
-        else if (m_blink[i].start < 0.0f)
+        } else if (m_blink[i].start < 0.0f)
             m_blink[i].start = std::max(GameTime(), 0.0f);
     }
 }

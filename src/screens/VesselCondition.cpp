@@ -10,7 +10,7 @@ float MachineHealth(const CNavalObject& vessel)
 {
     float sum = 0.0f;
     int count = 0;
-    for (const CNavalComponent* p : vessel.GetComponents())
+    for (const CNavalComponent* p : vessel.GetComponentList())
         if (p && p->IsFormal() && p->GetTypeId() == NavalKind::FromCode(NavalKind::kMachineSection)) {
             sum += p->GetDamage();
             ++count;
