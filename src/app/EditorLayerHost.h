@@ -3,12 +3,13 @@
 // device's GL context, sees the window's messages before the game (keeping
 // those an editor window holds), draws after the GUI step and stops before
 // the device goes. With -editorcontrols on the command line it shows the
-// window of editor controls.
+// window of editor controls. Scroll Lock shows and hides the mesh editor.
 #include "platform/dialogs/EditorLayer.h"
 
 #include <cstdint>
 #include <memory>
 
+class CMEditor;
 class EditorControlsWindow;
 
 class EditorLayerHost {
@@ -29,9 +30,14 @@ public:
     // True when an editor window keeps the message from the game.
     bool HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam);
     dialogs::EditorLayer& Layer() noexcept { return m_layer; }
+    // The mesh editor's debug key: Scroll Lock.
+    static constexpr uintptr_t kMeshEditorKey = 0x91;
+    void ToggleMeshEditor();
+    CMEditor* MeshEditor() const noexcept { return m_pMeshEditor.get(); }
 
 private:
     static EditorLayerHost* s_pCurrent;
     dialogs::EditorLayer m_layer;
     std::unique_ptr<EditorControlsWindow> m_pControls;
+    std::unique_ptr<CMEditor> m_pMeshEditor;
 };
