@@ -104,4 +104,14 @@ void Desktop::ChooseFile(const FileRequest& request, FileAnswer answer) {
         m_file(request, std::move(answer));
 }
 
+void Desktop::ShowTopLevel(Wnd& root, const TopLevelStyle& style) {
+    if (m_topLevel)
+        m_topLevel(root, &style);
+}
+
+void Desktop::RemoveTopLevel(Wnd& root) {
+    if (m_topLevel)
+        m_topLevel(root, nullptr);
+}
+
 } // namespace dialogs

@@ -23,6 +23,16 @@ struct MenuItem {
     bool enabled = true;
 };
 
+// How a window without a parent is shown: its caption, whether a person may
+// resize it (never below the minimum size of the whole window, caption
+// included) and whether its close box hides it.
+struct TopLevelStyle {
+    std::string title;
+    bool resizable = false;
+    bool closable = false;
+    Point minSize;
+};
+
 class Desktop {
 public:
     using MenuAnswer = std::function<void(int command)>;
@@ -39,6 +49,8 @@ public:
     // The chosen full path, or empty when the person cancelled.
     using FileAnswer = std::function<void(const std::string& path)>;
     using FileHandler = std::function<void(const FileRequest& request, FileAnswer answer)>;
+    // Shows (with a style) or removes (without) a window of its own.
+    using TopLevelHandler = std::function<void(Wnd& root, const TopLevelStyle* pStyle)>;
 
     static Desktop& Instance();
     // Back to a fresh desktop (tests); the handlers are dropped too.
@@ -84,6 +96,11 @@ public:
     void MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
                     MessageAnswer answer);
     void ChooseFile(const FileRequest& request, FileAnswer answer);
+    // A window without parent shown on the screen at its rectangle's place
+    // (again: its style changes); nothing without a handler.
+    void SetTopLevelHandler(TopLevelHandler handler) { m_topLevel = std::move(handler); }
+    void ShowTopLevel(Wnd& root, const TopLevelStyle& style);
+    void RemoveTopLevel(Wnd& root);
 
 private:
     Point Confine(Point p) const noexcept;
@@ -102,6 +119,7 @@ private:
     ColorHandler m_color;
     MessageHandler m_message;
     FileHandler m_file;
+    TopLevelHandler m_topLevel;
 };
 
 } // namespace dialogs

@@ -3,7 +3,12 @@
 // device's GL context, sees the window's messages before the game (keeping
 // those an editor window holds), draws after the GUI step and stops before
 // the device goes. With -editorcontrols on the command line it shows the
-// window of editor controls. Scroll Lock shows and hides the mesh editor.
+// window of editor controls. For its whole life it is the registered editor
+// side of the reflected records, so every record's fields can be shown in a
+// property tree and edited in pop-ups, which the layer draws once started.
+// Scroll Lock shows and hides the mesh editor.
+#include "editors/CEdaxFieldEditor.h"
+
 #include "platform/dialogs/EditorLayer.h"
 
 #include <cstdint>
@@ -34,10 +39,12 @@ public:
     static constexpr uintptr_t kMeshEditorKey = 0x91;
     void ToggleMeshEditor();
     CMEditor* MeshEditor() const noexcept { return m_pMeshEditor.get(); }
+    CEdaxFieldEditor& FieldEditor() noexcept { return m_fieldEditor; }
 
 private:
     static EditorLayerHost* s_pCurrent;
     dialogs::EditorLayer m_layer;
+    CEdaxFieldEditor m_fieldEditor;
     std::unique_ptr<EditorControlsWindow> m_pControls;
     std::unique_ptr<CMEditor> m_pMeshEditor;
 };
