@@ -93,6 +93,17 @@ void Desktop::ChooseColor(ColorRef initial, ColorAnswer onOk) {
         m_color(initial, std::move(onOk));
 }
 
+void Desktop::MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
+                         MessageAnswer answer) {
+    if (m_message)
+        m_message(text, caption, buttons, icon, std::move(answer));
+}
+
+void Desktop::ChooseFile(const FileRequest& request, FileAnswer answer) {
+    if (m_file)
+        m_file(request, std::move(answer));
+}
+
 void Desktop::ShowTopLevel(Wnd& root, const TopLevelStyle& style) {
     if (m_topLevel)
         m_topLevel(root, &style);

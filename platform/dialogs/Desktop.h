@@ -6,6 +6,7 @@
 // window; the requests that need a person (a pop-up menu, the colour dialog)
 // go to what the layer registers, and do nothing without it.
 #include "platform/dialogs/Geometry.h"
+#include "platform/dialogs/ToolForm.h"
 
 #include <functional>
 #include <optional>
@@ -38,6 +39,16 @@ public:
     using MenuHandler = std::function<void(const std::vector<MenuItem>& items, Point screen, MenuAnswer answer)>;
     using ColorAnswer = std::function<void(ColorRef color)>;
     using ColorHandler = std::function<void(ColorRef initial, ColorAnswer onOk)>;
+    // Message boxes: the buttons offered and the one pressed.
+    enum class Buttons { Ok, OkCancel, YesNo };
+    enum class Answer { Ok, Cancel, Yes, No };
+    enum class Icon { None, Question, Exclamation };
+    using MessageAnswer = std::function<void(Answer answer)>;
+    using MessageHandler = std::function<void(const std::string& text, const std::string& caption, Buttons buttons,
+                                              Icon icon, MessageAnswer answer)>;
+    // The chosen full path, or empty when the person cancelled.
+    using FileAnswer = std::function<void(const std::string& path)>;
+    using FileHandler = std::function<void(const FileRequest& request, FileAnswer answer)>;
     // Shows (with a style) or removes (without) a window of its own.
     using TopLevelHandler = std::function<void(Wnd& root, const TopLevelStyle* pStyle)>;
 
@@ -77,9 +88,14 @@ public:
     void SetClipHandler(std::function<void(const Rect*)> handler) { m_clipHandler = std::move(handler); }
     void SetMenuHandler(MenuHandler handler) { m_menu = std::move(handler); }
     void SetColorHandler(ColorHandler handler) { m_color = std::move(handler); }
+    void SetMessageHandler(MessageHandler handler) { m_message = std::move(handler); }
+    void SetFileHandler(FileHandler handler) { m_file = std::move(handler); }
     // The answer comes later (when the person chooses), or never.
     void TrackPopupMenu(const std::vector<MenuItem>& items, Point screen, MenuAnswer answer);
     void ChooseColor(ColorRef initial, ColorAnswer onOk);
+    void MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
+                    MessageAnswer answer);
+    void ChooseFile(const FileRequest& request, FileAnswer answer);
     // A window without parent shown on the screen at its rectangle's place
     // (again: its style changes); nothing without a handler.
     void SetTopLevelHandler(TopLevelHandler handler) { m_topLevel = std::move(handler); }
@@ -101,6 +117,8 @@ private:
     std::function<void(const Rect*)> m_clipHandler;
     MenuHandler m_menu;
     ColorHandler m_color;
+    MessageHandler m_message;
+    FileHandler m_file;
     TopLevelHandler m_topLevel;
 };
 

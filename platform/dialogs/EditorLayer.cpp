@@ -65,6 +65,8 @@ void EditorLayer::Stop() {
     Desktop& desktop = Desktop::Instance();
     desktop.SetMenuHandler({});
     desktop.SetColorHandler({});
+    desktop.SetMessageHandler({});
+    desktop.SetFileHandler({});
     desktop.SetWarpHandler({});
     desktop.SetClipHandler({});
     desktop.SetTopLevelHandler({});
@@ -78,6 +80,8 @@ void EditorLayer::Stop() {
     m_windows.clear();
     m_menuAnswer = {};
     m_colorAnswer = {};
+    m_messages.clear();
+    m_fileAnswer = {};
 }
 
 void EditorLayer::Resize(int width, int height) {
@@ -103,6 +107,7 @@ void EditorLayer::InstallHandlers() {
         m_colorAnswer = std::move(onOk);
         m_bColorOpen = true;
     });
+    InstallPromptHandlers();
     desktop.SetWarpHandler([this](Point p) {
         if (m_pWindow)
             SDL_WarpMouseInWindow(m_pWindow, p.x, p.y);

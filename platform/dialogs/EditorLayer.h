@@ -91,6 +91,10 @@ private:
     void DispatchKeys();
     void DrawMenu();
     void DrawColorDialog();
+    // The message boxes and the file chooser the desktop asks for.
+    void InstallPromptHandlers();
+    void DrawMessageBox();
+    void DrawFileChooser();
     void Replay(size_t first);
     const char* Utf8(const std::string& text);
 
@@ -111,6 +115,16 @@ private:
     Desktop::ColorAnswer m_colorAnswer;
     float m_color[3] = {};
     bool m_bColorOpen = false;
+    struct PendingMessage {
+        std::string text;
+        std::string caption;
+        Desktop::Buttons buttons = Desktop::Buttons::Ok;
+        Desktop::MessageAnswer answer;
+    };
+    std::vector<PendingMessage> m_messages;
+    FileRequest m_fileRequest;
+    Desktop::FileAnswer m_fileAnswer;
+    std::vector<char> m_filePath;
     std::string m_utf8;
 };
 

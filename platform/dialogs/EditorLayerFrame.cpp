@@ -62,6 +62,8 @@ void EditorLayer::Frame(float elapsed) {
     Dispatch(hovered);
     DrawMenu();
     DrawColorDialog();
+    DrawMessageBox();
+    DrawFileChooser();
     m_bWantsMouse = io.WantCaptureMouse || Desktop::Instance().GetCapture() != nullptr;
     ImGui::Render();
     if (m_bDraw)

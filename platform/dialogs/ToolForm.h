@@ -39,6 +39,8 @@ struct FileRequest {
     std::string initialName;      // "*.wav" or a path
     std::string filter;           // "Sound file (*.wav)|*.wav|"
     bool overwritePrompt = false;
+    std::string title;            // "load sw file"; empty: the window's own
+    std::string initialFolder;    // where the chooser starts; empty: the current folder
 };
 // The chosen full path; empty when the user cancelled.
 using FileChooser = std::function<std::string(const FileRequest&)>;

@@ -1,10 +1,12 @@
 #include "app/EditorLayerHost.h"
 
+#include "editors/CMEditor.h"
 #include "editors/EditorControlsWindow.h"
 
 #include "core/Logger.h"
 
 #include "platform/window/Dxut.h"
+#include "platform/window/Messages.h"
 
 #include <cstring>
 
@@ -49,6 +51,7 @@ void EditorLayerHost::Stop() {
         s_pCurrent = nullptr;
     if (m_pControls)
         m_layer.RemoveWindow(*m_pControls);
+    m_pMeshEditor.reset();
     m_layer.Stop();
     m_pControls.reset();
 }
@@ -58,6 +61,24 @@ void EditorLayerHost::Frame(float fElapsed) {
         m_layer.Frame(fElapsed);
 }
 
+void EditorLayerHost::ToggleMeshEditor() {
+    if (!m_layer.IsStarted())
+        return;
+    if (!m_pMeshEditor)
+        m_pMeshEditor = std::make_unique<CMEditor>();
+    if (m_pMeshEditor->IsShown()) {
+        m_pMeshEditor->Hide();
+        Logger::Instance().Log(Logger::Notice, kEditorLayerLog, __LINE__, "Mesh editor hidden");
+        return;
+    }
+    m_pMeshEditor->Show(m_layer);
+    Logger::Instance().Log(Logger::Notice, kEditorLayerLog, __LINE__, "Mesh editor shown");
+}
+
 bool EditorLayerHost::HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam) {
+    if (uMsg == dxut::WM_KEYDOWN && wParam == kMeshEditorKey) {
+        ToggleMeshEditor();
+        return true;
+    }
     return m_layer.HasWindows() && m_layer.HandleMessage(uMsg, wParam, lParam);
 }

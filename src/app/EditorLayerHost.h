@@ -6,6 +6,7 @@
 // window of editor controls. For its whole life it is the registered editor
 // side of the reflected records, so every record's fields can be shown in a
 // property tree and edited in pop-ups, which the layer draws once started.
+// Scroll Lock shows and hides the mesh editor.
 #include "editors/CEdaxFieldEditor.h"
 
 #include "platform/dialogs/EditorLayer.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+class CMEditor;
 class EditorControlsWindow;
 
 class EditorLayerHost {
@@ -33,6 +35,10 @@ public:
     // True when an editor window keeps the message from the game.
     bool HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam);
     dialogs::EditorLayer& Layer() noexcept { return m_layer; }
+    // The mesh editor's debug key: Scroll Lock.
+    static constexpr uintptr_t kMeshEditorKey = 0x91;
+    void ToggleMeshEditor();
+    CMEditor* MeshEditor() const noexcept { return m_pMeshEditor.get(); }
     CEdaxFieldEditor& FieldEditor() noexcept { return m_fieldEditor; }
 
 private:
@@ -40,4 +46,5 @@ private:
     dialogs::EditorLayer m_layer;
     CEdaxFieldEditor m_fieldEditor;
     std::unique_ptr<EditorControlsWindow> m_pControls;
+    std::unique_ptr<CMEditor> m_pMeshEditor;
 };

@@ -14,6 +14,7 @@
 #include "BaseMeshes.h"
 #include "BridgeMeshes.h"
 #include "DeckPathMeshes.h"
+#include "EditorMeshes.h"
 #include "FittingMeshes.h"
 #include "HumanMeshes.h"
 #include "IslandMeshes.h"
@@ -755,7 +756,7 @@ int main(int argc, char** argv)
     const bool decks = SaveDeckPathMeshes(folder);
     const bool icebergs = SaveIcebergMeshes(folder) && SaveTreeBranches(folder);
     const bool ambient = SaveAmbientMeshes(folder) && SaveAnimalMeshes(folder);
-    const bool groups = SaveGroupMeshes(folder) && SaveBuoyMesh(folder);
+    const bool groups = SaveGroupMeshes(folder) && SaveBuoyMesh(folder) && SaveEditorMeshes(folder);
     const bool map = SaveMapMeshes(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
                    decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&
