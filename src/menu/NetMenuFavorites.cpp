@@ -68,6 +68,10 @@ void NetMenuImpl::queryFavorites()
                 pLink->searchHost(favorite.addr);
                 continue;
             }
+            // One look-up at a time per favourite.
+            if (std::any_of(m_lookups.begin(), m_lookups.end(),
+                            [&favorite](const PendingLookup& pending) { return pending.pFavorite == &favorite; }))
+                continue;
             PendingLookup lookup{&favorite, 0, std::make_shared<os::HostLookupResult>()};
             lookup.nHandle = os::HostLookup::Start(favorite.addr.c_str(), lookup.pResult,
                                                    m_lookupNotify ? m_lookupNotify : &PostHostResolved);
