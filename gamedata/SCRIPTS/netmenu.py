@@ -5,15 +5,23 @@ import _hud
 from _hud import *
 from _common import float2
 
+try:
+    from _common import getTranslated
+except ImportError:
+    def getTranslated(key):
+        return key
+
 page = _hud.getNetMenuWidgets()
 
 CELL = 'NewMenu.LabelMidWhite'
 
 
 def label(text, style=CELL):
+    """A label of the dictionary's text for the key (the key itself when
+    the dictionary has none)."""
     widget = createLbl()
     widget.setStyle(style)
-    widget.setText(text)
+    widget.setText(getTranslated(text))
     widget.switchPickable(False)
     return widget
 
@@ -77,8 +85,8 @@ page.root = root
 tabs = createTab()
 tabs.setSizeRequest(96.0, 80.0)
 tabs.setTabCount(2)
-tabs.setTabLabel(0, 'CREATE GAME')
-tabs.setTabLabel(1, 'SERVER LIST')
+tabs.setTabLabel(0, getTranslated('CREATE GAME'))
+tabs.setTabLabel(1, getTranslated('SERVER LIST'))
 root.addChild(tabs, float2(2.0, 2.0), 1.0, False)
 page.mainTab = tabs
 host = tabs.getTabBody(0)

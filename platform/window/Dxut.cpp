@@ -208,7 +208,18 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
     }
 }
 
+// The event type that carries messages posted from other threads.
+uint32_t PostedMessageEvent() {
+    static const uint32_t type = SDL_RegisterEvents(1);
+    return type;
+}
+
 void Dispatch(const SDL_Event& e) {
+    if (e.type == PostedMessageEvent() && e.type != uint32_t(-1)) {
+        Post(static_cast<unsigned>(e.user.code), reinterpret_cast<uintptr_t>(e.user.data1),
+             reinterpret_cast<intptr_t>(e.user.data2));
+        return;
+    }
     switch (e.type) {
     case SDL_QUIT:
         Shutdown(0);
@@ -565,6 +576,18 @@ void Reset() {
     if (S().sdlStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     S() = State{};
+}
+
+bool PostMessageFromAnyThread(unsigned msg, uintptr_t wParam, intptr_t lParam) {
+    const uint32_t type = PostedMessageEvent();
+    if (type == uint32_t(-1))
+        return false;
+    SDL_Event e{};
+    e.type = type;
+    e.user.code = static_cast<Sint32>(msg);
+    e.user.data1 = reinterpret_cast<void*>(wParam);
+    e.user.data2 = reinterpret_cast<void*>(lParam);
+    return SDL_PushEvent(&e) == 1;
 }
 
 } // namespace dxut

@@ -140,6 +140,10 @@ void RaiseWindow();
 // main loop does (a loading phase waits for a key inside a frame). False once
 // the program is asked to close.
 bool WaitAndDispatchEvent(int timeoutMs);
+// Queues a window message from any thread; the main window's procedure
+// receives it when the main thread next dispatches events. False when the
+// event queue refused it.
+bool PostMessageFromAnyThread(unsigned msg, uintptr_t wParam, intptr_t lParam);
 // Whether a display can be opened at all; the connection stays for Init,
 // the launcher and the window.
 bool ProbeVideo();

@@ -59,12 +59,14 @@ void NetworkWiring::Register(NavalServicesSeam& naval)
     ProjectileReplicas::Set(&m_projectiles);
     Gui::NetGameLink::set(&m_menuLink);
     Gui::NetBrowserLink::set(&m_browser);
+    Gui::NetRespawnLink::set(&m_respawn);
     naval.SetNetwork(&m_system);
 }
 
 void NetworkWiring::Unregister(NavalServicesSeam& naval)
 {
     naval.SetNetwork(nullptr);
+    Gui::NetRespawnLink::set(nullptr);
     Gui::NetBrowserLink::set(nullptr);
     Gui::NetGameLink::set(nullptr);
     ProjectileReplicas::Set(nullptr);

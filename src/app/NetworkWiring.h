@@ -2,6 +2,7 @@
 #include "app/NetBrowserSeam.h"
 #include "app/NetGameHostSeam.h"
 #include "app/NetGameLinkSeam.h"
+#include "app/NetRespawnSeam.h"
 #include "app/NetworkSystemSeam.h"
 #include "app/ProjectileReplicasSeam.h"
 #include "app/WeaponServicesSeam.h"
@@ -33,6 +34,7 @@ private:
     ProjectileReplicasSeam m_projectiles{m_system};
     NetGameLinkSeam m_menuLink{m_system};
     NetBrowserSeam m_browser{m_system};
+    NetRespawnSeam m_respawn{m_system};
     NetGameHostSeam m_host;
     sigc::connection m_returnToMenu;
     sigc::connection m_notice;

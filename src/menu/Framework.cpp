@@ -16,6 +16,7 @@
 #include "menu/ClientLink.h"
 #include "menu/LoadingScreen.h"
 #include "menu/NetMenu.h"
+#include "menu/NetRespawn.h"
 #include "screens/IngameScreen.h"
 #include "render/CAPID3D.h"
 
@@ -114,6 +115,7 @@ void Framework::releasePages()
     videoScreen.Reset();
     ingameScreen.Reset();
     netMenuScreen.Reset();
+    netRespawnScreen.Reset();
     for (RefPtr<Widget>* pPage : {&mainMenu, &optionsMenu, &aboutMenu, &pauseDialog,
                                   &helpDialog, &exitMission, &netMenu, &netRespawn})
         pPage->Reset();
@@ -237,15 +239,24 @@ void Framework::setupNetMenu()
 
 void Framework::showNetRespawnScreen()
 {
+    if (netRespawnScreen && netRespawnScreen->isCreated())
+        netRespawn = netRespawnScreen->getRoot();
+    // Closing hid it.
+    if (netRespawn && !netRespawn->visibleFlag())
+        netRespawn->show();
     showScreen(netRespawn.Get());
     moveCursor({50.0f, 75.0f});
     m_bSceneUnderGui = true;
+    if (netRespawn && netRespawnScreen)
+        netRespawnScreen->onEnter();
 }
 
 void Framework::closeNetRespawnScreen()
 {
     if (!netRespawn || !isRoot(netRespawn.Get()))
         return;
+    if (netRespawnScreen)
+        netRespawnScreen->onLeave();
     netRespawn->hide();
     currentScreen.Reset();
 }

@@ -25,6 +25,7 @@ class IngameScreen;
 class Label;
 class LoadingScreen;
 class NetMenu;
+class NetRespawn;
 class Renderer;
 class TooltipGenCont;
 class VideoScreen;
@@ -169,6 +170,8 @@ public:
     CampainsMenu* getCampainsMenu() const noexcept { return campainsMenu.Get(); }
     // The network menu; null before the GUI has started.
     NetMenu* getNetMenu() const noexcept { return netMenuScreen.Get(); }
+    // The network respawn screen; null before the GUI has started.
+    NetRespawn* getNetRespawn() const noexcept { return netRespawnScreen.Get(); }
     const std::vector<RefPtr<GenericContainer>>& modalLayers() const noexcept { return modals; }
     const std::vector<RefPtr<GenericContainer>>& popupLayers() const noexcept { return popups; }
     const std::vector<RefPtr<RefClass<0>>>& guiObjects() const noexcept { return scriptObjects; }
@@ -235,6 +238,7 @@ private:
     RefPtr<Widget> exitMission;
     RefPtr<CampainsMenu> campainsMenu;
     RefPtr<NetMenu> netMenuScreen;
+    RefPtr<NetRespawn> netRespawnScreen;
     RefPtr<Widget> netMenu;
     RefPtr<Widget> netRespawn;
     // Where widgets place their tooltip windows, drawn with the popups.

@@ -20,6 +20,7 @@
 #include "menu/ClientLink.h"
 #include "menu/LoadingScreen.h"
 #include "menu/NetMenu.h"
+#include "menu/NetRespawn.h"
 #include "menu/MenuMusic.h"
 #include "screens/ExitMission.h"
 #include "screens/HelpDlg.h"
@@ -165,6 +166,10 @@ void Framework::createPages()
         netMenuScreen = RefPtr<NetMenu>(new NetMenu);
     if (!netMenuScreen->isCreated() && netMenuScreen->create())
         netMenu = netMenuScreen->getRoot();
+    if (!netRespawnScreen)
+        netRespawnScreen = RefPtr<NetRespawn>(new NetRespawn);
+    if (!netRespawnScreen->isCreated() && netRespawnScreen->create())
+        netRespawn = netRespawnScreen->getRoot();
 }
 
 void Framework::setupLoadingScreen()

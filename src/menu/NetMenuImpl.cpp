@@ -72,6 +72,7 @@ void NetMenuImpl::initialize()
     m_root->addChild(m_rWidget.Get(), {0.0f, 0.0f}, 0.0f, false);
     wireHandlers();
     wireHostingPage();
+    buildShipOverlays();
     buildSearchLabel();
     prepareServerPage();
     setDefaults();

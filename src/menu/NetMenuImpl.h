@@ -7,10 +7,12 @@
 #include "menu/Framework.h"
 #include "menu/NavalsDataBase.h"
 #include "menu/NetBrowserLink.h"
+#include "platform/os/HostLookup.h"
 
 #include <sigc++/connection.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Gui {
@@ -84,10 +86,16 @@ public:
     void queryFavorites();
     void onHostResolved(uintptr_t nHandle, uint32_t dwStatus);
     Favorites& favorites() noexcept { return m_favorites; }
+    // Where a finished look-up is reported: by default the main window's
+    // message 0x401, which comes back through onHostResolved.
+    void setLookupNotify(os::HostLookup::Notify notify) { m_lookupNotify = std::move(notify); }
+    size_t pendingLookups() const noexcept { return m_lookups.size(); }
     // The profile folder the favourites file is kept in.
     static StringA profileFolder();
 
     const NavalsDataBase& navals() const noexcept { return m_navals; }
+    // Read from the locale on the first list build when still empty.
+    NavalsDataBase& navals() noexcept { return m_navals; }
 
     // Hosting page.
     struct NetMissionRecord {
@@ -123,6 +131,9 @@ public:
     void onGameModeChanged();
     void tintHeaders();
     uint32_t chosenShipCount() const;
+    // The "ModalBackground" images over the add buttons and the ship list
+    // that show while the choice is full.
+    const std::vector<RefPtr<Image>>& shipOverlays() const noexcept { return m_shipOverlays; }
     const std::vector<int32_t>& playerShips() const noexcept { return m_playerShips; }
     const std::vector<int32_t>& botShips() const noexcept { return m_botShips; }
 
@@ -163,6 +174,7 @@ private:
     std::vector<int32_t>& receivingChoice();
     void rebuildShipList(ListContainer& list, const std::vector<int32_t>& choice, int32_t nSelect);
     void applyShipCount();
+    void buildShipOverlays();
     StringA shipLabel(int32_t nIndex) const;
 
     NetMenu* m_pOwner;
@@ -189,6 +201,14 @@ private:
     std::vector<RefPtr<Widget>> m_infoLabels;
 
     Favorites m_favorites;
+    // One result area per pending host look-up.
+    struct PendingLookup {
+        Favorites::FavRec* pFavorite = nullptr;
+        uintptr_t nHandle = 0;
+        std::shared_ptr<os::HostLookupResult> pResult;
+    };
+    std::vector<PendingLookup> m_lookups;
+    os::HostLookup::Notify m_lookupNotify;
     NavalsDataBase m_navals;
     std::vector<NetMissionRecord> m_missions;
     std::vector<uint32_t> m_chosenMissions;
@@ -196,6 +216,7 @@ private:
     std::vector<int32_t> m_playerShips;
     std::vector<int32_t> m_botShips;
     ListContainer* m_pReceiving = nullptr;
+    std::vector<RefPtr<Image>> m_shipOverlays;
     std::vector<sigc::connection> m_slots;
     bool m_bListening = false;
 };

@@ -75,6 +75,39 @@ void NetMenuImpl::rebuildShipList(ListContainer& list, const std::vector<int32_t
     applyShipCount();
 }
 
+void NetMenuImpl::buildShipOverlays()
+{
+    NetMenuWidgets& w = widgets();
+    constexpr const char* kSprite = "ModalBackground";
+    // Each add button's face: its own content with the hidden overlay above.
+    for (Button* pButton : {w.scNsToRight.get(), w.scNsAllToRight.get()}) {
+        const float2 size = pButton->getSizeRequest();
+        RefPtr<GenericContainer> face = GenericContainer::create();
+        face->setSizeRequest(size.x, size.y);
+        // The button takes the clicks.
+        face->switchPickable(false);
+        if (RefPtr<Widget> content = RefPtr<Widget>(pButton->getChild())) {
+            pButton->setChild(nullptr);
+            face->addChildAnchored(content.Get(), _PIVOT::Center, 0.0f, false);
+        }
+        RefPtr<Image> overlay = Image::createSized(kSprite, size.x, size.y);
+        overlay->switchPickable(false);
+        overlay->hide();
+        face->addChild(overlay.Get(), {0.0f, 0.0f}, 1.0f, false);
+        pButton->setChild(face.Get());
+        m_shipOverlays.push_back(overlay);
+    }
+    // The list's overlay lies in the list's parent, at the list's place.
+    ListContainer& list = *w.scNsLeftLC.get();
+    const float2 size = list.getSizeRequest();
+    RefPtr<Image> overlay = Image::createSized(kSprite, size.x, size.y);
+    overlay->setPivot(list.getPivot());
+    overlay->hide();
+    if (auto* pParent = dynamic_cast<GenericContainer*>(list.getParent().Get()))
+        pParent->addChild(overlay.Get(), list.position(), 2.0f, false);
+    m_shipOverlays.push_back(overlay);
+}
+
 void NetMenuImpl::applyShipCount()
 {
     NetMenuWidgets& w = widgets();
@@ -86,6 +119,8 @@ void NetMenuImpl::applyShipCount()
     w.scNsToRight->switchPickable(!bFull);
     w.scNsAllToRight->switchPickable(!bFull);
     w.scNsLeftLC->switchPickable(!bFull);
+    for (const RefPtr<Image>& overlay : m_shipOverlays)
+        overlay->show(bFull);
 }
 
 void NetMenuImpl::addNaval()

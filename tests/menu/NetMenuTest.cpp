@@ -16,6 +16,8 @@
 #include "config/ProfileManager.h"
 #include "gui/EditBox.h"
 #include "gui/GenericContainer.h"
+#include "gui/Image.h"
+#include "gui/Button.h"
 #include "gui/Label.h"
 #include "gui/TableBox.h"
 #include "gui/ToggleButton.h"
@@ -27,7 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -233,7 +239,7 @@ TEST_F(NetMenuPage, FoundServersFillTheRowsAndTheSelectedOneShowsItsRules)
     for (uint32_t i = 0; i < W().slSiLeftCont->getNumChilds(); ++i)
         if (auto* pLabel = dynamic_cast<Gui::Label*>(W().slSiLeftCont->getChild(i)))
             left.push_back(pLabel->getText().c_str());
-    EXPECT_EQ(left, (std::vector<std::string>{"IP ADRESS: 127.0.0.1", "PORT: 32123", "RESPAWN TIME: 5 seconds",
+    EXPECT_EQ(left, (std::vector<std::string>{"IP ADDRESS: 127.0.0.1", "PORT: 32123", "RESPAWN TIME: 5 seconds",
                                               "MAX DEATHS: 0", "MAX FRAGS: 0", "MAP TIME: 0 minutes"}));
     // Joining: the full one is refused, the open one joined without password.
     W().slTableCont->selectRow(1);
@@ -247,7 +253,7 @@ TEST_F(NetMenuPage, FoundServersFillTheRowsAndTheSelectedOneShowsItsRules)
     m_browser.joinWorks = false;
     W().errBCont->hide();
     W().slConnectBt->signalClick.emit();
-    EXPECT_STREQ(W().errBLbl->getText().c_str(), "COULD'T CONNECT");
+    EXPECT_STREQ(W().errBLbl->getText().c_str(), "COULDN'T CONNECT") << "the dictionary's text for the key";
 }
 
 TEST_F(NetMenuPage, ARowDoubleClickedAfterANewSearchJoinsByItsAddress)
@@ -301,6 +307,7 @@ TEST_F(NetMenuPage, APasswordIsAskedBeforeTheFullCheckAndItsDigestComparedWhole)
 
 TEST_F(NetMenuPage, AFavouriteIsStoredTrimmedOnceAndWrittenBeforeAnyAnswer)
 {
+    Impl().setLookupNotify([](uintptr_t, uint32_t) {});
     Fw().setupNetMenu();
     const StringA sFile = Gui::NetMenuImpl::profileFolder() + Gui::Favorites::kFileName;
     const std::filesystem::path file = os::ResolvePath(sFile.View());
@@ -312,7 +319,8 @@ TEST_F(NetMenuPage, AFavouriteIsStoredTrimmedOnceAndWrittenBeforeAnyAnswer)
     EXPECT_STREQ(Impl().favorites().favorite.begin()->addr.c_str(), "host.example");
     ASSERT_TRUE(std::filesystem::exists(file)) << "written at once";
     EXPECT_NE(testsupport::readFile(file).find("<addr>host.example</addr>"), std::string::npos);
-    EXPECT_EQ(m_browser.asked.back(), "ask host.example");
+    EXPECT_EQ(Impl().pendingLookups(), 1u) << "an unnamed favourite is looked up first";
+    EXPECT_EQ(std::count(m_browser.asked.begin(), m_browser.asked.end(), "ask host.example"), 0);
 
     // In favourites mode the answering server's name is taken and saved.
     W().ftLAN->signalClick.emit();
@@ -326,6 +334,58 @@ TEST_F(NetMenuPage, AFavouriteIsStoredTrimmedOnceAndWrittenBeforeAnyAnswer)
     read.load(Gui::NetMenuImpl::profileFolder());
     ASSERT_EQ(read.favorite.GetSize(), 1u);
     EXPECT_STREQ(read.favorite.begin()->name.c_str(), "Renamed");
+}
+
+TEST_F(NetMenuPage, FavouritesAreLookedUpOffTheMainThreadEachIntoItsOwnResult)
+{
+    // Shared with the workers, which may outlive the test's frame.
+    struct Finished {
+        std::mutex guard;
+        std::vector<std::pair<uintptr_t, uint32_t>> list;
+    };
+    const auto shared = std::make_shared<Finished>();
+    Impl().setLookupNotify([shared](uintptr_t nHandle, uint32_t dwStatus) {
+        const std::lock_guard<std::mutex> lock(shared->guard);
+        shared->list.emplace_back(nHandle, dwStatus);
+    });
+    Fw().setupNetMenu();
+    Impl().favorites().favorite.Clear();
+    for (const char* pszHost : {"localhost", "127.0.0.1", "no-such-host.invalid"}) {
+        W().favEdit->setText(pszHost);
+        W().favAddBt->signalClick.emit();
+    }
+    EXPECT_EQ(Impl().pendingLookups(), 3u);
+    const auto finishedCount = [&] {
+        const std::lock_guard<std::mutex> lock(shared->guard);
+        return shared->list.size();
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (finishedCount() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(finishedCount(), 3u);
+    const std::vector<std::pair<uintptr_t, uint32_t>> finished = shared->list;
+    // Handled last to first: each look-up kept its own answer.
+    for (auto it = finished.rbegin(); it != finished.rend(); ++it)
+        Impl().onHostResolved(it->first, it->second);
+    EXPECT_EQ(Impl().pendingLookups(), 0u);
+    std::vector<std::string> rows;
+    for (const Gui::Favorites::FavRec& favorite : Impl().favorites().favorite)
+        rows.push_back(std::string(favorite.addr.c_str()) + "|" + favorite.name.c_str());
+    EXPECT_EQ(rows, (std::vector<std::string>{"127.0.0.1|127.0.0.1", "127.0.0.1|127.0.0.1", "no-such-host.invalid|"}));
+    EXPECT_EQ(std::count(m_browser.asked.begin(), m_browser.asked.end(), "ask 127.0.0.1"), 2)
+        << "each resolved favourite is asked at its address";
+    const StringA sFile = Gui::NetMenuImpl::profileFolder() + Gui::Favorites::kFileName;
+    EXPECT_NE(testsupport::readFile(os::ResolvePath(sFile.View())).find("<name>127.0.0.1</name>"), std::string::npos);
+
+    // A completion for a look-up no longer pending changes nothing.
+    Impl().favorites().favorite.begin()->name = "Kept";
+    Impl().onHostResolved(finished.front().first, finished.front().second);
+    EXPECT_STREQ(Impl().favorites().favorite.begin()->name.c_str(), "Kept");
+    // Named favourites are asked at once on the next query.
+    m_browser.asked.clear();
+    Impl().queryFavorites();
+    EXPECT_EQ(std::count(m_browser.asked.begin(), m_browser.asked.end(), "ask 127.0.0.1"), 2);
+    EXPECT_EQ(Impl().pendingLookups(), 1u) << "the unresolved one is looked up again";
 }
 
 TEST(NavalsDataBase, IdsAreHeldInLowerCaseAndFoundWhateverTheirCase)
@@ -403,6 +463,50 @@ TEST_F(NetMenuPage, TheShipChoiceCountsBothListsInThePlayersAgainstBotsModeAndSt
     Impl().selectNavalTarget(W().scNsRightBottomLC.get());
     EXPECT_EQ(W().scNsRightHeaderTopImg->getColor(), Gui::NetMenuImpl::kDimHeader);
     EXPECT_EQ(W().scNsRightHeaderBottomImg->getColor(), Gui::NetMenuImpl::kBrightHeader);
+}
+
+TEST_F(NetMenuPage, AFullChoiceShowsTwelveOfTwelveBlocksAddingAndCoversTheButtonsAndTheList)
+{
+    Fw().setupNetMenu();
+    // More ship types than the game ships: eight players' and four bots'.
+    Gui::NavalsDataBase& navals = Impl().navals();
+    while (navals.size() < 8) {
+        Gui::NavalRecord extra;
+        extra.id = StringA("boat") + StringA(std::to_string(navals.size()).c_str());
+        navals.record.Add(extra);
+    }
+    Impl().buildNavalList();
+    ASSERT_EQ(Impl().shipOverlays().size(), 3u);
+    W().scSoGameModeType->selEntry(2);
+    for (uint32_t i = 1; i < 8; ++i) {
+        W().scNsLeftLC->selEntry(i);
+        W().scNsToRight->signalClick.emit();
+    }
+    Impl().selectNavalTarget(W().scNsRightBottomLC.get());
+    for (uint32_t i = 1; i < 4; ++i) {
+        W().scNsLeftLC->selEntry(i);
+        W().scNsToRight->signalClick.emit();
+    }
+    EXPECT_STREQ(W().scNsAddedLbl->getText().c_str(), "12/12");
+    EXPECT_FALSE(W().scNsToRight->isPickable());
+    EXPECT_FALSE(W().scNsAllToRight->isPickable());
+    EXPECT_FALSE(W().scNsLeftLC->isPickable());
+    for (const RefPtr<Gui::Image>& overlay : Impl().shipOverlays())
+        EXPECT_TRUE(overlay->visibleFlag()) << "a full choice is covered";
+    // The button keeps its own face under the overlay.
+    auto* pFace = dynamic_cast<Gui::GenericContainer*>(W().scNsToRight->getChild());
+    ASSERT_NE(pFace, nullptr);
+    bool bLabel = false;
+    for (uint32_t i = 0; i < pFace->getNumChilds(); ++i)
+        bLabel = bLabel || dynamic_cast<Gui::Label*>(pFace->getChild(i)) != nullptr;
+    EXPECT_TRUE(bLabel);
+
+    // One ship less opens the choice again.
+    W().scNsToLeft->signalClick.emit();
+    EXPECT_STREQ(W().scNsAddedLbl->getText().c_str(), "11/12");
+    EXPECT_TRUE(W().scNsToRight->isPickable());
+    for (const RefPtr<Gui::Image>& overlay : Impl().shipOverlays())
+        EXPECT_FALSE(overlay->visibleFlag());
 }
 
 TEST_F(NetMenuPage, HostingSendsTheCheckedRulesTheMissionsAndTheShipsOnce)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -139,6 +140,35 @@ TEST_F(Framework, KeysThatTypeControlCharactersGiveThemAfterTheirKeyDown) {
         {WM_KEYDOWN, dxut::VK_DELETE}, {WM_KEYUP, dxut::VK_DELETE},
     };
     EXPECT_EQ(r.typed, expected);
+}
+
+// A message posted from a worker thread reaches the window's procedure on
+// the thread that dispatches events, with its two parameters.
+TEST_F(Framework, AMessagePostedFromAnotherThreadReachesTheWindowProcedure) {
+    struct Posted {
+        std::vector<std::pair<uintptr_t, intptr_t>> got;
+        std::thread::id thread;
+    } posted;
+    ASSERT_TRUE(dxut::Init({"-windowed", "-width:32", "-height:32"}));
+    dxut::SetCallbackMsgProc(
+        [](dxut::WindowHandle, unsigned msg, uintptr_t w, intptr_t l, bool* handled, void* ctx) -> intptr_t {
+            auto* p = static_cast<Posted*>(ctx);
+            if (msg == dxut::WM_USER + 1) {
+                p->got.push_back({w, l});
+                p->thread = std::this_thread::get_id();
+            }
+            *handled = false;
+            return 0;
+        },
+        &posted);
+    ASSERT_TRUE(dxut::CreateWindow("Korvane"));
+    std::thread([] { EXPECT_TRUE(dxut::PostMessageFromAnyThread(dxut::WM_USER + 1, 42, 0x00010005)); }).join();
+    for (int i = 0; i < 50 && posted.got.empty(); ++i)
+        dxut::WaitAndDispatchEvent(20);
+    ASSERT_EQ(posted.got.size(), 1u);
+    EXPECT_EQ(posted.got[0].first, 42u);
+    EXPECT_EQ(posted.got[0].second, 0x00010005);
+    EXPECT_EQ(posted.thread, std::this_thread::get_id());
 }
 
 TEST_F(Framework, RefusedDevicesLeaveNoDevice) {

@@ -1,0 +1,203 @@
+// The network respawn screen the way a team game reaches it: the program's
+// interpreter runs its page script as the GUI starts, the hosted match's
+// start shows it, the player picks his name, side and vessel and respawns;
+// his vessel sinks, the screen comes back and he respawns in another type.
+#include "app/GuiFrameworkSeam.h"
+#include "app/NavalServicesSeam.h"
+#include "app/NetworkWiring.h"
+#include "app/RunGame.h"
+#include "config/FrameValues.h"
+#include "config/StartParameters.h"
+#include "gui/Button.h"
+#include "gui/Cursor.h"
+#include "gui/DropBox.h"
+#include "gui/EditBox.h"
+#include "gui/GenericContainer.h"
+#include "gui/Label.h"
+#include "gui/Skin.h"
+#include "gui/TableBox.h"
+#include "menu/Framework.h"
+#include "menu/LoadingScreen.h"
+#include "menu/NetRespawn.h"
+#include "menu/NetRespawnWidgets.h"
+#include "naval/CNavalObject.h"
+#include "net/NetGameHost.h"
+#include "net/TeamDeathmatch.h"
+#include "screens/IngameScreen.h"
+#include "world/CRootObject.h"
+
+#include "Dx9ApiFixture.h"
+
+#include "../net/LoopbackPort.h"
+#include "../net/NetGameFakes.h"
+#include "../script/PythonTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The team game with vessels ready for the types, as its preloading leaves
+// them when the mission's scripts have built them.
+class ReadyTeamGame final : public Net::TeamDeathmatch {
+public:
+    using TeamDeathmatch::TeamDeathmatch;
+    void ready(const StringA& sType, CNavalObject* pNaval) { m_preloaded.push_back({sType, pNaval}); }
+};
+
+// A scene that owns the vessels.
+class VesselScene final : public CRootObject {
+public:
+    void attachNow(CAbstract3DObject* pChild) { AttachChildNow(pChild); }
+};
+
+class NetRespawnProgram : public testsupport::Dx9ApiFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
+        ::ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
+        ASSERT_TRUE(StartPython());
+        LoadStartParameters(m_params);
+        Gui::Skin::release();
+        Gui::LoadingScreen::setPass([] {});
+        m_wiring.Register(m_naval);
+        Net::NetGameMode::setFactory([](int, Net::NetSystem& system) -> std::unique_ptr<Net::NetGameMode> {
+            return std::make_unique<ReadyTeamGame>(system);
+        });
+        m_wiring.System().setPort(nettest::FreePort());
+        CurrentFrame().fRealTime = 50.0f;
+        m_pScene = new VesselScene();
+    }
+    void TearDown() override
+    {
+        m_wiring.System().leaveGame(false);
+        m_pScene->Release();
+        m_seam.Destroy();
+        m_wiring.Unregister(m_naval);
+        Gui::NetRespawnWidgets::instance().clear();
+        Gui::LoadingScreen::setPass(nullptr);
+        Gui::Skin::release();
+        CurrentFrame().bMissionLoading = false;
+        CurrentFrame().Unbind();
+        ResetStartParameters();
+        ::ProgramFolder = m_savedFolder;
+        Dx9ApiFixture::TearDown();
+    }
+    static Gui::Framework& Fw() { return Gui::Framework::getInstance(); }
+    static Gui::NetRespawnWidgets& W() { return Gui::NetRespawnWidgets::instance(); }
+    void Click(const Gui::Widget& widget)
+    {
+        const Gui::Rect r = widget.globalRect();
+        Fw().getCursor()->setPosition({(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f});
+        m_seam.MoveCursor(0.0f, 0.0f);
+        m_seam.MouseButton(0, true);
+        m_seam.MouseButton(0, false);
+    }
+    static std::vector<std::string> ShipRows()
+    {
+        std::vector<std::string> texts;
+        for (uint32_t nRow = 0; nRow < W().accNavals->getRowCount(); ++nRow) {
+            Gui::GenericContainer* pCell = W().accNavals->getEntryCont(nRow, 0);
+            for (uint32_t i = 0; pCell && i < pCell->getNumChilds(); ++i)
+                if (auto* pLabel = dynamic_cast<Gui::Label*>(pCell->getChild(i)))
+                    texts.push_back(pLabel->getText().c_str());
+        }
+        return texts;
+    }
+    bool RespawnScreenShown() const { return Fw().isRoot(W().root.get()); }
+    // A vessel of the type waits for the next spawn.
+    CNavalObject* Ready(ReadyTeamGame& game, const char* pszType)
+    {
+        CNavalObject* pNaval = nettest::FloatingVessel();
+        m_pScene->attachNow(pNaval);
+        game.ready(pszType, pNaval);
+        return pNaval;
+    }
+
+    StringA m_savedFolder = ::ProgramFolder;
+    INITIAL_PARAMS m_params;
+    GuiFrameworkSeam m_seam;
+    NavalServicesSeam m_naval;
+    NetworkWiring m_wiring;
+    VesselScene* m_pScene = nullptr;
+};
+
+TEST_F(NetRespawnProgram, TheTeamMatchShowsTheScreenWhosePickRespawnsThePlayerAgainAfterHisVesselSinks)
+{
+    m_seam.Initialize(StringA());
+    m_seam.CloseLoadingScreen(false);
+    ASSERT_NE(Fw().getNetRespawn(), nullptr);
+    ASSERT_TRUE(Fw().getNetRespawn()->isCreated()) << "the page script ran as the GUI started";
+
+    // The program hosts a team game; its mission is loaded.
+    Net::NetSystem& system = m_wiring.System();
+    system.createGameMode(1);
+    auto* pGame = dynamic_cast<ReadyTeamGame*>(system.getGameMode());
+    ASSERT_NE(pGame, nullptr);
+    const std::vector<StringA> types{"elco", "Submarine"};
+    Net::NetNavalTypeChoice choice;
+    choice.pNames = &types;
+    Net::NetworkSettings settings;
+    settings.navalTypes = &choice;
+    pGame->setSettings(settings);
+    pGame->addMissionToRotation("network/strait", 11);
+    system.startServer(8, false);
+    ASSERT_TRUE(system.isAuthority());
+    CurrentFrame().bMissionLoading = true;
+    pGame->setupMission();
+    // The match starts and shows the respawn screen.
+    for (int i = 0; i < 5 && !RespawnScreenShown(); ++i)
+        system.update();
+    ASSERT_TRUE(RespawnScreenShown()) << "the match's start shows the screen";
+    CurrentFrame().bMissionLoading = false;
+    EXPECT_TRUE(W().sideContRoot->visibleFlag());
+    EXPECT_EQ(ShipRows(), (std::vector<std::string>{"Elco torpedo boat", "Submarine"}));
+    EXPECT_FALSE(W().cancelBt->isPickable()) << "no vessel to go back to";
+
+    // The player picks his name, the second side and the submarine.
+    W().sideDrop->selEntry(1);
+    W().accNavals->selectRow(1);
+    W().playerNameEB->setText("Skipper");
+    Click(*W().selectBt.get());
+    ASSERT_FALSE(RespawnScreenShown());
+    EXPECT_TRUE(Fw().isRoot(Fw().getIngameScreen())) << "back in the game";
+    system.update();
+    Net::NetPlayer* pOwn = pGame->getLocalPlayer();
+    ASSERT_NE(pOwn, nullptr);
+    EXPECT_STREQ(pOwn->sName.c_str(), "Skipper");
+    EXPECT_STREQ(pOwn->sNavalType.c_str(), "Submarine");
+    EXPECT_EQ(Net::TeamDeathmatch::getSide(*pOwn), Net::TeamDeathmatch::kSecondSide);
+
+    // The prompt's click asks for the respawn; the next step spawns him.
+    CNavalObject* pFirst = Ready(*pGame, "Submarine");
+    ASSERT_TRUE(pGame->requestRespawn());
+    system.update();
+    pOwn = pGame->getLocalPlayer();
+    EXPECT_EQ(pOwn->pNaval, pFirst);
+    EXPECT_FALSE(pOwn->bDead);
+
+    // His vessel sinks; the screen comes back, now with a way back.
+    pFirst->Divide(true, true);
+    EXPECT_TRUE(pGame->getLocalPlayer()->bDead);
+    Net::NetGameHost::get()->showNetRespawnScreen();
+    ASSERT_TRUE(RespawnScreenShown());
+    EXPECT_TRUE(W().cancelBt->isPickable()) << "he had a vessel";
+    EXPECT_EQ(W().accNavals->getCurentRow(), 1) << "his type is chosen again";
+    EXPECT_STREQ(W().playerNameEB->getText().c_str(), "Skipper");
+    W().accNavals->selectRow(0);
+    Click(*W().selectBt.get());
+    system.update();
+    CNavalObject* pSecond = Ready(*pGame, "elco");
+    ASSERT_TRUE(pGame->requestRespawn());
+    system.update();
+    pOwn = pGame->getLocalPlayer();
+    EXPECT_STREQ(pOwn->sNavalType.c_str(), "elco");
+    EXPECT_EQ(pOwn->pNaval, pSecond) << "respawned in the newly chosen type";
+    EXPECT_FALSE(pOwn->bDead);
+}
+
+} // namespace
