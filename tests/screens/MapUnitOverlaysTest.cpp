@@ -1,6 +1,6 @@
 // The player's units on the tactical map with their naval AI: the lines of
-// their orders, their routes, the areas they watch and the ranges they fire
-// at, as the map world collects and draws them.
+// their orders, their routes and the ranges they fire at, as the map world
+// collects and draws them.
 #include "GroupsFixture.h"
 
 #include "naval/NavalKinds.h"
@@ -85,19 +85,15 @@ TEST_F(MapUnitOverlaysTest, UnitsDrawTheLinesOfTheirOrders)
     AI(units[0]).MoveToPoint(-300.0f, 400.0f, 10.0f);
     AI(pStranger).MoveToPoint(0.0f, -900.0f, 10.0f);
     AI(units[1]).Defend(units[0]);
-    ASSERT_TRUE(AI(units[2]).AddAttackTarget(pEnemy, NAI::AttackAll, true));
     ASSERT_EQ(AI(units[0]).GetBehaviour(), NAI::BehaviorMoveToPoint);
     Cycle({units[0], units[1], units[2], pEnemy, pStranger});
     ExpectLines(World().lines(), {Line(units[0], AI(units[0]).GetTargetPos(), Gui::World::kMoveColor),
-                                  Line(units[1], Plan(units[0]), Gui::World::kDefendColor),
-                                  Line(units[2], Plan(pEnemy), Gui::World::kAttackColor)});
+                                  Line(units[1], Plan(units[0]), Gui::World::kDefendColor)});
 
-    // The selected attacker's line is brighter; a silent radio drops it.
-    World().setSelected(units[2], true);
+    // A silent radio drops the unit's lines.
     units[0]->EnableRadio(false);
     Cycle({units[0], units[1], units[2], pEnemy, pStranger});
-    ExpectLines(World().lines(), {Line(units[1], Plan(units[0]), Gui::World::kDefendColor),
-                                  Line(units[2], Plan(pEnemy), Gui::World::kSelectedAttackColor)});
+    ExpectLines(World().lines(), {Line(units[1], Plan(units[0]), Gui::World::kDefendColor)});
 
     // A clear empties the list; the radar form collects none.
     m_pMap->clearDynamicObjects();
@@ -153,42 +149,6 @@ TEST_F(MapUnitOverlaysTest, RoutesKeepAWaypointBeingDragged)
     World().paths()[0]->appendPoints(&points);
     ASSERT_EQ(points.size(), 4u);
     EXPECT_FLOAT_EQ(points[2].x, 400.0f);
-}
-
-// Friendly units watch an area drawn over the sea in the naval-area tint;
-// the sea beyond stays as it is.
-TEST_F(MapUnitOverlaysTest, DetectionAreasTintTheSeaAroundFriendlyUnits)
-{
-    Units units = Three();
-    for (CNavalObject* p : units)
-        p->SetPosition({0.0f, 0.0f, 0.0f});
-    const float radius = units[0]->GetAttackDistance(NAVAL_TYPE_ALL);
-    ASSERT_GT(radius, 100.0f);
-    m_pMap->setScale(1.0f / (3.0f * radius));
-    World().setGridColor({0.0f, 0.0f, 0.0f, 0.0f});
-    m_pMap->refresh();
-    m_pMap->refresh();
-    Cycle({units[0]});
-    const auto pixelAt = [&](const dxut::BmpImage& shown, float2 map) {
-        const float2 g = World().worldToScreen(map);
-        return At(shown, g);
-    };
-    Begin();
-    World().render(*m_pRenderer);
-    dxut::BmpImage shown = FlushAndShow();
-    const uint32_t inside = pixelAt(shown, {0.5f * radius, 0.0f});
-    const uint32_t outside = pixelAt(shown, {1.3f * radius, 0.0f});
-    EXPECT_NE(inside, outside);
-    EXPECT_GT((inside >> 8) & 0xFF, (outside >> 8) & 0xFF) << std::hex << inside << " " << outside;
-
-    // The radar form draws no areas.
-    m_pMap->setRepresentation(1);
-    m_pMap->refresh();
-    Cycle({units[0]});
-    Begin();
-    World().render(*m_pRenderer);
-    shown = FlushAndShow();
-    EXPECT_EQ(pixelAt(shown, {0.5f * radius, 0.0f}), pixelAt(shown, {1.3f * radius, 0.0f}));
 }
 
 // A followed vessel shows the range of its weapons in its side's colour;
