@@ -82,10 +82,14 @@ TEST_F(MapUnitOverlaysTest, UnitsDrawTheLinesOfTheirOrders)
     pEnemy->SetPosition({300.0f, 0.0f, 600.0f});
     CNavalObject* pStranger = Vessel("stranger");
     pStranger->SetPosition({0.0f, 0.0f, -500.0f});
-    AI(units[0]).MoveToPoint(-300.0f, 400.0f, 10.0f);
-    AI(pStranger).MoveToPoint(0.0f, -900.0f, 10.0f);
-    AI(units[1]).Defend(units[0]);
+    // The orders as the player gives them: a move on the map, a defence.
+    Click(units[0]);
+    manager().onMoveOrder({-300.0f, 400.0f});
+    Click(units[1]);
+    manager().defendTarget(units[0]);
     ASSERT_EQ(AI(units[0]).GetBehaviour(), NAI::BehaviorMoveToPoint);
+    ASSERT_TRUE(AI(units[1]).GetDefendedTarget());
+    Click(units[2]);
     Cycle({units[0], units[1], units[2], pEnemy, pStranger});
     ExpectLines(World().lines(), {Line(units[0], AI(units[0]).GetTargetPos(), Gui::World::kMoveColor),
                                   Line(units[1], Plan(units[0]), Gui::World::kDefendColor)});
