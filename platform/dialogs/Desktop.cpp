@@ -93,4 +93,14 @@ void Desktop::ChooseColor(ColorRef initial, ColorAnswer onOk) {
         m_color(initial, std::move(onOk));
 }
 
+void Desktop::ShowTopLevel(Wnd& root, const TopLevelStyle& style) {
+    if (m_topLevel)
+        m_topLevel(root, &style);
+}
+
+void Desktop::RemoveTopLevel(Wnd& root) {
+    if (m_topLevel)
+        m_topLevel(root, nullptr);
+}
+
 } // namespace dialogs

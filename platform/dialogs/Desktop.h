@@ -22,12 +22,24 @@ struct MenuItem {
     bool enabled = true;
 };
 
+// How a window without a parent is shown: its caption, whether a person may
+// resize it (never below the minimum size of the whole window, caption
+// included) and whether its close box hides it.
+struct TopLevelStyle {
+    std::string title;
+    bool resizable = false;
+    bool closable = false;
+    Point minSize;
+};
+
 class Desktop {
 public:
     using MenuAnswer = std::function<void(int command)>;
     using MenuHandler = std::function<void(const std::vector<MenuItem>& items, Point screen, MenuAnswer answer)>;
     using ColorAnswer = std::function<void(ColorRef color)>;
     using ColorHandler = std::function<void(ColorRef initial, ColorAnswer onOk)>;
+    // Shows (with a style) or removes (without) a window of its own.
+    using TopLevelHandler = std::function<void(Wnd& root, const TopLevelStyle* pStyle)>;
 
     static Desktop& Instance();
     // Back to a fresh desktop (tests); the handlers are dropped too.
@@ -68,6 +80,11 @@ public:
     // The answer comes later (when the person chooses), or never.
     void TrackPopupMenu(const std::vector<MenuItem>& items, Point screen, MenuAnswer answer);
     void ChooseColor(ColorRef initial, ColorAnswer onOk);
+    // A window without parent shown on the screen at its rectangle's place
+    // (again: its style changes); nothing without a handler.
+    void SetTopLevelHandler(TopLevelHandler handler) { m_topLevel = std::move(handler); }
+    void ShowTopLevel(Wnd& root, const TopLevelStyle& style);
+    void RemoveTopLevel(Wnd& root);
 
 private:
     Point Confine(Point p) const noexcept;
@@ -84,6 +101,7 @@ private:
     std::function<void(const Rect*)> m_clipHandler;
     MenuHandler m_menu;
     ColorHandler m_color;
+    TopLevelHandler m_topLevel;
 };
 
 } // namespace dialogs

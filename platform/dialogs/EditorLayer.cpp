@@ -10,6 +10,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace dialogs {
@@ -66,6 +67,7 @@ void EditorLayer::Stop() {
     desktop.SetColorHandler({});
     desktop.SetWarpHandler({});
     desktop.SetClipHandler({});
+    desktop.SetTopLevelHandler({});
     {
         ContextScope scope(m_pContext);
         if (m_bDraw)
@@ -110,6 +112,7 @@ void EditorLayer::InstallHandlers() {
             ImGui::GetIO().MousePos = ImVec2(static_cast<float>(p.x), static_cast<float>(p.y));
         }
     });
+    desktop.SetTopLevelHandler([this](Wnd& root, const TopLevelStyle* pStyle) { ShowTopLevel(root, pStyle); });
     desktop.SetClipHandler([this](const Rect* pRect) {
         if (!m_pWindow)
             return;
@@ -123,8 +126,33 @@ void EditorLayer::InstallHandlers() {
 }
 
 void EditorLayer::AddWindow(const std::string& title, Wnd& root, Point place) {
+    TopLevelStyle style;
+    style.title = title;
+    AddWindow(style, root, place);
+}
+
+void EditorLayer::AddWindow(const TopLevelStyle& style, Wnd& root, Point place) {
     RemoveWindow(root);
-    m_windows.push_back({title, &root, place, {}, false});
+    Window window;
+    window.style = style;
+    window.root = &root;
+    window.place = place;
+    m_windows.push_back(std::move(window));
+}
+
+void EditorLayer::ShowTopLevel(Wnd& root, const TopLevelStyle* pStyle) {
+    if (!pStyle) {
+        RemoveWindow(root);
+        return;
+    }
+    root.ShowWindow(true);
+    for (Window& window : m_windows)
+        if (window.root == &root) {
+            window.style = *pStyle;
+            return;
+        }
+    const Rect& rect = root.GetWindowRect();
+    AddWindow(*pStyle, root, {rect.left, rect.top});
 }
 
 void EditorLayer::RemoveWindow(const Wnd& root) {
@@ -231,6 +259,16 @@ bool EditorLayer::HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam
     default:
         return false;
     }
+}
+
+// The caption as shown, with the root's address after "##": windows of the
+// same caption stay apart.
+const char* EditorLayer::WindowName(const Window& window) {
+    std::string name = Utf8(window.style.title);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "##%p", static_cast<const void*>(window.root));
+    m_utf8 = name + suffix;
+    return m_utf8.c_str();
 }
 
 const char* EditorLayer::Utf8(const std::string& text) {

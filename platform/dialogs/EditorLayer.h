@@ -43,6 +43,11 @@ public:
     // A top-level editor window at a screen place; its client area is the
     // root window's size. The layer does not own it.
     void AddWindow(const std::string& title, Wnd& root, Point place);
+    // A window in a style of its own: a resizable one takes its root's size
+    // as its client area until a person drags its border, and its root
+    // follows the client area from then on; a closable one hides its root
+    // when closed, and is not drawn while its root is hidden.
+    void AddWindow(const TopLevelStyle& style, Wnd& root, Point place);
     void RemoveWindow(const Wnd& root);
     bool HasWindows() const noexcept { return !m_windows.empty(); }
 
@@ -68,16 +73,20 @@ public:
 
 private:
     struct Window {
-        std::string title;
+        TopLevelStyle style;
         Wnd* root = nullptr;
         Point place;
         Rect client;
         bool hovered = false;
+        Point lastSize{-1, -1};
     };
     class ContextScope;
 
     void InstallHandlers();
     void DrawWindow(Window& window);
+    void DrawSizedWindow(Window& window);
+    void ShowTopLevel(Wnd& root, const TopLevelStyle* pStyle);
+    const char* WindowName(const Window& window);
     void Dispatch(Window* pHovered);
     void DispatchKeys();
     void DrawMenu();

@@ -48,7 +48,14 @@ void EditorLayer::Frame(float elapsed) {
     m_painted.Clear();
     Window* hovered = nullptr;
     for (Window& window : m_windows) {
-        DrawWindow(window);
+        if (!window.root->IsVisible()) {
+            window.hovered = false;
+            continue;
+        }
+        if (window.style.resizable || window.style.closable)
+            DrawSizedWindow(window);
+        else
+            DrawWindow(window);
         if (window.hovered)
             hovered = &window;
     }
@@ -69,7 +76,7 @@ void EditorLayer::DrawWindow(Window& window) {
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
                                    ImGuiWindowFlags_AlwaysAutoResize;
     ImGui::PushID(window.root);
-    ImGui::Begin(Utf8(window.title), nullptr, flags);
+    ImGui::Begin(WindowName(window), nullptr, flags);
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const Point place{static_cast<int>(origin.x), static_cast<int>(origin.y)};
     window.client = Rect{0, 0, size.right, size.bottom}.Offset(place.x, place.y);
@@ -84,6 +91,48 @@ void EditorLayer::DrawWindow(Window& window) {
     Replay(first);
     ImGui::End();
     ImGui::PopID();
+}
+
+void EditorLayer::DrawSizedWindow(Window& window) {
+    const Rect size = window.root->GetClientRect();
+    const float titleHeight = ImGui::GetFrameHeight();
+    ImGui::SetNextWindowPos(At(window.place.x, window.place.y), ImGuiCond_FirstUseEver);
+    // The program resized the root: the window follows.
+    if (size.right != window.lastSize.x || size.bottom != window.lastSize.y)
+        ImGui::SetNextWindowSize(ImVec2(static_cast<float>(size.right), size.bottom + titleHeight), ImGuiCond_Always);
+    if (window.style.resizable)
+        ImGui::SetNextWindowSizeConstraints(At(window.style.minSize.x, window.style.minSize.y), ImVec2(1e9f, 1e9f));
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
+    if (!window.style.resizable)
+        flags |= ImGuiWindowFlags_NoResize;
+    bool open = true;
+    ImGui::PushID(window.root);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::Begin(WindowName(window), window.style.closable ? &open : nullptr, flags);
+    ImGui::PopStyleVar(2);
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const int width = std::max(static_cast<int>(avail.x + 0.5f), 1);
+    const int height = std::max(static_cast<int>(avail.y + 0.5f), 1);
+    window.client = Rect{0, 0, width, height}.Offset(static_cast<int>(origin.x), static_cast<int>(origin.y));
+    window.lastSize = {width, height};
+    // A person resized the window (or it took its first size): the root
+    // follows its client area.
+    if (window.root->GetWindowRect() != window.client)
+        window.root->MoveWindow(window.client);
+    ImGui::InvisibleButton("##client", At(width, height),
+                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                               ImGuiButtonFlags_MouseButtonMiddle);
+    window.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    const size_t first = m_painted.Shapes().size();
+    window.root->PaintTree(m_painted);
+    Replay(first);
+    ImGui::End();
+    ImGui::PopID();
+    if (!open)
+        window.root->ShowWindow(false);
 }
 
 void EditorLayer::Replay(size_t first) {

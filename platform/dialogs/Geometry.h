@@ -54,6 +54,14 @@ constexpr int kDelete = 0x2E;
 // The message by which a control reports a change without a name of its own;
 // the second value is the notification code.
 constexpr unsigned kWmNotify = 0x004E;
+// The message by which a button or a list box reports a click or a new
+// selection; the second value is the notification code below.
+constexpr unsigned kWmCommand = 0x0111;
+constexpr intptr_t kBnClicked = 0;
+constexpr intptr_t kLbnSelChange = 1;
+// Tree notifications (kWmNotify): a right click on an item, a new selection.
+constexpr intptr_t kNmRClick = -5;
+constexpr intptr_t kTvnSelChanged = -402;
 
 // Mouse-message button and key flags.
 namespace mk {

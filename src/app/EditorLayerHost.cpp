@@ -15,9 +15,13 @@ constexpr dialogs::Point kControlsPlace{20, 20};
 
 EditorLayerHost* EditorLayerHost::s_pCurrent = nullptr;
 
-EditorLayerHost::EditorLayerHost() = default;
+EditorLayerHost::EditorLayerHost() { EdaxEditor::Register(&m_fieldEditor); }
 
-EditorLayerHost::~EditorLayerHost() { Stop(); }
+EditorLayerHost::~EditorLayerHost() {
+    Stop();
+    if (EdaxEditor::Get() == &m_fieldEditor)
+        EdaxEditor::Register(nullptr);
+}
 
 bool EditorLayerHost::WantsControls(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)

@@ -3,7 +3,11 @@
 // device's GL context, sees the window's messages before the game (keeping
 // those an editor window holds), draws after the GUI step and stops before
 // the device goes. With -editorcontrols on the command line it shows the
-// window of editor controls.
+// window of editor controls. For its whole life it is the registered editor
+// side of the reflected records, so every record's fields can be shown in a
+// property tree and edited in pop-ups, which the layer draws once started.
+#include "editors/CEdaxFieldEditor.h"
+
 #include "platform/dialogs/EditorLayer.h"
 
 #include <cstdint>
@@ -29,9 +33,11 @@ public:
     // True when an editor window keeps the message from the game.
     bool HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam);
     dialogs::EditorLayer& Layer() noexcept { return m_layer; }
+    CEdaxFieldEditor& FieldEditor() noexcept { return m_fieldEditor; }
 
 private:
     static EditorLayerHost* s_pCurrent;
     dialogs::EditorLayer m_layer;
+    CEdaxFieldEditor m_fieldEditor;
     std::unique_ptr<EditorControlsWindow> m_pControls;
 };

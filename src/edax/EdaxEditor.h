@@ -16,15 +16,24 @@ enum class EdaxFieldType {
     RecordList, RecordArray, Reference, ReferenceList, ReferenceArray, OwnedRecords,
 };
 
-// The items of a list of records its owner holds through pointers, as the
-// editor's list view walks them (OwnedRecords): each item opens its own
-// editor. Valid during the one TransferField call it is handed to.
+// The records of a field that holds records: a nested record's list or array,
+// a pointer field (one item, maybe null), a list or array of pointers, or
+// the records its owner builds and keeps itself (OwnedRecords). The editor
+// walks them for the tree; the commands, where the container offers them,
+// change it (append a default element, or a pointer to no record; empty
+// it; remove one element, leaving a pointed record alive). Valid during the
+// one TransferField call it is handed to.
 struct EdaxRecordItems {
     uint32_t dwCount = 0;
     EdaxStruct* (*pfnItem)(const void* pList, uint32_t dwIndex) = nullptr;
     const void* pList = nullptr;
+    void* pEdit = nullptr;
+    void (*pfnAppend)(void* pList) = nullptr;
+    void (*pfnClear)(void* pList) = nullptr;
+    void (*pfnRemove)(void* pList, uint32_t dwIndex) = nullptr;
 
     EdaxStruct* GetItem(uint32_t dwIndex) const { return dwIndex < dwCount ? pfnItem(pList, dwIndex) : nullptr; }
+    bool HasCommands() const noexcept { return pEdit && pfnAppend && pfnClear && pfnRemove; }
 };
 
 // One field as a transport sees it during an editor operation.

@@ -97,7 +97,13 @@ void transport(EdaxArchive& ar, T*& pValue, const StringA& sName, const StringA&
                 pDoc->LeaveChild();
             }
         }
-        edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::Reference, &pValue});
+        if (ar.IsEditor()) {
+            EdaxRecordItems items;
+            items.dwCount = 1;
+            items.pList = &pValue;
+            items.pfnItem = [](const void* p, uint32_t) -> EdaxStruct* { return *static_cast<T* const*>(p); };
+            edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::Reference, &items});
+        }
     });
 }
 
@@ -116,7 +122,10 @@ void transport(EdaxArchive& ar, LIST<T*>& lst, const StringA& sName, const Strin
                 EdaxReadObjectRefList(lst, ar, sName);
             }
         }
-        edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::ReferenceList, &lst});
+        if (ar.IsEditor()) {
+            EdaxRecordItems items = edaxdetail::RecordItemsOf(lst);
+            edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::ReferenceList, &items});
+        }
     });
 }
 
@@ -133,6 +142,9 @@ void transport(EdaxArchive& ar, ARRAY<T*>& arr, const StringA& sName, const Stri
                 EdaxReadObjectList(arr, ar, sName);
             }
         }
-        edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::ReferenceArray, &arr});
+        if (ar.IsEditor()) {
+            EdaxRecordItems items = edaxdetail::RecordItemsOf(arr);
+            edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::ReferenceArray, &items});
+        }
     });
 }

@@ -115,6 +115,96 @@ void Guarded(EdaxArchive& ar, const StringA& sName, const StringA& sCaption, Fn&
 // and an editor is registered.
 void EditField(EdaxArchive& ar, const EdaxField& field);
 
+// The editor's view of a container of records.
+template <class C>
+typename C::iterator NthOf(C& c, uint32_t dwIndex)
+{
+    auto it = c.begin();
+    for (uint32_t i = 0; i < dwIndex && it != c.end(); ++i)
+        ++it;
+    return it;
+}
+
+template <class S>
+EdaxRecordItems RecordItemsOf(LIST<S>& lst)
+{
+    EdaxRecordItems items;
+    items.dwCount = lst.GetSize();
+    items.pList = &lst;
+    items.pEdit = &lst;
+    items.pfnItem = [](const void* p, uint32_t i) -> EdaxStruct* {
+        return &const_cast<LIST<S>*>(static_cast<const LIST<S>*>(p))->At(i);
+    };
+    items.pfnAppend = [](void* p) { static_cast<LIST<S>*>(p)->AddTail(S{}); };
+    items.pfnClear = [](void* p) { static_cast<LIST<S>*>(p)->Clear(); };
+    items.pfnRemove = [](void* p, uint32_t i) {
+        LIST<S>& l = *static_cast<LIST<S>*>(p);
+        if (i < l.GetSize())
+            l.Erase(NthOf(l, i).GetNode());
+    };
+    return items;
+}
+
+template <class S>
+EdaxRecordItems RecordItemsOf(ARRAY<S>& arr)
+{
+    EdaxRecordItems items;
+    items.dwCount = arr.GetSize();
+    items.pList = &arr;
+    items.pEdit = &arr;
+    items.pfnItem = [](const void* p, uint32_t i) -> EdaxStruct* {
+        return &(*const_cast<ARRAY<S>*>(static_cast<const ARRAY<S>*>(p)))[i];
+    };
+    items.pfnAppend = [](void* p) { static_cast<ARRAY<S>*>(p)->AddNew(); };
+    items.pfnClear = [](void* p) { static_cast<ARRAY<S>*>(p)->SetSize(0); };
+    items.pfnRemove = [](void* p, uint32_t i) {
+        ARRAY<S>& a = *static_cast<ARRAY<S>*>(p);
+        if (i < a.GetSize())
+            a.RemoveAt(i);
+    };
+    return items;
+}
+
+template <class T>
+EdaxRecordItems RecordItemsOf(LIST<T*>& lst)
+{
+    EdaxRecordItems items;
+    items.dwCount = lst.GetSize();
+    items.pList = &lst;
+    items.pEdit = &lst;
+    items.pfnItem = [](const void* p, uint32_t i) -> EdaxStruct* {
+        return static_cast<const LIST<T*>*>(p)->At(i);
+    };
+    items.pfnAppend = [](void* p) { static_cast<LIST<T*>*>(p)->AddTail(nullptr); };
+    items.pfnClear = [](void* p) { static_cast<LIST<T*>*>(p)->Clear(); };
+    items.pfnRemove = [](void* p, uint32_t i) {
+        LIST<T*>& l = *static_cast<LIST<T*>*>(p);
+        if (i < l.GetSize())
+            l.Erase(NthOf(l, i).GetNode());
+    };
+    return items;
+}
+
+template <class T>
+EdaxRecordItems RecordItemsOf(ARRAY<T*>& arr)
+{
+    EdaxRecordItems items;
+    items.dwCount = arr.GetSize();
+    items.pList = &arr;
+    items.pEdit = &arr;
+    items.pfnItem = [](const void* p, uint32_t i) -> EdaxStruct* {
+        return (*static_cast<const ARRAY<T*>*>(p))[i];
+    };
+    items.pfnAppend = [](void* p) { static_cast<ARRAY<T*>*>(p)->Add(nullptr); };
+    items.pfnClear = [](void* p) { static_cast<ARRAY<T*>*>(p)->SetSize(0); };
+    items.pfnRemove = [](void* p, uint32_t i) {
+        ARRAY<T*>& a = *static_cast<ARRAY<T*>*>(p);
+        if (i < a.GetSize())
+            a.RemoveAt(i);
+    };
+    return items;
+}
+
 // Appends the record's element and writes its fields beneath it in the
 // archive's mode.
 void WriteRecord(EdaxArchive& ar, XmlDocument& doc, EdaxStruct& record, const StringA& sName);
@@ -148,7 +238,10 @@ void transport(EdaxArchive& ar, LIST<S>& lst, const StringA& sName, const String
                 edaxdetail::ReadRecordItems<S>(*pDoc, sName, [&]() -> S& { return lst.AddTail(S{})->value; });
             }
         }
-        edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::RecordList, &lst});
+        if (ar.IsEditor()) {
+            EdaxRecordItems items = edaxdetail::RecordItemsOf(lst);
+            edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::RecordList, &items});
+        }
     });
 }
 
@@ -166,7 +259,10 @@ void transport(EdaxArchive& ar, ARRAY<S>& arr, const StringA& sName, const Strin
                 edaxdetail::ReadRecordItems<S>(*pDoc, sName, [&]() -> S& { return *arr.AddNew(); });
             }
         }
-        edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::RecordArray, &arr});
+        if (ar.IsEditor()) {
+            EdaxRecordItems items = edaxdetail::RecordItemsOf(arr);
+            edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::RecordArray, &items});
+        }
     });
 }
 

@@ -176,7 +176,13 @@ void transport(EdaxArchive& ar, RefPtr<Gui::Widget>& widget, const StringA& sNam
                 ReadWidget(ar, *pDoc, widget);
             }
         }
-        EdaxStruct* pRecord = widget.Get();
-        edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::Reference, &pRecord});
+        if (ar.IsEditor()) {
+            EdaxStruct* pRecord = widget.Get();
+            EdaxRecordItems items;
+            items.dwCount = 1;
+            items.pList = &pRecord;
+            items.pfnItem = [](const void* p, uint32_t) { return *static_cast<EdaxStruct* const*>(p); };
+            edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::Reference, &items});
+        }
     });
 }

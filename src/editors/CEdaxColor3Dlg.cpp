@@ -1,0 +1,1 @@
+#include "editors/CEdaxColor3Dlg.h"

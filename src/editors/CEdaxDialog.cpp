@@ -1,0 +1,8 @@
+#include "editors/CEdaxDialog.h"
+
+#include "edax/EdaxStruct.h"
+
+void CEdaxDialog::ReadBack() {
+    if (m_pOwner)
+        m_pOwner->ReadFromEditor(m_dwItem, AsTarget());
+}
