@@ -4,6 +4,7 @@
 #include "editors/CMEMainDlg.h"
 
 #include "editors/CMEMesh.h"
+#include "editors/MeshEditorLayout.h"
 #include "editors/MeshEditorPaths.h"
 
 #include "core/FileSystem.h"
