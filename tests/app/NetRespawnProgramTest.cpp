@@ -49,7 +49,7 @@ public:
 };
 
 // A scene that owns the vessels.
-class VesselScene final : public CRootObject {
+class RespawnVesselScene final : public CRootObject {
 public:
     void attachNow(CAbstract3DObject* pChild) { AttachChildNow(pChild); }
 };
@@ -70,7 +70,7 @@ protected:
         });
         m_wiring.System().setPort(nettest::FreePort());
         CurrentFrame().fRealTime = 50.0f;
-        m_pScene = new VesselScene();
+        m_pScene = new RespawnVesselScene();
     }
     void TearDown() override
     {
@@ -123,7 +123,7 @@ protected:
     GuiFrameworkSeam m_seam;
     NavalServicesSeam m_naval;
     NetworkWiring m_wiring;
-    VesselScene* m_pScene = nullptr;
+    RespawnVesselScene* m_pScene = nullptr;
 };
 
 TEST_F(NetRespawnProgram, TheTeamMatchShowsTheScreenWhosePickRespawnsThePlayerAgainAfterHisVesselSinks)
