@@ -114,4 +114,13 @@ void Desktop::RemoveTopLevel(Wnd& root) {
         m_topLevel(root, nullptr);
 }
 
+bool Desktop::RunModal(Wnd& root, const TopLevelStyle& style, const std::function<bool()>& ended) {
+    if (!m_modal)
+        return false;
+    // The handler may be replaced while it runs (a nested dialog's owner).
+    const ModalHandler handler = m_modal;
+    handler(root, style, ended);
+    return true;
+}
+
 } // namespace dialogs

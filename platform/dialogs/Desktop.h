@@ -51,6 +51,9 @@ public:
     using FileHandler = std::function<void(const FileRequest& request, FileAnswer answer)>;
     // Shows (with a style) or removes (without) a window of its own.
     using TopLevelHandler = std::function<void(Wnd& root, const TopLevelStyle* pStyle)>;
+    // Shows a modal window and returns only once ended() holds (the window
+    // was answered) or nobody is left to answer it.
+    using ModalHandler = std::function<void(Wnd& root, const TopLevelStyle& style, const std::function<bool()>& ended)>;
 
     static Desktop& Instance();
     // Back to a fresh desktop (tests); the handlers are dropped too.
@@ -101,6 +104,10 @@ public:
     void SetTopLevelHandler(TopLevelHandler handler) { m_topLevel = std::move(handler); }
     void ShowTopLevel(Wnd& root, const TopLevelStyle& style);
     void RemoveTopLevel(Wnd& root);
+    // A modal window runs until answered; false at once without a handler
+    // (the caller takes that as cancelled).
+    void SetModalHandler(ModalHandler handler) { m_modal = std::move(handler); }
+    bool RunModal(Wnd& root, const TopLevelStyle& style, const std::function<bool()>& ended);
 
 private:
     Point Confine(Point p) const noexcept;
@@ -120,6 +127,7 @@ private:
     MessageHandler m_message;
     FileHandler m_file;
     TopLevelHandler m_topLevel;
+    ModalHandler m_modal;
 };
 
 } // namespace dialogs

@@ -63,6 +63,16 @@ void ListBox::SetItemData(int nIndex, intptr_t data) noexcept {
         m_items[static_cast<size_t>(nIndex)].data = data;
 }
 
+bool ListBox::DeleteString(int nIndex) {
+    if (nIndex < 0 || nIndex >= GetCount())
+        return false;
+    m_items.erase(m_items.begin() + nIndex);
+    m_nSelected = kNone;
+    m_nTop = std::max(0, std::min(m_nTop, GetCount() - 1));
+    Invalidate();
+    return true;
+}
+
 void ListBox::SetCurSel(int nIndex) noexcept {
     m_nSelected = nIndex >= 0 && nIndex < GetCount() ? nIndex : kNone;
     ScrollToSelection();

@@ -22,6 +22,8 @@ public:
     // The new entry's index (in sorted order for a sorted box).
     int AddString(const std::string& text);
     void ResetContent() noexcept;
+    // Removes one entry; the selection goes to none. False out of range.
+    bool DeleteString(int nIndex);
     int GetCount() const noexcept { return static_cast<int>(m_items.size()); }
     std::string GetText(int nIndex) const;
     intptr_t GetItemData(int nIndex) const noexcept;

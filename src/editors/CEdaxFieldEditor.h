@@ -39,6 +39,14 @@ public:
     void* InsertRecordItem(EdaxStruct& record, void* pTree, void* hParent, uintptr_t dwData, int nImage) override;
     void AppendMenuEntry(void* pMenu, const char* pszText, uint32_t dwCommand) override;
     void* GetSelectedItem(void* pTree) override;
+    // The choice dialogs, run modally on the desktop.
+    bool ChooseFromList(const char* pszPrompt, const char* pszTitle, const std::vector<StringA>& choices,
+                        StringA& sChoice) override;
+    bool ChooseFromListAndFile(const char* pszPrompt, const std::vector<StringA>& choices, const char* pszFileTitle,
+                               const char* pszFilter, StringA& sChoice, StringA& sPath) override;
+    bool ChooseFromTwoLists(const char* pszTitle, const char* pszPromptA, const std::vector<StringA>& choicesA,
+                            const char* pszPromptB, const std::vector<StringA>& choicesB, StringA& sChoiceA,
+                            StringA& sChoiceB) override;
 
     // "[%2d] %s": an element's caption from its position (from 1).
     static std::string ElementCaption(uint32_t dwPosition, const std::string& caption);
