@@ -17,7 +17,6 @@
 #include "water/WaterObject.h"
 #include "weapons/CExplosion.h"
 #include "weapons/ProjectileFlight.h"
-#include "weapons/ProjectileReplicas.h"
 #include "world/CGameObject.h"
 #include "world/CRootObject.h"
 
@@ -67,16 +66,7 @@ CAirBomb::CAirBomb(const CAmmoTypeManager::AMMO_TTX& ammo, const float3& vcPosit
         pRoot->AttachChild(this);
 }
 
-CAirBomb::~CAirBomb()
-{
-    // The replica reads the body for its destruction: it goes first.
-    m_pSyncObject.reset();
-}
-
-void CAirBomb::AttachSyncObject(IProjectileSyncObject* pSync)
-{
-    m_pSyncObject.reset(pSync);
-}
+CAirBomb::~CAirBomb() = default;
 
 void CAirBomb::CreateBody()
 {
@@ -258,8 +248,6 @@ bool CAirBomb::Update(const float4x3& mParentWorld)
         m_mxLocal = float4x3::Identity();
         CAbstractInteractiveObject::Update(mWorld);
     }
-    if (m_pSyncObject)
-        m_pSyncObject->UpdateFromObject();
     const float fStep = BombClock() - CurrentFrame().fPrevGameTime;
     m_fAge += fStep;
     if (!m_bArmed && m_fAge > m_fArmingTime)

@@ -71,12 +71,8 @@ public:
 
     void SetOwner(CAbstractInteractiveObject* pOwner);
     CAbstractInteractiveObject* GetOwner() const;
-    // The light's replica, owned by its vessel's replica, which takes it
-    // back (null) before it goes.
-    void SetSyncObject(ISearchlightSyncObject* pSync) noexcept { m_pSync = pSync; }
-    ISearchlightSyncObject* GetSyncObject() const noexcept { return m_pSync; }
-    // The player on this machine works the light (always outside a game).
-    bool IsControlledHere() const;
+    void SetSyncObject(std::unique_ptr<ISearchlightSyncObject> pSync);
+    ISearchlightSyncObject* GetSyncObject() const noexcept { return m_pSync.get(); }
 
     // Switching, with the peers told (Enable, Disable, Toggle) or without
     // (TurnOn, TurnOff, for a peer's message).
@@ -136,8 +132,9 @@ private:
     void AimByHand(float fNow);
     void AimAutomatically(float fNow);
     float3 SweepPoint(float d, float T) const;
+    bool IsControlledHere() const;
 
-    ISearchlightSyncObject* m_pSync = nullptr;
+    std::unique_ptr<ISearchlightSyncObject> m_pSync;
     CTurettObject m_turret;
     StringA m_sHiPolyMesh;
     StringA m_sLoPolyMesh;

@@ -3,7 +3,6 @@
 #include "core/StringA.h"
 #include "core/Vector.h"
 #include "weapons/CAmmoTypeManager.h"
-#include "weapons/NetShotRecord.h"
 
 class CAbstractInteractiveObject;
 class CWeaponBarrel;
@@ -39,8 +38,6 @@ struct ProjectileLaunch {
     // it already flew there.
     bool bNetworkCopy = false;
     float fFlownOffset = 0.0f;
-    // The shot's key, the same on every peer.
-    NetShotRecord shot;
 };
 
 // The projectiles a barrel makes, by ammunition class: the bullet manager,

@@ -1,9 +1,5 @@
 #pragma once
 
-class CAirBomb;
-class CDepthCharge;
-class CDriftMine;
-class CRocket;
 class CTorpedo;
 
 // A projectile's copy in a network game, owned by the projectile: its
@@ -22,26 +18,6 @@ public:
     virtual IProjectileSyncObject* CreateTorpedoReplica(CTorpedo& torpedo)
     {
         (void)torpedo;
-        return nullptr;
-    }
-    virtual IProjectileSyncObject* CreateRocketReplica(CRocket& rocket)
-    {
-        (void)rocket;
-        return nullptr;
-    }
-    virtual IProjectileSyncObject* CreateAirBombReplica(CAirBomb& bomb)
-    {
-        (void)bomb;
-        return nullptr;
-    }
-    virtual IProjectileSyncObject* CreateChargeReplica(CDepthCharge& charge)
-    {
-        (void)charge;
-        return nullptr;
-    }
-    virtual IProjectileSyncObject* CreateMineReplica(CDriftMine& mine)
-    {
-        (void)mine;
         return nullptr;
     }
 

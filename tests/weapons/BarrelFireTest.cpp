@@ -269,7 +269,7 @@ TEST_F(BarrelFireTest, LaunchersFireOnTheServersWordWhileGunsFireOnEveryPeer)
         auto pOwned = std::make_unique<RecordingReplica>();
         RecordingReplica* pReplica = pOwned.get();
         if (c.bReplica)
-            pWeapon->SetSyncObject(pOwned.get());
+            pWeapon->SetSyncObject(std::move(pOwned));
         CWeaponBarrel* pBarrel = Barrel(pWeapon);
         if (c.bGranted)
             pBarrel->FireGranted(1.0f);
