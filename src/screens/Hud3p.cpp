@@ -98,7 +98,8 @@ void Hud3p::buildSidePanel()
     addChildAnchored(m_pSidePanel.Get(), _PIVOT::BottomLeft, kSidePanelLayer, true);
     if (sigc::signal<void()>* pTeardown = ScreensHost::framework().missionTeardownSignal()) {
         m_teardown = pTeardown->connect(sigc::mem_fun(*m_pSidePanel, &SidePanel::clear));
-        m_panelTeardown = pTeardown->connect(sigc::mem_fun(*m_pStaticPanel, &StaticPanel::clear));
+        // The static panel keeps its last picture over the mission's end; the next mission's
+        // selection refills it.
     }
 
     m_pSidePanelController = SidePanelController::create(m_pSidePanel.Get(), m_pStaticPanel.Get());
