@@ -6,6 +6,7 @@
 #include "edax/RecordField.h"
 #include "naval/CNavalObject.h"
 #include "naval/INavalSearchlight.h"
+#include "naval/NavalServices.h"
 #include "world/CTurettObject.h"
 #include "world/ItemFactoryTable.h"
 
@@ -87,6 +88,8 @@ void CNavalSearchlightSocket::LoadXml(XmlDocument& doc)
     if (CTurettObject* pTurret = pNaval->GetTurret())
         pTurret->SetupAiming(KeyCurve{}, KeyCurve{}, m_fMinYaw, m_fMaxYaw, true, true, m_fParkYaw, m_fParkPitch);
     pNaval->SetReferenceYaw(m_fParkYaw);
+    if (INavalSyncObject* pReplica = GetOwner() ? GetOwner()->GetSyncObject() : nullptr)
+        pReplica->AddSearchlightReplica(*pLight);
 }
 
 void CNavalSearchlightSocket::AttachToOwner()

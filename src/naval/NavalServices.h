@@ -122,6 +122,8 @@ public:
     // A weapon of one of the vessel's sockets joins the replica as a
     // component of its own.
     virtual void AddWeaponReplica(CAbstractInteractiveObject& weapon) { (void)weapon; }
+    // So does a searchlight of one of its sockets.
+    virtual void AddSearchlightReplica(CAbstractInteractiveObject& light) { (void)light; }
     virtual void SendDeath() {}
     // A server tells the clients that the vessel breaks at a weld.
     virtual void SendDivision(uint32_t dwWeld) { (void)dwWeld; }

@@ -6,6 +6,7 @@
 #include "net/NetMessages.h"
 #include "net/NetObjectList.h"
 #include "net/NetSystem.h"
+#include "net/NetSearchlightSyncObject.h"
 #include "net/NetWeaponSyncObject.h"
 #include "net/NetWire.h"
 #include "physics/PhysActor.h"
@@ -57,9 +58,7 @@ NetNavalSyncObject::NetNavalSyncObject(CNavalObject& vessel) : m_vessel(vessel)
 NetNavalSyncObject::~NetNavalSyncObject()
 {
     // The vessel goes with its replica: the clients' copies go too.
-    NetSystem* pSystem = GetSystem();
-    if (pSystem && pSystem->isAuthority() && pSystem->getReplicaManager())
-        pSystem->getReplicaManager()->Destruct(this, net::Address::Unassigned(), true);
+    DestructEverywhere();
 }
 
 NetNavalSyncObject* NetNavalSyncObject::Create(NetObjectList& list, CNavalObject& vessel)
@@ -91,6 +90,13 @@ void NetNavalSyncObject::AddWeaponReplica(CAbstractInteractiveObject& weapon)
     auto* pWeapon = dynamic_cast<CWeaponObject*>(&weapon);
     if (pWeapon && m_components.size() < 255)
         addComponent(std::make_unique<NetWeaponSyncObject>(*this, uint8_t(m_components.size()), *pWeapon));
+}
+
+void NetNavalSyncObject::AddSearchlightReplica(CAbstractInteractiveObject& light)
+{
+    auto* pLight = dynamic_cast<CSearchlightObject*>(&light);
+    if (pLight && m_components.size() < 255)
+        addComponent(std::make_unique<NetSearchlightSyncObject>(*this, uint8_t(m_components.size()), *pLight));
 }
 
 void NetNavalSyncObject::AddFocus(const net::Address& address)

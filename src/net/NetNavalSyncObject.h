@@ -72,6 +72,8 @@ public:
     void SendCrewMessage(uint8_t nKind, const net::BitStream& payload, bool bToServer) override;
     // A gun of one of the vessel's sockets joins as the next component.
     void AddWeaponReplica(CAbstractInteractiveObject& weapon) override;
+    // So does a searchlight.
+    void AddSearchlightReplica(CAbstractInteractiveObject& light) override;
     // Each frame: a client's copy moves towards the prediction, then
     // dead-reckons; a server offers a vessel nobody owned yet once a second.
     void Interpolate(float fStep);

@@ -1,11 +1,15 @@
 #include "net/NetObjectsCreator.h"
 
 #include "core/Logger.h"
+#include "net/NetMessages.h"
+#include "net/NetNavalSyncObject.h"
 #include "net/NetScript.h"
+#include "net/NetSimpleSyncObject.h"
 #include "net/NetSyncObject.h"
 #include "net/NetSystem.h"
 #include "platform/net/ReplicaManager.h"
 #include "platform/net/StringCompressor.h"
+#include "weapons/CDriftMine.h"
 #include "world/CAbstract3DObject.h"
 
 #include <algorithm>
@@ -83,6 +87,9 @@ void NetObjectsCreator::BuildCopy(net::BitStream& in, uint32_t nTimestamp, net::
     case kRocket:
         BindProjectile(in, c, nKind);
         break;
+    case kMine:
+        BuildMine(in, c);
+        break;
     default:
         Logger::Instance().Log(Logger::Notice, kCreatorLog, __LINE__, "No copy is built for construction kind %d",
                                int(nKind));
@@ -124,6 +131,40 @@ void NetObjectsCreator::BindProjectile(net::BitStream& in, const Construction& c
     }
     m_system.storeConstructionStream(in, c.nStamp, c.id, c.pExisting, &c.manager, c.nStart, c.sender);
     Logger::Instance().Log(Logger::Warning, kCreatorLog, __LINE__, "can't create existing %s", ProjectileName(nKind));
+}
+
+void NetObjectsCreator::BuildMine(net::BitStream& in, const Construction& c)
+{
+    net::NetworkId launcher = net::kUnassignedNetworkId;
+    std::string sAmmo;
+    float3 P{}, vcForward{}, V{}, W{};
+    if (!in.Read(launcher) || !net::StringCompressor::DecodeString(sAmmo, kMaxWireName, in) ||
+        !Msg::readFloat3(in, P) || !Msg::readFloat3(in, vcForward) || !Msg::readFloat3(in, V) ||
+        !Msg::readFloat3(in, W))
+        return;
+    if (!NetNavalSyncObject::IsSaneVector(P, NetSimpleSyncObject::kMaxCoordinate) ||
+        !NetNavalSyncObject::IsSaneVector(vcForward, NetSimpleSyncObject::kMaxCoordinate) ||
+        !NetNavalSyncObject::IsSaneVector(V, NetSimpleSyncObject::kMaxSpeed) ||
+        !NetNavalSyncObject::IsSaneVector(W, NetSimpleSyncObject::kMaxSpeed)) {
+        Logger::Instance().Log(Logger::Error, kCreatorLog, __LINE__, "A drift mine's record is broken; none is built");
+        return;
+    }
+    // The ammunition name only looks a record up (an unknown one takes the
+    // default); the mine starts where the server's has drifted to by now.
+    const float fAge = NetSyncObject::PredictionAge(net::GetTime(), c.nStamp);
+    CDriftMine* pMine = CreateDriftMine(StringA(sAmmo.c_str()), P + V * fAge, CDriftMine::kDefaultDensity,
+                                        CDriftMine::kDefaultHitPoints, vcForward, V, W, -1.0f);
+    if (!pMine)
+        return;
+    pMine->SetNetworkCopy(true);
+    pMine->SetRelation(kEnemyRelation);
+    NetSyncObject* pReplica = FindReplica(pMine);
+    if (!pReplica || !Bind(*pReplica, c)) {
+        // A copy the server cannot end would drift here for ever.
+        pMine->Release();
+        return;
+    }
+    Logger::Instance().Log(Logger::Notice, kCreatorLog, __LINE__, "DriftMine created as Net object");
 }
 
 } // namespace Net

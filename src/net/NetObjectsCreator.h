@@ -22,6 +22,8 @@ class NetObjectsCreator final : public net::ReceiveConstructionInterface {
 public:
     static constexpr size_t kMaxTypeName = 64;
     static constexpr uint32_t kMaxWireName = 255;
+    // The side the copies of aircraft and mines take.
+    static constexpr int32_t kEnemyRelation = 1;
     enum Kind : uint8_t { kNaval = 0, kAirPlane = 1, kTorpedo = 2, kCharge = 3, kAirBomb = 4, kRocket = 5, kMine = 6 };
 
     explicit NetObjectsCreator(NetSystem& system) : m_system(system) {}
@@ -58,6 +60,7 @@ private:
     void ReceiveNaval(net::BitStream& in, const Construction& c);
     void BindProjectile(net::BitStream& in, const Construction& c, uint8_t nKind);
     void BindHalf(const Construction& c);
+    void BuildMine(net::BitStream& in, const Construction& c);
     bool Bind(NetSyncObject& replica, const Construction& c);
     CNavalObject* LoadNaval(const std::string& sType);
     bool ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel, const std::string& sType);

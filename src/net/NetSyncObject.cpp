@@ -85,9 +85,7 @@ void NetSyncObject::Destroy(NetSyncObject* pReplica, NetObjectList& list)
     if (!pReplica)
         return;
     list.remove(pReplica);
-    NetSystem* pSystem = list.owner() ? list.owner() : pReplica->GetSystem();
-    if (pSystem && pSystem->isAuthority() && pSystem->getReplicaManager())
-        pSystem->getReplicaManager()->Destruct(pReplica, net::Address::Unassigned(), true);
+    pReplica->DestructEverywhere();
     delete pReplica;
 }
 
@@ -98,6 +96,13 @@ void NetSyncObject::ConstructEverywhere()
         return;
     SetNetworkIDManager(pSystem->getNetworkIdManager());
     pSystem->getReplicaManager()->Construct(this, false, net::Address::Unassigned(), true);
+}
+
+void NetSyncObject::DestructEverywhere()
+{
+    NetSystem* pSystem = GetSystem();
+    if (pSystem && pSystem->isAuthority() && pSystem->getReplicaManager())
+        pSystem->getReplicaManager()->Destruct(this, net::Address::Unassigned(), true);
 }
 
 void NetSyncObject::BeginEvent(net::BitStream& out, uint8_t nKind) const

@@ -67,6 +67,9 @@ public:
     // On the server: takes an id and has the replica built on every
     // connected machine (and on those that join later).
     void ConstructEverywhere();
+    // On the server: the replica's object goes, so do its copies. Called by
+    // the kinds' destructors while their destruction record can be written.
+    void DestructEverywhere();
     // The envelope of an event of a kind; the kind's fields follow.
     void BeginEvent(net::BitStream& out, uint8_t nKind) const;
     // Sends an event: from a client to the server, from the server to every

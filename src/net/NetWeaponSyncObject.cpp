@@ -12,23 +12,21 @@
 
 namespace Net {
 
-namespace {
-
-constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
-// Turn rates beyond any turret's are a broken packet.
-constexpr float kMaxTurnRate = 100.0f;
-
-} // namespace
-
 NetWeaponSyncObject::NetWeaponSyncObject(NetSyncObject& owner, uint8_t nIndex, CWeaponObject& weapon)
     : NetComponentSyncObject(owner, nIndex), m_pWeapon(&weapon)
 {
-    m_release = weapon.signalRelease.connect([this] { m_pWeapon = nullptr; });
+    weapon.SetSyncObject(this);
+    m_release = weapon.signalRelease.connect([this] {
+        m_pWeapon->SetSyncObject(nullptr);
+        m_pWeapon = nullptr;
+    });
 }
 
 NetWeaponSyncObject::~NetWeaponSyncObject()
 {
     m_release.disconnect();
+    if (m_pWeapon)
+        m_pWeapon->SetSyncObject(nullptr);
 }
 
 bool NetWeaponSyncObject::HasState() const
@@ -72,6 +70,12 @@ void NetWeaponSyncObject::Deserialize(net::BitStream& in, uint32_t nTimestamp, u
     float fYawRate = 0.0f, fPitchRate = 0.0f;
     if (!Msg::readFloat3(in, P) || !in.Read(fYawRate) || !in.Read(fPitchRate))
         return;
+    // The player here aims it: the server hears where, and its state (read
+    // all the same, so that the next component finds its own) is not taken.
+    if (IsClient() && IsLocallyControlled()) {
+        SendAim();
+        return;
+    }
     if (!NetNavalSyncObject::IsSaneVector(P, NetNavalSyncObject::kMaxCoordinate) || !std::isfinite(fYawRate) ||
         !std::isfinite(fPitchRate) || std::fabs(fYawRate) > kMaxTurnRate || std::fabs(fPitchRate) > kMaxTurnRate ||
         !m_pWeapon)

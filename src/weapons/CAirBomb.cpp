@@ -17,6 +17,7 @@
 #include "water/WaterObject.h"
 #include "weapons/CExplosion.h"
 #include "weapons/ProjectileFlight.h"
+#include "weapons/ProjectileReplicas.h"
 #include "world/CGameObject.h"
 #include "world/CRootObject.h"
 
@@ -66,7 +67,16 @@ CAirBomb::CAirBomb(const CAmmoTypeManager::AMMO_TTX& ammo, const float3& vcPosit
         pRoot->AttachChild(this);
 }
 
-CAirBomb::~CAirBomb() = default;
+CAirBomb::~CAirBomb()
+{
+    // The replica reads the body for its destruction: it goes first.
+    m_pSyncObject.reset();
+}
+
+void CAirBomb::AttachSyncObject(IProjectileSyncObject* pSync)
+{
+    m_pSyncObject.reset(pSync);
+}
 
 void CAirBomb::CreateBody()
 {
@@ -248,6 +258,8 @@ bool CAirBomb::Update(const float4x3& mParentWorld)
         m_mxLocal = float4x3::Identity();
         CAbstractInteractiveObject::Update(mWorld);
     }
+    if (m_pSyncObject)
+        m_pSyncObject->UpdateFromObject();
     const float fStep = BombClock() - CurrentFrame().fPrevGameTime;
     m_fAge += fStep;
     if (!m_bArmed && m_fAge > m_fArmingTime)

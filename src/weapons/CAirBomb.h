@@ -5,8 +5,10 @@
 #include "world/CAbstractInteractiveObject.h"
 
 #include <cstdint>
+#include <memory>
 
 class CGameObject;
+class IProjectileSyncObject;
 class CPhysActor;
 struct BuoyancyResult;
 struct PhysContactInfo;
@@ -44,6 +46,9 @@ public:
     // A copy of a bomb dropped on another peer: its fuse is the network's.
     void SetNetworkCopy(bool bCopy) noexcept { m_bNetworkCopy = bCopy; }
     bool IsNetworkCopy() const noexcept { return m_bNetworkCopy; }
+    // The network's replica of the projectile, owned; null outside a game.
+    void AttachSyncObject(IProjectileSyncObject* pSync);
+    IProjectileSyncObject* GetSyncObject() const noexcept { return m_pSyncObject.get(); }
 
     float GetLaunchTime() const noexcept { return m_fLaunchTime; }
     const CAmmoTypeManager::AMMO_PARAMS* GetLaunchParams() const noexcept { return &m_params; }
@@ -80,4 +85,5 @@ private:
     float3 m_vcPosition{};
     float3 m_vcVelocity{};
     NetShotRecord m_shot;
+    std::unique_ptr<IProjectileSyncObject> m_pSyncObject;
 };

@@ -17,6 +17,7 @@
 #include "water/WaterObject.h"
 #include "weapons/CExplosion.h"
 #include "weapons/ProjectileLaunch.h"
+#include "weapons/ProjectileReplicas.h"
 #include "world/CGameObject.h"
 #include "world/CRootObject.h"
 
@@ -107,6 +108,8 @@ CDepthCharge::CDepthCharge(const CAmmoTypeManager::AMMO_TTX& ammo, const float3&
 
 CDepthCharge::~CDepthCharge()
 {
+    // The replica reads the body for its destruction: it goes first.
+    m_pSyncObject.reset();
     WorldObjectRegistry::Unregister(WorldObjectRegistry::kSea, this);
     m_launcherConnection.disconnect();
 }
@@ -188,13 +191,14 @@ CDepthCharge* CDepthCharge::Launch(const ProjectileLaunch& launch)
     if (!launch.pAmmo)
         return nullptr;
     auto* pCharge = new CDepthCharge(*launch.pAmmo, launch.vcPosition, launch.vcFacing, launch.vcVelocity,
-                                     launch.vcCourse, -1.0f, launch.fTime, launch.params);
+                                     launch.vcCourse, -1.0f, launch.fTime, launch.params, launch.shot);
     pCharge->SetNetworkCopy(launch.bNetworkCopy);
     pCharge->SetLauncher(launch.pShooter);
     // Thrown from inside the hull's box: the thrower's own hull lets it go.
     CPhysModel* pModel = launch.pShooter ? launch.pShooter->GetPhysModel() : nullptr;
     if (CPhysActor* pShooterActor = pModel ? pModel->GetActor(0) : nullptr)
         PhysicsAPI::Instance().IgnorePair(pCharge->GetActor(), pShooterActor);
+    pCharge->AttachSyncObject(ProjectileReplicas::Get().CreateChargeReplica(*pCharge));
     return pCharge;
 }
 
@@ -234,11 +238,18 @@ float CDepthCharge::GetDepth() const
     return ChargeWaterHeightAt(p.x, p.z) - p.y;
 }
 
+void CDepthCharge::AttachSyncObject(IProjectileSyncObject* pSync)
+{
+    m_pSyncObject.reset(pSync);
+}
+
 bool CDepthCharge::Update(const float4x3& mParentWorld)
 {
     const float fStep = CurrentFrame().fStep;
     if (const CPhysActor* pActor = GetActor())
         m_mxLocal = pActor->GetGlobalPose();
+    if (m_pSyncObject)
+        m_pSyncObject->UpdateFromObject();
     bool bResult = CAbstractInteractiveObject::Update(mParentWorld);
     m_fAge += fStep;
     const float d = GetDepth();
@@ -251,6 +262,9 @@ bool CDepthCharge::Update(const float4x3& mParentWorld)
             bResult = false;
         }
     }
+    // Set off by the network's word: it is gone as well.
+    if (m_bDetonated)
+        bResult = false;
     UpdateSplash(d);
     return bResult;
 }

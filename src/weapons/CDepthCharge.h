@@ -8,7 +8,10 @@
 
 #include <sigc++/connection.h>
 
+#include <memory>
+
 class CGameObject;
+class IProjectileSyncObject;
 class CMissionNavalStats;
 class CParticleEmitter;
 class CPhysActor;
@@ -50,6 +53,9 @@ public:
     // A copy of a charge thrown on another peer: it never sets itself off.
     void SetNetworkCopy(bool bCopy) noexcept { m_bNetworkCopy = bCopy; }
     bool IsNetworkCopy() const noexcept { return m_bNetworkCopy; }
+    // The network's replica of the projectile, owned; null outside a game.
+    void AttachSyncObject(IProjectileSyncObject* pSync);
+    IProjectileSyncObject* GetSyncObject() const noexcept { return m_pSyncObject.get(); }
 
     float GetLaunchTime() const noexcept { return m_fLaunchTime; }
     float GetAge() const noexcept { return m_fAge; }
@@ -93,6 +99,7 @@ private:
     float3 m_vcPrevVelocity{};
     float3 m_vcMassOffset{};
     NetShotRecord m_shot;
+    std::unique_ptr<IProjectileSyncObject> m_pSyncObject;
     // The search's result, kept so that the update allocates nothing.
     WorldObjectRegistry::ObjectArray m_found;
 };

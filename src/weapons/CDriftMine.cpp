@@ -14,6 +14,7 @@
 #include "view/CParticleEmitter.h"
 #include "water/WaterObject.h"
 #include "weapons/CExplosion.h"
+#include "weapons/ProjectileReplicas.h"
 #include "world/CGameObject.h"
 #include "world/CRootObject.h"
 #include "world/HitSources.h"
@@ -96,10 +97,13 @@ CDriftMine::CDriftMine(const CAmmoTypeManager::AMMO_TTX& ammo, const float3& vcP
     if (CRootObject* pRoot = CRootObject::Current())
         pRoot->AttachChild(this);
     WorldObjectRegistry::Register(WorldObjectRegistry::kSea, this);
+    m_pSyncObject.reset(ProjectileReplicas::Get().CreateMineReplica(*this));
 }
 
 CDriftMine::~CDriftMine()
 {
+    // The replica reads the body for its destruction: it goes first.
+    m_pSyncObject.reset();
     WorldObjectRegistry::Unregister(WorldObjectRegistry::kSea, this);
 }
 
@@ -263,6 +267,8 @@ bool CDriftMine::Update(const float4x3& mParentWorld)
     const CPhysActor* pActor = GetActor();
     if (pActor)
         m_mxLocal = pActor->GetGlobalPose();
+    if (m_pSyncObject)
+        m_pSyncObject->UpdateFromObject();
     bool bResult = CAbstractInteractiveObject::Update(mParentWorld);
     Flood(CurrentFrame().fStep);
     const float d = GetDepth();
@@ -270,7 +276,7 @@ bool CDriftMine::Update(const float4x3& mParentWorld)
     if (pActor && pRoot && !m_pAmmo->splash_effect.IsEmpty() && LengthSq(pActor->GetLinearVelocity()) > kMineSplashSpeedSq &&
         std::fabs(d) < m_fRadius)
         StartObjectParticleEffect(pRoot, m_pAmmo->splash_effect, float3{1.0f, 1.0f, 1.0f}, GetPosition(), 1);
-    if (m_bDetonate)
+    if (m_bDetonate && !m_bNetworkCopy)
         bResult = Detonate();
     if (d > kRemovalDepth)
         bResult = false;

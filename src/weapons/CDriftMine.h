@@ -6,8 +6,10 @@
 #include "world/CAbstractInteractiveObject.h"
 
 #include <cstdint>
+#include <memory>
 
 class CGameObject;
+class IProjectileSyncObject;
 class CPhysActor;
 class IShellHit;
 struct PhysContactInfo;
@@ -50,6 +52,14 @@ public:
     // The explosion, effects and sounds: false once it exploded, true when
     // its type has no explosion power.
     bool Detonate();
+    // Goes off at its next update.
+    void RequestDetonation() noexcept { m_bDetonate = true; }
+    // A copy of the server's mine: only the server's word sets it off.
+    void SetNetworkCopy(bool bCopy) noexcept { m_bNetworkCopy = bCopy; }
+    bool IsNetworkCopy() const noexcept { return m_bNetworkCopy; }
+    // The network's replica of the projectile, owned; null outside a game.
+    void AttachSyncObject(IProjectileSyncObject* pSync);
+    IProjectileSyncObject* GetSyncObject() const noexcept { return m_pSyncObject.get(); }
 
     // Physics-step slots.
     void ApplyBuoyancy(CPhysActor* pActor, float fStep);
@@ -96,6 +106,8 @@ private:
     float m_fRadius = 0.0f;
     float m_fUserValue = 0.0f;
     bool m_bDetonate = false;
+    bool m_bNetworkCopy = false;
+    std::unique_ptr<IProjectileSyncObject> m_pSyncObject;
 };
 
 // The mine creator of scripts and of the network: the ammunition type by

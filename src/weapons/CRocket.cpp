@@ -17,6 +17,7 @@
 #include "water/WaterObject.h"
 #include "weapons/CExplosion.h"
 #include "weapons/ProjectileFlight.h"
+#include "weapons/ProjectileReplicas.h"
 #include "world/CGameObject.h"
 #include "world/CRootObject.h"
 
@@ -71,6 +72,8 @@ CRocket::CRocket(const float3& vcVelocity, const CAmmoTypeManager::AMMO_TTX& amm
 
 CRocket::~CRocket()
 {
+    // The replica reads the body for its destruction: it goes first.
+    m_pSyncObject.reset();
     m_launcherConnection.disconnect();
 }
 
@@ -221,11 +224,18 @@ void CRocket::OnProjectileHit(const ProjectileHitReport& report)
         m_bHit = true;
 }
 
+void CRocket::AttachSyncObject(IProjectileSyncObject* pSync)
+{
+    m_pSyncObject.reset(pSync);
+}
+
 bool CRocket::Update(const float4x3& mParentWorld)
 {
     const float fStep = CurrentFrame().fStep;
     if (const CPhysActor* pActor = GetActor())
         m_mxLocal = pActor->GetGlobalPose();
+    if (m_pSyncObject)
+        m_pSyncObject->UpdateFromObject();
     bool bResult = CAbstractInteractiveObject::Update(mParentWorld);
     PhysicsAPI& physics = PhysicsAPI::Instance();
     if (physics.IsDebugDraw() && physics.GetDebugBuffer())

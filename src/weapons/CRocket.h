@@ -9,8 +9,10 @@
 #include <sigc++/signal.h>
 
 #include <cstdint>
+#include <memory>
 
 class CGameObject;
+class IProjectileSyncObject;
 class CParticleEmitter;
 class CPhysActor;
 struct ProjectileHitReport;
@@ -50,6 +52,9 @@ public:
     // A copy of a rocket fired on another peer: its fuse is the network's.
     void SetNetworkCopy(bool bCopy) noexcept { m_bNetworkCopy = bCopy; }
     bool IsNetworkCopy() const noexcept { return m_bNetworkCopy; }
+    // The network's replica of the projectile, owned; null outside a game.
+    void AttachSyncObject(IProjectileSyncObject* pSync);
+    IProjectileSyncObject* GetSyncObject() const noexcept { return m_pSyncObject.get(); }
 
     float GetLaunchValue() const noexcept { return m_fLaunchValue; }
     const CAmmoTypeManager::AMMO_PARAMS& GetLaunchParams() const noexcept { return m_params; }
@@ -96,6 +101,7 @@ private:
     CAmmoTypeManager::AMMO_PARAMS m_params;
     int32_t m_nHitGroup = 0;
     NetShotRecord m_shot;
+    std::unique_ptr<IProjectileSyncObject> m_pSyncObject;
     ObjectPtr m_pLauncher;
     sigc::connection m_launcherConnection;
 };

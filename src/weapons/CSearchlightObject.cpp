@@ -315,11 +315,6 @@ CAbstractInteractiveObject* CSearchlightObject::GetOwner() const
     return dynamic_cast<CAbstractInteractiveObject*>(m_pOwner.Get());
 }
 
-void CSearchlightObject::SetSyncObject(std::unique_ptr<ISearchlightSyncObject> pSync)
-{
-    m_pSync = std::move(pSync);
-}
-
 // ---- switching ---------------------------------------------------------------------
 
 void CSearchlightObject::PlaySwitch(const char* pszSample)

@@ -71,8 +71,12 @@ public:
 
     void SetOwner(CAbstractInteractiveObject* pOwner);
     CAbstractInteractiveObject* GetOwner() const;
-    void SetSyncObject(std::unique_ptr<ISearchlightSyncObject> pSync);
-    ISearchlightSyncObject* GetSyncObject() const noexcept { return m_pSync.get(); }
+    // The light's replica, owned by its vessel's replica, which takes it
+    // back (null) before it goes.
+    void SetSyncObject(ISearchlightSyncObject* pSync) noexcept { m_pSync = pSync; }
+    ISearchlightSyncObject* GetSyncObject() const noexcept { return m_pSync; }
+    // The player on this machine works the light (always outside a game).
+    bool IsControlledHere() const;
 
     // Switching, with the peers told (Enable, Disable, Toggle) or without
     // (TurnOn, TurnOff, for a peer's message).
@@ -132,9 +136,8 @@ private:
     void AimByHand(float fNow);
     void AimAutomatically(float fNow);
     float3 SweepPoint(float d, float T) const;
-    bool IsControlledHere() const;
 
-    std::unique_ptr<ISearchlightSyncObject> m_pSync;
+    ISearchlightSyncObject* m_pSync = nullptr;
     CTurettObject m_turret;
     StringA m_sHiPolyMesh;
     StringA m_sLoPolyMesh;

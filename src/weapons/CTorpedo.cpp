@@ -184,7 +184,7 @@ CTorpedo* CTorpedo::Launch(const ProjectileLaunch& launch)
     if (!launch.pAmmo)
         return nullptr;
     auto* pTorpedo = new CTorpedo(launch.params, *launch.pAmmo, launch.vcPosition, launch.vcFacing, launch.vcVelocity,
-                                  launch.vcCourse, launch.fTime, launch.fRunTime, launch.fEngineDelay);
+                                  launch.vcCourse, launch.fTime, launch.fRunTime, launch.fEngineDelay, launch.shot);
     if (LengthSq(launch.vcGuidancePoint) > 0.0f)
         pTorpedo->SetGuidance(launch.vcGuidancePoint, launch.fGuidanceTime);
     if (launch.bReliable)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Vector.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/NetShotRecord.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/ObjectPtr.h"
 
@@ -19,13 +20,6 @@ class IProjectileSyncObject;
 class IWeaponHit;
 struct PhysContactInfo;
 struct ProjectileLaunch;
-
-// Which shot a projectile belongs to, for its network replica.
-struct NetShotRecord {
-    static constexpr uint32_t kUnassigned = 0xFFFFFFFFu;
-    uint32_t dwIds[3] = {kUnassigned, kUnassigned, kUnassigned};
-    uint32_t dwShooterId = kUnassigned;
-};
 
 // The projectile of torpedo launchers: it falls or slides into the sea,
 // starts its engine there, keeps its depth and course (or steers toward a

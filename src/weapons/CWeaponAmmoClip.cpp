@@ -12,6 +12,7 @@
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CWeaponObject.h"
 #include "weapons/CWeaponTeam.h"
+#include "weapons/IWeaponSyncObject.h"
 #include "world/AmmoSourceMap.h"
 #include "world/CGameObject.h"
 #include "world/WorldObjectRegistry.h"
@@ -310,5 +311,7 @@ void CWeaponAmmoClip::Update(float fNow)
     if (state == kReloading && fNow > m_fReloadEnd) {
         Refill();
         RebuildShells();
+        if (IWeaponSyncObject* pSync = m_pWeapon ? m_pWeapon->GetSyncObject() : nullptr)
+            pSync->ClipReloaded(m_nIndex);
     }
 }

@@ -21,6 +21,7 @@
 #include "world/WorldObjectRegistry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -357,6 +358,9 @@ void CWeaponBarrel::StartShot(float fTime)
     state = kShotAnimation;
     m_fLastShotTime = fTime;
     m_fNextShotTime = fTime + anim.duration;
+    m_shotKey.dwIds[0] = m_pDevice ? uint32_t(m_pDevice->GetIndex()) : 0u;
+    m_shotKey.dwIds[1] = uint32_t(m_nIndex);
+    m_shotKey.dwIds[2] = std::bit_cast<uint32_t>(fTime);
 }
 
 void CWeaponBarrel::ComputeRecoilAngles(float fTime)
@@ -595,6 +599,7 @@ void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractIntera
     launch.pShooter = &shooter;
     launch.pTarget = weapon.GetTarget();
     launch.pWeapon = &weapon;
+    launch.shot = m_shotKey;
     const uint32_t dwClass = ammo.ammo_class;
     switch (dwClass) {
     case CAmmoTypeManager::kShell:
@@ -645,6 +650,8 @@ void CWeaponBarrel::Launch(float fTime, const float4x3& mMuzzle, CAbstractIntera
         dwClass <= CAmmoTypeManager::kAirBomb ? ProjectileLaunchers::Get().Launch(dwClass, launch) : nullptr;
     if (pProjectile)
         pProjectile->SetRelation(shooter.GetRelation());
+    if (IWeaponSyncObject* pSync = weapon.GetSyncObject(); pSync && pProjectile && !bShell && launch.bNetworkCopy)
+        pSync->DeferShot(launch.shot, *pProjectile);
     if (IWeaponSyncObject* pSync = weapon.GetSyncObject(); bShell && pSync)
         pSync->SendShot(m_pDevice->GetIndex(), m_nIndex, m_wShotCounter, fTime, launch.vcVelocity, vcPosition);
     if (dwClass == CAmmoTypeManager::kTorpedo || dwClass == CAmmoTypeManager::kDepthCharge ||

@@ -1,4 +1,5 @@
 #pragma once
+#include "weapons/NetShotRecord.h"
 #include "core/Array.h"
 #include "core/List.h"
 #include "core/StringA.h"
@@ -106,6 +107,10 @@ public:
     uint32_t GetState() const noexcept { return state; }
     bool IsNetGranted() const noexcept { return m_bNetGranted; }
     uint16_t GetShotCounter() const noexcept { return m_wShotCounter; }
+    // The key of the shot under way: the device, the barrel and the bits of
+    // the shot's start time, which the server's announcement carries, so
+    // that the server's projectile and a client's copy of it match.
+    const NetShotRecord& GetShotKey() const noexcept { return m_shotKey; }
     void SetState(uint32_t dwState) noexcept { state = dwState; }
     bool IsIdle() const noexcept { return state == kIdle; }
     bool IsJammed() const noexcept { return state == kJammed; }
@@ -205,6 +210,7 @@ protected:
     float3 m_vcRecordedAngles{};
     uint16_t m_wShotCounter = 0;
     bool m_bNetGranted = false;
+    NetShotRecord m_shotKey;
     bool m_bStandInSaid = false;
     float m_fLastShotTime = 0.0f;
     float m_fNextShotTime = 0.0f;

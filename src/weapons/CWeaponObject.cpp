@@ -101,11 +101,6 @@ CWeaponObject::CWeaponObject(TypeId pKind) : CAbstractInteractiveObject(kCollisi
         signalShotOff.connect(sigc::mem_fun(*this, &CWeaponObject::RefreshWorldObjects));
 }
 
-void CWeaponObject::SetSyncObject(std::unique_ptr<IWeaponSyncObject> pSync)
-{
-    m_pSyncObject = std::move(pSync);
-}
-
 CWeaponObject::~CWeaponObject()
 {
     if (m_bInCoastList)

@@ -255,8 +255,10 @@ public:
     const ARRAY<float2>& GetRangingTable() const noexcept { return m_rangingTable; }
     CAmmoTypeManager::AMMO_PARAMS& GetLaunchRecord() noexcept { return m_launch; }
     // The network replica, owned by the weapon; null without a network game.
-    IWeaponSyncObject* GetSyncObject() const noexcept { return m_pSyncObject.get(); }
-    void SetSyncObject(std::unique_ptr<IWeaponSyncObject> pSync);
+    IWeaponSyncObject* GetSyncObject() const noexcept { return m_pSyncObject; }
+    // The weapon's replica, owned by its vessel's replica, which takes it
+    // back (null) before it goes.
+    void SetSyncObject(IWeaponSyncObject* pSync) noexcept { m_pSyncObject = pSync; }
     const StringA& GetHiPolyMeshName() const noexcept { return m_sHiPolyMesh; }
     const StringA& GetLoPolyMeshName() const noexcept { return m_sLoPolyMesh; }
 
@@ -342,7 +344,7 @@ protected:
     float3 m_vcAimOffset{};
     float3 m_vcFinalAimPoint{};
     CAmmoTypeManager::AMMO_PARAMS m_launch;
-    std::unique_ptr<IWeaponSyncObject> m_pSyncObject;
+    IWeaponSyncObject* m_pSyncObject = nullptr;
     float m_fEffectiveDistance = 0.0f;
     float m_fEffectiveDistanceScript = 1.0f;
     float m_fEffectiveDistanceReset = 1.0f;

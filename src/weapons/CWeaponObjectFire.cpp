@@ -2,6 +2,7 @@
 // into the devices, the lock test, the AI's hit chance and the ammunition
 // queries.
 #include "weapons/CWeaponObject.h"
+#include "weapons/IWeaponSyncObject.h"
 
 #include "config/FrameValues.h"
 #include "config/GameOptions.h"
@@ -159,6 +160,8 @@ void CWeaponObject::StartFire(int32_t nDevice)
     }
     const bool bPlayer = isTorpedoLauncher() && pShooter ? pShooter->IsInFocus() : IsInFocus();
     FillLaunchRecord(bPlayer);
+    if (m_pSyncObject)
+        m_pSyncObject->FireStarted();
     if (nDevice >= 0) {
         m_devices[uint32_t(nDevice)]->StartFire();
         return;
@@ -401,8 +404,11 @@ void CWeaponObject::ReloadAmmo()
 {
     // A client's request belongs to the server, through the weapon's network
     // copy; the client's own flag stays.
-    if (NavalServices::Get().IsNetworkClient())
+    if (NavalServices::Get().IsNetworkClient()) {
+        if (m_pSyncObject)
+            m_pSyncObject->RequestReload();
         return;
+    }
     m_bManualReloading = true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/StringA.h"
 #include "core/Vector.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/NetShotRecord.h"
 
 class CAbstractInteractiveObject;
 class CWeaponBarrel;
@@ -38,6 +39,8 @@ struct ProjectileLaunch {
     // it already flew there.
     bool bNetworkCopy = false;
     float fFlownOffset = 0.0f;
+    // The shot's key, the same on every peer.
+    NetShotRecord shot;
 };
 
 // The projectiles a barrel makes, by ammunition class: the bullet manager,

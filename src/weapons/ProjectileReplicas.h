@@ -1,5 +1,9 @@
 #pragma once
 
+class CAirBomb;
+class CDepthCharge;
+class CDriftMine;
+class CRocket;
 class CTorpedo;
 
 // A projectile's copy in a network game, owned by the projectile: its
@@ -18,6 +22,26 @@ public:
     virtual IProjectileSyncObject* CreateTorpedoReplica(CTorpedo& torpedo)
     {
         (void)torpedo;
+        return nullptr;
+    }
+    virtual IProjectileSyncObject* CreateRocketReplica(CRocket& rocket)
+    {
+        (void)rocket;
+        return nullptr;
+    }
+    virtual IProjectileSyncObject* CreateAirBombReplica(CAirBomb& bomb)
+    {
+        (void)bomb;
+        return nullptr;
+    }
+    virtual IProjectileSyncObject* CreateChargeReplica(CDepthCharge& charge)
+    {
+        (void)charge;
+        return nullptr;
+    }
+    virtual IProjectileSyncObject* CreateMineReplica(CDriftMine& mine)
+    {
+        (void)mine;
         return nullptr;
     }
 

@@ -10,6 +10,7 @@
 #include "weapons/CDepthCharge.h"
 #include "weapons/CTorpedo.h"
 #include "weapons/CWeaponObject.h"
+#include "weapons/ProjectileReplicas.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ CRocket* LaunchRocket(const ProjectileLaunch& launch)
     if (!launch.pAmmo)
         return nullptr;
     auto* pRocket = new CRocket(launch.vcVelocity, *launch.pAmmo, launch.vcPosition, launch.vcFacing, launch.fTime,
-                                launch.params);
+                                launch.params, launch.shot);
     pRocket->SetNetworkCopy(launch.bNetworkCopy);
     if (launch.pWeapon && launch.pWeapon->IsRangingRecorded())
         pRocket->signalFlight.connect(sigc::mem_fun(*launch.pWeapon, &CWeaponObject::AddRangingRow));
@@ -51,6 +52,8 @@ CRocket* LaunchRocket(const ProjectileLaunch& launch)
     CPhysModel* pModel = launch.pShooter ? launch.pShooter->GetPhysModel() : nullptr;
     if (CPhysActor* pShooterActor = pModel ? pModel->GetActor(0) : nullptr)
         PhysicsAPI::Instance().IgnorePair(pRocket->GetActor(), pShooterActor);
+    // Last, so that the server's construction finds the launcher.
+    pRocket->AttachSyncObject(ProjectileReplicas::Get().CreateRocketReplica(*pRocket));
     return pRocket;
 }
 
@@ -59,8 +62,9 @@ CAirBomb* LaunchAirBomb(const ProjectileLaunch& launch)
     if (!launch.pAmmo)
         return nullptr;
     auto* pBomb = new CAirBomb(*launch.pAmmo, launch.vcPosition, launch.vcFacing, launch.vcVelocity, launch.fTime,
-                               launch.params);
+                               launch.params, launch.shot);
     pBomb->SetNetworkCopy(launch.bNetworkCopy);
+    pBomb->AttachSyncObject(ProjectileReplicas::Get().CreateAirBombReplica(*pBomb));
     return pBomb;
 }
 

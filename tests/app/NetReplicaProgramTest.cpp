@@ -11,10 +11,25 @@
 #include "net/CommonNetMode.h"
 #include "net/NetNavalSyncObject.h"
 #include "net/NetObjectsCreator.h"
+#include "net/NetChargeSyncObject.h"
+#include "net/NetDriftMineSyncObject.h"
+#include "net/NetRocketSyncObject.h"
 #include "net/NetTorpedoSyncObject.h"
+#include "net/NetWeaponSyncObject.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
 #include "physics/PhysicsAPI.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "core/FileSystem.h"
+#include "core/XmlDocument.h"
+#include "weapons/CDepthCharge.h"
+#include "weapons/CDriftMine.h"
+#include "weapons/CRocket.h"
 #include "weapons/CTorpedo.h"
+#include "weapons/CWeaponBarrel.h"
+#include "weapons/CWeaponDevice.h"
+#include "weapons/CWeaponObject.h"
+#include "weapons/WeaponProjectileLaunchers.h"
 #include "weapons/ProjectileLaunch.h"
 #include "world/CRootObject.h"
 
@@ -23,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -232,13 +248,203 @@ TEST_F(NetReplicaProgram, AServerTorpedoBindsThePeersOwnShotWhichFollowsItsState
     EXPECT_TRUE(m_logCapture.Contains("Torpedo created as Net object"));
     EXPECT_TRUE(pCopy->IsNetworkCopy());
 
-    // The server streams its torpedo: the copy takes each state.
+    // The server streams its torpedo: the copy takes each state and runs
+    // where the server's runs.
     const double fFirst = pCopyReplica->GetStartTime();
     EXPECT_TRUE(RunUntil([&] { return pCopyReplica->GetStartTime() > fFirst; })) << "a state reaches the copy";
+    ASSERT_NE(pTorpedo->GetActor(), nullptr);
+    ASSERT_NE(pCopy->GetActor(), nullptr);
+    const float3 vcLaunch = pTorpedo->GetActor()->GetGlobalPosition();
+    float fFarthest = 0.0f;
+    EXPECT_TRUE(RunUntil([&] {
+        const float3 a = pTorpedo->GetActor()->GetGlobalPosition();
+        const float3 b = pCopy->GetActor()->GetGlobalPosition();
+        fFarthest = std::max(fFarthest, std::hypot(a.x - b.x, a.z - b.z));
+        return std::hypot(a.x - vcLaunch.x, a.z - vcLaunch.z) > 20.0f;
+    }, 8000)) << "the server's torpedo runs from " << vcLaunch.x << ", " << vcLaunch.z;
+    EXPECT_LT(fFarthest, 8.0f) << "the copy keeps near the server's torpedo";
 
     // The server's torpedo ends: the peer's copy is handed over and goes off.
     pTorpedo->Release();
     EXPECT_TRUE(RunUntil([&] { return bCopyGone; }));
+    pMode->players()[0].pNaval = nullptr;
+    pVessel->Release();
+}
+
+} // namespace
+
+namespace {
+
+// The replica of a kind in a system that holds the id.
+template <class TReplica>
+TReplica* FindBound(Net::NetSystem& system, net::NetworkId id)
+{
+    for (Net::NetSyncObject* pReplica : system.getObjectList())
+        if (auto* pKind = dynamic_cast<TReplica*>(pReplica); pKind && pKind->GetNetworkID() == id)
+            return pKind;
+    return nullptr;
+}
+
+TEST_F(NetReplicaProgram, TheServersMineIsBuiltOnThePeerAndGoesOffThereWhenTheServersEnds)
+{
+    HostAndJoin();
+    ASSERT_FALSE(HasFatalFailure());
+    CDriftMine* pMine = CreateDriftMine("Drift_Mine", float3{130.0f, 0.0f, 70.0f}, 0.8f, 100.0f,
+                                        float3{0.0f, 0.0f, 1.0f}, float3{}, float3{}, -1.0f);
+    ASSERT_NE(pMine, nullptr);
+    auto* pServerReplica = dynamic_cast<Net::NetDriftMineSyncObject*>(pMine->GetSyncObject());
+    ASSERT_NE(pServerReplica, nullptr) << "the projectile seam makes the mine's replica in a network game";
+
+    Net::NetDriftMineSyncObject* pCopyReplica = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        pCopyReplica = FindBound<Net::NetDriftMineSyncObject>(*peer, pServerReplica->GetNetworkID());
+        return pCopyReplica != nullptr;
+    })) << "the peer builds the server's mine";
+    EXPECT_TRUE(m_logCapture.Contains("DriftMine created as Net object"));
+    CDriftMine& copy = pCopyReplica->GetProjectile();
+    EXPECT_NE(&copy, pMine);
+    EXPECT_TRUE(copy.IsNetworkCopy());
+    EXPECT_EQ(copy.GetRelation(), Net::NetObjectsCreator::kEnemyRelation);
+    PhysicsAPI::Instance().IgnorePair(pMine->GetActor(), copy.GetActor());
+    const float3 p = copy.GetPosition();
+    EXPECT_LT(std::hypot(p.x - 130.0f, p.z - 70.0f), 2.0f) << "at " << p.x << ", " << p.z;
+
+    bool bCopyGone = false;
+    copy.signalRelease.connect([&] { bCopyGone = true; });
+    pMine->Release();
+    EXPECT_TRUE(RunUntil([&] { return bCopyGone; })) << "the copy goes off when the server's mine ends";
+    pMode->players()[0].pNaval = nullptr;
+    pVessel->Release();
+}
+
+TEST_F(NetReplicaProgram, TheServersChargesAndRocketsBindThePeersOwnShotsAndEndThereToo)
+{
+    HostAndJoin();
+    ASSERT_FALSE(HasFatalFailure());
+    Net::NetNavalSyncObject* pCopyVessel = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        pCopyVessel = FindCopy(*peer);
+        return pCopyVessel != nullptr && pCopyVessel->GetNetworkID() == pReplica->GetNetworkID();
+    }));
+    CAmmoTypeManager* pAmmo = CAmmoTypeManager::GetInstance();
+    if (!pAmmo->IsLoaded())
+        pAmmo->Load();
+    WeaponProjectileLaunchers launchers;
+    const struct {
+        const char* pszAmmo;
+        uint32_t dwClass;
+        const char* pszBound;
+        float3 vcVelocity;
+    } kinds[] = {
+        {"Elco_DepthCharge", CAmmoTypeManager::kDepthCharge, "CDepthCharge created as Net object", {0.0f, 2.0f, 4.0f}},
+        {"Kate_Rocket", CAmmoTypeManager::kRocket, "CRocket created as Net object", {0.0f, 20.0f, 60.0f}},
+    };
+    uint32_t nShot = 0;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.pszAmmo);
+        ProjectileLaunch launch;
+        launch.pAmmo = &pAmmo->GetAmmoType(kind.pszAmmo);
+        launch.vcPosition = {100.0f, 3.0f, 60.0f};
+        launch.vcFacing = {0.0f, 0.0f, 1.0f};
+        launch.vcVelocity = kind.vcVelocity;
+        launch.shot.dwIds[0] = 1;
+        launch.shot.dwIds[2] = ++nShot;
+
+        // The peer's own shot, as its weapon fires it for the server's
+        // trigger, waits for the server's projectile of the same key.
+        launch.pShooter = &pCopyVessel->GetVessel();
+        launch.bNetworkCopy = true;
+        CAbstractInteractiveObject* pCopy = launchers.Launch(kind.dwClass, launch);
+        ASSERT_NE(pCopy, nullptr);
+        peer->deferConstruction({launch.shot.dwIds[0], launch.shot.dwIds[1], launch.shot.dwIds[2]},
+                                pReplica->GetNetworkID(), pCopy);
+        bool bCopyGone = false;
+        pCopy->signalRelease.connect([&] { bCopyGone = true; });
+
+        launch.pShooter = pVessel;
+        launch.bNetworkCopy = false;
+        CAbstractInteractiveObject* pShot = launchers.Launch(kind.dwClass, launch);
+        ASSERT_NE(pShot, nullptr);
+        ASSERT_NE(pShot->GetPhysModel(), nullptr);
+        ASSERT_NE(pCopy->GetPhysModel(), nullptr);
+        PhysicsAPI::Instance().IgnorePair(pShot->GetPhysModel()->GetActor(0), pCopy->GetPhysModel()->GetActor(0));
+        Net::NetSyncObject* pServerReplica = nullptr;
+        for (Net::NetSyncObject* pReplicaHere : wiring->System().getObjectList())
+            if (pReplicaHere->GetParentObject() == pShot)
+                pServerReplica = pReplicaHere;
+        ASSERT_NE(pServerReplica, nullptr) << "the projectile seam makes the replica in a network game";
+
+        ASSERT_TRUE(RunUntil([&] { return m_logCapture.Contains(kind.pszBound); })) << "the server's shot binds";
+        Net::NetSyncObject* pCopyReplica = FindBound<Net::NetSyncObject>(*peer, pServerReplica->GetNetworkID());
+        ASSERT_NE(pCopyReplica, nullptr);
+        EXPECT_EQ(pCopyReplica->GetParentObject(), pCopy) << "bound to the peer's own shot";
+        EXPECT_TRUE(pCopyReplica->IsParentNetworkCopy());
+
+        pShot->Release();
+        EXPECT_TRUE(RunUntil([&] { return bCopyGone; })) << "the copy goes off when the server's shot ends";
+    }
+    pMode->players()[0].pNaval = nullptr;
+    pVessel->Release();
+}
+
+// The server's vessel as its description makes it, tubes and all.
+CNavalObject* DescribedVessel(const char* pszType)
+{
+    XmlDocument doc(ProgramFolder + StringA("gamedata\\navals\\") + pszType + "\\def.xml", false);
+    auto* pVessel = new CNavalObject();
+    pVessel->LoadXml(doc);
+    if (CRootObject* pRoot = CRootObject::Current())
+        pRoot->AttachChild(pVessel);
+    return pVessel;
+}
+
+// The first torpedo launcher among a vessel replica's guns.
+Net::NetWeaponSyncObject* FindTubes(const Net::NetNavalSyncObject& replica)
+{
+    for (size_t i = 0; i < replica.GetComponentCount(); ++i)
+        if (auto* pGun = dynamic_cast<Net::NetWeaponSyncObject*>(replica.GetComponent(i));
+            pGun && pGun->GetWeapon() && pGun->GetWeapon()->isTorpedoLauncher())
+            return pGun;
+    return nullptr;
+}
+
+TEST_F(NetReplicaProgram, TheServersTubesFireOnThePeerTooAndTheServersTorpedoBindsThePeersShot)
+{
+    HostAndJoin();
+    ASSERT_FALSE(HasFatalFailure());
+    // The player sails a described boat instead of the bare hull.
+    pMode->players()[0].pNaval = nullptr;
+    pVessel->Release();
+    pVessel = DescribedVessel("elco");
+    pReplica = dynamic_cast<Net::NetNavalSyncObject*>(pVessel->GetSyncObject());
+    ASSERT_NE(pReplica, nullptr);
+    pMode->players()[0].pNaval = pVessel;
+    pVessel->SetPosition({300.0f, 0.0f, 300.0f});
+    Net::NetWeaponSyncObject* pServerTubes = FindTubes(*pReplica);
+    ASSERT_NE(pServerTubes, nullptr) << "the boat's tubes have their replica";
+
+    Net::NetNavalSyncObject* pCopyVessel = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        pCopyVessel = FindCopy(*peer);
+        return pCopyVessel != nullptr && pCopyVessel->GetNetworkID() == pReplica->GetNetworkID();
+    }));
+    Net::NetWeaponSyncObject* pCopyTubes = FindTubes(*pCopyVessel);
+    ASSERT_NE(pCopyTubes, nullptr);
+    EXPECT_EQ(pCopyTubes->GetIndex(), pServerTubes->GetIndex()) << "both ends number the guns alike";
+    if (CPhysActor* pHull = pVessel->GetHullActor())
+        PhysicsAPI::Instance().IgnorePair(pHull, pCopyVessel->GetVessel().GetHullActor());
+
+    // The server's tube fires: its announcement fires the peer's tube,
+    // whose torpedo the server's binds.
+    CWeaponBarrel* pBarrel = pServerTubes->GetWeapon()->GetDevice(0)->GetBarrel(0);
+    ASSERT_NE(pBarrel, nullptr);
+    pBarrel->TryFire(CurrentFrame().fGameTime);
+    CWeaponBarrel* pCopyBarrel = pCopyTubes->GetWeapon()->GetDevice(0)->GetBarrel(0);
+    ASSERT_TRUE(RunUntil([&] { return pCopyBarrel->GetShotKey().dwIds[2] != NetShotRecord::kUnassigned; }))
+        << "the server's trigger reaches the peer's tube";
+    ASSERT_TRUE(RunUntil([&] { return m_logCapture.Contains("CTorpedo created as Net object"); }, 8000))
+        << "the server's torpedo binds the peer's own";
+    EXPECT_EQ(pCopyBarrel->GetShotKey().dwIds[2], pBarrel->GetShotKey().dwIds[2]) << "one key on both ends";
     pMode->players()[0].pNaval = nullptr;
     pVessel->Release();
 }

@@ -269,7 +269,7 @@ TEST_F(BarrelFireTest, LaunchersFireOnTheServersWordWhileGunsFireOnEveryPeer)
         auto pOwned = std::make_unique<RecordingReplica>();
         RecordingReplica* pReplica = pOwned.get();
         if (c.bReplica)
-            pWeapon->SetSyncObject(std::move(pOwned));
+            pWeapon->SetSyncObject(pOwned.get());
         CWeaponBarrel* pBarrel = Barrel(pWeapon);
         if (c.bGranted)
             pBarrel->FireGranted(1.0f);

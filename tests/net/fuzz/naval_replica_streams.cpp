@@ -1,13 +1,22 @@
 // Hands random bytes to a vessel's replica as the streams a server sends
-// (state, destruction, events) and to the object creator as a vessel's
-// construction, with NaN, huge floats, counts past any list and names
-// without an end: nothing crashes, nothing is built from a name that is no
-// plain name, and the copy's pose stays finite while it follows.
+// (state, destruction, events, its gun's state and events) and to the object
+// creator as any construction (vessels, shots, mines), with NaN, huge
+// floats, counts and indices past any list and names without an end:
+// nothing crashes, nothing is built from a name that is no plain name, and
+// the copy's pose and its gun's aim and heat stay finite.
 #include "naval/CNavalObject.h"
 #include "net/NetNavalSyncObject.h"
 #include "net/NetObjectsCreator.h"
 #include "net/NetSystem.h"
+#include "core/XmlDocument.h"
+#include "net/NetWeaponSyncObject.h"
 #include "platform/net/ReplicaManager.h"
+#include "weapons/CWeaponAmmoClip.h"
+#include "weapons/CWeaponBarrel.h"
+#include "weapons/CWeaponDevice.h"
+#include "weapons/CWeaponObject.h"
+#include "world/AmmoSourceMap.h"
+#include "world/CTurettObject.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +29,39 @@ bool IsFinitePose(const CNavalObject& vessel)
     const float3 p = vessel.GetPosition();
     const float3 d = vessel.GetDirection();
     return std::isfinite(p.x + p.y + p.z) && std::isfinite(d.x + d.y + d.z);
+}
+
+// A gun of one device of one barrel fed by one clip, on the vessel.
+CWeaponObject* MountGun(CNavalObject& vessel, AmmoSourceMap& stocks)
+{
+    auto* pWeapon = new CWeaponObject(CWeaponObject::TYPEID_HEAVY_GUN);
+    auto* pPart = new CAbstract3DObject();
+    auto* pSocket = new CAbstract3DObject();
+    vessel.AttachChild(pPart);
+    pPart->AttachChild(pSocket);
+    pSocket->AttachChild(pWeapon);
+    pWeapon->SetAmmoStockMap(&stocks);
+    CWeaponAmmoClip* pClip = pWeapon->AddClip();
+    pClip->name = "c";
+    pClip->ammo_type = "shell";
+    pClip->capacity = 4;
+    pClip->ammo_count = 4;
+    CWeaponDevice* pDevice = pWeapon->AddDevice();
+    auto* pBarrel = new CWeaponBarrel(pDevice);
+    XmlDocument doc;
+    doc.ParseText("<root><ammo_clip>c</ammo_clip><firing_rate val=\"120\"/></root>");
+    pBarrel->LoadXml(doc);
+    pDevice->AddBarrel(pBarrel);
+    pDevice->Bind();
+    return pWeapon;
+}
+
+bool IsFiniteGun(const CWeaponObject& weapon)
+{
+    const float3 a = const_cast<CWeaponObject&>(weapon).GetTurret()->GetAimPoint();
+    return std::isfinite(a.x + a.y + a.z) && std::isfinite(weapon.GetHeat()) && weapon.GetHeat() >= 0.0f &&
+           weapon.GetHeat() <= 1.0f && weapon.GetClip(0)->ammo_count >= 0 &&
+           weapon.GetClip(0)->ammo_count <= int32_t(weapon.GetClip(0)->capacity);
 }
 
 } // namespace
@@ -40,8 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pVessel->SetHP(100.0f, 100.0f);
     pVessel->SetDead(false);
     pVessel->SetNetworkCopy(true);
+    AmmoSourceMap stocks;
+    CWeaponObject* pGun = MountGun(*pVessel, stocks);
     {
         Net::NetNavalSyncObject replica(*pVessel);
+        replica.AddWeaponReplica(*pGun);
         const uint32_t now = net::GetTime();
         switch (nWhat % 4) {
         case 0:
@@ -71,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (int i = 0; i < 8; ++i)
             replica.Follow(1.0f / 30.0f);
-        if (!IsFinitePose(*pVessel))
+        if (!IsFinitePose(*pVessel) || !IsFiniteGun(*pGun))
             std::abort();
     }
     pVessel->Release();
