@@ -55,6 +55,9 @@ public:
                                  const net::Address& to, uint32_t& nFlags) override;
     net::ReplicaResult Deserialize(net::BitStream& in, uint32_t nTimestamp, uint32_t nLastDeserializeTime,
                                    const net::Address& from) override;
+    // The same read at now (ms of the network clock).
+    net::ReplicaResult DeserializeAt(net::BitStream& in, uint32_t now, uint32_t nTimestamp,
+                                     uint32_t nLastDeserializeTime, const net::Address& from);
     net::ReplicaResult SendDestruction(net::BitStream& out, const net::Address& to, bool& bIncludeTimestamp) override;
     net::ReplicaResult ReceiveDestruction(net::BitStream& in, const net::Address& from, uint32_t nTimestamp) override;
     void ReceiveMessage(net::BitStream& in, const net::Address& sender) override;

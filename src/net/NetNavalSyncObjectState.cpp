@@ -21,7 +21,12 @@ constexpr uint16_t kMaxFireEntries = 1024;
 net::ReplicaResult NetNavalSyncObject::Deserialize(net::BitStream& in, uint32_t nTimestamp,
                                                    uint32_t nLastDeserializeTime, const net::Address& from)
 {
-    const uint32_t now = net::GetTime();
+    return DeserializeAt(in, net::GetTime(), nTimestamp, nLastDeserializeTime, from);
+}
+
+net::ReplicaResult NetNavalSyncObject::DeserializeAt(net::BitStream& in, uint32_t now, uint32_t nTimestamp,
+                                                     uint32_t nLastDeserializeTime, const net::Address& from)
+{
     // Both measured on the stamp's clock, never negative, never more than
     // half a second: a first state after a long wait must not fling the copy.
     const float fAge = PredictionAge(now, nTimestamp);

@@ -64,6 +64,12 @@ float3 NetWeaponSyncObject::PredictAim(const float3& P, const float3& vcPivot, f
 void NetWeaponSyncObject::Deserialize(net::BitStream& in, uint32_t nTimestamp, uint32_t nLastDeserializeTime,
                                       const net::Address&)
 {
+    DeserializeAt(in, net::GetTime(), nTimestamp, nLastDeserializeTime);
+}
+
+void NetWeaponSyncObject::DeserializeAt(net::BitStream& in, uint32_t now, uint32_t nTimestamp,
+                                        uint32_t nLastDeserializeTime)
+{
     if (!HasState())
         return;
     float3 P{};
@@ -80,7 +86,6 @@ void NetWeaponSyncObject::Deserialize(net::BitStream& in, uint32_t nTimestamp, u
         !std::isfinite(fPitchRate) || std::fabs(fYawRate) > kMaxTurnRate || std::fabs(fPitchRate) > kMaxTurnRate ||
         !m_pWeapon)
         return;
-    const uint32_t now = net::GetTime();
     CTurettObject& turret = *m_pWeapon->GetTurret();
     const float3 vcPivot = turret.GetPivotMatrix().Translation();
     m_fAimStart = double(now) * 0.001;

@@ -43,6 +43,9 @@ public:
     void Serialize(net::BitStream& out, uint32_t nLastSendTime, uint32_t nCurrentTime, const net::Address& to) override;
     void Deserialize(net::BitStream& in, uint32_t nTimestamp, uint32_t nLastDeserializeTime,
                      const net::Address& from) override;
+    // The same read at now (ms of the network clock): the aim window starts
+    // there.
+    void DeserializeAt(net::BitStream& in, uint32_t now, uint32_t nTimestamp, uint32_t nLastDeserializeTime);
     void HandleEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender, uint32_t nEventTime) override;
     // The per-frame step of a client's copy.
     void Interpolate() override;

@@ -6,6 +6,7 @@
 
 #include "app/NavalServicesSeam.h"
 #include "app/NetworkWiring.h"
+#include "app/PhysicsSystemSeam.h"
 #include "app/ProjectileReplicasSeam.h"
 #include "naval/CNavalObject.h"
 #include "net/CommonNetMode.h"
@@ -21,9 +22,13 @@
 #include "physics/PhysicsAPI.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "core/FileSystem.h"
+#include "crew/CrewKinds.h"
 #include "core/XmlDocument.h"
 #include "weapons/CDepthCharge.h"
 #include "weapons/CDriftMine.h"
+#include "weapons/CNavalWeaponSocket.h"
+#include "weapons/CSearchlightObject.h"
+#include "weapons/CTorpedoSight.h"
 #include "weapons/CRocket.h"
 #include "weapons/CTorpedo.h"
 #include "weapons/CWeaponBarrel.h"
@@ -48,6 +53,19 @@ class NetReplicaProgram : public clienttest::ClientFixture {
 protected:
     void SetUp() override
     {
+        // Torpedoes, charges and mines run on real bodies: the mission gets
+        // the program's physics scene, stepped with its frames.
+        PhysicsAPI::DestroyInstance();
+        ClientSeams::SetPhysics(&physics);
+        // What the program registers at start-up for described vessels:
+        // their weapon sockets, sights, searchlights and crews, and the
+        // projectiles their barrels launch.
+        CWeaponObject::RegisterCarrierKinds();
+        CNavalWeaponSocket::RegisterKind();
+        CTorpedoSight::RegisterKind();
+        CSearchlightObject::RegisterKind();
+        RegisterCrewKinds();
+        ProjectileLaunchers::Set(&launchers);
         Start();
         RunFrames(2);
         NavalServices::Register(&naval);
@@ -62,6 +80,8 @@ protected:
         wiring->Unregister(naval);
         wiring.reset();
         NavalServices::Register(nullptr);
+        ProjectileLaunchers::Set(nullptr);
+        PhysicsAPI::DestroyInstance();
     }
 
     // The peer's copies of vessels: the replicas of its list whose vessel
@@ -127,6 +147,8 @@ protected:
         }, nMilliseconds);
     }
 
+    PhysicsSystemSeam physics;
+    WeaponProjectileLaunchers launchers;
     NavalServicesSeam naval;
     std::unique_ptr<NetworkWiring> wiring;
     const std::vector<StringA> types{"elco"};
@@ -306,6 +328,11 @@ TEST_F(NetReplicaProgram, TheServersMineIsBuiltOnThePeerAndGoesOffThereWhenTheSe
     EXPECT_TRUE(copy.IsNetworkCopy());
     EXPECT_EQ(copy.GetRelation(), Net::NetObjectsCreator::kEnemyRelation);
     PhysicsAPI::Instance().IgnorePair(pMine->GetActor(), copy.GetActor());
+    // The body starts where the server's mine is; the object's own place
+    // follows it from the scene's next update.
+    const float3 body = copy.GetActor()->GetGlobalPosition();
+    EXPECT_LT(std::hypot(body.x - 130.0f, body.z - 70.0f), 2.0f) << "body at " << body.x << ", " << body.z;
+    m_pClient->Frame();
     const float3 p = copy.GetPosition();
     EXPECT_LT(std::hypot(p.x - 130.0f, p.z - 70.0f), 2.0f) << "at " << p.x << ", " << p.z;
 

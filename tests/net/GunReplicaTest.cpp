@@ -48,7 +48,9 @@ TEST(GunReplica, TheClientsTurretSwingsToTheServersAimOverTheIntervalAndLauncher
     EXPECT_EQ(state.GetNumberOfBitsUsed(), 5u * 32u) << "aim point and two turn rates";
 
     const uint32_t now = net::GetTime();
-    client.pComponent->Deserialize(state, now, now - 200, net::Address::Unassigned());
+    // Read at the stamp's own time: the window is exactly the 200 ms since
+    // the state before, however long the read itself takes.
+    client.pComponent->DeserializeAt(state, now, now, now - 200);
     const double start = double(now) * 0.001;
     client.pComponent->InterpolateAt(start + 0.1);
     const float3 half = client.pWeapon->GetTurret()->GetAimPoint() - pivot;

@@ -53,7 +53,7 @@ TEST(NavalReplica, AStateRoundTripsWithItsHullBlockAndTheCopyGlidesThenDeadRecko
     net::BitStream state = StateOf(*server.replica);
 
     const uint32_t now = net::GetTime();
-    client.replica->Deserialize(state, now, now - 100, net::Address::Unassigned());
+    client.replica->DeserializeAt(state, now, now, now - 100, net::Address::Unassigned());
     EXPECT_FLOAT_EQ(client.pNaval->GetHP(), 70.0f) << "the hull block was carried (dirty bit 2)";
     EXPECT_FLOAT_EQ(client.pNaval->GetMassOffset(), 0.25f);
     EXPECT_TRUE(client.pNaval->IsNetworkCopy()) << "the copy flag is raised again";
