@@ -196,13 +196,25 @@ bool CParticleGround::Update(const float4x3& mParentWorld)
 int32_t CParticleGround::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod)
 {
     if ((camera.GetPassFlags() & kMainCameraKinds) != 0)
-        if (auto* pCamera = dynamic_cast<CCamera*>(&camera)) {
-            const float3 vcPosition = GetPosition();
-            char text[96];
-            std::snprintf(text, sizeof text, "Particle Ground. Distance: %.2f",
-                          static_cast<double>(Length(vcPosition - pCamera->GetEyePosition())));
-            m_sText = text;
-            pCamera->DrawText3DDefault(vcPosition, m_sText);
-        }
+        if (auto* pCamera = dynamic_cast<CCamera*>(&camera))
+            DrawDistance(*pCamera);
     return CAbstract3DObject::AddToRenderCycle(camera, nVisibility, nLod);
+}
+
+void CParticleGround::DrawDistance(CCamera& camera)
+{
+    // Texts are placed on the screen: the ground's place projected, when
+    // it lies in front of the camera.
+    float4x4 viewProj;
+    if (!camera.GetViewProjection(viewProj))
+        return;
+    const float3 vcRelative = GetWorldMatrixRelative().Translation();
+    const float4 q = Transform(float4(vcRelative.x, vcRelative.y, vcRelative.z, 1.0f), viewProj);
+    if (!(q.w > 0.0001f))
+        return;
+    char text[96];
+    std::snprintf(text, sizeof text, "Particle Ground. Distance: %.2f",
+                  static_cast<double>(Length(GetPosition() - camera.GetEyePosition())));
+    m_sText = text;
+    camera.DrawText3DDefault(float3(q.x / q.w, q.y / q.w, q.z / q.w), m_sText);
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class CCamera;
 class CParticleEmitter;
 
 class CParticleGround : public CAbstract3DObject {
@@ -52,6 +53,7 @@ public:
 private:
     CParticleGround();
     void ReadWheel();
+    void DrawDistance(CCamera& camera);
     void Stop();
     void Start(const StringA& sEffect, Mode mode);
     // Alive particles or spawns still queued.

@@ -84,6 +84,7 @@ protected:
     {
         CurrentFrame().Unbind();
         CurrentFrame().bInLogic = true;
+        CurrentFrame().vcOrigin = float3{};
         m_pRoot = new CRootObject();
         m_pRoot->Resume();
         CurrentFrame().pRoot = m_pRoot;
@@ -234,14 +235,18 @@ TEST_F(ParticleGroundTest, TheMainCamerasShowTheDistanceBesideTheGround)
     Step(1.1f);
     TextRecordingCamera main(1);
     TextRecordingCamera reflection(0x10);
-    for (TextRecordingCamera* pCamera : {&main, &reflection})
-        pCamera->SetLookAt({1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 4.0f}, {0.0f, 1.0f, 0.0f});
-    Ground().AddToRenderCycle(main, 1, -1);
-    Ground().AddToRenderCycle(reflection, 1, -1);
+    TextRecordingCamera away(2);
+    for (TextRecordingCamera* pCamera : {&main, &reflection, &away}) {
+        pCamera->SetOrigin({});
+        pCamera->SetLookAt({1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, pCamera == &away ? 2.0f : 4.0f}, {0.0f, 1.0f, 0.0f});
+        Ground().AddToRenderCycle(*pCamera, 1, -1);
+    }
     EXPECT_EQ((std::vector<std::string>{"Particle Ground. Distance: 10.50"}), main.texts);
     ASSERT_EQ(1u, main.anchors.size());
-    EXPECT_EQ((float3{1.0f, 2.0f, 13.5f}), main.anchors[0]);
-    EXPECT_TRUE(reflection.texts.empty());
+    EXPECT_NEAR(0.0f, main.anchors[0].x, 1e-4f) << "straight ahead: the middle of the screen";
+    EXPECT_NEAR(0.0f, main.anchors[0].y, 1e-4f);
+    EXPECT_TRUE(reflection.texts.empty()) << "not a main camera";
+    EXPECT_TRUE(away.texts.empty()) << "behind the camera";
 }
 
 } // namespace
