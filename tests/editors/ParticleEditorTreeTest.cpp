@@ -341,6 +341,7 @@ TEST_F(ParticleEditorTreeTest, ShippedEffectsSaveReloadAndSaveAgainTheSame)
     ASSERT_EQ(nFiles, m_system.GetEffects().size());
     m_dlg.SaveAll();
     const std::map<std::string, std::string> first = ReadFolder(folder);
+    EXPECT_EQ(nFiles, first.size()) << "every effect goes back to its own file";
     m_dlg.ReloadAll();
     ExpectTreeMatchesLibrary();
     m_dlg.SaveAll();
