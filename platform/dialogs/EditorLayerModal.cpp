@@ -103,6 +103,9 @@ void EditorLayer::WaitModal(const std::function<bool()>& ended) {
     if (!m_pContext || !m_pump.waitForInput)
         return;
     ++m_nModalDepth;
+    // The window whose click asked for the loop holds the mouse: the modal
+    // windows need it now.
+    Desktop::Instance().ReleaseCapture();
     const bool bWasInFrame = m_bInFrame;
     if (bWasInFrame)
         SuspendFrame();
