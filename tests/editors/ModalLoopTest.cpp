@@ -53,7 +53,10 @@ protected:
     void PumpClickingOk(int nLimit) {
         layer.SetModalPump({[this, nLimit] {
                                 ++turns;
-                                auto* pDialog = dynamic_cast<CChoiceDlg*>(dialogs::Desktop::Instance().GetFocus());
+                                // The dialog takes the keys when it opens; its button
+                                // takes them once pressed.
+                                if (auto* pFocused = dynamic_cast<CChoiceDlg*>(dialogs::Desktop::Instance().GetFocus()))
+                                    pDialog = pFocused;
                                 if (pDialog) {
                                     const dialogs::Rect ok = pDialog->OkButton().GetClientRect();
                                     layer.QueueMousePos(pDialog->OkButton().ClientToScreen({ok.Width() / 2, ok.Height() / 2}));
@@ -76,6 +79,7 @@ protected:
 
     dialogs::EditorLayer layer;
     ModalLoopAskingWnd asking{editor};
+    CChoiceDlg* pDialog = nullptr;
     int turns = 0;
     int presented = 0;
     bool bModal = false;
