@@ -1,7 +1,8 @@
 // What the map world draws besides its icons: the batch of order lines, the
-// camera's view cone and the island outlines, and none of the overlays in
-// the radar form. The lines and the cone are read back from the batch the
-// device is given, the outlines from the picture.
+// camera's view cone, the labels of the maximised map and the island
+// outlines, and none of the overlays in the radar form. The lines and the
+// cone are read back from the batch the device is given and from the
+// picture.
 #include "MapFixture.h"
 
 #include "config/FrameValues.h"
@@ -140,6 +141,24 @@ TEST_F(MapOverlaysTest, TheLineBatchDrawsTheFirst256InOneCall)
     EXPECT_FALSE(DrewTriangles(512));
 }
 
+// On the screen a line fades in towards its end over the sea.
+TEST_F(MapOverlaysTest, ALineShowsInItsColourOverTheSea)
+{
+    // Along a row of pixel centres: on the small test screen the line is
+    // less than a pixel wide.
+    const float row = (float(kDeviceSize / 2) + 0.5f) * 100.0f / float(kDeviceSize);
+    const float2 from = World().screenToWorld({10.0f, row}), to = World().screenToWorld({90.0f, row});
+    World().addLine(from, to, 0xFF00FF00);
+    Begin();
+    m_screen->render(*m_pRenderer);
+    const dxut::BmpImage shown = FlushAndShow();
+    const uint32_t nearEnd = At(shown, {85.0f, row});
+    const uint32_t sea = At(shown, {50.0f, 60.0f});
+    EXPECT_EQ(sea, 0x183860u);
+    EXPECT_GT((nearEnd >> 8) & 0xFF, 0x70u) << std::hex << nearEnd;
+    EXPECT_LT(nearEnd >> 16, 0x18u) << std::hex << nearEnd;
+}
+
 // The cone reaches the far distance, but never beyond 2000 units, and fades
 // from the eye outwards.
 TEST_F(MapOverlaysTest, TheViewConeReachesAtMost2000Units)
@@ -167,6 +186,37 @@ TEST_F(MapOverlaysTest, TheViewConeReachesAtMost2000Units)
     camera.far = 1500.0f;
     DrawWorld();
     EXPECT_EQ(Gui(World().overlays()->coneVertices()[1]).y, lastFar) << "no cone on the radar";
+}
+
+// Labels name a followed unit with its speed, and show only on the
+// maximised map.
+TEST_F(MapOverlaysTest, LabelsShowOnlyOnTheMaximisedMap)
+{
+    Unit* pUnit = Make(RELATION_FRIEND, {0.0f, 0.0f});
+    pUnit->SetName("Maria");
+    const std::string text = World().labelText(*pUnit);
+    EXPECT_EQ(text.substr(0, 8), "Maria\n0 ") << text;
+    // The white text stands above and right of the icon; the sea, the icon
+    // and its tint have no pixel near white.
+    const auto whiteAbove = [&](bool maximised) {
+        m_panel.maximised = maximised;
+        m_map->clearDynamicObjects();
+        m_map->add(pUnit);
+        World().setColor(pUnit, 0x4C000000);
+        Begin();
+        m_screen->render(*m_pRenderer);
+        const dxut::BmpImage shown = FlushAndShow();
+        const float2 at = World().worldToScreen({0.0f, 0.0f});
+        int white = 0;
+        for (int y = int((at.y - 40.0f) * shown.height / 100.0f); y < int(at.y * shown.height / 100.0f); ++y)
+            for (int x = int(at.x * shown.width / 100.0f); x < int((at.x + 40.0f) * shown.width / 100.0f); ++x) {
+                const uint32_t rgb = shown.PixelRgb(x, y);
+                white += (rgb >> 16) > 0xE0 && ((rgb >> 8) & 0xFF) > 0xE0 && (rgb & 0xFF) > 0xE0;
+            }
+        return white;
+    };
+    EXPECT_EQ(whiteAbove(false), 0) << "the panel holds the map small";
+    EXPECT_GT(whiteAbove(true), 10) << "the name and speed";
 }
 
 // An island's outline lies where it is placed, in sand on the map and in

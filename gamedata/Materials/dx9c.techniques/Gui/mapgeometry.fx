@@ -14,6 +14,7 @@ float fDepth : SS_DEPTH;
 technique Default < string Mode = "transparent"; > {
     pass P0 {
         CullMode = None;
+        ScissorTestEnable = true;
         ZEnable = false;
         ZWriteEnable = false;
         AlphaBlendEnable = false;
