@@ -69,6 +69,7 @@
 #include "screens/IngameScreen.h"
 #include "screens/IngameScreenScript.h"
 #include "screens/IngameScriptScreens.h"
+#include "screens/MapScript.h"
 #include "screens/ScreensHost.h"
 #include "script/GuiScriptObjects.h"
 #include "script/PythonInterpreter.h"
@@ -693,6 +694,7 @@ PyObject* ScriptCallsRunner() {
             std::abort();
         AddPythonModule("_hud", &RegisterIngameScreenScript);
         AddPythonModule("_hud", &RegisterGuiFrameworkScript);
+        AddPythonModule("_map", &RegisterMapScript);
         RegisterPythonModules();
         RunStartupScript();
         MakeFuzzWorldModule();
