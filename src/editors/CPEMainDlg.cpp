@@ -87,6 +87,35 @@ ParticleEffectDesc* CPEMainDlg::EffectOf(const CMETreeCtrl::Item* pItem) const
     return pItem ? static_cast<ParticleEffectDesc*>(pItem->pData) : nullptr;
 }
 
+bool CPEMainDlg::IsLive(const CMETreeCtrl::Item* pItem) const
+{
+    const ParticleEffectDesc* pEffect = EffectOf(pItem);
+    if (!pEffect || !m_pSystem)
+        return false;
+    bool bFound = false;
+    for (const ParticleEffectDesc& effect : m_pSystem->GetEffects())
+        bFound = bFound || &effect == pEffect;
+    if (!bFound)
+        return false;
+    const int nLevel = LevelOf(pItem);
+    if (nLevel == kEffectLevel)
+        return true;
+    const CMETreeCtrl::Item* pLayerItem = nLevel == kParticleLevel ? pItem : pItem->pParent;
+    for (const ParticleDesc& particle : pEffect->particles)
+        if (&particle == pLayerItem->pData)
+            return true;
+    return false;
+}
+
+bool CPEMainDlg::CheckLive(const CMETreeCtrl::Item* pItem)
+{
+    if (!pItem || IsLive(pItem))
+        return true;
+    FillTree();
+    m_host.SetPage(nullptr);
+    return false;
+}
+
 ParticleEffectDesc* CPEMainDlg::SelectedEffect() const { return EffectOf(m_tree.GetSelectedItem()); }
 
 std::vector<StringA> CPEMainDlg::EffectNames() const
@@ -101,6 +130,8 @@ std::vector<StringA> CPEMainDlg::EffectNames() const
 void CPEMainDlg::OnTreeSelChanged()
 {
     CMETreeCtrl::Item* pItem = m_tree.GetSelectedItem();
+    if (!CheckLive(pItem))
+        return;
     switch (LevelOf(pItem)) {
     case kEffectLevel:
         m_effectPage.ShowEffect(*static_cast<ParticleEffectDesc*>(pItem->pData));
@@ -162,6 +193,8 @@ void CPEMainDlg::ApplyCurve(CMETreeCtrl::Item& item)
 void CPEMainDlg::ApplyPage()
 {
     CMETreeCtrl::Item* pItem = m_tree.GetSelectedItem();
+    if (!CheckLive(pItem))
+        return;
     switch (LevelOf(pItem)) {
     case kEffectLevel: {
         auto& effect = *static_cast<ParticleEffectDesc*>(pItem->pData);
@@ -193,7 +226,7 @@ void CPEMainDlg::ApplyPage()
 
 void CPEMainDlg::OnTreeRightClick(CMETreeCtrl::Item* pItem)
 {
-    if (!pItem)
+    if (!pItem || !CheckLive(pItem))
         return;
     m_tree.SelectItem(pItem);
     const std::vector<dialogs::MenuItem> items = MenuFor(LevelOf(pItem));
@@ -223,6 +256,8 @@ std::vector<dialogs::MenuItem> CPEMainDlg::MenuFor(int nLevel) const
 void CPEMainDlg::RunMenuCommand(int nCommand)
 {
     CMETreeCtrl::Item* pItem = m_tree.GetSelectedItem();
+    if (!CheckLive(pItem))
+        return;
     ParticleEffectDesc* pEffect = EffectOf(pItem);
     if (!pEffect)
         return;

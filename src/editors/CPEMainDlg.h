@@ -94,6 +94,11 @@ public:
 
 private:
     ParticleEffectDesc* EffectOf(const CMETreeCtrl::Item* pItem) const;
+    // Whether the item still points into the library (the game clears it
+    // between missions); only addresses are compared.
+    bool IsLive(const CMETreeCtrl::Item* pItem) const;
+    // A stale item refills the tree: false then.
+    bool CheckLive(const CMETreeCtrl::Item* pItem);
     // Live instances of the effect let go before its layers move; a preview
     // of it starts again afterwards.
     void BeforeLayersMove(const ParticleEffectDesc& effect);

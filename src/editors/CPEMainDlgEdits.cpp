@@ -169,6 +169,8 @@ void CPEMainDlg::ReloadAll()
 
 void CPEMainDlg::PlaySelected(int nMode)
 {
+    if (!CheckLive(m_tree.GetSelectedItem()))
+        return;
     if (const ParticleEffectDesc* pEffect = SelectedEffect())
         CParticleGround::Play(pEffect->name, static_cast<CParticleGround::Mode>(nMode));
 }

@@ -27,6 +27,9 @@ void CPEditor::Show(dialogs::EditorLayer& layer)
     if (!m_pDialog) {
         m_pDialog = std::make_unique<CPEMainDlg>();
         m_pDialog->Create(m_pSystem);
+    } else {
+        // The library may have been read anew since the window was last shown.
+        m_pDialog->FillTree();
     }
     const dialogs::Rect rect = m_pDialog->GetWindowRect();
     const int nScreenWidth = dialogs::Desktop::Instance().ScreenWidth();

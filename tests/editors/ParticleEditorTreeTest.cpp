@@ -354,4 +354,19 @@ TEST_F(ParticleEditorTreeTest, ShippedEffectsSaveReloadAndSaveAgainTheSame)
     EXPECT_FALSE(m_log.Contains("not saved"));
 }
 
+TEST_F(ParticleEditorTreeTest, ATreeLeftOverFromAClearedLibraryIsFilledAgain)
+{
+    // The game reads its library anew between missions.
+    CMETreeCtrl::Item* pStale = m_dlg.FindItem(&Effect("alpha").particles[1]);
+    ASSERT_NE(pStale, nullptr);
+    m_system.Clear();
+    m_system.Load();
+    m_dlg.Tree().SelectItem(pStale);
+    EXPECT_EQ(nullptr, m_dlg.Host().GetPage());
+    EXPECT_EQ(CPEMainDlg::kNoLevel, m_dlg.SelectedLevel());
+    ExpectTreeMatchesLibrary();
+    Select(&Effect("alpha").particles[1]);
+    EXPECT_EQ(&m_dlg.ParticlePage(), m_dlg.Host().GetPage());
+}
+
 } // namespace
