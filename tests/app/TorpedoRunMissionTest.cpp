@@ -19,7 +19,6 @@
 #include "screens/Icon.h"
 #include "screens/Map.h"
 #include "screens/IngameScreen.h"
-#include "screens/IngameScreenScript.h"
 #include "screens/MapScript.h"
 #include "screens/MapSpace.h"
 #include "screens/ScreensHost.h"
@@ -94,7 +93,6 @@ protected:
         scripttest::StartPython();
         AddPythonModule("_map", &RegisterMapScript);
         AddPythonModule("_map", &RegisterMissionStatsScript);
-        AddPythonModule("_hud", &RegisterIngameScreenScript);
         // Every vessel owns the naval AI, as in the program.
         NavalServices::Register(&m_navalServices);
     }

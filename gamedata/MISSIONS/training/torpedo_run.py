@@ -4,13 +4,9 @@
 # launches at the transport. Left alone, the mission launches a torpedo
 # itself after 10 s, so an unattended run ends the same way. Sinking the
 # transport is the mission's one task; it ends the mission as won. Both
-# vessels show on the tactical map, given to it again every think. The HUD
-# serves the boat and is refreshed every think; the boat is the player's
-# one unit, selected from the first think on, so the bottom bar shows it; a
-# launch is posted on the screen.
+# vessels show on the tactical map, given to it again every think.
 import _common
 import _environment
-import _hud
 import _naval
 import _camera
 import _map
@@ -32,12 +28,6 @@ FLOCK_AT = float3(0.0, 0.0, 180.0)
 TASK = 'Sink the transport'
 # The ideal run: the transport down within a minute, no friendly loss.
 IDEAL_SECONDS = 60
-# The launch's line on the screen: amber at the top centre, for a few
-# seconds.
-LAUNCH_TEXT = 'torpedo away'
-LAUNCH_TEXT_AT = (50.0, 12.0)
-LAUNCH_TEXT_SECONDS = 5.0
-LAUNCH_TEXT_COLOUR = 0xFFFFE040
 
 # The telegraph's notches from full astern to full ahead.
 TELEGRAPH = [NavalSpeed.FullBack, NavalSpeed.OneHalfBack, NavalSpeed.OneThirdsBack, NavalSpeed.Stop,
@@ -50,7 +40,6 @@ notch = TELEGRAPH.index(NavalSpeed.Stop)
 startTime = 0.0
 torpedoesAway = 0
 autoLaunchTried = False
-commanded = False
 # None while the run lasts; 'target sunk' once the transport has gone down.
 result = None
 
@@ -79,21 +68,10 @@ def torpedoLaunchers(vessel):
     return launchers
 
 
-def postLaunch():
-    style = _hud.TextMessageStyle()
-    style.time = LAUNCH_TEXT_SECONDS
-    style.color = LAUNCH_TEXT_COLOUR
-    style.font = 'Menu.MainBar.Hints'
-    style.position = _common.float2(*LAUNCH_TEXT_AT)
-    style.centerAlign = True
-    _hud.createMessage(LAUNCH_TEXT, style)
-
-
 def onTorpedoAway(torpedo):
     global torpedoesAway
     torpedoesAway += 1
     say('torpedo away at %.1f s' % now())
-    postLaunch()
 
 
 def onTargetBroken(fore, aft):
@@ -160,9 +138,6 @@ def setUp():
         camera = _camera.getCamera()
         if camera is not None:
             camera.setFreeLockOnPolicy(boat)
-        hud = _hud.getHud()
-        if hud is not None:
-            hud.setupTacticContext(boat)
     if target is not None:
         root.attach(target)
         target.setPosition(TARGET_START)
@@ -192,23 +167,9 @@ def showOnMap():
         tactical.update(camera)
 
 
-def commandBoat():
-    # The groups panel exists once the in-game screen is up.
-    global commanded
-    if commanded or boat is None or not _hud.hasGroupsPanel():
-        return
-    commanded = True
-    _hud.setObjectsCanGrabFocus([boat])
-    _hud.selectAllUnitButtons()
-
-
 def think():
     global autoLaunchTried
     showOnMap()
-    commandBoat()
-    hud = _hud.getHud()
-    if hud is not None:
-        hud.update()
     if boat is None or autoLaunchTried or torpedoesAway > 0:
         return
     if now() >= AUTO_LAUNCH_AFTER:
