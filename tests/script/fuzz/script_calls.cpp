@@ -33,6 +33,9 @@
 // the inert save calls.
 // An aircraft with a pilot and no parts, a shore base, a drift mine, and an
 // aircraft and a base released at once.
+// The tactical map's script face: the map with NaN, infinite and empty
+// points and routes, None objects, land names that load, do not load and
+// are empty.
 // Every call must return or raise.
 #include "aircraft/CAirPlane.h"
 #include "ambient/CBase.h"
@@ -71,6 +74,7 @@
 #include "screens/Hud1pScript.h"
 #include "screens/IngameScreenScript.h"
 #include "screens/IngameScriptScreens.h"
+#include "screens/MapScript.h"
 #include "screens/ScreensHost.h"
 #include "script/GuiScriptObjects.h"
 #include "script/PythonInterpreter.h"
@@ -120,11 +124,12 @@ import _swarms
 import _filesystem
 import _save
 import _human
+import _map
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
            '_shells', '_camera', '_human', '_hud', '_map', '_sound', '_filesystem', '_save', '_trigger', '_armed']
 SAMPLE_MODULES = {'_common', '_interactive', '_weapon', '_camera', '_sound', '_hud', '_trigger', '_swarms',
-                  '_filesystem', '_human', '_air', '_shells', '_armed'}
+                  '_filesystem', '_human', '_air', '_shells', '_armed', '_map'}
 NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookDistance', 'getDetailLookingMaxDist',
                  'setRecognizingParams', 'setLookingParams', 'setDetailLookingParams', 'setNonVisibleNaval',
                  'unsetNonVisibleNaval', 'isTypeEnemyObjectVisible', 'getRecognizingProc', 'isCamicadze',
@@ -287,7 +292,7 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data() + _ingame() + _fuzz_world.armed()
+            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data() + _ingame() + _fuzz_world.armed() + _maps()
 
 # The in-game screen's HUD object, text messages live, released and run out,
 # styles (one placed at NaN) and a huge text.
@@ -311,6 +316,14 @@ def _ingame():
     return [hud, _hud.createMessage(), _hud.createMessage('text'), _hud.createSysMessage('sys', style), released,
             cleared, style, placed, centred, 'w ' * 50000, _common._beginReel, _common._endReel,
             _hud.WeaponType.NextGun, _hud.WeaponType.PrevGun, _hud.DifficultyLevel.Hard, 3, 2]
+
+# The tactical map with points and routes it must refuse or bear.
+def _maps():
+    nan, inf = float('nan'), float('inf')
+    tactical = _map.getMap()
+    odd = [_common.float2(nan, 0), _common.float2(0, inf), _common.float2(-1e38, 1e38)]
+    return [tactical, [], odd, [_common.float2(0, 0), _common.float2(100, 0)], [_common.float2(0, 0), None],
+            _interactive.ObjectType(0), _interactive.RelationType.Friend, 'detector', 'FlatLand', 'none_such']
 
 # The swarm registry and a separate reference to it, the data folders' service
 # and its entry kinds.
@@ -699,6 +712,7 @@ PyObject* ScriptCallsRunner() {
         AddPythonModule("_hud", &RegisterHud1pScript);
         AddPythonModule("_hud", &RegisterGroupsScript);
         AddPythonModule("_hud", &RegisterGuiFrameworkScript);
+        AddPythonModule("_map", &RegisterMapScript);
         RegisterPythonModules();
         RunStartupScript();
         MakeFuzzWorldModule();
