@@ -24,7 +24,10 @@
 // scripts' own crew take the methods of "_human".
 // The in-game screen's script face: the reels begun and ended, subtitles
 // queued with NaN and endless times and huge texts, hint and text messages
-// made, changed, released and used after their release.
+// made, changed, released and used after their release; the HUD with
+// every context form (None too), refreshed over live and released vessels
+// while the in-game screen is current, its panels' getters, buttons and
+// spawners, and the groups panel's functions.
 // The swarm registry (its one script object and a separate reference, both
 // kept past its release at the end of a run), the data-folder service and
 // the inert save calls.
@@ -67,6 +70,8 @@
 #include "naval/CNavalObject.h"
 #include "naval/NavalServices.h"
 #include "screens/IngameScreen.h"
+#include "screens/GroupsScript.h"
+#include "screens/Hud1pScript.h"
 #include "screens/IngameScreenScript.h"
 #include "screens/IngameScriptScreens.h"
 #include "screens/MapScript.h"
@@ -300,8 +305,17 @@ def _ingame():
     released.release()
     hud = _hud.getHud()
     hud.queueSubtitle('due', -1.0, 2.0)
+    hud.setupContext(None)
+    hud.setupContext()
+    hud.update()
+    centred = _hud.TextMessageStyle()
+    centred.centerAlign = True
+    centred.time = -1.0
+    cleared = _hud.createMessage('cleared', centred)
+    _hud.clearAllMessages()
     return [hud, _hud.createMessage(), _hud.createMessage('text'), _hud.createSysMessage('sys', style), released,
-            style, placed, 'w ' * 50000, _common._beginReel, _common._endReel]
+            cleared, style, placed, centred, 'w ' * 50000, _common._beginReel, _common._endReel,
+            _hud.WeaponType.NextGun, _hud.WeaponType.PrevGun, _hud.DifficultyLevel.Hard, 3, 2]
 
 # The tactical map with points and routes it must refuse or bear.
 def _maps():
@@ -662,6 +676,8 @@ struct FuzzWorld {
     struct ScreenHost : Gui::ScreensHost::Framework {
         Gui::IngameScreen* ingameScreen() const override { return screen; }
         Gui::Cursor* cursor() const override { return pointer; }
+        // Current, so that the HUD's refresh and its buttons run.
+        bool isIngameScreenCurrent() const override { return true; }
         Gui::IngameScreen* screen = nullptr;
         Gui::Cursor* pointer = nullptr;
     } screenHost;
@@ -693,6 +709,8 @@ PyObject* ScriptCallsRunner() {
         if (!InitPythonInterpreter())
             std::abort();
         AddPythonModule("_hud", &RegisterIngameScreenScript);
+        AddPythonModule("_hud", &RegisterHud1pScript);
+        AddPythonModule("_hud", &RegisterGroupsScript);
         AddPythonModule("_hud", &RegisterGuiFrameworkScript);
         AddPythonModule("_map", &RegisterMapScript);
         RegisterPythonModules();
