@@ -1,12 +1,14 @@
 // The shipped seaplane over the shaped sea: it lands at a point along a
-// direction, floats with its propeller still, taxis to another point,
-// then starts its engines, runs up with its propeller blurred, takes off
-// and climbs back to cruise height; each step announces itself once.
+// direction, floats with its propeller still, taxis to another point
+// laying a wake, then starts its engines, runs up with its propeller
+// blurred, takes off and climbs back to cruise height, handing its wake
+// back to the sea; each step announces itself once.
 #include "AirPlanePartFixture.h"
 
 #include "aircraft/AirplaneAIManeuver.h"
 #include "aircraft/CAirplaneAI.h"
 #include "aircraft/CPropulsor.h"
+#include "aircraft/CWaterTrack.h"
 #include "aircraft/SFlightController.h"
 
 #include "config/ICamera.h"
@@ -109,9 +111,15 @@ TEST_F(SeaplaneWaterSeaTest, TheSeaplaneLandsTaxisTakesOffAndClimbsToCruiseHeigh
     // The approach to the landing announced its own arrival.
     nTaxied = 0;
     pPlane->GoToWater(vcQuay, true);
-    for (int i = 0; i < FramesFor(120.0f) && nTaxied == 0; ++i)
+    auto* pWake = dynamic_cast<CWaterTrack*>(pPlane->GetMainPart()->FindComponent(StringA("wake")));
+    ASSERT_NE(pWake, nullptr);
+    bool bWake = false;
+    for (int i = 0; i < FramesFor(120.0f) && nTaxied == 0; ++i) {
         Frames(1);
+        bWake = bWake || pWake->IsLaying();
+    }
     ASSERT_EQ(nTaxied, 1);
+    EXPECT_TRUE(bWake) << "the floats lay a wake on the way";
     EXPECT_LT(std::hypot(flight.m_vcPosition.x - vcQuay.x, flight.m_vcPosition.z - vcQuay.y), 2.0f);
     EXPECT_EQ(pAI->GetCurrentManeuver()->m_nId, SManeuver::ORDER_AWAITING_ON_WATER);
     EXPECT_TRUE(EveryPartOnWater(*pPlane, true));
@@ -136,6 +144,7 @@ TEST_F(SeaplaneWaterSeaTest, TheSeaplaneLandsTaxisTakesOffAndClimbsToCruiseHeigh
     EXPECT_TRUE(bRunning) << "the propeller blurs on the run";
     EXPECT_EQ(nStarts, int(pPlane->GetMainPart()->GetChildParts().GetSize()));
     EXPECT_EQ(nStarts, 2) << "the wing and the tail";
+    EXPECT_FALSE(pWake->IsLaying()) << "the wake is handed back to the sea";
     EXPECT_NEAR(flight.m_vcPosition.y, fCruise, 30.0f);
     EXPECT_EQ(pAI->GetCurrentManeuver()->m_nId, SManeuver::PATROL);
     EXPECT_EQ(pPlane->GetFlightState(), FS_CONTROLLED);
