@@ -177,13 +177,16 @@ TEST(NetObjectsCreator, OnlyPlainTypeNamesNameAFolderAndServersBuildNothing)
     system.init();
     system.createGameMode(0);
     Net::NetObjectsCreator creator(system);
-    for (const char* pszType : {"../x", "elco'); import os; ('"}) {
-        net::BitStream in;
-        in.Write(uint8_t(Net::NetObjectsCreator::kNaval));
-        net::StringCompressor::EncodeString(pszType, 255, in);
-        creator.BuildCopy(in, net::GetTime(), 3, nullptr, net::Address::Unassigned(), *system.getReplicaManager());
-        EXPECT_EQ(system.getObjectList().size(), 0u) << pszType;
-    }
+    for (const uint8_t nKind : {Net::NetObjectsCreator::kNaval, Net::NetObjectsCreator::kAirPlane})
+        for (const char* pszType : {"../x", "elco'); import os; ('"}) {
+            net::BitStream in;
+            in.Write(nKind);
+            net::StringCompressor::EncodeString(pszType, 255, in);
+            for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+                in.Write(f);
+            creator.BuildCopy(in, net::GetTime(), 3, nullptr, net::Address::Unassigned(), *system.getReplicaManager());
+            EXPECT_EQ(system.getObjectList().size(), 0u) << pszType << " of kind " << int(nKind);
+        }
     EXPECT_TRUE(host.recording.runs.empty());
     EXPECT_TRUE(host.made.empty());
 
