@@ -39,11 +39,13 @@ NetAirSyncObject::NetAirSyncObject(CAirPlane& airplane, const StringA& sType)
         ForgetAirPlane();
         delete this;
     });
+    m_partBroken = airplane.signalPartBroken.connect([this](const StringA& sPart) { SendPartDestroyed(sPart); });
 }
 
 NetAirSyncObject::~NetAirSyncObject()
 {
     m_release.disconnect();
+    m_partBroken.disconnect();
     // The clients' copies go with the server's aircraft.
     DestructEverywhere();
 }
@@ -51,6 +53,7 @@ NetAirSyncObject::~NetAirSyncObject()
 void NetAirSyncObject::ForgetAirPlane()
 {
     m_release.disconnect();
+    m_partBroken.disconnect();
     m_pAirPlane = nullptr;
 }
 

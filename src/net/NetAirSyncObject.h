@@ -80,6 +80,7 @@ private:
     CAirPlane* m_pAirPlane;
     StringA m_sType;
     sigc::connection m_release;
+    sigc::connection m_partBroken;
     std::vector<std::unique_ptr<NetComponentSyncObject>> m_components;
     RunningAverage m_intervals;
     RunningAverage m_speeds;
