@@ -1,10 +1,13 @@
 #include "aircraft/AirPlaneCreation.h"
 
+#include "aircraft/AirPlaneReplicas.h"
 #include "aircraft/CAirPlane.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "platform/os/Random.h"
 #include "world/WorldServices.h"
+
+#include <string>
 
 namespace {
 
@@ -21,8 +24,15 @@ float4x3 RandomSpot()
     return mx;
 }
 
+// The folder under AIRPLANES that a description's path starts with.
+StringA AirPlaneType(const StringA& sPath)
+{
+    const std::string s(sPath.c_str(), sPath.GetLength());
+    return StringA(s.substr(0, s.find_first_of("/\\")).c_str());
+}
+
 CAirPlane* CreateAirPlane(const StringA& sDocument, const StringA& sName, const StringA& sLoadingLine,
-                          const char* pszCreated)
+                          const char* pszCreated, bool bNetworkCopy)
 {
     WorldServices& services = WorldServices::Get();
     services.ShowLoadingStage(sLoadingLine.IsEmpty() ? FormatString(kAirPlaneLoadingKey, sName.c_str())
@@ -48,6 +58,9 @@ CAirPlane* CreateAirPlane(const StringA& sDocument, const StringA& sName, const 
     pAirPlane->SetFlightTransform(RandomSpot());
     services.TrackMissionObject(pAirPlane);
     services.ShowLoadingStage(StringA());
+    // A network copy gets its replica from the object creator instead.
+    if (!bNetworkCopy)
+        AirPlaneReplicas::Get().CreateReplica(*pAirPlane, AirPlaneType(sName));
     Logger::Instance().Log(Logger::Notice, __FILE__, __LINE__, pszCreated, sName.c_str());
     return pAirPlane;
 }
@@ -56,11 +69,12 @@ CAirPlane* CreateAirPlane(const StringA& sDocument, const StringA& sName, const 
 
 CAirPlane* CreateScriptAirPlane(const StringA& sPath, const StringA& sLoadingLine)
 {
-    return CreateAirPlane(StringA("/AIRPLANES/") + sPath, sPath, sLoadingLine, "AirPlane created in script - '%s'");
+    return CreateAirPlane(StringA("/AIRPLANES/") + sPath, sPath, sLoadingLine, "AirPlane created in script - '%s'",
+                          false);
 }
 
 CAirPlane* CreateNetAirPlane(const StringA& sType)
 {
     return CreateAirPlane(StringA("/AIRPLANES/") + sType + "/def.xml", sType, StringA(),
-                          "AirPlane created as Net object - '%s'");
+                          "AirPlane created as Net object - '%s'", true);
 }

@@ -267,6 +267,10 @@ public:
     sigc::signal<void()> signalWaterTakeOffCompleted;
     sigc::signal<void()> signalReleaseAir;
     sigc::signal<void()> signalEnemyDetect;
+    // A part came off while it hung on this aircraft (by damage, a broken
+    // joint or an order), with the part's name: a server's aircraft tells
+    // its copies.
+    sigc::signal<void(const StringA&)> signalPartBroken;
 
 private:
     void EnterFlightState(FLIGHT_STATE eState);

@@ -286,6 +286,8 @@ void CAirPlane::CPart::BreakOff()
 {
     if (m_bOnWater && m_bBroken)
         return;
+    // Separating forgets the aircraft; it hears of the part afterwards.
+    CAirPlane* pAirPlane = m_pAirPlane;
     SetKinematic(false);
     m_bBroken = true;
     m_mxSinking = GetLocalMatrix();
@@ -309,6 +311,8 @@ void CAirPlane::CPart::BreakOff()
         }
     }
     m_pControls = nullptr;
+    if (pAirPlane)
+        pAirPlane->signalPartBroken.emit(GetName());
 }
 
 void CAirPlane::CPart::Separate()

@@ -57,6 +57,7 @@ void NetworkWiring::Register(NavalServicesSeam& naval)
     });
     WeaponServices::Set(&m_weapons);
     ProjectileReplicas::Set(&m_projectiles);
+    AirPlaneReplicas::Set(&m_airplanes);
     Gui::NetGameLink::set(&m_menuLink);
     Gui::NetBrowserLink::set(&m_browser);
     Gui::NetRespawnLink::set(&m_respawn);
@@ -69,6 +70,7 @@ void NetworkWiring::Unregister(NavalServicesSeam& naval)
     Gui::NetRespawnLink::set(nullptr);
     Gui::NetBrowserLink::set(nullptr);
     Gui::NetGameLink::set(nullptr);
+    AirPlaneReplicas::Set(nullptr);
     ProjectileReplicas::Set(nullptr);
     WeaponServices::Set(nullptr);
     Net::NetGameMode::setFactory(nullptr);

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/AirPlaneReplicasSeam.h"
 #include "app/NetBrowserSeam.h"
 #include "app/NetGameHostSeam.h"
 #include "app/NetGameLinkSeam.h"
@@ -26,12 +27,14 @@ public:
     Net::NetSystem& System() noexcept { return m_system; }
     NetBrowserSeam& Browser() noexcept { return m_browser; }
     ProjectileReplicasSeam& Projectiles() noexcept { return m_projectiles; }
+    AirPlaneReplicasSeam& AirPlanes() noexcept { return m_airplanes; }
 
 private:
     Net::NetSystem m_system;
     NetworkSystemSeam m_seam{m_system};
     WeaponServicesSeam m_weapons{m_system};
     ProjectileReplicasSeam m_projectiles{m_system};
+    AirPlaneReplicasSeam m_airplanes{m_system};
     NetGameLinkSeam m_menuLink{m_system};
     NetBrowserSeam m_browser{m_system};
     NetRespawnSeam m_respawn{m_system};

@@ -87,6 +87,9 @@ void NetObjectsCreator::BuildCopy(net::BitStream& in, uint32_t nTimestamp, net::
     case kRocket:
         BindProjectile(in, c, nKind);
         break;
+    case kAirPlane:
+        BuildAirPlane(in, c);
+        break;
     case kMine:
         BuildMine(in, c);
         break;

@@ -61,10 +61,11 @@ private:
     void BindProjectile(net::BitStream& in, const Construction& c, uint8_t nKind);
     void BindHalf(const Construction& c);
     void BuildMine(net::BitStream& in, const Construction& c);
+    void BuildAirPlane(net::BitStream& in, const Construction& c);
     bool Bind(NetSyncObject& replica, const Construction& c);
     CNavalObject* LoadNaval(const std::string& sType);
     bool ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel, const std::string& sType);
-    void PlaceInWorld(CNavalObject& vessel);
+    void PlaceInWorld(CAbstract3DObject& object);
 
     NetSystem& m_system;
 };

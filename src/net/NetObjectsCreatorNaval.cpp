@@ -173,7 +173,7 @@ bool NetObjectsCreator::ReadOwners(net::BitStream& in, NetNavalSyncObject& repli
     return true;
 }
 
-void NetObjectsCreator::PlaceInWorld(CNavalObject& vessel)
+void NetObjectsCreator::PlaceInWorld(CAbstract3DObject& object)
 {
     CRootObject* pRoot = nullptr;
     if (NetGameHost* pHost = m_system.getGameHost())
@@ -181,7 +181,7 @@ void NetObjectsCreator::PlaceInWorld(CNavalObject& vessel)
     if (!pRoot)
         pRoot = CRootObject::Current();
     if (pRoot)
-        pRoot->AttachChild(&vessel);
+        pRoot->AttachChild(&object);
 }
 
 void NetObjectsCreator::BindHalf(const Construction& c)

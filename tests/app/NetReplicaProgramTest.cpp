@@ -8,8 +8,12 @@
 #include "app/NetworkWiring.h"
 #include "app/PhysicsSystemSeam.h"
 #include "app/ProjectileReplicasSeam.h"
+#include "aircraft/AirPlaneCreation.h"
+#include "aircraft/CAirPlane.h"
+#include "aircraft/CAirPlanePart.h"
 #include "naval/CNavalObject.h"
 #include "net/CommonNetMode.h"
+#include "net/NetAirSyncObject.h"
 #include "net/NetNavalSyncObject.h"
 #include "net/NetObjectsCreator.h"
 #include "net/NetChargeSyncObject.h"
@@ -472,6 +476,66 @@ TEST_F(NetReplicaProgram, TheServersTubesFireOnThePeerTooAndTheServersTorpedoBin
     ASSERT_TRUE(RunUntil([&] { return m_logCapture.Contains("CTorpedo created as Net object"); }, 8000))
         << "the server's torpedo binds the peer's own";
     EXPECT_EQ(pCopyBarrel->GetShotKey().dwIds[2], pBarrel->GetShotKey().dwIds[2]) << "one key on both ends";
+    pMode->players()[0].pNaval = nullptr;
+    pVessel->Release();
+}
+
+TEST_F(NetReplicaProgram, TheServersAircraftIsBuiltOnThePeerFlownByItsStatesAndLosesTheServersBrokenPart)
+{
+    HostAndJoin();
+    ASSERT_FALSE(HasFatalFailure());
+    // A mission's script makes the aircraft on the server.
+    CAirPlane* pAirPlane = CreateScriptAirPlane(StringA("Seaplane/def.xml"), StringA());
+    ASSERT_NE(pAirPlane, nullptr);
+    float4x3 mx = float4x3::Identity();
+    mx.SetTranslation({200.0f, 300.0f, 100.0f});
+    pAirPlane->SetFlightTransform(mx);
+    CRootObject::Current()->AttachChild(pAirPlane);
+    Net::NetAirSyncObject* pServerReplica = nullptr;
+    for (Net::NetSyncObject* pHere : wiring->System().getObjectList())
+        if (pHere->GetParentObject() == pAirPlane)
+            pServerReplica = dynamic_cast<Net::NetAirSyncObject*>(pHere);
+    ASSERT_NE(pServerReplica, nullptr) << "the aircraft seam makes the replica in a network game";
+
+    Net::NetAirSyncObject* pCopyReplica = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        pCopyReplica = FindBound<Net::NetAirSyncObject>(*peer, pServerReplica->GetNetworkID());
+        return pCopyReplica != nullptr;
+    })) << "the peer builds the server's aircraft";
+    EXPECT_TRUE(m_logCapture.Contains("AirPlane created as Net object - 'seaplane'"));
+    CAirPlane* pCopy = pCopyReplica->GetAirPlane();
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pCopy, pAirPlane);
+    EXPECT_TRUE(pCopyReplica->IsParentNetworkCopy());
+    EXPECT_EQ(pCopy->GetRelation(), Net::NetObjectsCreator::kEnemyRelation);
+
+    // The server's aircraft flies on; its states carry the copy with it.
+    const float3 vcStart = pAirPlane->GetPosition();
+    const auto gap = [&] { return Length(pCopy->GetPosition() - pAirPlane->GetPosition()); };
+    ASSERT_TRUE(RunUntil([&] { return pCopyReplica->GetSpeeds().GetPosition() >= 3u && gap() < 40.0f; }, 8000))
+        << "the copy is " << gap() << " from the server's aircraft";
+    ASSERT_TRUE(RunUntil([&] { return Length(pAirPlane->GetPosition() - vcStart) > 100.0f; }, 10000))
+        << "the server's aircraft flies";
+    EXPECT_LT(gap(), 40.0f) << "the copy keeps with it";
+
+    // A part breaks off the server's aircraft: the copy loses it too and
+    // flies by itself from then on.
+    const auto broken = [](CAirPlane& air, const char* pszPart) {
+        ARRAY<CAirPlane::CPart*> parts;
+        if (air.GetMainPart())
+            air.GetMainPart()->CollectParts(parts);
+        for (CAirPlane::CPart* pPart : parts)
+            if (pPart->GetName() == pszPart)
+                return pPart->IsBroken();
+        return true;
+    };
+    ASSERT_FALSE(broken(*pCopy, "wing"));
+    pAirPlane->DetachPart("wing");
+    EXPECT_TRUE(RunUntil([&] { return !pCopyReplica->IsParentNetworkCopy(); })) << "the part's event reaches the copy";
+    EXPECT_TRUE(broken(*pCopy, "wing"));
+    EXPECT_FALSE(broken(*pCopy, "tail"));
+
+    pAirPlane->Release();
     pMode->players()[0].pNaval = nullptr;
     pVessel->Release();
 }

@@ -1,5 +1,7 @@
 #include "NetGameFakes.h"
 
+#include "../support/LogCapture.h"
+
 #include "naval/CNavalObject.h"
 #include "net/NetMessages.h"
 #include "net/NetNavalSyncObject.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -177,15 +180,29 @@ TEST(NetObjectsCreator, OnlyPlainTypeNamesNameAFolderAndServersBuildNothing)
     system.init();
     system.createGameMode(0);
     Net::NetObjectsCreator creator(system);
-    for (const char* pszType : {"../x", "elco'); import os; ('"}) {
-        net::BitStream in;
-        in.Write(uint8_t(Net::NetObjectsCreator::kNaval));
-        net::StringCompressor::EncodeString(pszType, 255, in);
-        creator.BuildCopy(in, net::GetTime(), 3, nullptr, net::Address::Unassigned(), *system.getReplicaManager());
-        EXPECT_EQ(system.getObjectList().size(), 0u) << pszType;
-    }
+    for (const uint8_t nKind : {Net::NetObjectsCreator::kNaval, Net::NetObjectsCreator::kAirPlane})
+        for (const char* pszType : {"../x", "elco'); import os; ('"}) {
+            net::BitStream in;
+            in.Write(nKind);
+            net::StringCompressor::EncodeString(pszType, 255, in);
+            for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+                in.Write(f);
+            creator.BuildCopy(in, net::GetTime(), 3, nullptr, net::Address::Unassigned(), *system.getReplicaManager());
+            EXPECT_EQ(system.getObjectList().size(), 0u) << pszType << " of kind " << int(nKind);
+        }
     EXPECT_TRUE(host.recording.runs.empty());
     EXPECT_TRUE(host.made.empty());
+
+    // A plain name without a readable description builds nothing either.
+    {
+        testsupport::LogCapture log;
+        net::BitStream in;
+        in.Write(uint8_t(Net::NetObjectsCreator::kNaval));
+        net::StringCompressor::EncodeString("nosuchboat", 255, in);
+        creator.BuildCopy(in, net::GetTime(), 3, nullptr, net::Address::Unassigned(), *system.getReplicaManager());
+        EXPECT_EQ(system.getObjectList().size(), 0u);
+        EXPECT_TRUE(log.Contains("Naval 'nosuchboat' has no description that can be read"));
+    }
 
     // The server's own creator ignores constructions.
     net::BitStream in;
@@ -194,6 +211,40 @@ TEST(NetObjectsCreator, OnlyPlainTypeNamesNameAFolderAndServersBuildNothing)
     EXPECT_EQ(creator.ReceiveConstruction(in, 0, 3, nullptr, net::Address::Unassigned(), *system.getReplicaManager()),
               net::ReplicaResult::ProcessingDone);
     EXPECT_EQ(in.GetReadOffset(), 0u) << "not read without the client role";
+}
+
+TEST(NetObjectsCreator, TheHalvesOfABrokenVesselBindThePendingHalvesInTheOrderTheyWereRegistered)
+{
+    Net::NetSystem system;
+    system.init();
+    Net::NetObjectsCreator creator(system);
+    const std::array<uint32_t, 3> kHalfKey{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    CNavalObject* halves[2] = {nettest::FloatingVessel(), nettest::FloatingVessel()};
+    Net::NetNavalSyncObject* replicas[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        replicas[i] = Net::NetSyncObject::Create<Net::NetNavalSyncObject>(system.getObjectList(), *halves[i]);
+        replicas[i]->SetParent(halves[i]);
+        system.deferConstruction(kHalfKey, net::kUnassignedNetworkId, halves[i]);
+    }
+    // "-R" or "-L" in either case marks a half; the first pending half takes
+    // the first construction whatever its side.
+    const struct {
+        const char* pszType;
+        net::NetworkId id;
+    } halfConstructions[] = {{"elco-R", 21}, {"elco-l", 22}, {"elco-L", 23}};
+    for (const auto& h : halfConstructions) {
+        net::BitStream in;
+        in.Write(uint8_t(Net::NetObjectsCreator::kNaval));
+        net::StringCompressor::EncodeString(h.pszType, 255, in);
+        creator.BuildCopy(in, net::GetTime(), h.id, nullptr, net::Address::Unassigned(), *system.getReplicaManager());
+    }
+    EXPECT_EQ(replicas[0]->GetNetworkID(), 21);
+    EXPECT_EQ(replicas[1]->GetNetworkID(), 22);
+    EXPECT_EQ(system.getObjectList().size(), 2u) << "a half with no pending twin builds nothing";
+    for (int i = 0; i < 2; ++i) {
+        delete replicas[i];
+        halves[i]->Release();
+    }
 }
 
 } // namespace
