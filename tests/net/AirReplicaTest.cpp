@@ -123,6 +123,8 @@ net::BitStream PartEvent(const char* pszName, size_t nLength)
     char field[Net::NetAirSyncObject::kPartNameBytes] = {};
     std::memcpy(field, pszName, std::min(nLength, sizeof(field)));
     event.WriteBytes(field, sizeof(field));
+    // The router hands the replica the stream past the network id.
+    event.SetReadOffset(64);
     return event;
 }
 

@@ -219,11 +219,22 @@ TEST(NetObjectsCreator, TheHalvesOfABrokenVesselBindThePendingHalvesInTheOrderTh
     system.init();
     Net::NetObjectsCreator creator(system);
     const std::array<uint32_t, 3> kHalfKey{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    // The halves get their replicas as every vessel of a network game does.
+    struct HalfServices final : INavalServices {
+        Net::NetSystem* pSystem = nullptr;
+        INavalSyncObject* CreateSyncObject(CNavalObject& vessel) override
+        {
+            return Net::NetNavalSyncObject::Create(pSystem->getObjectList(), vessel);
+        }
+    } services;
+    services.pSystem = &system;
+    NavalServices::Register(&services);
     CNavalObject* halves[2] = {nettest::FloatingVessel(), nettest::FloatingVessel()};
+    NavalServices::Register(nullptr);
     Net::NetNavalSyncObject* replicas[2] = {};
     for (int i = 0; i < 2; ++i) {
-        replicas[i] = Net::NetSyncObject::Create<Net::NetNavalSyncObject>(system.getObjectList(), *halves[i]);
-        replicas[i]->SetParent(halves[i]);
+        replicas[i] = dynamic_cast<Net::NetNavalSyncObject*>(halves[i]->GetSyncObject());
+        ASSERT_NE(replicas[i], nullptr);
         system.deferConstruction(kHalfKey, net::kUnassignedNetworkId, halves[i]);
     }
     // "-R" or "-L" in either case marks a half; the first pending half takes
@@ -241,10 +252,8 @@ TEST(NetObjectsCreator, TheHalvesOfABrokenVesselBindThePendingHalvesInTheOrderTh
     EXPECT_EQ(replicas[0]->GetNetworkID(), 21);
     EXPECT_EQ(replicas[1]->GetNetworkID(), 22);
     EXPECT_EQ(system.getObjectList().size(), 2u) << "a half with no pending twin builds nothing";
-    for (int i = 0; i < 2; ++i) {
-        delete replicas[i];
-        halves[i]->Release();
-    }
+    for (CNavalObject* pHalf : halves)
+        pHalf->Release();
 }
 
 } // namespace
