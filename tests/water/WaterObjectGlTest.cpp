@@ -292,7 +292,12 @@ TEST_F(WaterObjectGl, ShippedSeaLoadsWithItsEffects)
     ASSERT_TRUE(water.Init());
     ASSERT_EQ(water.m_pHeightSequence->GetFrameCount(), 16u);
     EXPECT_EQ(water.m_pHeightSequence->dwWidth, 256u);
-    EXPECT_EQ(water.m_lstEffectLibrary.GetSize(), 9u);
+    EXPECT_EQ(water.m_lstEffectLibrary.GetSize(), 10u);
+    // The network game's self-destruction plays this one.
+    bool bDeepCharge = false;
+    for (const WATER_EFFECT& effect : water.m_lstEffectLibrary)
+        bDeepCharge |= effect.sName == StringA("DeepCharge1") && effect.vecDrops.GetSize() > 0;
+    EXPECT_TRUE(bDeepCharge);
     EXPECT_EQ(water.m_lstSchemes.GetSize(), 2u);
 
     water.AddToRenderCycle(float3(0, 10, 0), 1, true);
