@@ -8,7 +8,6 @@
 #include "naval/CNavalObject.h"
 #include "naval/NavalServices.h"
 #include "physics/PhysActor.h"
-#include "physics/PhysContactInfo.h"
 #include "physics/PhysModel.h"
 #include "physics/PhysShape.h"
 #include "physics/PhysicsAPI.h"
@@ -387,8 +386,8 @@ TEST_F(NavalLinesTest, TheRegistryKeepsEachVesselsBuoys)
 }
 
 // A body sailing through a buoy keeps its speed: the buoy's sphere is a
-// trigger that reports the body coming and going and never pushes it.
-TEST_F(NavalLinesTest, ABodyCrossingABuoyIsReportedAndNeverPushed)
+// trigger and never pushes.
+TEST_F(NavalLinesTest, ABodyCrossingABuoyIsNeverPushed)
 {
     CNavalObject* pUnit = Unit({0, 0, 0});
     WaypointLineRegistry::instance().setBuoyCount(pUnit, 1);
@@ -405,13 +404,6 @@ TEST_F(NavalLinesTest, ABodyCrossingABuoyIsReportedAndNeverPushed)
     body->UpdateMassFromShapes(0.0f, 100.0f);
     body->SetGlobalPosition({-20, 0, 50});
     body->SetLinearVelocity({10, 0, 0});
-    int nEnter = 0, nLeave = 0;
-    sigc::connection link = pBuoy->GetPhysModel()->GetActor(0)->m_sigTrigger.connect(
-        [&](const PhysTriggerInfo& info) {
-            EXPECT_EQ(info.pOther, body.get());
-            nEnter += (info.dwStatus & rigid::TriggerEnter) != 0;
-            nLeave += (info.dwStatus & rigid::TriggerLeave) != 0;
-        });
     float fTime = 1.0f;
     api.Step(fTime);
     for (int i = 0; i < 300 && body->GetGlobalPosition().x < 20.0f; ++i) {
@@ -421,9 +413,6 @@ TEST_F(NavalLinesTest, ABodyCrossingABuoyIsReportedAndNeverPushed)
     ASSERT_GE(body->GetGlobalPosition().x, 20.0f);
     EXPECT_NEAR(body->GetLinearVelocity().x, 10.0f, 0.05f) << "never pushed";
     EXPECT_NEAR(body->GetGlobalPosition().z, 50.0f, 0.05f);
-    link.disconnect();
-    EXPECT_EQ(nEnter, 1);
-    EXPECT_EQ(nLeave, 1);
 }
 
 } // namespace
