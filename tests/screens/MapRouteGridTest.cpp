@@ -272,6 +272,7 @@ TEST_F(MapRouteGridTest, AWaypointFlagShowsOnItsWaypoint)
     const dxut::BmpImage before = shown();
     m_map->addNavalPath({{0.0f, 0.0f}, waypoint}, RELATION_FRIEND, nullptr);
     ASSERT_EQ(World().waypointFlags().size(), 1u);
+    Settle();
     const dxut::BmpImage after = shown();
     EXPECT_NE(PixelAt(after, waypoint), PixelAt(before, waypoint)) << "the flag covers its waypoint";
     EXPECT_EQ(PixelAt(after, away), PixelAt(before, away)) << "the sea away from the route";
