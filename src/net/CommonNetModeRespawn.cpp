@@ -109,6 +109,7 @@ void CommonNetMode::onLocalNavalDestroyed(CNavalObject* pNaval)
 
 void CommonNetMode::commonStep(uint32_t now)
 {
+    connectLabels();
     respawnCountdown();
     selfDestructionStep(now);
 }
@@ -292,19 +293,9 @@ void CommonNetMode::showHint(const StringA& sText, float fSeconds, float2 positi
     m_pDisplay->showHint(sText, fSeconds, position, sStyle);
 }
 
-void CommonNetMode::focusCameraOnNaval(const float3& vcPoint, CNavalObject* pNaval, int32_t nBlend)
-{
-    (void)vcPoint;
-    (void)nBlend;
-    NetGameHost* pHost = host();
-    if (!pHost || !pNaval)
-        return;
-    pHost->script().setNaval(NetScripts::kControlledNavalVariable, pNaval);
-    pHost->script().run(NetScripts::kFocusControlledNaval);
-}
-
 void CommonNetMode::setDisplay(std::unique_ptr<MatchDisplay> pDisplay)
 {
+    m_labelDraw.disconnect();
     m_pDisplay = pDisplay ? std::move(pDisplay) : std::make_unique<MatchDisplay>();
 }
 

@@ -7,6 +7,8 @@
 #include "config/FrameValues.h"
 #include "naval/NavalServices.h"
 #include "net/NetMessages.h"
+#include "view/CCamera.h"
+#include "view/CCameraPolicy_CurveLockOn.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
 
@@ -194,6 +196,41 @@ TEST_F(PlayerVessels, TheCountdownShowsWholeSecondsThenThePromptAndTheLimitRefus
     EXPECT_FALSE(mode().requestRespawn());
     EXPECT_EQ(mode().nLimit, 1);
     EXPECT_TRUE(mode().joinQueue().empty());
+}
+
+// A local death sets the camera circling the wreck at a distance its size
+// gives (30 m without one); a refused respawn turns it to the origin.
+TEST_F(PlayerVessels, TheCameraCirclesTheWreckOrTurnsToTheOrigin)
+{
+    CCamera camera(1);
+    CurrentFrame().pCamera = &camera;
+    CurrentFrame().vcOrigin = {};
+    NetPlayer& own = Add("Host", CommonNetMode::kLocalPlaceholder);
+    own.pNaval->SetPosition({100.0f, 0.0f, 200.0f});
+    const auto circled = [&](const char* pszWhen) {
+        auto* pPolicy = dynamic_cast<CCameraPolicy_CurveLockOn*>(camera.GetTopPolicy());
+        EXPECT_NE(pPolicy, nullptr) << pszWhen;
+        if (pPolicy) {
+            EXPECT_EQ(pPolicy->m_aKeys.GetSize(), 1u) << pszWhen;
+        }
+        return pPolicy && pPolicy->m_aKeys.GetSize() == 1 ? pPolicy : nullptr;
+    };
+    mode().onLocalNavalDestroyed(own.pNaval);
+    if (auto* pPolicy = circled("after the death")) {
+        EXPECT_FLOAT_EQ(pPolicy->m_aKeys[0].fDistance, (30.0f + 10.0f) * 1.2f);
+        const float3 at = pPolicy->m_target.GetWorldMatrix().Translation();
+        EXPECT_NEAR(at.x, 100.0f, 1e-3f);
+        EXPECT_NEAR(at.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(at.z, 200.0f, 1e-3f);
+    }
+    mode().onRespawnLimitExceeded();
+    if (auto* pPolicy = circled("after the refusal")) {
+        const float3 at = pPolicy->m_target.GetWorldMatrix().Translation();
+        EXPECT_NEAR(at.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(at.z, 0.0f, 1e-3f);
+    }
+    camera.ClearPolicies();
+    CurrentFrame().pCamera = nullptr;
 }
 
 TEST_F(PlayerVessels, SelfDestructionFillsItsBarThenCostsAFragUnlessTheVesselIsUnarmed)
