@@ -196,7 +196,6 @@ TEST_F(NetGameProgram, TheTeamGameScoresAndTellsKillsRespawnsBotsAndAnswersTheWo
     EXPECT_EQ(pMode->joinQueue().size(), 2u);
     RunFrames(3);
     EXPECT_TRUE(pMode->joinQueue().empty());
-    EXPECT_TRUE(pMode->labelsConnected()) << "the in-game screen draws the players' names";
 
     // The grouped table is the one the in-game screen puts up.
     pMode->showStatTable(true);

@@ -223,7 +223,8 @@ TEST_F(PlayerVessels, TheCameraCirclesTheWreckOrTurnsToTheOrigin)
         EXPECT_NEAR(at.y, 0.0f, 1e-3f);
         EXPECT_NEAR(at.z, 200.0f, 1e-3f);
     }
-    mode().onRespawnLimitExceeded();
+    // The fake only counts refusals: the game mode's own answer turns the camera.
+    mode().Net::CommonNetMode::onRespawnLimitExceeded();
     if (auto* pPolicy = circled("after the refusal")) {
         const float3 at = pPolicy->m_target.GetWorldMatrix().Translation();
         EXPECT_NEAR(at.x, 0.0f, 1e-3f);

@@ -230,11 +230,13 @@ TEST_F(CommandsPanelTest, AHeldKeyPicksOnceAndTheOrderNeedsANewPress)
 }
 
 // The group manager marks its units; a vessel evading torpedoes follows
-// only when it carries that mark.
+// only when it carries that mark. (Steered by the player, its AI itself
+// would take the order while evading: the mark alone decides.)
 TEST_F(CommandsPanelTest, AnEvadingVesselFollowsOnlyAsAMarkedUnit)
 {
     Group();
     EXPECT_TRUE(m_b->HasUnitFocusFlag()) << "set for every unit";
+    m_b->SetPlayerControllable(true);
     m_hud1p->toggleCommands();
     for (const bool bMarked : {false, true}) {
         m_b->SetUnitFocusFlag(bMarked);

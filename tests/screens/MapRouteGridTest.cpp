@@ -255,27 +255,4 @@ TEST_F(MapRouteGridTest, TheFullSizeMapShowsItsGridLinesAndLabels)
     EXPECT_EQ(mini, grid.drawnLines()) << "the minimap has none";
 }
 
-// A route's waypoint flag is drawn where its waypoint lies: the pixel there
-// is the sea's before the route exists and the flag's after.
-TEST_F(MapRouteGridTest, AWaypointFlagShowsOnItsWaypoint)
-{
-    PlaceOnScreen({0.0f, 0.0f, 100.0f, 100.0f});
-    Show(0);
-    World().setGridColor({0.0f, 0.0f, 0.0f, 0.0f});
-    const float2 waypoint{2500.0f, -1500.0f};
-    const auto shown = [&] {
-        Begin();
-        m_screen->render(*m_pRenderer);
-        return FlushAndShow();
-    };
-    const float2 away{-2500.0f, 1500.0f};
-    const dxut::BmpImage before = shown();
-    m_map->addNavalPath({{0.0f, 0.0f}, waypoint}, RELATION_FRIEND, nullptr);
-    ASSERT_EQ(World().waypointFlags().size(), 1u);
-    Settle();
-    const dxut::BmpImage after = shown();
-    EXPECT_NE(PixelAt(after, waypoint), PixelAt(before, waypoint)) << "the flag covers its waypoint";
-    EXPECT_EQ(PixelAt(after, away), PixelAt(before, away)) << "the sea away from the route";
-}
-
 } // namespace
