@@ -1,6 +1,7 @@
 #include "app/EditorLayerHost.h"
 
 #include "editors/CMEditor.h"
+#include "editors/CPEditor.h"
 #include "editors/EditorControlsWindow.h"
 
 #include "core/Logger.h"
@@ -52,6 +53,7 @@ void EditorLayerHost::Stop() {
     if (m_pControls)
         m_layer.RemoveWindow(*m_pControls);
     m_pMeshEditor.reset();
+    m_pParticleEditor.reset();
     m_layer.Stop();
     m_pControls.reset();
 }
@@ -75,9 +77,27 @@ void EditorLayerHost::ToggleMeshEditor() {
     Logger::Instance().Log(Logger::Notice, kEditorLayerLog, __LINE__, "Mesh editor shown");
 }
 
+void EditorLayerHost::ToggleParticleEditor() {
+    if (!m_layer.IsStarted() || !m_pParticleSystem)
+        return;
+    if (!m_pParticleEditor)
+        m_pParticleEditor = std::make_unique<CPEditor>(m_pParticleSystem);
+    if (m_pParticleEditor->IsShown()) {
+        m_pParticleEditor->Hide();
+        Logger::Instance().Log(Logger::Notice, kEditorLayerLog, __LINE__, "Particle editor hidden");
+        return;
+    }
+    m_pParticleEditor->Show(m_layer);
+    Logger::Instance().Log(Logger::Notice, kEditorLayerLog, __LINE__, "Particle editor shown");
+}
+
 bool EditorLayerHost::HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam) {
     if (uMsg == dxut::WM_KEYDOWN && wParam == kMeshEditorKey) {
         ToggleMeshEditor();
+        return true;
+    }
+    if (uMsg == dxut::WM_KEYDOWN && wParam == kParticleEditorKey) {
+        ToggleParticleEditor();
         return true;
     }
     return m_layer.HasWindows() && m_layer.HandleMessage(uMsg, wParam, lParam);

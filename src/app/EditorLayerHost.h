@@ -6,7 +6,7 @@
 // window of editor controls. For its whole life it is the registered editor
 // side of the reflected records, so every record's fields can be shown in a
 // property tree and edited in pop-ups, which the layer draws once started.
-// Scroll Lock shows and hides the mesh editor.
+// Scroll Lock shows and hides the mesh editor, Pause the particle editor.
 #include "editors/CEdaxFieldEditor.h"
 
 #include "platform/dialogs/EditorLayer.h"
@@ -15,6 +15,8 @@
 #include <memory>
 
 class CMEditor;
+class CPEditor;
+class ParticleSystem;
 class EditorControlsWindow;
 
 class EditorLayerHost {
@@ -39,6 +41,12 @@ public:
     static constexpr uintptr_t kMeshEditorKey = 0x91;
     void ToggleMeshEditor();
     CMEditor* MeshEditor() const noexcept { return m_pMeshEditor.get(); }
+    // The particle editor's debug key: Pause.
+    static constexpr uintptr_t kParticleEditorKey = 0x13;
+    // The library the particle editor edits (set before the key is used).
+    void SetParticleSystem(ParticleSystem* pSystem) noexcept { m_pParticleSystem = pSystem; }
+    void ToggleParticleEditor();
+    CPEditor* ParticleEditor() const noexcept { return m_pParticleEditor.get(); }
     CEdaxFieldEditor& FieldEditor() noexcept { return m_fieldEditor; }
 
 private:
@@ -47,4 +55,6 @@ private:
     CEdaxFieldEditor m_fieldEditor;
     std::unique_ptr<EditorControlsWindow> m_pControls;
     std::unique_ptr<CMEditor> m_pMeshEditor;
+    ParticleSystem* m_pParticleSystem = nullptr;
+    std::unique_ptr<CPEditor> m_pParticleEditor;
 };

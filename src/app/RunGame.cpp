@@ -495,6 +495,7 @@ int RunGame(int argc, char** argv) {
     if (!CreateWindowAndDevice(session) || !CreateGraphicsApi(session, ScreenshotPath()))
         return 1;
     CreateGameServices(session);
+    session.m_editorLayer.SetParticleSystem(&session.m_particleSystem);
     session.m_editorLayer.Start(EditorLayerHost::WantsControls(argc, argv));
     const int nExitCode = dxut::MainLoop();
     session.ShutDown();

@@ -67,14 +67,14 @@ void modifierCtrl::OnMouseMove(dialogs::Point client, unsigned flags) {
     const dialogs::Point previous = m_mouse;
     m_mouse = client;
     if ((flags & dialogs::mk::kMButton) && client.y != previous.y)
-        m_fRange = std::clamp(m_fRange * std::pow(1.01f, static_cast<float>(previous.y - client.y)), kMinRange, kMaxRange);
+        m_fRange = std::clamp(m_fRange * std::pow(1.01f, static_cast<float>(previous.y - client.y)), kMinRange, m_fMaxRange);
     if (!(flags & dialogs::mk::kLButton))
         m_bDragging = false;
     if (m_bDragging) {
         float t = 0.0f, v = 0.0f;
         PointToKey(client, t, v);
         m_curve.MoveKey(m_nSelected, t, v);
-        NotifyParent(s_msgDataChanged, 0);
+        NotifyParent(m_uMsgDataChanged, 0);
     }
     Invalidate();
 }
@@ -92,7 +92,7 @@ void modifierCtrl::OnLButtonUp(dialogs::Point client) {
     float t = 0.0f, v = 0.0f;
     PointToKey(client, t, v);
     m_curve.AddKey(t, v);
-    NotifyParent(s_msgDataChanged, 0);
+    NotifyParent(m_uMsgDataChanged, 0);
     Invalidate();
 }
 
@@ -100,7 +100,7 @@ void modifierCtrl::OnRButtonDown(dialogs::Point client) {
     const int hit = HitKey(m_mouse);
     if (hit >= 0) {
         m_curve.RemoveKey(hit);
-        NotifyParent(s_msgDataChanged, 0);
+        NotifyParent(m_uMsgDataChanged, 0);
         Invalidate();
         return;
     }
@@ -131,14 +131,14 @@ void modifierCtrl::OnCommand(int nCommand) {
             ReadModifierBlock(block.data(), block.size(), m_curve)) {
             AutoRange();
             Invalidate();
-            NotifyParent(s_msgDataChanged, 0);
+            NotifyParent(m_uMsgDataChanged, 0);
         }
     } else {
         clipboard.Empty(this);
         clipboard.SetData(this, ModifierClipboardFormat(), WriteModifierBlock(m_curve));
         if (nCommand == kCommandCut) {
             m_curve.m_nCount = 0;
-            NotifyParent(s_msgDataChanged, 0);
+            NotifyParent(m_uMsgDataChanged, 0);
         }
     }
     clipboard.Close(this);

@@ -20,6 +20,8 @@ public:
     static constexpr float kMinRange = 0.01f;
     static constexpr float kMaxRange = 1e9f;
 
+    modifierCtrl() = default;
+
     // Copies the curve in, fits the range to it and repaints.
     void SetModifier(const typedModifier<float>& curve);
     const typedModifier<float>& GetModifier() const noexcept { return m_curve; }
@@ -42,11 +44,19 @@ public:
     void OnMouseMove(dialogs::Point client, unsigned flags) override;
     void OnRButtonDown(dialogs::Point client) override;
 
+protected:
+    // A twin that announces its changes under its own message and zooms out
+    // no further than its own limit.
+    modifierCtrl(unsigned uMsgDataChanged, float fMaxRange) noexcept
+        : m_uMsgDataChanged(uMsgDataChanged), m_fMaxRange(fMaxRange) {}
+
 private:
     void Layout(const dialogs::Rect& client) noexcept;
     void PaintGrid(dialogs::DrawList& list) const;
     void PaintCurve(dialogs::DrawList& list) const;
 
+    unsigned m_uMsgDataChanged = s_msgDataChanged;
+    float m_fMaxRange = kMaxRange;
     typedModifier<float> m_curve;
     bool m_bDragging = false;
     int m_nSelected = 0;

@@ -1,8 +1,6 @@
 #include "menu/NetRespawn.h"
 
-#include "config/CommonScript.h"
 #include "gui/GenericContainer.h"
-#include "menu/Framework.h"
 #include "menu/NetRespawnImpl.h"
 #include "menu/NetRespawnWidgets.h"
 
@@ -21,19 +19,12 @@ bool NetRespawn::create()
 {
     if (isCreated())
         return true;
-    StringA sCode;
-    sCode.Format("import routines\nroutines.execGui('%s')", kScriptName);
-    // A script error is logged by the runner; the record tells what is missing.
-    ExecPythonString(sCode);
-    // The record's members only take widgets of their own class, so a full
-    // record is a usable one.
-    if (!NetRespawnWidgets::instance().unsetMembers().empty()) {
+    if (!runPageScript(kScriptName, [] { return NetRespawnWidgets::instance().unsetMembers().empty(); })) {
         m_pImpl->releaseRoot();
         return false;
     }
     m_pImpl->initialize();
-    if (Framework::exists())
-        Framework::getInstance().clearGuiObjects();
+    pageCreated();
     return true;
 }
 

@@ -23,6 +23,14 @@ public:
     virtual RefPtr<Widget> getRoot() const = 0;
     virtual void onEnter() = 0;
     virtual void onLeave() = 0;
+
+protected:
+    // Runs the named page script; true when `recordFull` then says the
+    // script filled the page's widget record. A script error is logged by
+    // the runner, so an incomplete page is not logged again here.
+    static bool runPageScript(const char* sScriptName, bool (*recordFull)());
+    // A created page drops the objects the title pages held.
+    static void pageCreated();
 };
 
 } // namespace Gui

@@ -120,8 +120,9 @@ bool ParticleSystem::SaveEffect(const StringA& sName) {
     ParticleEffectDesc* pEffect = FindLoaded(sName);
     if (!pEffect)
         return false;
+    // A file found nowhere is written under the folder, not beside the game data.
     ScopedSearchPath scope{StringA(kFolder)};
-    XmlDocument doc(CFileSystem::Instance().FindFile(sName + ".xml", true), true);
+    XmlDocument doc(CFileSystem::Instance().FindFile(StringA(kFolder) + sName + ".xml", true), true);
     pEffect->SaveXml(doc);
     return doc.Save();
 }

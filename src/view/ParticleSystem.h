@@ -109,6 +109,9 @@ public:
     void SetRandom(ParticleRandom* pRandom) noexcept { m_pRandom = pRandom ? pRandom : &m_defaultRandom; }
 
     const std::list<ParticleEffectDesc>& GetEffects() const noexcept { return m_effects; }
+    // The editors change the library in place; they release an effect's
+    // instances before they move or drop its layers.
+    std::list<ParticleEffectDesc>& GetEffects() noexcept { return m_effects; }
     const LIST<EffectScheme>& GetSchemes() const noexcept { return m_schemes; }
     const ARRAY<ParticleEffectInstance*>& GetInstances() const noexcept { return m_instances; }
     uint32_t GetDyingCount() const noexcept { return static_cast<uint32_t>(m_dying.size()); }

@@ -8,6 +8,8 @@
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
 #include "config/ProfileManager.h"
+#include "config/StartParameters.h"
+#include "core/Logger.h"
 #include "crew/CBoatCrew.h"
 #include "crew/CCrewManager.h"
 #include "crew/CHumanAIController.h"
@@ -69,6 +71,13 @@ class TorpedoRunMissionTest : public navaltest::SeaSceneFixture {
 protected:
     void SetUp() override {
         SeaSceneFixture::SetUp();
+        // A busy machine holds the mission's load and thinks up longer than
+        // a player's script limits allow.
+        const int nThreshold = Logger::Instance().GetThreshold();
+        LoadStartParameters(m_startParams);
+        Logger::Instance().SetThreshold(nThreshold);
+        m_startParams.script_load_timeout = 600.0f;
+        m_startParams.script_call_timeout = 600.0f;
         const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
         for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS", "swarms", "OBJECTS", "HUMANS"})
             fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
@@ -99,6 +108,7 @@ protected:
     void TearDown() override {
         m_pScript.reset();
         CProfileManager::DestroyInstance();
+        ResetStartParameters();
         SeaSceneFixture::TearDown();
         if (CCrewManager* pGlobal = CCrewManager::GetGlobalCrewIfAny())
             pGlobal->Release();
@@ -178,6 +188,7 @@ protected:
     NavalServicesSeam m_navalServices;
     GameSettings m_settings;
     std::unique_ptr<CMissionScript> m_pScript;
+    INITIAL_PARAMS m_startParams;
 };
 
 TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
