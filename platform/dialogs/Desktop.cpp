@@ -123,4 +123,12 @@ bool Desktop::RunModal(Wnd& root, const TopLevelStyle& style, const std::functio
     return true;
 }
 
+bool Desktop::WaitFor(const std::function<bool()>& ended) {
+    if (!m_wait)
+        return false;
+    const WaitHandler handler = m_wait;
+    handler(ended);
+    return true;
+}
+
 } // namespace dialogs

@@ -54,6 +54,9 @@ public:
     // Shows a modal window and returns only once ended() holds (the window
     // was answered) or nobody is left to answer it.
     using ModalHandler = std::function<void(Wnd& root, const TopLevelStyle& style, const std::function<bool()>& ended)>;
+    // Runs the windows (a pending prompt's too) until ended() holds or
+    // nobody is left to answer.
+    using WaitHandler = std::function<void(const std::function<bool()>& ended)>;
 
     static Desktop& Instance();
     // Back to a fresh desktop (tests); the handlers are dropped too.
@@ -108,6 +111,11 @@ public:
     // (the caller takes that as cancelled).
     void SetModalHandler(ModalHandler handler) { m_modal = std::move(handler); }
     bool RunModal(Wnd& root, const TopLevelStyle& style, const std::function<bool()>& ended);
+    // Waits for a prompt's answer (a file chosen) the way a modal window
+    // does; false at once without a handler.
+    void SetWaitHandler(WaitHandler handler) { m_wait = std::move(handler); }
+    bool CanWait() const noexcept { return static_cast<bool>(m_wait); }
+    bool WaitFor(const std::function<bool()>& ended);
 
 private:
     Point Confine(Point p) const noexcept;
@@ -128,6 +136,7 @@ private:
     FileHandler m_file;
     TopLevelHandler m_topLevel;
     ModalHandler m_modal;
+    WaitHandler m_wait;
 };
 
 } // namespace dialogs

@@ -1,4 +1,5 @@
 #include "platform/dialogs/EditorLayer.h"
+#include "platform/dialogs/EditorLayerContextScope.h"
 
 #include "platform/dialogs/Image.h"
 #include "platform/dialogs/Wnd.h"
@@ -14,19 +15,6 @@
 #include <filesystem>
 
 namespace dialogs {
-
-// Makes the layer's ImGui context current for a scope and restores the one
-// before (the launcher's, or none).
-class EditorLayer::ContextScope {
-public:
-    explicit ContextScope(ImGuiContext* context) : m_previous(ImGui::GetCurrentContext()) {
-        ImGui::SetCurrentContext(context);
-    }
-    ~ContextScope() { ImGui::SetCurrentContext(m_previous); }
-
-private:
-    ImGuiContext* m_previous;
-};
 
 EditorLayer::~EditorLayer() { Stop(); }
 
@@ -70,6 +58,8 @@ void EditorLayer::Stop() {
     desktop.SetWarpHandler({});
     desktop.SetClipHandler({});
     desktop.SetTopLevelHandler({});
+    desktop.SetModalHandler({});
+    desktop.SetWaitHandler({});
     {
         ContextScope scope(m_pContext);
         if (m_bDraw)
@@ -118,6 +108,10 @@ void EditorLayer::InstallHandlers() {
         }
     });
     desktop.SetTopLevelHandler([this](Wnd& root, const TopLevelStyle* pStyle) { ShowTopLevel(root, pStyle); });
+    desktop.SetModalHandler([this](Wnd& root, const TopLevelStyle& style, const std::function<bool()>& ended) {
+        RunModal(root, style, ended);
+    });
+    desktop.SetWaitHandler([this](const std::function<bool()>& ended) { WaitModal(ended); });
     desktop.SetClipHandler([this](const Rect* pRect) {
         if (!m_pWindow)
             return;

@@ -66,6 +66,19 @@ public:
 
     // One frame: input to the windows, their painting, ImGui's drawing.
     void Frame(float elapsed);
+
+    // The host's part of a modal loop: waiting for input and handing it on
+    // (false once the program is to close), and showing a drawn frame.
+    struct ModalPump {
+        std::function<bool()> waitForInput;
+        std::function<void()> present;
+    };
+    // With a pump, modal windows and awaited prompts run in frames of their
+    // own (even from inside a frame) over the picture the screen held when
+    // they opened, and only the modal window takes the mouse; without one
+    // they end at once, unanswered.
+    void SetModalPump(ModalPump pump) { m_pump = std::move(pump); }
+    bool IsModal() const noexcept { return m_nModalDepth > 0; }
     // What the windows painted in the last frame.
     const DrawList& Painted() const noexcept { return m_painted; }
     // Where a window's client area lay in the last frame (layer pixels).
@@ -81,6 +94,7 @@ private:
         Point lastSize{-1, -1};
     };
     class ContextScope;
+    class Backdrop;
 
     void InstallHandlers();
     void DrawWindow(Window& window);
@@ -96,6 +110,10 @@ private:
     void DrawMessageBox();
     void DrawFileChooser();
     void Replay(size_t first);
+    void RunModal(Wnd& root, const TopLevelStyle& style, const std::function<bool()>& ended);
+    void WaitModal(const std::function<bool()>& ended);
+    void SuspendFrame();
+    void ResumeFrame();
     const char* Utf8(const std::string& text);
 
     ImGuiContext* m_pContext = nullptr;
@@ -126,6 +144,12 @@ private:
     Desktop::FileAnswer m_fileAnswer;
     std::vector<char> m_filePath;
     std::string m_utf8;
+
+    ModalPump m_pump;
+    int m_nModalDepth = 0;
+    bool m_bInFrame = false;
+    // The window that alone takes the mouse while a modal loop runs.
+    Wnd* m_pModalRoot = nullptr;
 };
 
 } // namespace dialogs

@@ -1,4 +1,5 @@
 #include "platform/dialogs/EditorLayer.h"
+#include "platform/dialogs/EditorLayerContextScope.h"
 
 #include "platform/dialogs/Image.h"
 #include "platform/dialogs/Wnd.h"
@@ -45,6 +46,7 @@ void EditorLayer::Frame(float elapsed) {
     if (m_bDraw)
         ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
+    m_bInFrame = true;
     m_painted.Clear();
     Window* hovered = nullptr;
     for (Window& window : m_windows) {
@@ -56,7 +58,7 @@ void EditorLayer::Frame(float elapsed) {
             DrawSizedWindow(window);
         else
             DrawWindow(window);
-        if (window.hovered)
+        if (window.hovered && (!m_pModalRoot || window.root == m_pModalRoot))
             hovered = &window;
     }
     Dispatch(hovered);
@@ -65,6 +67,7 @@ void EditorLayer::Frame(float elapsed) {
     DrawMessageBox();
     DrawFileChooser();
     m_bWantsMouse = io.WantCaptureMouse || Desktop::Instance().GetCapture() != nullptr;
+    m_bInFrame = false;
     ImGui::Render();
     if (m_bDraw)
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -194,14 +194,20 @@ struct Effect::PassStates {
             glStencilOp(stencilFail, stencilZFail, stencilPass);
     }
 
-    // A pass that tests or writes the stencil ends its marking with itself:
-    // passes of other effects name no stencil states and must not inherit it.
+    // A pass that tests or writes the stencil, masks colour or clips to the
+    // scissor box ends that with itself: passes of other effects name none
+    // of these states and must not inherit them (a pass that marks the
+    // stencil without colour would leave every later draw invisible).
     void Restore() const
     {
         if ((set & S_STENCIL) && stencil) {
             glDisable(GL_STENCIL_TEST);
             glStencilMask(0xFFFFFFFFu);
         }
+        if ((set & S_COLORWRITE) && colorWrite != 0xF)
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if ((set & S_SCISSOR) && scissor)
+            glDisable(GL_SCISSOR_TEST);
     }
 };
 

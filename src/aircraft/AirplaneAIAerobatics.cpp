@@ -3,6 +3,7 @@
 #include "aircraft/AirplaneAIBombing.h"
 #include "aircraft/AirplaneAIGunAttack.h"
 #include "aircraft/AirplaneAIRoute.h"
+#include "aircraft/AirplaneAIWater.h"
 #include "aircraft/CAirplaneAI.h"
 #include "config/FrameValues.h"
 #include "config/ISceneRoot.h"
@@ -151,8 +152,10 @@ void SDemonstrator::Step()
     // One stage a frame; a kind this pilot does not fly is passed over.
     if (!m_abStage[0]) {
         m_abStage[0] = 1;
-        if (SManeuver* p = ai.FindManeuver(WATER_LANDING))
+        if (auto* p = dynamic_cast<SWaterLanding*>(ai.FindManeuver(WATER_LANDING))) {
+            p->Set({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
             ai.PushManeuver(p);
+        }
     } else if (!m_abStage[1]) {
         m_abStage[1] = 1;
         CAbstractInteractiveObject* pTarget = DemonstrationTarget();

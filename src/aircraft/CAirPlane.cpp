@@ -263,8 +263,29 @@ void CAirPlane::EmitAISignals()
         signalGunningCompleted.emit();
     if (nSignals & CAirplaneAI::SIGNAL_BARREL)
         signalBarrelCompleted.emit();
+    if (nSignals & CAirplaneAI::SIGNAL_WATER_LANDING)
+        signalWaterLandingCompleted.emit();
+    if (nSignals & CAirplaneAI::SIGNAL_DIRECT_LANDING)
+        signalDirectLandingCompleted.emit();
+    if (nSignals & CAirplaneAI::SIGNAL_WATER_TAKE_OFF)
+        signalWaterTakeOffCompleted.emit();
+    if (nSignals & CAirplaneAI::START_ENGINES)
+        StartEngines();
     if ((nSignals & CAirplaneAI::START_DIVE_SIREN) && m_pPartMain && !m_pPartMain->GetDiveSiren().GetName().IsEmpty())
         m_pPartMain->GetDiveSiren().Play(false);
+}
+
+void CAirPlane::StartEngines()
+{
+    // One start for each engine part hung on the main part.
+    if (!m_pPartMain || !m_pPartMain->GetStartEnginesSound().IsReady())
+        return;
+    C3DSoundRnd& sound = m_pPartMain->GetStartEnginesSound();
+    const float3 vcAt = m_pFlight ? m_pFlight->m_vcPosition : GetPosition();
+    for (uint32_t i = 0; i < m_pPartMain->GetChildParts().GetSize(); ++i) {
+        sound.TakeNextPath();
+        sound.PlayEffect(vcAt, 0, nullptr, 0);
+    }
 }
 
 // ---- sides, sight and damage ------------------------------------------------------

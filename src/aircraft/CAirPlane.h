@@ -99,6 +99,8 @@ public:
     void SyncControlFromAI();
     // The completion signals the AI raised in its physics steps.
     void EmitAISignals();
+    // The start sample of the engines, once for each child of the main part.
+    void StartEngines();
     // The controller's share of the main part's physics step; true when the
     // aircraft must fall.
     bool ApplyFlight(float fStep);

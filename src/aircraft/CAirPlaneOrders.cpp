@@ -189,12 +189,10 @@ void CAirPlane::WaterLanding(const float3& vcPoint, const float3& vcDirection)
 {
     if (!IsUsableVector(vcPoint, "waterLanding"))
         return;
-    // The landing maneuver takes the point and this direction once this
-    // pilot flies it; until then the order leaves the flight alone.
+    // No direction given: the landing runs along the heading.
     const float3 vcHeading = m_pFlight ? m_pFlight->m_vcForward : GetDirection();
-    const float3 vcAlong = WaterLandingDirection(vcDirection, vcHeading);
-    (void)vcAlong;
-    StartKind(SManeuver::WATER_LANDING);
+    if (m_pAI && m_pAI->FindManeuver(SManeuver::WATER_LANDING))
+        m_pAI->WaterLanding(vcPoint, WaterLandingDirection(vcDirection, vcHeading));
 }
 
 void CAirPlane::DirectWaterLanding()
@@ -209,9 +207,9 @@ void CAirPlane::WaterTakeOff()
 
 void CAirPlane::GoToWater(const float2& vcPoint, bool bStopAtPoint)
 {
-    (void)bStopAtPoint;
-    if (IsUsableVector({vcPoint.x, 0.0f, vcPoint.y}, "gotoWater"))
-        StartKind(SManeuver::GO_TO_WATER);
+    if (IsUsableVector({vcPoint.x, 0.0f, vcPoint.y}, "gotoWater") && m_pAI &&
+        m_pAI->FindManeuver(SManeuver::GO_TO_WATER))
+        m_pAI->GoToWater(vcPoint, bStopAtPoint);
 }
 
 void CAirPlane::OrderAwaitingOnWater()

@@ -16,9 +16,16 @@
 #include <cstdint>
 #include <memory>
 
+class CAerofoil;
+class CAileron;
 class CAirPlaneGadget;
 class CAirWeaponSocket;
 class CCrewUnit;
+class CElevator;
+class CFlap;
+class CPlane;
+class CPropulsor;
+class CRudder;
 class CGameObject;
 class CPhysActor;
 class CPhysJoint;
@@ -41,6 +48,13 @@ public:
     using CGadget = CAirPlaneGadget;
     using CAirWeaponSocket = ::CAirWeaponSocket;
     using CCrewUnit = ::CCrewUnit;
+    using CPlane = ::CPlane;
+    using CAerofoil = ::CAerofoil;
+    using CAileron = ::CAileron;
+    using CElevator = ::CElevator;
+    using CRudder = ::CRudder;
+    using CFlap = ::CFlap;
+    using CPropulsor = ::CPropulsor;
 
     // What each part reports about itself and what flows up the tree.
     struct SPartState {
@@ -143,6 +157,9 @@ public:
     // Mean health of the direct child parts; 0 without any.
     float GetDamage() const override;
     void TakeDamage(float fAmount, const float3& vcPoint) override;
+    // A surface's forces blew up: the tree goes to rest, the part leaves
+    // its controls and counts as destroyed.
+    void OnAerodynamicsDiverged();
 
     // Kinematic under the controller, or dynamic on joints.
     void SetKinematic(bool bKinematic);
@@ -217,6 +234,9 @@ public:
     // The stocks the part's weapons reload from: "default" of 666 rounds.
     AmmoSourceMap& GetAmmoSources() noexcept { return m_ammoSources; }
     float GetLowestHeight() const noexcept { return m_fLowestHeight; }
+    // The velocity of the part as last stepped: the controller's while it
+    // flies under it, its body's otherwise.
+    const float3& GetPartVelocity() const noexcept { return m_vcVelocity; }
     const float4x3& GetSinkingPose() const noexcept { return m_mxSinking; }
 
 protected:

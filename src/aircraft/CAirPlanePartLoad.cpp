@@ -3,11 +3,15 @@
 // their locators, buoyancy box).
 #include "aircraft/CAirPlanePart.h"
 
+#include "aircraft/CAerofoil.h"
+#include "aircraft/CAileron.h"
 #include "aircraft/CAirPlaneGadget.h"
 #include "aircraft/CAirWeaponSocket.h"
 #include "aircraft/CBurnEmy.h"
 #include "aircraft/CCrewUnit.h"
+#include "aircraft/CFlap.h"
 #include "aircraft/CFoamEmy.h"
+#include "aircraft/CPropulsor.h"
 #include "aircraft/CWaterTrack.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
@@ -123,8 +127,7 @@ void CAirPlane::CPart::Transfer(EdaxArchive& ar)
 
 EdaxStruct* CAirPlane::CPart::CreateItem(const StringA& sClassId)
 {
-    // Names are exact. The surfaces and propulsors join as their kinds are
-    // built.
+    // Names are exact.
     if (std::strcmp(sClassId.c_str(), "CPart") == 0)
         return new CPart();
     if (std::strcmp(sClassId.c_str(), "CGadget") == 0)
@@ -137,6 +140,20 @@ EdaxStruct* CAirPlane::CPart::CreateItem(const StringA& sClassId)
         return new CFoamEmy();
     if (std::strcmp(sClassId.c_str(), "CWaterTrack") == 0)
         return new CWaterTrack();
+    if (std::strcmp(sClassId.c_str(), "CPlane") == 0)
+        return new CPlane();
+    if (std::strcmp(sClassId.c_str(), "CAerofoil") == 0)
+        return new CAerofoil();
+    if (std::strcmp(sClassId.c_str(), "CAileron") == 0)
+        return new CAileron();
+    if (std::strcmp(sClassId.c_str(), "CElevator") == 0)
+        return new CElevator();
+    if (std::strcmp(sClassId.c_str(), "CRudder") == 0)
+        return new CRudder();
+    if (std::strcmp(sClassId.c_str(), "CFlap") == 0)
+        return new CFlap();
+    if (std::strcmp(sClassId.c_str(), "CPropulsor") == 0)
+        return new CPropulsor();
     if (const int32_t nKind = CAirWeaponSocket::KindOfClass(sClassId); nKind >= 0)
         return new CAirWeaponSocket(nKind);
     return nullptr;

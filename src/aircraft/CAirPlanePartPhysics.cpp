@@ -75,6 +75,13 @@ void CAirPlane::CPart::TakeDamage(float fAmount, const float3& vcPoint)
     }
 }
 
+void CAirPlane::CPart::OnAerodynamicsDiverged()
+{
+    DeactivateTree();
+    m_pControls = nullptr;
+    m_bDestroyed = true;
+}
+
 void CAirPlane::CPart::OnJointBroken(const PhysJointBreakInfo& info)
 {
     // Both ends hear of a broken joint; only the part that hung on it

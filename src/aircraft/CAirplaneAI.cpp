@@ -7,6 +7,7 @@
 #include "aircraft/AirplaneAIGunAttack.h"
 #include "aircraft/AirplaneAIRoute.h"
 #include "aircraft/AirplaneAITorpedo.h"
+#include "aircraft/AirplaneAIWater.h"
 #include "aircraft/CAirWeaponSocket.h"
 #include "aircraft/CAirPlane.h"
 #include "aircraft/CAirPlanePart.h"
@@ -89,6 +90,7 @@ void CAirplaneAI::CreateManeuvers()
     AddManeuver(std::make_unique<SCombatTurn>(this));
     AddManeuver(std::make_unique<SSetCourse>(this));
     AddManeuver(std::make_unique<SOrderAwaiting>(this));
+    AddManeuver(std::make_unique<SOrderAwaitingOnWater>(this));
     AddManeuver(std::make_unique<SIdle>(this));
     AddManeuver(std::make_unique<SForward>(this));
     AddManeuver(std::make_unique<STurnTo>(this));
@@ -104,6 +106,10 @@ void CAirplaneAI::CreateManeuvers()
     AddManeuver(std::make_unique<SAttack>(this));
     AddManeuver(std::make_unique<SJunkersBombing>(this));
     AddManeuver(std::make_unique<SGoToTarget>(this));
+    AddManeuver(std::make_unique<SGoToWater>(this));
+    AddManeuver(std::make_unique<SWaterLanding>(this));
+    AddManeuver(std::make_unique<SWaterTakeOff>(this));
+    AddManeuver(std::make_unique<SCrashWaterLanding>(this));
     AddManeuver(std::make_unique<SPatrol>(this));
     AddManeuver(std::make_unique<SPatrolPoints>(this));
     AddManeuver(std::make_unique<STorpeding>(this));
@@ -252,6 +258,22 @@ void CAirplaneAI::OrderAwaiting()
 void CAirplaneAI::OrderAwaitingOnWater()
 {
     PushManeuver(Prepare(SManeuver::ORDER_AWAITING_ON_WATER, true));
+}
+
+void CAirplaneAI::GoToWater(const float2& vcPoint, bool bStopAtPoint)
+{
+    SManeuver* p = Prepare(SManeuver::GO_TO_WATER, true);
+    if (auto* pTaxi = dynamic_cast<SGoToWater*>(p))
+        pTaxi->Set(vcPoint, bStopAtPoint);
+    PushManeuver(p);
+}
+
+void CAirplaneAI::WaterLanding(const float3& vcPoint, const float3& vcDirection)
+{
+    SManeuver* p = Prepare(SManeuver::WATER_LANDING, true);
+    if (auto* pLanding = dynamic_cast<SWaterLanding*>(p))
+        pLanding->Set(vcPoint, vcDirection);
+    PushManeuver(p);
 }
 
 void CAirplaneAI::Lift(float fHeight, float fPrecision, float fTime, bool bClear)

@@ -14,6 +14,9 @@
 
 class CAirPlane;
 class CAbstractInteractiveObject;
+namespace AirplaneAI {
+struct SGoToWater;
+}
 
 // The pilot of one computer-flown aircraft: its flight controller, a pool
 // with one maneuver of each kind and a stack of active maneuvers. Each
@@ -39,6 +42,11 @@ public:
         SIGNAL_BARREL = 1u << 7,
         // Not a signal: the main part's dive siren is to start.
         START_DIVE_SIREN = 1u << 8,
+        SIGNAL_WATER_LANDING = 1u << 9,
+        SIGNAL_DIRECT_LANDING = 1u << 10,
+        SIGNAL_WATER_TAKE_OFF = 1u << 11,
+        // Not a signal: the engines start for the take-off run.
+        START_ENGINES = 1u << 12,
     };
 
     // Flies the aircraft by its current manual; without an aircraft it flies
@@ -77,6 +85,11 @@ public:
     // ---- orders (main thread) ----
     void OrderAwaiting();
     void OrderAwaitingOnWater();
+    // Taxis to a point on the water (x, z); with the flag it slows to stop
+    // there.
+    void GoToWater(const float2& vcPoint, bool bStopAtPoint);
+    // The prepared landing at a point along a direction; clears the stack.
+    void WaterLanding(const float3& vcPoint, const float3& vcDirection);
     void Lift(float fHeight, float fPrecision, float fTime, bool bClear);
     void Forward(float fDistance, float fMinHeight, float fMaxHeight, float fTime, float fAzimuthPrecision,
                  bool bClear);
@@ -190,6 +203,9 @@ public:
     // the guns fire bursts at the attack target when it lies ahead within
     // that distance and they hold it.
     void FireOnCourse();
+    // The taxiing aircraft's guns: a new attack target is handed to every
+    // gun once; a gun holding the lock fires a burst.
+    void FireAtAttackTarget(AirplaneAI::SGoToWater& taxi);
 
     // ---- completion signals ----
     void RaiseSignal(PENDING_SIGNAL eSignal) noexcept { m_nPendingSignals |= eSignal; }

@@ -6,17 +6,25 @@
 // window of editor controls. For its whole life it is the registered editor
 // side of the reflected records, so every record's fields can be shown in a
 // property tree and edited in pop-ups, which the layer draws once started.
-// Scroll Lock shows and hides the mesh editor, Pause the particle editor.
+// Debug keys show and hide the editors: Scroll Lock the mesh editor, the menu
+// key the object editor over the object under the cursor (the scene root
+// when none), the key left of 1 the script box, Pause the particle editor.
+// Modal dialogs run in frames of their own while the game waits.
 #include "editors/CEdaxFieldEditor.h"
 
 #include "platform/dialogs/EditorLayer.h"
 
+#include <sigc++/connection.h>
+
 #include <cstdint>
 #include <memory>
 
+class CAbstract3DObject;
 class CMEditor;
 class CPEditor;
 class ParticleSystem;
+class CObjectEditor;
+class CShortScriptEdit;
 class EditorControlsWindow;
 
 class EditorLayerHost {
@@ -48,8 +56,26 @@ public:
     void ToggleParticleEditor();
     CPEditor* ParticleEditor() const noexcept { return m_pParticleEditor.get(); }
     CEdaxFieldEditor& FieldEditor() noexcept { return m_fieldEditor; }
+    // The object editor's debug key: the menu key.
+    static constexpr uintptr_t kObjectEditorKey = 0x5D;
+    // The script box's debug key: the one left of 1.
+    static constexpr uintptr_t kScriptBoxKey = 0xC0;
+    // Where the two first stand on the game's window.
+    static constexpr dialogs::Point kObjectEditorPlace{20, 20};
+    static constexpr dialogs::Point kScriptBoxPlace{40, 60};
+    // Opens the editor over the object (the scene root when null), or
+    // closes the open one.
+    void ToggleObjectEditor(CAbstract3DObject* pObject);
+    CObjectEditor* ObjectEditor() const noexcept { return m_pObjectEditor.get(); }
+    void ToggleScriptBox();
+    CShortScriptEdit* ScriptBox() const noexcept { return m_pScriptBox.get(); }
 
 private:
+    bool HandleDebugKey(uintptr_t wParam);
+    // The object under the game window's cursor, or the scene root.
+    CAbstract3DObject* PickedObject() const;
+    void CloseObjectEditor();
+
     static EditorLayerHost* s_pCurrent;
     dialogs::EditorLayer m_layer;
     CEdaxFieldEditor m_fieldEditor;
@@ -57,4 +83,13 @@ private:
     std::unique_ptr<CMEditor> m_pMeshEditor;
     ParticleSystem* m_pParticleSystem = nullptr;
     std::unique_ptr<CPEditor> m_pParticleEditor;
+    std::unique_ptr<CObjectEditor> m_pObjectEditor;
+    sigc::connection m_objectReleased;
+    // The edited object went: the editor closes before the next frame.
+    bool m_bObjectGone = false;
+    std::unique_ptr<CShortScriptEdit> m_pScriptBox;
+    bool m_bDebugKeyDown = false;
+    // The game window's cursor, in its pixels.
+    int m_nCursorX = 0;
+    int m_nCursorY = 0;
 };

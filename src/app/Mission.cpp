@@ -5,10 +5,12 @@
 #include "app/MissionResourceCache.h"
 #include "app/MissionSceneGraph.h"
 #include "app/MissionServices.h"
+#include "app/seams/ClientSeams.h"
 #include "config/ExplosionSignal.h"
 #include "config/FMIDeflection.h"
 #include "config/FMIKey.h"
 #include "config/ForumReader.h"
+#include "config/InputSettings.h"
 #include "core/Logger.h"
 #include "crew/HumanCarrySet.h"
 
@@ -117,6 +119,9 @@ void CMission::ProcessScriptInput() {
             if (kind == FCOM_INPUT_KEY) {
                 const auto* pKey = static_cast<const CFMIKey*>(pMessage);
                 m_script.ProcessKey(pKey->m_dwCode, pKey->m_nState);
+                // The fire click also answers a network game's respawn prompt.
+                if (pKey->m_dwCode == InputSettings::IUK_WEAPON_FIRE && pKey->m_nState != 0)
+                    ClientSeams::Network().RespawnOnClick();
             } else if (kind == FCOM_INPUT_DEFLECTION) {
                 const auto* pAxis = static_cast<const CFMIDeflection*>(pMessage);
                 m_script.ProcessDeflection(pAxis->m_dwCommand, pAxis->m_fValue, pAxis->m_fDelta);

@@ -1,5 +1,6 @@
 #include "app/NetworkSystemSeam.h"
 
+#include "net/CommonNetMode.h"
 #include "net/NetSystem.h"
 
 int32_t NetworkSystemSeam::GetConnectionState() const
@@ -62,4 +63,10 @@ void NetworkSystemSeam::CompleteJoinLoad()
 {
     if (Net::NetGameMode* pMode = m_system.getGameMode())
         pMode->completeJoinLoad();
+}
+
+void NetworkSystemSeam::RespawnOnClick()
+{
+    if (auto* pMode = dynamic_cast<Net::CommonNetMode*>(m_system.getGameMode()))
+        pMode->respawnOnClick();
 }

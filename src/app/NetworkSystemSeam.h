@@ -24,6 +24,7 @@ public:
     void ClearSwitchFlag() override;
     void SetSwitchFlag() override;
     void CompleteJoinLoad() override;
+    void RespawnOnClick() override;
 
 private:
     Net::NetSystem& m_system;

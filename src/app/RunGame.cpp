@@ -9,6 +9,9 @@
 #include "app/GuiFrameworkSeam.h"
 #include "app/LogConsoleSeam.h"
 #include "app/EditorLayerHost.h"
+#include "app/ScriptCommandsSeam.h"
+#include "core/FileSystem.h"
+#include "editors/CComboAndFileDlg.h"
 #include "app/GameServices.h"
 #include "app/GameClient.h"
 #include "app/IntroVideo.h"
@@ -184,6 +187,7 @@ public:
     // The torpedo sight's view of the HUD context.
     Gui::HudTorpedoSightSeam m_torpedoSightSeam;
     EditorLayerHost m_editorLayer;
+    ScriptCommandsSeam m_scriptCommands;
     bool m_bPythonStarted = false;
 
     void ShutDown();
@@ -192,6 +196,7 @@ public:
 void GameSession::ShutDown() {
     // Its textures and buffers go while the device's context is current.
     m_editorLayer.Stop();
+    IScriptCommands::Register(nullptr);
     CExplosion::SetGameSettings(nullptr);
     CNavalCrew::SetGameSettings(nullptr);
     m_context.m_pGameClient = nullptr;
@@ -317,6 +322,10 @@ void CreateGameServices(GameSession& session) {
     ClientSeams::SetGui(&session.m_gui);
     Gui::CampaignLink::set(&session.m_campaignLink);
     LogConsoleSeam::Register();
+    // The script box's code goes to the current mission; chosen files
+    // inside the game data become relative to it.
+    IScriptCommands::Register(&session.m_scriptCommands);
+    CComboAndFileDlg::SetBaseFolder(GetGameDataPath().c_str());
     Gui::setVideoServices(&session.m_videoServices);
     session.m_pAssetLoader = std::make_unique<GameAssetLoader>(*session.m_pApi);
     SetMissionAssetLoader(session.m_pAssetLoader.get());

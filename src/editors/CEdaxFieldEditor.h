@@ -39,7 +39,10 @@ public:
     void* InsertRecordItem(EdaxStruct& record, void* pTree, void* hParent, uintptr_t dwData, int nImage) override;
     void AppendMenuEntry(void* pMenu, const char* pszText, uint32_t dwCommand) override;
     void* GetSelectedItem(void* pTree) override;
-    // The choice dialogs, run modally on the desktop.
+    // The choice dialogs and the file chooser, run modally on the desktop.
+    // The chooser starts in the folder of the path given and answers the
+    // chosen file's full path.
+    bool ChooseFile(const char* pszFilter, StringA& sPath) override;
     bool ChooseFromList(const char* pszPrompt, const char* pszTitle, const std::vector<StringA>& choices,
                         StringA& sChoice) override;
     bool ChooseFromListAndFile(const char* pszPrompt, const std::vector<StringA>& choices, const char* pszFileTitle,

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+CObjectEditor::CObjectEditor(EdaxStruct& record) : Dialog(kTemplateId, 349, 440), m_record(record) {}
+
 CObjectEditor::~CObjectEditor() {
     if (IsCreated())
         DestroyWindow();

@@ -27,7 +27,8 @@ public:
     static constexpr int kTreeId = 1058;
     static constexpr const char* kTitle = "Object editor";
 
-    explicit CObjectEditor(EdaxStruct& record) : Dialog(kTemplateId, 349, 440), m_record(record) {}
+    // Out of line: the window map's destructor needs the pop-up's type.
+    explicit CObjectEditor(EdaxStruct& record);
     ~CObjectEditor() override;
 
     EdaxStruct& Record() const noexcept { return m_record; }

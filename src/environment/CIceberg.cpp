@@ -4,6 +4,7 @@
 #include "config/ICamera.h"
 #include "edax/RecordField.h"
 #include "environment/CIcebergMesh.h"
+#include "environment/CIslandMesh.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "view/CShadowMap.h"
@@ -76,6 +77,8 @@ void CIceberg::OnActorStep(CPhysActor* pActor, float)
 
 int32_t CIceberg::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod)
 {
+    if (m_pMesh)
+        CIslandMesh::OfferToLandDepth(camera, m_pMesh);
     const int32_t nResult = CAbstractInteractiveObject::AddToRenderCycle(camera, nVisibility, nLod);
     if ((camera.GetPassFlags() & 0xF) != 0 && m_pMesh && m_pMesh->GetMesh())
         CShadowMap::OfferLargeCaster(camera, *m_pMesh, m_pMesh->GetMeshBox());

@@ -9,6 +9,7 @@
 #include "render/TextureLoadParams.h"
 #include "scene/CSceneObject.h"
 #include "scene/XMesh.h"
+#include "water/WaterObject.h"
 
 #include <algorithm>
 #include <cctype>
@@ -159,6 +160,13 @@ bool CIslandMesh::ReadMeshFile(const StringA& sFileName, XMesh& mesh, const char
         return false;
     }
     return mesh.LoadFromFile(sName);
+}
+
+void CIslandMesh::OfferToLandDepth(const ICamera& camera, CGameObject* pMesh)
+{
+    CWaterObject* pSea = CWaterObject::GetCurrent();
+    if (pSea && pMesh && (camera.GetPassFlags() & 0xF) != 0)
+        pSea->AddLandDepthMesh(pMesh);
 }
 
 bool CIslandMesh::IsDepthPass(const API3DEffect* pEffect)

@@ -41,6 +41,8 @@ public:
     static bool ReadMeshFile(const StringA& sFileName, XMesh& mesh, const char* pszLogSource);
     // Whether the effect draws the sea's land-depth pass.
     static bool IsDepthPass(const API3DEffect* pEffect);
+    // Puts a mesh in the current sea's land-depth list for a main camera.
+    static void OfferToLandDepth(const ICamera& camera, CGameObject* pMesh);
     // The first subset whose name starts with the role's four letters in
     // any letter case; -1 when none.
     static int32_t FindSubsetByRole(const ARRAY<GameObjectSubset>& subsets, const char* pszRole);

@@ -153,6 +153,8 @@ int32_t CIslandObject::AddToRenderCycle(ICamera& camera, int32_t nVisibility, in
 {
     if (m_pTrees && (camera.GetPassFlags() & 0xF) != 0)
         m_pTrees->UpdateInstances(camera);
+    if (m_pMesh)
+        CIslandMesh::OfferToLandDepth(camera, m_pMesh);
     const int32_t nResult = CAbstractInteractiveObject::AddToRenderCycle(camera, nVisibility, nLod);
     if ((camera.GetPassFlags() & 0xF) == 0)
         return nResult;

@@ -731,6 +731,9 @@ void CEnvironmentObject::RunPrePasses(ICamera& camera)
 {
     if ((camera.GetPassFlags() & 0xF) == 0)
         return;
+    // The sea's land depth first: the camera's own values are set by now.
+    if (m_pSea)
+        m_pSea->RenderLandDepth(camera);
     for (TreeImpostor* pLayer : m_treeLayers)
         pLayer->RenderImpostor(camera);
 }

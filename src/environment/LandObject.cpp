@@ -396,7 +396,7 @@ void CLandObject::RefreshLayers()
     const int32_t nFoamKey = int32_t(MemberKey("m_FoamCfg").Id() & 0x7FFF);
     const bool bAll = nKey == kRefreshAll;
     if (bAll || nKey == nColorMapKey)
-        m_pColorMap = landobject::LoadTexture(m_sTextureColorMap);
+        m_pColorMap = BlendColorMap(m_sTextureColorMap);
     const LANDDEFAULT& tex = m_LandTexDefaults;
     const float fNoiseDistr = SafeReciprocal(noise_blend_dist);
     const float afFade[2] = {m_fFadeScale, m_fFadeOffset};

@@ -161,6 +161,15 @@ public:
     const float2& GetColorMapAnchor() const noexcept { return m_vcColorMapAnchor; }
     const float2& GetColorMapStep() const noexcept { return m_vcColorMapStep; }
     const RefPtr<API3DMaterial>& GetSeaShadow(uint32_t n) const noexcept { return m_apSeaShadow[n]; }
+    // The blended colour map the layers weigh their detail textures by.
+    const RefPtr<API3DBaseTexture>& GetColorMap() const noexcept { return m_pColorMap; }
+    // The colour-map file read at every level with each texel blended; one
+    // texel of no detail weight when it cannot be read, null without a
+    // device.
+    static RefPtr<API3DBaseTexture> BlendColorMap(const StringA& sFile);
+    // One A8R8G8B8 texel: red is the total weight of the three detail
+    // textures, and green, blue and alpha are scaled to share it out.
+    static uint32_t BlendColorMapTexel(uint32_t dwArgb);
 
     // ---- the description ----
     uint32_t m_eBehaviour = 0;

@@ -1,5 +1,6 @@
 #include "menu/FrameworkScreensHost.h"
 
+#include "gui/EditBox.h"
 #include "menu/Framework.h"
 #include "screens/ExitMission.h"
 #include "screens/IngameScreen.h"
@@ -83,6 +84,11 @@ void FrameworkScreensHost::showExitScreen()
 bool FrameworkScreensHost::isHelpOrPauseMenuVisible() const
 {
     return Gui::Framework::exists() && Gui::Framework::getInstance().isHelpOrPauseVisible();
+}
+
+bool FrameworkScreensHost::isTextEntryFocused() const
+{
+    return Gui::Framework::exists() && dynamic_cast<const EditBox*>(Gui::Framework::getInstance().getFocused());
 }
 
 void FrameworkScreensHost::closeRespawnScreen()

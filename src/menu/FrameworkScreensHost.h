@@ -19,6 +19,7 @@ public:
     void showOptionsScreen() override;
     void showExitScreen() override;
     bool isHelpOrPauseMenuVisible() const override;
+    bool isTextEntryFocused() const override;
     void closeRespawnScreen() override;
     void setSceneInput(bool flag) override;
     bool sceneInput() const override;

@@ -15,7 +15,10 @@
 #include "menu/ClientLink.h"
 #include "menu/Framework.h"
 #include "menu/NetRespawnWidgets.h"
+#include "screens/Hud.h"
+#include "screens/IngameScreen.h"
 #include "view/CCamera.h"
+#include "view/ParticleServices.h"
 
 #include <algorithm>
 
@@ -237,6 +240,9 @@ void NetRespawnImpl::showPreview()
     m_bPreviewMoved = vcEye.x < kPreviewWestLimit;
     if (m_bPreviewMoved)
         m_vcPreview.x += kPreviewShift;
+    // The preview's own smoke starts at once, and nothing of the last
+    // preview's lingers.
+    ParticleServices::Get().ReleaseAllEmitters();
     if (NetRespawnLink* pLink = link(); pLink && !sType.IsEmpty())
         pLink->showNavalPreview(sType, m_vcPreview, m_bPreviewMoved);
     showDescription(sType);
@@ -299,7 +305,11 @@ void NetRespawnImpl::cancel()
 {
     if (!isCurrent())
         return;
-    Framework::getInstance().setupIngameScreen();
+    Framework& framework = Framework::getInstance();
+    framework.setupIngameScreen();
+    if (IngameScreen* pScreen = framework.getIngameScreen())
+        if (Hud* pHud = pScreen->getContext())
+            pHud->changeHud(Hud::kFirstPerson);
     close();
 }
 

@@ -16,6 +16,7 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "platform/os/Random.h"
+#include "view/ParticleServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,9 @@ namespace Net {
 namespace {
 
 constexpr float kPreviewDistance = 60000.0f;
+// The preview's emitters stay silent this long after it shows, so it comes
+// in without the splash of its arrival.
+constexpr float kPreviewQuietSeconds = 3.0f;
 
 } // namespace
 
@@ -155,6 +159,7 @@ void CommonNetMode::showNavalPreview(const StringA& sType, const float3* pPositi
     if (auto* pAI = dynamic_cast<NAI::CNavalAI*>(pNaval->GetAI()); pAI && pAI->IsEnabled() && pAI->GetActiveControl())
         pAI->Enable(false);
     pNaval->SetName(StringA());
+    ParticleServices::Get().SetStartTime(CurrentFrame().fGameTime + kPreviewQuietSeconds);
     if (CRootObject* pRoot = sceneRoot(); pRoot && pNaval->GetParent() != pRoot)
         pRoot->AttachChild(pNaval);
     m_pPreview = pNaval;

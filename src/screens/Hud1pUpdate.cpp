@@ -1,5 +1,7 @@
 #include "screens/Hud1pUpdate.h"
 
+#include "ai/AttackType.h"
+#include "ai/CAttackControl.h"
 #include "ai/CNavalAI.h"
 #include "config/FrameValues.h"
 #include "naval/CNavalComponent.h"
@@ -24,6 +26,7 @@
 #include "world/CArmedObjectWeaponSocket.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Gui {
@@ -160,6 +163,33 @@ void ShowCabin(WeaponPanel& main, WeaponPanel& second, const CNavalObject& vesse
     main.setAmmoReserve(WeaponPanel::kNoReserve);
 }
 
+// The binocular view steps through the guns first, then the torpedoes, the
+// depth charges and last the rockets.
+constexpr std::array<int32_t, 6> kBinocularRows = {NAI::AttackLightGun, NAI::AttackFlakGun, NAI::AttackHeavyGun,
+                                                   NAI::AttackTorpedo,  NAI::AttackBomb,    NAI::AttackRocket};
+
+// The weapon row the binocular view borrows: the controlled vessel's attack
+// rows, a row it lacks left out, every count 0 while its AI holds all fire.
+void ShowBinocularWeapons(Hud& context)
+{
+    StaticPanel* pPanel = context.getStaticPanel();
+    if (!pPanel)
+        return;
+    pPanel->clearWeaponButtons();
+    const auto* pVessel = dynamic_cast<const CNavalObject*>(context.m_naval.Get());
+    const auto* pAI = pVessel ? dynamic_cast<const NAI::CNavalAI*>(pVessel->GetAI()) : nullptr;
+    const NAI::CAttackControl* pAttack = pAI ? pAI->GetAttackControl() : nullptr;
+    if (!pAttack)
+        return;
+    const bool holdsFire = !pAttack->IsRowEnabled(NAI::AttackNone);
+    for (const int32_t k : kBinocularRows) {
+        int32_t count = -1;
+        if (pAttack->GetWeaponCount(k) > 0)
+            count = holdsFire ? 0 : pAttack->GetAmmoCount(k);
+        pPanel->setWeaponButton(count, k, pAttack->IsFiringActive(k));
+    }
+}
+
 } // namespace
 
 void UpdateFirstPersonHud(Hud& context)
@@ -184,6 +214,8 @@ void UpdateFirstPersonHud(Hud& context)
         ShowCabin(main, *pHud->getSecondWeaponPanel(), *pVessel);
     }
     pHud->getMessagesPanel()->closeWhenIdle(context.m_fLastMessageTime);
+    if (mode == Hud::kBinocular)
+        ShowBinocularWeapons(context);
 }
 
 namespace {

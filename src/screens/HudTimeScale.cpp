@@ -34,10 +34,13 @@ StaticPanel* IngameStaticPanel()
 }
 
 // The scripts' speed buttons act only on the in-game screen while it is the
-// current screen.
+// current screen, and not while an edit box takes the keys as text.
 StaticPanel* SpeedPanel(const Hud& hud)
 {
-    return ScreensHost::framework().isIngameScreenCurrent() ? hud.getStaticPanel() : nullptr;
+    const ScreensHost::Framework& framework = ScreensHost::framework();
+    if (!framework.isIngameScreenCurrent() || framework.isTextEntryFocused())
+        return nullptr;
+    return hud.getStaticPanel();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "screens/Land.h"
 
 #include "environment/CIslandObject.h"
+#include "environment/EnvironmentObject.h"
+#include "environment/LandObject.h"
 #include "gui/Renderer.h"
 #include "gui/Sprite.h"
 #include "gui/WidgetFactory.h"
@@ -8,9 +10,15 @@
 #include "physics/PhysicsAPI.h"
 #include "render/CAPID3D.h"
 #include "scene/XMesh.h"
+#include "screens/GroupManager.h"
+#include "screens/IngameScreen.h"
 #include "screens/Map.h"
+#include "screens/ObjectivesDlg.h"
+#include "screens/ScreensHost.h"
 #include "screens/MapFootprint.h"
 #include "screens/World.h"
+#include "world/CCompositeInteractiveObject.h"
+#include "world/CRootObject.h"
 #include "world/WorldObjectRegistry.h"
 
 namespace Gui {
@@ -45,6 +53,22 @@ Land::Land(const StringA& name, Map* pMap) : m_pMap(pMap)
     MapFootprint footprint;
     if (BuildMapFootprint(mesh, name.c_str(), footprint))
         m_pSprite = MakeFootprintSprite(footprint, "gui/mapland");
+    if (CLandObject* pLand = sceneLand())
+        setLocalTransform(placementOf(*pLand));
+}
+
+CLandObject* Land::sceneLand()
+{
+    CRootObject* pRoot = CRootObject::Current();
+    auto* pEnvironment = pRoot ? dynamic_cast<CEnvironmentObject*>(pRoot->GetEnvironment()) : nullptr;
+    CLandObject* pLand = pEnvironment ? pEnvironment->GetLand() : nullptr;
+    return pLand && pLand->GetLandMesh() ? pLand : nullptr;
+}
+
+float3x2 Land::placementOf(CLandObject& land)
+{
+    const float4x3& m = land.GetLocalMatrix();
+    return float3x2({m.m[0][0], m.m[0][2]}, {m.m[2][0], m.m[2][2]}, {m.m[3][0], m.m[3][2]});
 }
 
 Land::~Land() = default;
@@ -82,6 +106,50 @@ bool Land::CheckPointIn(float2 point)
     const CPhysActor* pActor =
         PhysicsAPI::Instance().RaycastClosest({w.x, kRayHeight, w.y}, {0.0f, -1.0f, 0.0f}, kRayHeight, kLandGroupMask, hit);
     return pActor && pActor->GetOwner() == static_cast<IPhysOwner*>(pIsland);
+}
+
+CAbstractInteractiveObject* Land::targetBase()
+{
+    CAbstractInteractiveObject* pIsland = baseIsland();
+    if (!pIsland)
+        return nullptr;
+    const IngameScreen* pScreen = ScreensHost::framework().ingameScreen();
+    if (pScreen && pScreen->getObjectivesDlg().visibleFlag())
+        return nullptr;
+    return static_cast<CIslandObject*>(pIsland)->GetBase();
+}
+
+void Land::onMouseEnter()
+{
+    if (tooltip)
+        showTooltip();
+    CAbstractInteractiveObject* pBase = targetBase();
+    GroupManager* pGroups = m_pMap && pBase ? m_pMap->getWorld().groupManager() : nullptr;
+    if (pGroups)
+        pGroups->targetCursorKind(pBase);
+}
+
+void Land::onMouseLeave()
+{
+    if (tooltip)
+        hideTooltip();
+    GroupManager* pGroups = m_pMap && targetBase() ? m_pMap->getWorld().groupManager() : nullptr;
+    if (pGroups)
+        pGroups->popCursorKind();
+}
+
+void Land::onLButtonRelease()
+{
+    CAbstractInteractiveObject* pBase = targetBase();
+    if (GroupManager* pGroups = m_pMap && pBase ? m_pMap->getWorld().groupManager() : nullptr)
+        pGroups->onBaseLeftClick(pBase);
+}
+
+void Land::onRButtonRelease()
+{
+    CAbstractInteractiveObject* pBase = targetBase();
+    if (GroupManager* pGroups = m_pMap && pBase ? m_pMap->getWorld().groupManager() : nullptr)
+        pGroups->onTargetRightClick(pBase);
 }
 
 } // namespace Gui

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class CLandObject;
+
 namespace Gui {
 
 class Map;
@@ -30,6 +32,17 @@ public:
     void render(Renderer& renderer) override;
     // Over the footprint only where a ray straight down meets this island.
     bool CheckPointIn(float2 point) override;
+    // An island's shore base is a target: hovering shows the order cursor,
+    // the releases give the unit groups their orders against it.
+    void onMouseEnter() override;
+    void onMouseLeave() override;
+    void onLButtonRelease() override;
+    void onRButtonRelease() override;
+
+    // The current scene's land while its data is loaded; null otherwise.
+    static CLandObject* sceneLand();
+    // The land's placement on the map: its matrix seen from above.
+    static float3x2 placementOf(CLandObject& land);
 
 protected:
     Land(const StringA& name, Map* pMap);
@@ -37,6 +50,8 @@ protected:
 private:
     // The island while it lives and has a base; a dead one is forgotten.
     CAbstractInteractiveObject* baseIsland();
+    // The base of the island while the objectives dialog is hidden.
+    CAbstractInteractiveObject* targetBase();
 
     std::unique_ptr<Sprite> m_pSprite;
     Map* m_pMap = nullptr;

@@ -43,7 +43,7 @@ RefPtr<Map> Map::create() { return adoptNew(new Map); }
 Map::Map() : m_pCommands(std::make_unique<MapCommandSignals>())
 {
     if (auto* pLoaded = ScreensHost::framework().missionLoadedSignal())
-        pLoaded->connect(sigc::hide(sigc::mem_fun(*this, &Map::reset)));
+        pLoaded->connect(sigc::hide(sigc::mem_fun(*this, &Map::onMissionLoaded)));
     reset();
 }
 
@@ -102,6 +102,14 @@ void Map::reset()
     m_bRadarOff = false;
     if (m_pWorld)
         m_pWorld->clear();
+}
+
+void Map::onMissionLoaded()
+{
+    reset();
+    // A scene with land shows its outline, placed by the land itself.
+    if (Land::sceneLand())
+        setLand(kFlatLand, nullptr, nullptr);
 }
 
 void Map::applyScale(float scale)
@@ -201,7 +209,7 @@ void Map::setRepresentation(int32_t kind)
         m_D = float3x2::Identity();
     }
     m_pWorld->setGridColor(look.gridColor);
-    m_pWorld->setNavalAreaColor(look.navalAreaColor);
+    m_pWorld->setStencilColor(look.navalAreaColor);
     // Drawn opaque: the GUI effect multiplies by the tint's alpha.
     m_pCone->setBitmap(look.name + ".CameraDirection");
     m_pCone->setColor(0xFFFFFFFF);

@@ -40,6 +40,8 @@ public:
         virtual bool isMapMaximised() const { return false; }
         virtual bool frameContains(float2 guiPoint) const { (void)guiPoint; return false; }
         virtual void refreshTimeButtons() {}
+        // Whether the unit labels stay off: the panel holds the map small.
+        virtual bool hidesLabels() const { return !isMapMaximised(); }
     };
 
     static constexpr float kResetScale = 1.0f / 8000.0f;
@@ -56,6 +58,7 @@ public:
     // Pan of a mouse move per GUI unit and entry of A.
     static constexpr float kDragFactor = 0.01f;
     static constexpr const char* kRepresentationsFile = "/GUI/MapRepresentations.xml";
+    static constexpr const char* kFlatLand = "FlatLand";
 
     static RefPtr<Map> create();
     ~Map() override;
@@ -68,6 +71,8 @@ public:
 
     // ---- the view ----
     void reset();
+    // A new mission: the reset, then the outline of the scene's land.
+    void onMissionLoaded();
     // Scale, angle and pan; values that are not finite are ignored, and the
     // scale is held to the zoom range.
     void setScale(float scale);
@@ -127,6 +132,7 @@ public:
     AnimatedImage& directionCone() const noexcept { return *m_pCone; }
 
     void setPanelLink(PanelLink* pLink) noexcept { m_pPanel = pLink; }
+    bool panelHidesLabels() const { return m_pPanel && m_pPanel->hidesLabels(); }
 
     // ---- events ----
     void onTakeFocus() override;

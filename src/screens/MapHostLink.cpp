@@ -12,6 +12,12 @@ bool MapHostLink::isMapMaximised() const
     return pPanel && pPanel->m_bMapMaximised;
 }
 
+bool MapHostLink::hidesLabels() const
+{
+    const StaticPanel* pPanel = m_hud.getStaticPanel();
+    return pPanel && pPanel->m_pHud3p && !pPanel->m_bMapMaximised;
+}
+
 bool MapHostLink::frameContains(float2 guiPoint) const
 {
     const StaticPanel* pPanel = m_hud.getStaticPanel();

@@ -13,6 +13,8 @@ public:
     explicit MapHostLink(const Hud& hud) noexcept : m_hud(hud) {}
 
     bool isMapMaximised() const override;
+    // Off only while the third-person HUD holds the map in its panel.
+    bool hidesLabels() const override;
     bool frameContains(float2 guiPoint) const override;
     void refreshTimeButtons() override;
 

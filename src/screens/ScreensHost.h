@@ -46,6 +46,8 @@ public:
         // Leaves the mission through the framework's exit screen.
         virtual void showExitScreen() {}
         virtual bool isHelpOrPauseMenuVisible() const { return false; }
+        // The focused widget is an edit box taking the keys as text.
+        virtual bool isTextEntryFocused() const { return false; }
         // Closes the network game's respawn screen when it is the current one.
         virtual void closeRespawnScreen() {}
         // Whether the 3D scene is drawn under the GUI and takes the mouse;

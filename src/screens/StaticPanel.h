@@ -100,6 +100,11 @@ public:
     // One weapon cell with its count: -1 hides it, 0 shows it covered and
     // unpickable. Nothing changes while an attack is armed.
     void showWeaponSlot(int32_t nCount, int32_t k, bool bPercentage);
+    // The weapon row emptied: every cell leaves it.
+    void clearWeaponButtons();
+    // One attack row's cell back into the row with its count, its button
+    // pressed while the row fires; -1 leaves it out.
+    void setWeaponButton(int32_t nCount, int32_t k, bool bActive);
     // Both throttle sliders to the band of the level (-1 astern to 1
     // ahead); with apply set the level is also passed to the vessel.
     void setThrottle(float fLevel, bool bApply);
@@ -210,6 +215,9 @@ private:
     // The formation button of the leader's group when exactly that group
     // is selected.
     void showLeaderFormation(const std::vector<CNavalObject*>& vessels, CNavalObject* pLeader);
+
+    // A cell's count and pickability, the cell packed at the row's end.
+    void fillWeaponSlot(int32_t nCount, int32_t k, bool bPercentage);
 
     Selection* m_pSelection = nullptr;
 };

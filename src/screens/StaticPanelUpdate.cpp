@@ -241,7 +241,28 @@ void StaticPanel::showFormationChoice(int32_t k)
 
 void StaticPanel::showWeaponSlot(int32_t nCount, int32_t k, bool bPercentage)
 {
-    if (m_bAttackArmed || nCount < 0 || k < 0 || uint32_t(k) >= m_weaponSlots.GetSize())
+    if (!m_bAttackArmed)
+        fillWeaponSlot(nCount, k, bPercentage);
+}
+
+void StaticPanel::clearWeaponButtons()
+{
+    for (uint32_t k = 0; k < m_weaponSlots.GetSize(); ++k)
+        if (m_weaponSlots[k].cell && m_weaponSlots[k].cell->parentContainer())
+            m_weaponSlots[k].cell->unparent();
+}
+
+void StaticPanel::setWeaponButton(int32_t nCount, int32_t k, bool bActive)
+{
+    if (nCount < 0 || k < 0 || uint32_t(k) >= m_weaponSlots.GetSize())
+        return;
+    fillWeaponSlot(nCount, k, false);
+    m_weaponSlots[uint32_t(k)].button->setDown(bActive);
+}
+
+void StaticPanel::fillWeaponSlot(int32_t nCount, int32_t k, bool bPercentage)
+{
+    if (nCount < 0 || k < 0 || uint32_t(k) >= m_weaponSlots.GetSize())
         return;
     WeaponSlot& slot = m_weaponSlots[uint32_t(k)];
     char text[32];

@@ -4,6 +4,7 @@
 
 #include "gui/GenericContainer.h"
 #include "gui/Image.h"
+#include "gui/PBar2.h"
 #include "gui/WidgetFactory.h"
 #include "screens/Map.h"
 #include "screens/RenderWidgetAdapter.h"
@@ -30,6 +31,8 @@ World::World()
     for (uint32_t i = 0; i < kPoolSize; ++i)
         m_pool.push_back(Icon::create(red));
     m_snapshot.reserve(32);
+    m_lines.reserve(MapOverlays::kMaxLines);
+    m_pHealthBar = PBar2::create(0xFF00FF00, 0xFFFFFFFF, 7.0f, 0.8f);
     updateSpeedUnit();
 }
 
@@ -52,6 +55,8 @@ void World::init()
     addChild(m_pGrid.Get(), kGridLayer);
     const Sprite& navalArea = Skin::getInstance().getSprite("Map.NavalArea");
     m_pNavalArea = &navalArea == &Skin::getInstance().getSprite("none") ? nullptr : &navalArea;
+    m_pAdapter->signalRender.connect(sigc::mem_fun(*this, &World::drawAdapterLayer));
+    createResources();
 }
 
 void World::placeFixedChildren()
@@ -139,6 +144,10 @@ void World::clearDynamicObjects()
     for (const RefPtr<PathJoint>& flag : m_flags)
         flag->unparent();
     m_flags.clear();
+    for (sigc::connection& connection : m_flagConnections)
+        connection.disconnect();
+    m_flagConnections.clear();
+    m_lines.clear();
 }
 
 bool World::isParked(const Icon& icon) const
@@ -185,7 +194,7 @@ void World::setGridColor(const float4& color)
     m_pGrid->show(m_bGridShown);
 }
 
-void World::setNavalAreaColor(const float4& color) { m_pStencil->setColor(Representation::toArgb(color)); }
+void World::setStencilColor(const float4& color) { m_pStencil->setColor(Representation::toArgb(color)); }
 
 void World::showStencil() { m_pStencil->show(); }
 

@@ -2,6 +2,7 @@
 #include "core/Matrix.h"
 #include "core/Vector.h"
 #include "gui/StretchingContainer.h"
+#include "screens/MapOverlays.h"
 #include "screens/MapSpace.h"
 
 #include "world/ObjectPtr.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CAbstractInteractiveObject;
@@ -19,6 +21,7 @@ namespace Gui {
 
 class GenericContainer;
 class Grid;
+class GroupManager;
 class Icon;
 class Image;
 class Hud3p;
@@ -26,6 +29,7 @@ class Land;
 class Map;
 class Path;
 class PathJoint;
+class PBar2;
 class PhantomIcon;
 class StaticPanel;
 class RenderWidgetAdapter;
@@ -117,7 +121,8 @@ public:
     // a flag on every waypoint, in the relation's flag sprite; the vessel
     // may be null.
     void addNavalPath(const std::vector<float2>& points, int32_t relation, CAbstractInteractiveObject* pVessel);
-    RefPtr<Path> buildPath(const std::vector<float2>& points, const StringA& flagSprite);
+    RefPtr<Path> buildPath(const std::vector<float2>& points, const StringA& flagSprite,
+                           CAbstractInteractiveObject* pVessel);
     void buildWaypointFlags(const std::vector<float2>& points, CAbstractInteractiveObject* pVessel);
 
     // Keeps and shows an outline that loaded; one that did not is dropped.
@@ -137,12 +142,51 @@ public:
     void setGridColor(const float4& color);
     const float4& gridColor() const noexcept { return m_gridColor; }
     bool isGridShown() const noexcept { return m_bGridShown; }
-    void setNavalAreaColor(const float4& color);
+    // The stencil image's tint: the colour of the naval areas.
+    void setStencilColor(const float4& color);
     void showStencil();
     void hideStencil();
     // Centres the map form on the units (without a list: the selected
     // vessels, else every friendly one); false when it finds none.
     bool centerOnUnits(const std::vector<CNavalObject*>* pUnits = nullptr);
+
+    // ---- overlays of the map form (WorldOverlays.cpp, WorldLabels.cpp) ----
+    static constexpr float kLabelBarLayer = 33.0f;
+    static constexpr float kConeReach = 2000.0f;
+    static constexpr uint32_t kConeNearColor = 0x60FF0011;
+    static constexpr uint32_t kConeFarColor = 0x00FF0011;
+    // The detector, line, cone and fire-range sprites; once, at init.
+    void createResources();
+    const MapOverlays* overlays() const noexcept { return m_pOverlays.get(); }
+    // The render adapter's layer: the fire ranges, then the line list.
+    void drawAdapterLayer(Renderer& renderer);
+    void drawDetectionAreas(Renderer& renderer);
+    void drawFireRanges(Renderer& renderer);
+    // The first 256 lines (the order lines, then the routes' segments) as
+    // tapered quads in one draw.
+    void drawLines(Renderer& renderer);
+    void drawCameraCone(Renderer& renderer);
+    void drawLabels(Renderer& renderer);
+    // The quads of the last line draw.
+    uint32_t drawnLineCount() const noexcept { return m_drawnLines; }
+    // The unit's label text: its name, then "<speed> <unit>".
+    const char* labelText(const CAbstractInteractiveObject& object);
+
+    // ---- order lines of the player's units (WorldOrders.cpp) ----
+    static constexpr uint32_t kAttackColor = 0xFFCC0000;
+    static constexpr uint32_t kSelectedAttackColor = 0xFFFF0000;
+    static constexpr uint32_t kMoveColor = 0xFF00FF00;
+    static constexpr uint32_t kDefendColor = 0xFFFFFF00;
+    // A line between two map points.
+    void addLine(float2 fromMap, float2 toMap, uint32_t color);
+    const std::vector<MapLine>& lines() const noexcept { return m_lines; }
+    void addAttackLines(CNavalObject& vessel);
+    void addMoveLine(CNavalObject& vessel);
+    void addDefendLine(CNavalObject& vessel);
+    void showWaypoints(CNavalObject& vessel);
+
+    // The unit-group manager of the third-person HUD; null without one.
+    static GroupManager* groupManager();
 
     // ---- the player's pointer and the map's orders ----
     void onLButtonPress() override;
@@ -204,6 +248,10 @@ private:
     static StaticPanel* hostPanel();
     static Hud3p* hostHud();
     static bool isAttackArmed();
+    // Whether the order lines of the unit are drawn: a friendly vessel with
+    // a working radio that is one of the player's units.
+    bool showsOrdersOf(CAbstractInteractiveObject& object);
+    void drawLabelOf(Renderer& renderer, CAbstractInteractiveObject& object, const Icon& icon);
     static void disarmAttack();
     // The path (a child of the objects) that draws the vessel's route.
     Widget* pathOf(const CAbstractInteractiveObject* pVessel) const;
@@ -227,6 +275,8 @@ private:
     std::vector<RefPtr<Icon>> m_icons;
     std::vector<RefPtr<Path>> m_paths;
     std::vector<RefPtr<PathJoint>> m_flags;
+    // The press of every waypoint flag starts a drag of its waypoint.
+    std::vector<sigc::connection> m_flagConnections;
     std::vector<CAbstractInteractiveObject*> m_snapshot;
     std::vector<RefPtr<PhantomIcon>> m_ghosts;
     // The friendly units of the visibility pass, kept for its next run.
@@ -248,6 +298,16 @@ private:
     ObjectPtr m_editedVessel;
     std::vector<float2> m_editedPoints;
     sigc::connection m_selectRectConnection;
+    // The overlays: resources, the frame's line list and the label bar.
+    std::unique_ptr<MapOverlays> m_pOverlays;
+    std::vector<MapLine> m_lines;
+    // A unit's route: its position, then its waypoints.
+    std::vector<float2> m_route;
+    uint32_t m_drawnLines = 0;
+    RefPtr<PBar2> m_pHealthBar;
+    StringA m_kmh;
+    StringA m_knots;
+    char m_label[160] = {};
     std::vector<sigc::connection> m_forwarded;
 };
 

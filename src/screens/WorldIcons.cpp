@@ -166,8 +166,16 @@ void World::addIcon(const float3x2& placement, int32_t type, int32_t relation, C
     else
         m_pObjects->addChild(icon.Get(), {0.0f, 0.0f}, kIconLayer, false);
     m_icons.push_back(icon);
-    if (IsVessel(pObject) && pObject->IsRadioEnabled())
+    if (IsVessel(pObject) && pObject->IsRadioEnabled()) {
         watchDeath(pObject);
+        if (showsOrdersOf(*pObject)) {
+            auto& vessel = static_cast<CNavalObject&>(*pObject);
+            showWaypoints(vessel);
+            addAttackLines(vessel);
+            addMoveLine(vessel);
+            addDefendLine(vessel);
+        }
+    }
 }
 
 void World::applyUnitRules(Icon& icon, CAbstractInteractiveObject& object, int32_t relation)

@@ -30,13 +30,24 @@ void World::addNavalPath(const std::vector<float2>& points, int32_t relation, CA
     char name[96];
     std::snprintf(name, sizeof name, "%s.%s%s", pForm ? pForm->name.c_str() : "", FlagRelationName(relation),
                   "WaypointFlag");
-    buildPath(points, StringA(name));
-    buildWaypointFlags(points, pVessel);
+    // A route the player is dragging keeps its edited points; one whose
+    // waypoints changed meanwhile ends the drag.
+    const std::vector<float2>* pPoints = &points;
+    if (pVessel && pVessel == editedVessel() && !m_editedPoints.empty()) {
+        if (m_editedPoints.size() == points.size())
+            pPoints = &m_editedPoints;
+        else
+            forgetDrag();
+    }
+    buildPath(*pPoints, StringA(name), pVessel);
+    buildWaypointFlags(*pPoints, pVessel);
 }
 
-RefPtr<Path> World::buildPath(const std::vector<float2>& points, const StringA& flagSprite)
+RefPtr<Path> World::buildPath(const std::vector<float2>& points, const StringA& flagSprite,
+                              CAbstractInteractiveObject* pVessel)
 {
     RefPtr<Path> path = Path::create(points, m_full, flagSprite, this, currentIconScale());
+    path->setObject(pVessel);
     m_paths.push_back(path);
     m_pObjects->addChild(path.Get(), {0.0f, 0.0f}, kPathLayer, false);
     return path;
@@ -54,6 +65,8 @@ void World::buildWaypointFlags(const std::vector<float2>& points, CAbstractInter
         if (vessel)
             flag->setVessel(pVessel, int32_t(i - 1));
         flag->setPivot(_PIVOT::Center);
+        m_flagConnections.push_back(flag->signalLButtonPress.connect(
+            [this, pFlag = flag.Get()] { beginWaypointDrag(pFlag); }));
         m_pObjects->addChild(flag.Get(), worldToScreen(points[i]), kPathLayer, false);
         m_flags.push_back(std::move(flag));
     }

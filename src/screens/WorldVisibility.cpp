@@ -35,7 +35,11 @@ bool World::skipsVisibility()
 void World::render(Renderer& renderer)
 {
     syncVisibility();
+    // The areas lie under everything; the cone and the labels over it all.
+    drawDetectionAreas(renderer);
     StretchingContainer::render(renderer);
+    drawCameraCone(renderer);
+    drawLabels(renderer);
 }
 
 bool World::hasIcon(const CAbstractInteractiveObject* pObject) const

@@ -48,6 +48,9 @@ public:
     virtual void OnRootDestroyed(CRootObject& root) { (void)root; }
     // Emitters schedule nothing while the game time is before it.
     virtual float GetStartTime() const { return 0.0f; }
+    virtual void SetStartTime(float fTime) { (void)fTime; }
+    // Emission allowed at once, every emitter's batches started again.
+    virtual void ReleaseAllEmitters() {}
     // Makes the particle of one queued spawn.
     virtual void Spawn(CParticleEmitter& emitter, const ParticleSpawn& spawn)
     {

@@ -96,7 +96,8 @@ public:
     // And the library and the schemes.
     void Clear();
 
-    void SetStartTime(float fTime) noexcept { m_fStartTime = fTime; }
+    void SetStartTime(float fTime) override { m_fStartTime = fTime; }
+    void ReleaseAllEmitters() override { RestartAll(); }
     // The graphics settings' particle-lighting option.
     void SetLightingOption(bool bOn) noexcept { m_bLightingOption = bOn; }
     // Distortion layers farther from the camera are not drawn.

@@ -421,6 +421,23 @@ void CWaterObject::WaitForSurface(ICamera& camera)
         pSurface->WaitForWorker(camera);
 }
 
+void CWaterObject::AddLandDepthMesh(CGameObject* pMesh)
+{
+    if (m_bInitialized && m_pDepthPass)
+        RenderToTexturePass::AddObject(*m_pDepthPass, pMesh);
+}
+
+void CWaterObject::RenderLandDepth(ICamera& camera)
+{
+    if (!m_pDepthPass)
+        return;
+    if (m_bInitialized)
+        RenderToTexturePass::Render(*m_pDepthPass, camera);
+    // A pass that did not draw (a mission loading) forgets its list all the
+    // same: the meshes are offered anew every frame.
+    m_pDepthPass->objects.SetSize(0);
+}
+
 void CWaterObject::AddToRenderCycle(const float3& vcEye, uint32_t dwRenderFlags, bool bCurrentCamera)
 {
     if (bCurrentCamera) {

@@ -151,6 +151,11 @@ public:
     // The scene's depth at half the screen's size, made for the projected-grid
     // sea of mode 3 (its helper reads the first target); null otherwise.
     const RenderToTexturePass* GetDepthPass() const noexcept { return m_pDepthPass.get(); }
+    // The land-depth list: islands and icebergs seen by a main camera put
+    // their meshes in the pass; the pass draws them before that camera
+    // draws. Neither does anything until the sea's surface has started.
+    void AddLandDepthMesh(CGameObject* pMesh);
+    void RenderLandDepth(ICamera& camera);
     // The physics debug drawing's grid of sampled heights: 200 x 200 points
     // 0.25 apart from (-25, -825), handed over as (x, height, -z).
     static constexpr uint32_t kDebugGridSide = 200;

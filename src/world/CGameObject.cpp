@@ -608,7 +608,7 @@ void CGameObject::PlayAnimationFromEditor()
     IEdaxEditor* pEditor = EdaxEditor::Get();
     if (!pEditor || !m_pMesh)
         return;
-    const std::vector<StringA> modes{StringA("Once"), StringA("Loop")};
+    const std::vector<StringA> modes{StringA("Once:0"), StringA("Loop:1")};
     std::vector<StringA> animations;
     for (uint32_t i = 0; i < m_pMesh->GetAnimationCount(); ++i)
         animations.push_back(FormatString("%s:%d", m_pMesh->m_aAnimations[i].sName.c_str(), int(i)));
@@ -616,9 +616,12 @@ void CGameObject::PlayAnimationFromEditor()
     StringA sAnimation;
     if (!pEditor->ChooseFromTwoLists("Play animation", "Mode:", modes, "Animation:", animations, sMode, sAnimation))
         return;
-    for (size_t i = 0; i < animations.size(); ++i)
-        if (animations[i] == sAnimation)
+    // The dialog answers the entry's name; its number is the animation's index.
+    for (uint32_t i = 0; i < m_pMesh->GetAnimationCount(); ++i)
+        if (m_pMesh->m_aAnimations[i].sName == sAnimation) {
             PlayAnimation(PlayAnimationDesc{-1.0f, 0.0f, sMode == "Loop" ? 1 : 0, 0, nullptr, int(i)});
+            return;
+        }
 }
 
 bool CGameObject::SetNodeObjectMatrix(int nNode, const float4x3& m)

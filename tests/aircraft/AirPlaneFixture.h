@@ -22,6 +22,7 @@ public:
     void SetHealth(float fHealth) { m_own.m_fHealth = fHealth; }
     void SetAttached(bool bAttached) { m_own.m_bAttached = bAttached; }
     void SetGunsLoaded(bool bLoaded) { m_own.m_bGunsLoaded = m_accumulated.m_bGunsLoaded = bLoaded; }
+    void SetControls(SPlaneControls* pControls) { m_pControls = pControls; }
     void CollectComponents(ARRAY<CComponent*>& out) const override
     {
         for (CComponent* p : components)

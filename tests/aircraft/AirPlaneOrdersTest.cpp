@@ -9,6 +9,7 @@
 #include "aircraft/AirplaneAIBombing.h"
 #include "aircraft/AirplaneAIGunAttack.h"
 #include "aircraft/AirplaneAIRoute.h"
+#include "aircraft/AirplaneAIWater.h"
 #include "aircraft/CAirplaneAI.h"
 #include "aircraft/SFlightController.h"
 #include "world/WorldObjectRegistry.h"
@@ -114,9 +115,7 @@ TEST_F(AirPlaneOrdersTest, OrdersThePilotCannotFlyOrThatNameNoShipDoNothing)
         [&] { pAirPlane->BombAttackAt({fNaN, 0, 0}); },     [&] { pAirPlane->SharpBombingAt({0, fNaN, 0}); },
         [&] { pAirPlane->GunAttackAt({0, 0, fNaN}); },      [&] { pAirPlane->TopMastBombingAt({fNaN, 0, 0}); },
         [&] { pAirPlane->JunkersBombing(nullptr); },        [&] { pAirPlane->Barrel(fNaN, 0.0f); },
-        [&] { pAirPlane->WaterLanding(p, {}); },    [&] { pAirPlane->DirectWaterLanding(); },
-        [&] { pAirPlane->WaterTakeOff(); },         [&] { pAirPlane->GoToWater({1.0f, 2.0f}, true); },
-        [&] { pAirPlane->OrderAwaitingOnWater(); },
+        [&] { pAirPlane->WaterLanding({fNaN, 0, 0}, {}); }, [&] { pAirPlane->GoToWater({fNaN, 2.0f}, true); },
         [&] { pAirPlane->AddWaypoint(p); },         [&] { pAirPlane->GoTo({fNaN, 0, 0}, {0, 0, 1}); },
         [&] { pAirPlane->Patrol({0, fNaN, 0}); },  [&] { pAirPlane->SetCourse({0, 0, 1}, {fNaN, 0, 0}); },
     };
@@ -141,7 +140,7 @@ TEST_F(AirPlaneOrdersTest, OrdersThePilotCannotFlyOrThatNameNoShipDoNothing)
     }
 }
 
-TEST_F(AirPlaneOrdersTest, TheBombingGunAndRollOrdersReachTheirManeuversWithTheirForms)
+TEST_F(AirPlaneOrdersTest, TheBombingGunRollAndWaterOrdersReachTheirManeuversWithTheirForms)
 {
     StandInAirPlane* pAirPlane = FromText(kFlyable);
     auto* pShip = new ShipStandIn();
@@ -174,6 +173,14 @@ TEST_F(AirPlaneOrdersTest, TheBombingGunAndRollOrdersReachTheirManeuversWithThei
         {"barrel", [&] { pAirPlane->Barrel(-1.0f, 0.0f); }, SManeuver::BARREL, rotations, -1},
         {"junkersBombing", [&] { pAirPlane->JunkersBombing(pShip); }, SManeuver::JUNKERS_BOMBING, nullptr, 0},
         {"attack", [&] { pAirPlane->Attack(pShip); }, SManeuver::ATTACK, nullptr, 0},
+        {"waterLanding", [&] { pAirPlane->WaterLanding(p, {0.0f, 0.0f, 3.0f}); }, SManeuver::WATER_LANDING,
+         [&] { return int32_t(static_cast<AirplaneAI::SWaterLanding*>(ai.GetCurrentManeuver())->m_vcDirection.z); }, 1},
+        {"directWaterLanding", [&] { pAirPlane->DirectWaterLanding(); }, SManeuver::CRASH_WATER_LANDING, nullptr, 0},
+        {"waterTakeOff", [&] { pAirPlane->WaterTakeOff(); }, SManeuver::WATER_TAKE_OFF, nullptr, 0},
+        {"gotoWater", [&] { pAirPlane->GoToWater({1.0f, 2.0f}, true); }, SManeuver::GO_TO_WATER,
+         [&] { return int32_t(static_cast<AirplaneAI::SGoToWater*>(ai.GetCurrentManeuver())->m_bStopAtPoint); }, 1},
+        {"orderAwaitingOnWater", [&] { pAirPlane->OrderAwaitingOnWater(); }, SManeuver::ORDER_AWAITING_ON_WATER,
+         nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszOrder);

@@ -4,7 +4,11 @@
 // or sinks beside its parent on the water.
 #include "AirPlanePartFixture.h"
 
+#include "aircraft/CAerofoil.h"
+#include "aircraft/CAileron.h"
 #include "aircraft/CAirPlaneGadget.h"
+#include "aircraft/CFlap.h"
+#include "aircraft/CPropulsor.h"
 #include "physics/BuoyancyMesh.h"
 #include "physics/PhysShape.h"
 #include "platform/rigid/Actor.h"
@@ -37,7 +41,7 @@ const std::string kTree = R"(<root><name>plane</name><initial_hp val="100"/>
     <phys_params><material>Wood</material></phys_params></people>
   <people><clsid>cpart</clsid><name>wrong_case</name></people>
   <people><clsid>CPart</clsid><name>tail</name><joint_locator>no_such_node</joint_locator></people>
-  <component><clsid>CAileron</clsid><name>not_built_here</name></component>
+  <component><clsid>CSail</clsid><name>not_built_here</name></component>
   <component><clsid>CGadget</clsid><name>loose_hatch</name><mesh>NAVALS/Transport/hatch.vq</mesh>
     <joint_locator>hatch_port</joint_locator><breakable val="1"/></component>
   <component><clsid>CGadget</clsid><name>fixed_hatch</name><mesh>NAVALS/Transport/hatch.vq</mesh></component>
@@ -225,10 +229,20 @@ TEST_F(ShippedSeaplaneTreeTest, TheSeaplaneCarriesItsWingTailAndPropellerOnBodie
     EXPECT_TRUE(Near(pWing->MountMatrix().Translation(), {0.0f, 0.7f, 1.0f}));
     EXPECT_TRUE(Near(pTail->MountMatrix().Translation(), {0.0f, 0.0f, -5.5f}));
     EXPECT_NEAR(pMain->PhysParams().m_fTreeMass, 1780.0f, 1.0f) << "fuselage, wing and tail";
-    const CAirPlane::CPart::CGadget* pPropeller = Gadget(*pMain, "propeller");
+    const auto* pPropeller = dynamic_cast<CAirPlane::CPart::CPropulsor*>(pMain->FindComponent(StringA("propeller")));
     ASSERT_NE(pPropeller, nullptr);
-    EXPECT_NE(pPropeller->GetMesh(), nullptr);
-    EXPECT_TRUE(Near(pPropeller->GetLocatorMatrix().Translation(), {0.0f, 0.0f, 5.6f}));
+    for (auto eKind : {CPropulsor::SHOWN_STILL, CPropulsor::SHOWN_RUNNING, CPropulsor::SHOWN_BENT})
+        EXPECT_NE(pPropeller->GetMeshOf(eKind), nullptr) << eKind;
+    EXPECT_EQ(pPropeller->GetShown(), CPropulsor::SHOWN_STILL);
+    EXPECT_EQ(pPropeller->GetShownMesh()->GetParent(), pMain->GetMesh()) << "shown on the nose";
+    EXPECT_NEAR(pPropeller->GetLocatorMatrix().Translation().z, 5.6f, 1e-4f);
+    // The surfaces ride on the wing and the tail.
+    EXPECT_NE(dynamic_cast<CAerofoil*>(pWing->FindComponent(StringA("lift"))), nullptr);
+    EXPECT_NE(dynamic_cast<CAileron*>(pWing->FindComponent(StringA("ailerons"))), nullptr);
+    EXPECT_NE(dynamic_cast<CFlap*>(pWing->FindComponent(StringA("flaps"))), nullptr);
+    EXPECT_NE(dynamic_cast<CPlane*>(pTail->FindComponent(StringA("fin"))), nullptr);
+    EXPECT_NE(dynamic_cast<CElevator*>(pTail->FindComponent(StringA("elevator"))), nullptr);
+    EXPECT_NE(dynamic_cast<CRudder*>(pTail->FindComponent(StringA("rudder"))), nullptr);
     EXPECT_TRUE(pMain->IsSuspended()) << "asleep until the aircraft enters the world";
     pAirPlane->Release();
 }

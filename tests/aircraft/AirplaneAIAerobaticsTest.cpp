@@ -3,6 +3,7 @@
 #include "AirplaneAIFixture.h"
 
 #include "aircraft/AirplaneAIAerobatics.h"
+#include "aircraft/AirplaneAIWater.h"
 
 #include <numbers>
 
@@ -81,14 +82,21 @@ TEST_F(AirplaneAIFixture, TheCombatTurnComesOutUprightTheOtherWayWithItsAnglesRe
     EXPECT_EQ(pTurn->m_bFinished, 0);
 }
 
-TEST_F(AirplaneAIFixture, TheDemonstrationPassesOverWhatItCannotFlyAndEndsFlyingToItsPoint)
+TEST_F(AirplaneAIFixture, TheDemonstrationLandsFirstPassesOverWhatItCannotFlyAndEndsFlyingToItsPoint)
 {
     ai.ClearManeuvers();
     ai.PushManeuver(ai.FindManeuver(SManeuver::DEMONSTRATOR));
     ASSERT_EQ(StackIds(), std::vector<int32_t>{SManeuver::DEMONSTRATOR});
-    // Without a water landing or an object named for the attacks, three
-    // frames start nothing; the fourth flies to the point.
-    for (int i = 0; i < 3; ++i)
+    // First the water landing at the origin along +z.
+    ai.GetCurrentManeuver()->Step();
+    ASSERT_EQ(StackIds(), (std::vector<int32_t>{SManeuver::DEMONSTRATOR, SManeuver::WATER_LANDING}));
+    const auto* pLanding = static_cast<const AirplaneAI::SWaterLanding*>(ai.GetCurrentManeuver());
+    EXPECT_EQ(LengthSq(pLanding->m_vcPoint), 0.0f);
+    EXPECT_EQ(LengthSq(pLanding->m_vcDirection - float3{0.0f, 0.0f, 1.0f}), 0.0f);
+    ai.PopManeuver();
+    // Without an object named for the attacks, two frames start nothing;
+    // the next flies to the point.
+    for (int i = 0; i < 2; ++i)
         ai.GetCurrentManeuver()->Step();
     EXPECT_EQ(StackIds(), std::vector<int32_t>{SManeuver::DEMONSTRATOR});
     ai.GetCurrentManeuver()->Step();

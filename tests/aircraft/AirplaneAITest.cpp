@@ -14,7 +14,10 @@ TEST_F(AirplaneAIFixture, AFreshAIHoldsOnlyIdleAndAnUnknownIdGivesThePoolsFirst)
     EXPECT_EQ(StackIds(), std::vector<int32_t>{SManeuver::IDLE});
     EXPECT_EQ(ai.m_bAltitudeGuard, 0);
     EXPECT_EQ(ai.GetManeuver(99)->m_nId, SManeuver::TURN);
-    EXPECT_EQ(ai.FindManeuver(SManeuver::WATER_LANDING), nullptr) << "a later kind has not joined";
+    // Every kind is in the pool under its own id; an unknown one finds none.
+    for (int32_t nId = 0; nId < SManeuver::COUNT; ++nId)
+        EXPECT_EQ(ai.FindManeuver(nId) ? ai.FindManeuver(nId)->m_nId : -1, nId);
+    EXPECT_EQ(ai.FindManeuver(SManeuver::COUNT), nullptr);
     // A kind that joins later is found from the back of the pool.
     SpyManeuver* pSpy = AddSpy(SManeuver::LIFT);
     EXPECT_EQ(ai.GetManeuver(SManeuver::LIFT), pSpy);
@@ -104,13 +107,16 @@ TEST_F(AirplaneAIFixture, ADiveBombersBombingOrderDivesInstead)
     EXPECT_EQ(StackIds(), std::vector<int32_t>{SManeuver::BOMBING_TARGET});
 }
 
-TEST_F(AirplaneAIFixture, AnOrderForAKindNotInThePoolPushesNothing)
+TEST_F(AirplaneAIFixture, WaitingOnTheWaterClearsTheStackFloatsAndHandsBackFreeFlight)
 {
-    // A clearing one leaves the stack empty: the next step flies forward.
     ai.OrderAwaitingOnWater();
-    EXPECT_EQ(ai.GetStackSize(), 0u);
-    ai.Step(kAIStep);
-    EXPECT_EQ(StackIds(), std::vector<int32_t>{SManeuver::FORWARD});
+    EXPECT_EQ(StackIds(), std::vector<int32_t>{SManeuver::ORDER_AWAITING_ON_WATER});
+    EXPECT_EQ(ai.Flight().m_eMode, FM_FLOAT);
+    EXPECT_EQ(ai.Flight().m_bFreeFlight, 0);
+    EXPECT_EQ(LengthSq(ai.Flight().m_vcVelocity), 0.0f);
+    EXPECT_FLOAT_EQ(ai.Controls()->m_fThrust, ai.Flight().m_fThrust);
+    ai.ClearManeuvers();
+    EXPECT_EQ(ai.Flight().m_bFreeFlight, 1);
 }
 
 TEST_F(AirplaneAIFixture, OnlyTheFinishedTopIsPoppedAndAtMostOncePerStep)

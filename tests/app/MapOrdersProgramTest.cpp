@@ -1,6 +1,6 @@
 // The running game commanded from its tactical map: three selected boats,
 // the map filling the screen, and a real right click on the map's open
-// water sends them on their way.
+// water sends them on their way, their move lines drawn on the map.
 #include "ProgramFixture.h"
 #include "ScreenPlayer.h"
 
@@ -70,6 +70,14 @@ TEST(KorvaneProgram, ARightClickOnTheMaximisedMapSendsTheSelectedBoats)
         // Waves alone carry a stopped boat a few metres.
         return LeastMove(before, after) > 25.0f;
     })) << "the boats stay where they were:\n" << player.Log();
+    // On their way, the boats draw their move lines on the map: green,
+    // fading in towards the point.
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] {
+        return screen.CountWhere([](uint32_t rgb) {
+                   const uint32_t r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+                   return g >= 120 && r < 40 && b < 60;
+               }) > 20;
+    })) << "no move line on the map";
     copy.End();
     EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
 }

@@ -4,6 +4,8 @@
 #include "app/MissionManager.h"
 #include "app/MissionManagerScript.h"
 #include "app/MissionResourceCache.h"
+#include "app/seams/ClientSeams.h"
+#include "config/InputSettings.h"
 #include "config/FMIDeflection.h"
 #include "config/FMIKey.h"
 #include "config/Forum.h"
@@ -256,6 +258,36 @@ TEST_F(MissionManagerTest, InputBlocksAreReRegisteredAndTheirMessagesReachTheScr
     EXPECT_EQ(Eval(*pMission, "seen"), "[(4294967295, 0.5, -0.25), (2147483649, 1, 1), (7, 0, -1)]");
     pMission->ProcessScriptInput();
     EXPECT_EQ(Eval(*pMission, "len(seen)"), "3") << "messages are consumed once";
+}
+
+// The network game as the mission's input reaches it: the clicks counted.
+class ClickCountingNetwork final : public NetworkSeam {
+public:
+    void RespawnOnClick() override { ++clicks; }
+    int clicks = 0;
+};
+
+TEST_F(MissionManagerTest, AFirePressReadWithTheScriptsInputAlsoAnswersTheRespawnPrompt) {
+    WriteMission("clicks", "seen = []\ndef processInput(cmd, val, delta):\n    seen.append(cmd)\n");
+    INPUT_BLOCK& block = m_input.blocks["Boat"];
+    block.m_sName = "Boat";
+    block.m_dwChannel = 0x103;
+    m_input.names = {"Boat"};
+    ClickCountingNetwork network;
+    ClientSeams::SetNetwork(&network);
+    CMissionManager& manager = CMissionManager::Instance();
+    manager.SetMission(CMission::Create("clicks"));
+    RefPtr<CMission> pMission = manager.GetMission();
+    pMission->RunScript();
+
+    Forum forum;
+    forum.Post(0x103, FCOM_INPUT_KEY, new CFMIKey(InputSettings::IUK_WEAPON_RELOAD, 1, 0.0f));
+    forum.Post(0x103, FCOM_INPUT_KEY, new CFMIKey(InputSettings::IUK_WEAPON_FIRE, 1, 0.0f));
+    forum.Post(0x103, FCOM_INPUT_KEY, new CFMIKey(InputSettings::IUK_WEAPON_FIRE, 0, 0.0f));
+    pMission->ProcessScriptInput();
+    ClientSeams::SetNetwork(nullptr);
+    EXPECT_EQ(Eval(*pMission, "seen"), "[12003, 12000, 12000]") << "the script still gets every key";
+    EXPECT_EQ(network.clicks, 1) << "only the press";
 }
 
 TEST_F(MissionManagerTest, TheCurrentMissionSharesGameDataDocumentsButNotUserFiles) {

@@ -6,6 +6,7 @@
 #include "app/NavalServicesSeam.h"
 #include "app/NetworkWiring.h"
 #include "app/seams/ClientSeams.h"
+#include "config/FrameValues.h"
 #include "menu/NetGameLink.h"
 #include "naval/NavalServices.h"
 #include "net/CommonNetMode.h"
@@ -13,6 +14,7 @@
 #include "weapons/WeaponServices.h"
 
 #include "../net/LoopbackPort.h"
+#include "../net/NetGameFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,24 @@ TEST_F(NetworkSeams, WithoutAGameEverySeamSaysSinglePlay)
     EXPECT_TRUE(Gui::NetGameLink::get()->isGameRunning());
     Gui::NetGameLink::get()->leaveGame(false);
     EXPECT_FALSE(Gui::NetGameLink::get()->isActive());
+}
+
+TEST_F(NetworkSeams, AClickFromTheMissionsInputReachesTheRespawnPrompt)
+{
+    wiring->System().createGameMode(0);
+    wiring->System().startServer(8, false);
+    auto& mode = *static_cast<Net::CommonNetMode*>(wiring->System().getGameMode());
+    nettest::ShownMatch shown;
+    mode.setDisplay(std::make_unique<nettest::RecordingDisplay>(shown));
+    mode.settings().respawnTime = 0;
+    CurrentFrame().fRealTime = 100.0f;
+    mode.onLocalNavalDestroyed(nullptr);
+    mode.commonStep(1000);
+    ASSERT_EQ(mode.promptState(), Net::CommonNetMode::kPromptClick);
+    ClientSeams::Network().RespawnOnClick();
+    EXPECT_EQ(mode.promptState(), Net::CommonNetMode::kPromptNone);
+    EXPECT_EQ(mode.joinQueue().size(), 1u);
+    Gui::NetGameLink::get()->leaveGame(false);
 }
 
 TEST_F(NetworkSeams, TheProgramFindsAServerJoinsWithThePasswordAndGetsTheGameTime)

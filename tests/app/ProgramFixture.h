@@ -338,7 +338,8 @@ inline void ExpectTheRoadsPicture(const std::string& shot) {
         return n;
     };
     EXPECT_GT(pixelsOf(0xB09040u, 0, kBarTop, 80, 240), 300) << "the minimap's frame";
-    EXPECT_GT(pixelsOf(0x183860u, 0, kBarTop, 80, 240), 1000) << "the map in its map form in the frame";
+    // The boat's detection area is drawn over part of the map's face.
+    EXPECT_GT(pixelsOf(0x183860u, 0, kBarTop, 80, 240), 500) << "the map in its map form in the frame";
     for (const uint32_t cell : {0xE04040u, 0x40E040u, 0xE0E0E0u})
         EXPECT_GT(pixelsOf(cell, 100, 215, 230, 240), 30) << "a weapon cell of colour " << std::hex << cell;
 }

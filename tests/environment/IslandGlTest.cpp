@@ -4,6 +4,10 @@
 // above with its shadow.
 #include "IslandSceneFixture.h"
 
+#include "ai/CObstacleMap.h"
+#include "ai/CWavePathFinder.h"
+#include "environment/CIceberg.h"
+#include "environment/CIcebergMesh.h"
 #include "environment/CIslandMesh.h"
 #include "environment/CIslandObject.h"
 #include "physics/PhysActor.h"
@@ -18,10 +22,13 @@
 #include "world/CRootObject.h"
 #include "world/IslandTriangles.h"
 #include "world/ItemFactoryTable.h"
+#include "water/WaterObject.h"
 
 #include "../view/CameraFixture.h"
 #include "NullEffect.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -245,4 +252,84 @@ TEST_F(IslandGl, SeenFromAboveItShowsItsTerrain)
     const uint32_t floor = PixelAt(image, {180, -20, 0});
     EXPECT_GT(int((floor >> 16) & 0xFF), int(floor & 0xFF)) << std::hex << floor;
     EXPECT_NE(floor, top);
+}
+
+// The sea's land-depth list: the main camera's collection puts the rock and
+// the iceberg in the projected-grid sea's depth pass, which draws them
+// before the camera's own scene; where the rock stands the depth is nearer than
+// the far value the open sea keeps, and the list starts empty next frame.
+TEST_F(IslandGl, TheMainCameraPutsIslandsInTheSeasLandDepthPass)
+{
+    UseOcean();
+    CWaterObject* pSea = m_pEnvironment->GetSea();
+    if (!pSea->GetDepthPass() || pSea->m_dwWaterMode != 3) {
+        pSea->m_dwWaterMode = 3;
+        ASSERT_TRUE(pSea->Init());
+    }
+    ASSERT_NE(pSea->GetDepthPass(), nullptr);
+    const RenderToTexturePass& pass = *pSea->GetDepthPass();
+    ASSERT_EQ(RenderToTexturePass::GetTargets(pass).GetTargetCount(), 1u);
+    m_pEnvironment->SetRootObject(m_pRoot);
+    CEnvironmentObject::PublishFor(m_pRoot);
+    CIslandObject* pRock = Place("Rock.xml", {0, 0, 0});
+    auto* pIceberg = PlaceFrom<CIceberg>("/ENVIRONMENTS/ICEBERGS/Iceberg.xml", {400, 0, 0});
+    m_camera.SetLookAt({0, 700, -80}, {0, 0, 0}, {0, 1, 0});
+
+    m_pRoot->UpdateScene();
+    m_pRoot->AddToRenderCycle(m_camera);
+    ASSERT_EQ(pass.objects.GetSize(), 2u);
+    EXPECT_EQ(pass.objects[0], pRock->GetIslandMesh());
+    EXPECT_EQ(pass.objects[1], pIceberg->GetIcebergMesh());
+    testsupport::ShowCamera(m_camera, *m_pApi);
+    EXPECT_EQ(pass.objects.GetSize(), 0u) << "the list is refilled every frame";
+
+    API3DTexture* pTarget = RenderToTexturePass::GetTargets(pass).GetTarget(0)->AsTexture();
+    ASSERT_NE(pTarget, nullptr);
+    const API3DLevelDesc& desc = RenderToTexturePass::GetTargets(pass).GetTargetDesc(0);
+    API3DLockedRect locked;
+    ASSERT_TRUE(pTarget->LockRect(0, locked, nullptr, 0x10000000));
+    auto depthAt = [&](const float3& p) {
+        auto [x, y] = viewtest::PixelOf(m_camera, p, int32_t(desc.Width), int32_t(desc.Height));
+        return reinterpret_cast<const float*>(static_cast<const uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch)[x];
+    };
+    const float fTop = depthAt({0, 40, 0});
+    const float fSea = depthAt({-200, 0, -150});
+    pTarget->UnlockRect(0);
+    EXPECT_LT(fTop, 0.999f) << "the rock's top is drawn into the pass";
+    EXPECT_GE(fTop, 0.0f);
+    EXPECT_FLOAT_EQ(fSea, 1.0f) << "the open sea keeps the clear value";
+    m_pEnvironment->SetRootObject(nullptr);
+    CWaterObject::SetCurrent(nullptr);
+}
+
+// The AI's island map reads the placed rock's terrain: its top is blocked,
+// the open sea is not, and a route planned straight through the rock goes
+// round it clear of the shore (about 123 from the centre).
+TEST_F(IslandGl, TheAIPlansARouteThroughTheRockRoundItsShore)
+{
+    Place("Rock.xml", {0, 0, 0});
+    m_pRoot->UpdateScene();
+    AI::CWavePathFinder finder;
+    AI::CObstacleMap map;
+    map.Init(&finder);
+    map.Build();
+    ASSERT_TRUE(map.IsBuilt());
+    EXPECT_TRUE(map.IsPointBlocked(30.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(map.IsPointBlocked(30.0f, 0.0f, -600.0f));
+    ARRAY<NAI::WayNode> path;
+    ASSERT_TRUE(map.FindPath(path, 30.0f, 0.0f, -600.0f, 0.0f, 600.0f));
+    ASSERT_GT(path.GetSize(), 0u);
+    float2 from(0.0f, -600.0f);
+    float fNearest = std::numeric_limits<float>::max();
+    auto leg = [&](const float2& to) {
+        for (int i = 0; i <= 20; ++i) {
+            const float2 p = from + (to - from) * (float(i) / 20.0f);
+            fNearest = std::min(fNearest, Length(p));
+        }
+        from = to;
+    };
+    for (const NAI::WayNode& node : path)
+        leg(float2(node.m_vPosition.x, node.m_vPosition.z));
+    leg(float2(0.0f, 600.0f));
+    EXPECT_GT(fNearest, 123.0f) << "the route keeps off the shore";
 }

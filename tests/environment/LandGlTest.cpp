@@ -4,6 +4,7 @@
 #include "LandPieceSupport.h"
 
 #include "environment/LandObject.h"
+#include "platform/gpu/DdsFile.h"
 #include "platform/window/Dxut.h"
 #include "scene/XMesh.h"
 #include "view/CCamera.h"
@@ -13,6 +14,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -154,4 +157,74 @@ TEST_F(LandGl, UnderTheWaterOnlyTheBottomIsDrawn)
     EXPECT_TRUE(IsSeaBottom(bottom)) << std::hex << bottom;
     // The ground answers from where it now lies.
     EXPECT_NEAR(m_pEnvironment->GetLandHeight(0, 20), -59.0f, 1e-4f);
+}
+
+// The blended colour map weighs the detail textures over the land: red is
+// their total weight, and green, blue and alpha share it out among the
+// top's three details (here pure red, green and blue); the shore's one
+// detail (black) takes the red weight whole. What red leaves keeps the
+// layer's own colour.
+TEST_F(LandGl, TheColourMapWeighsTheDetailTexturesOfEachLayer)
+{
+    CLandObject* pLand = m_pEnvironment->GetLand();
+    ASSERT_TRUE(pLand && pLand->GetLandMesh());
+    auto writeSolid = [&](const std::string& name, uint32_t argb) {
+        gpu::Image image;
+        image.info.width = image.info.height = 1;
+        image.info.format = 21;
+        ASSERT_TRUE(image.Allocate());
+        std::memcpy(image.data.data(), &argb, 4);
+        const std::filesystem::path path = GameData() / "LAND/Gl" / name;
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(gpu::WriteDds(path.string(), image));
+    };
+    writeSolid("Red.dds", 0xFFFF0000);
+    writeSolid("Green.dds", 0xFF00FF00);
+    writeSolid("Blue.dds", 0xFF0000FF);
+    writeSolid("Black.dds", 0xFF000000);
+    pLand->m_LandTexDefaults.sTextureName0 = "LAND/Gl/Red.dds";
+    pLand->m_LandTexDefaults.sTextureName1 = "LAND/Gl/Green.dds";
+    pLand->m_LandTexDefaults.sTextureName2 = "LAND/Gl/Blue.dds";
+    pLand->m_LandTexDefaults.sShoreTextureName = "LAND/Gl/Black.dds";
+    const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
+    m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
+    m_pCamera->SetLookAt({0, 60, 20}, {0, 0, 20}, {0, 0, 1});
+    m_pCamera->SetOrigin({0, 0, 0});
+    // The top's and the shore's pixels under a one-texel map.
+    int nMap = 0;
+    auto draw = [&](uint32_t argb) {
+        const std::string name = "Map" + std::to_string(nMap++) + ".dds";
+        writeSolid(name, argb);
+        pLand->m_sTextureColorMap = StringA(("LAND/Gl/" + name).c_str());
+        pLand->SetPendingKey(CLandObject::kRefreshAll);
+        m_pEnvironment->Update(float4x3::Identity());
+        m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
+        const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
+        return std::pair{PixelAt(image, {-20, 1, 20}), PixelAt(image, {0, 1, 20})};
+    };
+    auto channel = [](uint32_t rgb, int shift) { return int((rgb >> shift) & 0xFF); };
+    auto expectNear = [&](uint32_t got, float r, float g, float b, const char* pszWhat) {
+        EXPECT_NEAR(channel(got, 16), r, 6.0f) << pszWhat << " " << std::hex << got;
+        EXPECT_NEAR(channel(got, 8), g, 6.0f) << pszWhat << " " << std::hex << got;
+        EXPECT_NEAR(channel(got, 0), b, 6.0f) << pszWhat << " " << std::hex << got;
+    };
+
+    // No detail weight: the layers' own colours.
+    const auto [top, shore] = draw(0x00000000);
+    EXPECT_TRUE(IsGrass(top)) << std::hex << top;
+    EXPECT_TRUE(IsSand(shore)) << std::hex << shore;
+    const float r = float(channel(top, 16)), g = float(channel(top, 8)), b = float(channel(top, 0));
+    const float sr = float(channel(shore, 16)), sg = float(channel(shore, 8)), sb = float(channel(shore, 0));
+    // All the weight on the first detail, then on the third.
+    const auto [topRed, shoreBlack] = draw(0x00FFFF00);
+    expectNear(topRed, r, 0, 0, "the first detail");
+    expectNear(shoreBlack, 0, 0, 0, "the shore's detail");
+    expectNear(draw(0xFFFF0000).first, 0, 0, b, "the third detail");
+    // Half the weight shared out evenly: half the colour plus a sixth of each
+    // detail's; the shore keeps half its own.
+    const auto [topHalf, shoreHalf] = draw(0x80808080);
+    const float k = 1.0f - 128.0f / 255.0f + 42.0f / 255.0f;
+    expectNear(topHalf, r * k, g * k, b * k, "an even share");
+    const float h = 1.0f - 128.0f / 255.0f;
+    expectNear(shoreHalf, sr * h, sg * h, sb * h, "half the shore");
 }

@@ -83,6 +83,19 @@ std::string FileBytes(const std::filesystem::path& path)
 
 } // namespace
 
+// The colour map's blend: red, the total detail weight, stays; green, blue
+// and alpha are scaled to share it out; with nothing to share they are 0.
+TEST(LandColorMapTest, TexelsShareTheirRedAmongTheThreeDetails)
+{
+    struct Case {
+        uint32_t in, out;
+    };
+    for (const Case& c : {Case{0x00FFFF00, 0x00FFFF00}, Case{0xFFFF0000, 0xFFFF0000}, Case{0x00FF0000, 0x00FF0000},
+                          Case{0x80808080, 0x2A802A2A}, Case{0x31C8110A, 0x80C82C1A}, Case{0xFF00FFFF, 0x00000000},
+                          Case{0x00000000, 0x00000000}})
+        EXPECT_EQ(CLandObject::BlendColorMapTexel(c.in), c.out) << std::hex << c.in;
+}
+
 TEST(LandLayerTest, SubsetNamesChooseTheLayerAlikeInEveryPass)
 {
     struct Case {

@@ -1,6 +1,6 @@
 // Stencil states of effect passes on the real device (Xvfb): a pass marks
 // where it draws, a later pass draws only where the mark is, and the marking
-// ends with its pass.
+// ends with its pass; so do a pass's colour mask and its scissor clipping.
 #include "platform/gpu/Buffer.h"
 #include "platform/gpu/Effect.h"
 #include "platform/gpu/EffectCompiler.h"
@@ -93,6 +93,32 @@ TEST_F(EffectStencil, MarkedPixelsAloneTakeTheTestedPassAndTheMarkEndsWithItsPas
     EXPECT_EQ(MiddleRow(), "ggggbbbb") << "the tested pass cleared its marks";
     DrawQuad(*effect, "plain", 0.0f, 1.0f);
     EXPECT_EQ(MiddleRow(), "ggggrrrr") << "a pass naming no stencil state is not tested";
+}
+
+// A pass that marks without colour, or clips to the scissor box, leaves a
+// later pass that names neither drawing everywhere in colour.
+TEST_F(EffectStencil, ColourMaskAndScissorEndWithTheirPass)
+{
+    const std::string source = Technique("mark", "ColorWriteEnable = 0;", "1, 0, 0, 1") +
+                               Technique("clipped", "ScissorTestEnable = true;", "0, 1, 0, 1") +
+                               Technique("plain", "", "1, 0, 0, 1");
+    std::string error;
+    const std::unique_ptr<Effect> effect = Compile(source, error);
+    ASSERT_TRUE(effect) << error;
+    m_device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF0000FF, 1.0f, 0);
+
+    DrawQuad(*effect, "mark", -1.0f, 1.0f);
+    EXPECT_EQ(MiddleRow(), "bbbbbbbb") << "the masked pass writes no colour";
+    DrawQuad(*effect, "plain", -1.0f, 0.0f);
+    EXPECT_EQ(MiddleRow(), "rrrrbbbb") << "the next pass writes colour again";
+
+    // The scissor box is the left quarter; the clipped pass stays inside it.
+    constexpr int32_t kSide = int32_t(kDeviceSize);
+    m_device->SetScissorRect({0, 0, kSide / 4, kSide});
+    DrawQuad(*effect, "clipped", -1.0f, 1.0f);
+    EXPECT_EQ(MiddleRow(), "ggrrbbbb") << "the clipping pass stays in the box";
+    DrawQuad(*effect, "plain", 0.0f, 1.0f);
+    EXPECT_EQ(MiddleRow(), "ggrrrrrr") << "a pass naming no scissor state is not clipped";
 }
 
 TEST_F(EffectStencil, BadStencilValuesFailTheEffectNamingTheirLine)

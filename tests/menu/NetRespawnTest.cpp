@@ -22,7 +22,9 @@
 #include "gui/GenericContainer.h"
 #include "gui/Label.h"
 #include "gui/TableBox.h"
+#include "screens/Hud.h"
 #include "screens/IngameScreen.h"
+#include "view/ParticleServices.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,20 @@ public:
     float3 GetEyePosition() const override { return eye; }
     float3 GetLookVector() const override { return float3{1.0f, 0.0f, 0.0f}; }
     float3 eye{7000.0f, 20.0f, 500.0f};
+};
+
+// The particle system's emitters released and its quiet time, as the
+// previews leave them.
+class PreviewParticles final : public ParticleServices {
+public:
+    void SetStartTime(float fTime) override { fStart = fTime; }
+    void ReleaseAllEmitters() override
+    {
+        ++releases;
+        fStart = 0.0f;
+    }
+    float fStart = 50.0f;
+    int releases = 0;
 };
 
 class NetRespawnPage : public titlepages::TitlePages {
@@ -224,10 +240,27 @@ TEST_F(NetRespawnPage, TheSideBoxChoosesTheShipsAndAWestCameraMovesThePreviewEas
     EXPECT_EQ(ShipRows(), (std::vector<std::string>{"Submarine"}));
 }
 
+TEST_F(NetRespawnPage, EachPreviewReleasesTheEmittersAndLetsTheParticlesGoAtOnce)
+{
+    PreviewParticles particles;
+    ParticleServices::Set(&particles);
+    Fw().showNetRespawnScreen();
+    ASSERT_FALSE(m_game.previews.empty());
+    EXPECT_EQ(size_t(particles.releases), m_game.previews.size()) << "one release before every preview";
+    EXPECT_EQ(particles.fStart, 0.0f);
+    particles.fStart = 50.0f;
+    W().accNavals->selectRow(0);
+    EXPECT_EQ(size_t(particles.releases), m_game.previews.size());
+    EXPECT_EQ(particles.fStart, 0.0f);
+    ParticleServices::Set(nullptr);
+}
+
 TEST_F(NetRespawnPage, RespawningSendsTypeNameAndSideSavesANewNameAndGivesTheGameBack)
 {
     m_game.own.bHasShip = true;
     m_game.own.bDead = false;
+    Gui::Hud& context = *Fw().getIngameScreen()->getContext();
+    context.changeHud(Gui::Hud::kThirdPerson);
     Fw().showNetRespawnScreen();
     EXPECT_TRUE(W().cancelBt->isPickable()) << "a player with a ship may go back";
     W().accNavals->selectRow(0);
@@ -240,6 +273,7 @@ TEST_F(NetRespawnPage, RespawningSendsTypeNameAndSideSavesANewNameAndGivesTheGam
     EXPECT_STREQ(CProfileManager::Instance()->GetCurrentProfile()->GetData().profileNetworkLogin.c_str(), "Captain")
         << "saved at once";
     EXPECT_TRUE(Fw().isRoot(Fw().getIngameScreen()));
+    EXPECT_EQ(context.getMode(), Gui::Hud::kFirstPerson) << "back in the normal view";
     EXPECT_EQ(m_game.calls, (std::vector<std::string>{"release preview", "focus own"}));
     EXPECT_FALSE(ScriptInputDisabled());
 

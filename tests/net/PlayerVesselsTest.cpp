@@ -9,6 +9,7 @@
 #include "net/NetMessages.h"
 #include "view/CCamera.h"
 #include "view/CCameraPolicy_CurveLockOn.h"
+#include "view/ParticleServices.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
 
@@ -175,6 +176,62 @@ TEST_F(PlayerVessels, AButtonHeldThroughDeathMustBeLetGoAndClickedAgain)
     ASSERT_EQ(mode().joinQueue().size(), 1u);
     EXPECT_EQ(mode().joinQueue().front().nKind, Net::NetJoinEvent::kOwn);
     EXPECT_GT(shown.nClears, 0);
+}
+
+TEST_F(PlayerVessels, AClickRoutedFromTheMissionsInputRespawnsOnlyWhileThePromptShows)
+{
+    NetPlayer& own = Add("Host", CommonNetMode::kLocalPlaceholder);
+    mode().respawnOnClick();
+    EXPECT_TRUE(mode().joinQueue().empty()) << "no prompt";
+    mode().settings().respawnTime = 0;
+    mode().onLocalNavalDestroyed(own.pNaval);
+    mode().commonStep(1000);
+    ASSERT_EQ(mode().promptState(), CommonNetMode::kPromptClick);
+    // Behind another screen the click is not the prompt's.
+    shown.bIngame = false;
+    mode().respawnOnClick();
+    EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptClick);
+    shown.bIngame = true;
+    const int nClears = shown.nClears;
+    mode().respawnOnClick();
+    EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptNone);
+    ASSERT_EQ(mode().joinQueue().size(), 1u);
+    EXPECT_EQ(mode().joinQueue().front().nKind, Net::NetJoinEvent::kOwn);
+    EXPECT_EQ(shown.nClears, nClears + 1);
+    // The prompt answered, the step's own click finds nothing to do.
+    shown.bButton = true;
+    mode().serveRespawnPrompt();
+    EXPECT_EQ(mode().joinQueue().size(), 1u);
+}
+
+// The particle system's quiet time as the preview sets it.
+class QuietParticles final : public ParticleServices {
+public:
+    void SetStartTime(float fTime) override { fStart = fTime; }
+    float GetStartTime() const override { return fStart; }
+    float fStart = -1.0f;
+};
+
+TEST_F(PlayerVessels, ThePreviewVesselStandsWhereAskedNamelessWhileTheParticlesWaitThreeSeconds)
+{
+    nettest::FakeHost host;
+    host.pRoot = pRoot;
+    QuietParticles particles;
+    ParticleServices::Set(&particles);
+    CurrentFrame().Bind(*pRoot);
+    CurrentFrame().fGameTime = 40.0f;
+    const float3 at{10100.0f, 0.0f, 250.0f};
+    mode().showNavalPreview("Raft", &at, true);
+    EXPECT_TRUE(host.made.empty()) << "a type the game does not sail";
+    mode().showNavalPreview("Submarine", &at, true);
+    ASSERT_EQ(host.made.size(), 1u);
+    CNavalObject* pPreview = host.made.back();
+    EXPECT_EQ(pPreview->GetPosition().x, at.x);
+    EXPECT_EQ(pPreview->GetPosition().z, at.z);
+    EXPECT_TRUE(pPreview->GetName().IsEmpty());
+    EXPECT_FLOAT_EQ(particles.GetStartTime(), 43.0f);
+    mode().releaseNavalPreview();
+    ParticleServices::Set(nullptr);
 }
 
 TEST_F(PlayerVessels, TheCountdownShowsWholeSecondsThenThePromptAndTheLimitRefuses)

@@ -13,6 +13,8 @@
 #include "render/dx10/API3DIndexBuffer_dx10.h"
 #include "render/dx10/API3DVertexBuffer_dx10.h"
 #include "render/dx10/CAPID3Ddx10.h"
+#include "render/dx10/TextureStaging_dx10.h"
+#include "render/dx9/API3DBaseTexture_dx9c.h"
 #include "GlProgram.h"
 #include "TempDir.h"
 
@@ -162,6 +164,133 @@ TEST_F(Dx10Api, StagedWriteLockUploadsExactlyItsBytes)
     EXPECT_EQ(static_cast<uint8_t*>(p)[8], 0xAA);
     m_pApi->UnlockVertexBuffer(vb, &p);
     EXPECT_EQ(buffer.GetUploadCount(), 1u) << "a read-only lock sends nothing back";
+}
+
+// Which classes stage their texture locks, and how long the staging lives.
+TEST_F(Dx10Api, TextureClassesStageTheirLocksAsTheirBitsSay)
+{
+    struct Case {
+        uint32_t dwClass;
+        bool bStaged;
+        bool bPerLock;
+    };
+    for (const Case& c : {Case{0x08800000, false, false}, Case{0x20400000, false, false},
+                          Case{0x10200000, true, true}, Case{0x52200000, true, true}, Case{0x20100000, true, false},
+                          Case{0x80100000, true, false}, Case{0xA4100000, true, false}}) {
+        const auto pStaging = TextureStaging_dx10::ForAccessClass(c.dwClass);
+        ASSERT_EQ(pStaging != nullptr, c.bStaged) << std::hex << c.dwClass;
+        if (pStaging)
+            EXPECT_EQ(pStaging->IsPerLock(), c.bPerLock) << std::hex << c.dwClass;
+    }
+}
+
+// A staged lock of a box hands out staging memory of level 0's shape with
+// the box at its origin; its unlock writes exactly that box into the locked
+// level and drops the per-lock staging. Reading modes fill the staging
+// first; read-only locks write nothing back; a mode without a map type fails.
+TEST_F(Dx10Api, StagedTextureLocksWriteBackOnlyTheirBox)
+{
+    std::vector<uint8_t> level0(8 * 8 * 4, 0xAA), level1(4 * 4 * 4, 0xBB);
+    const TextureInitialData init[2] = {{level0.data(), 32, 0}, {level1.data(), 16, 0}};
+    TextureLoadParams params;
+    params.Width = 8, params.Height = 8, params.MipLevels = 2;
+    params.Format = gpu::FMT_A8R8G8B8;
+    params.AccessClass = kPerLockClass10;
+    params.InitialData = init;
+    RefPtr<API3DBaseTexture> texture;
+    m_pApi->CreateTextureDesc(texture, params);
+    ASSERT_TRUE(texture && texture->AsTexture());
+    auto* pStaging = dynamic_cast<TextureStaging_dx10*>(texture->AsBaseTextureDx9c()->GetLockStaging());
+    ASSERT_NE(pStaging, nullptr);
+    EXPECT_FALSE(pStaging->HasStagingMemory()) << "made at the lock";
+    API3DTexture& t = *texture->AsTexture();
+
+    const API3DRect box{1, 2, 3, 4};
+    API3DLockedRect locked;
+    ASSERT_TRUE(t.LockRect(1, locked, &box, kLockWrite10));
+    EXPECT_TRUE(pStaging->HasStagingMemory());
+    EXPECT_EQ(locked.Pitch, 32) << "a row of level 0";
+    for (int y = 0; y < 2; ++y)
+        std::memset(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 0x55, 2 * 4);
+    ASSERT_TRUE(t.UnlockRect(1));
+    EXPECT_FALSE(pStaging->HasStagingMemory()) << "dropped at the unlock";
+    EXPECT_EQ(pStaging->GetUploadCount(), 1u);
+    EXPECT_EQ(pStaging->GetLastUpload().left, 1u);
+    EXPECT_EQ(pStaging->GetLastUpload().bottom, 4u);
+
+    // The whole level read back: the box changed and nothing else.
+    ASSERT_TRUE(t.LockRect(1, locked, nullptr, 0x10000000));
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) {
+            const bool bInBox = x >= 1 && x < 3 && y >= 2 && y < 4;
+            EXPECT_EQ(static_cast<const uint8_t*>(locked.pBits)[y * uint32_t(locked.Pitch) + x * 4], bInBox ? 0x55 : 0xBB)
+                << x << "," << y;
+        }
+    ASSERT_TRUE(t.UnlockRect(1));
+    EXPECT_EQ(pStaging->GetUploadCount(), 1u) << "a read-only lock sends nothing back";
+    EXPECT_EQ(ReadLevel(*texture), level0) << "level 0 untouched";
+
+    // A read-write lock starts from the level's texels at the box.
+    const API3DRect across{0, 2, 2, 3};
+    ASSERT_TRUE(t.LockRect(1, locked, &across, 0x2000000));
+    EXPECT_EQ(static_cast<const uint8_t*>(locked.pBits)[0], 0xBB);
+    EXPECT_EQ(static_cast<const uint8_t*>(locked.pBits)[4], 0x55);
+    ASSERT_TRUE(t.UnlockRect(1));
+    EXPECT_EQ(pStaging->GetUploadCount(), 2u);
+
+    EXPECT_FALSE(t.LockRect(0, locked, nullptr, 0)) << "no map type";
+    const API3DRect outside{2, 2, 6, 3};
+    EXPECT_FALSE(t.LockRect(1, locked, &outside, kLockWrite10)) << "a box beyond the level";
+}
+
+// A level's surface addresses exactly its level and a cube face's surface
+// its face: drawing into one leaves the others as they were.
+TEST_F(Dx10Api, LevelAndFaceSurfacesTargetExactlyTheirSubresource)
+{
+    TextureLoadParams params;
+    params.Width = 8, params.Height = 8, params.MipLevels = 2;
+    params.Format = gpu::FMT_A8R8G8B8;
+    params.Usage = TextureLoadParams::USAGE_RENDERTARGET;
+    params.AccessClass = kPerLockClass10;
+    RefPtr<API3DBaseTexture> texture, cube;
+    m_pApi->CreateTextureDesc(texture, params);
+    m_pApi->CreateCubeTextureDesc(cube, params);
+    ASSERT_TRUE(texture && cube && cube->AsCubeTexture());
+    const float4 black(0, 0, 0, 1), red(1, 0, 0, 1);
+    auto clearTo = [&](const RefPtr<API3DBaseTexture>& target, const float4& colour) {
+        m_pApi->SetRenderTarget(RenderTargetSet(target, RefPtr<API3DSurface>(), -1), true);
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET, &colour, 1.0f, 0, 0, nullptr);
+    };
+    for (uint32_t level = 0; level < 2; ++level) {
+        clearTo(texture->AsTexture()->GetLevelSurface(level), black);
+        for (uint32_t face = 0; face < 6; ++face)
+            clearTo(cube->AsCubeTexture()->GetFaceSurface(face, level), black);
+    }
+    clearTo(texture->AsTexture()->GetLevelSurface(1), red);
+    clearTo(cube->AsCubeTexture()->GetFaceSurface(3, 1), red);
+    m_pApi->SetRenderTarget(m_pApi->m_DefaultTargets, true);
+
+    auto redAt = [](const API3DLockedRect& locked, uint32_t size) {
+        bool bAll = true, bNone = true;
+        for (uint32_t y = 0; y < size; ++y)
+            for (uint32_t x = 0; x < size; ++x) {
+                const bool bRed = static_cast<const uint8_t*>(locked.pBits)[y * uint32_t(locked.Pitch) + x * 4 + 2] > 200;
+                bAll = bAll && bRed;
+                bNone = bNone && !bRed;
+            }
+        return bAll ? 1 : bNone ? 0 : -1;
+    };
+    API3DLockedRect locked;
+    for (uint32_t level = 0; level < 2; ++level) {
+        ASSERT_TRUE(texture->AsTexture()->LockRect(level, locked, nullptr, 0x10000000));
+        EXPECT_EQ(redAt(locked, 8 >> level), level == 1 ? 1 : 0) << "level " << level;
+        texture->AsTexture()->UnlockRect(level);
+        for (uint32_t face = 0; face < 6; ++face) {
+            ASSERT_TRUE(cube->AsCubeTexture()->LockRect(face, level, locked, nullptr, 0x10000000));
+            EXPECT_EQ(redAt(locked, 8 >> level), face == 3 && level == 1 ? 1 : 0) << face << "/" << level;
+            cube->AsCubeTexture()->UnlockRect(face, level);
+        }
+    }
 }
 
 TEST_F(Dx10Api, LocksOfSizeZeroFailWithoutAPointerToWriteThrough)

@@ -153,7 +153,6 @@ public:
 
 TEST_F(IngameScreenScriptTest, TheHudUpdateInTheTacticalViewShowsTheSelectionOnThePanel)
 {
-    GTEST_SKIP() << "the fixture's vessel is not kept in the selection yet";
     CurrentScreenSide side;
     side.screen = m_screen.Get();
     Gui::ScreensHost::setFramework(&side);
@@ -164,7 +163,11 @@ TEST_F(IngameScreenScriptTest, TheHudUpdateInTheTacticalViewShowsTheSelectionOnT
     pBoat->SetRelation(RELATION_FRIEND);
     pBoat->SetHP(100.0f, 100.0f);
     pBoat->SetVelocity({6.0f, 0.0f, 8.0f});
+    // Inside the frame's logic the root takes the vessel at once: only a
+    // vessel in the scene is a unit the player may select.
+    CurrentFrame().bInLogic = true;
     m_pRoot->AttachChild(pBoat);
+    CurrentFrame().bInLogic = false;
     Gui::GroupManager& manager = panel.m_pGroupsPanel->manager();
     manager.setUnits({pBoat});
     Gui::GroupManager::Units selection{pBoat};

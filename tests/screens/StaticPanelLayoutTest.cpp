@@ -241,6 +241,37 @@ TEST_F(StaticPanelLayoutTest, TheMenuMissionKeepsNormalSpeed)
     EXPECT_EQ(Pressed(), ".1..");
 }
 
+// The in-game screen current, with an edit box taking the keys or not.
+class TypingFramework : public screenstest::TestFrameworkSide {
+public:
+    bool isIngameScreenCurrent() const override { return true; }
+    bool isTextEntryFocused() const override { return typing; }
+    bool typing = false;
+};
+
+TEST_F(StaticPanelLayoutTest, TheScriptsSpeedButtonsWaitWhileAnEditBoxTakesTheKeys)
+{
+    TypingFramework side;
+    side.screen = m_screen.Get();
+    Gui::ScreensHost::setFramework(&side);
+    Gui::Hud& context = *m_screen->getContext();
+    side.typing = true;
+    context.pressGuiTime2x();
+    EXPECT_FLOAT_EQ(m_pRoot->GetTimeScale(), 1.0f);
+    context.pressGuiTime1x();
+    EXPECT_FALSE(m_pRoot->IsPaused());
+    EXPECT_FLOAT_EQ(m_pRoot->GetTimeScale(), 1.0f);
+
+    side.typing = false;
+    context.pressGuiTime2x();
+    EXPECT_FLOAT_EQ(m_pRoot->GetTimeScale(), 2.0f);
+    EXPECT_EQ(Pressed(), "..2.");
+    context.pressGuiTime1x();
+    EXPECT_FLOAT_EQ(m_pRoot->GetTimeScale(), 1.0f);
+    EXPECT_EQ(Pressed(), ".1..");
+    Gui::ScreensHost::setFramework(&m_framework);
+}
+
 TEST_F(StaticPanelLayoutTest, ScriptsStepTheSpeedThroughTheHud)
 {
     Gui::IngameScriptScreens seam;

@@ -13,6 +13,7 @@
 #include "gui/SliderBar.h"
 #include "gui/ToggleButton.h"
 #include "screens/Hud1p.h"
+#include "screens/Hud1pUpdate.h"
 #include "screens/LeftPanel.h"
 #include "world/WorldObjectRegistry.h"
 #include "weapons/CWeaponAmmoClip.h"
@@ -437,6 +438,55 @@ TEST_F(StaticPanelUpdateTest, TheCrewButtonSendsTheSelectedCrewsInsideAndOut)
     Button(4).signalClick.emit();
     EXPECT_FALSE(a->GiveCrew().AreHeavyGunnersHidden());
     EXPECT_FALSE(b->GiveCrew().AreFlakGunnersHidden());
+}
+
+TEST_F(StaticPanelUpdateTest, TheBinocularViewPacksTheControlledVesselsRowsGunsFirstAndMarksTheFiringOnes)
+{
+    PanelVessel* a = Unit("a");
+    manager().setUnits({a});
+    Arm(a, NAI::AttackRocket, 4);
+    Arm(a, NAI::AttackTorpedo, 2);
+    Arm(a, NAI::AttackHeavyGun, 30);
+    Arm(a, NAI::AttackLightGun, 7);
+    // The smoke and attack-all cells stand in the row before.
+    Select({a});
+    m_panel->update();
+    manager().clear(true);
+    Gui::Hud& context = *m_screen->getContext();
+    context.m_naval = a;
+    context.m_focus = a;
+    // The row's cells as the binocular view packed them: each goes to the
+    // row's start, so the row holds them last packed first.
+    const auto lineUp = [this] {
+        std::vector<std::string> shown;
+        Gui::HBox& row = *m_panel->m_pWeaponRow;
+        for (uint32_t i = 0; i < row.getNumChilds(); ++i)
+            for (uint32_t k = 0; k < m_panel->m_weaponSlots.GetSize(); ++k)
+                if (row.getChild(i) == m_panel->m_weaponSlots[k].cell.Get())
+                    shown.push_back(std::to_string(k) + ":" + m_panel->m_weaponSlots[k].ammoLabel->getText().c_str() +
+                                    (Weapon(int32_t(k)).isDown() ? " firing" : ""));
+        return shown;
+    };
+
+    // The first-person view leaves the row to the tactical display.
+    context.m_nMode = Gui::Hud::kFirstPerson;
+    Gui::UpdateFirstPersonHud(context);
+    EXPECT_EQ(lineUp().size(), 6u);
+
+    context.m_nMode = Gui::Hud::kBinocular;
+    m_weapons[0]->signalRanging.emit();
+    m_weapons[2]->signalRanging.emit();
+    Gui::UpdateFirstPersonHud(context);
+    EXPECT_EQ(lineUp(), (std::vector<std::string>{"4:4 firing", "5:2", "3:30 firing", "1:7"}));
+    // The shots fade; every row holds its fire.
+    AI(a).GetAttackControl()->Update(6.0f);
+    AI(a).GetAttackControl()->SetRowEnabled(NAI::AttackAll, false);
+    Gui::UpdateFirstPersonHud(context);
+    EXPECT_EQ(lineUp(), (std::vector<std::string>{"4:0", "5:0", "3:0", "1:0"}));
+    // Without a vessel under command the row stays empty.
+    context.m_naval.Reset();
+    Gui::UpdateFirstPersonHud(context);
+    EXPECT_TRUE(lineUp().empty());
 }
 
 TEST_F(StaticPanelUpdateTest, TheMessageWindowShowsTheLogNewestFirst)

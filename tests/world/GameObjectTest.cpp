@@ -303,6 +303,13 @@ TEST_F(GameObjectTest, PosesWithoutTracksAndBlendsOverTheStoredPose)
     EXPECT_FLOAT_EQ(NodeX(*pGun, "muzzle"), 7.5f);
 }
 
+// The dialogs answer an entry's name, without its number.
+StringA ChoiceName(const StringA& entry)
+{
+    const std::string text = entry.c_str();
+    return StringA(text.substr(0, text.find(':')).c_str());
+}
+
 // Answers the dialogs with set choices and records the menu.
 class ChoosingEditor final : public IEdaxEditor {
 public:
@@ -325,7 +332,7 @@ public:
                             const std::vector<StringA>& choicesB, StringA& sChoiceA, StringA& sChoiceB) override
     {
         offered = choicesB;
-        sChoiceA = choicesA[1];
+        sChoiceA = ChoiceName(choicesA[1]);
         sChoiceB = choice;
         return true;
     }
@@ -354,7 +361,7 @@ TEST_F(GameObjectTest, EditorMenuPlaysAnimationsAndOffersTheLocators)
     for (const std::string& entry : editor.menu)
         EXPECT_EQ(entry.find("..."), std::string::npos) << entry;
 
-    editor.choice = "spin:2";
+    editor.choice = "spin";
     pGun->OnContextCommand(CAbstract3DObject::kOwnItem, CGameObject::kCmdPlayAnimation, nullptr);
     ASSERT_EQ(pGun->GetPlayingAnimations().GetSize(), 1u);
     EXPECT_EQ(pGun->GetPlayingAnimations().GetHead()->value.nAnimation, 2);

@@ -7,6 +7,7 @@
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -33,8 +34,32 @@ const Patch kPatches[] = {
 
 } // namespace
 
+// GUI/firesector.dds (64 x 64): a white disc over the unit square, faint
+// inside and solid on its rim, which the vertex colour tints by side.
+bool WriteFireSectorTexture(const std::string& folder)
+{
+    constexpr uint32_t kSide = 64;
+    gpu::Image image;
+    image.info.width = kSide;
+    image.info.height = kSide;
+    image.info.mipLevels = 1;
+    image.info.format = gpu::FMT_A8R8G8B8;
+    image.Allocate();
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const float dx = (float(x) + 0.5f) / (kSide * 0.5f) - 1.0f, dy = (float(y) + 0.5f) / (kSide * 0.5f) - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const uint8_t alpha = r > 1.0f ? 0 : r > 0.9f ? 255 : 72;
+            uint8_t* p = &image.data[(size_t(y) * kSide + x) * 4];
+            p[0] = p[1] = p[2] = 255, p[3] = alpha;
+        }
+    return gpu::WriteDds(folder + "firesector.dds", image);
+}
+
 bool WriteMapTexture(const std::string& folder)
 {
+    if (!WriteFireSectorTexture(folder))
+        return false;
     gpu::Image image;
     image.info.width = 64;
     image.info.height = 2 * kPatchSize;

@@ -75,15 +75,66 @@ XMesh MakeTail()
     return mesh;
 }
 
-// Two blades crossed at the hub.
+// A turn of the hub about the nose axis, at a share of a revolution.
+float4x3 Spun(float fTurn)
+{
+    return float4x3(MatrixRotationZ3x3(fTurn * 2.0f * 3.14159265f), float3{0.0f, 0.0f, 0.0f});
+}
+
+// "spin" turns the hub once round over the animation.
+void AddSpin(XMesh& mesh)
+{
+    XAnimation& spin = AddAnimation(mesh, "spin");
+    for (int i = 0; i <= 4; ++i)
+        AddAnimationKey(spin, 0.25f * float(i), {{"hub", Spun(0.25f * float(i))}});
+}
+
+// Two blades crossed at the hub, turning on it.
 XMesh MakePropeller()
 {
     XMesh mesh;
     XLevel& level = AddMainLevel(mesh);
-    SubsetBuilder blades(*level.m_aSubsets.AddNew(), "blades", "hull", "lit", "skin.dds");
+    SubsetBuilder blades(*level.m_aSubsets.AddNew(), "blades", "hub", "lit", "skin.dds");
     blades.AddBox({-1.4f, -0.1f, -0.05f}, {1.4f, 0.1f, 0.05f});
     blades.AddBox({-0.1f, -1.4f, -0.05f}, {0.1f, 1.4f, 0.05f});
-    FinishMesh(mesh, nullptr, 0);
+    static const Locator kLocators[] = {{"hub", {0.0f, 0.0f, 0.0f}}};
+    FinishMesh(mesh, kLocators, std::size(kLocators));
+    AddSpin(mesh);
+    return mesh;
+}
+
+// The blur of blades turning fast: a thin disc of the blades' reach, built
+// of thin crossed slats round the hub.
+XMesh MakeRunningPropeller()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder disc(*level.m_aSubsets.AddNew(), "disc", "hub", "lit", "skin.dds");
+    disc.AddBox({-1.4f, -0.5f, -0.02f}, {1.4f, 0.5f, 0.02f});
+    disc.AddBox({-0.5f, -1.4f, -0.02f}, {0.5f, 1.4f, 0.02f});
+    disc.AddBox({-1.0f, -1.0f, -0.02f}, {1.0f, 1.0f, 0.02f});
+    static const Locator kLocators[] = {{"hub", {0.0f, 0.0f, 0.0f}}};
+    FinishMesh(mesh, kLocators, std::size(kLocators));
+    AddSpin(mesh);
+    return mesh;
+}
+
+// The blades after striking the water: short stumps with their tips bent
+// back.
+XMesh MakeBentPropeller()
+{
+    XMesh mesh;
+    XLevel& level = AddMainLevel(mesh);
+    SubsetBuilder blades(*level.m_aSubsets.AddNew(), "blades", "hub", "lit", "skin.dds");
+    blades.AddBox({-0.8f, -0.1f, -0.05f}, {0.8f, 0.1f, 0.05f});
+    blades.AddBox({-0.1f, -0.8f, -0.05f}, {0.1f, 0.8f, 0.05f});
+    blades.AddBox({0.8f, -0.1f, -0.6f}, {0.9f, 0.1f, 0.05f});
+    blades.AddBox({-0.9f, -0.1f, -0.6f}, {-0.8f, 0.1f, 0.05f});
+    blades.AddBox({-0.1f, 0.8f, -0.6f}, {0.1f, 0.9f, 0.05f});
+    blades.AddBox({-0.1f, -0.9f, -0.6f}, {0.1f, -0.8f, 0.05f});
+    static const Locator kLocators[] = {{"hub", {0.0f, 0.0f, 0.0f}}};
+    FinishMesh(mesh, kLocators, std::size(kLocators));
+    AddSpin(mesh);
     return mesh;
 }
 
@@ -95,8 +146,12 @@ bool SaveAircraftMeshes(const std::string& folder)
     XMesh wing = MakeWing();
     XMesh tail = MakeTail();
     XMesh propeller = MakePropeller();
+    XMesh running = MakeRunningPropeller();
+    XMesh bent = MakeBentPropeller();
     return Save(fuselage, folder, "AIRPLANES/Seaplane/fuselage.vq") && Save(wing, folder, "AIRPLANES/Seaplane/wing.vq") &&
            Save(tail, folder, "AIRPLANES/Seaplane/tail.vq") &&
            Save(propeller, folder, "AIRPLANES/Seaplane/propeller.vq") &&
+           Save(running, folder, "AIRPLANES/Seaplane/propeller_running.vq") &&
+           Save(bent, folder, "AIRPLANES/Seaplane/propeller_bent.vq") &&
            WriteHullTexture(folder + "/AIRPLANES/Seaplane/skin.dds", 120, 128, 110);
 }

@@ -1,11 +1,13 @@
 # Test mission: three friendly torpedo boats stopped on the open sea, all
 # selected in the third-person view with the tactical map filling the
-# screen. The mission reports where the boats are every second, so that an
-# order given on the map shows as their way through the water.
+# screen, and given to the map every think. The mission reports where the
+# boats are every second, so that an order given on the map shows as their
+# way through the water.
 import _camera
 import _common
 import _environment
 import _hud
+import _map
 import _naval
 import common.input
 from _common import float3
@@ -62,9 +64,24 @@ def report(root):
     say('at %s' % places)
 
 
+def showOnMap():
+    # The tactical map's cycle: the units with their orders, centred on
+    # what the camera follows.
+    tactical = _map.getMap()
+    if tactical is None:
+        return
+    tactical.clearDynamicObjects()
+    for unit in units:
+        tactical.add(unit)
+    camera = _camera.getCamera()
+    if camera is not None:
+        tactical.update(camera)
+
+
 def think():
     global frames
     frames += 1
+    showOnMap()
     root = _common.getRoot()
     if frames == 2:
         hud = _hud.getHud()

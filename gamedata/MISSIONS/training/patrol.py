@@ -2,6 +2,9 @@
 # is built by the mission functions of the script bridge as they come.
 import _common
 import _environment
+import _map
+
+island = None
 
 # The sea belongs to the mission's scene; a check of the script without one
 # loads nothing.
@@ -23,3 +26,9 @@ frames = 0
 def think():
     global frames
     frames += 1
+    # The rock's outline joins the tactical map once the mission runs: the
+    # map is cleared as the mission finishes loading.
+    if frames == 1 and island:
+        tactical = _map.getMap()
+        if tactical is not None:
+            tactical.setLand('Rock', island)

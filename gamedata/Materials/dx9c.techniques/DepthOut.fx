@@ -1,12 +1,13 @@
 // The scene's depth for the projected-grid sea: each object's depth (0 at
 // the near plane, 1 at the far plane) in the red channel of a float target
-// cleared to 1, so that water behind nothing reads as far.
+// cleared to 1, so that water behind nothing reads as far. Both faces are
+// drawn: the land meshes are seen from above and below alike.
 // VDADD(0, POSITION3)
 #include "include/common.fxh"
 
-technique Default < string Mode = "opaque"; > {
+technique DepthOut < string Mode = "opaque"; > {
     pass P0 {
-        CullMode = CCW;
+        CullMode = NONE;
         ZEnable = true;
         ZWriteEnable = true;
         AlphaBlendEnable = false;

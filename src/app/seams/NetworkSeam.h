@@ -21,6 +21,9 @@ public:
     virtual void SetSwitchFlag() {}
     // The network system's part of a joining client's load.
     virtual void CompleteJoinLoad() {}
+    // A click read with the mission's input, for the game mode's respawn
+    // prompt.
+    virtual void RespawnOnClick() {}
 
     // A client that is still joining: connection state 2, not yet in the game.
     bool IsJoiningClient() const { return GetConnectionState() == kJoining && !IsInGame(); }

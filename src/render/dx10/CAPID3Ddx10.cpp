@@ -14,6 +14,7 @@
 #include "render/dx10/DeviceConversions_dx10.h"
 #include "render/dx10/EffectBackEnd_dx10.h"
 #include "render/dx10/ResourceConversions_dx10.h"
+#include "render/dx10/TextureStaging_dx10.h"
 #include "render/dx9/API3DBaseTexture_dx9c.h"
 
 #include <algorithm>
@@ -172,8 +173,14 @@ static void CreateConverted(RefPtr<API3DBaseTexture>& out, const TextureLoadPara
 {
     TextureLoadParams converted;
     out = nullptr;
-    if (CAPID3Ddx10::ConvertParams(params, converted))
-        create(converted);
+    if (!CAPID3Ddx10::ConvertParams(params, converted))
+        return;
+    create(converted);
+    // Locks stage as the texture's access class asks; a cached texture keeps
+    // the staging it was given.
+    API3DBaseTexture_dx9c* pTexture = out ? out->AsBaseTextureDx9c() : nullptr;
+    if (pTexture && !pTexture->GetLockStaging())
+        pTexture->SetLockStaging(TextureStaging_dx10::ForAccessClass(pTexture->m_Params.AccessClass));
 }
 
 void CAPID3Ddx10::CreateTexture(RefPtr<API3DBaseTexture>& out, const StringA& sPath, const TextureLoadParams& params)

@@ -182,6 +182,18 @@ bool API3DBaseTexture_dx9c::LockLevel(uint32_t nFace, uint32_t nLevel, const API
 {
     dx9c::DeviceUse use;
     locked = API3DLockedBox{};
+    if (m_pStaging) {
+        gpu::Texture* pStaged = GetDeviceTexture();
+        if (!pStaged)
+            return false;
+        if (!pRect)
+            return m_pStaging->Lock(*pStaged, nFace, nLevel, nullptr, dwMode, locked);
+        if (pRect->left < 0 || pRect->top < 0 || pRect->right < pRect->left || pRect->bottom < pRect->top)
+            return false;
+        const LevelBox box{uint32_t(pRect->left), uint32_t(pRect->top), 0, uint32_t(pRect->right),
+                           uint32_t(pRect->bottom), 1};
+        return m_pStaging->Lock(*pStaged, nFace, nLevel, &box, dwMode, locked);
+    }
     const uint32_t flags = dx9c::TextureLockFlags(dwMode);
     gpu::Texture* pTexture = GetDeviceTexture();
     gpu::LockedBox box;
@@ -197,9 +209,31 @@ bool API3DBaseTexture_dx9c::LockLevel(uint32_t nFace, uint32_t nLevel, const API
     return true;
 }
 
+bool API3DBaseTexture_dx9c::LockLevelBox(uint32_t nLevel, const LevelBox* pBox, uint32_t dwMode,
+                                         API3DLockedBox& locked)
+{
+    if (m_pStaging) {
+        dx9c::DeviceUse use;
+        locked = API3DLockedBox{};
+        gpu::Texture* pTexture = GetDeviceTexture();
+        return pTexture && m_pStaging->Lock(*pTexture, 0, nLevel, pBox, dwMode, locked);
+    }
+    if (!pBox)
+        return LockLevel(0, nLevel, nullptr, dwMode, locked);
+    API3DRect rect;
+    rect.left = int32_t(pBox->left), rect.top = int32_t(pBox->top);
+    rect.right = int32_t(pBox->right), rect.bottom = int32_t(pBox->bottom);
+    if (!LockLevel(0, nLevel, &rect, dwMode, locked))
+        return false;
+    locked.pBits = static_cast<uint8_t*>(locked.pBits) + size_t(pBox->front) * size_t(locked.SlicePitch);
+    return true;
+}
+
 bool API3DBaseTexture_dx9c::UnlockLevel(uint32_t nFace, uint32_t nLevel)
 {
     dx9c::DeviceUse use;
+    if (m_pStaging)
+        return m_pTexture && m_pStaging->Unlock(*m_pTexture, nFace, nLevel);
     return m_pTexture && m_pTexture->Unlock(nFace, nLevel);
 }
 

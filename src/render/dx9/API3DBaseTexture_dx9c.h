@@ -6,6 +6,7 @@
 
 #include "platform/gpu/Image.h"
 #include "render/dx9/API3DResource_dx9c.h"
+#include "render/dx9/LevelLockStaging.h"
 
 #include <memory>
 
@@ -36,8 +37,16 @@ public:
     // The name given to textures made from a description.
     static const char* CreatedName(gpu::ResourceType type);
 
+    // Locks through the staging from now on (kept for the texture's life);
+    // null goes back to mapping the device texture.
+    void SetLockStaging(std::unique_ptr<LevelLockStaging> pStaging) { m_pStaging = std::move(pStaging); }
+    LevelLockStaging* GetLockStaging() const { return m_pStaging.get(); }
+
 protected:
     bool LockLevel(uint32_t nFace, uint32_t nLevel, const API3DRect* pRect, uint32_t dwMode, API3DLockedBox& box);
+    // A box of a volume's level; only staged locks take it whole, others
+    // lock its rectangle and step to its front slice.
+    bool LockLevelBox(uint32_t nLevel, const LevelBox* pBox, uint32_t dwMode, API3DLockedBox& box);
     bool UnlockLevel(uint32_t nFace, uint32_t nLevel);
     // A new surface object of one face's level, handed out uncached.
     RefPtr<API3DBaseTexture> MakeLevelSurface(uint32_t nFace, uint32_t nLevel);
@@ -49,4 +58,5 @@ private:
 
     gpu::ResourceType m_type;
     std::unique_ptr<gpu::Texture> m_pTexture;
+    std::unique_ptr<LevelLockStaging> m_pStaging;
 };

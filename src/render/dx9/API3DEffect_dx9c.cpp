@@ -376,6 +376,12 @@ void API3DEffect_dx9c::SetDeviceTexture(API3DHANDLE h, const gpu::Texture* pText
 
 void API3DEffect_dx9c::SetTextureParameter(API3DHANDLE h, API3DBaseTexture* pTexture)
 {
+    const int param = m_pEffect ? Parameter(h) : -1;
+    if (param < 0)
+        return;
+    if (size_t(param) >= m_boundTextures.size())
+        m_boundTextures.resize(size_t(param) + 1);
+    m_boundTextures[size_t(param)] = RefPtr<API3DBaseTexture>(pTexture);
     SetDeviceTexture(h, pTexture && s_pfnResolveTexture ? s_pfnResolveTexture(pTexture) : nullptr);
 }
 

@@ -3,8 +3,10 @@
 // of the device, with parameters shared through the back end's pool.
 
 #include "render/API3DEffect.h"
+#include "render/API3DResource.h"
 
 #include <memory>
+#include <vector>
 
 namespace gpu {
 class Device;
@@ -93,4 +95,8 @@ private:
     std::shared_ptr<gpu::EffectPool> m_pPool;
     std::unique_ptr<gpu::Effect> m_pEffect;
     uint32_t m_nTechniqueSwitches = 0;
+    // The textures bound to parameters, held while bound: the device effect
+    // keeps only the device texture, which must not die before the next draw
+    // reads it.
+    std::vector<RefPtr<API3DBaseTexture>> m_boundTextures;
 };

@@ -4,14 +4,9 @@ bool API3DVolumeTexture_dx9c::LockBox(uint32_t nLevel, API3DLockedBox& locked, c
                                       uint32_t dwFlags)
 {
     if (!pBox)
-        return LockLevel(0, nLevel, nullptr, dwFlags, locked);
-    API3DRect rect;
-    rect.left = int32_t(pBox[0]), rect.top = int32_t(pBox[1]);
-    rect.right = int32_t(pBox[3]), rect.bottom = int32_t(pBox[4]);
-    if (!LockLevel(0, nLevel, &rect, dwFlags, locked))
-        return false;
-    locked.pBits = static_cast<uint8_t*>(locked.pBits) + size_t(pBox[2]) * size_t(locked.SlicePitch);
-    return true;
+        return LockLevelBox(nLevel, nullptr, dwFlags, locked);
+    const LevelBox box{pBox[0], pBox[1], pBox[2], pBox[3], pBox[4], pBox[5]};
+    return LockLevelBox(nLevel, &box, dwFlags, locked);
 }
 
 std::unique_ptr<gpu::Volume> API3DVolumeTexture_dx9c::GetVolumeLevel(uint32_t nLevel)

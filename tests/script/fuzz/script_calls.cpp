@@ -24,12 +24,18 @@
 // scripts' own crew take the methods of "_human".
 // The in-game screen's script face: the reels begun and ended, subtitles
 // queued with NaN and endless times and huge texts, hint and text messages
-// made, changed, released and used after their release.
+// made, changed, released and used after their release; the HUD with
+// every context form (None too), refreshed over live and released vessels
+// while the in-game screen is current, its panels' getters, buttons and
+// spawners, and the groups panel's functions.
 // The swarm registry (its one script object and a separate reference, both
 // kept past its release at the end of a run), the data-folder service and
 // the inert save calls.
 // An aircraft with a pilot and no parts, a shore base, a drift mine, and an
 // aircraft and a base released at once.
+// The tactical map's script face: the map with NaN, infinite and empty
+// points and routes, None objects, land names that load, do not load and
+// are empty.
 // Every call must return or raise.
 #include "aircraft/CAirPlane.h"
 #include "ambient/CBase.h"
@@ -64,8 +70,11 @@
 #include "naval/CNavalObject.h"
 #include "naval/NavalServices.h"
 #include "screens/IngameScreen.h"
+#include "screens/GroupsScript.h"
+#include "screens/Hud1pScript.h"
 #include "screens/IngameScreenScript.h"
 #include "screens/IngameScriptScreens.h"
+#include "screens/MapScript.h"
 #include "screens/ScreensHost.h"
 #include "script/GuiScriptObjects.h"
 #include "script/PythonInterpreter.h"
@@ -115,11 +124,12 @@ import _swarms
 import _filesystem
 import _save
 import _human
+import _map
 
 MODULES = ['_common', '_interactive', '_naval', '_submarine', '_weapon', '_air', '_environment', '_swarms',
            '_shells', '_camera', '_human', '_hud', '_map', '_sound', '_filesystem', '_save', '_trigger', '_armed']
 SAMPLE_MODULES = {'_common', '_interactive', '_weapon', '_camera', '_sound', '_hud', '_trigger', '_swarms',
-                  '_filesystem', '_human', '_air', '_shells', '_armed'}
+                  '_filesystem', '_human', '_air', '_shells', '_armed', '_map'}
 NAVAL_SETTERS = ['setInfinityAmmo', 'setDebugWeapon', 'releaseWeapon', 'setLookDistance', 'getDetailLookingMaxDist',
                  'setRecognizingParams', 'setLookingParams', 'setDetailLookingParams', 'setNonVisibleNaval',
                  'unsetNonVisibleNaval', 'isTypeEnemyObjectVisible', 'getRecognizingProc', 'isCamicadze',
@@ -282,7 +292,7 @@ def _samples():
             (1,), (f3,), range(3), range(2 ** 31, 2 ** 31 + 2), iter([1, 2]), iter(['a']), _gen(), {1: 2}, {1},
             f2, f3, f4, [f2, f2], [f3, 1], _GrowingList([1, 2]), _SizedIterator([3, 4]), _RaisingIterator([]),
             object(), _common.InputCmd.Fire, _common.getStdErr(), _common.getStdOut(), len, _common, signal,
-            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data() + _ingame() + _fuzz_world.armed()
+            connection, _common.SignalConnection(), _raising] + _world() + _sounds() + _gui() + _gui_leaves() + _vessels() + _data() + _ingame() + _fuzz_world.armed() + _maps()
 
 # The in-game screen's HUD object, text messages live, released and run out,
 # styles (one placed at NaN) and a huge text.
@@ -295,8 +305,25 @@ def _ingame():
     released.release()
     hud = _hud.getHud()
     hud.queueSubtitle('due', -1.0, 2.0)
+    hud.setupContext(None)
+    hud.setupContext()
+    hud.update()
+    centred = _hud.TextMessageStyle()
+    centred.centerAlign = True
+    centred.time = -1.0
+    cleared = _hud.createMessage('cleared', centred)
+    _hud.clearAllMessages()
     return [hud, _hud.createMessage(), _hud.createMessage('text'), _hud.createSysMessage('sys', style), released,
-            style, placed, 'w ' * 50000, _common._beginReel, _common._endReel]
+            cleared, style, placed, centred, 'w ' * 50000, _common._beginReel, _common._endReel,
+            _hud.WeaponType.NextGun, _hud.WeaponType.PrevGun, _hud.DifficultyLevel.Hard, 3, 2]
+
+# The tactical map with points and routes it must refuse or bear.
+def _maps():
+    nan, inf = float('nan'), float('inf')
+    tactical = _map.getMap()
+    odd = [_common.float2(nan, 0), _common.float2(0, inf), _common.float2(-1e38, 1e38)]
+    return [tactical, [], odd, [_common.float2(0, 0), _common.float2(100, 0)], [_common.float2(0, 0), None],
+            _interactive.ObjectType(0), _interactive.RelationType.Friend, 'detector', 'FlatLand', 'none_such']
 
 # The swarm registry and a separate reference to it, the data folders' service
 # and its entry kinds.
@@ -649,6 +676,8 @@ struct FuzzWorld {
     struct ScreenHost : Gui::ScreensHost::Framework {
         Gui::IngameScreen* ingameScreen() const override { return screen; }
         Gui::Cursor* cursor() const override { return pointer; }
+        // Current, so that the HUD's refresh and its buttons run.
+        bool isIngameScreenCurrent() const override { return true; }
         Gui::IngameScreen* screen = nullptr;
         Gui::Cursor* pointer = nullptr;
     } screenHost;
@@ -680,7 +709,10 @@ PyObject* ScriptCallsRunner() {
         if (!InitPythonInterpreter())
             std::abort();
         AddPythonModule("_hud", &RegisterIngameScreenScript);
+        AddPythonModule("_hud", &RegisterHud1pScript);
+        AddPythonModule("_hud", &RegisterGroupsScript);
         AddPythonModule("_hud", &RegisterGuiFrameworkScript);
+        AddPythonModule("_map", &RegisterMapScript);
         RegisterPythonModules();
         RunStartupScript();
         MakeFuzzWorldModule();

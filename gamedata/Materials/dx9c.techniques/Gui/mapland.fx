@@ -12,6 +12,7 @@ float fDepth : SS_DEPTH;
 technique Default < string Mode = "transparent"; > {
     pass P0 {
         CullMode = None;
+        ScissorTestEnable = true;
         ZEnable = true;
         ZFunc = LessEqual;
         ZWriteEnable = true;

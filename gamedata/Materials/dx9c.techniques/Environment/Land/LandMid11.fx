@@ -7,4 +7,5 @@
 float fRenderPriority = 10;
 float4 vcLandColour = {0.46, 0.40, 0.32, 1};
 
+#define LAND_ONE_DETAIL
 #include "../../include/land.fxh"

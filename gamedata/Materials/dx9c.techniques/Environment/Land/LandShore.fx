@@ -7,4 +7,5 @@
 float fRenderPriority = 10;
 float4 vcLandColour = {0.80, 0.74, 0.52, 1};
 
+#define LAND_ONE_DETAIL
 #include "../../include/land.fxh"
