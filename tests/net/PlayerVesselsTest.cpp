@@ -325,6 +325,39 @@ TEST_F(PlayerVessels, SelfDestructionFillsItsBarThenCostsAFragUnlessTheVesselIsU
     EXPECT_EQ(mode().deathBarStart(), 0u);
 }
 
+// Beyond 8000 m from the origin (measured flat) only the server's own vessel
+// sinks, and only in a step at the top of a second; remote players' and bots'
+// vessels sail on.
+TEST_F(PlayerVessels, BeyondEightKilometresOnlyTheServersOwnVesselSinksAtTheTopOfASecond)
+{
+    const struct {
+        float3 vcOwn;
+        uint32_t nMillisecond;
+        bool bSinks;
+    } cases[] = {
+        {{6000.0f, 0.0f, 6000.0f}, 500, false},
+        {{6000.0f, 0.0f, 6000.0f}, 2, true},
+        {{0.0f, 9000.0f, 7999.0f}, 0, false},
+        {{-8001.0f, 0.0f, 0.0f}, 1, true},
+    };
+    for (const auto& c : cases) {
+        mode().players().clear();
+        Add("Host", CommonNetMode::kLocalPlaceholder);
+        Add("Guest", net::Address{0x0100007F, 4000});
+        Add("Bot1", net::Address::Unassigned());
+        std::vector<NetPlayer>& players = mode().players();
+        players[0].pNaval->SetPosition(c.vcOwn);
+        players[1].pNaval->SetPosition(float3{9000.0f, 0.0f, 0.0f});
+        players[2].pNaval->SetPosition(float3{0.0f, 0.0f, -9000.0f});
+        mode().serverStep((net::GetTime() / 1000 + 1) * 1000 + c.nMillisecond);
+        EXPECT_EQ(players[0].bDead, c.bSinks) << c.vcOwn.x << "," << c.vcOwn.z << " at " << c.nMillisecond;
+        EXPECT_EQ(players[0].nDeaths, c.bSinks ? 1 : 0);
+        EXPECT_FALSE(players[1].bDead);
+        EXPECT_FALSE(players[2].bDead);
+        EXPECT_FALSE(players[1].pNaval->IsDead());
+    }
+}
+
 TEST_F(PlayerVessels, SpawnsHandTheVesselToFixedTextsAndNobodysVesselStaysOut)
 {
     nettest::FakeHost host;
