@@ -9,14 +9,10 @@
 #include "net/MatchDisplay.h"
 #include "net/NetSystem.h"
 #include "screens/ObjectInfoBar.h"
-#include "view/CCamera.h"
-#include "view/CCameraPolicy_CurveLockOn.h"
 #include "world/CRootObject.h"
 #include "world/WorldObjectRegistry.h"
 
-#include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Net {
 
@@ -29,51 +25,8 @@ constexpr float kCrossHair = 50.0f;
 constexpr uint32_t kNavalPickMask = 8;
 constexpr int32_t kLabelSide = 0;
 constexpr int32_t kSeen = 2;
-// The camera's orbit: ahead of the vessel by three seconds of its course,
-// a little above the horizon.
-constexpr float kLeadSeconds = 3.0f;
-constexpr float kNoExtentRadius = 30.0f;
-constexpr float kFocusElevation = 0.1f;
-
-float LargestExtent(CNavalObject& naval)
-{
-    AABB box;
-    naval.GetBounds(box);
-    if (!box.IsValid())
-        return 0.0f;
-    const float3 size = box.m_vcMax - box.m_vcMin;
-    return std::max({size.x, size.y, size.z, 0.0f});
-}
 
 } // namespace
-
-void CommonNetMode::focusCameraOnNaval(const float3& vcPoint, CNavalObject* pNaval, int32_t nBlend)
-{
-    auto* pCamera = dynamic_cast<CCamera*>(CurrentFrame().pCamera);
-    if (!pCamera)
-        return;
-    float3 centre{vcPoint.x, 0.0f, vcPoint.z};
-    float fRadius = kNoExtentRadius;
-    if (pNaval) {
-        const float3 at = pNaval->GetPosition();
-        const float3 velocity = pNaval->GetVelocity();
-        centre = {at.x + velocity.x * kLeadSeconds, 0.0f, at.z + velocity.z * kLeadSeconds};
-        if (const float fExtent = LargestExtent(*pNaval); fExtent > 0.0f && std::isfinite(fExtent))
-            fRadius = 1.5f * fExtent;
-    }
-    CCameraPolicy_CurveLockOn::CURVE_KEY key;
-    key.fElevation = kFocusElevation;
-    key.fDistance = (fRadius + 10.0f) * 1.2f;
-    if (nBlend > 0) {
-        const float3 look = pCamera->GetLookVector();
-        key.fHeading = std::atan2(look.x, look.z) / (2.0f * std::numbers::pi_v<float>);
-    }
-    auto* pPolicy = new CCameraPolicy_CurveLockOn(CurrentFrame().fGameTime, false);
-    pPolicy->m_root.Reset(CRootObject::Current());
-    pPolicy->m_target.SetPoint(centre);
-    *pPolicy->m_aKeys.AddNew() = key;
-    pCamera->PushPolicy(pPolicy, float(std::max(nBlend, 0)));
-}
 
 void CommonNetMode::connectLabels()
 {

@@ -8,7 +8,6 @@
 #include "naval/NavalServices.h"
 #include "net/NetMessages.h"
 #include "view/CCamera.h"
-#include "view/CCameraPolicy_CurveLockOn.h"
 #include "view/ParticleServices.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
@@ -220,9 +219,14 @@ TEST_F(PlayerVessels, ThePreviewVesselStandsWhereAskedNamelessWhileTheParticlesW
     ParticleServices::Set(&particles);
     CurrentFrame().Bind(*pRoot);
     CurrentFrame().fGameTime = 40.0f;
+    // The camera looks east, upright.
+    CCamera camera(1);
+    camera.m_vcDirection = float3{1.0f, 0.0f, 0.0f};
+    CurrentFrame().pCamera = &camera;
     const float3 at{10100.0f, 0.0f, 250.0f};
     mode().showNavalPreview("Raft", &at, true);
     EXPECT_TRUE(host.made.empty()) << "a type the game does not sail";
+    EXPECT_EQ(camera.GetTopPolicy(), nullptr);
     mode().showNavalPreview("Submarine", &at, true);
     ASSERT_EQ(host.made.size(), 1u);
     CNavalObject* pPreview = host.made.back();
@@ -230,7 +234,23 @@ TEST_F(PlayerVessels, ThePreviewVesselStandsWhereAskedNamelessWhileTheParticlesW
     EXPECT_EQ(pPreview->GetPosition().z, at.z);
     EXPECT_TRUE(pPreview->GetName().IsEmpty());
     EXPECT_FLOAT_EQ(particles.GetStartTime(), 43.0f);
+    // Broadside to the camera (up × look), and the view cut to it at once.
+    const float3 facing = pPreview->GetDirection();
+    const float fLevel = std::sqrt(facing.x * facing.x + facing.z * facing.z);
+    ASSERT_GT(fLevel, 0.9f);
+    EXPECT_NEAR(facing.x / fLevel, 0.0f, 1e-4f);
+    EXPECT_NEAR(facing.z / fLevel, -1.0f, 1e-4f) << "heading south, across the camera's view";
+    ASSERT_EQ(camera.m_policies.GetSize(), 1u);
+    EXPECT_EQ(camera.GetLockOnTarget().Get(), pPreview);
+    EXPECT_EQ(camera.m_policies[0].fBlendTime, 0.0f) << "the cut flag";
+    // Another type near the last one: the view glides over a second.
+    mode().showNavalPreview("elco", &at, false);
+    ASSERT_EQ(host.made.size(), 1u) << "the last preview released";
+    ASSERT_EQ(camera.m_policies.GetSize(), 2u);
+    EXPECT_LT(camera.GetTopPolicy()->vcDirection.y, 0.0f) << "looking down at the preview";
+    EXPECT_EQ(camera.m_policies[1].fBlendTime, 1.0f);
     mode().releaseNavalPreview();
+    CurrentFrame().pCamera = nullptr;
     ParticleServices::Set(nullptr);
 }
 
@@ -253,42 +273,6 @@ TEST_F(PlayerVessels, TheCountdownShowsWholeSecondsThenThePromptAndTheLimitRefus
     EXPECT_FALSE(mode().requestRespawn());
     EXPECT_EQ(mode().nLimit, 1);
     EXPECT_TRUE(mode().joinQueue().empty());
-}
-
-// A local death sets the camera circling the wreck at a distance its size
-// gives (30 m without one); a refused respawn turns it to the origin.
-TEST_F(PlayerVessels, TheCameraCirclesTheWreckOrTurnsToTheOrigin)
-{
-    CCamera camera(1);
-    CurrentFrame().pCamera = &camera;
-    CurrentFrame().vcOrigin = {};
-    NetPlayer& own = Add("Host", CommonNetMode::kLocalPlaceholder);
-    own.pNaval->SetPosition({100.0f, 0.0f, 200.0f});
-    const auto circled = [&](const char* pszWhen) {
-        auto* pPolicy = dynamic_cast<CCameraPolicy_CurveLockOn*>(camera.GetTopPolicy());
-        EXPECT_NE(pPolicy, nullptr) << pszWhen;
-        if (pPolicy) {
-            EXPECT_EQ(pPolicy->m_aKeys.GetSize(), 1u) << pszWhen;
-        }
-        return pPolicy && pPolicy->m_aKeys.GetSize() == 1 ? pPolicy : nullptr;
-    };
-    mode().onLocalNavalDestroyed(own.pNaval);
-    if (auto* pPolicy = circled("after the death")) {
-        EXPECT_FLOAT_EQ(pPolicy->m_aKeys[0].fDistance, (30.0f + 10.0f) * 1.2f);
-        const float3 at = pPolicy->m_target.GetWorldMatrix().Translation();
-        EXPECT_NEAR(at.x, 100.0f, 1e-3f);
-        EXPECT_NEAR(at.y, 0.0f, 1e-3f);
-        EXPECT_NEAR(at.z, 200.0f, 1e-3f);
-    }
-    // The fake only counts refusals: the game mode's own answer turns the camera.
-    mode().Net::CommonNetMode::onRespawnLimitExceeded();
-    if (auto* pPolicy = circled("after the refusal")) {
-        const float3 at = pPolicy->m_target.GetWorldMatrix().Translation();
-        EXPECT_NEAR(at.x, 0.0f, 1e-3f);
-        EXPECT_NEAR(at.z, 0.0f, 1e-3f);
-    }
-    camera.ClearPolicies();
-    CurrentFrame().pCamera = nullptr;
 }
 
 TEST_F(PlayerVessels, SelfDestructionFillsItsBarThenCostsAFragUnlessTheVesselIsUnarmed)
