@@ -299,6 +299,22 @@ TEST_F(CloudGl, ACloudShowsAgainstTheSkyAndTheNearerOfTwoIsOnTop)
     EXPECT_LT(std::abs(Channel(bare, 16) - Channel(bare, 0)), 60) << std::hex << bare;
 }
 
+TEST_F(CloudGl, AFarCloudTakesTheFogsOwnColour)
+{
+    UseCloudyOcean();
+    Regenerate(1, float4(1.0f, 1.0f, 1.0f, 1.0f));
+    const float h = m_pClouds->height;
+    // Halfway into the ocean's fog, well before the layer's fade.
+    Move(0, 0.0f, 6000.0f);
+    const float3 target(0.0f, h, 6000.0f);
+    Aim(float3(0.0f, h, 0.0f), target);
+    const uint32_t c = PixelAt(DrawFrame(), target);
+    // The ocean's fog is a bluish grey: a white cloud seen through it keeps
+    // at least as much blue as red.
+    EXPECT_GT(Brightness(c), 600) << std::hex << c;
+    EXPECT_GE(Channel(c, 0) + 4, Channel(c, 16)) << std::hex << c;
+}
+
 TEST_F(CloudGl, TheSeaUnderACloudIsDarkerWithShadowsOn)
 {
     UseCloudyOcean();
