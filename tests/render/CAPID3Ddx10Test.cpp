@@ -516,11 +516,20 @@ TEST_F(Dx10Api, StreamOutputCapturesVerticesThatDrawAutoDraws)
            " fragment { out vec4 c; void main() { c = vec4(1.0); } } } }\n"
            "technique Show { pass { CullMode = NONE; ZEnable = false; AlphaBlendEnable = false;\n"
            " vertex { in vec2 POSITION; void main() { gl_Position = vec4(POSITION, 0.5, 1.0); } }\n"
-           " fragment { out vec4 c; void main() { c = vec4(0.0, 1.0, 0.0, 1.0); } } } }\n";
+           " fragment { out vec4 c; void main() { c = vec4(0.0, 1.0, 0.0, 1.0); } } } }\n"
+           "technique Unknown { pass { StreamOut = \"vNowhere\";\n"
+           " vertex { in vec2 POSITION; void main() { gl_Position = vec4(POSITION, 0.5, 1.0); } }\n"
+           " fragment { out vec4 c; void main() { c = vec4(1.0); } } } }\n";
     m_pApi->GetEffectCache().SetTechniquesPath(EffectCache::FK_SOURCE, sources.c_str());
     RefPtr<API3DEffect> effect;
     m_pApi->CreateEffect(effect, "streamout", 0, nullptr);
     ASSERT_TRUE(effect && effect->IsDx10Effect());
+    // Capturing an output the pass does not write: only that technique cannot run.
+    effect->SetTechnique("Unknown");
+    uint32_t nUnknownPasses = 7;
+    effect->Begin(&nUnknownPasses, 0);
+    EXPECT_EQ(nUnknownPasses, 0u);
+    effect->End();
 
     // The left half of the screen as a triangle list; captured one to the right.
     const float left[6][2] = {{-1, 1}, {0, 1}, {-1, -1}, {0, 1}, {0, -1}, {-1, -1}};
