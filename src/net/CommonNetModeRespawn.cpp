@@ -110,6 +110,7 @@ void CommonNetMode::onLocalNavalDestroyed(CNavalObject* pNaval)
 
 void CommonNetMode::commonStep(uint32_t now)
 {
+    connectLabels();
     respawnCountdown();
     selfDestructionStep(now);
 }
@@ -311,6 +312,7 @@ void CommonNetMode::focusCameraOnNaval(const float3& vcPoint, CNavalObject* pNav
 
 void CommonNetMode::setDisplay(std::unique_ptr<MatchDisplay> pDisplay)
 {
+    m_labelDraw.disconnect();
     m_pDisplay = pDisplay ? std::move(pDisplay) : std::make_unique<MatchDisplay>();
 }
 

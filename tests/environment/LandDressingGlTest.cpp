@@ -12,6 +12,7 @@
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 #include "platform/window/Dxut.h"
+#include "scene/CSceneObject.h"
 #include "scene/XMesh.h"
 #include "view/CCamera.h"
 #include "world/CRootObject.h"
@@ -179,6 +180,14 @@ TEST_F(LandDressingGl, HousesStandOnTheGroundInTheirColour)
     // A white map places one house in each of the 64 cells.
     EXPECT_EQ(items.GetItemCount(), 64u);
     EXPECT_TRUE(std::filesystem::exists(GameData() / "ENVIRONMENTS/LAND/Gl/Items.itm"));
+    // They draw as the set's own scene object: one subset over the merged
+    // buffers.
+    const CSceneObject* pMesh = items.GetMesh();
+    ASSERT_TRUE(pMesh);
+    EXPECT_EQ(pMesh->m_sName, "LandItem");
+    ASSERT_EQ(pMesh->m_aSubsets.GetSize(), 1u);
+    ASSERT_EQ(pMesh->m_aLevels.GetSize(), 1u);
+    EXPECT_GT(pMesh->m_aSubsets[0].m_nTriangleCount, 0);
     const dxut::BmpImage image = Show({0, 120, 0});
     int nRed = 0;
     for (int y = 0; y < image.height; ++y)
