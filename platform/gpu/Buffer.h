@@ -34,6 +34,10 @@ public:
     const uint8_t* GetData() const { return m_cpu.data(); }
     // The GPU wrote the buffer: the CPU copy is stale.
     void MarkGpuWritten() { m_bStale = true; }
+    // How far from the start stream output has filled the buffer, in bytes:
+    // what a draw of the captured vertices reads.
+    uint32_t GetStreamOutBytes() const { return m_streamOutBytes; }
+    void SetStreamOutBytes(uint32_t bytes) { m_streamOutBytes = bytes < GetSize() ? bytes : GetSize(); }
 
 private:
     Buffer(BufferKind kind, uint32_t size, uint32_t usage, uint32_t indexBits);
@@ -48,6 +52,7 @@ private:
     uint32_t m_lockOffset = 0;
     uint32_t m_lockSize = 0;
     uint32_t m_lockFlags = 0;
+    uint32_t m_streamOutBytes = 0;
 };
 
 } // namespace gpu

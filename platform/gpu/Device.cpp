@@ -186,6 +186,8 @@ void Device::ForgetBuffer(const Buffer* pBuffer)
     for (Device* pDevice : LiveDevices()) {
         if (pDevice->m_pIndices == pBuffer)
             pDevice->m_pIndices = nullptr;
+        if (pDevice->m_pStreamOut == pBuffer)
+            pDevice->m_pStreamOut = nullptr;
         for (Stream& stream : pDevice->m_streams)
             if (stream.pBuffer == pBuffer)
                 stream.pBuffer = nullptr;
@@ -243,6 +245,8 @@ Device::~Device()
     glDeleteFramebuffers(2, m_scratchFbo);
     glDeleteVertexArrays(1, &m_vao);
     glDeleteVertexArrays(1, &m_quadVao);
+    if (m_captureQuery)
+        glDeleteQueries(1, &m_captureQuery);
     if (m_quadProgram)
         glDeleteProgram(m_quadProgram);
 }
@@ -468,7 +472,11 @@ void Device::SetStreamSourceFreq(uint32_t stream, uint32_t setting)
 
 void Device::SetIndices(Buffer* pBuffer) { m_pIndices = pBuffer; }
 void Device::SetVertexDeclaration(const VertexDeclaration* pDecl) { m_pDecl = pDecl; }
-void Device::UseProgram(uint32_t program) { m_program = program; }
+void Device::UseProgram(uint32_t program, uint32_t captureStride)
+{
+    m_program = program;
+    m_captureStride = program ? captureStride : 0;
+}
 
 void Device::ApplyVertexState()
 {
@@ -515,7 +523,10 @@ void Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primiti
         return;
     BindFramebuffer();
     ApplyVertexState();
+    const bool bCapture = BeginCapture(type);
     glDrawArrays(PrimitiveMode(type), GLint(startVertex), GLsizei(VertexCount(type, primitiveCount)));
+    if (bCapture)
+        EndCapture(type);
     MarkTargetsWritten();
 }
 
@@ -538,11 +549,14 @@ void Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t, u
             freq = s.frequency;
             break;
         }
+    const bool bCapture = BeginCapture(type);
     if (freq & STREAMSOURCE_INDEXEDDATA)
         glDrawElementsInstancedBaseVertex(PrimitiveMode(type), count, indexType, first,
                                           GLsizei(freq & ~STREAMSOURCE_INDEXEDDATA), baseVertex);
     else
         glDrawElementsBaseVertex(PrimitiveMode(type), count, indexType, first, baseVertex);
+    if (bCapture)
+        EndCapture(type);
     MarkTargetsWritten();
 }
 

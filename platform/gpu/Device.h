@@ -87,10 +87,23 @@ public:
     void SetIndices(Buffer* pBuffer);
     void SetVertexDeclaration(const VertexDeclaration* pDecl);
     // The GL program that draws; programs come from the effect layer.
-    void UseProgram(uint32_t program);
+    // captureStride: the bytes per vertex the program's stream output
+    // writes (0 when it captures nothing).
+    void UseProgram(uint32_t program, uint32_t captureStride = 0);
     void DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
     void DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
                               uint32_t startIndex, uint32_t primitiveCount);
+
+    // Stream output into one buffer, as Direct3D 10 binds it: while bound,
+    // draws through a capturing program also write their vertices (as
+    // lists) into the buffer from `offset` on; later draws append after
+    // them, as does an offset of kStreamOutAppend. Null unbinds.
+    static constexpr uint32_t kStreamOutAppend = 0xFFFFFFFFu;
+    void SetStreamOutTarget(Buffer* pBuffer, uint32_t offset);
+    Buffer* GetStreamOutTarget() const { return m_pStreamOut; }
+    // Draws what stream output wrote into stream 0's buffer, from the
+    // stream's offset to the end of the captured data, as `type`.
+    void DrawAuto(uint32_t type);
 
     // Draws a texture's level 0 over the whole bound target (2D textures).
     void DrawTextureFullScreen(const Texture& texture);
@@ -126,6 +139,10 @@ private:
     bool BlitWindow(Surface& source, const Rect& s, Surface& dest, const Rect& d, bool linear);
     void ApplyVertexState();
     static uint32_t VertexCount(uint32_t type, uint32_t primitiveCount);
+    // Wrap a draw in the capture into the stream-output target; false when
+    // the draw captures nothing.
+    bool BeginCapture(uint32_t type);
+    void EndCapture(uint32_t type);
 
     struct Stream {
         Buffer* pBuffer = nullptr;
@@ -149,6 +166,11 @@ private:
     Buffer* m_pIndices = nullptr;
     const VertexDeclaration* m_pDecl = nullptr;
     uint32_t m_program = 0;
+    uint32_t m_captureStride = 0;
+    Buffer* m_pStreamOut = nullptr;
+    uint32_t m_streamOutOffset = 0;
+    uint32_t m_captureStart = 0;
+    uint32_t m_captureQuery = 0;
     uint32_t m_enabledAttributes = 0;
     uint32_t m_quadProgram = 0;
     uint32_t m_quadVao = 0;

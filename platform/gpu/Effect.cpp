@@ -89,6 +89,47 @@ GLuint CompileStage(GLenum kind, const std::string& source, std::string* pError)
     return shader;
 }
 
+// A pass's "StreamOut" names the vertex outputs it captures, separated by
+// ';' or blanks. gl_Position is captured as the device draws it (flipped),
+// so effects capture outputs of their own.
+std::vector<std::string> StreamOutVaryings(const std::string& text)
+{
+    std::vector<std::string> names;
+    std::string name;
+    for (const char c : text + ";") {
+        if (c == ';' || c == ' ' || c == '\t' || c == ',') {
+            if (!name.empty())
+                names.push_back(std::move(name));
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    return names;
+}
+
+uint32_t CapturedBytesPerVertex(GLuint program, uint32_t count)
+{
+    uint32_t bytes = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        GLsizei length = 0, size = 0;
+        GLenum type = 0;
+        char name[64];
+        glGetTransformFeedbackVarying(program, i, sizeof(name), &length, &size, &type, name);
+        uint32_t components = 1;
+        switch (type) {
+        case GL_FLOAT_VEC2: case GL_INT_VEC2: case GL_UNSIGNED_INT_VEC2: components = 2; break;
+        case GL_FLOAT_VEC3: case GL_INT_VEC3: case GL_UNSIGNED_INT_VEC3: components = 3; break;
+        case GL_FLOAT_VEC4: case GL_INT_VEC4: case GL_UNSIGNED_INT_VEC4: case GL_FLOAT_MAT2: components = 4; break;
+        case GL_FLOAT_MAT3: components = 9; break;
+        case GL_FLOAT_MAT4: components = 16; break;
+        default: break;
+        }
+        bytes += uint32_t(size) * components * 4;
+    }
+    return bytes;
+}
+
 } // namespace
 
 struct Effect::PassStates {
@@ -214,6 +255,8 @@ struct Effect::PassStates {
 struct Effect::Program {
     GLuint name = 0;
     PassStates states;
+    std::vector<std::string> captured; // varyings stream output writes, in order
+    uint32_t captureStride = 0;        // their bytes per vertex
     std::vector<GLint> locations;     // per parameter, -1 when unused
     std::vector<int32_t> units;       // per parameter, the texture unit or -1
     std::vector<uint64_t> uploaded;   // per parameter, the version last uploaded
@@ -272,9 +315,12 @@ bool Effect::Build(const std::shared_ptr<EffectPool>& pPool, std::string* pError
         std::string log;
         for (const EffectPassDesc& pass : t.passes) {
             auto program = std::make_unique<Program>();
-            for (const EffectStateDesc& s : pass.states)
-                if (!program->states.Parse(s, pError))
+            for (const EffectStateDesc& s : pass.states) {
+                if (strcasecmp(s.name.c_str(), "StreamOut") == 0)
+                    program->captured = StreamOutVaryings(s.value);
+                else if (!program->states.Parse(s, pError))
                     return false;
+            }
             std::string linkError;
             if (!CompilePass(pass, *program, &linkError)) {
                 if (linkError.empty() || linkError[0] != '!') {
@@ -330,6 +376,12 @@ bool Effect::CompilePass(const EffectPassDesc& pass, Program& program, std::stri
     for (uint8_t i = 0; i < 8; ++i)
         glBindAttribLocation(name, GLuint(AttributeLocation(DECLUSAGE_TEXCOORD, i)),
                              ("TEXCOORD" + std::to_string(i)).c_str());
+    if (!program.captured.empty()) {
+        std::vector<const char*> names;
+        for (const std::string& v : program.captured)
+            names.push_back(v.c_str());
+        glTransformFeedbackVaryings(name, GLsizei(names.size()), names.data(), GL_INTERLEAVED_ATTRIBS);
+    }
     glLinkProgram(name);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -344,6 +396,7 @@ bool Effect::CompilePass(const EffectPassDesc& pass, Program& program, std::stri
         return false;
     }
     program.name = name;
+    program.captureStride = CapturedBytesPerVertex(name, uint32_t(program.captured.size()));
     const size_t count = m_desc.parameters.size();
     program.locations.assign(count, -1);
     program.units.assign(count, -1);
@@ -527,7 +580,7 @@ bool Effect::BeginPass(uint32_t pass)
         return false;
     m_pActive = m_programs[size_t(m_technique)][pass].get();
     m_pActive->states.Apply();
-    m_device.UseProgram(m_pActive->name);
+    m_device.UseProgram(m_pActive->name, m_pActive->captureStride);
     Upload(*m_pActive, true);
     return true;
 }

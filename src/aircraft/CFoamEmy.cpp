@@ -129,6 +129,13 @@ void CFoamEmy::UpdateEntry(const float4x3& mxPartWorld)
 void CFoamEmy::Splash(const float3& vcAt)
 {
     m_bEntryDone = true;
+    PlayWaterBoom(vcAt);
+}
+
+void CFoamEmy::PlayWaterBoom(const float3& vcAt)
+{
+    if (!m_pPart)
+        return;
     const float3 vcPart = m_pPart->GetPosition();
     aircrafteffects::PlayOneOf(m_vecWaterBoomSound, vcPart, m_fSoundNearDistance);
     if (CWaterObject* pWater = CWaterObject::GetCurrent()) {

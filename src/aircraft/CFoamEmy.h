@@ -46,6 +46,9 @@ public:
     bool Update(const float4x3& mxPartWorld) override;
 
     bool HasSplashed() const noexcept { return m_bEntryDone; }
+    // The water effect, its sound and the burst at a point, whatever
+    // crossed the surface there; the entry's own splash stays to come.
+    void PlayWaterBoom(const float3& vcAt);
     CParticleEmitter* GetBurst() const;
 
     ARRAY<SEmyPoint> m_vecEmyPoint;

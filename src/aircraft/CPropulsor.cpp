@@ -2,6 +2,7 @@
 
 #include "aircraft/AircraftEffects.h"
 #include "aircraft/CAirPlanePart.h"
+#include "aircraft/CFoamEmy.h"
 #include "aircraft/SPlaneControls.h"
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
@@ -12,6 +13,7 @@
 #include "platform/os/Random.h"
 #include "scene/CSceneObject.h"
 #include "view/CParticleEmitter.h"
+#include "water/WaterObject.h"
 #include "world/CGameObject.h"
 
 #include <algorithm>
@@ -226,14 +228,23 @@ void CPropulsor::Spin(float fStep)
 
 void CPropulsor::StrikeWater()
 {
-    if (m_bBent)
+    if (m_bBent || !(m_fRad * std::fabs(m_fSpeed) + Length(m_pPart->GetPartVelocity()) > kStrikeSpeed))
         return;
-    const float h = NodeHeight(m_mxLocator);
-    if (m_fRad > h && m_fRad * std::fabs(m_fSpeed) + Length(m_pPart->GetPartVelocity()) > kStrikeSpeed) {
-        Show(SHOWN_BENT);
-        SetActive(false);
-        m_bBent = true;
-    }
+    // The hub's height over the waves beneath it.
+    const float3 vcHub = TransformPoint(m_mxLocator.Translation(), m_pPart->GetLocalMatrix());
+    const CWaterObject* pWater = CWaterObject::GetCurrent();
+    const float h = vcHub.y - (pWater ? pWater->GetWaterHeight(vcHub.x, vcHub.z) : 0.0f);
+    if (!(m_fRad > h))
+        return;
+    Show(SHOWN_BENT);
+    SetActive(false);
+    m_bBent = true;
+    // The blades throw up the part's own splash where they hit.
+    for (CAirPlaneComponent* pComponent : m_pPart->GetOwnComponents())
+        if (auto* pFoam = dynamic_cast<CFoamEmy*>(pComponent); pFoam && !pFoam->m_sWaterBoomEffect.IsEmpty()) {
+            pFoam->PlayWaterBoom(vcHub);
+            return;
+        }
 }
 
 void CPropulsor::Pose()

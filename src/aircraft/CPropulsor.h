@@ -85,6 +85,7 @@ private:
     void BuildMeshes();
     void Show(SHOWN eKind);
     void Spin(float fStep);
+    // Bends the propeller when its blades hit the water fast, with a splash.
     void StrikeWater();
     void Pose();
     void UpdateEmitters();

@@ -5,6 +5,7 @@
 #include "environment/EnvironmentObject.h"
 #include "render/API3DEffect.h"
 #include "render/CAPID3D.h"
+#include "render/SemanticValues.h"
 
 #include <algorithm>
 
@@ -122,10 +123,12 @@ const API3DSemanticTextureCloudShadows::Cache* API3DSemanticTextureCloudShadows:
 void API3DSemanticTextureCloudShadows::Apply(API3DEffect& effect, API3DHANDLE h, const SemanticValues* pValues,
                                              uint32_t, uint32_t)
 {
-    (void)pValues;
     const CCloudShadow* pShadows = CurrentCloudShadows();
-    // The draws carry no box of their own: the render origin stands for them.
-    const float3 point = CurrentFrame().vcOrigin;
+    // The drawn item's box centre, made absolute; the render origin for a
+    // draw without a box.
+    const float3& origin = CurrentFrame().vcOrigin;
+    const AABB* pBox = pValues ? pValues->pBounds : nullptr;
+    const float3 point = pBox && pBox->IsValid() ? pBox->Center() + origin : origin;
     const CLOUDSHADOWINFO info = pShadows ? pShadows->FindCloudAbove(point) : CLOUDSHADOWINFO();
     auto [it, bNew] = m_caches.try_emplace(Key(&effect, h.value));
     Cache& cache = it->second;

@@ -266,6 +266,10 @@ void CLandEnvironment::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uin
     pEffect->SetValueBySemantic("SS_MESH_SCALE", &m_vcScale.x, 3);
     pEffect->SetValueBySemantic("SS_BLENDTEXPOS", &vcAnchor.x, 2);
     pEffect->SetValueBySemantic("SS_BLENDTEXSCALE", &vcStep.x, 2);
+    // The cells are placed by the effect around the eye: the world transform
+    // is the identity, and it must be set before the values are applied, or
+    // the effect keeps the last drawn object's and the tufts land elsewhere.
+    SetWorldTransform(float4x3::Identity());
     pEffect->ApplySemanticValues(SemanticValues{});
     const float3 vcSize = m_scaledBox.Size();
     const float fRadiusSq = 0.25f * (vcSize.x * vcSize.x + vcSize.y * vcSize.y + vcSize.z * vcSize.z);
@@ -274,7 +278,6 @@ void CLandEnvironment::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uin
     float4x3 mxShift = float4x3::Identity();
     mxShift.m[3][0] = -vcOrigin.x;
     mxShift.m[3][2] = -vcOrigin.z;
-    SetWorldTransform(float4x3::Identity());
     const uint32_t nCells = uint32_t(m_aCells.size());
     for (uint32_t nFirst = 0; nFirst < nCells; nFirst += kGroupCells) {
         const uint32_t nGroup = std::min(kGroupCells, nCells - nFirst);

@@ -15,6 +15,8 @@
 #include "render/SemanticValues.h"
 #include "render/ShaderConstantProviders.h"
 #include "render/TextureLoadParams.h"
+#include "scene/CSceneObject.h"
+#include "scene/SceneObjectRegistry.h"
 #include "world/CRootObject.h"
 
 #include <algorithm>
@@ -83,6 +85,11 @@ void CLandItem::Transfer(EdaxArchive& ar)
 
 void CLandItem::Release()
 {
+    // The scene object is the set's alone: detached, then deleted at once.
+    if (CSceneObject* pMesh = GetMesh()) {
+        SetMesh(nullptr);
+        ReleaseSceneObject(pMesh);
+    }
     m_bBuilt = false;
     m_nItems = 0;
     m_pCircleTree.reset();
@@ -147,10 +154,45 @@ void CLandItem::Build()
     Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Land items: %u placed in %u patches",
                            m_nItems, uint32_t(m_aPatches.size()));
     CreateBuffers();
+    SetMesh(CreateSceneObject());
+    BuildRenderSubsets();
+    // The items are placed in world space already.
     m_mxLocal = float4x3::Identity();
-    m_mxWorld = float4x3::Identity();
+    CGameObject::Update(float4x3::Identity());
     m_bBuilt = true;
     BuildPatchCircleTree();
+}
+
+CSceneObject* CLandItem::CreateSceneObject() const
+{
+    auto* pMesh = new CSceneObject();
+    pMesh->m_sName = "LandItem";
+    LodGroup& group = *pMesh->m_aLodGroups.AddNew();
+    group.sName = "default";
+    LodBucket& bucket = *group.aBuckets.AddNew();
+    bucket.dwMask = 255;
+    bucket.aSteps.Add(LodStep{0.0f, 0});
+    if (!m_pVertexBuffer || !m_pIndexBuffer)
+        return pMesh;
+    SceneObjectSubset& subset = *pMesh->m_aSubsets.AddNew();
+    subset.m_sName = "LandItem";
+    subset.m_nPrimitiveKind = SceneObjectSubset::kTriangleList;
+    subset.m_nVertexCount = int(m_aPatchFirstVertex.back());
+    subset.m_nTriangleCount = int(m_aPatchFirstIndex.back() / 3);
+    VertexStreamSlot& slot = *subset.m_aStreams.AddNew();
+    slot.pBuffer = m_pVertexBuffer;
+    slot.dwStride = sizeof(LandItemVertex);
+    subset.m_pIndexBuffer = m_pIndexBuffer;
+    subset.m_pMaterial = m_pMaterial;
+    subset.m_aTextures = m_aTextures;
+    SceneObjectLevel& level = *pMesh->m_aLevels.AddNew();
+    level.m_sName = "LandItem";
+    level.m_aSubsets.Add(0);
+    AABB box = AABB::Empty();
+    for (const std::unique_ptr<LandItemPatch>& pPatch : m_aPatches)
+        box.Union(pPatch->box);
+    pMesh->m_Bounds = box;
+    return pMesh;
 }
 
 void CLandItem::CreateBuffers()
@@ -322,19 +364,15 @@ int32_t CLandItem::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_
 {
     (void)nVisibility;
     (void)nLod;
-    RenderList* pList = camera.GetRenderList();
-    if (!m_bBuilt || !pList || !m_pMaterial || !m_pVertexBuffer || !m_pIndexBuffer)
+    if (!m_bBuilt || !GetMesh())
         return 0;
     const uint32_t dwFlags = camera.GetPassFlags();
     if (dwFlags & 0xFu)
         lod_bias = 0;
     else if (!(dwFlags & 0xFF0u) || reflect_enable == 0)
         return 0;
-    VertexStreamSlot slot;
-    slot.pBuffer = m_pVertexBuffer;
-    slot.dwStride = sizeof(LandItemVertex);
-    SubmitDrawStream(*pList, m_pMaterial, m_aTextures, m_pIndexBuffer, this, CRootObject::Current(), 0, 0, 0, slot);
-    return 0;
+    // The patches are culled one by one as they are drawn.
+    return CGameObject::AddToRenderCycle(camera, 1, -1);
 }
 
 void CLandItem::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwWord, uint32_t dwSubset)

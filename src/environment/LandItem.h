@@ -5,9 +5,11 @@
 // land into one block of vertices and indices with several levels of
 // detail, so that a patch is drawn with one call per level. Placing them is
 // slow, so the result is kept in an ".itm" file beside the land's meshes and
-// read from there whenever it exists.
+// read from there whenever it exists. The set draws as a scene object of
+// its own, "LandItem": one subset over the merged buffers, whose draw runs
+// the patches that are near enough.
 
-#include "world/CAbstract3DObject.h"
+#include "world/CGameObject.h"
 #include "world/RenderList.h"
 
 #include "core/AABB.h"
@@ -131,7 +133,7 @@ struct LandItemSources {
     std::function<int()> fnRandom;
 };
 
-class CLandItem : public CAbstract3DObject {
+class CLandItem : public CGameObject {
 public:
     static constexpr const char* kLogSource = "OBJECTS/ENVIRONMENT/LandItem";
 
@@ -219,6 +221,9 @@ private:
                        const float3& vcMax) const;
     void MergePatchLevels(const LandItemSources& sources, LandItemPatch& patch) const;
     void CreateBuffers();
+    // The "LandItem" scene object over the merged buffers, shown by every
+    // camera pass (its one level group "default" takes pass mask 255).
+    CSceneObject* CreateSceneObject() const;
 
     CLandObject* m_pLand = nullptr;
     bool m_bBuilt = false;

@@ -541,6 +541,10 @@ public:
     void EnableRadio(bool b) noexcept { m_bRadioEnabled = b; }
     void SetFlagship(bool b) noexcept { mIsFlagship = b; }
     bool IsFlagship() const noexcept { return mIsFlagship; }
+    // Raised for each of the player's units by the group manager; the
+    // follow order leaves a waiting vessel alone without it.
+    void SetUnitFocusFlag(bool b) noexcept { m_bUnitFocusFlag = b; }
+    bool HasUnitFocusFlag() const noexcept { return m_bUnitFocusFlag; }
     bool IsSmoking() const noexcept { return m_bSmoking; }
     // Toggles every smoke tender that has smoke left (and the vessel's
     // smoking with them); whether any did. A network copy forwards it.
@@ -747,6 +751,7 @@ protected:
     bool m_bRepairEnabled = true;
     bool m_bInfoBarShown = false;
     bool mIsFlagship = false;
+    bool m_bUnitFocusFlag = false;
     bool m_bSmoking = false;
     float m_fDestroyExplosionPower = 0.0f;
     bool m_bAttackSignalOn = false;

@@ -41,6 +41,7 @@ CommonNetMode::CommonNetMode(NetSystem& system) : NetGameMode(system), m_pDispla
 CommonNetMode::~CommonNetMode()
 {
     m_statRefresh.disconnect();
+    m_labelDraw.disconnect();
     stop();
 }
 
@@ -96,6 +97,7 @@ void CommonNetMode::stop()
     m_nDeathBarStart = 0;
     m_bDeathBarFast = false;
     m_bInGame = false;
+    m_labelDraw.disconnect();
     destroyStatTable();
     releaseNavalPreview();
     releasePreloadedNavals();

@@ -28,6 +28,7 @@ class BitStream;
 
 namespace Gui {
 class Label;
+class Renderer;
 class TableBox;
 class Widget;
 }
@@ -104,7 +105,8 @@ public:
     virtual bool checkMatchOver();
     virtual void onMatchWon();
     virtual void onMatchLost() { onMatchWon(); }
-    virtual void drawPlayerLabel() {}
+    // The names over the players' vessels, drawn with the in-game screen.
+    virtual void drawPlayerLabel(Gui::Renderer& renderer);
     virtual std::vector<size_t> getWinners() const;
     virtual void spawnLocalNaval(CNavalObject* pNaval);
     virtual void spawnBotNaval(CNavalObject* pNaval);
@@ -208,6 +210,20 @@ public:
     // Emitted whenever a player is added, removed, renamed or scored.
     sigc::signal<void()> signalPlayersChanged;
 
+    // A name over a vessel: where on the screen (percent) and in what colour.
+    struct PlayerLabel {
+        const StringA* pName = nullptr;
+        float2 point;
+        uint32_t dwColour = 0;
+    };
+    static constexpr uint32_t kMateLabelColour = 0xFF00FF00;
+    static constexpr uint32_t kEnemyLabelColour = 0xFFFF0000;
+    static constexpr const char* kLabelStyle = "Hud.Mess";
+    // The labels of this frame, as drawPlayerLabel draws them.
+    virtual void collectPlayerLabels(std::vector<PlayerLabel>& labels);
+    // Whether the in-game screen draws them.
+    bool labelsConnected() const noexcept { return m_labelDraw.connected(); }
+
 protected:
     NetGameHost* host() const;
     CRootObject* sceneRoot() const;
@@ -246,6 +262,12 @@ protected:
     std::vector<const NetPlayer*> playersByFrags(std::vector<const NetPlayer*> players) const;
     // The relevance range of the replicas from the environment's visibility.
     void setViewRange();
+    // The name of the player's vessel 10 m above it, when that is in front
+    // of the current camera.
+    static void addLabel(std::vector<PlayerLabel>& labels, const NetPlayer& player, uint32_t dwColour);
+    // Another player's live vessel under the screen's centre, seen by side 0.
+    const NetPlayer* playerUnderCrossHair(bool bEnemyOnly);
+    void connectLabels();
 
     std::vector<NetPlayer> m_players;
     CNavalObject* m_pLocalNaval = nullptr;
@@ -267,6 +289,8 @@ protected:
     RefPtr<Gui::Widget> m_pStatPanel;
     bool m_bStatShown = false;
     sigc::connection m_statRefresh;
+    sigc::connection m_labelDraw;
+    std::vector<PlayerLabel> m_labels;
     net::NetworkId m_pendingId = net::kUnassignedNetworkId;
     std::vector<std::pair<float, float>> m_respawnPoints;
     std::vector<NetMissionEntry> m_rotation;

@@ -9,6 +9,7 @@
 #include "net/NetMessages.h"
 #include "net/NetScript.h"
 #include "net/NetSystem.h"
+#include "view/CCamera.h"
 #include "view/CParticleEmitter.h"
 #include "world/CRootObject.h"
 #include "world/RootExplosions.h"
@@ -109,6 +110,7 @@ void CommonNetMode::onLocalNavalDestroyed(CNavalObject* pNaval)
 
 void CommonNetMode::commonStep(uint32_t now)
 {
+    connectLabels();
     respawnCountdown();
     selfDestructionStep(now);
 }
@@ -295,16 +297,22 @@ void CommonNetMode::showHint(const StringA& sText, float fSeconds, float2 positi
 void CommonNetMode::focusCameraOnNaval(const float3& vcPoint, CNavalObject* pNaval, int32_t nBlend)
 {
     (void)vcPoint;
-    (void)nBlend;
-    NetGameHost* pHost = host();
-    if (!pHost || !pNaval)
+    if (!pNaval)
         return;
-    pHost->script().setNaval(NetScripts::kControlledNavalVariable, pNaval);
-    pHost->script().run(NetScripts::kFocusControlledNaval);
+    // The scene's own camera, as the mission scripts' "_camera" has it.
+    ICamera* pView = nullptr;
+    if (const CRootObject* pRoot = sceneRoot())
+        pView = pRoot->GetCamera();
+    if (!pView)
+        pView = CurrentFrame().pCamera;
+    // Blend 0 cuts at once; above it the view glides over that many seconds.
+    if (auto* pCamera = dynamic_cast<CCamera*>(pView))
+        pCamera->SetFreeLockOnPolicy(pNaval, float3{}, float(std::max(nBlend, 0)));
 }
 
 void CommonNetMode::setDisplay(std::unique_ptr<MatchDisplay> pDisplay)
 {
+    m_labelDraw.disconnect();
     m_pDisplay = pDisplay ? std::move(pDisplay) : std::make_unique<MatchDisplay>();
 }
 

@@ -121,7 +121,6 @@ void CommonNetMode::releaseNavalPreview()
 
 void CommonNetMode::showNavalPreview(const StringA& sType, const float3* pPosition, bool bCut)
 {
-    (void)bCut;
     const NetSession* pSession = system().getSession();
     if (!pSession || std::find(pSession->navalTypes().begin(), pSession->navalTypes().end(), sType) ==
                          pSession->navalTypes().end())
@@ -156,6 +155,12 @@ void CommonNetMode::showNavalPreview(const StringA& sType, const float3* pPositi
             vcAt = float3{fX / fLength * kPreviewDistance, 0.0f, fZ / fLength * kPreviewDistance};
     }
     pNaval->SetPosition(vcAt);
+    // Broadside to the viewer: along the camera's up × look.
+    if (const ICamera* pCamera = CurrentFrame().pCamera) {
+        const float3 vcFacing = Cross(pCamera->GetUpVector(), pCamera->GetLookVector());
+        if (LengthSq(vcFacing) > 1e-12f)
+            pNaval->SetDirection(Normalize(vcFacing));
+    }
     if (auto* pAI = dynamic_cast<NAI::CNavalAI*>(pNaval->GetAI()); pAI && pAI->IsEnabled() && pAI->GetActiveControl())
         pAI->Enable(false);
     pNaval->SetName(StringA());
@@ -165,6 +170,8 @@ void CommonNetMode::showNavalPreview(const StringA& sType, const float3* pPositi
     m_pPreview = pNaval;
     m_sPreviewType = sType;
     m_bPreviewPreloaded = bPreloaded;
+    // A preview moved far from the last one is cut to, not flown to.
+    focusCameraOnNaval(float3{}, pNaval, bCut ? 0 : 1);
 }
 
 void CommonNetMode::attachNaval(CNavalObject* pNaval)

@@ -97,4 +97,10 @@ void MatchDisplay::attachStatistics()
         pScreen->attachNetStatistics();
 }
 
+sigc::connection MatchDisplay::connectDraw(sigc::slot<void(Gui::Renderer&)> draw)
+{
+    Gui::IngameScreen* pScreen = Screen();
+    return pScreen ? pScreen->m_signalRender.connect(std::move(draw)) : sigc::connection();
+}
+
 } // namespace Net

@@ -2,7 +2,11 @@
 #include "core/StringA.h"
 #include "core/Vector.h"
 
+#include <sigc++/connection.h>
+#include <sigc++/functors/slot.h>
+
 namespace Gui {
+class Renderer;
 class Widget;
 }
 
@@ -32,6 +36,9 @@ public:
     virtual void setDeathBar(float fShare, bool bShown);
     // Puts the statistics table on the in-game screen (once).
     virtual void attachStatistics();
+    // Draws with the in-game screen on each of its frames; an empty
+    // connection while there is no in-game screen.
+    virtual sigc::connection connectDraw(sigc::slot<void(Gui::Renderer&)> draw);
 };
 
 // The text of a key in the current language; the key when it has none or

@@ -357,4 +357,16 @@ void TeamDeathmatch::handlePacket(const net::Packet& packet)
     }
 }
 
+void TeamDeathmatch::collectPlayerLabels(std::vector<PlayerLabel>& labels)
+{
+    const NetPlayer* pOwn = getLocalPlayer();
+    const uint32_t nSide = localSide();
+    for (const NetPlayer& player : m_players)
+        if (&player != pOwn && getSide(player) == nSide && !player.bDead && player.pNaval &&
+            IsWorldObjectAlive(player.pNaval))
+            addLabel(labels, player, kMateLabelColour);
+    if (const NetPlayer* pEnemy = playerUnderCrossHair(true))
+        addLabel(labels, *pEnemy, kEnemyLabelColour);
+}
+
 } // namespace Net

@@ -52,6 +52,8 @@ public:
     void spawnPlayerNaval(CNavalObject* pNaval, const net::Address& address) override;
     bool isPlayerChanged(const NetPlayer& player) const override;
     StringA getRandomNavalType(bool bForBot) const override;
+    // Team mates in green, the enemy under the cross-hair in red.
+    void collectPlayerLabels(std::vector<PlayerLabel>& labels) override;
 
     const std::vector<int32_t>& botTypes() const noexcept { return m_botTypes; }
     const std::vector<int32_t>& playerTypes() const noexcept { return m_playerTypes; }

@@ -2,6 +2,7 @@
 // The values a renderer hands to an effect for one draw, and the light
 // records the light providers read from them.
 
+#include "core/AABB.h"
 #include "core/Array.h"
 #include "core/Matrix.h"
 #include "core/StringA.h"
@@ -38,4 +39,7 @@ struct SemanticValues {
     const void* pReserved3 = nullptr;                      // word 3: the renderers'
     ARRAY<float4x3>* pSkinTransforms = nullptr;            // word 4: grown to the effect's limit
     const ARRAY<NamedFloatArray>* pValues = nullptr;       // word 5
+    // word 6: the drawn item's box, origin-relative world coordinates; null
+    // when the draw has none (providers then take the render origin).
+    const AABB* pBounds = nullptr;
 };

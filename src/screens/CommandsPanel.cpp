@@ -336,7 +336,7 @@ void CommandsPanel::onFollowMe()
     NAI::CNavalAI* pAI = pUnit ? AiOf(*pUnit) : nullptr;
     if (!pAI || !pOwn)
         return;
-    if (!pUnit->CanGrabFocus() && pAI->GetBehaviour() == kWaitingBehaviour)
+    if (!pUnit->HasUnitFocusFlag() && pAI->GetBehaviour() == kWaitingBehaviour)
         return;
     pAI->FollowTo(pOwn, -1.0f, 0.0f, 0.0f);
 }

@@ -228,6 +228,7 @@ void GroupManager::attachUnits()
     const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
     for (CNavalObject* pUnit : m_units) {
         NAI::CNavalAI* pAI = aiOf(pUnit);
+        pUnit->SetUnitFocusFlag(true);
         if (pAI && pAI->GetBehaviour() == NAI::BehaviorWaypoints)
             pAI->SetBehavior(NAI::BehaviorStay);
         if (!NavalChilds::NavalLinesRenderer::findLinesRenderer(pUnit))

@@ -3,15 +3,16 @@
 #include "config/Dictionary.h"
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
-#include "config/ProfileManager.h"
 #include "gui/AnimatedImage.h"
 #include "gui/Label.h"
 #include "gui/WidgetFactory.h"
 #include "naval/CNavalObject.h"
 #include "screens/Hud.h"
 #include "screens/IngameScreen.h"
+#include "screens/Map.h"
 #include "screens/ReelScreen.h"
 #include "screens/ScreensHost.h"
+#include "screens/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,15 @@ constexpr float kQuarterTurn = 1.57075f;
 constexpr float kPeriscopeRadius = 30.0f;
 constexpr float kPeriscopeEdge = 33.0f;
 constexpr int32_t kPeriscopeKind = 2;
+
+// The label speaks the tactical map's unit: kilometres while its world
+// counts speeds in km/h, cables otherwise.
+bool MapIsMetric()
+{
+    const IngameScreen* pScreen = ScreensHost::framework().ingameScreen();
+    const Map* pMap = pScreen ? pScreen->getMap() : nullptr;
+    return !pMap || pMap->getWorld().speedFactor() == World::kMetricSpeed;
+}
 
 const char* AnimationOf(int32_t nKind, int32_t nWillHit)
 {
@@ -157,7 +167,7 @@ void ObjectTargetHighlight::refreshLabel(float fDistance)
     }
     // Names are short: what does not fit is cut.
     char szText[256];
-    formatDistance(szText, sizeof szText, fDistance, CurrentGameOptions().bKilometers);
+    formatDistance(szText, sizeof szText, fDistance, MapIsMetric());
     const auto* pNaval = dynamic_cast<const CNavalObject*>(m_target.Get());
     if (m_nLabelMode > 1 && m_target.Get()) {
         size_t nUsed = std::strlen(szText);

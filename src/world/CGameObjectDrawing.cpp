@@ -332,6 +332,13 @@ void CGameObject::DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t
     values.pHoles = m_avShaderParams;
     values.pSkinTransforms = nBones > 0 ? &s_bonePalette : nullptr;
     values.pValues = &subset.m_aChannels;
+    // The object's box, so that providers reading a point per item (the
+    // cloud above it) see this object rather than the render origin.
+    AABB box;
+    if (m_bbMesh.IsValid()) {
+        box = TransformAABB(m_bbMesh, m_mxWorld);
+        values.pBounds = &box;
+    }
     pEffect->ApplySemanticValues(values);
     g_pAPI3D->DrawIndexedPrimitive(uint32_t(source.m_nPrimitiveKind), source.m_nBaseVertex, 0,
                                    uint32_t(source.m_nVertexCount), uint32_t(source.m_nFirstIndex),

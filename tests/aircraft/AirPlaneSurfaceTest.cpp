@@ -277,4 +277,93 @@ TEST_F(AirPlaneControlSurfaceTest, ControlSurfacesFollowTheirControlsReportThems
     }
 }
 
+// ---- the shipped seaplane: each control surface swings its own hinged
+// piece of the wing or the tail, and the flaps fold away once released ----
+
+namespace {
+
+// The component of a name anywhere in the tree, and the mesh of its part.
+template <class T>
+T* SeaplaneSurface(CAirPlane& plane, const char* pszName, CGameObject*& pMesh)
+{
+    ARRAY<CAirPlane::CPart*> parts;
+    parts.Add(plane.GetMainPart());
+    plane.GetMainPart()->CollectParts(parts);
+    for (CAirPlane::CPart* pPart : parts)
+        if (auto* p = dynamic_cast<T*>(pPart->FindComponent(StringA(pszName)))) {
+            pMesh = pPart->GetMesh();
+            return p;
+        }
+    return nullptr;
+}
+
+// Where the trailing edge of a hinged piece lies from its hinge.
+float3 SeaplaneTrailingEdge(const CGameObject& mesh, const char* pszNode)
+{
+    const float4x3& m = mesh.GetNodeLocals()[uint32_t(mesh.FindNode(StringA(pszNode)))];
+    return TransformPoint({0.0f, 0.0f, -0.5f}, m) - m.Translation();
+}
+
+} // namespace
+
+TEST_F(AirPlaneControlSurfaceTest, TheSeaplanesSurfacesSwingTheirOwnPiecesAndTheFlapsFoldAwayOnceReleased)
+{
+    CAirPlane* pPlane = Shipped("Seaplane");
+    SPlaneControls& controls = *pPlane->GetControls();
+    struct Case {
+        const char* pszComponent;
+        float SPlaneControls::*pPosition;
+        const char* pszNode;
+        const char* pszMirror; // swings the other way, or null
+        float3 vcAxis;         // the way the edge moves
+    };
+    const Case cases[] = {
+        {"ailerons", &SPlaneControls::m_fAileron, "aileron_left", "aileron_right", {0.0f, 1.0f, 0.0f}},
+        {"elevator", &SPlaneControls::m_fElevator, "elevator", nullptr, {0.0f, 1.0f, 0.0f}},
+        {"rudder", &SPlaneControls::m_fRudder, "rudder", nullptr, {1.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszComponent);
+        CGameObject* pMesh = nullptr;
+        auto* pSurface = SeaplaneSurface<CAileron>(*pPlane, c.pszComponent, pMesh);
+        ASSERT_NE(pSurface, nullptr);
+        ASSERT_NE(pMesh, nullptr);
+        ASSERT_GE(pSurface->GetAnimationIndex(), 0) << "the mesh carries the surface's animation";
+        const auto swing = [&](float fPosition, const char* pszNode) {
+            controls.*c.pPosition = fPosition;
+            pSurface->Update(float4x3::Identity());
+            return Dot(SeaplaneTrailingEdge(*pMesh, pszNode), c.vcAxis);
+        };
+        EXPECT_NEAR(swing(0.5f, c.pszNode), 0.0f, 1e-3f) << "neutral at the middle";
+        const float fOne = swing(1.0f, c.pszNode);
+        const float fZero = swing(0.0f, c.pszNode);
+        EXPECT_GT(std::fabs(fOne), 0.1f);
+        EXPECT_NEAR(fOne, -fZero, 1e-3f) << "as far either way";
+        if (c.pszMirror)
+            EXPECT_NEAR(swing(1.0f, c.pszMirror), -fOne, 1e-3f) << "the other tip the other way";
+    }
+
+    // The flaps start fully down and fold away once their switch is released.
+    CGameObject* pWing = nullptr;
+    auto* pFlaps = SeaplaneSurface<CFlap>(*pPlane, "flaps", pWing);
+    ASSERT_NE(pFlaps, nullptr);
+    const float fStep = CurrentFrame().fStep;
+    CurrentFrame().fStep = 0.5f;
+    const auto drop = [&] {
+        pFlaps->ApplyForces(float4x3::Identity());
+        return SeaplaneTrailingEdge(*pWing, "flap_left").y;
+    };
+    const float fDown = drop();
+    EXPECT_LT(fDown, -0.2f) << "fully down";
+    EXPECT_NEAR(SeaplaneTrailingEdge(*pWing, "flap_right").y, fDown, 1e-3f);
+    controls.m_nFlapSwitch = 1;
+    drop();
+    controls.m_nFlapSwitch = 0;
+    for (int i = 0; i < 6; ++i)
+        drop();
+    EXPECT_NEAR(drop(), 0.0f, 1e-3f) << "folded away";
+    CurrentFrame().fStep = fStep;
+    pPlane->Release();
+}
+
 } // namespace airtest

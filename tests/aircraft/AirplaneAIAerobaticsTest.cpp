@@ -1,4 +1,4 @@
-// Rolls, loops and the combat turn, counted by the angle turned, and the
+// Rolls, the pool's loop and the combat turn, counted by the angle turned, and the
 // demonstration's stages.
 #include "AirplaneAIFixture.h"
 
@@ -11,6 +11,7 @@ namespace airtest {
 
 using AirplaneAI::SBarrel;
 using AirplaneAI::SCombatTurn;
+using AirplaneAI::SLoop;
 using AirplaneAI::SManeuver;
 
 namespace {
@@ -48,6 +49,25 @@ TEST_F(AirplaneAIFixture, ABarrelRollEndsPastAFullTurnTheRightHandOneWithOneSign
         nSignals += (ai.TakeSignals() & CAirplaneAI::SIGNAL_BARREL) ? 1u : 0u;
         EXPECT_EQ(nSignals, c.nSignals);
     }
+}
+
+TEST_F(AirplaneAIFixture, ThePoolsLoopPullsTheNoseRoundOnceAndEndsJustShortOfAFullTurnUnannounced)
+{
+    auto* pLoop = dynamic_cast<SLoop*>(ai.FindManeuver(SManeuver::LOOP));
+    ASSERT_NE(pLoop, nullptr);
+    ai.PushManeuver(pLoop);
+    EXPECT_FLOAT_EQ(pLoop->m_fTotalAngle, -2.0f * kHalfCircle) << "the pool's loop turns nose up";
+    ai.TakeSignals();
+    // A full turn of pitch a second, nose up: done on the frame that comes
+    // within 0.05 of the full turn.
+    SFlightController& flight = ai.Flight();
+    flight.m_vcAngularVelocity.x = -2.0f * kHalfCircle;
+    int nFrames = 0;
+    for (; nFrames < 200 && !pLoop->m_bFinished; ++nFrames)
+        pLoop->Step();
+    EXPECT_EQ(nFrames, 60);
+    EXPECT_LT(pLoop->m_fAngle, -2.0f * kHalfCircle + 0.05f);
+    EXPECT_EQ(ai.TakeSignals() & CAirplaneAI::SIGNAL_BARREL, 0u);
 }
 
 TEST_F(AirplaneAIFixture, TheCombatTurnComesOutUprightTheOtherWayWithItsAnglesReExpressed)

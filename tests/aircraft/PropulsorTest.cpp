@@ -2,10 +2,11 @@
 // still and running propellers switching at 3 revolutions a second, the
 // engine's flags in its part's state, the exhausts seen up to 200 m, fire
 // by chance when its part is destroyed, the bent propeller after a fast
-// strike on the water and its push on a body flying on its own.
+// strike on the water with its splash, and its push on a body flying on its own.
 #include "AirPlanePartFixture.h"
 #include "AirWeaponFixture.h"
 
+#include "aircraft/CFoamEmy.h"
 #include "aircraft/CPropulsor.h"
 #include "aircraft/SPlaneControls.h"
 #include "config/FrameValues.h"
@@ -69,9 +70,9 @@ protected:
         ParticleServices::Set(nullptr);
         m_particles.ReleaseAll();
     }
-    CPropulsor* Load(const std::string& sExtra, float fHeight = 300.0f)
+    CPropulsor* Load(const std::string& sExtra, float fHeight = 300.0f, const std::string& sOthers = {})
     {
-        m_pPlane = Loaded(Plane(PropulsorXml(sExtra)), fHeight);
+        m_pPlane = Loaded(Plane(PropulsorXml(sExtra) + sOthers), fHeight);
         m_pPlane->GetMainPart()->SetLocalMatrix(MatrixFromAngles(0.0f, 0.0f, 0.0f, {0.0f, fHeight, 0.0f}));
         return Component<CPropulsor>(*m_pPlane, "engine");
     }
@@ -216,31 +217,47 @@ TEST_F(PropulsorTest, ADestroyedPartsEngineStopsAndCatchesFireByItsChance)
     }
 }
 
-TEST_F(PropulsorTest, AFastStrikeOnTheWaterBendsThePropellerForGood)
+TEST_F(PropulsorTest, AFastStrikeOnTheWaterBendsThePropellerForGoodAndSplashes)
 {
     struct Case {
         float fHeight;
         float fThrust;
         bool bBent;
     };
+    // The splash the part throws up when it hits the water.
+    const std::string sSplash = "<component><clsid>CFoamEmy</clsid><name>splash</name>"
+                                "<water_boom_effect>splash</water_boom_effect>"
+                                "<water_boom_particle_effect>water_splash</water_boom_particle_effect>"
+                                "<water_boom_velocity_threshold val=\"10\"/></component>";
+    // Heights over the waves under the hub.
+    const float fWater = m_pWater->GetWaterHeight(0.0f, 5.6f);
     // The hub 1.4 m or more up clears the water; lower, 1.4 x the spin must
     // pass 50.
     for (const Case& c : {Case{1.5f, 80.0f, false}, Case{1.0f, 60.0f, false}, Case{1.0f, 80.0f, true}}) {
         SCOPED_TRACE(c.fHeight);
         SCOPED_TRACE(c.fThrust);
-        CPropulsor* pEngine = Load("<angular_acceleration val=\"0\"/>", c.fHeight);
+        CPropulsor* pEngine = Load("<angular_acceleration val=\"0\"/>", fWater + c.fHeight, sSplash);
         ASSERT_NE(pEngine, nullptr);
+        CFoamEmy* pSplash = Component<CFoamEmy>(*m_pPlane, "splash");
+        ASSERT_NE(pSplash, nullptr);
+        ASSERT_NE(pSplash->GetBurst(), nullptr);
         Controls().m_fThrust = c.fThrust;
         Step(*pEngine);
         EXPECT_EQ(pEngine->IsBent(), c.bBent);
         EXPECT_EQ(pEngine->IsActive(), !c.bBent);
+        EXPECT_EQ(pSplash->GetBurst()->IsActive(), c.bBent) << "the blades splash as they hit";
+        EXPECT_FALSE(pSplash->HasSplashed()) << "the part's own entry is still to come";
         if (c.bBent) {
             EXPECT_EQ(pEngine->GetShown(), CPropulsor::SHOWN_BENT);
             EXPECT_EQ(pEngine->GetMeshOf(CPropulsor::SHOWN_BENT)->GetParent(), m_pPlane->GetMainPart()->GetMesh());
-            // Slowing down never brings a propeller back.
+            // Slowing down never brings a propeller back, nor splashes again.
+            pSplash->GetBurst()->Stop();
             Controls().m_fThrust = 1.0f;
             Step(*pEngine);
             EXPECT_EQ(pEngine->GetShown(), CPropulsor::SHOWN_BENT);
+            Controls().m_fThrust = 80.0f;
+            Step(*pEngine);
+            EXPECT_FALSE(pSplash->GetBurst()->IsActive());
         }
         m_pPlane->Release();
         m_pPlane = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 #include "platform/window/Dxut.h"
+#include "scene/CSceneObject.h"
 #include "scene/XMesh.h"
 #include "view/CCamera.h"
 #include "world/CRootObject.h"
@@ -76,6 +77,12 @@ bool IsRed(uint32_t rgb)
     return r > 120 && g < 60 && b < 60;
 }
 
+bool IsTuft(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return g > 150 && r < 80 && b < 80;
+}
+
 class LandDressingGl : public EnvironmentGl {
 protected:
     void SetUp() override
@@ -109,7 +116,9 @@ protected:
             "</land>"
             "<land_gadgets><behaviour val=\"8\" /><details><clsid>Grass</clsid><visibility_mask val=\"1\" />"
             "<technique>grass</technique><mesh_name>LAND/Gl/tuft.vq</mesh_name>"
-            "<distance><x val=\"-1\" /><y val=\"-1\" /><z val=\"40\" /></distance><density val=\"64\" />"
+            "<distance><x val=\"-1\" /><y val=\"-1\" /><z val=\"40\" /></distance>"
+            // A scale left out reads as 0, and every tuft would shrink to a point.
+            "<scale><x val=\"1\" /><y val=\"1\" /><z val=\"1\" /></scale><density val=\"64\" />"
             "</details></land_gadgets>";
         WriteEnvironment("Dress.xml", "<?xml version=\"1.0\"?>\n<root><dx9c>" + sLand + "</dx9c><dx10>" + sLand +
                                           "</dx10></root>\n");
@@ -171,6 +180,14 @@ TEST_F(LandDressingGl, HousesStandOnTheGroundInTheirColour)
     // A white map places one house in each of the 64 cells.
     EXPECT_EQ(items.GetItemCount(), 64u);
     EXPECT_TRUE(std::filesystem::exists(GameData() / "ENVIRONMENTS/LAND/Gl/Items.itm"));
+    // They draw as the set's own scene object: one subset over the merged
+    // buffers.
+    const CSceneObject* pMesh = items.GetMesh();
+    ASSERT_TRUE(pMesh);
+    EXPECT_EQ(pMesh->m_sName, "LandItem");
+    ASSERT_EQ(pMesh->m_aSubsets.GetSize(), 1u);
+    ASSERT_EQ(pMesh->m_aLevels.GetSize(), 1u);
+    EXPECT_GT(pMesh->m_aSubsets[0].m_nTriangleCount, 0);
     const dxut::BmpImage image = Show({0, 120, 0});
     int nRed = 0;
     for (int y = 0; y < image.height; ++y)
@@ -207,8 +224,28 @@ TEST_F(LandDressingGl, GrassStaysPutWhileTheCameraMovesLessThanACell)
     for (const LandEnvironmentCell& cell : cells)
         fRoom = std::min(fRoom, cell.vcPosition.x - (20.0f - 40.0f));
     ASSERT_GT(fRoom, 0.0f);
-    Show({20.0f + fRoom * 0.5f, 30, 20});
+    // The tufts in view show in their texture's colour, each on its cell.
+    auto tuftsInView = [&](const dxut::BmpImage& image, int& nSeen) {
+        nSeen = 0;
+        int nTufts = 0;
+        for (const LandEnvironmentCell& cell : cells) {
+            const auto [x, y] = viewtest::PixelOf(*m_pCamera, {cell.vcPosition.x, 1.5f, cell.vcPosition.y},
+                                                  m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight);
+            if (x < 2 || y < 2 || x >= image.width - 2 || y >= image.height - 2)
+                continue;
+            ++nSeen;
+            nTufts += IsTuft(image.PixelRgb(x, y));
+        }
+        return nTufts;
+    };
+    int nSeen = 0;
+    const dxut::BmpImage before = Show({20, 30, 20});
+    EXPECT_EQ(tuftsInView(before, nSeen), nSeen);
+    EXPECT_GT(nSeen, 0);
+    const dxut::BmpImage after = Show({20.0f + fRoom * 0.5f, 30, 20});
     EXPECT_EQ(pGrass->GetLastRequeried(), 0u);
     for (size_t i = 0; i < cells.size(); ++i)
         EXPECT_EQ(pGrass->GetCells()[i].vcPosition, cells[i].vcPosition);
+    EXPECT_EQ(tuftsInView(after, nSeen), nSeen) << "the tufts stayed on their cells";
+    EXPECT_GT(nSeen, 0);
 }

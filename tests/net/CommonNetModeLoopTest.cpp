@@ -285,6 +285,36 @@ TEST_F(NetGameLoop, HostileRecordsLeaveOrSkipAndNothingButFixedTextsRuns)
     }
 }
 
+// A type twice in the game's list preloads two vessels, one input pump
+// before each; they are handed out one after the other whatever the case of
+// the asked name, and then the script makes new ones.
+TEST_F(NetGameLoop, ATypeListedTwicePreloadsTwoVesselsHandedOutInTurn)
+{
+    server.addNavalType("elco");
+    Net::CommonNetMode& mode = CommonModeOf(server);
+    mode.preloadNavals();
+    EXPECT_EQ(host.nPumps, 3);
+    ASSERT_EQ(mode.preloadedCount(), 3u);
+    ASSERT_EQ(host.made.size(), 3u);
+    CNavalObject* const pFirst = host.made[0];
+    CNavalObject* const pSecond = host.made[2];
+    EXPECT_EQ(mode.takePreloadedNaval("ELCO"), pFirst);
+    EXPECT_EQ(mode.takePreloadedNaval("elco"), pSecond);
+    EXPECT_EQ(mode.takePreloadedNaval("elco"), nullptr);
+    EXPECT_EQ(mode.preloadedCount(), 1u);
+    // A spawn of the type now gets a vessel made for it.
+    CNavalObject* pNew = mode.obtainNaval("elco");
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(host.made.size(), 4u);
+    EXPECT_EQ(host.recording.lastValue(NetScripts::kNavalTypeVariable), "elco");
+    // A second preload finds the list filled and makes nothing.
+    mode.preloadNavals();
+    EXPECT_EQ(host.made.size(), 4u);
+    mode.releasePreloadedNavals();
+    EXPECT_EQ(mode.preloadedCount(), 0u);
+    EXPECT_EQ(host.made.size(), 3u) << "the submarine went with the list";
+}
+
 TEST_F(NetGameLoop, AHostedMatchWithTwoBotsRunsToTheTimeLimitAndMovesTheRotation)
 {
     Net::CommonNetMode& mode = CommonModeOf(server);

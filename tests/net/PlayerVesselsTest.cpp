@@ -7,6 +7,7 @@
 #include "config/FrameValues.h"
 #include "naval/NavalServices.h"
 #include "net/NetMessages.h"
+#include "view/CCamera.h"
 #include "view/ParticleServices.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
@@ -218,9 +219,14 @@ TEST_F(PlayerVessels, ThePreviewVesselStandsWhereAskedNamelessWhileTheParticlesW
     ParticleServices::Set(&particles);
     CurrentFrame().Bind(*pRoot);
     CurrentFrame().fGameTime = 40.0f;
+    // The camera looks east, upright.
+    CCamera camera(1);
+    camera.m_vcDirection = float3{1.0f, 0.0f, 0.0f};
+    CurrentFrame().pCamera = &camera;
     const float3 at{10100.0f, 0.0f, 250.0f};
     mode().showNavalPreview("Raft", &at, true);
     EXPECT_TRUE(host.made.empty()) << "a type the game does not sail";
+    EXPECT_EQ(camera.GetTopPolicy(), nullptr);
     mode().showNavalPreview("Submarine", &at, true);
     ASSERT_EQ(host.made.size(), 1u);
     CNavalObject* pPreview = host.made.back();
@@ -228,7 +234,23 @@ TEST_F(PlayerVessels, ThePreviewVesselStandsWhereAskedNamelessWhileTheParticlesW
     EXPECT_EQ(pPreview->GetPosition().z, at.z);
     EXPECT_TRUE(pPreview->GetName().IsEmpty());
     EXPECT_FLOAT_EQ(particles.GetStartTime(), 43.0f);
+    // Broadside to the camera (up × look), and the view cut to it at once.
+    const float3 facing = pPreview->GetDirection();
+    const float fLevel = std::sqrt(facing.x * facing.x + facing.z * facing.z);
+    ASSERT_GT(fLevel, 0.9f);
+    EXPECT_NEAR(facing.x / fLevel, 0.0f, 1e-4f);
+    EXPECT_NEAR(facing.z / fLevel, -1.0f, 1e-4f) << "heading south, across the camera's view";
+    ASSERT_EQ(camera.m_policies.GetSize(), 1u);
+    EXPECT_EQ(camera.GetLockOnTarget().Get(), pPreview);
+    EXPECT_EQ(camera.m_policies[0].fBlendTime, 0.0f) << "the cut flag";
+    // Another type near the last one: the view glides over a second.
+    mode().showNavalPreview("elco", &at, false);
+    ASSERT_EQ(host.made.size(), 1u) << "the last preview released";
+    ASSERT_EQ(camera.m_policies.GetSize(), 2u);
+    EXPECT_LT(camera.GetTopPolicy()->vcDirection.y, 0.0f) << "looking down at the preview";
+    EXPECT_EQ(camera.m_policies[1].fBlendTime, 1.0f);
     mode().releaseNavalPreview();
+    CurrentFrame().pCamera = nullptr;
     ParticleServices::Set(nullptr);
 }
 
@@ -285,6 +307,39 @@ TEST_F(PlayerVessels, SelfDestructionFillsItsBarThenCostsAFragUnlessTheVesselIsU
     // Dead, the bar does not start.
     mode().startDeathBar(false);
     EXPECT_EQ(mode().deathBarStart(), 0u);
+}
+
+// Beyond 8000 m from the origin (measured flat) only the server's own vessel
+// sinks, and only in a step at the top of a second; remote players' and bots'
+// vessels sail on.
+TEST_F(PlayerVessels, BeyondEightKilometresOnlyTheServersOwnVesselSinksAtTheTopOfASecond)
+{
+    const struct {
+        float3 vcOwn;
+        uint32_t nMillisecond;
+        bool bSinks;
+    } cases[] = {
+        {{6000.0f, 0.0f, 6000.0f}, 500, false},
+        {{6000.0f, 0.0f, 6000.0f}, 2, true},
+        {{0.0f, 9000.0f, 7999.0f}, 0, false},
+        {{-8001.0f, 0.0f, 0.0f}, 1, true},
+    };
+    for (const auto& c : cases) {
+        mode().players().clear();
+        Add("Host", CommonNetMode::kLocalPlaceholder);
+        Add("Guest", net::Address{0x0100007F, 4000});
+        Add("Bot1", net::Address::Unassigned());
+        std::vector<NetPlayer>& players = mode().players();
+        players[0].pNaval->SetPosition(c.vcOwn);
+        players[1].pNaval->SetPosition(float3{9000.0f, 0.0f, 0.0f});
+        players[2].pNaval->SetPosition(float3{0.0f, 0.0f, -9000.0f});
+        mode().serverStep((net::GetTime() / 1000 + 1) * 1000 + c.nMillisecond);
+        EXPECT_EQ(players[0].bDead, c.bSinks) << c.vcOwn.x << "," << c.vcOwn.z << " at " << c.nMillisecond;
+        EXPECT_EQ(players[0].nDeaths, c.bSinks ? 1 : 0);
+        EXPECT_FALSE(players[1].bDead);
+        EXPECT_FALSE(players[2].bDead);
+        EXPECT_FALSE(players[1].pNaval->IsDead());
+    }
 }
 
 TEST_F(PlayerVessels, SpawnsHandTheVesselToFixedTextsAndNobodysVesselStaysOut)

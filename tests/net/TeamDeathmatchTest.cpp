@@ -4,6 +4,7 @@
 #include "NetGameFakes.h"
 
 #include "config/FrameValues.h"
+#include "config/ICamera.h"
 #include "net/NetMissionSetup.h"
 #include "net/TeamDeathmatch.h"
 #include "platform/os/Random.h"
@@ -93,6 +94,33 @@ protected:
     Net::NetSystem server;
     nettest::ShownMatch shown;
     TeamScene* pRoot = nullptr;
+};
+
+// A camera at the origin looking along +z: a point (x, y, z) in front of it
+// lands at (x / z, y / z) on the device.
+struct LookingAlongZ final : ICamera {
+    int32_t GetType() const override { return 0; }
+    void SetOrigin(const float3&) override {}
+    bool GetViewProjection(float4x4& out) const override
+    {
+        out = float4x4::Identity();
+        out.m[2][2] = kDepth;
+        out.m[3][2] = -kDepth;
+        out.m[2][3] = 1.0f;
+        out.m[3][3] = 0.0f;
+        return true;
+    }
+    bool GetInverseViewProjection(float4x4& out) const override
+    {
+        out = float4x4::Identity();
+        out.m[2][2] = 0.0f;
+        out.m[2][3] = -1.0f / kDepth;
+        out.m[3][2] = 1.0f;
+        out.m[3][3] = 1.0f;
+        return true;
+    }
+    // Depth 0 at 1 m, 1 at 1000 m.
+    static constexpr float kDepth = 1000.0f / 999.0f;
 };
 
 TEST(TeamSides, OneSideAtATimeAndSideBitsAloneAreNoChange)
@@ -259,6 +287,50 @@ TEST_F(TeamGame, TheMissionRecordCarriesTheListsOnlyForPlayersAgainstBots)
         EXPECT_EQ(other.playerTypes(), pSent == &kindTwo ? (std::vector<int32_t>{0, 1}) : std::vector<int32_t>{});
         EXPECT_EQ(other.getModeKind(), pSent == &kindTwo ? 2 : 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each frame the team's live mates ahead of the camera carry their names in
+// green 10 m above their vessels; nobody else does without a cross-hair pick.
+TEST_F(TeamGame, LiveMatesAheadCarryGreenNamesAboveTheirVessels)
+{
+    LookingAlongZ camera;
+    CurrentFrame().pCamera = &camera;
+    CurrentFrame().vcOrigin = {};
+    mode().players().reserve(5);
+    const struct {
+        const char* pszName;
+        uint32_t nSide;
+        float3 at;
+        bool bDead;
+    } crew[] = {{"Host", 16, {0.0f, 0.0f, 50.0f}, false},
+                {"Mate", 16, {20.0f, 0.0f, 100.0f}, false},
+                {"Behind", 16, {0.0f, 0.0f, -100.0f}, false},
+                {"Sunk", 16, {0.0f, 0.0f, 80.0f}, true},
+                {"Foe", 32, {-20.0f, 0.0f, 100.0f}, false}};
+    for (const auto& c : crew) {
+        // The first is the server's own player.
+        const bool bOwn = mode().players().empty();
+        NetPlayer& player =
+            Add(c.pszName, bOwn ? Net::CommonNetMode::kLocalPlaceholder : net::Address::Unassigned(), c.nSide);
+        player.pNaval->SetPosition(c.at);
+        player.bDead = c.bDead;
+    }
+    std::vector<Net::CommonNetMode::PlayerLabel> labels;
+    mode().collectPlayerLabels(labels);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(*labels[0].pName, StringA("Mate"));
+    EXPECT_EQ(labels[0].dwColour, 0xFF00FF00u);
+    EXPECT_NEAR(labels[0].point.x, (20.0f / 100.0f * 0.5f + 0.5f) * 100.0f, 1e-3f);
+    EXPECT_NEAR(labels[0].point.y, (-(10.0f / 100.0f) * 0.5f + 0.5f) * 100.0f, 1e-3f) << "10 m above";
+    // Without a camera nothing is placed.
+    CurrentFrame().pCamera = nullptr;
+    labels.clear();
+    mode().collectPlayerLabels(labels);
+    EXPECT_TRUE(labels.empty());
 }
 
 } // namespace

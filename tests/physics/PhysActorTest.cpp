@@ -117,6 +117,50 @@ TEST_F(PhysActorTest, SphereResizedInPlaceTouchesWhatItsRadiusReaches)
     EXPECT_EQ(nTouches, 0) << "the shrunk sphere lets go";
 }
 
+// A trigger sphere hears a body sail in and out once each, whether its
+// actor moves on its own or is placed, and whether or not it answers
+// contacts; the body keeps its speed. The table decides: a pair of groups
+// that do not meet reports nothing.
+TEST_F(PhysActorTest, ATriggerSphereHearsABodyComeAndGoAndNeverPushesIt)
+{
+    const struct {
+        bool bKinematic, bResponse, bGroupsMeet;
+    } cases[] = {{true, false, true}, {true, true, true}, {false, false, true}, {false, true, true},
+                 {true, false, false}};
+    constexpr int kTriggerGroup = 23;
+    for (const auto& c : cases) {
+        const std::string sCase = std::string(c.bKinematic ? "placed" : "free") +
+                                  (c.bResponse ? ", answering" : ", silent") + (c.bGroupsMeet ? "" : ", apart");
+        Api().SetGroupCollision(kTriggerGroup, PhysicsAPI::GROUP_NAVAL, c.bGroupsMeet);
+        Api().SetBuoyancyEnabled(false);
+        auto trigger = std::make_unique<CPhysActor>(kTriggerGroup, c.bKinematic, true);
+        trigger->SetResponse(c.bResponse);
+        trigger->CreateSphereShape(float3{}, 5.0f)->GetSDKShape()->setFlag(rigid::ShapeTriggerAll, true);
+        trigger->DisablePlaceholderShape();
+        trigger->GetSDKActor()->raiseBodyFlag(rigid::BodyDisableGravity);
+        trigger->SetGlobalPosition({0.0f, 0.0f, 50.0f});
+        CPhysActor* pBody = MakeDynamic(PhysicsAPI::GROUP_NAVAL, {-20.0f, 0.0f, 50.0f});
+        pBody->GetSDKActor()->raiseBodyFlag(rigid::BodyDisableGravity);
+        pBody->SetLinearVelocity({10.0f, 0.0f, 0.0f});
+        std::vector<uint32_t> heard;
+        trigger->m_sigTrigger.connect([&](const PhysTriggerInfo& info) {
+            EXPECT_EQ(info.pOther, pBody) << sCase;
+            EXPECT_EQ(info.nOtherGroup, int(PhysicsAPI::GROUP_NAVAL)) << sCase;
+            if (info.dwStatus != rigid::TriggerStay)
+                heard.push_back(info.dwStatus);
+        });
+        for (int i = 0; i < 300 && pBody->GetGlobalPosition().x < 20.0f; ++i)
+            RunSteps(1);
+        EXPECT_GE(pBody->GetGlobalPosition().x, 20.0f) << sCase;
+        EXPECT_NEAR(pBody->GetLinearVelocity().x, 10.0f, 0.05f) << sCase << ": never pushed";
+        EXPECT_NEAR(trigger->GetGlobalPosition().x, 0.0f, 0.05f) << sCase << ": the trigger stays";
+        const std::vector<uint32_t> expected =
+            c.bGroupsMeet ? std::vector<uint32_t>{rigid::TriggerEnter, rigid::TriggerLeave} : std::vector<uint32_t>{};
+        EXPECT_EQ(heard, expected) << sCase;
+        m_actors.clear();
+    }
+}
+
 TEST_F(PhysActorTest, ImmovableActorsAndNonFiniteValuesChangeNothing)
 {
     auto pStatic = std::make_unique<CPhysActor>(PhysicsAPI::GROUP_NAVAL, false, false);

@@ -22,6 +22,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -399,28 +400,6 @@ TEST_F(Dx10Api, FormatsWithoutACounterpartCreateNothing)
     EXPECT_EQ(desc.Format, uint32_t(gpu::FMT_DXT1));
 }
 
-TEST_F(Dx10Api, FloatCubesAnswerTheProjectionWithoutComputingIt)
-{
-    TextureLoadParams params;
-    params.Width = params.Height = 4, params.MipLevels = 1;
-    params.Format = gpu::FMT_A16B16G16R16F;
-    params.AccessClass = kPerLockClass10;
-    RefPtr<API3DBaseTexture> cube;
-    m_pApi->CreateCubeTextureDesc(cube, params);
-    ASSERT_TRUE(cube);
-    float red[9], green[9], blue[9];
-    std::fill(std::begin(red), std::end(red), 5.0f);
-    std::fill(std::begin(green), std::end(green), 5.0f);
-    std::fill(std::begin(blue), std::end(blue), 5.0f);
-    EXPECT_TRUE(m_pApi->ProjectCubeMapSH(cube.Get(), red, green, blue));
-    EXPECT_EQ(red[0], 5.0f);
-    EXPECT_EQ(blue[8], 5.0f);
-    params.Format = gpu::FMT_A8R8G8B8;
-    m_pApi->CreateCubeTextureDesc(cube, params);
-    ASSERT_TRUE(cube);
-    EXPECT_FALSE(m_pApi->ProjectCubeMapSH(cube.Get(), red, green, blue));
-}
-
 TEST_F(Dx10Api, MissingEffectSourcesFallBackToTheDefaultOnce)
 {
     const RefPtr<API3DEffect> shared = m_pApi->GetSharedEffect();
@@ -520,6 +499,100 @@ TEST_F(Dx10Api, TechniquesTheDeviceCannotRunKeepARecordWithoutPasses)
     effect->SetTextureParameter(hTexture, plain.Get());
     effect->SetTextureParameter(hTexture, mipped.Get());
     EXPECT_EQ(dx10.GetMipGenerationCount(), 2u);
+}
+
+// Stream output: a capturing pass writes its moved vertices into a buffer,
+// later captures append, and DrawAuto draws what was written with the last
+// draw's topology (none after a fan).
+TEST_F(Dx10Api, StreamOutputCapturesVerticesThatDrawAutoDraws)
+{
+    const std::string sources = std::string(m_apiDir.str()) + "/fx/";
+    std::filesystem::create_directories(sources);
+    std::ofstream(sources + "streamout.fx")
+        << "float2 vShift = {1, 0};\n"
+           "technique Capture { pass { StreamOut = \"vPlaced\"; ColorWriteEnable = 0; ZEnable = false;\n"
+           " vertex { in vec2 POSITION; out vec2 vPlaced;\n"
+           "  void main() { vPlaced = POSITION + vShift; gl_Position = vec4(POSITION, 0.5, 1.0); } }\n"
+           " fragment { out vec4 c; void main() { c = vec4(1.0); } } } }\n"
+           "technique Show { pass { CullMode = NONE; ZEnable = false; AlphaBlendEnable = false;\n"
+           " vertex { in vec2 POSITION; void main() { gl_Position = vec4(POSITION, 0.5, 1.0); } }\n"
+           " fragment { out vec4 c; void main() { c = vec4(0.0, 1.0, 0.0, 1.0); } } } }\n"
+           "technique Unknown { pass { StreamOut = \"vNowhere\";\n"
+           " vertex { in vec2 POSITION; void main() { gl_Position = vec4(POSITION, 0.5, 1.0); } }\n"
+           " fragment { out vec4 c; void main() { c = vec4(1.0); } } } }\n";
+    m_pApi->GetEffectCache().SetTechniquesPath(EffectCache::FK_SOURCE, sources.c_str());
+    RefPtr<API3DEffect> effect;
+    m_pApi->CreateEffect(effect, "streamout", 0, nullptr);
+    ASSERT_TRUE(effect && effect->IsDx10Effect());
+    // Capturing an output the pass does not write: only that technique cannot run.
+    effect->SetTechnique("Unknown");
+    uint32_t nUnknownPasses = 7;
+    effect->Begin(&nUnknownPasses, 0);
+    EXPECT_EQ(nUnknownPasses, 0u);
+    effect->End();
+
+    // The left half of the screen as a triangle list; captured one to the right.
+    const float left[6][2] = {{-1, 1}, {0, 1}, {-1, -1}, {0, 1}, {0, -1}, {-1, -1}};
+    RefPtr<API3DVertexBuffer> source, captured;
+    m_pApi->CreateVertexBuffer(source, sizeof(left), kPerLockClass10, left);
+    m_pApi->CreateVertexBuffer(captured, 2 * sizeof(left), kPerLockClass10, nullptr);
+    ASSERT_TRUE(source && captured);
+    gpu::Buffer& out = *static_cast<API3DVertexBuffer_dx10*>(captured->AsVertexBufferDx10())->GetDeviceBuffer();
+    gpu::VertexDeclaration layout({{0, 0, gpu::DECLTYPE_FLOAT2, 0, gpu::DECLUSAGE_POSITION, 0}});
+    auto* pDevice = static_cast<gpu::Device*>(m_pApi->GetD3D10Device());
+    const auto runPass = [&](const char* technique, auto drawCall) {
+        effect->SetTechnique(technique);
+        uint32_t passes = 0;
+        effect->Begin(&passes, 0);
+        ASSERT_EQ(passes, 1u) << technique;
+        effect->BeginPass(0);
+        m_device->SetVertexDeclaration(&layout);
+        drawCall();
+        effect->EndPass();
+        effect->End();
+    };
+    const auto capture = [&] {
+        runPass("Capture", [&] {
+            m_pApi->SetVertexBuffer(source, 0, 0, 8);
+            m_pApi->DrawPrimitive(4, 0, 2);
+        });
+    };
+    pDevice->SetStreamOutTarget(&out, 0);
+    capture();
+    EXPECT_EQ(out.GetStreamOutBytes(), sizeof(left));
+    capture();
+    EXPECT_EQ(out.GetStreamOutBytes(), 2 * sizeof(left)) << "a second capture appends";
+    capture();
+    EXPECT_EQ(out.GetStreamOutBytes(), 2 * sizeof(left)) << "a full buffer takes nothing more";
+    pDevice->SetStreamOutTarget(&out, 0);
+    capture();
+    EXPECT_EQ(out.GetStreamOutBytes(), sizeof(left)) << "binding at offset 0 starts again";
+    pDevice->SetStreamOutTarget(nullptr, 0);
+    capture();
+    EXPECT_EQ(out.GetStreamOutBytes(), sizeof(left)) << "nothing captures while unbound";
+    const std::vector<uint8_t> bytes = GlBytes(out);
+    float first[2] = {};
+    std::memcpy(first, bytes.data(), sizeof(first));
+    EXPECT_EQ(first[0], 0.0f);
+    EXPECT_EQ(first[1], 1.0f);
+
+    const auto drawAuto = [&](uint32_t lastType) {
+        m_pApi->SetRenderTarget(m_pApi->m_DefaultTargets, true);
+        const float4 black(0, 0, 0, 1);
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET | CAPID3D::CLEAR_ZBUFFER, &black, 1.0f, 0, 0, nullptr);
+        runPass("Show", [&] {
+            m_pApi->DrawPrimitive(lastType, 0, 0); // sets the topology, draws nothing
+            m_pApi->SetVertexBuffer(captured, 0, 0, 8);
+            m_pApi->DrawAuto();
+        });
+        return Shown();
+    };
+    dxut::BmpImage shown = drawAuto(4);
+    EXPECT_EQ(shown.PixelRgb(54, 32), 0x00FF00u) << "the captured right half";
+    EXPECT_EQ(shown.PixelRgb(10, 32), 0x000000u);
+    shown = drawAuto(6);
+    EXPECT_EQ(shown.PixelRgb(54, 32), 0x000000u) << "a fan leaves the topology undefined";
+    EXPECT_EQ(Api10().GetDrawAutoCount(), 2u);
 }
 
 // The same device operations on both back ends read back alike.
@@ -625,6 +698,54 @@ void main() { colour = vec4(1.0, 0.0, 0.0, 1.0); }
     EXPECT_EQ(shown.PixelRgb(54, 32), 0xFF0000u);
     EXPECT_EQ(shown.PixelRgb(10, 32), 0x000000u);
     glDeleteProgram(program);
+}
+
+// Floating-point cubes project alike on both back ends (a constant radiance
+// lands in the first coefficient alone); other cubes answer false and leave
+// the coefficients as they were.
+TEST_P(BothBackEnds, FloatCubesProjectTheirRadianceAlike)
+{
+    for (const uint32_t format : {uint32_t(gpu::FMT_A32B32G32R32F), uint32_t(gpu::FMT_A8R8G8B8)}) {
+        TextureLoadParams params;
+        params.Width = params.Height = 8, params.MipLevels = 1;
+        params.Format = int32_t(format);
+        params.AccessClass = GetParam() == BackEnd::Dx10 ? kPerLockClass10 : TextureLoadParams::kManagedAccess;
+        RefPtr<API3DBaseTexture> cube;
+        m_pApi->CreateCubeTextureDesc(cube, params);
+        ASSERT_TRUE(cube && cube->AsCubeTexture());
+        const bool bFloat = format == gpu::FMT_A32B32G32R32F;
+        const uint32_t texelBytes = bFloat ? 16 : 4;
+        for (uint32_t face = 0; face < 6; ++face) {
+            API3DLockedRect locked;
+            ASSERT_TRUE(cube->AsCubeTexture()->LockRect(face, 0, locked, nullptr, kLockWrite10));
+            const float radiance[4] = {0.5f, 1.0f, 2.0f, 1.0f};
+            for (uint32_t y = 0; y < 8; ++y)
+                for (uint32_t x = 0; x < 8; ++x) {
+                    uint8_t* texel = static_cast<uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch) + x * texelBytes;
+                    if (bFloat)
+                        std::memcpy(texel, radiance, 16);
+                    else
+                        std::memset(texel, 0x80, 4);
+                }
+            ASSERT_TRUE(cube->AsCubeTexture()->UnlockRect(face, 0));
+        }
+        float red[36], green[36], blue[36];
+        std::fill(std::begin(red), std::end(red), 5.0f);
+        std::fill(std::begin(green), std::end(green), 5.0f);
+        std::fill(std::begin(blue), std::end(blue), 5.0f);
+        EXPECT_EQ(m_pApi->ProjectCubeMapSH(cube.Get(), red, green, blue), bFloat) << format;
+        if (!bFloat) {
+            EXPECT_EQ(red[0], 5.0f);
+            EXPECT_EQ(blue[35], 5.0f);
+            continue;
+        }
+        const float kConstant = 2.0f * std::sqrt(3.14159265f); // the integral of Y00 over the sphere
+        EXPECT_NEAR(red[0], 0.5f * kConstant, 1e-3f);
+        EXPECT_NEAR(green[0], 1.0f * kConstant, 1e-3f);
+        EXPECT_NEAR(blue[0], 2.0f * kConstant, 1e-3f);
+        for (int i = 1; i < 16; ++i)
+            EXPECT_NEAR(green[i], 0.0f, 1e-3f) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, BothBackEnds, ::testing::Values(BackEnd::Dx9, BackEnd::Dx10),

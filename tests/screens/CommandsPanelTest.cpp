@@ -229,6 +229,27 @@ TEST_F(CommandsPanelTest, AHeldKeyPicksOnceAndTheOrderNeedsANewPress)
         << "after three orders the list still stands just below the panel";
 }
 
+// The group manager marks its units; a vessel evading torpedoes follows
+// only when it carries that mark. (Steered by the player, its AI itself
+// would take the order while evading: the mark alone decides.)
+TEST_F(CommandsPanelTest, AnEvadingVesselFollowsOnlyAsAMarkedUnit)
+{
+    Group();
+    EXPECT_TRUE(m_b->HasUnitFocusFlag()) << "set for every unit";
+    m_b->SetPlayerControllable(true);
+    m_hud1p->toggleCommands();
+    for (const bool bMarked : {false, true}) {
+        m_b->SetUnitFocusFlag(bMarked);
+        Gui::GroupManager::aiOf(m_b)->SetBehavior(NAI::BehaviorTorpedoEvasion);
+        Tap(kF1);
+        ASSERT_EQ(Panel().getSelectedUnit(), m_b);
+        Tap(kF1);
+        EXPECT_EQ(Behaviour(m_b), bMarked ? NAI::BehaviorFollow : NAI::BehaviorTorpedoEvasion) << bMarked;
+        if (Panel().getSelectedUnit())
+            Tap(kF4);
+    }
+}
+
 TEST_F(CommandsPanelTest, KeypadKeysPickNothing)
 {
     Group();

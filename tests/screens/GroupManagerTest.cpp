@@ -51,6 +51,9 @@ TEST_F(GroupManagerTest, ScriptsListKeepsTheFirstSixteenFriendlyVesselsAndOneThi
     ASSERT_EQ(manager().getUnits().size(), 13u);
     EXPECT_EQ(manager().getUnits().front()->GetName(), StringA("u0"));
     EXPECT_EQ(manager().getUnits().back()->GetName(), StringA("u12"));
+    for (CNavalObject* pUnit : manager().getUnits())
+        EXPECT_TRUE(pUnit->HasUnitFocusFlag()) << pUnit->GetName().c_str();
+    EXPECT_FALSE(static_cast<CNavalObject*>(items[2])->HasUnitFocusFlag()) << "the enemy is no unit";
     EXPECT_EQ(m_pPanel->row()->getNumChilds(), 13u);
     EXPECT_EQ(Thinkers(), 1u);
     Gui::SetObjectsCanGrabFocus(items);

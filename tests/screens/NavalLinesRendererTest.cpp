@@ -8,10 +8,12 @@
 #include "naval/CNavalObject.h"
 #include "naval/NavalServices.h"
 #include "physics/PhysActor.h"
+#include "physics/PhysContactInfo.h"
 #include "physics/PhysModel.h"
 #include "physics/PhysShape.h"
 #include "physics/PhysicsAPI.h"
 #include "platform/rigid/Shape.h"
+#include "platform/rigid/Actor.h"
 #include "scene/SceneObjectRegistry.h"
 #include "screens/Hud.h"
 #include "screens/NavalLinesRenderer.h"
@@ -385,34 +387,52 @@ TEST_F(NavalLinesTest, TheRegistryKeepsEachVesselsBuoys)
     EXPECT_EQ(GetSceneObjectUseCount(pMesh), nUses - 1) << "the registry's own use given back";
 }
 
-// A body sailing through a buoy keeps its speed: the buoy's sphere is a
-// trigger and never pushes.
-TEST_F(NavalLinesTest, ABodyCrossingABuoyIsNeverPushed)
+// A vessel sailing through a buoy keeps its speed: the buoy's sphere is a
+// trigger that hears it come and go and never pushes it. The game's own
+// group table stands, with the buoys' group meeting the vessels' as a
+// mission's enableCollision would have it.
+TEST_F(NavalLinesTest, AVesselCrossingABuoyIsReportedAndNeverPushed)
 {
     CNavalObject* pUnit = Unit({0, 0, 0});
     WaypointLineRegistry::instance().setBuoyCount(pUnit, 1);
     CAbstractInteractiveObject* pBuoy = WaypointLineRegistry::instance().getBuoys(pUnit)[0];
-    pBuoy->GetPhysModel()->GetActor(0)->SetGlobalPosition({0, 0, 50});
+    CPhysActor* pSphere = pBuoy->GetPhysModel()->GetActor(0);
+    pSphere->SetGlobalPosition({0, 0, 50});
 
     PhysicsAPI& api = PhysicsAPI::Instance();
     api.SetBuoyancyEnabled(false);
-    // The buoys' group meets what the group table lets it meet.
+    EXPECT_FALSE(api.GetGroupCollision(WaypointLineRegistry::kBuoyCollisionGroup, PhysicsAPI::GROUP_NAVAL))
+        << "the game's table leaves the buoys alone";
     api.SetGroupCollision(WaypointLineRegistry::kBuoyCollisionGroup, PhysicsAPI::GROUP_NAVAL, true);
-    auto body = std::make_unique<CPhysActor>(PhysicsAPI::GROUP_NAVAL, false, true);
-    body->CreateSphereShape(float3{}, 1.0f);
-    body->DisablePlaceholderShape();
-    body->UpdateMassFromShapes(0.0f, 100.0f);
-    body->SetGlobalPosition({-20, 0, 50});
-    body->SetLinearVelocity({10, 0, 0});
+    CNavalObject* pVessel = Add(new CNavalObject(), {-20, 0, 50});
+    CPhysActor* pHull = pVessel->GetPhysModel()->AddActor(false);
+    ASSERT_NE(pHull, nullptr);
+    pHull->CreateSphereShape(float3{}, 1.0f);
+    pHull->DisablePlaceholderShape();
+    pHull->UpdateMassFromShapes(0.0f, 100.0f);
+    // Without buoyancy the hull keeps its level only without gravity.
+    pHull->GetSDKActor()->raiseBodyFlag(rigid::BodyDisableGravity);
+    pHull->SetGlobalPosition({-20, 0, 50});
+    pHull->SetLinearVelocity({10, 0, 0});
+    std::vector<uint32_t> heard;
+    sigc::connection link = pSphere->m_sigTrigger.connect([&](const PhysTriggerInfo& info) {
+        EXPECT_EQ(info.pOther, pHull);
+        EXPECT_EQ(info.nOtherGroup, int(PhysicsAPI::GROUP_NAVAL));
+        if (info.dwStatus != rigid::TriggerStay)
+            heard.push_back(info.dwStatus);
+    });
     float fTime = 1.0f;
     api.Step(fTime);
-    for (int i = 0; i < 300 && body->GetGlobalPosition().x < 20.0f; ++i) {
+    for (int i = 0; i < 300 && pHull->GetGlobalPosition().x < 20.0f; ++i) {
         fTime += api.GetStep();
         api.Step(fTime);
     }
-    ASSERT_GE(body->GetGlobalPosition().x, 20.0f);
-    EXPECT_NEAR(body->GetLinearVelocity().x, 10.0f, 0.05f) << "never pushed";
-    EXPECT_NEAR(body->GetGlobalPosition().z, 50.0f, 0.05f);
+    link.disconnect();
+    ASSERT_GE(pHull->GetGlobalPosition().x, 20.0f);
+    EXPECT_NEAR(pHull->GetLinearVelocity().x, 10.0f, 0.05f) << "never pushed";
+    EXPECT_NEAR(pHull->GetGlobalPosition().y, 0.0f, 0.05f);
+    EXPECT_NEAR(pHull->GetGlobalPosition().z, 50.0f, 0.05f);
+    EXPECT_EQ(heard, (std::vector<uint32_t>{rigid::TriggerEnter, rigid::TriggerLeave}));
 }
 
 } // namespace

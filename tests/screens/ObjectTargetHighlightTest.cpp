@@ -4,13 +4,20 @@
 #include "MarksFixture.h"
 
 #include "gui/AnimatedImage.h"
+#include "config/GameOptions.h"
+#include "config/Profile.h"
+#include "config/ProfileManager.h"
 #include "gui/Label.h"
 #include "naval/CNavalObject.h"
 #include "screens/ObjectInfoBar.h"
 #include "screens/ObjectTargetHighlight.h"
 #include "screens/HudSeams.h"
+#include "screens/Map.h"
 #include "screens/ReelScreen.h"
+#include "screens/World.h"
 #include "weapons/CTorpedoSight.h"
+
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +165,27 @@ TEST_F(ObjectTargetHighlightTest, TheLabelGivesDistanceNameAndDeathAtMostTwiceAS
     }
     EXPECT_EQ(nChanges, 1) << "one refresh within a second of frames after the first";
     EXPECT_EQ(last, "3.0km\nTransport\nDead");
+}
+
+// The label counts in the map's unit: cables once the player's options
+// turn the map to knots, kilometres again when they turn it back.
+TEST_F(ObjectTargetHighlightTest, TheLabelCountsInTheMapsUnit)
+{
+    testsupport::TempDir user;
+    testsupport::ScopedEnv home("XDG_DATA_HOME", user.str());
+    CGameOptions& options = CProfileManager::Instance()->GetCurrentProfile()->GetData().userOptions;
+    Gui::World& world = m_screen->getMap()->getWorld();
+    CAbstractInteractiveObject* pTarget = Place({0.0f, 10.0f, 1852.0f});
+    RefPtr<Gui::ObjectTargetHighlight> mark = AddMark(pTarget);
+    mark->m_nLabelMode = 1;
+    for (const bool bKilometers : {false, true}) {
+        options.bKilometers = bKilometers;
+        world.updateSpeedUnit();
+        Frame(0.6f, 0.6f);
+        EXPECT_EQ(LabelText(*mark), bKilometers ? "1.9km" : "10.0cab");
+    }
+    CProfileManager::DestroyInstance();
+    world.updateSpeedUnit();
 }
 
 TEST_F(ObjectTargetHighlightTest, AReleasedTargetsMarkHidesTwoToThreeSecondsLater)

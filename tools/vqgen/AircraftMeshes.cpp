@@ -3,7 +3,10 @@
 #include "MeshParts.h"
 #include "SubsetBuilder.h"
 
+#include <initializer_list>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,7 +47,26 @@ XMesh MakeFuselage()
     return mesh;
 }
 
-// The wing across the fuselage, 14 m span, its root at the origin.
+// A surface's swing over the controls' range: fully one way at 0, neutral
+// at 0.5, fully the other way at 1; with bOpposite every second hinge
+// swings the other way.
+void AddSwing(XMesh& mesh, const char* pszName, std::initializer_list<std::pair<const char*, float3>> hinges,
+              float fDegrees, bool bOpposite, float4x3 (*pTurn)(const float3&, float))
+{
+    XAnimation& swing = AddAnimation(mesh, pszName);
+    for (int k = 0; k <= 2; ++k) {
+        const float fAngle = fDegrees * float(k - 1);
+        std::vector<std::pair<const char*, float4x3>> poses;
+        int i = 0;
+        for (const auto& [pszNode, vcHinge] : hinges)
+            poses.emplace_back(pszNode, pTurn(vcHinge, bOpposite && i++ % 2 == 1 ? -fAngle : fAngle));
+        AddPoseKey(swing, 0.5f * float(k), poses);
+    }
+}
+
+// The wing across the fuselage, 14 m span, its root at the origin, with
+// an aileron at each tip and a flap at each side of the root, each hinged
+// on the trailing edge.
 XMesh MakeWing()
 {
     XMesh mesh;
@@ -54,12 +76,30 @@ XMesh MakeWing()
     static const Locator kLocators[] = {
         {"aileron_left", {-5.5f, 0.1f, -1.0f}},
         {"aileron_right", {5.5f, 0.1f, -1.0f}},
+        {"flap_left", {-2.5f, 0.1f, -1.0f}},
+        {"flap_right", {2.5f, 0.1f, -1.0f}},
     };
+    for (const Locator& hinge : kLocators) {
+        const float fHalfSpan = hinge.name[0] == 'f' ? 1.5f : 1.2f;
+        SubsetBuilder surface(*level.m_aSubsets.AddNew(), hinge.name, hinge.name, "lit", "skin.dds");
+        surface.AddBox({-fHalfSpan, -0.05f, -0.5f}, {fHalfSpan, 0.05f, 0.0f});
+    }
     FinishMesh(mesh, kLocators, std::size(kLocators));
+    // "ailerons" lifts one tip's and lowers the other's; "flaps" lowers
+    // both from folded away at 0 to fully down at 1.
+    AddSwing(mesh, "ailerons", {{"aileron_left", kLocators[0].position}, {"aileron_right", kLocators[1].position}},
+             20.0f, true, Placed);
+    XAnimation& flaps = AddAnimation(mesh, "flaps");
+    AddAnimationKey(flaps, 0.0f,
+                    {{"flap_left", Placed(kLocators[2].position)}, {"flap_right", Placed(kLocators[3].position)}});
+    AddAnimationKey(flaps, 1.0f,
+                    {{"flap_left", Placed(kLocators[2].position, -35.0f)},
+                     {"flap_right", Placed(kLocators[3].position, -35.0f)}});
     return mesh;
 }
 
-// The tailplane and the fin behind the fuselage, reaching back 2 m.
+// The tailplane and the fin behind the fuselage, reaching back 2 m, with
+// the elevator and the rudder hinged on their trailing edges.
 XMesh MakeTail()
 {
     XMesh mesh;
@@ -67,11 +107,17 @@ XMesh MakeTail()
     SubsetBuilder tail(*level.m_aSubsets.AddNew(), "tail", "hull", "lit", "skin.dds");
     tail.AddBox({-2.2f, -0.08f, -2.0f}, {2.2f, 0.08f, 0.0f});
     tail.AddBox({-0.08f, 0.0f, -2.0f}, {0.08f, 1.8f, 0.0f});
+    SubsetBuilder elevator(*level.m_aSubsets.AddNew(), "elevator", "elevator", "lit", "skin.dds");
+    elevator.AddBox({-2.2f, -0.05f, -0.6f}, {2.2f, 0.05f, 0.0f});
+    SubsetBuilder rudder(*level.m_aSubsets.AddNew(), "rudder", "rudder", "lit", "skin.dds");
+    rudder.AddBox({-0.05f, -0.9f, -0.6f}, {0.05f, 0.9f, 0.0f});
     static const Locator kLocators[] = {
         {"elevator", {0.0f, 0.0f, -2.0f}},
         {"rudder", {0.0f, 0.9f, -2.0f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
+    AddSwing(mesh, "elevator", {{"elevator", kLocators[0].position}}, 20.0f, false, Placed);
+    AddSwing(mesh, "rudder", {{"rudder", kLocators[1].position}}, 25.0f, false, Turned);
     return mesh;
 }
 

@@ -99,7 +99,8 @@ void CAPID3Ddx10::AttachEffects()
 void CAPID3Ddx10::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
 {
     DeviceLockGuard guard(m_Lock, LockActive());
-    if (dx10::TopologyOfPrimitiveType(type) == 0 || dx10::ElementCount(type, primitiveCount) == 0)
+    m_nTopology = dx10::TopologyOfPrimitiveType(type);
+    if (m_nTopology == 0 || dx10::ElementCount(type, primitiveCount) == 0)
         return;
     CAPID3Ddx9c::DrawPrimitive(type, startVertex, primitiveCount);
 }
@@ -110,7 +111,8 @@ void CAPID3Ddx10::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32
                                        uint32_t startIndex, uint32_t primitiveCount)
 {
     DeviceLockGuard guard(m_Lock, LockActive());
-    if (dx10::TopologyOfPrimitiveType(type) == 0 || dx10::ElementCount(type, primitiveCount) == 0)
+    m_nTopology = dx10::TopologyOfPrimitiveType(type);
+    if (m_nTopology == 0 || dx10::ElementCount(type, primitiveCount) == 0)
         return;
     CAPID3Ddx9c::DrawIndexedPrimitive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
 }
@@ -120,17 +122,21 @@ void CAPID3Ddx10::DrawIndexedInstanced(uint32_t type, uint32_t instanceCount, ui
                                        uint32_t primitiveCount)
 {
     DeviceLockGuard guard(m_Lock, LockActive());
-    if (dx10::TopologyOfPrimitiveType(type) == 0 || dx10::ElementCount(type, primitiveCount) == 0)
+    m_nTopology = dx10::TopologyOfPrimitiveType(type);
+    if (m_nTopology == 0 || dx10::ElementCount(type, primitiveCount) == 0)
         return;
     CAPID3Ddx9c::DrawIndexedInstanced(type, instanceCount, minIndex, startIndex, numVertices, baseVertex,
                                       startInstance, primitiveCount);
 }
 
-// Stream-output draws: counted; the GL layer keeps no stream-output buffers.
+// Draws what stream output wrote into stream 0's buffer, with the topology
+// the last draw set (none before the first draw, or after a fan).
 void CAPID3Ddx10::DrawAuto()
 {
     DeviceLockGuard guard(m_Lock, LockActive());
     ++m_nDrawAutoCount;
+    if (GetDevice() && m_nTopology != 0)
+        GetDevice()->DrawAuto(m_nTopology);
 }
 
 void CAPID3Ddx10::Clear(uint32_t dwFlags, const float4* pColor, float fDepth, uint32_t dwStencil, uint32_t,
@@ -308,13 +314,16 @@ void CAPID3Ddx10::SetIndexBuffer(const RefPtr<API3DIndexBuffer>& pBuffer)
     GetDevice()->SetIndices(p ? p->GetDeviceBuffer() : nullptr);
 }
 
-// No projection on this back end: a floating-point cube answers true and
-// leaves the coefficients as they are.
-bool CAPID3Ddx10::ProjectCubeMapSH(API3DBaseTexture* pCube, float*, float*, float*)
+// A floating-point cube is projected as on Direct3D 9, so the environment's
+// lighting does not depend on the renderer; other textures answer false
+// without touching the coefficients.
+bool CAPID3Ddx10::ProjectCubeMapSH(API3DBaseTexture* pCube, float* pRed, float* pGreen, float* pBlue)
 {
     API3DLevelDesc desc;
-    return pCube && pCube->AsCubeTexture() && pCube->GetLevelDesc(0, desc) &&
-           (desc.Format == gpu::FMT_A32B32G32R32F || desc.Format == gpu::FMT_A16B16G16R16F);
+    if (!pCube || !pCube->AsCubeTexture() || !pCube->GetLevelDesc(0, desc) ||
+        (desc.Format != gpu::FMT_A32B32G32R32F && desc.Format != gpu::FMT_A16B16G16R16F))
+        return false;
+    return CAPID3Ddx9c::ProjectCubeMapSH(pCube, pRed, pGreen, pBlue);
 }
 
 // Effects here keep records of techniques the device cannot run, so being

@@ -72,6 +72,8 @@ public:
     void RemoveDeviceResource(API3DResource*) override {}
 
     uint32_t GetDrawAutoCount() const { return m_nDrawAutoCount; }
+    // What DrawAuto draws with: the topology (a primitive type) of the last draw.
+    uint32_t GetTopology() const { return m_nTopology; }
     // The vertex-stream record: streams bound so far in order from 0.
     uint32_t GetStreamCount() const { return m_nStreams; }
     uint32_t GetStreamStride(uint32_t stream) const { return stream < kMaxStreams ? m_Strides[stream] : 0; }
@@ -92,6 +94,7 @@ protected:
 private:
     std::unique_ptr<EffectBackEnd_dx10> m_pEffectBackEnd10;
     uint32_t m_nDrawAutoCount = 0;
+    uint32_t m_nTopology = 0; // the primitive type of the last draw, 0 when undefined
     std::array<gpu::Buffer*, kMaxStreams> m_Streams{};
     std::array<uint32_t, kMaxStreams> m_Strides{};
     std::array<uint32_t, kMaxStreams> m_Offsets{};

@@ -1,0 +1,123 @@
+// The shipped coast on a real device, from the built game data: the land
+// binds the generated colour map and detail textures and shows their grain,
+// and the houses the coast places stand on the hill in their colour.
+#include "EnvironmentFixture.h"
+
+#include "environment/LandItem.h"
+#include "environment/LandMesh.h"
+#include "environment/LandObject.h"
+#include "platform/window/Dxut.h"
+#include "view/CCamera.h"
+#include "world/CRootObject.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+using environmenttest::EnvironmentGl;
+
+class CoastGl : public EnvironmentGl {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
+        const std::filesystem::path built = std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata";
+        std::filesystem::copy(built / "LAND", GameData() / "LAND", std::filesystem::copy_options::recursive);
+        m_pEnvironment = Load("Coast.xml");
+        m_pRoot = new CRootObject();
+        m_pRoot->SetLayerMask(0x0F);
+        m_pRoot->Resume();
+        m_pRoot->SetCamera(m_pCamera.get());
+        m_pRoot->SetEnvironment(m_pEnvironment.get());
+        CurrentFrame().Bind(*m_pRoot);
+        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
+        m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 3000.0f);
+    }
+    void TearDown() override
+    {
+        CurrentFrame().Unbind();
+        if (m_pRoot) {
+            m_pRoot->SetCamera(nullptr);
+            m_pRoot->Release();
+        }
+        m_pEnvironment.reset();
+        m_pCamera.reset();
+        EnvironmentGl::TearDown();
+    }
+    // The land alone, seen straight down from above a point.
+    dxut::BmpImage ShowLandFrom(const float3& vcEye)
+    {
+        m_pCamera->SetLookAt(vcEye, {vcEye.x, 0.0f, vcEye.z}, {0, 0, 1});
+        m_pCamera->SetOrigin({0, 0, 0});
+        CLandObject* pLand = m_pEnvironment->GetLand();
+        pLand->Update(float4x3::Identity());
+        pLand->AddToRenderCycle(*m_pCamera, 0, -1);
+        return testsupport::ShowCamera(*m_pCamera, *m_pApi);
+    }
+
+    std::unique_ptr<CCamera> m_pCamera = std::make_unique<CCamera>(1);
+    CRootObject* m_pRoot = nullptr;
+    std::unique_ptr<CEnvironmentObject> m_pEnvironment;
+};
+
+} // namespace
+
+// The top layer binds the colour map and the three details the coast names,
+// the shore its sand; seen from above, the hill top shows the details'
+// grain where, without the map, it is one lit colour.
+TEST_F(CoastGl, TheLandDrawsItsGeneratedColourMapAndDetails)
+{
+    CLandObject* pLand = m_pEnvironment->GetLand();
+    ASSERT_TRUE(pLand && pLand->GetLandMesh());
+    EXPECT_EQ(pLand->m_LandTexDefaults.sTextureName0, "LAND/Test/Textures/Grass.dds");
+    EXPECT_EQ(pLand->m_LandTexDefaults.sShoreTextureName, "LAND/Test/Textures/Sand.dds");
+    EXPECT_FLOAT_EQ(pLand->m_LandTexDefaults.fTextureScale0, 120.0f);
+    const CLandMesh::LandLayer& top = pLand->GetLandMesh()->GetLayer(CLandMesh::Top);
+    ASSERT_GE(top.aTextures.GetSize(), 6u);
+    for (uint32_t i = 0; i < top.aTextures.GetSize(); ++i)
+        EXPECT_TRUE(top.aTextures[i]) << "texture " << i;
+    const CLandMesh::LandLayer& shore = pLand->GetLandMesh()->GetLayer(CLandMesh::Shore);
+    ASSERT_GE(shore.aTextures.GetSize(), 2u);
+    EXPECT_TRUE(shore.aTextures[1]);
+
+    auto colours = [](const dxut::BmpImage& image) {
+        std::set<uint32_t> seen;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                seen.insert(image.PixelRgb(x, y));
+        return seen.size();
+    };
+    const float3 vcEye(0.0f, 120.0f, 0.0f);
+    const dxut::BmpImage textured = ShowLandFrom(vcEye);
+    pLand->m_sTextureColorMap = "";
+    pLand->SetPendingKey(CLandObject::kRefreshAll);
+    const dxut::BmpImage plain = ShowLandFrom(vcEye);
+    int nDifferent = 0;
+    for (int y = 0; y < textured.height; ++y)
+        for (int x = 0; x < textured.width; ++x)
+            nDifferent += textured.PixelRgb(x, y) != plain.PixelRgb(x, y);
+    EXPECT_GT(nDifferent, textured.width * textured.height / 2) << "the details weigh over the whole top";
+    EXPECT_GT(colours(textured), 2 * colours(plain)) << "the details' grain shows";
+}
+
+// The coast places its houses on a ring round the hill's top; seen from
+// above they stand out in their texture's red, lit by the colour map.
+TEST_F(CoastGl, HousesStandOnTheHillInTheirColour)
+{
+    CLandObject* pLand = m_pEnvironment->GetLand();
+    ASSERT_TRUE(pLand && pLand->GetLandMesh());
+    const CLandItem& items = pLand->GetItems();
+    ASSERT_TRUE(items.IsBuilt());
+    ASSERT_GT(items.GetItemCount(), 0u);
+    const dxut::BmpImage image = ShowLandFrom({0.0f, 500.0f, 0.0f});
+    int nHouse = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t c = image.PixelRgb(x, y);
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            nHouse += r > 120 && r > g + 60 && r > b + 60;
+        }
+    EXPECT_GT(nHouse, 0) << "the houses show";
+}
