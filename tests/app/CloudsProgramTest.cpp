@@ -1,6 +1,6 @@
-// The running game under the shipped ocean's clouds, switched on: the
-// torpedo run builds the cloud layer and its shadows with the environment
-// and the last frame shows clouds in the sky over the run.
+// The running game under the shipped ocean's clouds: the torpedo run
+// builds the cloud layer and its shadows with the environment and the last
+// frame shows clouds in the sky over the run.
 #include "ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,23 +26,19 @@ bool IsCloudColour(uint32_t c)
 
 TEST(CloudsProgram, TheTorpedoRunDrawsItsCloudsOverTheSea)
 {
-    // The shipped ocean with its Clouds bit (1024) added to the behaviour.
-    std::string ocean = testsupport::readFile(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" /
-                                              "ENVIRONMENTS" / "Ocean.xml");
+    // The shipped ocean sets its Clouds bit (1024) for both renderers.
+    const std::string ocean = testsupport::readFile(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" /
+                                                    "ENVIRONMENTS" / "Ocean.xml");
     const std::string behaviour = "<behaviour val=\"";
-    int nEnvironments = 0;
+    int nCloudy = 0;
     for (size_t at = ocean.find(behaviour); at != std::string::npos; at = ocean.find(behaviour, at + 1)) {
         const size_t value = at + behaviour.size();
-        const size_t end = ocean.find('"', value);
-        const unsigned bits = unsigned(std::stoul(ocean.substr(value, end - value)));
+        const unsigned bits = unsigned(std::stoul(ocean.substr(value, ocean.find('"', value) - value)));
         // Only the environment's own bits: the sea surface's are few.
-        if (bits > 0xFF) {
-            ocean.replace(value, end - value, std::to_string(bits | 1024u));
-            ++nEnvironments;
-        }
+        nCloudy += bits > 0xFF && (bits & 1024u) != 0;
     }
-    ASSERT_EQ(nEnvironments, 2) << "both renderers' environments";
-    ProgramCopy folder(StartIni("training/torpedo_run", ""), {}, {}, {{"ENVIRONMENTS/Ocean.xml", ocean}});
+    EXPECT_EQ(nCloudy, 2) << "both renderers' environments";
+    ProgramCopy folder(StartIni("training/torpedo_run", ""), {});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

@@ -682,8 +682,19 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     // The road's own picture, taken while it runs: the sea, the sky, the
     // boat and the HUD. The boat's wheelhouse with its gear is drawn: the
     // same road played with a boat that has no cabin gives the same picture
-    // but for the boat in the middle.
-    ProgramCopy running(ShippedStartIni(), {});
+    // but for the boat in the middle. Both plays leave the clouds out: a
+    // cloud orders its particles for the eye of the frame it first shows
+    // in, and the camera's way there changes with the boat's content, so
+    // the clouds and their reflections would differ all over the picture.
+    std::string cloudless = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata" / "ENVIRONMENTS" / "Ocean.xml");
+    for (size_t at = cloudless.find("<behaviour val=\""); at != std::string::npos;
+         at = cloudless.find("<behaviour val=\"", at + 1)) {
+        const size_t value = at + std::strlen("<behaviour val=\"");
+        const size_t end = cloudless.find('"', value);
+        const unsigned bits = unsigned(std::stoul(cloudless.substr(value, end - value)));
+        cloudless.replace(value, end - value, std::to_string(bits & ~1024u));
+    }
+    ProgramCopy running(ShippedStartIni(), {}, {}, {{"ENVIRONMENTS/Ocean.xml", cloudless}});
     Player with;
     with.UseDefaults();
     with.UseOwnDisplay();
@@ -700,7 +711,8 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     ASSERT_NE(from, std::string::npos);
     ASSERT_NE(to, std::string::npos);
     boat.erase(from, to + std::strlen("</component>") - from);
-    ProgramCopy noCabin(ShippedStartIni(), {}, {}, {{"NAVALS/Elco/def.xml", boat}});
+    ProgramCopy noCabin(ShippedStartIni(), {}, {},
+                        {{"NAVALS/Elco/def.xml", boat}, {"ENVIRONMENTS/Ocean.xml", cloudless}});
     Player without;
     without.UseDefaults();
     without.UseOwnDisplay();

@@ -1,8 +1,8 @@
 // The cloud layer and its shadows on the real drawing path with the shipped
 // ocean: cloud pixels against the sky, the nearer of two clouds on top, the
 // sea darker under a cloud with shadows on than off, the sunlight query
-// under a cloud, the land darker under a cloud too, and the shader-constant
-// providers' sending.
+// under a cloud, the land and a lit object darker under a cloud too, and the
+// shader-constant providers' sending and the item each draw looks under.
 #include "EnvironmentFixture.h"
 #include "NullEffect.h"
 
@@ -16,12 +16,16 @@
 #include "environment/CloudShadow.h"
 #include "environment/CloudShadowProviders.h"
 #include "environment/LandObject.h"
+#include "render/SemanticValues.h"
+#include "scene/SceneObjectRegistry.h"
 #include "scene/XMesh.h"
+#include "world/CGameObject.h"
 
 #include "LandPieceSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -146,6 +150,36 @@ protected:
                                                "</dx10></root>\n");
         Use(Load("CloudyLand.xml"));
     }
+    // A lit white deck 40 m across, one above the ground, standing at p.
+    void PlaceLitDeck(const float3& p)
+    {
+        XMesh deck;
+        XLevel& main = *deck.m_aLevels.AddNew();
+        main.m_sName = "MAIN";
+        const float R = 20.0f;
+        // Both windings, so that it shows from either side.
+        main.m_aSubsets.Add(landtest::LandTriangles("deck",
+                                                    {{-R, 1, -R, 0, 0}, {-R, 1, R, 0, 0}, {R, 1, -R, 0, 0},
+                                                     {R, 1, -R, 0, 0}, {-R, 1, R, 0, 0}, {R, 1, R, 0, 0},
+                                                     {-R, 1, -R, 0, 0}, {R, 1, -R, 0, 0}, {-R, 1, R, 0, 0},
+                                                     {R, 1, -R, 0, 0}, {R, 1, R, 0, 0}, {-R, 1, R, 0, 0}},
+                                                    "lit"));
+        deck.m_Bounds = AABB({-R, 1, -R}, {R, 1, R});
+        m_dir.write("prog/gamedata/OBJECTS/Gl/deck.vq", "");
+        const std::string path = (GameData() / "OBJECTS/Gl/deck.vq").string();
+        ASSERT_TRUE(deck.SaveToFile(StringA(path.c_str())));
+        CSceneObject* pMesh = GetSceneObject(path.c_str());
+        ASSERT_NE(pMesh, nullptr);
+        m_pThing = new CGameObject(pMesh);
+        Place(p);
+        m_pRoot->AttachChild(m_pThing);
+    }
+    void Place(const float3& p)
+    {
+        float4x3 m = float4x3::Identity();
+        m.SetTranslation(p);
+        m_pThing->SetLocalMatrix(m);
+    }
     void Aim(const float3& vcEye, const float3& vcTarget)
     {
         const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
@@ -158,6 +192,10 @@ protected:
         m_pEnvironment->Update(float4x3::Identity());
         m_pCamera->Render();
         m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
+        if (m_pThing) {
+            m_pThing->Update(float4x3::Identity());
+            m_pThing->AddToRenderCycle(*m_pCamera, 1, 0);
+        }
         m_pCamera->DrawRenderList();
         m_pCamera->EndFrame();
         m_pApi->Present();
@@ -209,6 +247,7 @@ protected:
     std::unique_ptr<CEnvironmentObject> m_pEnvironment;
     CCloudObject* m_pClouds = nullptr;
     CCloudShadow* m_pShadows = nullptr;
+    CGameObject* m_pThing = nullptr;
 };
 
 TEST_F(CloudGl, TheShippedOceansCloudsBuildWithTheirShadows)
@@ -258,6 +297,22 @@ TEST_F(CloudGl, ACloudShowsAgainstTheSkyAndTheNearerOfTwoIsOnTop)
     const dxut::BmpImage sky = DrawFrame();
     const uint32_t bare = PixelAt(sky, float3(0.0f, h, 3000.0f));
     EXPECT_LT(std::abs(Channel(bare, 16) - Channel(bare, 0)), 60) << std::hex << bare;
+}
+
+TEST_F(CloudGl, AFarCloudTakesTheFogsOwnColour)
+{
+    UseCloudyOcean();
+    Regenerate(1, float4(1.0f, 1.0f, 1.0f, 1.0f));
+    const float h = m_pClouds->height;
+    // Halfway into the ocean's fog, well before the layer's fade.
+    Move(0, 0.0f, 6000.0f);
+    const float3 target(0.0f, h, 6000.0f);
+    Aim(float3(0.0f, h, 0.0f), target);
+    const uint32_t c = PixelAt(DrawFrame(), target);
+    // The ocean's fog is a bluish grey: a white cloud seen through it keeps
+    // at least as much blue as red.
+    EXPECT_GT(Brightness(c), 600) << std::hex << c;
+    EXPECT_GE(Channel(c, 0) + 4, Channel(c, 16)) << std::hex << c;
 }
 
 TEST_F(CloudGl, TheSeaUnderACloudIsDarkerWithShadowsOn)
@@ -347,6 +402,78 @@ TEST_F(CloudGl, TheProvidersSendOnceForOneCloudAndAgainToASecondEffect)
     point.Apply(first, h, nullptr, 0, 0);
     EXPECT_EQ(first.nSent, 2);
     EXPECT_EQ(first.last[0], 1.0f);
+}
+
+TEST_F(CloudGl, ALitObjectUnderACloudIsDarkerWithShadowsOn)
+{
+    UseCloudySky();
+    Regenerate(1, float4(0.9f, 0.9f, 0.9f, 1.0f));
+    m_pShadows->m_fShadowAlpha = 1.0f;
+    // The shadow far from the render origin: only the deck's own box puts
+    // the deck under the cloud.
+    Move(0, 2000.0f, 2000.0f);
+    const float3 ground = ShadowCentre(0);
+    ASSERT_GT(std::abs(ground.x - CurrentFrame().vcOrigin.x), 1500.0f);
+    ASSERT_NO_FATAL_FAILURE(PlaceLitDeck(ground));
+    const float3 deck = ground + float3(0.0f, 1.0f, 0.0f);
+    Aim(deck + float3(0.0f, 60.0f, -60.0f), deck);
+    m_pShadows->m_bShowShadows = false;
+    const uint32_t lit = PixelAt(DrawFrame(), deck);
+    m_pShadows->m_bShowShadows = true;
+    const uint32_t shaded = PixelAt(DrawFrame(), deck);
+    EXPECT_GT(Brightness(lit), 60) << "the deck is drawn: " << std::hex << lit;
+    EXPECT_LT(Brightness(shaded) + 20, Brightness(lit)) << std::hex << shaded << " vs " << lit;
+    // Moved out of the shadow it is lit again.
+    Place(ground + float3(3000.0f, 0.0f, 3000.0f));
+    const float3 away = ground + float3(3000.0f, 1.0f, 3000.0f);
+    Aim(away + float3(0.0f, 60.0f, -60.0f), away);
+    const uint32_t clear = PixelAt(DrawFrame(), away);
+    EXPECT_GT(Brightness(clear) + 20, Brightness(lit)) << std::hex << clear << " vs " << lit;
+}
+
+TEST_F(CloudGl, TheTextureProviderLooksUnderTheDrawnItemsBox)
+{
+    UseCloudySky();
+    Regenerate(2, float4(0.9f, 0.9f, 0.9f, 1.0f));
+    Move(0, 0.0f, 0.0f);
+    Move(1, 4000.0f, 0.0f);
+    // The render origin under the first cloud's shadow.
+    CurrentFrame().vcOrigin = ShadowCentre(0);
+    m_pClouds->Update(float4x3::Identity());
+    const float3 origin = CurrentFrame().vcOrigin;
+    const float underFirst = m_pClouds->GetClouds()[0].GetShadowInfo(*m_pClouds).x;
+    const float underSecond = m_pClouds->GetClouds()[1].GetShadowInfo(*m_pClouds).x;
+    ASSERT_GT(std::abs(underFirst - underSecond), 1000.0f);
+    const API3DHANDLE h{1, API3DHANDLE::DX9};
+    struct Case {
+        const char* name;
+        bool bBox;
+        float3 vcCentre; // origin-relative
+        float fCloudX;
+    };
+    const Case cases[] = {{"no box: the render origin", false, {}, underFirst},
+                          {"a box under the second cloud", true, ShadowCentre(1) - origin, underSecond},
+                          {"a box under the first", true, ShadowCentre(0) - origin, underFirst}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        API3DSemanticTextureCloudShadows texture;
+        CountingEffect effect;
+        const AABB box(c.vcCentre - float3(5.0f, 1.0f, 5.0f), c.vcCentre + float3(5.0f, 1.0f, 5.0f));
+        SemanticValues values;
+        values.pBounds = c.bBox ? &box : nullptr;
+        texture.Apply(effect, h, &values, 0, 0);
+        const auto* pCache = texture.FindCache(&effect, h);
+        ASSERT_NE(pCache, nullptr);
+        EXPECT_EQ(pCache->info.x, c.fCloudX);
+        // The sent projection puts the drawn point inside the shadow texture.
+        ASSERT_EQ(effect.last.size(), size_t(API3DSemanticTextureCloudShadows::kValues));
+        const float* m = effect.last.data();
+        const float3 p = c.vcCentre;
+        const float u = p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9];
+        const float w = p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11];
+        EXPECT_NEAR(u, 0.5f, 0.1f);
+        EXPECT_NEAR(w, 0.5f, 0.1f);
+    }
 }
 
 TEST_F(CloudGl, ADeviceCleanUpForgetsTheShadowTexture)

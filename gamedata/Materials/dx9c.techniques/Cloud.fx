@@ -69,7 +69,8 @@ technique Default < string Mode = "transparent"; > {
             out vec4 oColour;
             void main() {
                 vec4 texel = texture(TEX_0, vUv);
-                vec3 fog = vec3(UnifiedFog[3], UnifiedFog[4], UnifiedFog[5]);
+                // The fog block: start, end, colour, bottom colour, black height.
+                vec3 fog = vec3(UnifiedFog[2], UnifiedFog[3], UnifiedFog[4]);
                 oColour = vec4(mix(vColour.rgb * texel.rgb, fog, vFog), vColour.a * texel.a);
             }
         }

@@ -11,12 +11,34 @@ int point_lights_count = MAX_POINT_LIGHTS;
 int point_lights_count_4 = 0;
 int point_lights_count_8 = 0;
 #endif
+// The shadow of the cloud above the drawn item, from the cloud-shadow
+// provider: its projection along the sun (four rows of three: a point's u
+// and w are the shadow texture's coordinates), the sun direction and the
+// shadow's strength. Until a cloud shades anything the strength is 0.
+float4 CloudShadowData[4];
+texture CLOUDSHADOWTEX;
 
 glsl {
-    // The ambient term plus the point lights that reach the point.
+    float CloudShadowValue(int i) { return CloudShadowData[i / 4][i % 4]; }
+    // The sunlight the cloud above leaves at a point: 1 outside its shadow.
+    float CloudSunLight(vec3 world) {
+        float strength = CloudShadowValue(15);
+        if (strength <= 0.0)
+            return 1.0;
+        vec2 uv = vec2(world.x * CloudShadowValue(0) + world.y * CloudShadowValue(3) + world.z * CloudShadowValue(6) +
+                           CloudShadowValue(9),
+                       world.x * CloudShadowValue(2) + world.y * CloudShadowValue(5) + world.z * CloudShadowValue(8) +
+                           CloudShadowValue(11));
+        if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)
+            return 1.0;
+        return clamp(1.0 - texture(CLOUDSHADOWTEX, uv).a * strength, 0.0, 1.0);
+    }
+
+    // The ambient term plus the point lights that reach the point, the
+    // ambient dimmed under a cloud's shadow.
     vec3 LitLight(vec3 world, vec3 normal) {
         vec3 n = normalize(normal);
-        vec3 light = vAmbient.rgb;
+        vec3 light = vAmbient.rgb * CloudSunLight(world);
 #ifdef USE_POINT_LIGHTS
         for (int i = 0; i < point_lights_count && i < MAX_POINT_LIGHTS; ++i) {
             vec3 toLight = point_lights[i].xyz - world;
