@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -552,23 +553,47 @@ namespace {
 // frequencies. fBest is 0 when no stretch does.
 struct BlastTone {
     double fBest = 0.0;
-    // The loudest stretch of the tone, what stood beside it and where it
-    // began, for a miss.
+    // The loudest stretch of the tone, what stood beside it, where it began
+    // and the pitch it was heard at, for a miss.
     double fLoudest = 0.0;
     double fBesideLoudest = 0.0;
     double fLoudestAt = 0.0;
+    double fLoudestHertz = 0.0;
     double fSeconds = 0.0;
 
     std::string Describe() const {
         std::ostringstream text;
-        text << "loudest " << fLoudest << " beside " << fBesideLoudest << " at " << fLoudestAt << " s of a "
-             << fSeconds << " s recording";
+        text << "loudest " << fLoudest << " at " << fLoudestHertz << " Hz beside " << fBesideLoudest << " at "
+             << fLoudestAt << " s of a " << fSeconds << " s recording";
         return text.str();
     }
 };
 
+// The level of one pitch over a stretch of one channel (Goertzel), on the
+// scale of the capture's own tone level.
+double BlastLevelAt(const testsupport::WaveCapture& capture, unsigned channel, size_t first, size_t count,
+                    double hertz) {
+    const std::vector<int16_t>& samples = capture.samples();
+    const unsigned nChannels = capture.channels();
+    const double coeff = 2.0 * std::cos(2.0 * 3.14159265358979 * hertz / double(capture.rate()));
+    double s1 = 0.0, s2 = 0.0;
+    size_t n = 0;
+    for (size_t f = first; f < first + count && (f + 1) * nChannels <= samples.size(); ++f, ++n) {
+        const double s0 = samples[f * nChannels + channel] + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2);
+    return n ? 2.0 * std::sqrt(power) / double(n) : 0.0;
+}
+
 BlastTone ListenForTheBlast(const testsupport::WaveCapture& capture) {
     const double kBlast = 2200.0;
+    // The listener rides with the camera and the sound is heard with its
+    // Doppler shift: the tone is looked for up to 8 % either side, some
+    // 27 m/s of closing or opening speed.
+    const int kShiftSteps = 16;
+    const double kShiftStep = 0.005;
     const size_t nWindow = capture.rate() / 20;
     BlastTone tone;
     const size_t nFrames = capture.channels() ? capture.samples().size() / capture.channels() : 0;
@@ -576,15 +601,24 @@ BlastTone ListenForTheBlast(const testsupport::WaveCapture& capture) {
     for (size_t first = 0; first + nWindow <= nFrames; first += nWindow / 2) {
         // Either side: the column may stand wholly to one side of the camera.
         for (unsigned channel = 0; channel < capture.channels(); ++channel) {
-            const double fTone = capture.toneLevel(channel, first, nWindow, kBlast);
-            const double fBeside = std::max(capture.toneLevel(channel, first, nWindow, kBlast * 0.8),
-                                            capture.toneLevel(channel, first, nWindow, kBlast * 1.2));
+            double fTone = 0.0, fHertz = kBlast;
+            for (int k = -kShiftSteps; k <= kShiftSteps; ++k) {
+                const double fAt = kBlast * (1.0 + kShiftStep * k);
+                const double fLevel = BlastLevelAt(capture, channel, first, nWindow, fAt);
+                if (fLevel > fTone) {
+                    fTone = fLevel;
+                    fHertz = fAt;
+                }
+            }
+            const double fBeside = std::max(BlastLevelAt(capture, channel, first, nWindow, fHertz * 0.8),
+                                            BlastLevelAt(capture, channel, first, nWindow, fHertz * 1.2));
             if (fTone > 40.0 && fTone > 4.0 * fBeside)
                 tone.fBest = std::max(tone.fBest, fTone);
             if (fTone > tone.fLoudest) {
                 tone.fLoudest = fTone;
                 tone.fBesideLoudest = fBeside;
                 tone.fLoudestAt = double(first) / capture.rate();
+                tone.fLoudestHertz = fHertz;
             }
         }
     }
