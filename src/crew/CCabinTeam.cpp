@@ -31,7 +31,9 @@ void CCabinTeam::DeleteCabiners()
 
 void CCabinTeam::Transfer(EdaxArchive& ar)
 {
-    if (!ar.IsWriting())
+    // Only a description read replaces the slots: the editors' passes (the
+    // property tree, the value dialogs) leave the posts the duties point at.
+    if (ar.IsData() && ar.Has(EDAX_READ))
         DeleteCabiners();
     TransferTeam(ar);
     RecordField(ar, m_cabiners, "team_slot");

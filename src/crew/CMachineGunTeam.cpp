@@ -33,7 +33,9 @@ void CMachineGunTeam::DeleteGunners()
 
 void CMachineGunTeam::Transfer(EdaxArchive& ar)
 {
-    if (!ar.IsWriting())
+    // Only a description read replaces the slots: the editors' passes (the
+    // property tree, the value dialogs) leave the posts the duties point at.
+    if (ar.IsData() && ar.Has(EDAX_READ))
         DeleteGunners();
     RecordField(ar, m_gunners, "team_slot");
     DropHoles(m_gunners);

@@ -19,9 +19,11 @@ const NetScriptText NetScripts::kCreateIceberg{"import _common, _environment\n"
                                                "    ic.setPosition(_common.float3(*__netPosition))\n"
                                                "    ic.setDirection(_common.float3(*__netDirection))\n"};
 
+// The session names a vessel by its folder; the script binding reads the
+// description under it.
 const NetScriptText NetScripts::kCreateNaval{"import _naval\n"
                                              "from _interactive import RelationType\n"
-                                             "__megaTempCreatedNaval = _naval.create(__netNavalType, "
+                                             "__megaTempCreatedNaval = _naval.create(__netNavalType + '\\\\def.xml', "
                                              "RelationType.Friend)\n"};
 
 const NetScriptText NetScripts::kDeleteCreatedNaval{"del __megaTempCreatedNaval\n"};

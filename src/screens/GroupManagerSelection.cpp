@@ -247,8 +247,19 @@ void GroupManager::onHudModeChanged(int32_t nMode)
         return;
     CCamera* pCamera = GroupsCamera();
     if (nMode != Hud::kThirdPerson) {
+        // Only a departure from the tactical view saves it: a switch between
+        // the first-person and binocular views keeps what was saved.
+        const Hud* pHud = hudContext();
+        if (pHud && pHud->getPrevMode() != Hud::kThirdPerson && !m_tacticSave.units.empty())
+            return;
         m_tacticSave.clear();
         m_tacticSave.units = m_units;
+        // The lines and buoys go away with the tactical view.
+        for (CNavalObject* pUnit : m_units)
+            if (auto* pLines = NavalChilds::NavalLinesRenderer::findLinesRenderer(pUnit)) {
+                m_tacticSave.renderers[pUnit] = pLines->isEnabled();
+                pLines->setEnabled(false);
+            }
         if (pCamera)
             if (auto* pTactic = dynamic_cast<CCameraPolicy_Tactic*>(pCamera->GetTopPolicy())) {
                 m_tacticSave.pPolicy = pTactic;
@@ -257,6 +268,9 @@ void GroupManager::onHudModeChanged(int32_t nMode)
             }
         return;
     }
+    for (const auto& [pUnit, bEnabled] : m_tacticSave.renderers)
+        if (auto* pLines = NavalChilds::NavalLinesRenderer::findLinesRenderer(pUnit))
+            pLines->setEnabled(bEnabled != 0);
     if (pCamera) {
         auto* pTactic = new CCameraPolicy_Tactic(CurrentFrame().fGameTime);
         // The view the player left comes back as it was.

@@ -164,8 +164,12 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherFindsItJoinsAndLoadsTheMissionItSe
                                                      "Load new NET mission", "NET mission loaded"});
     EXPECT_EQ(joiner.copy->End(), 0);
     EXPECT_EQ(host.copy->End(), 0);
-    for (const Player* pPlayer : {&host.player, &joiner.player})
+    for (const Player* pPlayer : {&host.player, &joiner.player}) {
         EXPECT_NE(pPlayer->Log().find(programtest::kDestroyedBanner), std::string::npos) << "a clean end";
+        // The session's vessel types are read from their own descriptions,
+        // not stood in for by the fallback boat.
+        EXPECT_EQ(pPlayer->Log().find("Trying to create bad naval"), std::string::npos) << pPlayer->Log();
+    }
 }
 
 } // namespace

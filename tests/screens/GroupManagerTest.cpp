@@ -11,9 +11,13 @@
 #include "screens/GroupManager.h"
 #include "screens/GroupsPanel2.h"
 #include "screens/GroupsQueries.h"
+#include "screens/Hud.h"
 #include "screens/Map.h"
 #include "screens/MapCommandSignals.h"
+#include "screens/NavalLinesRenderer.h"
 #include "screens/ThinkingObject.h"
+#include "screens/WaypointLineRegistry.h"
+#include "view/CCameraPolicy_Tactic.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +233,49 @@ TEST_F(GroupManagerTest, TheCursorStackRestoresTheSavedKinds)
     manager().resetCursorKind();
     EXPECT_EQ(m_cursor->getAppearance(), Gui::Cursor::Arrow);
     EXPECT_EQ(manager().cursorRing()[0], Gui::GroupManager::kEmptySlot);
+}
+
+// Leaving the tactical view puts the units' lines and buoys away and keeps
+// the tactic camera's distance; a detour through the binocular view keeps
+// what was saved, and coming back restores both.
+TEST_F(GroupManagerTest, TheTacticalViewComesBackAsItWasLeft)
+{
+    Units u = Three();
+    Gui::Hud& hud = *m_screen->getContext();
+    hud.changeHud(Gui::Hud::kThirdPerson, nullptr);
+    u[1]->SetPosition({40.0f, 0.0f, 60.0f});
+    Click(u[1]);
+    auto* pLines = NavalChilds::NavalLinesRenderer::findLinesRenderer(u[1]);
+    ASSERT_TRUE(pLines);
+    ASSERT_TRUE(pLines->isEnabled());
+    WaypointLineRegistry::instance().setBuoyCount(u[1], 2);
+    const auto buoysShown = [&] {
+        int n = 0;
+        for (CAbstractInteractiveObject* pBuoy : WaypointLineRegistry::instance().getBuoys(u[1]))
+            n += pBuoy->GetParent() != nullptr;
+        return n;
+    };
+    ASSERT_EQ(buoysShown(), 2);
+    auto* pTactic = dynamic_cast<CCameraPolicy_Tactic*>(m_camera->GetTopPolicy());
+    ASSERT_TRUE(pTactic);
+    pTactic->m_fViewDistance = 321.0f;
+
+    for (const int32_t nMode : {Gui::Hud::kFirstPerson, Gui::Hud::kBinocular}) {
+        hud.changeHud(nMode, nullptr);
+        EXPECT_FALSE(pLines->isEnabled()) << nMode;
+        EXPECT_EQ(buoysShown(), 0) << nMode;
+    }
+    hud.changeHud(Gui::Hud::kThirdPerson, nullptr);
+    EXPECT_TRUE(pLines->isEnabled());
+    EXPECT_EQ(buoysShown(), 2);
+    auto* pBack = dynamic_cast<CCameraPolicy_Tactic*>(m_camera->GetTopPolicy());
+    ASSERT_TRUE(pBack);
+    EXPECT_FLOAT_EQ(pBack->m_fViewDistance, 321.0f);
+    // The focused unit is the view's target again.
+    const float3 target = pBack->m_target.GetWorldMatrix().Translation();
+    EXPECT_NEAR(target.x, 40.0f, 1e-3f);
+    EXPECT_NEAR(target.z, 60.0f, 1e-3f);
+    EXPECT_EQ(manager().getSelection(), Units{u[1]});
 }
 
 } // namespace

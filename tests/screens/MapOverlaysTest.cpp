@@ -8,6 +8,8 @@
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
 #include "screens/MapOverlays.h"
+#include "screens/Path.h"
+#include "screens/PathJoint.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/WorldObjectRegistry.h"
 
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +160,71 @@ TEST_F(MapOverlaysTest, ALineShowsInItsColourOverTheSea)
     EXPECT_EQ(sea, 0x183860u);
     EXPECT_GT((nearEnd >> 8) & 0xFF, 0x70u) << std::hex << nearEnd;
     EXPECT_LT(nearEnd >> 16, 0x18u) << std::hex << nearEnd;
+}
+
+// A unit's route shows in the path's blue over the sea, one line a segment,
+// and the flag of each waypoint stands on its point; the radar form shows
+// neither.
+TEST_F(MapOverlaysTest, ARouteAndItsWaypointFlagsShowOnTheMap)
+{
+    const float row = (float(kDeviceSize / 2) + 0.5f) * 100.0f / float(kDeviceSize);
+    const std::vector<float2> points{World().screenToWorld({10.0f, row}), World().screenToWorld({50.0f, row}),
+                                     World().screenToWorld({90.0f, row})};
+    Unit* pUnit = Make(RELATION_FRIEND, points[0]);
+    const auto shown = [&](bool bRoute) {
+        m_map->clearDynamicObjects();
+        if (bRoute)
+            World().addNavalPath(points, RELATION_FRIEND, pUnit);
+        Begin();
+        m_screen->render(*m_pRenderer);
+        return FlushAndShow();
+    };
+    const dxut::BmpImage sea = shown(false);
+    const dxut::BmpImage route = shown(true);
+    ASSERT_EQ(World().paths().size(), 1u);
+    EXPECT_EQ(World().paths()[0]->color(), Gui::Path::kBaseColor);
+    EXPECT_EQ(World().drawnLineCount(), 2u) << "one line a segment";
+    // Short of each waypoint, where the line is strongest and its flag not yet.
+    for (const float x : {40.0f, 80.0f}) {
+        const uint32_t rgb = At(route, {x, row});
+        EXPECT_EQ(At(sea, {x, row}), 0x183860u);
+        EXPECT_GT(rgb & 0xFF, 0x70u) << x << std::hex << " " << rgb;
+        EXPECT_LT((rgb >> 8) & 0xFF, 0x30u) << x << std::hex << " " << rgb;
+        EXPECT_LT(rgb >> 16, 0x18u) << x << std::hex << " " << rgb;
+    }
+    // Each flag stands on its point; the last one, which no segment starts
+    // from, changes the picture inside its own rectangle when taken away.
+    ASSERT_EQ(World().waypointFlags().size(), 2u);
+    for (const RefPtr<Gui::PathJoint>& flag : World().waypointFlags())
+        flag->hide();
+    Begin();
+    m_screen->render(*m_pRenderer);
+    const dxut::BmpImage bare = FlushAndShow();
+    const auto changedInside = [&](const Gui::Rect& r) {
+        int changed = 0;
+        for (int y = int(r.top * route.height / 100.0f); y <= int(r.bottom * route.height / 100.0f); ++y)
+            for (int x = int(r.left * route.width / 100.0f); x <= int(r.right * route.width / 100.0f); ++x)
+                changed += x >= 0 && y >= 0 && x < route.width && y < route.height &&
+                           route.PixelRgb(x, y) != bare.PixelRgb(x, y);
+        return changed;
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        const Gui::Rect r = World().waypointFlags()[i]->globalRect();
+        const float2 centre{0.5f * (r.left + r.right), 0.5f * (r.top + r.bottom)};
+        const float2 point = World().worldToScreen(points[i + 1]);
+        EXPECT_NEAR(centre.x, point.x, 0.5f) << i;
+        EXPECT_NEAR(centre.y, point.y, 0.5f) << i;
+        if (i == 1)
+            EXPECT_GT(changedInside(r), 0) << "the last flag";
+    }
+    EXPECT_EQ(changedInside({60.0f, row - 8.0f, 70.0f, row + 8.0f}), 0) << "the sea between the flags";
+
+    Show(1);
+    m_map->setRadarOff(false);
+    shown(true);
+    EXPECT_TRUE(World().paths().empty());
+    EXPECT_TRUE(World().waypointFlags().empty());
+    EXPECT_EQ(World().drawnLineCount(), 0u);
 }
 
 // The cone reaches the far distance, but never beyond 2000 units, and fades

@@ -387,52 +387,70 @@ TEST_F(NavalLinesTest, TheRegistryKeepsEachVesselsBuoys)
     EXPECT_EQ(GetSceneObjectUseCount(pMesh), nUses - 1) << "the registry's own use given back";
 }
 
-// A vessel sailing through a buoy keeps its speed: the buoy's sphere is a
-// trigger that hears it come and go and never pushes it. The game's own
-// group table stands, with the buoys' group meeting the vessels' as a
-// mission's enableCollision would have it.
-TEST_F(NavalLinesTest, AVesselCrossingABuoyIsReportedAndNeverPushed)
+// A vessel sailing through a buoy keeps its speed. The game's own group
+// table lets the buoys' group meet nothing, so the crossing goes unheard;
+// a mission that lets the two groups meet (enableCollision) hears the vessel
+// come and go. Either way only a ray that asks for the buoys' group picks
+// the buoy, as the pointer's grabbed-buoy test does.
+TEST_F(NavalLinesTest, AVesselCrossesABuoyUnpushedAndOnlyTheBuoysRayPicksIt)
 {
-    CNavalObject* pUnit = Unit({0, 0, 0});
-    WaypointLineRegistry::instance().setBuoyCount(pUnit, 1);
-    CAbstractInteractiveObject* pBuoy = WaypointLineRegistry::instance().getBuoys(pUnit)[0];
-    CPhysActor* pSphere = pBuoy->GetPhysModel()->GetActor(0);
-    pSphere->SetGlobalPosition({0, 0, 50});
-
     PhysicsAPI& api = PhysicsAPI::Instance();
     api.SetBuoyancyEnabled(false);
-    EXPECT_FALSE(api.GetGroupCollision(WaypointLineRegistry::kBuoyCollisionGroup, PhysicsAPI::GROUP_NAVAL))
-        << "the game's table leaves the buoys alone";
-    api.SetGroupCollision(WaypointLineRegistry::kBuoyCollisionGroup, PhysicsAPI::GROUP_NAVAL, true);
-    CNavalObject* pVessel = Add(new CNavalObject(), {-20, 0, 50});
-    CPhysActor* pHull = pVessel->GetPhysModel()->AddActor(false);
-    ASSERT_NE(pHull, nullptr);
-    pHull->CreateSphereShape(float3{}, 1.0f);
-    pHull->DisablePlaceholderShape();
-    pHull->UpdateMassFromShapes(0.0f, 100.0f);
-    // Without buoyancy the hull keeps its level only without gravity.
-    pHull->GetSDKActor()->raiseBodyFlag(rigid::BodyDisableGravity);
-    pHull->SetGlobalPosition({-20, 0, 50});
-    pHull->SetLinearVelocity({10, 0, 0});
-    std::vector<uint32_t> heard;
-    sigc::connection link = pSphere->m_sigTrigger.connect([&](const PhysTriggerInfo& info) {
-        EXPECT_EQ(info.pOther, pHull);
-        EXPECT_EQ(info.nOtherGroup, int(PhysicsAPI::GROUP_NAVAL));
-        if (info.dwStatus != rigid::TriggerStay)
-            heard.push_back(info.dwStatus);
-    });
+    constexpr int kBuoys = WaypointLineRegistry::kBuoyCollisionGroup;
+    for (int nGroup = 0; nGroup < 28; ++nGroup)
+        EXPECT_FALSE(api.GetGroupCollision(kBuoys, nGroup)) << "the game's table leaves the buoys alone: " << nGroup;
     float fTime = 1.0f;
-    api.Step(fTime);
-    for (int i = 0; i < 300 && pHull->GetGlobalPosition().x < 20.0f; ++i) {
+    for (const bool bMeet : {false, true}) {
+        api.SetGroupCollision(kBuoys, PhysicsAPI::GROUP_NAVAL, bMeet);
+        CNavalObject* pUnit = Unit({0, 0, 0});
+        WaypointLineRegistry::instance().setBuoyCount(pUnit, 1);
+        CAbstractInteractiveObject* pBuoy = WaypointLineRegistry::instance().getBuoys(pUnit)[0];
+        CPhysActor* pSphere = pBuoy->GetPhysModel()->GetActor(0);
+        pSphere->SetGlobalPosition({0, 0, 50});
+        CNavalObject* pVessel = Add(new CNavalObject(), {-20, 0, 50});
+        CPhysActor* pHull = pVessel->GetPhysModel()->AddActor(false);
+        ASSERT_NE(pHull, nullptr);
+        pHull->CreateSphereShape(float3{}, 1.0f);
+        pHull->DisablePlaceholderShape();
+        pHull->UpdateMassFromShapes(0.0f, 100.0f);
+        // Without buoyancy the hull keeps its level only without gravity.
+        pHull->GetSDKActor()->raiseBodyFlag(rigid::BodyDisableGravity);
+        pHull->SetGlobalPosition({-20, 0, 50});
+        pHull->SetLinearVelocity({10, 0, 0});
+        std::vector<uint32_t> heard;
+        sigc::connection link = pSphere->m_sigTrigger.connect([&](const PhysTriggerInfo& info) {
+            EXPECT_EQ(info.pOther, pHull);
+            EXPECT_EQ(info.nOtherGroup, int(PhysicsAPI::GROUP_NAVAL));
+            if (info.dwStatus != rigid::TriggerStay)
+                heard.push_back(info.dwStatus);
+        });
         fTime += api.GetStep();
         api.Step(fTime);
+        for (int i = 0; i < 300 && pHull->GetGlobalPosition().x < 20.0f; ++i) {
+            fTime += api.GetStep();
+            api.Step(fTime);
+        }
+        link.disconnect();
+        const char* pszCase = bMeet ? "groups meeting" : "the game's table";
+        ASSERT_GE(pHull->GetGlobalPosition().x, 20.0f) << pszCase;
+        EXPECT_NEAR(pHull->GetLinearVelocity().x, 10.0f, 0.05f) << pszCase << ": never pushed";
+        EXPECT_NEAR(pHull->GetGlobalPosition().y, 0.0f, 0.05f) << pszCase;
+        EXPECT_NEAR(pHull->GetGlobalPosition().z, 50.0f, 0.05f) << pszCase;
+        const std::vector<uint32_t> expected =
+            bMeet ? std::vector<uint32_t>{rigid::TriggerEnter, rigid::TriggerLeave} : std::vector<uint32_t>{};
+        EXPECT_EQ(heard, expected) << pszCase;
+
+        // A ray straight down through the buoy.
+        rigid::RaycastHit hit;
+        const CPhysActor* pPicked = api.RaycastClosest({0, 100, 50}, {0, -1, 0}, 200.0f, 1u << kBuoys, hit);
+        EXPECT_EQ(pPicked, pSphere) << pszCase;
+        EXPECT_EQ(pPicked ? dynamic_cast<CAbstractInteractiveObject*>(pPicked->GetOwner()) : nullptr, pBuoy)
+            << pszCase;
+        EXPECT_EQ(api.RaycastClosest({0, 100, 50}, {0, -1, 0}, 200.0f, 1u << PhysicsAPI::GROUP_NAVAL, hit), nullptr)
+            << pszCase << ": the vessels' ray passes the buoy";
+        WaypointLineRegistry::instance().removeVessel(pUnit);
+        pHull->SetGlobalPosition({0, 0, 5000});
     }
-    link.disconnect();
-    ASSERT_GE(pHull->GetGlobalPosition().x, 20.0f);
-    EXPECT_NEAR(pHull->GetLinearVelocity().x, 10.0f, 0.05f) << "never pushed";
-    EXPECT_NEAR(pHull->GetGlobalPosition().y, 0.0f, 0.05f);
-    EXPECT_NEAR(pHull->GetGlobalPosition().z, 50.0f, 0.05f);
-    EXPECT_EQ(heard, (std::vector<uint32_t>{rigid::TriggerEnter, rigid::TriggerLeave}));
 }
 
 } // namespace
