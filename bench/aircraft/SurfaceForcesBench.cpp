@@ -4,9 +4,9 @@
 // calls they make on the same bodies with the forces worked out beforehand:
 // what a falling aircraft pays for computing its forces where it applies
 // them. Record the ratio of the two.
-// Measured (optimised build, loaded machine, a short run): 10.1 us against
-// 5.4 us, about 1.9x: reading the point velocities and the pose costs as
-// much again as the force calls themselves.
+// Measured (Release, software GL, machine at load about 10): 12.3 us
+// against 7.2 us, about 1.7x: reading the point velocities and the pose
+// costs nearly as much again as the force calls themselves.
 #include "aircraft/CAerofoil.h"
 #include "aircraft/CAirPlanePart.h"
 #include "aircraft/CPlane.h"

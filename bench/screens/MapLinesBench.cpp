@@ -2,7 +2,8 @@
 // sent to the line batch's dynamic buffer with one discard lock, against
 // the same 12,288 bytes sent straight to a GL buffer with glBufferSubData
 // (the least any upload of them must do). The ratio is the cost of the
-// graphics API's lock over the driver's own copy.
+// graphics API's lock over the driver's own copy. Measured (Release,
+// software GL, machine at load about 10): 2.62 us against 2.38 us, 1.10x.
 //
 // Needs a display (run under Xvfb) and a built tree; measure an optimised
 // build, e.g. bench_screens --benchmark_filter=Lines.

@@ -4,6 +4,8 @@
 // changing every frame (the totals and labels rewrite their text), against
 // the same panel over the same selection with nothing changed since the last
 // frame. Read the pair as a ratio: the rest is the work a change causes.
+// Measured (Release, machine at load about 10): 8.2 us against 7.8 us,
+// about 1.06x.
 #include "ai/CAttackControl.h"
 #include "ai/CNavalAI.h"
 #include "config/FrameValues.h"
