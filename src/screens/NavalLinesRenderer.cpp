@@ -87,6 +87,11 @@ NavalLinesRenderer::NavalLinesRenderer()
     m_sName = kName;
     for (int i = 0; i < kTextureCount; ++i)
         m_textures[i] = LoadTexture(kTextureNames[i]);
+    // Given its unit while a mission loads, the renderer builds its effects
+    // with the load rather than in the first frame that draws a line.
+    if (CurrentFrame().bMissionLoading)
+        if (const CWaterObject* pWater = CWaterObject::GetCurrent(); pWater && pWater->IsInitializedFlag())
+            loadMaterials(pWater->m_dwWaterMode);
 }
 
 NavalLinesRenderer::~NavalLinesRenderer()

@@ -1,8 +1,9 @@
-// The torpedo run played from the boat's torpedo sight: its script puts the
-// game in the first-person view, feeds the HUD every frame and posts the
-// torpedo's run time once it is away. The program's last picture shows the
-// compass turned by the boat's heading, the torpedo sight's panel and the
-// torpedo's timer row.
+// The torpedo run played from the boat's torpedo sight: the test's steps put
+// the game in the first-person view and post the torpedo's run time once it
+// is away; the shipped script refreshes the HUD every frame and posts its
+// launch as a text message. The program's last picture shows the compass
+// turned by the boat's heading, the torpedo sight's panel, the torpedo's
+// timer row, the launch's message and the boat's condition indicators.
 #include "platform/window/BmpFile.h"
 
 #include "ProgramFixture.h"
@@ -39,8 +40,7 @@ const char* const kFirstPersonSteps =
     "    if not hudOn:\n        return\n"
     "    if torpedoesAway > 0:\n"
     "        if launchTime is None:\n            launchTime = now()\n"
-    "        hud.setTorpedoToList(0, 75.0 - (now() - launchTime), True)\n"
-    "    hud.update()\n\n\n";
+    "        hud.setTorpedoToList(0, 75.0 - (now() - launchTime), True)\n\n\n";
 
 bool Red(uint32_t rgb)
 {
@@ -101,6 +101,19 @@ TEST(FirstPersonHudProgram, TheTorpedoSightShowsTheCompassThePanelAndTheRunningT
     // beside it the timer's glyphs.
     EXPECT_GT(Count(image, 0.0f, 0.0f, 3.0f, 2.0f, [](uint32_t rgb) { return rgb == 0xCC0000u; }), 4)
         << "the marked torpedo's icon";
+    // The launch's amber line at the top centre.
+    EXPECT_GT(Count(image, 38.0f, 9.0f, 62.0f, 15.5f,
+                    [](uint32_t rgb) {
+                        return (rgb >> 16 & 0xFF) > 0xD0 && (rgb >> 8 & 0xFF) > 0xB0 && (rgb & 0xFF) < 0x90 &&
+                               (rgb >> 8 & 0xFF) < 0xF8;
+                    }),
+              8)
+        << "the message 'torpedo away'";
+    // The unharmed boat's engine, fire and hull indicators stand green.
+    EXPECT_GT(Count(image, 0.0f, 0.0f, 100.0f, 100.0f,
+                    [](uint32_t rgb) { return (rgb >> 16 & 0xFF) < 0x50 && (rgb >> 8 & 0xFF) > 0xC0 && (rgb & 0xFF) < 0x50; }),
+              6)
+        << "the green condition indicators";
     EXPECT_GT(Count(image, 3.0f, 0.0f, 8.0f, 2.5f,
                     [](uint32_t rgb) { return (rgb >> 16 & 0xFF) > 0xD0 && (rgb >> 8 & 0xFF) > 0xD0 && (rgb & 0xFF) > 0xD0; }),
               3)

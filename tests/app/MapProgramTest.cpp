@@ -1,7 +1,7 @@
 // The running game's tactical map: the torpedo run's own script puts its
 // boat and the transport on the map every think, and the bottom bar's
-// minimap shows the friendly and the enemy icon over the boat's detection
-// area.
+// minimap shows the boat's icon (white: the script selects it) and the
+// enemy icon over the boat's detection area.
 #include "platform/window/BmpFile.h"
 
 #include "ProgramFixture.h"
@@ -13,8 +13,9 @@
 
 namespace mapprogramtest {
 
-// The map's unit pictures: the friendly and the enemy icon.
+// The map's unit pictures: the friendly, the selected and the enemy icon.
 constexpr uint32_t kFriendIcon = 0x50E678;
+constexpr uint32_t kSelectedIcon = 0xFFFFFF;
 constexpr uint32_t kEnemyIcon = 0xF0503C;
 
 // The map form's sea under its naval-area tint (0, 0.4, 0, 0.7): what a
@@ -41,11 +42,12 @@ TEST(KorvaneProgram, TheTorpedoRunsScriptShowsBothVesselsOnTheMinimap) {
     ASSERT_TRUE(dxut::LoadBmp(shot, picture));
     ASSERT_EQ(picture.width, 640);
     // The minimap's frame sits at the bottom bar's left end.
-    int friendly = 0, enemy = 0, elsewhere = 0, area = 0;
+    int friendly = 0, selected = 0, enemy = 0, elsewhere = 0, area = 0;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
             const uint32_t rgb = picture.PixelRgb(x, y);
             area += x < 160 && y >= 370 && InDetectionArea(rgb);
+            selected += x < 160 && y >= 370 && rgb == kSelectedIcon;
             if (rgb != kFriendIcon && rgb != kEnemyIcon)
                 continue;
             if (x >= 160 || y < 370)
@@ -53,7 +55,8 @@ TEST(KorvaneProgram, TheTorpedoRunsScriptShowsBothVesselsOnTheMinimap) {
             else
                 ++(rgb == kFriendIcon ? friendly : enemy);
         }
-    EXPECT_GT(friendly, 4) << "the boat's icon on the minimap";
+    EXPECT_GT(selected, 4) << "the selected boat's icon on the minimap";
+    EXPECT_EQ(friendly, 0) << "no unselected friend";
     EXPECT_GT(enemy, 4) << "the transport's icon on the minimap";
     EXPECT_EQ(elsewhere, 0) << "no icon outside the minimap";
     EXPECT_GT(area, 100) << "the boat's detection area on the minimap";

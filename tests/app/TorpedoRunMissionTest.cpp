@@ -21,6 +21,9 @@
 #include "screens/Icon.h"
 #include "screens/Map.h"
 #include "screens/IngameScreen.h"
+#include "screens/GroupsScript.h"
+#include "screens/Hud1pScript.h"
+#include "screens/IngameScreenScript.h"
 #include "screens/MapScript.h"
 #include "screens/MapSpace.h"
 #include "screens/ScreensHost.h"
@@ -102,6 +105,11 @@ protected:
         scripttest::StartPython();
         AddPythonModule("_map", &RegisterMapScript);
         AddPythonModule("_map", &RegisterMissionStatsScript);
+        // The HUD's module as the program builds it: the first-person
+        // methods join "Hud", and the groups panel's functions the module.
+        AddPythonModule("_hud", &RegisterIngameScreenScript);
+        AddPythonModule("_hud", &RegisterHud1pScript);
+        AddPythonModule("_hud", &RegisterGroupsScript);
         // Every vessel owns the naval AI, as in the program.
         NavalServices::Register(&m_navalServices);
     }

@@ -4,9 +4,13 @@
 # launches at the transport. Left alone, the mission launches a torpedo
 # itself after 10 s, so an unattended run ends the same way. Sinking the
 # transport is the mission's one task; it ends the mission as won. Both
-# vessels show on the tactical map, given to it again every think.
+# vessels show on the tactical map, given to it again every think. The HUD
+# serves the boat and is refreshed every think; the boat is the player's
+# one unit, selected from the first think on, so the bottom bar shows it; a
+# launch is posted on the screen.
 import _common
 import _environment
+import _hud
 import _naval
 import _camera
 import _map
@@ -28,6 +32,12 @@ FLOCK_AT = float3(0.0, 0.0, 180.0)
 TASK = 'Sink the transport'
 # The ideal run: the transport down within a minute, no friendly loss.
 IDEAL_SECONDS = 60
+# The launch's line on the screen: amber at the top centre, for a few
+# seconds.
+LAUNCH_TEXT = 'torpedo away'
+LAUNCH_TEXT_AT = (50.0, 12.0)
+LAUNCH_TEXT_SECONDS = 5.0
+LAUNCH_TEXT_COLOUR = 0xFFFFE040
 
 # The telegraph's notches from full astern to full ahead.
 TELEGRAPH = [NavalSpeed.FullBack, NavalSpeed.OneHalfBack, NavalSpeed.OneThirdsBack, NavalSpeed.Stop,
@@ -40,6 +50,7 @@ notch = TELEGRAPH.index(NavalSpeed.Stop)
 startTime = 0.0
 torpedoesAway = 0
 autoLaunchTried = False
+commanded = False
 # None while the run lasts; 'target sunk' once the transport has gone down.
 result = None
 
@@ -68,10 +79,21 @@ def torpedoLaunchers(vessel):
     return launchers
 
 
+def postLaunch():
+    style = _hud.TextMessageStyle()
+    style.time = LAUNCH_TEXT_SECONDS
+    style.color = LAUNCH_TEXT_COLOUR
+    style.font = 'Menu.MainBar.Hints'
+    style.position = _common.float2(*LAUNCH_TEXT_AT)
+    style.centerAlign = True
+    _hud.createMessage(LAUNCH_TEXT, style)
+
+
 def onTorpedoAway(torpedo):
     global torpedoesAway
     torpedoesAway += 1
     say('torpedo away at %.1f s' % now())
+    postLaunch()
 
 
 def onTargetBroken(fore, aft):
@@ -138,6 +160,13 @@ def setUp():
         camera = _camera.getCamera()
         if camera is not None:
             camera.setFreeLockOnPolicy(boat)
+        hud = _hud.getHud()
+        if hud is not None:
+            hud.setupTacticContext(boat)
+        # The boat is the player's unit from the load on: what shows its
+        # orders on the sea is built with the load.
+        if _hud.hasGroupsPanel():
+            _hud.setObjectsCanGrabFocus([boat])
     if target is not None:
         root.attach(target)
         target.setPosition(TARGET_START)
@@ -167,9 +196,23 @@ def showOnMap():
         tactical.update(camera)
 
 
+def commandBoat():
+    # The groups panel exists once the in-game screen is up.
+    global commanded
+    if commanded or boat is None or not _hud.hasGroupsPanel():
+        return
+    commanded = True
+    _hud.setObjectsCanGrabFocus([boat])
+    _hud.selectAllUnitButtons()
+
+
 def think():
     global autoLaunchTried
     showOnMap()
+    commandBoat()
+    hud = _hud.getHud()
+    if hud is not None:
+        hud.update()
     if boat is None or autoLaunchTried or torpedoesAway > 0:
         return
     if now() >= AUTO_LAUNCH_AFTER:
