@@ -49,6 +49,7 @@ public:
         CCameraPolicy_Tactic* pPolicy = nullptr;
         float fViewDistance = 0.0f;
         float3 vcTarget{0.0f, 0.0f, 0.0f};
+        float3 vcDirection{0.0f, 0.0f, 1.0f};
         void clear()
         {
             units.clear();

@@ -265,6 +265,7 @@ void GroupManager::onHudModeChanged(int32_t nMode)
                 m_tacticSave.pPolicy = pTactic;
                 m_tacticSave.fViewDistance = pTactic->m_fViewDistance;
                 m_tacticSave.vcTarget = pTactic->m_target.mxLocal.Translation();
+                m_tacticSave.vcDirection = pTactic->vcDirection;
             }
         return;
     }
@@ -273,11 +274,15 @@ void GroupManager::onHudModeChanged(int32_t nMode)
             pLines->setEnabled(bEnabled != 0);
     if (pCamera) {
         auto* pTactic = new CCameraPolicy_Tactic(CurrentFrame().fGameTime);
-        // The view the player left comes back as it was.
+        // The view the player left comes back as it was; without one the
+        // view starts over from the camera's.
         if (m_tacticSave.pPolicy) {
             pTactic->m_fViewDistance = m_tacticSave.fViewDistance;
             pTactic->m_fZoomTarget = m_tacticSave.fViewDistance;
             pTactic->m_target.mxLocal.SetTranslation(m_tacticSave.vcTarget);
+            pTactic->Aim(m_tacticSave.vcDirection);
+        } else {
+            pTactic->StartFrom(*pCamera);
         }
         pCamera->PushPolicy(pTactic, 0.0f);
     }

@@ -87,6 +87,29 @@ void CCameraPolicy_Tactic::Aim(const float3& vcNewDirection)
     PlaceEyeAt(std::min(m_fViewDistance, kMaxViewDistance));
 }
 
+void CCameraPolicy_Tactic::StartFrom(const CCamera& camera)
+{
+    const CCameraPolicy* pTop = camera.GetTopPolicy();
+    const auto* pPrevious = pTop && pTop->IsKindOf(TYPEID) ? static_cast<const CCameraPolicy_Tactic*>(pTop) : nullptr;
+    float3 vcCentre = camera.GetTarget();
+    m_fViewDistance = m_fMinDistance;
+    if (pPrevious) {
+        vcCentre = pPrevious->m_target.m_object ? pPrevious->m_target.mxWorld.Translation()
+                                                : pPrevious->m_target.mxLocal.Translation();
+        if (std::isfinite(pPrevious->m_fViewDistance))
+            m_fViewDistance = std::clamp(pPrevious->m_fViewDistance, m_fMinDistance, kMaxViewDistance);
+    }
+    m_fZoomTarget = m_fZoomFrom = m_fViewDistance;
+    if (IsValidFloat3(vcCentre))
+        m_target.SetPoint({vcCentre.x, 0.0f, vcCentre.z});
+    // A camera looking level or up (a lock-on behind a vessel) would leave
+    // the eye skimming the waves.
+    float3 d = camera.m_vcDirection;
+    if (!IsValidFloat3(d) || Length(d) < 1e-6f)
+        d = {0.0f, 0.0f, 1.0f};
+    Aim(m_limiter.Apply(Normalize(d)));
+}
+
 void CCameraPolicy_Tactic::MoveFocus(const float2& vcStep)
 {
     if (!std::isfinite(vcStep.x) || !std::isfinite(vcStep.y))

@@ -31,6 +31,11 @@ public:
     bool TransferState(SaveLoadSystem::State* pState) override;
 
     void Aim(const float3& vcNewDirection);
+    // A fresh view taking over from the camera: its heading, looking down
+    // within the limits, over where the camera's tactical view stands (at
+    // that view's distance) or else over its look-at point at the nearest
+    // distance; the eye is placed at once.
+    void StartFrom(const CCamera& camera);
     void MoveFocus(const float2& vcStep);
     // The map's wheel: 30 units a step, reached over 0.2 s of real time.
     void Zoom(float fStep);

@@ -17,6 +17,7 @@
 #include "screens/NavalLinesRenderer.h"
 #include "screens/ThinkingObject.h"
 #include "screens/WaypointLineRegistry.h"
+#include "view/CCameraPolicy_FreeLockOn.h"
 #include "view/CCameraPolicy_Tactic.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,8 @@ TEST_F(GroupManagerTest, TheTacticalViewComesBackAsItWasLeft)
     auto* pTactic = dynamic_cast<CCameraPolicy_Tactic*>(m_camera->GetTopPolicy());
     ASSERT_TRUE(pTactic);
     pTactic->m_fViewDistance = 321.0f;
+    const float3 looking = Normalize(float3(1.0f, -1.0f, 0.0f));
+    pTactic->Aim(looking);
 
     for (const int32_t nMode : {Gui::Hud::kFirstPerson, Gui::Hud::kBinocular}) {
         hud.changeHud(nMode, nullptr);
@@ -271,11 +274,44 @@ TEST_F(GroupManagerTest, TheTacticalViewComesBackAsItWasLeft)
     auto* pBack = dynamic_cast<CCameraPolicy_Tactic*>(m_camera->GetTopPolicy());
     ASSERT_TRUE(pBack);
     EXPECT_FLOAT_EQ(pBack->m_fViewDistance, 321.0f);
+    EXPECT_NEAR(Length(pBack->vcDirection - looking), 0.0f, 1e-4f) << "the view looks where it looked";
     // The focused unit is the view's target again.
     const float3 target = pBack->m_target.GetWorldMatrix().Translation();
     EXPECT_NEAR(target.x, 40.0f, 1e-3f);
     EXPECT_NEAR(target.z, 60.0f, 1e-3f);
     EXPECT_EQ(manager().getSelection(), Units{u[1]});
+}
+
+// Coming to the tactical view with none saved (the camera followed a vessel
+// from behind, looking level): the view starts over the focused unit, keeps
+// the camera's heading and looks down on the sea from above it.
+TEST_F(GroupManagerTest, AFreshTacticalViewLooksDownOnTheUnitFromAboveTheSea)
+{
+    Units u = Three();
+    Gui::Hud& hud = *m_screen->getContext();
+    hud.changeHud(Gui::Hud::kThirdPerson, nullptr);
+    u[1]->SetPosition({40.0f, 0.0f, 60.0f});
+    Click(u[1]);
+    m_camera->PushPolicy(new CCameraPolicy_FreeLockOn(0.0f), 0.0f);
+    for (const float3& level : {float3(0.0f, 0.0f, 1.0f), float3(0.0f, 0.3f, 1.0f)}) {
+        m_camera->SetLookAt({30.0f, 2.0f, 0.0f}, float3(30.0f, 2.0f, 0.0f) + level * 100.0f, {0.0f, 1.0f, 0.0f});
+        hud.changeHud(Gui::Hud::kFirstPerson, nullptr);
+        hud.changeHud(Gui::Hud::kThirdPerson, nullptr);
+        auto* pFresh = dynamic_cast<CCameraPolicy_Tactic*>(m_camera->GetTopPolicy());
+        ASSERT_TRUE(pFresh);
+        pFresh->Update(*m_camera);
+        const float3 d = pFresh->vcDirection;
+        EXPECT_LT(d.y, -0.1f) << "looking down, from " << level.y;
+        EXPECT_NEAR(d.x, 0.0f, 1e-4f) << "the camera's heading";
+        EXPECT_GT(d.z, 0.0f);
+        const float3 focus = pFresh->m_target.GetWorldMatrix().Translation();
+        EXPECT_NEAR(focus.x, 40.0f, 1e-3f);
+        EXPECT_NEAR(focus.z, 60.0f, 1e-3f);
+        EXPECT_GE(pFresh->vcEye.y, pFresh->m_fMinEyeHeight);
+        EXPECT_NEAR(Length(focus - pFresh->vcEye), pFresh->m_fViewDistance, 1e-2f);
+        EXPECT_EQ(manager().getSelection(), Units{u[1]});
+        m_camera->PushPolicy(new CCameraPolicy_FreeLockOn(0.0f), 0.0f);
+    }
 }
 
 } // namespace
