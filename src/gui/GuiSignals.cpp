@@ -10,9 +10,9 @@ sigc::signal<void(Widget*)>& focusRequest()
     return s_signal;
 }
 
-sigc::signal<bool(Widget*)>& focusQuery()
+FrameQuery<bool(Widget*)>& focusQuery()
 {
-    static sigc::signal<bool(Widget*)> s_signal;
+    static FrameQuery<bool(Widget*)> s_signal;
     return s_signal;
 }
 

@@ -15,7 +15,9 @@ class Widget;
 // modal layer and the cursor without knowing them. They start without
 // connections; an unconnected query answers false, (0, 0) or null.
 sigc::signal<void(Widget*)>& focusRequest();
-sigc::signal<bool(Widget*)>& focusQuery();
+// Asked on every unparent and hide, so also by per-frame relayouts: Emit
+// answers without allocating.
+FrameQuery<bool(Widget*)>& focusQuery();
 sigc::signal<void(Widget*)>& modalRequest();
 // The cursor is asked for every frame: Emit answers without allocating.
 FrameQuery<float2()>& cursorPositionQuery();

@@ -122,13 +122,13 @@ void Widget::setFocus()
 
 void Widget::cancelFocus()
 {
-    if (focusQuery().emit(this))
+    if (focusQuery().Emit(this))
         focusRequest().emit(nullptr);
 }
 
 bool Widget::inFocus()
 {
-    return focusQuery().emit(this);
+    return focusQuery().Emit(this);
 }
 
 void Widget::showTooltip() {}

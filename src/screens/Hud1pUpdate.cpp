@@ -232,9 +232,14 @@ void RefreshHud(Hud& context)
 {
     if (!ScreensHost::framework().isIngameScreenCurrent())
         return;
-    HideIfShown(context.m_pHud3p.Get());
-    HideIfShown(context.m_pHud1p.Get());
+    // Only the HUD the mode does not show is hidden: hiding the shown one
+    // every frame would take the focus from its widgets each time.
     const int32_t mode = context.getMode();
+    const bool bFirstPerson = (mode == Hud::kFirstPerson || mode == Hud::kBinocular) && context.m_focus.Get();
+    if (mode != Hud::kThirdPerson)
+        HideIfShown(context.m_pHud3p.Get());
+    if (!bFirstPerson)
+        HideIfShown(context.m_pHud1p.Get());
     if (mode == Hud::kThirdPerson) {
         // The tactical view serves the selection, not one vessel.
         context.m_naval.Reset();
@@ -245,7 +250,7 @@ void RefreshHud(Hud& context)
         }
         return;
     }
-    if ((mode != Hud::kFirstPerson && mode != Hud::kBinocular) || !context.m_focus.Get())
+    if (!bFirstPerson)
         return;
     if (context.m_pHud1p)
         context.m_pHud1p->show();

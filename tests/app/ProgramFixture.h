@@ -344,6 +344,18 @@ inline void ExpectTheRoadsPicture(const std::string& shot) {
     for (const uint32_t cell : {0xE04040u, 0x40E0E0u})
         EXPECT_GT(pixelsOf(cell, 100, 215, 230, 240), 30) << "a weapon cell of colour " << std::hex << cell;
     EXPECT_EQ(pixelsOf(0x40E040u, 100, 215, 230, 240), 0) << "a gun cell";
+    // The boat, the player's one unit and selected: its button right of the
+    // minimap's top stands pressed ("Hud3.GroupsPanel.UnitButton.Down", light
+    // blue) round its green picture.
+    int nPressed = 0;
+    for (int y = kBarTop; y < 215; ++y)
+        for (int x = 60; x < 90; ++x) {
+            const uint32_t c = image.PixelRgb(x, y);
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            nPressed += b > 200 && g > 150 && g < 200 && r < 100;
+        }
+    EXPECT_GT(nPressed, 60) << "the boat's unit button pressed";
+    EXPECT_GT(pixelsOf(0x00FF00u, 60, kBarTop, 90, 215), 10) << "the boat's picture on its button";
 }
 
 // The shipped road whose player, shown the won mission's debriefing, goes

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "FixedExplosion.h"
 #include "NavalFixture.h"
 
@@ -12,6 +13,7 @@
 #include "world/RootExplosions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -272,6 +274,28 @@ TEST_F(NavalDamageTest, RadioAndRadarFallOncePerCrossingWithTheirOptionsAndComeB
         EXPECT_TRUE(vessel.IsRadioEnabled());
         EXPECT_TRUE(vessel.IsRadarEnabled());
     }
+}
+
+// The crew's repair step reports the hull's condition every step to what
+// follows it (a player's unit button), without allocating.
+TEST_F(NavalDamageTest, TheRepairStepReportsTheConditionWithoutAllocating)
+{
+    DamageVessel vessel;
+    ReadyCrew crew;
+    vessel.SetCrew(&crew);
+    vessel.SetHP(400.0f);
+    std::vector<int> reported;
+    reported.reserve(64);
+    vessel.signalReceiveDamage.connect([&reported](int n) { reported.push_back(n); });
+    vessel.signalReceiveDamage.connect([](int) {});
+    vessel.RepairStep();
+    testsupport::AllocationWindow window;
+    for (int f = 0; f < 8; ++f)
+        vessel.RepairStep();
+    EXPECT_EQ(window.Stop(), 0);
+    ASSERT_GE(reported.size(), 9u) << "every step reports";
+    EXPECT_EQ(reported.back(), int(std::lround(vessel.GetDamage() * 100.0f))) << "the remaining percent";
+    vessel.SetCrew(nullptr);
 }
 
 TEST_F(NavalDamageTest, GodModeBlocksDamageButTheHullStillFloodsWithinItsLimits)

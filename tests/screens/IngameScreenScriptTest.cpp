@@ -6,6 +6,7 @@
 // the getters that find nothing.
 #include "ScreenFixture.h"
 
+#include "gui/GuiSignals.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
 #include "naval/CNavalCabin.h"
@@ -35,6 +36,7 @@
 #include "PythonTestSupport.h"
 
 #include <boost/python.hpp>
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -392,6 +394,18 @@ TEST_F(HudScriptTest, TheSteadyRefreshAllocatesNothing)
     for (int i = 0; i < 8; ++i)
         Gui::RefreshHud(Context());
     EXPECT_EQ(window.Stop(), 0);
+    // The tactical view's HUD stays shown from one refresh to the next, and
+    // the static panel lays its weapon row out again, asking the focus
+    // holder about every cell it takes out.
+    sigc::connection focus = Gui::focusQuery().connect([](Gui::Widget*) { return false; });
+    RunIn(m_ns, "hud.setupTacticContext(boat)\nhud.changeHud(3)\n");
+    Gui::RefreshHud(Context());
+    testsupport::AllocationWindow tactical;
+    for (int i = 0; i < 8; ++i)
+        Gui::RefreshHud(Context());
+    EXPECT_EQ(tactical.Stop(), 0);
+    focus.disconnect();
+    EXPECT_TRUE(Context().m_pHud3p->visibleFlag());
 }
 
 TEST_F(HudScriptTest, TheTorpedoSightCountsReloadsOnlyOnceATorpedoIsLoaded)

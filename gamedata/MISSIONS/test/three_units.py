@@ -55,6 +55,11 @@ setUp()
 def think():
     global frames
     frames += 1
+    if frames == 4:
+        # The next unit after the first alone, as its button's click does.
+        _hud.focusNextUnit()
+        focused = [i for i, unit in enumerate(units) if unit.isInFocus()]
+        say('next unit: focus on units %s' % focused)
     if frames != 2:
         return
     # From the second step on the in-game screen and its HUD are up.
