@@ -7,6 +7,7 @@
 #include "app/NetworkWiring.h"
 #include "app/RunGame.h"
 #include "config/FrameValues.h"
+#include "config/ICamera.h"
 #include "config/StartParameters.h"
 #include "gui/Button.h"
 #include "gui/Cursor.h"
@@ -17,10 +18,12 @@
 #include "gui/Skin.h"
 #include "gui/TableBox.h"
 #include "menu/Framework.h"
+#include "menu/FrameworkScreensHost.h"
 #include "menu/LoadingScreen.h"
 #include "menu/NetRespawn.h"
 #include "menu/NetRespawnWidgets.h"
 #include "naval/CNavalObject.h"
+#include "platform/window/Dxut.h"
 #include "net/NetGameHost.h"
 #include "net/TeamDeathmatch.h"
 #include "screens/IngameScreen.h"
@@ -36,6 +39,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +50,34 @@ class ReadyTeamGame final : public Net::TeamDeathmatch {
 public:
     using TeamDeathmatch::TeamDeathmatch;
     void ready(const StringA& sType, CNavalObject* pNaval) { m_preloaded.push_back({sType, pNaval}); }
+    // Another player on a side, sailing the vessel.
+    Net::NetPlayer& sail(const char* pszName, uint32_t nSide, CNavalObject* pNaval)
+    {
+        Net::NetPlayer& player = m_players.emplace_back();
+        player.sName = pszName;
+        setSide(player, nSide);
+        player.pNaval = pNaval;
+        player.bDead = false;
+        return player;
+    }
+};
+
+// A camera at the origin looking along +z: a point (x, y, z) in front of it
+// lands at (x / z, y / z) on the device.
+struct RespawnLabelCamera final : ICamera {
+    int32_t GetType() const override { return 0; }
+    void SetOrigin(const float3&) override {}
+    bool GetViewProjection(float4x4& out) const override
+    {
+        out = float4x4::Identity();
+        out.m[2][2] = kDepth;
+        out.m[3][2] = -kDepth;
+        out.m[2][3] = 1.0f;
+        out.m[3][3] = 0.0f;
+        return true;
+    }
+    // Depth 0 at 1 m, 1 at 1000 m.
+    static constexpr float kDepth = 1000.0f / 999.0f;
 };
 
 // A scene that owns the vessels.
@@ -71,12 +103,15 @@ protected:
         m_wiring.System().setPort(nettest::FreePort());
         CurrentFrame().fRealTime = 50.0f;
         m_pScene = new RespawnVesselScene();
+        // The in-game screen reaches the match display through the host app registers.
+        Gui::ScreensHost::setFramework(&m_screensHost);
     }
     void TearDown() override
     {
         m_wiring.System().leaveGame(false);
         m_pScene->Release();
         m_seam.Destroy();
+        Gui::ScreensHost::setFramework(nullptr);
         m_wiring.Unregister(m_naval);
         Gui::NetRespawnWidgets::instance().clear();
         Gui::LoadingScreen::setPass(nullptr);
@@ -121,6 +156,7 @@ protected:
     StringA m_savedFolder = ::ProgramFolder;
     INITIAL_PARAMS m_params;
     GuiFrameworkSeam m_seam;
+    Gui::FrameworkScreensHost m_screensHost;
     NavalServicesSeam m_naval;
     NetworkWiring m_wiring;
     RespawnVesselScene* m_pScene = nullptr;
@@ -198,6 +234,82 @@ TEST_F(NetRespawnProgram, TheTeamMatchShowsTheScreenWhosePickRespawnsThePlayerAg
     EXPECT_STREQ(pOwn->sNavalType.c_str(), "elco");
     EXPECT_EQ(pOwn->pNaval, pSecond) << "respawned in the newly chosen type";
     EXPECT_FALSE(pOwn->bDead);
+}
+
+// Back in the game, a team-mate's name stands in green over his vessel on
+// the in-game screen the program draws; once he is dead it is gone.
+TEST_F(NetRespawnProgram, TheInGameScreenShowsAMatesNameInGreenOverHisVessel)
+{
+    m_seam.Initialize(StringA());
+    m_seam.CloseLoadingScreen(false);
+    Net::NetSystem& system = m_wiring.System();
+    system.createGameMode(1);
+    auto* pGame = dynamic_cast<ReadyTeamGame*>(system.getGameMode());
+    ASSERT_NE(pGame, nullptr);
+    const std::vector<StringA> types{"elco"};
+    Net::NetNavalTypeChoice choice;
+    choice.pNames = &types;
+    Net::NetworkSettings settings;
+    settings.navalTypes = &choice;
+    pGame->setSettings(settings);
+    pGame->addMissionToRotation("network/strait", 11);
+    system.startServer(8, false);
+    CurrentFrame().bMissionLoading = true;
+    pGame->setupMission();
+    for (int i = 0; i < 5 && !RespawnScreenShown(); ++i)
+        system.update();
+    ASSERT_TRUE(RespawnScreenShown());
+    CurrentFrame().bMissionLoading = false;
+    W().sideDrop->selEntry(0);
+    W().playerNameEB->setText("Skipper");
+    Click(*W().selectBt.get());
+    ASSERT_TRUE(Fw().isRoot(Fw().getIngameScreen()));
+    system.update();
+    CNavalObject* pOwn = Ready(*pGame, "elco");
+    ASSERT_TRUE(pGame->requestRespawn());
+    system.update();
+    ASSERT_NE(pGame->getLocalPlayer(), nullptr);
+    ASSERT_EQ(pGame->getLocalPlayer()->pNaval, pOwn);
+    const uint32_t nSide = Net::TeamDeathmatch::getSide(*pGame->getLocalPlayer());
+
+    // The mate sails 100 m ahead, his name 10 m above him at the centre
+    // (positions are kept relative to the world origin).
+    CurrentFrame().vcOrigin = {};
+    CNavalObject* pMate = nettest::FloatingVessel();
+    m_pScene->attachNow(pMate);
+    pMate->SetPosition({0.0f, -10.0f, 100.0f});
+    pOwn->SetPosition({0.0f, 0.0f, -500.0f});
+    Net::NetPlayer& mate = pGame->sail("Wilhelmina Mate", nSide, pMate);
+    RespawnLabelCamera camera;
+    CurrentFrame().pCamera = &camera;
+    system.update();
+    ASSERT_TRUE(pGame->labelsConnected()) << "the labels draw with the in-game screen";
+    const auto greenRightBelowCentre = [&] {
+        const float4 black(0.0f, 0.0f, 0.0f, 1.0f);
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET, &black, 1.0f, 0, 0, nullptr);
+        Fw().render();
+        m_pApi->Present();
+        dxut::BmpImage shown;
+        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
+        int green = 0, elsewhere = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const uint32_t rgb = shown.PixelRgb(x, y);
+                // The glyphs are a pixel high on this screen: their green is blended.
+                const bool bGreen = ((rgb >> 8) & 0xFF) >= 0x30 && (rgb >> 16) < 0x20 && (rgb & 0xFF) < 0x20;
+                const bool bRightBelow = x >= shown.width / 2 - 1 && y >= shown.height / 2 - 1 &&
+                                         y < shown.height / 2 + shown.height / 5;
+                (bRightBelow ? green : elsewhere) += bGreen;
+            }
+        return std::pair{green, elsewhere};
+    };
+    const auto [shown, shownElsewhere] = greenRightBelowCentre();
+    mate.bDead = true;
+    const auto [gone, goneElsewhere] = greenRightBelowCentre();
+    EXPECT_GE(shown, 4) << "the mate's name right below the centre";
+    EXPECT_EQ(gone, 0) << "no name over a dead mate";
+    EXPECT_EQ(shownElsewhere, goneElsewhere) << "nothing else changed";
+    CurrentFrame().pCamera = nullptr;
 }
 
 } // namespace
