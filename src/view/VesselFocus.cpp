@@ -40,7 +40,10 @@ float Distance(const CAbstractInteractiveObject* pVessel)
 {
     float fRadius = kDefaultRadius;
     if (pVessel) {
-        const AABB box = pVessel->GetPhysicsBounds();
+        // Its meshes' box as it lies, there from the moment it is loaded
+        // (a preview is focused before its first step).
+        AABB box;
+        pVessel->GetLocalBounds(box);
         const float3 size = box.Size();
         const float fExtent = 0.5f * std::max({size.x, size.y, size.z});
         if (box.IsValid() && std::isfinite(fExtent) && fExtent > 0.0f)

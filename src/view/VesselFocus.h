@@ -21,8 +21,8 @@ constexpr float kTurnSeconds = 90.0f;
 // The vessel's position plus kLeadSeconds of its horizontal velocity, or
 // the point's x and z without a vessel; always at height 0.
 float3 Centre(const float3& vcPoint, const CAbstractInteractiveObject* pVessel);
-// (r + 10) * 1.2, r being 1.5 times the vessel's largest half-extent, or
-// kDefaultRadius without a vessel or a box.
+// (r + 10) * 1.2, r being 1.5 times the largest half-extent of the vessel's
+// box as it lies, or kDefaultRadius without a vessel or a box.
 float Distance(const CAbstractInteractiveObject* pVessel);
 
 // Pushes the orbit on the camera, fading in over fBlend seconds (0 cuts).

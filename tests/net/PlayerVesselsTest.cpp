@@ -265,7 +265,7 @@ TEST_F(PlayerVessels, ThePreviewVesselStandsWhereAskedNamelessWhileTheParticlesW
 class SizedVessel final : public CNavalObject {
 public:
     float3 GetVelocity() const override { return vcVelocity; }
-    AABB GetPhysicsBounds() const override { return box; }
+    void GetLocalBounds(AABB& out) const override { out = box; }
     float3 vcVelocity;
     AABB box;
 };
