@@ -1,11 +1,13 @@
 // The land drawn on a real device: each layer in its material's colour where
-// the camera's medium and pass want it, read back from the screen.
+// the camera's medium and pass want it, read back from the screen, through
+// the Direct3D 9 back end and through the Direct3D 10 one.
 #include "EnvironmentFixture.h"
 #include "LandPieceSupport.h"
 
 #include "environment/LandObject.h"
 #include "platform/gpu/DdsFile.h"
 #include "platform/window/Dxut.h"
+#include "render/dx10/CAPID3Ddx10.h"
 #include "scene/XMesh.h"
 #include "view/CCamera.h"
 #include "world/CRootObject.h"
@@ -28,6 +30,24 @@ void AddSquare(XLevel& level, const char* pszLayer, const char* pszMaterial, flo
         pszLayer, {{x0, 1, 0, 0, 0}, {x0, 1, 40, 0, 0}, {x1, 1, 0, 0, 0}, {x1, 1, 0, 0, 0}, {x0, 1, 40, 0, 0},
                    {x1, 1, 40, 0, 0}},
         pszMaterial));
+}
+
+bool IsGrass(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return g > r + 20 && g > b + 40;
+}
+
+bool IsSeaBottom(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return std::abs(r - 77) < 14 && std::abs(g - 87) < 14 && std::abs(b - 77) < 14;
+}
+
+bool IsSand(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return r > 170 && g > 150 && b < g - 30;
 }
 
 class LandGl : public EnvironmentGl {
@@ -72,6 +92,61 @@ protected:
         m_pCamera.reset();
         EnvironmentGl::TearDown();
     }
+    // Seen from above, the top and the shore in their colours and no bottom.
+    void CheckAboveTheWater()
+    {
+        CLandObject* pLand = m_pEnvironment->GetLand();
+        ASSERT_TRUE(pLand && pLand->GetLandMesh());
+        const CLandMesh& mesh = *pLand->GetLandMesh();
+        for (uint32_t nLayer : {CLandMesh::Top, CLandMesh::Shore, CLandMesh::Bottom}) {
+            ASSERT_TRUE(mesh.GetLayer(nLayer).pMaterial) << nLayer;
+            EXPECT_EQ(mesh.GetLayer(nLayer).dwStride, 32u);
+            ASSERT_TRUE(mesh.GetLayer(nLayer).pIndexBuffer) << nLayer;
+        }
+        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
+        m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
+        m_pCamera->SetLookAt({0, 60, 20}, {0, 0, 20}, {0, 0, 1});
+        m_pCamera->SetOrigin({0, 0, 0});
+        m_pEnvironment->Update(float4x3::Identity());
+        m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
+        const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
+        const uint32_t top = PixelAt(image, {-20, 1, 20});
+        const uint32_t shore = PixelAt(image, {0, 1, 20});
+        const uint32_t bottom = PixelAt(image, {20, 1, 20});
+        EXPECT_TRUE(IsGrass(top)) << std::hex << top;
+        EXPECT_TRUE(IsSand(shore)) << std::hex << shore;
+        EXPECT_FALSE(IsGrass(bottom) || IsSand(bottom) || IsSeaBottom(bottom)) << std::hex << bottom;
+        EXPECT_TRUE(mesh.GetPieces()[0].bVisible);
+    }
+    // Seen from under the water, only the bottom.
+    void CheckUnderTheWater()
+    {
+        // Without a sea the water line is at 0: the land sunk to -59 with the
+        // camera at -2 above it.
+        CLandObject* pLand = m_pEnvironment->GetLand();
+        ASSERT_TRUE(pLand && pLand->GetLandMesh());
+        pLand->GetLocalMatrix().m[3][1] = -60.0f;
+        pLand->SetPendingKey(CLandObject::kRefreshAll);
+        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
+        m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
+        m_pCamera->SetLookAt({0, -2, 20}, {0, -59, 20}, {0, 0, 1});
+        m_pCamera->SetOrigin({0, 0, 0});
+        // The camera watches the bound root, whose environment tells the medium.
+        m_pCamera->SetObserved(m_pRoot);
+        m_pCamera->Update();
+        ASSERT_TRUE(m_pCamera->IsUnderWater());
+        m_pEnvironment->Update(float4x3::Identity());
+        m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
+        const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
+        const uint32_t top = PixelAt(image, {-20, -59, 20});
+        const uint32_t shore = PixelAt(image, {0, -59, 20});
+        const uint32_t bottom = PixelAt(image, {20, -59, 20});
+        EXPECT_FALSE(IsGrass(top) || IsSeaBottom(top)) << std::hex << top;
+        EXPECT_FALSE(IsSand(shore) || IsSeaBottom(shore)) << std::hex << shore;
+        EXPECT_TRUE(IsSeaBottom(bottom)) << std::hex << bottom;
+        // The ground answers from where it now lies.
+        EXPECT_NEAR(m_pEnvironment->GetLandHeight(0, 20), -59.0f, 1e-4f);
+    }
     uint32_t PixelAt(const dxut::BmpImage& image, const float3& p) const
     {
         const auto [x, y] =
@@ -84,79 +159,16 @@ protected:
     std::unique_ptr<CEnvironmentObject> m_pEnvironment;
 };
 
-bool IsGrass(uint32_t rgb)
-{
-    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return g > r + 20 && g > b + 40;
-}
-
-bool IsSeaBottom(uint32_t rgb)
-{
-    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return std::abs(r - 77) < 14 && std::abs(g - 87) < 14 && std::abs(b - 77) < 14;
-}
-
-bool IsSand(uint32_t rgb)
-{
-    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return r > 170 && g > 150 && b < g - 30;
-}
-
 } // namespace
 
 TEST_F(LandGl, AboveTheWaterTheTopAndShoreAreDrawnAndTheBottomIsNot)
 {
-    CLandObject* pLand = m_pEnvironment->GetLand();
-    ASSERT_TRUE(pLand && pLand->GetLandMesh());
-    const CLandMesh& mesh = *pLand->GetLandMesh();
-    for (uint32_t nLayer : {CLandMesh::Top, CLandMesh::Shore, CLandMesh::Bottom}) {
-        ASSERT_TRUE(mesh.GetLayer(nLayer).pMaterial) << nLayer;
-        EXPECT_EQ(mesh.GetLayer(nLayer).dwStride, 32u);
-        ASSERT_TRUE(mesh.GetLayer(nLayer).pIndexBuffer) << nLayer;
-    }
-    const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-    m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
-    m_pCamera->SetLookAt({0, 60, 20}, {0, 0, 20}, {0, 0, 1});
-    m_pCamera->SetOrigin({0, 0, 0});
-    m_pEnvironment->Update(float4x3::Identity());
-    m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
-    const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
-    const uint32_t top = PixelAt(image, {-20, 1, 20});
-    const uint32_t shore = PixelAt(image, {0, 1, 20});
-    const uint32_t bottom = PixelAt(image, {20, 1, 20});
-    EXPECT_TRUE(IsGrass(top)) << std::hex << top;
-    EXPECT_TRUE(IsSand(shore)) << std::hex << shore;
-    EXPECT_FALSE(IsGrass(bottom) || IsSand(bottom) || IsSeaBottom(bottom)) << std::hex << bottom;
-    EXPECT_TRUE(mesh.GetPieces()[0].bVisible);
+    CheckAboveTheWater();
 }
 
 TEST_F(LandGl, UnderTheWaterOnlyTheBottomIsDrawn)
 {
-    // Without a sea the water line is at 0: the land sunk to -59 with the
-    // camera at -2 above it.
-    CLandObject* pLand = m_pEnvironment->GetLand();
-    ASSERT_TRUE(pLand && pLand->GetLandMesh());
-    pLand->GetLocalMatrix().m[3][1] = -60.0f;
-    pLand->SetPendingKey(CLandObject::kRefreshAll);
-    const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-    m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
-    m_pCamera->SetLookAt({0, -2, 20}, {0, -59, 20}, {0, 0, 1});
-    m_pCamera->SetOrigin({0, 0, 0});
-    // The camera watches the bound root, whose environment tells the medium.
-    m_pCamera->SetObserved(m_pRoot);
-    m_pCamera->Update();
-    ASSERT_TRUE(m_pCamera->IsUnderWater());
-    m_pEnvironment->Update(float4x3::Identity());
-    m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
-    const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
-    const uint32_t top = PixelAt(image, {-20, -59, 20});
-    const uint32_t shore = PixelAt(image, {0, -59, 20});
-    const uint32_t bottom = PixelAt(image, {20, -59, 20});
-    EXPECT_FALSE(IsGrass(top) || IsSeaBottom(top)) << std::hex << top;
-    EXPECT_FALSE(IsSand(shore) || IsSeaBottom(shore)) << std::hex << shore;
-    EXPECT_TRUE(IsSeaBottom(bottom)) << std::hex << bottom;
-    // The ground answers from where it now lies.
-    EXPECT_NEAR(m_pEnvironment->GetLandHeight(0, 20), -59.0f, 1e-4f);
+    CheckUnderTheWater();
 }
 
 // The blended colour map weighs the detail textures over the land: red is
@@ -227,4 +239,30 @@ TEST_F(LandGl, TheColourMapWeighsTheDetailTexturesOfEachLayer)
     expectNear(topHalf, r * k, g * k, b * k, "an even share");
     const float h = 1.0f - 128.0f / 255.0f;
     expectNear(shoreHalf, sr * h, sg * h, sb * h, "half the shore");
+}
+
+namespace {
+
+// The same land through the Direct3D 10 back end, whose land effects come
+// from its own techniques folder.
+class LandGlDx10 : public LandGl {
+protected:
+    std::unique_ptr<CAPID3Ddx9c> CreateApi(StartupSettings* pSettings) override
+    {
+        return std::make_unique<CAPID3Ddx10>(pSettings);
+    }
+    void AttachApi() override { AttachDeviceD3D10(m_device.get(), nullptr, m_pApi.get()); }
+};
+
+} // namespace
+
+TEST_F(LandGlDx10, AboveTheWaterTheTopAndShoreAreDrawnAndTheBottomIsNot)
+{
+    ASSERT_EQ(m_pApi->GetShaderModel(), 40);
+    CheckAboveTheWater();
+}
+
+TEST_F(LandGlDx10, UnderTheWaterOnlyTheBottomIsDrawn)
+{
+    CheckUnderTheWater();
 }
