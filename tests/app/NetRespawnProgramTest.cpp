@@ -23,6 +23,9 @@
 #include "menu/NetRespawn.h"
 #include "menu/NetRespawnWidgets.h"
 #include "naval/CNavalObject.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
+#include "physics/PhysicsAPI.h"
 #include "net/NetGameHost.h"
 #include "net/NetSystem.h"
 #include "net/TeamDeathmatch.h"
@@ -77,6 +80,15 @@ struct RespawnLabelCamera final : ICamera {
         out.m[3][2] = -kDepth;
         out.m[2][3] = 1.0f;
         out.m[3][3] = 0.0f;
+        return true;
+    }
+    bool GetInverseViewProjection(float4x4& out) const override
+    {
+        out = float4x4::Identity();
+        out.m[2][2] = 0.0f;
+        out.m[3][2] = 1.0f;
+        out.m[2][3] = -1.0f / kDepth;
+        out.m[3][3] = 1.0f;
         return true;
     }
     // Depth 0 at 1 m, 1 at 1000 m.
@@ -334,6 +346,62 @@ TEST_F(NetRespawnProgram, TheInGameScreenShowsAMatesNameInGreenOverHisVessel)
     CurrentFrame().pCamera = nullptr;
 }
 
+// The name of the enemy under the cross-hair stands in red over his vessel;
+// once the vessel is off the cross-hair it is gone.
+TEST_F(NetRespawnProgram, TheInGameScreenShowsTheEnemyUnderTheCrossHairInRed)
+{
+    ReadyTeamGame* pGame = SailInTeamMatch();
+    ASSERT_NE(pGame, nullptr);
+    const uint32_t nOtherSide = Net::TeamDeathmatch::getSide(*pGame->getLocalPlayer()) ==
+                                        Net::TeamDeathmatch::kFirstSide
+                                    ? Net::TeamDeathmatch::kSecondSide
+                                    : Net::TeamDeathmatch::kFirstSide;
+    pGame->getLocalPlayer()->pNaval->SetPosition({0.0f, 0.0f, -500.0f});
+    // The scene the cross-hair looks into, with its bodies.
+    if (!PhysicsAPI::Instance().IsInitialized())
+        PhysicsAPI::Instance().Init();
+    CurrentFrame().Bind(*m_pScene);
+    CurrentFrame().vcOrigin = {};
+    RespawnLabelCamera camera;
+    CurrentFrame().pCamera = &camera;
+    // The foe's vessel 100 m ahead, under the cross-hair.
+    const float3 ahead{0.0f, 0.0f, 100.0f};
+    CNavalObject* pFoe = nettest::FloatingVessel();
+    m_pScene->attachNow(pFoe);
+    pFoe->SetPosition(ahead);
+    CPhysActor* pBody = pFoe->GetPhysModel()->AddActor(true);
+    pBody->CreateSphereShape(float3{}, 5.0f);
+    pBody->SetGlobalPosition(ahead);
+    pGame->sail("WOLFGANG MAXIMILIAN", nOtherSide, pFoe);
+    pGame->attachNaval(pFoe);
+    ASSERT_EQ(pFoe->GetRelation(), RELATION_ENEMY) << "the other side's vessel";
+    m_wiring.System().update();
+    ASSERT_TRUE(pGame->labelsConnected());
+    // His name 10 m above him: from the centre right, a tenth of the half
+    // height up.
+    const auto redRightOfCentre = [&] {
+        const dxut::BmpImage shown = DrawnScreen();
+        int red = 0, elsewhere = 0;
+        const int top = shown.height * 45 / 100 - 1;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const uint32_t rgb = shown.PixelRgb(x, y);
+                // The glyphs are a pixel high on this screen: their red is blended.
+                const bool bRed = (rgb >> 16) >= 0x20 && ((rgb >> 8) & 0xFF) < 0x20 && (rgb & 0xFF) < 0x20;
+                const bool bThere = x >= shown.width / 2 - 1 && y >= top && y < top + shown.height / 5;
+                (bThere ? red : elsewhere) += bRed;
+            }
+        return std::pair{red, elsewhere};
+    };
+    const auto [shown, shownElsewhere] = redRightOfCentre();
+    pBody->SetGlobalPosition(ahead + float3{60.0f, 0.0f, 0.0f});
+    const auto [gone, goneElsewhere] = redRightOfCentre();
+    EXPECT_GE(shown, 4) << "the foe's name right of the centre";
+    EXPECT_EQ(gone, 0) << "no name once he is off the cross-hair";
+    EXPECT_EQ(shownElsewhere, goneElsewhere) << "nothing else changed";
+    CurrentFrame().pCamera = nullptr;
+}
+
 // The match's statistics go up on the in-game screen as the grouped table:
 // the winning side first with its players, then the other; it covers its
 // place on the screen until it is taken down.
@@ -376,6 +444,10 @@ TEST_F(NetRespawnProgram, TheInGameScreenPutsUpTheGroupedTableOfBothSides)
     EXPECT_EQ(firstCells[2], "Skipper");
     EXPECT_NE(firstCells[3].find(" - loosers"), std::string::npos) << firstCells[3];
     EXPECT_EQ(firstCells[4], "Foe");
+    // The title line above the table has a look of its own.
+    ASSERT_NE(pGame->statTitle(), nullptr);
+    const Gui::Skin& skin = Gui::Skin::getInstance();
+    EXPECT_NE(&skin.getParagraphStyle(pGame->statTitle()->getStyle().c_str()), &skin.getParagraphStyle(""));
 
     // Drawn over its place, and only there.
     const dxut::BmpImage table = DrawnScreen();
