@@ -3,6 +3,12 @@
 // interpolations, and the step of 200 vessel copies (position lerp,
 // orientation slerp, facing from the rotation) against the same lerp and
 // slerp written out. Compare each pair's time for the ratio.
+// Measured (Release, machine at load about 19): the projectile step 1.33 us
+// against 0.075 us, about 18x (it was 2.2 us, 27x, while each copy asked its
+// kind and divided before looking at its window). What is left is three calls
+// into the projectile per copy, under 7 ns each copy, against a loop the
+// compiler vectorises around one shared fraction. The vessel step 33.3 us
+// against 16.2 us, about 2.1x: the vessel's setters behind the arithmetic.
 #include "core/Matrix.h"
 #include "core/Quaternion.h"
 #include "naval/CNavalObject.h"

@@ -32,6 +32,14 @@ API3DSemanticPointCloudShadows::API3DSemanticPointCloudShadows()
     m_sName = kName;
 }
 
+bool API3DSemanticPointCloudShadows::Bind(API3DEffect& effect, TechniqueRecord& record)
+{
+    if (!API3DSemantic::Bind(effect, record))
+        return false;
+    std::erase_if(m_sent, [&effect](const auto& entry) { return entry.first.first == &effect; });
+    return true;
+}
+
 void API3DSemanticPointCloudShadows::Reset()
 {
     m_sent.clear();
@@ -109,6 +117,9 @@ bool API3DSemanticTextureCloudShadows::Bind(API3DEffect& effect, TechniqueRecord
 {
     if (!API3DSemantic::Bind(effect, record))
         return false;
+    // A newly bound effect is sent its block at its first draw, whatever an
+    // earlier effect at the same address was sent.
+    std::erase_if(m_caches, [&effect](const auto& entry) { return entry.first.first == &effect; });
     ConnectCleanup();
     return true;
 }

@@ -26,6 +26,9 @@ public:
     static constexpr const char* kName = "fCloudShadowIntensity";
 
     API3DSemanticPointCloudShadows();
+    // A newly bound effect starts from its own default: what an earlier
+    // effect at the same address was sent no longer counts.
+    bool Bind(API3DEffect& effect, TechniqueRecord& record) override;
     void Apply(API3DEffect& effect, API3DHANDLE h, const SemanticValues* pValues, uint32_t, uint32_t) override;
     // Every effect back to the starting value, 1.
     virtual void Reset();

@@ -12,6 +12,7 @@
 #include "environment/LandTrees.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
+#include "physics/PhysicsAPI.h"
 #include "render/CAPID3D.h"
 #include "render/EffectCache.h"
 #include "render/RedirectEntry.h"
@@ -124,8 +125,11 @@ void CLandObject::LANDFOAMCONFIG::ReadFromEditor(uint32_t dwFieldId, void* pCont
 
 const char CLandObject::TYPEID[] = "CLandObject::TYPEID";
 
+// The land's body sits in the land's collision group, which vessels,
+// aircraft and their shots run into and which hulls take as ground.
 CLandObject::CLandObject(IEnvironment* pEnvironment)
-    : m_pItems(std::make_unique<CLandItem>(this)), m_pEnvironment(pEnvironment)
+    : CAbstractInteractiveObject(PhysicsAPI::GROUP_LAND), m_pItems(std::make_unique<CLandItem>(this)),
+      m_pEnvironment(pEnvironment)
 {
     m_pTypeId = TYPEID;
     m_sName = "LandObject";

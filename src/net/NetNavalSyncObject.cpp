@@ -1,5 +1,6 @@
 #include "net/NetNavalSyncObject.h"
 
+#include "core/Logger.h"
 #include "crew/CCrewManager.h"
 #include "naval/CNavalObject.h"
 #include "net/CommonNetMode.h"
@@ -24,6 +25,7 @@ namespace Net {
 namespace {
 
 constexpr uint32_t kOwnerOfferMs = 1000;
+constexpr const char* kNavalReplicaLog = "NET\\NetNavalSyncObject";
 constexpr uint32_t kMaxTypeChars = 255;
 
 std::string LowerCase(const StringA& s)
@@ -222,8 +224,15 @@ net::ReplicaResult NetNavalSyncObject::ReceiveDestruction(net::BitStream& in, co
             }
     }
     const float fAge = PredictionAge(net::GetTime(), nTimestamp);
+    const float3 vcFinal = P + V * fAge;
+    // How far the copy's prediction was from the server's vessel when it
+    // ended: the one figure that shows a copy lagging behind in a game.
+    const float3 vcCopy = m_vessel.GetPosition();
+    Logger::Instance().Log(Logger::Notice, kNavalReplicaLog, __LINE__,
+                           "Naval copy '%s' goes down here %.1f m from the server's vessel", m_vessel.GetName().c_str(),
+                           std::hypot(vcCopy.x - vcFinal.x, vcCopy.z - vcFinal.z));
     if (CPhysActor* pHull = m_vessel.GetHullActor()) {
-        pHull->SetGlobalPosition(P + V * fAge);
+        pHull->SetGlobalPosition(vcFinal);
         if (bDynamic && !pHull->IsKinematic())
             pHull->SetLinearVelocity(V);
     }

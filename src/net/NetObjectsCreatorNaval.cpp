@@ -151,6 +151,9 @@ bool NetObjectsCreator::ReadOwners(net::BitStream& in, NetNavalSyncObject& repli
     uint32_t dwFlags = 0;
     if (!NetWire::readShortString(in, sName) || !in.Read(dwFlags))
         return false;
+    // Named after its owner, as the server's vessel is.
+    if (!sName.IsEmpty())
+        vessel.SetName(sName);
     auto* pMode = dynamic_cast<CommonNetMode*>(m_system.getGameMode());
     if (nCount == 0 || !pMode)
         return true;

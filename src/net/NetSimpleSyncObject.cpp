@@ -49,6 +49,9 @@ void NetSimpleSyncObject::ApplyState(const float3& v, const float3& p, uint32_t 
     m_vTargetPos = p + v * fLead;
     m_fStartTime = double(now) * 0.001;
     m_fEndTime = m_fStartTime + double(fLead);
+    // Worked out once a state, so that each frame's step is a multiply.
+    m_fInvLead = fLead > 1e-6f ? 1.0f / fLead : 0.0f;
+    m_bFollowsWindow = FollowsWindow();
     // A projectile at rest keeps the way it faces.
     if (const float fLength = Length(v); fLength > 1e-20f)
         SetBodyDirection(v * (1.0f / fLength));
@@ -58,18 +61,20 @@ void NetSimpleSyncObject::ApplyState(const float3& v, const float3& p, uint32_t 
 
 void NetSimpleSyncObject::UpdateFromObject()
 {
-    if (!GetNetworkIDManager())
+    // Most frames of most copies have no window open: no clock read then.
+    if (!m_bFollowsWindow || m_fInvLead == 0.0f || !GetNetworkIDManager())
         return;
     UpdateAt(double(net::GetTime()) * 0.001);
 }
 
 void NetSimpleSyncObject::UpdateAt(double t)
 {
-    if (!FollowsWindow() || !HasBody() || !IsBodyNetworkCopy())
+    // The window first: it is the replica's own, the body is behind calls.
+    if (!m_bFollowsWindow || m_fInvLead == 0.0f || t < m_fStartTime || t > m_fEndTime)
         return;
-    if (m_fEndTime == m_fStartTime || t < m_fStartTime || t > m_fEndTime)
+    if (!HasBody() || !IsBodyNetworkCopy())
         return;
-    const float f = float((t - m_fStartTime) / (m_fEndTime - m_fStartTime));
+    const float f = float(t - m_fStartTime) * m_fInvLead;
     SetBodyPosition(m_vStartPos + (m_vTargetPos - m_vStartPos) * f);
 }
 

@@ -75,6 +75,10 @@ private:
     float3 m_vTargetPos{};
     double m_fStartTime = 0.0;
     double m_fEndTime = 0.0;
+    // 1 / lead, 0 while no window is open.
+    float m_fInvLead = 0.0f;
+    // The kind's choice, taken with each state.
+    bool m_bFollowsWindow = false;
 };
 
 } // namespace Net

@@ -3,6 +3,7 @@
 #include "config/ICamera.h"
 #include "render/DeviceLockGuard.h"
 #include "render/CAPID3D.h"
+#include "render/SemanticValues.h"
 #include "render/ShaderConstantProviders.h"
 #include "render/VERTEXDECLARATION.h"
 #include "view/CCamera.h"
@@ -469,6 +470,10 @@ void CParticleManager::SetRecordValues(API3DEffect& effect, const ParticleRender
         if (m_bInstanced)
             BindInstancedMesh(effect, layer);
     }
+    // The providers' values of the frame (the sunlight the clouds leave at
+    // the viewer among them); a draw of particles has no box of its own.
+    static const SemanticValues s_noItem;
+    effect.ApplySemanticValues(s_noItem);
     effect.CommitChanges();
 }
 

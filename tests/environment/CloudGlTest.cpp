@@ -3,6 +3,7 @@
 // sea darker under a cloud with shadows on than off, the sunlight query
 // under a cloud, the land and a lit object darker under a cloud too, and the
 // shader-constant providers' sending and the item each draw looks under.
+#include "AllocationCounter.h"
 #include "EnvironmentFixture.h"
 #include "NullEffect.h"
 
@@ -16,6 +17,7 @@
 #include "environment/CloudShadow.h"
 #include "environment/CloudShadowProviders.h"
 #include "environment/LandObject.h"
+#include "render/API3DMaterial.h"
 #include "render/SemanticValues.h"
 #include "scene/SceneObjectRegistry.h"
 #include "scene/XMesh.h"
@@ -402,6 +404,74 @@ TEST_F(CloudGl, TheProvidersSendOnceForOneCloudAndAgainToASecondEffect)
     point.Apply(first, h, nullptr, 0, 0);
     EXPECT_EQ(first.nSent, 2);
     EXPECT_EQ(first.last[0], 1.0f);
+}
+
+// The shipped particle effects read the sunlight left at the render origin
+// from the program's own provider, also when a new effect takes the place
+// (and address) of one that was sent a value before.
+TEST_F(CloudGl, ParticleEffectsTakeTheSunlightLeftAtTheRenderOrigin)
+{
+    UseCloudySky();
+    Regenerate(1, float4(0.9f, 0.9f, 0.9f, 1.0f));
+    m_pShadows->m_fShadowAlpha = 1.0f;
+    Move(0, 0.0f, 0.0f);
+    CurrentFrame().vcOrigin = ShadowCentre(0);
+    m_pClouds->Update(float4x3::Identity());
+    const float fSunlight = m_pShadows->GetShadowAt(float3());
+    ASSERT_LT(fSunlight, 0.5f);
+
+    RefPtr<API3DMaterial> pMaterial = m_pApi->GetMaterial(StringA("PARTICLES/Billboard"), nullptr);
+    ASSERT_TRUE(pMaterial);
+    RefPtr<API3DEffect> pEffect = pMaterial->GetEffect(0);
+    ASSERT_TRUE(pEffect && pEffect->m_pCurrentTechnique);
+    API3DEffect& effect = *pEffect;
+    const API3DHANDLE h = effect.GetParameterByName(StringA("fCloudShadowIntensity"), API3DHANDLE::None());
+    ASSERT_TRUE(h.IsValid());
+    const auto sent = [&] {
+        effect.ApplySemanticValues(SemanticValues());
+        float v = -1.0f;
+        EXPECT_TRUE(effect.GetFloats(h, &v, 1));
+        return v;
+    };
+    m_pShadows->m_bShowShadows = false;
+    EXPECT_EQ(sent(), 1.0f);
+    m_pShadows->m_bShowShadows = true;
+    EXPECT_NEAR(sent(), fSunlight, 1e-6f);
+    // A new effect bound at this address holds its own default of 1.
+    const float fDefault = 1.0f;
+    effect.SetValue(h, &fDefault, 1);
+    API3DSemantic::s_sigBindSemantics().emit(&effect, effect.m_pCurrentTechnique);
+    EXPECT_NEAR(sent(), fSunlight, 1e-6f);
+}
+
+// Once the clouds run, their frame under the shipped ocean (the drift, the
+// sea's shadow items, the sort and the queueing) allocates nothing.
+TEST_F(CloudGl, TheCloudyFrameAllocatesNothing)
+{
+    UseCloudyOcean();
+    ASSERT_TRUE(m_pShadows->m_bShowShadows);
+    const float3 target(0.0f, m_pClouds->height, 3000.0f);
+    Aim(float3(0.0f, 20.0f, 0.0f), target);
+    for (int i = 0; i < 3; ++i)
+        DrawFrame();
+    CWaterObject& sea = *m_pEnvironment->GetSea();
+    const auto frame = [&] {
+        sea.Update(float4x3::Identity());
+        m_pClouds->Update(float4x3::Identity());
+        m_pShadows->Update(float4x3::Identity());
+        m_pCamera->Render();
+        m_pClouds->AddToRenderCycle(*m_pCamera, 0, -1);
+        m_pCamera->EndFrame();
+    };
+    frame();
+    ASSERT_EQ(sea.m_aRenderItems.GetSize(), m_pClouds->num_clouds);
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const int nAllocations = window.Stop();
+    if (nAllocations != 0)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
 }
 
 TEST_F(CloudGl, ALitObjectUnderACloudIsDarkerWithShadowsOn)

@@ -1,6 +1,7 @@
 // The shipped coast on a real device, from the built game data: the land
 // binds the generated colour map and detail textures and shows their grain,
-// and the houses the coast places stand on the hill in their colour.
+// the houses the coast places stand on the hill in their colour, and the
+// surf climbs and leaves the shore with the sea's waves.
 #include "EnvironmentFixture.h"
 
 #include "environment/LandItem.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -61,6 +63,35 @@ protected:
     CRootObject* m_pRoot = nullptr;
     std::unique_ptr<CEnvironmentObject> m_pEnvironment;
 };
+
+// The surf's own colour: a lit near-white, where sand, grass and rock are
+// tinted.
+bool IsSurf(uint32_t rgb)
+{
+    const int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
+    return r > 200 && g > 200 && b > 200;
+}
+
+int CountSurf(const dxut::BmpImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            n += IsSurf(image.PixelRgb(x, y));
+    return n;
+}
+
+// The surf's height over its rest at a point and a game time: the point's
+// grid terms against the cycle's.
+float SurfRise(const LandSurfState& surf, float x, float z, float t)
+{
+    const LandSurfHarmonics at = surf.GetVertexHarmonics(x, z);
+    const LandSurfHarmonics now = surf.GetTimeHarmonics(t);
+    float h = 0.0f;
+    for (int k = 0; k < 12; ++k)
+        h += at.v[k] * now.v[k];
+    return h;
+}
 
 } // namespace
 
@@ -120,4 +151,51 @@ TEST_F(CoastGl, HousesStandOnTheHillInTheirColour)
             nHouse += r > 120 && r > g + 60 && r > b + 60;
         }
     EXPECT_GT(nHouse, 0) << "the houses show";
+}
+
+// The coast's waterline crosses the x axis between the piece's corners at
+// x = 300 (ground 0.75 above the sea) and 337.5 (5.25 below). Seen from
+// above, the surf sheet spread over the shore meets the sloping sand there;
+// at the moment the sea's waves lift the surf at the upper corner most it
+// climbs the slope and covers more sand than at the moment they lower it
+// most. With the foam's amplitude at 0 (what a coast naming none gets) the
+// two moments look the same.
+TEST_F(CoastGl, TheSurfClimbsAndLeavesTheShoreWithTheWaves)
+{
+    CLandObject* pLand = m_pEnvironment->GetLand();
+    ASSERT_TRUE(pLand && pLand->GetLandMesh());
+    const CLandMesh& mesh = *pLand->GetLandMesh();
+    ASSERT_GT(mesh.GetLayer(CLandMesh::Foam).nTriangles, 0u);
+    const LandSurfState& surf = mesh.GetSurf();
+    ASSERT_FALSE(surf.IsEmpty()) << "the surf read the sea's waves";
+    const float fPeriod = m_pEnvironment->GetSea()->m_fHeightPeriod;
+    auto rise = [&](float t) { return SurfRise(surf, 300.0f, 0.0f, t); };
+    std::pair<float, float> high{0.0f, -1e9f}, low{0.0f, 1e9f};
+    for (int i = 0; i < 96; ++i) {
+        const float t = 100.0f * fPeriod + fPeriod * float(i) / 96.0f;
+        const float h = rise(t);
+        if (h > high.second)
+            high = {t, h};
+        if (h < low.second)
+            low = {t, h};
+    }
+    ASSERT_GT(high.second - low.second, 0.6f) << "the waves there rise and fall";
+    // The camera publishes its root's clock when it draws.
+    auto showAt = [&](float t) {
+        m_pRoot->SetGameTime(t);
+        CurrentFrame().Bind(*m_pRoot);
+        return ShowLandFrom({303.0f, 25.0f, 0.0f});
+    };
+    const dxut::BmpImage atHigh = showAt(high.first);
+    const dxut::BmpImage atLow = showAt(low.first);
+    const int nHigh = CountSurf(atHigh), nLow = CountSurf(atLow);
+    EXPECT_GT(nLow, 0) << "the surf shows at its lowest";
+    EXPECT_GT(nHigh, nLow + atHigh.width * atHigh.height / 50) << "risen, it covers more of the shore";
+
+    pLand->m_FoamCfg.fAmplitude = 0.0f;
+    pLand->SetPendingKey(CLandObject::kRefreshAll);
+    const dxut::BmpImage stillHigh = showAt(high.first);
+    const dxut::BmpImage stillLow = showAt(low.first);
+    EXPECT_EQ(CountSurf(stillHigh), CountSurf(stillLow)) << "without amplitude the surf stands still";
+    EXPECT_GT(CountSurf(stillHigh), 0);
 }

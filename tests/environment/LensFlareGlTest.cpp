@@ -7,6 +7,7 @@
 #include "platform/window/Dxut.h"
 #include "render/API3DEffect.h"
 #include "render/CAPID3D.h"
+#include "render/SemanticValues.h"
 #include "view/CCamera.h"
 #include "view/TargetParams.h"
 #include "world/CRootObject.h"

@@ -162,6 +162,44 @@ TEST(NavalReplica, RemoteHelmOrdersApplyToTheCopyAndMalformedOnesAreIgnored)
     EXPECT_EQ(client.replica->GetFocusList()[0].port, 4000);
 }
 
+TEST(NavalReplica, ABreakEventLeavesTheCopyWholeTillTheServersDestructionTakesItDownWhereTheServerSaysAndLogsTheGap)
+{
+    Vessel client(true);
+    client.pNaval->SetName("Bot2");
+    client.pNaval->SetPosition({40.0f, 0.0f, 60.0f});
+    bool bReleased = false;
+    client.pNaval->signalRelease.connect([&] { bReleased = true; });
+
+    // The server's break word: the copy breaks only with the destruction's
+    // divide bit, so the word alone leaves it whole, afloat and a copy.
+    net::BitStream word;
+    word.Write(uint8_t(25));
+    word.Write(net::GetTime());
+    word.Write(uint8_t(82));
+    word.Write(net::NetworkId(0));
+    word.Write(uint8_t(Net::NetNavalSyncObject::kBreak));
+    word.Write(uint32_t(1));
+    word.SetReadOffset(64);
+    client.replica->ReceiveMessage(word, net::Address::Unassigned());
+    EXPECT_FALSE(client.pNaval->IsDead());
+    EXPECT_TRUE(client.pNaval->IsNetworkCopy());
+    EXPECT_FALSE(bReleased);
+
+    // The destruction puts it where the server's vessel went down; the log
+    // says how far its prediction was.
+    Vessel server(false);
+    server.pNaval->SetPosition({43.0f, 0.0f, 64.0f});
+    net::BitStream end;
+    bool bStamp = false;
+    ASSERT_EQ(server.replica->SendDestruction(end, net::Address::Unassigned(), bStamp),
+              net::ReplicaResult::ProcessingDone);
+    testsupport::LogCapture log;
+    client.replica->ReceiveDestruction(end, net::Address::Unassigned(), net::GetTime());
+    EXPECT_FALSE(client.pNaval->IsNetworkCopy()) << "it goes down by itself from here";
+    EXPECT_TRUE(client.pNaval->IsDead());
+    EXPECT_TRUE(log.Contains("Naval copy 'Bot2' goes down here 5.0 m from the server's vessel"));
+}
+
 TEST(NetObjectsCreator, OnlyPlainTypeNamesNameAFolderAndServersBuildNothing)
 {
     const struct {

@@ -1,3 +1,6 @@
+#include "NetGameFakes.h"
+
+#include "naval/CNavalObject.h"
 #include "net/NetMessages.h"
 #include "net/NetSimpleSyncObject.h"
 
@@ -129,6 +132,23 @@ TEST(ProjectileReplica, TheDestructionHandsTheCopyOverWhereItHasGotToOrReleasesA
     EXPECT_EQ(copy.ReceiveDestruction(again, net::Address::Unassigned(), net::GetTime()),
               net::ReplicaResult::Cancel);
     EXPECT_EQ(copy.nHandedOver, 1);
+
+    // 2500 ms old: the copy is released where it is, not handed over.
+    FakeProjectileReplica stale;
+    stale.position = {7.0f, -2.0f, 9.0f};
+    CNavalObject* pParent = nettest::FloatingVessel();
+    stale.SetParent(pParent);
+    bool bReleased = false;
+    pParent->signalRelease.connect([&] { bReleased = true; });
+    net::BitStream late = Vectors({100.0f, -2.0f, 0.0f}, {0.0f, 0.0f, 20.0f});
+    EXPECT_EQ(stale.ReceiveDestruction(late, net::Address::Unassigned(), net::GetTime() - 2500),
+              net::ReplicaResult::Cancel);
+    EXPECT_TRUE(bReleased) << "a stale destruction releases the copy";
+    EXPECT_EQ(stale.nHandedOver, 0);
+    EXPECT_TRUE(stale.bCopy);
+    EXPECT_EQ(stale.position.x, 7.0f) << "not moved to the server's place";
+    if (!bReleased)
+        pParent->Release();
 }
 
 TEST(ProjectileReplica, BrokenStatesAndDestructionsMoveNothing)

@@ -1,11 +1,19 @@
-// The routes, waypoint flags and nautical grid of the tactical map: route
-// segments through the view and their colours, the flags under the cursor,
-// the grid's coverage, labels and colour, and the cap on its lines.
+// The routes, waypoint flags, marked points, zones and nautical grid of the
+// tactical map: route segments through the view and their colours, the flags
+// under the cursor, a zone's hit test and sprite through the view, the
+// tooltips of points and zones in the top layer with their one-pixel black
+// frame, a point's caption, the grid's coverage, labels and colour, and the
+// cap on its lines.
 #include "MapFixture.h"
 
 #include "gui/Cursor.h"
+#include "gui/GuiSignals.h"
 #include "gui/Renderer.h"
+#include "gui/TooltipWnd.h"
 #include "screens/Grid.h"
+#include "screens/MapSpace.h"
+#include "screens/MapZone.h"
+#include "screens/NavigationPoint.h"
 #include "screens/Path.h"
 #include "screens/PathJoint.h"
 #include "world/CAbstractInteractiveObject.h"
@@ -253,6 +261,168 @@ TEST_F(MapRouteGridTest, TheFullSizeMapShowsItsGridLinesAndLabels)
     const uint32_t mini = quads();
     EXPECT_GT(mini, 0u);
     EXPECT_EQ(mini, grid.drawnLines()) << "the minimap has none";
+}
+
+class MapMarkersTest : public MapFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(MapFixture::SetUp());
+        PlaceOnScreen({0.0f, 0.0f, 100.0f, 100.0f});
+        // The framework's top layer, here on the screen itself.
+        m_connections.push_back(Gui::overlayRequest().connect([this](Gui::Widget* pWidget, float2 at) {
+            m_pOverlaid = pWidget;
+            m_overlaidAt = at;
+            m_screen->addChild(pWidget, at, kTopLayer, false);
+        }));
+    }
+    Gui::World& World() { return m_map->getWorld(); }
+    // The quads a marker queues when drawn alone in the form.
+    uint32_t Quads(Gui::Widget& marker, int32_t form)
+    {
+        Show(form);
+        Begin();
+        const uint32_t before = m_pRenderer->queuedQuads();
+        marker.render(*m_pRenderer);
+        const uint32_t drawn = m_pRenderer->queuedQuads() - before;
+        m_pRenderer->flush();
+        return drawn;
+    }
+    // The screen, then the marker over it, read back.
+    dxut::BmpImage Shown(Gui::Widget* pMarker)
+    {
+        Begin();
+        m_screen->render(*m_pRenderer);
+        if (pMarker)
+            pMarker->render(*m_pRenderer);
+        return FlushAndShow();
+    }
+
+    static constexpr float kTopLayer = 10000.0f;
+    Gui::Widget* m_pOverlaid = nullptr;
+    float2 m_overlaidAt{-1.0f, -1.0f};
+};
+
+// Corners of a lopsided quadrilateral in map space, and points just inside
+// and just outside each corner.
+constexpr float2 kZoneCorners[4] = {{-1000.0f, -500.0f}, {-800.0f, 1500.0f}, {1200.0f, 1000.0f}, {900.0f, -700.0f}};
+
+float2 ZoneCentre()
+{
+    return (kZoneCorners[0] + kZoneCorners[1] + kZoneCorners[2] + kZoneCorners[3]) * 0.25f;
+}
+
+TEST_F(MapMarkersTest, AZoneIsHitInsideItsCornersAndItsSpriteSpansThemAtEveryView)
+{
+    RefPtr<Gui::MapZone> zone = Gui::MapZone::create(&World(), "Map.DeathPlace", kZoneCorners, 0xFFFFFFFF);
+    const float2 slantedCorners[4] = {{-1000.0f, -500.0f}, {-600.0f, 1500.0f}, {1400.0f, 1200.0f}, {1000.0f, -800.0f}};
+    RefPtr<Gui::MapZone> slanted = Gui::MapZone::create(&World(), "Map.DeathPlace", slantedCorners, 0xFFFFFFFF);
+    for (const float scale : {0.0003f, 0.002f, Gui::Map::kMaxScale})
+        for (const float angle : {0.0f, 0.7f, float(std::numbers::pi), 4.0f}) {
+            m_map->setScale(scale);
+            m_map->setRotate(angle);
+            Show(0);
+            for (int i = 0; i < 4; ++i) {
+                // Near each corner: both triangles of the quadrilateral.
+                const float2 inside = kZoneCorners[i] * 0.85f + ZoneCentre() * 0.15f;
+                const float2 outside = kZoneCorners[i] + (kZoneCorners[i] - ZoneCentre()) * 0.1f;
+                EXPECT_TRUE(zone->CheckPointIn(World().worldToScreen(inside))) << scale << " " << angle << " " << i;
+                EXPECT_FALSE(zone->CheckPointIn(World().worldToScreen(outside))) << scale << " " << angle << " " << i;
+            }
+            EXPECT_TRUE(zone->CheckPointIn(World().worldToScreen(ZoneCentre())));
+            // Drawing brings the sprite to the view: a parallelogram's
+            // corners on the corners of the sprite's square.
+            ASSERT_GT(Quads(*slanted, 0), 0u);
+            const float2 square[4] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}};
+            for (int k = 0; k < 4; ++k) {
+                const float2 drawn = Gui::MapToGui(slanted->screenTransform(), square[k]);
+                const float2 wanted = World().worldToScreen(slantedCorners[k]);
+                EXPECT_NEAR(drawn.x, wanted.x, 1e-2f) << scale << " " << angle << " " << k;
+                EXPECT_NEAR(drawn.y, wanted.y, 1e-2f) << scale << " " << angle << " " << k;
+            }
+        }
+    EXPECT_EQ(Quads(*zone, 1), 0u) << "nothing in the radar form";
+    EXPECT_GT(Quads(*zone, 0), 0u);
+}
+
+// Hovering a zone puts its tooltip into the top layer at the first corner,
+// framed one pixel wide in black; leaving takes it away, frame and all.
+TEST_F(MapMarkersTest, AZonesTooltipShowsAtItsFirstCornerInABlackFrame)
+{
+    Show(0);
+    const float2 corners[4] = {World().screenToWorld({30.0f, 40.0f}), World().screenToWorld({30.0f, 20.0f}),
+                               World().screenToWorld({45.0f, 20.0f}), World().screenToWorld({45.0f, 40.0f})};
+    RefPtr<Gui::MapZone> zone = Gui::MapZone::create(&World(), "Map.DeathPlace", corners, 0xFFFFFFFF);
+    zone->onMouseEnter();
+    EXPECT_EQ(m_pOverlaid, nullptr) << "no tooltip, nothing shown";
+    zone->setTooltip("Close");
+    zone->onMouseEnter();
+    ASSERT_EQ(m_pOverlaid, zone->getTooltipWnd());
+    EXPECT_NEAR(m_overlaidAt.x, 30.0f, 1e-3f);
+    EXPECT_NEAR(m_overlaidAt.y, 40.0f, 1e-3f);
+    ASSERT_TRUE(m_pOverlaid->parentContainer());
+    const Gui::Rect r = m_pOverlaid->globalRect();
+    ASSERT_GT(r.width(), 3.0f);
+    // Half a pixel outside each edge, halfway along it.
+    const float w = 100.0f / float(kDeviceSize), h = 100.0f / float(kDeviceSize);
+    const float2 ring[4] = {{r.left - 0.5f * w, 0.5f * (r.top + r.bottom)},
+                            {r.right + 0.5f * w, 0.5f * (r.top + r.bottom)},
+                            {0.5f * (r.left + r.right), r.top - 0.5f * h},
+                            {0.5f * (r.left + r.right), r.bottom + 0.5f * h}};
+    const dxut::BmpImage framed = Shown(zone.Get());
+    for (const float2& p : ring)
+        EXPECT_EQ(At(framed, p), 0u) << p.x << " " << p.y;
+    EXPECT_NE(At(framed, {r.left - 1.5f * w, 0.5f * (r.top + r.bottom)}), 0u) << "one pixel wide";
+    zone->onMouseLeave();
+    EXPECT_FALSE(m_pOverlaid->parentContainer());
+    const dxut::BmpImage bare = Shown(zone.Get());
+    for (const float2& p : ring)
+        EXPECT_NE(At(bare, p), 0u) << p.x << " " << p.y;
+}
+
+// A point's caption stands centred above its sprite, in white over the sea;
+// its tooltip is framed as a zone's; the radar form shows none of it.
+TEST_F(MapMarkersTest, APointsCaptionStandsAboveItAndItsTooltipIsFramed)
+{
+    Show(0);
+    const float2 place = World().screenToWorld({50.0f, 60.0f});
+    RefPtr<Gui::NavigationPoint> bare = Gui::NavigationPoint::create(&World(), "Map.DeathPlace", place, {0.0f, 1.0f}, "");
+    RefPtr<Gui::NavigationPoint> named =
+        Gui::NavigationPoint::create(&World(), "Map.DeathPlace", place, {0.0f, 1.0f}, "WWWWWWWWWWWW");
+    EXPECT_EQ(Quads(*bare, 0), 1u);
+    EXPECT_EQ(Quads(*named, 0), 13u) << "the sprite and a glyph a letter";
+    EXPECT_EQ(Quads(*named, 1), 0u) << "nothing in the radar form";
+    Show(0);
+    const dxut::BmpImage withSprite = Shown(bare.Get());
+    const dxut::BmpImage withCaption = Shown(named.Get());
+    // Every pixel the caption adds lies above the point, about its middle.
+    int added = 0, below = 0, left = 0, right = 0;
+    const int px = 50 * int(kDeviceSize) / 100, py = 60 * int(kDeviceSize) / 100;
+    for (int y = 0; y < withCaption.height; ++y)
+        for (int x = 0; x < withCaption.width; ++x) {
+            const uint32_t rgb = withCaption.PixelRgb(x, y);
+            if (rgb == withSprite.PixelRgb(x, y))
+                continue;
+            ++added;
+            below += y >= py;
+            (x < px ? left : right) += 1;
+        }
+    EXPECT_GT(added, 4);
+    EXPECT_EQ(below, 0) << "the caption stands above the point";
+    EXPECT_NEAR(left, right, added / 3 + 2) << "centred on it";
+
+    named->setTooltip("Close");
+    named->showTooltip();
+    ASSERT_EQ(m_pOverlaid, named->getTooltipWnd());
+    EXPECT_NEAR(m_overlaidAt.x, 50.0f, 1e-3f);
+    EXPECT_NEAR(m_overlaidAt.y, 60.0f, 1e-3f);
+    const Gui::Rect r = m_pOverlaid->globalRect();
+    const float w = 100.0f / float(kDeviceSize);
+    const float2 edge{r.left - 0.5f * w, 0.5f * (r.top + r.bottom)};
+    EXPECT_EQ(At(Shown(named.Get()), edge), 0u) << "framed in black";
+    EXPECT_NE(At(Shown(nullptr), edge), 0u) << "the frame is the point's";
+    named->hideTooltip();
+    EXPECT_FALSE(m_pOverlaid->parentContainer());
 }
 
 } // namespace

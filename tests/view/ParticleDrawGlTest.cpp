@@ -6,6 +6,7 @@
 #include "platform/gpu/Formats.h"
 #include "platform/window/Dxut.h"
 #include "render/API3DTexture.h"
+#include "render/API3DSemantic.h"
 #include "render/CAPID3D.h"
 #include "render/RenderTargetSet.h"
 #include "render/VERTEXDECLARATION.h"
@@ -184,6 +185,54 @@ TEST_F(ParticleDrawGlTest, SmokeAppearsWhereSpawnedAndFades)
     const dxut::BmpImage gone = DrawFrame(3.5f);
     EXPECT_EQ(gone.PixelRgb(x, y), kBackground);
     pRoot->Release();
+}
+
+namespace {
+
+// Stands in for the cloud shadows' provider of the sunlight at the viewer.
+class ParticleSunlightProvider : public API3DSemantic {
+public:
+    ParticleSunlightProvider() { m_sName = "fCloudShadowIntensity"; }
+    void Apply(API3DEffect& effect, API3DHANDLE h, const SemanticValues*, uint32_t, uint32_t) override
+    {
+        ++nApplied;
+        effect.SetValue(h, &fSunlight, 1);
+    }
+    float fSunlight = 1.0f;
+    int nApplied = 0;
+};
+
+// Built before the fixture's device, so that it binds to the particle
+// effects as they load.
+class ParticleSunlightGlTest : public ParticleDrawGlTest {
+protected:
+    ParticleSunlightProvider m_sunlight;
+};
+
+} // namespace
+
+// The sunlight a cloud's shadow leaves at the viewer darkens the sprites in
+// step with it: full sun draws them as bright as ever.
+TEST_F(ParticleSunlightGlTest, SpritesDimWithTheSunlightLeftAtTheViewer)
+{
+    ParticleEffectDesc effect;
+    MakeFadingSmoke(*effect.particles.AddNew());
+    CRootObject* pRoot = new CRootObject();
+    CParticleEmitter* pEmitter = m_system.CreateEmitter(pRoot, &effect, 0);
+    pRoot->AttachChild(pEmitter);
+    m_system.Spawn(*pEmitter, ParticleSpawn{0, 1.0f, float3{}});
+    const auto [x, y] = PixelOf(float3{});
+
+    const uint32_t sunny = Red(DrawFrame(1.01f).PixelRgb(x, y));
+    EXPECT_GT(m_sunlight.nApplied, 0) << "the particle draw hands the effect its providers' values";
+    EXPECT_GT(sunny, 200u);
+    m_sunlight.fSunlight = 0.25f;
+    const uint32_t shaded = Red(DrawFrame(1.02f).PixelRgb(x, y));
+    EXPECT_NEAR(double(shaded), sunny * 0.25, 12.0);
+    m_sunlight.fSunlight = 1.0f;
+    EXPECT_NEAR(double(Red(DrawFrame(1.03f).PixelRgb(x, y))), double(sunny), 4.0);
+    pRoot->Release();
+    m_system.ReleaseAll(); // the particles still live, and their layer goes first
 }
 
 // A distortion layer over vertical black and white stripes: its sprite

@@ -7,6 +7,9 @@
 float PARTICLE_SHADER_DATA[14];
 // 1 while the layer has a texture in TEX_0.
 float fTextured = 0;
+// The sunlight the cloud shadows leave at the viewer (1 is full sun): it
+// dims the ambient light of every layer as a cloud passes over.
+float fCloudShadowIntensity = 1;
 texture BACK_BUFFER;
 
 glsl {
@@ -20,7 +23,8 @@ glsl {
         return vec2(c.x * co - c.y * s, c.x * s + c.y * co);
     }
     vec4 ParticleAmbient() {
-        return vec4(PARTICLE_SHADER_DATA[10], PARTICLE_SHADER_DATA[11], PARTICLE_SHADER_DATA[12],
+        return vec4(vec3(PARTICLE_SHADER_DATA[10], PARTICLE_SHADER_DATA[11], PARTICLE_SHADER_DATA[12]) *
+                        fCloudShadowIntensity,
                     PARTICLE_SHADER_DATA[13]);
     }
     vec4 ParticleTexel(vec2 uv) { return fTextured > 0.5 ? texture(TEX_0, uv) : vec4(1.0); }
