@@ -145,8 +145,11 @@ void CCameraPolicy_Tactic::PlaceEye()
 
 void CCameraPolicy_Tactic::RefreshArea()
 {
-    WorldObjectRegistry::ObjectArray vessels;
-    if (CollectObjectsOfType(WorldTypeIds::kNaval, vessels, 50) == 0)
+    constexpr uint32_t kMaxVessels = 50;
+    std::vector<CAbstractInteractiveObject*>& vessels = m_areaVessels;
+    vessels.clear();
+    vessels.reserve(kMaxVessels);
+    if (CollectObjectsOfType(WorldTypeIds::kNaval, vessels, kMaxVessels) == 0)
         return;
     float3 lo(1000000.0f, 1000000.0f, 1000000.0f), hi(-1000000.0f, -1000000.0f, -1000000.0f);
     const float3 margin(100.0f, 100.0f, 100.0f);

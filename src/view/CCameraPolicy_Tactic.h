@@ -4,6 +4,8 @@
 #include "view/CCameraPolicy.h"
 #include "view/CPolicyTarget.h"
 
+#include <vector>
+
 // The high tactical view: the eye hangs over a focus point at a zoomed
 // distance, looks down within fixed limits, scrolls over the water with the
 // camera keys and marks the area of interest around the visible vessels.
@@ -57,5 +59,8 @@ public:
 
 private:
     void PlaceEyeAt(float fDistance);
+    // The area's vessels, kept between refreshes so that a refresh
+    // allocates nothing.
+    std::vector<CAbstractInteractiveObject*> m_areaVessels;
     void Scroll(const CCamera& camera);
 };

@@ -1,5 +1,6 @@
 // The tactical view's zoom, eye placement, scrolling and area of interest,
 // and the editor's orbit, on an injected clock.
+#include "AllocationCounter.h"
 #include "CameraFixture.h"
 
 #include "config/InputCodes.h"
@@ -105,6 +106,11 @@ TEST_F(CameraTacticPolicyTest, AreaOfInterestSurroundsTheVisibleVessels) {
     tactic.RefreshArea();
     ExpectNearVec(tactic.m_vcAreaMin, pSeen->GetPosition() - float3(100, 100, 100), 0.05f);
     ExpectNearVec(tactic.m_vcAreaMax, pSeen->GetPosition() + float3(100, 100, 100), 0.05f);
+    // The view refreshes its area four times a second, allocating nothing.
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 4; ++i)
+        tactic.RefreshArea();
+    EXPECT_EQ(window.Stop(), 0);
     WorldObjectRegistry::Unregister(WorldObjectRegistry::kSea, pSeen);
     WorldObjectRegistry::Unregister(WorldObjectRegistry::kSea, pHidden);
     pRoot->Release();
