@@ -8,6 +8,11 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define KORVANE_LSAN 1
+#endif
+
 #include <algorithm>
 #include <cstdio>
 
@@ -344,7 +349,18 @@ namespace {
 bool StartVideo(State& s) {
     if (s.sdlStarted)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+#ifdef KORVANE_LSAN
+    // The message bus's connection state that SDL's start leaves lives as
+    // long as the process. The leak checker is told so now: a single such
+    // block left for its suppressions at exit costs every sanitized run a
+    // second or more of reading the program's debugging information.
+    __lsan_disable();
+#endif
+    const int nStarted = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+#ifdef KORVANE_LSAN
+    __lsan_enable();
+#endif
+    if (nStarted != 0) {
         s.lastError = std::string("Video initialisation failed: ") + SDL_GetError();
         return false;
     }

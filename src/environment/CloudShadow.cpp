@@ -193,7 +193,7 @@ void CCloudShadow::AddSeaItems(const float2& vcShift)
     if (pSea->m_dwWaterMode == 1 ? !m_pFlatMaterial && !m_pDynamicMaterial : !m_pSea3Material)
         return;
     const float3& origin = CurrentFrame().vcOrigin;
-    WaterRenderItem item;
+    WaterRenderItem& item = m_seaItem;
     item.pDynamicMaterial = m_pDynamicMaterial;
     item.pFlatMaterial = m_pFlatMaterial;
     item.pSeaMaterial = m_pSea3Material;
@@ -205,6 +205,11 @@ void CCloudShadow::AddSeaItems(const float2& vcShift)
         item.mWorld = SeaFootprint(cloud, vcShift, origin);
         pSea->AddRenderItem(item);
     }
+    // The sea holds its own references; the kept item holds none.
+    item.aTextures[0] = nullptr;
+    item.pDynamicMaterial = nullptr;
+    item.pFlatMaterial = nullptr;
+    item.pSeaMaterial = nullptr;
 }
 
 void CCloudShadow::AddLandPatches(const float2& vcShift)

@@ -12,6 +12,7 @@
 #include "core/Vector.h"
 #include "render/API3DMaterial.h"
 #include "render/API3DResource.h"
+#include "water/WaterRenderItem.h"
 #include "world/CGameObject.h"
 
 #include <cstdint>
@@ -98,4 +99,7 @@ private:
     int32_t m_nClouds = kCountNotTaken;
     float3 m_vcSunPoint;
     std::map<const API3DBaseTexture*, AlphaEntry> m_alphaMaps;
+    // The sea item filled for each cloud in turn, kept so that its texture
+    // list is made once rather than every frame.
+    WaterRenderItem m_seaItem;
 };

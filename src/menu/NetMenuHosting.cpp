@@ -193,7 +193,7 @@ void NetMenuImpl::buildMissionList()
             mission.sScript = found.name.c_str();
             const StringA sBriefing = GetLocalePath() + "missions/network/" + FileStem(mission.sScript) + ".xml";
             if (!os::PathExists(sBriefing.View())) {
-                Logger::Instance().Log(Logger::Error, kHostingLog, __LINE__, "net map '%s' hasn't associated xml",
+                Logger::Instance().Log(Logger::Warning, kHostingLog, __LINE__, "net map '%s' hasn't associated xml",
                                        mission.sScript.c_str());
             } else {
                 XmlDocument doc(sBriefing, false);
@@ -208,6 +208,9 @@ void NetMenuImpl::buildMissionList()
             left.pushEntries(1, -1.0f);
             fillEntry(left, 0, " NO AVAILABLE NET MISSIONS");
             left.selEntry(0);
+            // Nothing to play: nothing chosen, and hosting sends no mission.
+            m_chosenMissions.clear();
+            rebuildChosenMissions();
             return;
         }
         std::vector<StringA> labels;

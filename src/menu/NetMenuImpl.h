@@ -116,6 +116,8 @@ public:
     void removeAllMissions();
     void showMissionInfo(const NetMissionRecord& mission, ListContainer& text, Image& picture);
     const std::vector<NetMissionRecord>& missions() const noexcept { return m_missions; }
+    // Read from the program folder on the first list build when still empty.
+    std::vector<NetMissionRecord>& missions() noexcept { return m_missions; }
     const std::vector<uint32_t>& chosenMissions() const noexcept { return m_chosenMissions; }
     const std::vector<StringA>& environments() const noexcept { return m_environments; }
     // The rule box's value once checked (its text replaced by it).

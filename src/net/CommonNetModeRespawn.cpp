@@ -11,6 +11,7 @@
 #include "net/NetSystem.h"
 #include "view/CCamera.h"
 #include "view/CParticleEmitter.h"
+#include "view/VesselFocus.h"
 #include "world/CRootObject.h"
 #include "world/RootExplosions.h"
 #include "world/WorldObjectRegistry.h"
@@ -296,18 +297,16 @@ void CommonNetMode::showHint(const StringA& sText, float fSeconds, float2 positi
 
 void CommonNetMode::focusCameraOnNaval(const float3& vcPoint, CNavalObject* pNaval, int32_t nBlend)
 {
-    (void)vcPoint;
-    if (!pNaval)
-        return;
     // The scene's own camera, as the mission scripts' "_camera" has it.
     ICamera* pView = nullptr;
     if (const CRootObject* pRoot = sceneRoot())
         pView = pRoot->GetCamera();
     if (!pView)
         pView = CurrentFrame().pCamera;
-    // Blend 0 cuts at once; above it the view glides over that many seconds.
+    // Blend 0 cuts at once; above it the view glides over that many
+    // seconds. In a network game the orbit keeps to the point it was given.
     if (auto* pCamera = dynamic_cast<CCamera*>(pView))
-        pCamera->SetFreeLockOnPolicy(pNaval, float3{}, float(std::max(nBlend, 0)));
+        VesselFocus::Focus(*pCamera, vcPoint, pNaval, float(std::max(nBlend, 0)), false);
 }
 
 void CommonNetMode::setDisplay(std::unique_ptr<MatchDisplay> pDisplay)

@@ -36,6 +36,7 @@
 #include "script/ScriptEnums.h"
 #include "script/SignalBridge.h"
 #include "view/CCamera.h"
+#include "view/VesselFocus.h"
 #include "weapons/CAirBomb.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalSmokeTender.h"
@@ -64,6 +65,8 @@ constexpr char kPower[] = "power";
 constexpr char kFactor[] = "factor";
 constexpr char kMass[] = "mass";
 constexpr float kTelegraph[] = {1.0f, 0.75f, 0.5f, 0.25f, 0.0f, -0.33f, -0.66f, -1.0f};
+// The view glides to the wreck over these seconds.
+constexpr float kWreckBlendSeconds = 2.0f;
 
 // Whether a format holds exactly one "%s" and no other conversion ("%%"
 // is a plain percent sign).
@@ -94,7 +97,7 @@ StringA DescriptionPath(const StringA& sName)
 }
 
 // The death of the vessel the player watches: the mission's script gives
-// the free look back and the camera orbits the wreck.
+// the free look back and the camera circles the wreck, following it down.
 void OnScriptVesselDead(CNavalObject* pVessel)
 {
     if (!pVessel || !pVessel->IsInFocus())
@@ -102,7 +105,7 @@ void OnScriptVesselDead(CNavalObject* pVessel)
     // Missions that never imported the helpers get them here rather than a NameError.
     WorldServices::Get().RunMissionScriptLine("import interactive.think\ninteractive.think.permitFreeLook(True)");
     if (auto* pCamera = dynamic_cast<CCamera*>(CurrentFrame().pCamera))
-        pCamera->SetFreeLockOnPolicy(pVessel, float3{}, 2.0f);
+        VesselFocus::Focus(*pCamera, float3{}, pVessel, kWreckBlendSeconds, true);
 }
 
 } // namespace navalscript

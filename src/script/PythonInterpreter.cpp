@@ -33,7 +33,30 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define KORVANE_LSAN 1
+#endif
+
 namespace bp = boost::python;
+
+namespace {
+
+// The binding library's class, function and converter registries made by a
+// module's body live as long as the process and are never freed. The leak
+// checker is told so while a body runs, instead of matching those thousands
+// of blocks against its suppressions at exit: each one's stack begins in the
+// program's own allocator, and looking all of them up takes seconds of every
+// sanitized run's exit.
+class BindingRegistriesOutliveTheProcess {
+public:
+#ifdef KORVANE_LSAN
+    BindingRegistriesOutliveTheProcess() { __lsan_disable(); }
+    ~BindingRegistriesOutliveTheProcess() { __lsan_enable(); }
+#endif
+};
+
+} // namespace
 
 // Which bodies belong to which module, and whether the modules exist yet.
 class PythonModuleRegistry {
@@ -133,6 +156,7 @@ private:
             return;
         }
         bp::scope moduleScope{bp::object(bp::handle<>(bp::borrowed(pModule)))};
+        [[maybe_unused]] const BindingRegistriesOutliveTheProcess lifelong{};
         const bool bFailed = bp::handle_exception(pfnBody);
         if (bFailed || PyErr_Occurred())
             ReportModuleFailure(pszName);

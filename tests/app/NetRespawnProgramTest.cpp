@@ -23,10 +23,15 @@
 #include "menu/NetRespawn.h"
 #include "menu/NetRespawnWidgets.h"
 #include "naval/CNavalObject.h"
-#include "platform/window/Dxut.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
+#include "physics/PhysicsAPI.h"
 #include "net/NetGameHost.h"
+#include "net/NetSystem.h"
 #include "net/TeamDeathmatch.h"
+#include "platform/window/Dxut.h"
 #include "screens/IngameScreen.h"
+#include "screens/ScreensHost.h"
 #include "world/CRootObject.h"
 
 #include "Dx9ApiFixture.h"
@@ -39,6 +44,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -74,6 +80,15 @@ struct RespawnLabelCamera final : ICamera {
         out.m[3][2] = -kDepth;
         out.m[2][3] = 1.0f;
         out.m[3][3] = 0.0f;
+        return true;
+    }
+    bool GetInverseViewProjection(float4x4& out) const override
+    {
+        out = float4x4::Identity();
+        out.m[2][2] = 0.0f;
+        out.m[3][2] = 1.0f;
+        out.m[2][3] = -1.0f / kDepth;
+        out.m[3][3] = 1.0f;
         return true;
     }
     // Depth 0 at 1 m, 1 at 1000 m.
@@ -112,6 +127,7 @@ protected:
         m_pScene->Release();
         m_seam.Destroy();
         Gui::ScreensHost::setFramework(nullptr);
+        Gui::ScreensHost::setClient(nullptr);
         m_wiring.Unregister(m_naval);
         Gui::NetRespawnWidgets::instance().clear();
         Gui::LoadingScreen::setPass(nullptr);
@@ -153,6 +169,56 @@ protected:
         return pNaval;
     }
 
+    // The program hosts a team match of elco boats; the player takes the
+    // first side as "Skipper" and sails. Null on a failure.
+    ReadyTeamGame* SailInTeamMatch()
+    {
+        m_seam.Initialize(StringA());
+        m_seam.CloseLoadingScreen(false);
+        Net::NetSystem& system = m_wiring.System();
+        system.createGameMode(1);
+        auto* pGame = dynamic_cast<ReadyTeamGame*>(system.getGameMode());
+        EXPECT_NE(pGame, nullptr);
+        if (!pGame)
+            return nullptr;
+        Net::NetNavalTypeChoice choice;
+        choice.pNames = &m_types;
+        Net::NetworkSettings settings;
+        settings.navalTypes = &choice;
+        pGame->setSettings(settings);
+        pGame->addMissionToRotation("network/strait", 11);
+        system.startServer(8, false);
+        // The mission loads: the game's step readies it and starts the match.
+        CurrentFrame().bMissionLoading = true;
+        for (int i = 0; i < 5 && !RespawnScreenShown(); ++i)
+            system.update();
+        CurrentFrame().bMissionLoading = false;
+        EXPECT_TRUE(RespawnScreenShown());
+        W().sideDrop->selEntry(0);
+        W().playerNameEB->setText("Skipper");
+        Click(*W().selectBt.get());
+        EXPECT_TRUE(Fw().isRoot(Fw().getIngameScreen()));
+        system.update();
+        CNavalObject* pOwn = Ready(*pGame, "elco");
+        EXPECT_TRUE(pGame->requestRespawn());
+        system.update();
+        const bool bSailing = pGame->getLocalPlayer() && pGame->getLocalPlayer()->pNaval == pOwn;
+        EXPECT_TRUE(bSailing);
+        return bSailing ? pGame : nullptr;
+    }
+    // The in-game screen the program draws, on black, read back.
+    dxut::BmpImage DrawnScreen()
+    {
+        const float4 black(0.0f, 0.0f, 0.0f, 1.0f);
+        m_pApi->Clear(CAPID3D::CLEAR_TARGET, &black, 1.0f, 0, 0, nullptr);
+        Fw().render();
+        m_pApi->Present();
+        dxut::BmpImage shown;
+        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
+        return shown;
+    }
+
+    const std::vector<StringA> m_types{"elco"};
     StringA m_savedFolder = ::ProgramFolder;
     INITIAL_PARAMS m_params;
     GuiFrameworkSeam m_seam;
@@ -240,37 +306,10 @@ TEST_F(NetRespawnProgram, TheTeamMatchShowsTheScreenWhosePickRespawnsThePlayerAg
 // the in-game screen the program draws; once he is dead it is gone.
 TEST_F(NetRespawnProgram, TheInGameScreenShowsAMatesNameInGreenOverHisVessel)
 {
-    m_seam.Initialize(StringA());
-    m_seam.CloseLoadingScreen(false);
-    Net::NetSystem& system = m_wiring.System();
-    system.createGameMode(1);
-    auto* pGame = dynamic_cast<ReadyTeamGame*>(system.getGameMode());
+    ReadyTeamGame* pGame = SailInTeamMatch();
     ASSERT_NE(pGame, nullptr);
-    const std::vector<StringA> types{"elco"};
-    Net::NetNavalTypeChoice choice;
-    choice.pNames = &types;
-    Net::NetworkSettings settings;
-    settings.navalTypes = &choice;
-    pGame->setSettings(settings);
-    pGame->addMissionToRotation("network/strait", 11);
-    system.startServer(8, false);
-    CurrentFrame().bMissionLoading = true;
-    pGame->setupMission();
-    for (int i = 0; i < 5 && !RespawnScreenShown(); ++i)
-        system.update();
-    ASSERT_TRUE(RespawnScreenShown());
-    CurrentFrame().bMissionLoading = false;
-    W().sideDrop->selEntry(0);
-    W().playerNameEB->setText("Skipper");
-    Click(*W().selectBt.get());
-    ASSERT_TRUE(Fw().isRoot(Fw().getIngameScreen()));
-    system.update();
-    CNavalObject* pOwn = Ready(*pGame, "elco");
-    ASSERT_TRUE(pGame->requestRespawn());
-    system.update();
-    ASSERT_NE(pGame->getLocalPlayer(), nullptr);
-    ASSERT_EQ(pGame->getLocalPlayer()->pNaval, pOwn);
-    const uint32_t nSide = Net::TeamDeathmatch::getSide(*pGame->getLocalPlayer());
+    Net::NetPlayer& own = *pGame->getLocalPlayer();
+    const uint32_t nSide = Net::TeamDeathmatch::getSide(own);
 
     // The mate sails 100 m ahead, his name 10 m above him at the centre
     // (positions are kept relative to the world origin).
@@ -278,19 +317,14 @@ TEST_F(NetRespawnProgram, TheInGameScreenShowsAMatesNameInGreenOverHisVessel)
     CNavalObject* pMate = nettest::FloatingVessel();
     m_pScene->attachNow(pMate);
     pMate->SetPosition({0.0f, -10.0f, 100.0f});
-    pOwn->SetPosition({0.0f, 0.0f, -500.0f});
+    own.pNaval->SetPosition({0.0f, 0.0f, -500.0f});
     Net::NetPlayer& mate = pGame->sail("Wilhelmina Mate", nSide, pMate);
     RespawnLabelCamera camera;
     CurrentFrame().pCamera = &camera;
-    system.update();
+    m_wiring.System().update();
     ASSERT_TRUE(pGame->labelsConnected()) << "the labels draw with the in-game screen";
     const auto greenRightBelowCentre = [&] {
-        const float4 black(0.0f, 0.0f, 0.0f, 1.0f);
-        m_pApi->Clear(CAPID3D::CLEAR_TARGET, &black, 1.0f, 0, 0, nullptr);
-        Fw().render();
-        m_pApi->Present();
-        dxut::BmpImage shown;
-        EXPECT_TRUE(dxut::ReadBackBuffer(shown));
+        const dxut::BmpImage shown = DrawnScreen();
         int green = 0, elsewhere = 0;
         for (int y = 0; y < shown.height; ++y)
             for (int x = 0; x < shown.width; ++x) {
@@ -310,6 +344,134 @@ TEST_F(NetRespawnProgram, TheInGameScreenShowsAMatesNameInGreenOverHisVessel)
     EXPECT_EQ(gone, 0) << "no name over a dead mate";
     EXPECT_EQ(shownElsewhere, goneElsewhere) << "nothing else changed";
     CurrentFrame().pCamera = nullptr;
+}
+
+// The name of the enemy under the cross-hair stands in red over his vessel;
+// once the vessel is off the cross-hair it is gone.
+TEST_F(NetRespawnProgram, TheInGameScreenShowsTheEnemyUnderTheCrossHairInRed)
+{
+    ReadyTeamGame* pGame = SailInTeamMatch();
+    ASSERT_NE(pGame, nullptr);
+    const uint32_t nOtherSide = Net::TeamDeathmatch::getSide(*pGame->getLocalPlayer()) ==
+                                        Net::TeamDeathmatch::kFirstSide
+                                    ? Net::TeamDeathmatch::kSecondSide
+                                    : Net::TeamDeathmatch::kFirstSide;
+    pGame->getLocalPlayer()->pNaval->SetPosition({0.0f, 0.0f, -500.0f});
+    // The scene the cross-hair looks into, with its bodies.
+    if (!PhysicsAPI::Instance().IsInitialized())
+        PhysicsAPI::Instance().Init();
+    CurrentFrame().Bind(*m_pScene);
+    CurrentFrame().vcOrigin = {};
+    RespawnLabelCamera camera;
+    CurrentFrame().pCamera = &camera;
+    // The foe's vessel 100 m ahead, under the cross-hair.
+    const float3 ahead{0.0f, 0.0f, 100.0f};
+    CNavalObject* pFoe = nettest::FloatingVessel();
+    m_pScene->attachNow(pFoe);
+    pFoe->SetPosition(ahead);
+    CPhysActor* pBody = pFoe->GetPhysModel()->AddActor(true);
+    pBody->CreateSphereShape(float3{}, 5.0f);
+    pBody->SetGlobalPosition(ahead);
+    pGame->sail("WOLFGANG MAXIMILIAN", nOtherSide, pFoe);
+    pGame->attachNaval(pFoe);
+    ASSERT_EQ(pFoe->GetRelation(), RELATION_ENEMY) << "the other side's vessel";
+    m_wiring.System().update();
+    ASSERT_TRUE(pGame->labelsConnected());
+    // His name 10 m above him: from the centre right, a tenth of the half
+    // height up.
+    const auto redRightOfCentre = [&] {
+        const dxut::BmpImage shown = DrawnScreen();
+        int red = 0, elsewhere = 0;
+        const int top = shown.height * 45 / 100 - 1;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const uint32_t rgb = shown.PixelRgb(x, y);
+                // The glyphs are a pixel high on this screen: their red is blended.
+                const bool bRed = (rgb >> 16) >= 0x20 && ((rgb >> 8) & 0xFF) < 0x20 && (rgb & 0xFF) < 0x20;
+                const bool bThere = x >= shown.width / 2 - 1 && y >= top && y < top + shown.height / 5;
+                (bThere ? red : elsewhere) += bRed;
+            }
+        return std::pair{red, elsewhere};
+    };
+    const auto [shown, shownElsewhere] = redRightOfCentre();
+    pBody->SetGlobalPosition(ahead + float3{60.0f, 0.0f, 0.0f});
+    const auto [gone, goneElsewhere] = redRightOfCentre();
+    EXPECT_GE(shown, 4) << "the foe's name right of the centre";
+    EXPECT_EQ(gone, 0) << "no name once he is off the cross-hair";
+    EXPECT_EQ(shownElsewhere, goneElsewhere) << "nothing else changed";
+    CurrentFrame().pCamera = nullptr;
+}
+
+// The match's statistics go up on the in-game screen as the grouped table:
+// the winning side first with its players, then the other; it covers its
+// place on the screen until it is taken down.
+TEST_F(NetRespawnProgram, TheInGameScreenPutsUpTheGroupedTableOfBothSides)
+{
+    // The game client's answer, as the program's client seam gives it.
+    struct StatisticsClient final : Gui::ScreensHost::Client {
+        Gui::Widget* netStatisticsPanel() const override
+        {
+            auto* pMode = dynamic_cast<Net::CommonNetMode*>(Net::NetSystem::instance()->getGameMode());
+            return pMode ? pMode->statPanel() : nullptr;
+        }
+    } client;
+    Gui::ScreensHost::setClient(&client);
+    ReadyTeamGame* pGame = SailInTeamMatch();
+    ASSERT_NE(pGame, nullptr);
+    pGame->getLocalPlayer()->nFrags = 1;
+    for (const auto& [pszName, nSide, nFrags] : {std::tuple{"Mate", Net::TeamDeathmatch::kFirstSide, 3},
+                                                 std::tuple{"Foe", Net::TeamDeathmatch::kSecondSide, 2}}) {
+        CNavalObject* pNaval = nettest::FloatingVessel();
+        m_pScene->attachNow(pNaval);
+        pGame->sail(pszName, nSide, pNaval).nFrags = nFrags;
+    }
+
+    const dxut::BmpImage before = DrawnScreen();
+    pGame->showStatTable(true);
+    ASSERT_NE(pGame->statPanel(), nullptr);
+    ASSERT_TRUE(pGame->statPanel()->parentContainer()) << "on the in-game screen";
+    // Each group's header, then its members by frags.
+    std::vector<std::string> firstCells;
+    for (uint32_t nRow = 0; nRow < pGame->statTable()->getRowCount(); ++nRow) {
+        Gui::GenericContainer* pCell = pGame->statTable()->getEntryCont(nRow, 0);
+        for (uint32_t i = 0; pCell && i < pCell->getNumChilds(); ++i)
+            if (auto* pLabel = dynamic_cast<Gui::Label*>(pCell->getChild(i)))
+                firstCells.push_back(pLabel->getText().c_str());
+    }
+    ASSERT_EQ(firstCells.size(), 5u);
+    EXPECT_NE(firstCells[0].find(" - winners"), std::string::npos) << firstCells[0];
+    EXPECT_EQ(firstCells[1], "Mate");
+    EXPECT_EQ(firstCells[2], "Skipper");
+    EXPECT_NE(firstCells[3].find(" - loosers"), std::string::npos) << firstCells[3];
+    EXPECT_EQ(firstCells[4], "Foe");
+    // The title line above the table has a look of its own.
+    ASSERT_NE(pGame->statTitle(), nullptr);
+    const Gui::Skin& skin = Gui::Skin::getInstance();
+    EXPECT_NE(&skin.getParagraphStyle(pGame->statTitle()->getStyle().c_str()), &skin.getParagraphStyle(""));
+
+    // Drawn over its place, and only there.
+    const dxut::BmpImage table = DrawnScreen();
+    const Gui::Rect r = pGame->statPanel()->globalRect();
+    int inside = 0, changedInside = 0, changedOutside = 0;
+    for (int y = 0; y < table.height; ++y)
+        for (int x = 0; x < table.width; ++x) {
+            const float gx = (float(x) + 0.5f) * 100.0f / float(table.width);
+            const float gy = (float(y) + 0.5f) * 100.0f / float(table.height);
+            const bool bInside = gx >= r.left - 1.0f && gx <= r.right + 1.0f && gy >= r.top - 1.0f &&
+                                 gy <= r.bottom + 1.0f;
+            const bool bChanged = table.PixelRgb(x, y) != before.PixelRgb(x, y);
+            inside += bInside;
+            (bInside ? changedInside : changedOutside) += bChanged;
+        }
+    EXPECT_GT(changedInside, inside / 4) << "the table covers its place";
+    EXPECT_EQ(changedOutside, 0);
+    pGame->showStatTable(false);
+    const dxut::BmpImage after = DrawnScreen();
+    int stillChanged = 0;
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x)
+            stillChanged += after.PixelRgb(x, y) != before.PixelRgb(x, y);
+    EXPECT_EQ(stillChanged, 0) << "taken down";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // sea darker under a cloud with shadows on than off, the sunlight query
 // under a cloud, the land and a lit object darker under a cloud too, and the
 // shader-constant providers' sending and the item each draw looks under.
+#include "AllocationCounter.h"
 #include "EnvironmentFixture.h"
 #include "NullEffect.h"
 
@@ -441,6 +442,36 @@ TEST_F(CloudGl, ParticleEffectsTakeTheSunlightLeftAtTheRenderOrigin)
     effect.SetValue(h, &fDefault, 1);
     API3DSemantic::s_sigBindSemantics().emit(&effect, effect.m_pCurrentTechnique);
     EXPECT_NEAR(sent(), fSunlight, 1e-6f);
+}
+
+// Once the clouds run, their frame under the shipped ocean (the drift, the
+// sea's shadow items, the sort and the queueing) allocates nothing.
+TEST_F(CloudGl, TheCloudyFrameAllocatesNothing)
+{
+    UseCloudyOcean();
+    ASSERT_TRUE(m_pShadows->m_bShowShadows);
+    const float3 target(0.0f, m_pClouds->height, 3000.0f);
+    Aim(float3(0.0f, 20.0f, 0.0f), target);
+    for (int i = 0; i < 3; ++i)
+        DrawFrame();
+    CWaterObject& sea = *m_pEnvironment->GetSea();
+    const auto frame = [&] {
+        sea.Update(float4x3::Identity());
+        m_pClouds->Update(float4x3::Identity());
+        m_pShadows->Update(float4x3::Identity());
+        m_pCamera->Render();
+        m_pClouds->AddToRenderCycle(*m_pCamera, 0, -1);
+        m_pCamera->EndFrame();
+    };
+    frame();
+    ASSERT_EQ(sea.m_aRenderItems.GetSize(), m_pClouds->num_clouds);
+    testsupport::AllocationWindow window;
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const int nAllocations = window.Stop();
+    if (nAllocations != 0)
+        testsupport::PrintFirstAllocation();
+    EXPECT_EQ(nAllocations, 0);
 }
 
 TEST_F(CloudGl, ALitObjectUnderACloudIsDarkerWithShadowsOn)

@@ -288,6 +288,99 @@ TEST_F(CloudLayer, MainPassesSortTheCloudsFarthestFirstAndUnderWaterCamerasQueue
         EXPECT_GE(distance(order[i - 1]), distance(order[i]));
 }
 
+// A camera whose box test the test decides.
+class ShowingCamera : public PlacedCamera {
+public:
+    int32_t IsBoxVisibleRelative(const AABB&, const float4x3&) const override { return bShows ? 0 : -1; }
+    bool bShows = true;
+};
+
+// A cloud orders its particles when it turns visible and its period has
+// passed since the last order: its first visible frame does, a cloud that
+// stays in view does not again, and one that comes back into view sorts
+// only once its period is over.
+TEST_F(CloudLayer, ACloudSortsWhenItTurnsVisibleAfterItsPeriod)
+{
+    CurrentFrame().fRealTime = 1000.0f;
+    layer.num_clouds = 1;
+    layer.num_particles = 40;
+    layer.Generate();
+    layer.Update(float4x3::Identity());
+    CLOUD& cloud = layer.MutableClouds()[0];
+    ASSERT_GE(cloud.fSortPeriod, 100.0f);
+    ASSERT_LE(cloud.fSortPeriod, 150.0f);
+    const float3 centre = cloud.mxWorld.Translation();
+    ShowingCamera camera;
+    const auto depths = [&] {
+        std::vector<float> keys;
+        for (const CLOUDPARTICLE& p : cloud.m_aParticles)
+            keys.push_back(p.fDepth);
+        return keys;
+    };
+    struct Step {
+        const char* name;
+        float fTime;
+        bool bShows;
+        bool bSorts;
+    };
+    const float T = cloud.fSortPeriod;
+    const Step steps[] = {{"first visible frame", 1000.0f, true, true},
+                          {"still in view past the period", 1000.0f + T + 5.0f, true, false},
+                          {"out of view", 1000.0f + T + 6.0f, false, false},
+                          {"back after the period", 1000.0f + T + 7.0f, true, true},
+                          {"out again", 1000.0f + T + 8.0f, false, false},
+                          {"back within the period", 1000.0f + T + 9.0f, true, false}};
+    float fEyeX = 5000.0f;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // A new eye every step: a sort shows in the particles' keys.
+        fEyeX += 1000.0f;
+        camera.eye = centre + float3(fEyeX, 0.0f, 0.0f);
+        camera.bShows = step.bShows;
+        CurrentFrame().fRealTime = step.fTime;
+        const std::vector<float> before = depths();
+        EXPECT_EQ(cloud.CullAndSort(layer, camera), step.bShows);
+        EXPECT_EQ(depths() != before, step.bSorts);
+        if (step.bSorts)
+            EXPECT_EQ(cloud.fLastSortTime, step.fTime);
+    }
+}
+
+// The editor's "Refresh" on the layer's own item relights every cloud with
+// the layer's present colours and leaves the clouds where they are; other
+// commands and items request nothing.
+TEST_F(CloudLayer, TheEditorsRefreshRelightsEveryCloudInPlace)
+{
+    layer.num_clouds = 2;
+    layer.num_particles = 60;
+    layer.hight_wind = float2(0.0f, 0.0f);
+    layer.Generate();
+    layer.Update(float4x3::Identity());
+    ASSERT_FALSE(layer.IsRelightRequested());
+    layer.OnContextCommand(CCloudObject::kOwnItem, CCloudObject::kCommandRefresh + 1, nullptr);
+    layer.OnContextCommand(3, CCloudObject::kCommandRefresh, nullptr);
+    EXPECT_FALSE(layer.IsRelightRequested());
+
+    std::vector<float2> places;
+    for (const CLOUD& cloud : layer.GetClouds())
+        places.push_back(cloud.vcPosition);
+    const float4 red(0.9f, 0.1f, 0.1f, 1.0f);
+    layer.base_color = layer.bottom_color = red;
+    layer.OnContextCommand(CCloudObject::kOwnItem, CCloudObject::kCommandRefresh, nullptr);
+    EXPECT_TRUE(layer.IsRelightRequested());
+    layer.Update(float4x3::Identity());
+    EXPECT_FALSE(layer.IsRelightRequested());
+    for (uint32_t k = 0; k < layer.GetClouds().GetSize(); ++k) {
+        const CLOUD& cloud = layer.GetClouds()[k];
+        EXPECT_EQ(cloud.vcPosition, places[k]) << k;
+        ASSERT_FALSE(cloud.m_aParticles.IsEmpty());
+        for (const CLOUDPARTICLE& p : cloud.m_aParticles) {
+            EXPECT_FLOAT_EQ(p.colour.x, red.x) << k;
+            EXPECT_FLOAT_EQ(p.colour.y, red.y) << k;
+        }
+    }
+}
+
 TEST(CloudShadowSampling, BilinearAlphaStaysInsideTheMapAtItsFarEdges)
 {
     CloudShadowAlphaMap map;

@@ -25,7 +25,8 @@ using testsupport::LevelLog;
 
 // A program folder holding a copy of the built game data's environments,
 // materials and default textures, and the graphics API over the Direct3D 9
-// back end on a real window (Xvfb in tests); no current water or frame.
+// back end (or the one a test chooses) on a real window (Xvfb in tests); no
+// current water or frame.
 class EnvironmentGl : public testsupport::GlDeviceFixture {
 protected:
     void SetUp() override
@@ -45,9 +46,15 @@ protected:
         CWaterObject::SetCurrent(nullptr);
         CurrentFrame().Unbind();
         m_pSettings = std::make_unique<StartupSettings>(StringA(m_dir.str().c_str()));
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
+        m_pApi = CreateApi(m_pSettings.get());
+        AttachApi();
     }
+    // The back end drawn through: Direct3D 9 unless a test asks for another.
+    virtual std::unique_ptr<CAPID3Ddx9c> CreateApi(StartupSettings* pSettings)
+    {
+        return std::make_unique<CAPID3Ddx9c>(pSettings);
+    }
+    virtual void AttachApi() { AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get()); }
     void TearDown() override
     {
         CWaterObject::SetCurrent(nullptr);

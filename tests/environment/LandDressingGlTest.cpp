@@ -1,7 +1,8 @@
-// The land's dressing on a real device: houses placed by a white
-// probability map stand on the ground in their texture's colour, and the
-// grass cells the environment refreshes stay where they stand on the ground
-// while the camera moves less than a cell.
+// The land's dressing on a real device, through the Direct3D 9 back end
+// and through the Direct3D 10 one: houses placed by a white probability map
+// stand on the ground in their texture's colour, and the grass cells the
+// environment refreshes stay where they stand on the ground while the
+// camera moves less than a cell.
 #include "EnvironmentFixture.h"
 #include "LandPieceSupport.h"
 
@@ -12,6 +13,7 @@
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 #include "platform/window/Dxut.h"
+#include "render/dx10/CAPID3Ddx10.h"
 #include "scene/CSceneObject.h"
 #include "scene/XMesh.h"
 #include "view/CCamera.h"
@@ -157,6 +159,85 @@ protected:
         m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
         return testsupport::ShowCamera(*m_pCamera, *m_pApi);
     }
+    // Houses placed by a white map stand on the ground in their colour.
+    void CheckHouses()
+    {
+        CLandObject* pLand = m_pEnvironment->GetLand();
+        ASSERT_TRUE(pLand && pLand->GetLandMesh());
+        const CLandItem& items = pLand->GetItems();
+        ASSERT_TRUE(items.IsBuilt());
+        // A white map places one house in each of the 64 cells.
+        EXPECT_EQ(items.GetItemCount(), 64u);
+        EXPECT_TRUE(std::filesystem::exists(GameData() / "ENVIRONMENTS/LAND/Gl/Items.itm"));
+        // They draw as the set's own scene object: one subset over the merged
+        // buffers.
+        const CSceneObject* pMesh = items.GetMesh();
+        ASSERT_TRUE(pMesh);
+        EXPECT_EQ(pMesh->m_sName, "LandItem");
+        ASSERT_EQ(pMesh->m_aSubsets.GetSize(), 1u);
+        ASSERT_EQ(pMesh->m_aLevels.GetSize(), 1u);
+        EXPECT_GT(pMesh->m_aSubsets[0].m_nTriangleCount, 0);
+        const dxut::BmpImage image = Show({0, 120, 0});
+        int nRed = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                nRed += IsRed(image.PixelRgb(x, y));
+        EXPECT_GT(nRed, image.width * image.height / 50) << "the houses show";
+        // Each house stands where its patch placed it: at its cell's corner
+        // plus the jitter, 1 above the ground.
+        const LandItemPatch& patch = *items.GetPatches().back();
+        const float2 vcCorner = items.GetCellCorner(patch, 5);
+        const float2& jitter = items.GetJitter()[0][5];
+        EXPECT_TRUE(IsRed(PixelAt(image, {vcCorner.x + jitter.x, 3.0f, vcCorner.y + jitter.y})));
+    }
+    // The grass cells stay on the ground while the eye moves less than a cell.
+    void CheckGrassStaysPut()
+    {
+        auto& gadgets = m_pEnvironment->GetLandGadgets();
+        ASSERT_EQ(gadgets.m_vecDetails.GetSize(), 1u);
+        const auto* pGrass = static_cast<const CLandEnvironment*>(*gadgets.m_vecDetails.begin());
+        ASSERT_TRUE(pGrass->IsInitialized());
+        ASSERT_EQ(pGrass->GetCells().size(), 64u);
+        Show({20, 30, 20});
+        ASSERT_TRUE(pGrass->IsBuilt());
+        const std::vector<LandEnvironmentCell> cells = pGrass->GetCells();
+        for (const LandEnvironmentCell& cell : cells) {
+            EXPECT_LE(std::fabs(cell.vcPosition.x - 20.0f), 40.0f);
+            EXPECT_LE(std::fabs(cell.vcPosition.y - 20.0f), 40.0f);
+            EXPECT_FLOAT_EQ(cell.fHeight, 1.0f);
+            EXPECT_GT(cell.nTriangles, 0u);
+        }
+        // The nearest cell's edge decides how far the eye may go with every
+        // cell keeping its place on the ground.
+        float fRoom = 40.0f;
+        for (const LandEnvironmentCell& cell : cells)
+            fRoom = std::min(fRoom, cell.vcPosition.x - (20.0f - 40.0f));
+        ASSERT_GT(fRoom, 0.0f);
+        // The tufts in view show in their texture's colour, each on its cell.
+        auto tuftsInView = [&](const dxut::BmpImage& image, int& nSeen) {
+            nSeen = 0;
+            int nTufts = 0;
+            for (const LandEnvironmentCell& cell : cells) {
+                const auto [x, y] = viewtest::PixelOf(*m_pCamera, {cell.vcPosition.x, 1.5f, cell.vcPosition.y},
+                                                      m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight);
+                if (x < 2 || y < 2 || x >= image.width - 2 || y >= image.height - 2)
+                    continue;
+                ++nSeen;
+                nTufts += IsTuft(image.PixelRgb(x, y));
+            }
+            return nTufts;
+        };
+        int nSeen = 0;
+        const dxut::BmpImage before = Show({20, 30, 20});
+        EXPECT_EQ(tuftsInView(before, nSeen), nSeen);
+        EXPECT_GT(nSeen, 0);
+        const dxut::BmpImage after = Show({20.0f + fRoom * 0.5f, 30, 20});
+        EXPECT_EQ(pGrass->GetLastRequeried(), 0u);
+        for (size_t i = 0; i < cells.size(); ++i)
+            EXPECT_EQ(pGrass->GetCells()[i].vcPosition, cells[i].vcPosition);
+        EXPECT_EQ(tuftsInView(after, nSeen), nSeen) << "the tufts stayed on their cells";
+        EXPECT_GT(nSeen, 0);
+    }
     uint32_t PixelAt(const dxut::BmpImage& image, const float3& p) const
     {
         const auto [x, y] =
@@ -173,79 +254,34 @@ protected:
 
 TEST_F(LandDressingGl, HousesStandOnTheGroundInTheirColour)
 {
-    CLandObject* pLand = m_pEnvironment->GetLand();
-    ASSERT_TRUE(pLand && pLand->GetLandMesh());
-    const CLandItem& items = pLand->GetItems();
-    ASSERT_TRUE(items.IsBuilt());
-    // A white map places one house in each of the 64 cells.
-    EXPECT_EQ(items.GetItemCount(), 64u);
-    EXPECT_TRUE(std::filesystem::exists(GameData() / "ENVIRONMENTS/LAND/Gl/Items.itm"));
-    // They draw as the set's own scene object: one subset over the merged
-    // buffers.
-    const CSceneObject* pMesh = items.GetMesh();
-    ASSERT_TRUE(pMesh);
-    EXPECT_EQ(pMesh->m_sName, "LandItem");
-    ASSERT_EQ(pMesh->m_aSubsets.GetSize(), 1u);
-    ASSERT_EQ(pMesh->m_aLevels.GetSize(), 1u);
-    EXPECT_GT(pMesh->m_aSubsets[0].m_nTriangleCount, 0);
-    const dxut::BmpImage image = Show({0, 120, 0});
-    int nRed = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            nRed += IsRed(image.PixelRgb(x, y));
-    EXPECT_GT(nRed, image.width * image.height / 50) << "the houses show";
-    // Each house stands where its patch placed it: at its cell's corner
-    // plus the jitter, 1 above the ground.
-    const LandItemPatch& patch = *items.GetPatches().back();
-    const float2 vcCorner = items.GetCellCorner(patch, 5);
-    const float2& jitter = items.GetJitter()[0][5];
-    EXPECT_TRUE(IsRed(PixelAt(image, {vcCorner.x + jitter.x, 3.0f, vcCorner.y + jitter.y})));
+    CheckHouses();
 }
 
 TEST_F(LandDressingGl, GrassStaysPutWhileTheCameraMovesLessThanACell)
 {
-    auto& gadgets = m_pEnvironment->GetLandGadgets();
-    ASSERT_EQ(gadgets.m_vecDetails.GetSize(), 1u);
-    const auto* pGrass = static_cast<const CLandEnvironment*>(*gadgets.m_vecDetails.begin());
-    ASSERT_TRUE(pGrass->IsInitialized());
-    ASSERT_EQ(pGrass->GetCells().size(), 64u);
-    Show({20, 30, 20});
-    ASSERT_TRUE(pGrass->IsBuilt());
-    const std::vector<LandEnvironmentCell> cells = pGrass->GetCells();
-    for (const LandEnvironmentCell& cell : cells) {
-        EXPECT_LE(std::fabs(cell.vcPosition.x - 20.0f), 40.0f);
-        EXPECT_LE(std::fabs(cell.vcPosition.y - 20.0f), 40.0f);
-        EXPECT_FLOAT_EQ(cell.fHeight, 1.0f);
-        EXPECT_GT(cell.nTriangles, 0u);
+    CheckGrassStaysPut();
+}
+
+namespace {
+
+// The same dressing through the Direct3D 10 back end and its effects.
+class LandDressingGlDx10 : public LandDressingGl {
+protected:
+    std::unique_ptr<CAPID3Ddx9c> CreateApi(StartupSettings* pSettings) override
+    {
+        return std::make_unique<CAPID3Ddx10>(pSettings);
     }
-    // The nearest cell's edge decides how far the eye may go with every
-    // cell keeping its place on the ground.
-    float fRoom = 40.0f;
-    for (const LandEnvironmentCell& cell : cells)
-        fRoom = std::min(fRoom, cell.vcPosition.x - (20.0f - 40.0f));
-    ASSERT_GT(fRoom, 0.0f);
-    // The tufts in view show in their texture's colour, each on its cell.
-    auto tuftsInView = [&](const dxut::BmpImage& image, int& nSeen) {
-        nSeen = 0;
-        int nTufts = 0;
-        for (const LandEnvironmentCell& cell : cells) {
-            const auto [x, y] = viewtest::PixelOf(*m_pCamera, {cell.vcPosition.x, 1.5f, cell.vcPosition.y},
-                                                  m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight);
-            if (x < 2 || y < 2 || x >= image.width - 2 || y >= image.height - 2)
-                continue;
-            ++nSeen;
-            nTufts += IsTuft(image.PixelRgb(x, y));
-        }
-        return nTufts;
-    };
-    int nSeen = 0;
-    const dxut::BmpImage before = Show({20, 30, 20});
-    EXPECT_EQ(tuftsInView(before, nSeen), nSeen);
-    EXPECT_GT(nSeen, 0);
-    const dxut::BmpImage after = Show({20.0f + fRoom * 0.5f, 30, 20});
-    EXPECT_EQ(pGrass->GetLastRequeried(), 0u);
-    for (size_t i = 0; i < cells.size(); ++i)
-        EXPECT_EQ(pGrass->GetCells()[i].vcPosition, cells[i].vcPosition);
-    EXPECT_EQ(tuftsInView(after, nSeen), nSeen) << "the tufts stayed on their cells";
-    EXPECT_GT(nSeen, 0);
+    void AttachApi() override { AttachDeviceD3D10(m_device.get(), nullptr, m_pApi.get()); }
+};
+
+} // namespace
+
+TEST_F(LandDressingGlDx10, HousesStandOnTheGroundInTheirColour)
+{
+    CheckHouses();
+}
+
+TEST_F(LandDressingGlDx10, GrassStaysPutWhileTheCameraMovesLessThanACell)
+{
+    CheckGrassStaysPut();
 }

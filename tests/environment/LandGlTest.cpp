@@ -1,11 +1,13 @@
 // The land drawn on a real device: each layer in its material's colour where
-// the camera's medium and pass want it, read back from the screen.
+// the camera's medium and pass want it, read back from the screen, through
+// the Direct3D 9 back end and through the Direct3D 10 one.
 #include "EnvironmentFixture.h"
 #include "LandPieceSupport.h"
 
 #include "environment/LandObject.h"
 #include "platform/gpu/DdsFile.h"
 #include "platform/window/Dxut.h"
+#include "render/dx10/CAPID3Ddx10.h"
 #include "scene/XMesh.h"
 #include "view/CCamera.h"
 #include "world/CRootObject.h"
@@ -21,13 +23,45 @@ namespace {
 
 using environmenttest::EnvironmentGl;
 
-// A flat square at height 1 over x0..x1 and z 0..40, in a layer.
-void AddSquare(XLevel& level, const char* pszLayer, const char* pszMaterial, float x0, float x1)
+// A flat square at height y over x0..x1 and z 0..40, in a layer.
+void AddSquare(XLevel& level, const char* pszLayer, const char* pszMaterial, float x0, float x1, float y = 1.0f)
 {
     level.m_aSubsets.Add(landtest::LandTriangles(
-        pszLayer, {{x0, 1, 0, 0, 0}, {x0, 1, 40, 0, 0}, {x1, 1, 0, 0, 0}, {x1, 1, 0, 0, 0}, {x0, 1, 40, 0, 0},
-                   {x1, 1, 40, 0, 0}},
+        pszLayer, {{x0, y, 0, 0, 0}, {x0, y, 40, 0, 0}, {x1, y, 0, 0, 0}, {x1, y, 0, 0, 0}, {x0, y, 40, 0, 0},
+                   {x1, y, 40, 0, 0}},
         pszMaterial));
+}
+
+bool IsGrass(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return g > r + 20 && g > b + 40;
+}
+
+bool IsSeaBottom(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return std::abs(r - 77) < 14 && std::abs(g - 87) < 14 && std::abs(b - 77) < 14;
+}
+
+bool IsSand(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return r > 170 && g > 150 && b < g - 30;
+}
+
+// The slopes' brown.
+bool IsSlope(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return std::abs(r - 117) < 14 && std::abs(g - 102) < 14 && std::abs(b - 82) < 14;
+}
+
+// The surf's lit near-white.
+bool IsSurf(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return r > 200 && g > 200 && b > 200;
 }
 
 class LandGl : public EnvironmentGl {
@@ -35,18 +69,21 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
-        // Three bands along x: top, shore and the sea bottom.
+        // Five bands along x: surf, top, shore, the sea bottom and slopes.
         XMesh piece;
         XLevel& main = *piece.m_aLevels.AddNew();
         main.m_sName = "MAIN";
+        AddSquare(main, "FOAM", "surf", -50, -30);
         AddSquare(main, "TOP", "LandTop", -30, -10);
         AddSquare(main, "SHORE", "LandShore", -10, 10);
         AddSquare(main, "BOTTOM", "LandBottom", 10, 30);
-        // The reflection's copy covers all three: main cameras never draw it.
+        AddSquare(main, "MID", "LandMid", 30, 50);
+        // The reflection's copy covers all five a little lower: main cameras
+        // never draw it, reflection cameras draw nothing else.
         XLevel& reflect = *piece.m_aLevels.AddNew();
         reflect.m_sName = "REFLECT";
-        AddSquare(reflect, "TOP", "LandTop", -30, 30);
-        piece.m_Bounds = AABB({-30, 1, 0}, {30, 1, 40});
+        AddSquare(reflect, "TOP", "LandTop", -50, 50, 0.5f);
+        piece.m_Bounds = AABB({-50, 0.5f, 0}, {50, 1, 40});
         m_dir.write("prog/gamedata/LAND/Gl/1.vq", "");
         ASSERT_TRUE(piece.SaveToFile(StringA((GameData() / "LAND/Gl/1.vq").string().c_str())));
         const std::string sLand = "<behaviour val=\"256\" /><land><subsets><mesh_name>LAND/Gl/1.vq</mesh_name>"
@@ -72,6 +109,91 @@ protected:
         m_pCamera.reset();
         EnvironmentGl::TearDown();
     }
+    // Seen from above, the surf, top, shore and slopes in their colours and
+    // no bottom.
+    void CheckAboveTheWater()
+    {
+        CLandObject* pLand = m_pEnvironment->GetLand();
+        ASSERT_TRUE(pLand && pLand->GetLandMesh());
+        const CLandMesh& mesh = *pLand->GetLandMesh();
+        for (uint32_t nLayer : {CLandMesh::Top, CLandMesh::Shore, CLandMesh::Bottom}) {
+            ASSERT_TRUE(mesh.GetLayer(nLayer).pMaterial) << nLayer;
+            EXPECT_EQ(mesh.GetLayer(nLayer).dwStride, 32u);
+            ASSERT_TRUE(mesh.GetLayer(nLayer).pIndexBuffer) << nLayer;
+        }
+        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
+        m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
+        m_pCamera->SetLookAt({0, 110, 20}, {0, 0, 20}, {0, 0, 1});
+        m_pCamera->SetOrigin({0, 0, 0});
+        m_pEnvironment->Update(float4x3::Identity());
+        m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
+        const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
+        const uint32_t surf = PixelAt(image, {-40, 1, 20});
+        const uint32_t top = PixelAt(image, {-20, 1, 20});
+        const uint32_t shore = PixelAt(image, {0, 1, 20});
+        const uint32_t bottom = PixelAt(image, {20, 1, 20});
+        const uint32_t slope = PixelAt(image, {40, 1, 20});
+        EXPECT_TRUE(IsSurf(surf)) << std::hex << surf;
+        EXPECT_TRUE(IsGrass(top)) << std::hex << top;
+        EXPECT_TRUE(IsSand(shore)) << std::hex << shore;
+        EXPECT_TRUE(IsSlope(slope)) << std::hex << slope;
+        // Under the bottom band lies only the reflection's copy, not drawn here.
+        EXPECT_FALSE(IsGrass(bottom) || IsSand(bottom) || IsSeaBottom(bottom)) << std::hex << bottom;
+        EXPECT_TRUE(mesh.GetPieces()[0].bVisible);
+    }
+    // Seen from under the water, the surf, the bottom and the slopes in the
+    // bottom's material; no top or shore.
+    void CheckUnderTheWater()
+    {
+        // Without a sea the water line is at 0: the land sunk to -89 (above
+        // the floor at -100) with the camera at -2 above it, seeing wide.
+        CLandObject* pLand = m_pEnvironment->GetLand();
+        ASSERT_TRUE(pLand && pLand->GetLandMesh());
+        pLand->GetLocalMatrix().m[3][1] = -90.0f;
+        pLand->SetPendingKey(CLandObject::kRefreshAll);
+        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
+        m_pCamera->SetProjection(1.2f, fAspect, 1.0f, 500.0f);
+        m_pCamera->SetLookAt({0, -2, 20}, {0, -89, 20}, {0, 0, 1});
+        m_pCamera->SetOrigin({0, 0, 0});
+        // The camera watches the bound root, whose environment tells the medium.
+        m_pCamera->SetObserved(m_pRoot);
+        m_pCamera->Update();
+        ASSERT_TRUE(m_pCamera->IsUnderWater());
+        m_pEnvironment->Update(float4x3::Identity());
+        m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
+        const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
+        const uint32_t surf = PixelAt(image, {-40, -89, 20});
+        const uint32_t top = PixelAt(image, {-20, -89, 20});
+        const uint32_t shore = PixelAt(image, {0, -89, 20});
+        const uint32_t bottom = PixelAt(image, {20, -89, 20});
+        const uint32_t slope = PixelAt(image, {40, -89, 20});
+        EXPECT_TRUE(IsSurf(surf)) << std::hex << surf;
+        EXPECT_FALSE(IsGrass(top) || IsSeaBottom(top)) << std::hex << top;
+        EXPECT_FALSE(IsSand(shore) || IsSeaBottom(shore)) << std::hex << shore;
+        EXPECT_TRUE(IsSeaBottom(bottom)) << std::hex << bottom;
+        EXPECT_TRUE(IsSeaBottom(slope)) << "the slopes in the bottom's material " << std::hex << slope;
+        // The ground answers from where it now lies.
+        EXPECT_NEAR(m_pEnvironment->GetLandHeight(0, 20), -89.0f, 1e-4f);
+    }
+    // A reflection camera draws the reflection's copy alone: grass over
+    // every band, the bands above it not drawn.
+    void CheckTheReflectionCamera()
+    {
+        CCamera reflection(0x10);
+        ASSERT_EQ(CLandMesh::SelectLevel(reflection), 1);
+        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
+        reflection.SetProjection(0.9f, fAspect, 1.0f, 500.0f);
+        reflection.SetLookAt({0, 110, 20}, {0, 0, 20}, {0, 0, 1});
+        reflection.SetOrigin({0, 0, 0});
+        m_pEnvironment->Update(float4x3::Identity());
+        m_pEnvironment->AddToRenderCycle(reflection, 0, -1);
+        const dxut::BmpImage image = testsupport::ShowCamera(reflection, *m_pApi);
+        for (const float x : {-40.0f, -20.0f, 0.0f, 20.0f, 40.0f}) {
+            const auto [px, py] =
+                viewtest::PixelOf(reflection, {x, 0.5f, 20}, m_pApi->m_nBackBufferWidth, m_pApi->m_nBackBufferHeight);
+            EXPECT_TRUE(IsGrass(image.PixelRgb(px, py))) << x << " " << std::hex << image.PixelRgb(px, py);
+        }
+    }
     uint32_t PixelAt(const dxut::BmpImage& image, const float3& p) const
     {
         const auto [x, y] =
@@ -84,79 +206,21 @@ protected:
     std::unique_ptr<CEnvironmentObject> m_pEnvironment;
 };
 
-bool IsGrass(uint32_t rgb)
-{
-    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return g > r + 20 && g > b + 40;
-}
-
-bool IsSeaBottom(uint32_t rgb)
-{
-    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return std::abs(r - 77) < 14 && std::abs(g - 87) < 14 && std::abs(b - 77) < 14;
-}
-
-bool IsSand(uint32_t rgb)
-{
-    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return r > 170 && g > 150 && b < g - 30;
-}
-
 } // namespace
 
-TEST_F(LandGl, AboveTheWaterTheTopAndShoreAreDrawnAndTheBottomIsNot)
+TEST_F(LandGl, AboveTheWaterTheTopSlopesShoreAndSurfAreDrawnAndTheBottomIsNot)
 {
-    CLandObject* pLand = m_pEnvironment->GetLand();
-    ASSERT_TRUE(pLand && pLand->GetLandMesh());
-    const CLandMesh& mesh = *pLand->GetLandMesh();
-    for (uint32_t nLayer : {CLandMesh::Top, CLandMesh::Shore, CLandMesh::Bottom}) {
-        ASSERT_TRUE(mesh.GetLayer(nLayer).pMaterial) << nLayer;
-        EXPECT_EQ(mesh.GetLayer(nLayer).dwStride, 32u);
-        ASSERT_TRUE(mesh.GetLayer(nLayer).pIndexBuffer) << nLayer;
-    }
-    const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-    m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
-    m_pCamera->SetLookAt({0, 60, 20}, {0, 0, 20}, {0, 0, 1});
-    m_pCamera->SetOrigin({0, 0, 0});
-    m_pEnvironment->Update(float4x3::Identity());
-    m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
-    const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
-    const uint32_t top = PixelAt(image, {-20, 1, 20});
-    const uint32_t shore = PixelAt(image, {0, 1, 20});
-    const uint32_t bottom = PixelAt(image, {20, 1, 20});
-    EXPECT_TRUE(IsGrass(top)) << std::hex << top;
-    EXPECT_TRUE(IsSand(shore)) << std::hex << shore;
-    EXPECT_FALSE(IsGrass(bottom) || IsSand(bottom) || IsSeaBottom(bottom)) << std::hex << bottom;
-    EXPECT_TRUE(mesh.GetPieces()[0].bVisible);
+    CheckAboveTheWater();
 }
 
-TEST_F(LandGl, UnderTheWaterOnlyTheBottomIsDrawn)
+TEST_F(LandGl, UnderTheWaterTheSlopesInTheBottomsMaterialTheBottomAndTheSurfAreDrawn)
 {
-    // Without a sea the water line is at 0: the land sunk to -59 with the
-    // camera at -2 above it.
-    CLandObject* pLand = m_pEnvironment->GetLand();
-    ASSERT_TRUE(pLand && pLand->GetLandMesh());
-    pLand->GetLocalMatrix().m[3][1] = -60.0f;
-    pLand->SetPendingKey(CLandObject::kRefreshAll);
-    const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-    m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
-    m_pCamera->SetLookAt({0, -2, 20}, {0, -59, 20}, {0, 0, 1});
-    m_pCamera->SetOrigin({0, 0, 0});
-    // The camera watches the bound root, whose environment tells the medium.
-    m_pCamera->SetObserved(m_pRoot);
-    m_pCamera->Update();
-    ASSERT_TRUE(m_pCamera->IsUnderWater());
-    m_pEnvironment->Update(float4x3::Identity());
-    m_pEnvironment->AddToRenderCycle(*m_pCamera, 0, -1);
-    const dxut::BmpImage image = testsupport::ShowCamera(*m_pCamera, *m_pApi);
-    const uint32_t top = PixelAt(image, {-20, -59, 20});
-    const uint32_t shore = PixelAt(image, {0, -59, 20});
-    const uint32_t bottom = PixelAt(image, {20, -59, 20});
-    EXPECT_FALSE(IsGrass(top) || IsSeaBottom(top)) << std::hex << top;
-    EXPECT_FALSE(IsSand(shore) || IsSeaBottom(shore)) << std::hex << shore;
-    EXPECT_TRUE(IsSeaBottom(bottom)) << std::hex << bottom;
-    // The ground answers from where it now lies.
-    EXPECT_NEAR(m_pEnvironment->GetLandHeight(0, 20), -59.0f, 1e-4f);
+    CheckUnderTheWater();
+}
+
+TEST_F(LandGl, AReflectionCameraDrawsOnlyTheReflectionsCopy)
+{
+    CheckTheReflectionCamera();
 }
 
 // The blended colour map weighs the detail textures over the land: red is
@@ -227,4 +291,35 @@ TEST_F(LandGl, TheColourMapWeighsTheDetailTexturesOfEachLayer)
     expectNear(topHalf, r * k, g * k, b * k, "an even share");
     const float h = 1.0f - 128.0f / 255.0f;
     expectNear(shoreHalf, sr * h, sg * h, sb * h, "half the shore");
+}
+
+namespace {
+
+// The same land through the Direct3D 10 back end, whose land effects come
+// from its own techniques folder.
+class LandGlDx10 : public LandGl {
+protected:
+    std::unique_ptr<CAPID3Ddx9c> CreateApi(StartupSettings* pSettings) override
+    {
+        return std::make_unique<CAPID3Ddx10>(pSettings);
+    }
+    void AttachApi() override { AttachDeviceD3D10(m_device.get(), nullptr, m_pApi.get()); }
+};
+
+} // namespace
+
+TEST_F(LandGlDx10, AboveTheWaterTheTopSlopesShoreAndSurfAreDrawnAndTheBottomIsNot)
+{
+    ASSERT_EQ(m_pApi->GetShaderModel(), 40);
+    CheckAboveTheWater();
+}
+
+TEST_F(LandGlDx10, UnderTheWaterTheSlopesInTheBottomsMaterialTheBottomAndTheSurfAreDrawn)
+{
+    CheckUnderTheWater();
+}
+
+TEST_F(LandGlDx10, AReflectionCameraDrawsOnlyTheReflectionsCopy)
+{
+    CheckTheReflectionCamera();
 }

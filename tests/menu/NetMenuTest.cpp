@@ -7,6 +7,7 @@
 #include "menu/NetMenuWidgets.h"
 
 #include "NetPageSupport.h"
+#include "LogCapture.h"
 #include "TempDir.h"
 #include "TitlePagesFixture.h"
 
@@ -26,6 +27,8 @@
 #include "gui/ListContainer.h"
 #include "platform/net/Md5.h"
 #include "platform/os/PathResolver.h"
+#include "platform/os/Random.h"
+#include "core/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <fstream>
 #include <string>
@@ -477,16 +481,34 @@ TEST_F(NetMenuPage, AFullChoiceShowsTwelveOfTwelveBlocksAddingAndCoversTheButton
     }
     Impl().buildNavalList();
     ASSERT_EQ(Impl().shipOverlays().size(), 3u);
+    const auto chooseEightAndFour = [] {
+        Impl().selectNavalTarget(W().scNsRightLC.get());
+        for (uint32_t i = 1; i < 8; ++i) {
+            W().scNsLeftLC->selEntry(i);
+            W().scNsToRight->signalClick.emit();
+        }
+        Impl().selectNavalTarget(W().scNsRightBottomLC.get());
+        for (uint32_t i = 1; i < 4; ++i) {
+            W().scNsLeftLC->selEntry(i);
+            W().scNsToRight->signalClick.emit();
+        }
+    };
+    // Outside the players-against-bots mode the bots' ships do not count.
+    ASSERT_EQ(W().scSoGameModeType->getCurentEntryIdx(), 0);
+    chooseEightAndFour();
+    EXPECT_EQ(Impl().botShips().size(), 4u);
+    EXPECT_STREQ(W().scNsAddedLbl->getText().c_str(), "8/12");
+    EXPECT_TRUE(W().scNsToRight->isPickable());
+    EXPECT_TRUE(W().scNsAllToRight->isPickable());
+    EXPECT_TRUE(W().scNsLeftLC->isPickable());
+    for (const RefPtr<Gui::Image>& overlay : Impl().shipOverlays())
+        EXPECT_FALSE(overlay->visibleFlag());
+    // A new mode cuts both choices to their first ship.
     W().scSoGameModeType->selEntry(2);
-    for (uint32_t i = 1; i < 8; ++i) {
-        W().scNsLeftLC->selEntry(i);
-        W().scNsToRight->signalClick.emit();
-    }
-    Impl().selectNavalTarget(W().scNsRightBottomLC.get());
-    for (uint32_t i = 1; i < 4; ++i) {
-        W().scNsLeftLC->selEntry(i);
-        W().scNsToRight->signalClick.emit();
-    }
+    EXPECT_EQ(Impl().playerShips(), std::vector<int32_t>{0});
+    EXPECT_EQ(Impl().botShips(), std::vector<int32_t>{0});
+    EXPECT_STREQ(W().scNsAddedLbl->getText().c_str(), "2/12");
+    chooseEightAndFour();
     EXPECT_STREQ(W().scNsAddedLbl->getText().c_str(), "12/12");
     EXPECT_FALSE(W().scNsToRight->isPickable());
     EXPECT_FALSE(W().scNsAllToRight->isPickable());
@@ -507,6 +529,86 @@ TEST_F(NetMenuPage, AFullChoiceShowsTwelveOfTwelveBlocksAddingAndCoversTheButton
     EXPECT_TRUE(W().scNsToRight->isPickable());
     for (const RefPtr<Gui::Image>& overlay : Impl().shipOverlays())
         EXPECT_FALSE(overlay->visibleFlag());
+}
+
+TEST_F(NetMenuPage, WithThreeShipsAddingAllChoosesEachOnceInARandomOrderAndEnds)
+{
+    Fw().setupNetMenu();
+    Gui::NavalsDataBase& navals = Impl().navals();
+    ASSERT_GE(navals.size(), 3u);
+    navals.record.SetSize(3);
+    std::set<std::vector<int32_t>> orders;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        os::Random::Seed(seed);
+        Impl().buildNavalList();
+        W().scNsLeftLC->selEntry(1);
+        W().scNsAllToRight->signalClick.emit();
+        std::vector<int32_t> chosen = Impl().playerShips();
+        orders.insert(chosen);
+        std::sort(chosen.begin(), chosen.end());
+        EXPECT_EQ(chosen, (std::vector<int32_t>{0, 1, 2})) << "seed " << seed;
+        EXPECT_EQ(W().scNsRightLC->getEntriesCount(), 3u);
+        EXPECT_EQ(W().scNsLeftLC->getCurrentEntryIdx(), 1) << "the ship selected before";
+        EXPECT_STREQ(W().scNsAddedLbl->getText().c_str(), "3/12");
+    }
+    EXPECT_GT(orders.size(), 1u) << "the order is drawn";
+    os::Random::Seed(1);
+}
+
+// The hosting page's mission list over a program folder of the test's own.
+class NetMenuMissions : public NetMenuPage {
+protected:
+    void Rebuild()
+    {
+        const StringA sProgram = ProgramFolder;
+        ProgramFolder = StringA((m_folder.str() + "/").c_str());
+        Impl().missions().clear();
+        Impl().buildMissionList();
+        ProgramFolder = sProgram;
+    }
+    static std::string EntryText(Gui::ListContainer& list, uint32_t nEntry)
+    {
+        Gui::GenericContainer* pEntry = list.getEntryCont(nEntry);
+        for (uint32_t i = 0; pEntry && i < pEntry->getNumChilds(); ++i)
+            if (auto* pLabel = dynamic_cast<Gui::Label*>(pEntry->getChild(i)))
+                return pLabel->getText().c_str();
+        return {};
+    }
+
+    testsupport::TempDir m_folder;
+};
+
+TEST_F(NetMenuMissions, WithoutMissionFilesTheListSaysSoNothingIsChosenAndHostingSendsNone)
+{
+    Fw().setupNetMenu();
+    ASSERT_FALSE(Impl().chosenMissions().empty()) << "the shipped missions first";
+    Rebuild();
+    ASSERT_EQ(W().scMsLeftListBox->getEntriesCount(), 1u);
+    EXPECT_EQ(EntryText(*W().scMsLeftListBox.get(), 0), " NO AVAILABLE NET MISSIONS");
+    EXPECT_EQ(W().scMsLeftListBox->getCurrentEntryIdx(), 0);
+    EXPECT_TRUE(Impl().chosenMissions().empty());
+    EXPECT_EQ(W().scMsRightListBox->getEntriesCount(), 0u);
+    W().scMsToRight->signalClick.emit();
+    W().scMsAllToRight->signalClick.emit();
+    EXPECT_TRUE(Impl().chosenMissions().empty()) << "the notice is no mission";
+    W().scCreateBt->signalClick.emit();
+    ASSERT_EQ(m_browser.hosted.size(), 1u);
+    EXPECT_TRUE(m_browser.hosted.front().rotation.empty());
+}
+
+TEST_F(NetMenuMissions, AMissionWithoutItsBriefingIsListedByItsFileNameAndLogged)
+{
+    m_folder.write("GAMEDATA/MISSIONS/network/Lonely.py", "pass\n");
+    m_folder.write("GAMEDATA/MISSIONS/network/notes.txt", "");
+    Fw().setupNetMenu();
+    testsupport::LogCapture log;
+    Rebuild();
+    ASSERT_EQ(Impl().missions().size(), 1u);
+    EXPECT_TRUE(Impl().missions().front().briefing.m_sName.IsEmpty());
+    EXPECT_EQ(EntryText(*W().scMsLeftListBox.get(), 0), " Lonely");
+    EXPECT_EQ(Impl().chosenMissions(), std::vector<uint32_t>{0});
+    EXPECT_EQ(EntryText(*W().scMsRightListBox.get(), 0), " Lonely");
+    EXPECT_TRUE(log.Contains("net map 'Lonely.py' hasn't associated xml"));
 }
 
 TEST_F(NetMenuPage, HostingSendsTheCheckedRulesTheMissionsAndTheShipsOnce)
@@ -545,6 +647,14 @@ TEST_F(NetMenuPage, HostingSendsTheCheckedRulesTheMissionsAndTheShipsOnce)
     EXPECT_EQ(game.botShips, std::vector<int32_t>{0});
     ASSERT_EQ(game.rotation.size(), 1u);
     EXPECT_EQ(game.rotation.front().second, 77);
+
+    // Without a network environment to play in, hosting is refused and said so.
+    W().errBCont->hide();
+    W().scMsEnvironment->clearEntries();
+    W().scCreateBt->signalClick.emit();
+    EXPECT_EQ(m_browser.hosted.size(), 1u);
+    EXPECT_TRUE(W().errBCont->visibleFlag());
+    EXPECT_FALSE(W().errBLbl->getText().IsEmpty());
 }
 
 } // namespace

@@ -240,6 +240,21 @@ TEST_F(NetRespawnPage, TheSideBoxChoosesTheShipsAndAWestCameraMovesThePreviewEas
     EXPECT_EQ(ShipRows(), (std::vector<std::string>{"Submarine"}));
 }
 
+TEST_F(NetRespawnPage, WithNoSideSelectedThePlayersAgainstBotsGameOffersAndAsksForTheSecondSide)
+{
+    m_game.kind = 2;
+    // A side box the script left without a selection.
+    W().sideDrop->clearEntries();
+    W().sideDrop->pushEntries(2);
+    ASSERT_LT(W().sideDrop->getCurentEntryIdx(), 0);
+    Fw().showNetRespawnScreen();
+    EXPECT_EQ(Impl().sideFlag(), NetRespawnImpl::kSecondSide);
+    EXPECT_EQ(ShipRows(), (std::vector<std::string>{"Submarine"}));
+    W().selectBt->signalClick.emit();
+    ASSERT_FALSE(m_game.choices.empty());
+    EXPECT_EQ(m_game.choices.back(), "2 32");
+}
+
 TEST_F(NetRespawnPage, EachPreviewReleasesTheEmittersAndLetsTheParticlesGoAtOnce)
 {
     PreviewParticles particles;

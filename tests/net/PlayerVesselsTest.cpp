@@ -8,6 +8,8 @@
 #include "naval/NavalServices.h"
 #include "net/NetMessages.h"
 #include "view/CCamera.h"
+#include "view/CCameraPolicy_CurveLockOn.h"
+#include "view/VesselFocus.h"
 #include "view/ParticleServices.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
@@ -241,7 +243,12 @@ TEST_F(PlayerVessels, ThePreviewVesselStandsWhereAskedNamelessWhileTheParticlesW
     EXPECT_NEAR(facing.x / fLevel, 0.0f, 1e-4f);
     EXPECT_NEAR(facing.z / fLevel, -1.0f, 1e-4f) << "heading south, across the camera's view";
     ASSERT_EQ(camera.m_policies.GetSize(), 1u);
-    EXPECT_EQ(camera.GetLockOnTarget().Get(), pPreview);
+    auto* pOrbit = dynamic_cast<CCameraPolicy_CurveLockOn*>(camera.GetTopPolicy());
+    ASSERT_NE(pOrbit, nullptr) << "the camera circles the preview";
+    const float3 vcCentre = pOrbit->m_target.GetWorldMatrix().Translation();
+    EXPECT_EQ(vcCentre.x, at.x);
+    EXPECT_EQ(vcCentre.z, at.z);
+    EXPECT_NEAR(Length(pOrbit->vcEye - vcCentre), VesselFocus::Distance(nullptr), 1e-2f) << "a vessel without a box";
     EXPECT_EQ(camera.m_policies[0].fBlendTime, 0.0f) << "the cut flag";
     // Another type near the last one: the view glides over a second.
     mode().showNavalPreview("elco", &at, false);
@@ -252,6 +259,84 @@ TEST_F(PlayerVessels, ThePreviewVesselStandsWhereAskedNamelessWhileTheParticlesW
     mode().releaseNavalPreview();
     CurrentFrame().pCamera = nullptr;
     ParticleServices::Set(nullptr);
+}
+
+// A vessel of a given size under way.
+class SizedVessel final : public CNavalObject {
+public:
+    float3 GetVelocity() const override { return vcVelocity; }
+    void GetLocalBounds(AABB& out) const override { out = box; }
+    float3 vcVelocity;
+    AABB box;
+};
+
+// The heading in turns (0..1) from which an eye looks at a centre.
+float HeadingFrom(const float3& vcEye, const float3& vcCentre)
+{
+    const float3 d = vcCentre - vcEye;
+    const float fTurns = std::atan2(d.x, d.z) / 6.28318531f;
+    return fTurns < -1e-4f ? fTurns + 1.0f : fTurns;
+}
+
+TEST_F(PlayerVessels, TheCameraCirclesWhereTheVesselWillBeInThreeSecondsAtItsSizesDistanceOrTheOrigin)
+{
+    CurrentFrame().Bind(*pRoot);
+    // The orbit runs on the scene's game time.
+    pRoot->Resume();
+    pRoot->AdvanceClock();
+    CCamera camera(1);
+    CurrentFrame().pCamera = &camera;
+    auto* pVessel = new SizedVessel();
+    pVessel->SetHP(100.0f, 100.0f);
+    pRoot->attachNow(pVessel);
+    pVessel->SetPosition({500.0f, 3.0f, 700.0f});
+    pVessel->vcVelocity = {2.0f, 0.5f, -1.0f};
+    // 80 long: r = 1.5 * 40, so (60 + 10) * 1.2 away.
+    pVessel->box = AABB({-8.0f, -5.0f, -40.0f}, {8.0f, 5.0f, 40.0f});
+    const float3 vcAhead{506.0f, 0.0f, 697.0f};
+    const struct {
+        SizedVessel* pNaval;
+        int32_t nBlend;
+        float3 vcCentre;
+        float fDistance;
+        float fHeading;
+    } cases[] = {
+        {nullptr, 0, {}, 48.0f, 0.0f},         // no vessel: the origin, a cut looking north
+        {pVessel, 0, vcAhead, 84.0f, 0.0f},    // the vessel ahead, cut to
+        {pVessel, 2, vcAhead, 84.0f, 0.25f},   // gliding: from the camera's heading, east
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nBlend);
+        camera.m_vcDirection = float3{1.0f, 0.0f, 0.0f};
+        mode().focusCameraOnNaval(float3{}, c.pNaval, c.nBlend);
+        auto* pOrbit = dynamic_cast<CCameraPolicy_CurveLockOn*>(camera.GetTopPolicy());
+        ASSERT_NE(pOrbit, nullptr);
+        EXPECT_EQ(camera.m_policies[camera.m_policies.GetSize() - 1].fBlendTime, float(c.nBlend));
+        const float3 vcCentre = pOrbit->m_target.GetWorldMatrix().Translation();
+        EXPECT_NEAR(Length(vcCentre - c.vcCentre), 0.0f, 1e-3f) << vcCentre.x << ", " << vcCentre.y << ", " << vcCentre.z;
+        const float3 vcOffset = pOrbit->vcEye - c.vcCentre;
+        EXPECT_NEAR(Length(vcOffset), c.fDistance, 1e-2f);
+        EXPECT_GT(vcOffset.y, 1.0f) << "above the sea, looking down";
+        EXPECT_NEAR(HeadingFrom(pOrbit->vcEye, c.vcCentre), c.fHeading, 1e-3f);
+        EXPECT_GT(Dot(Normalize(pOrbit->vcDirection), Normalize(c.vcCentre - pOrbit->vcEye)), 0.9999f)
+            << "looking at the centre";
+        if (c.pNaval)
+            continue;
+        // The cut puts the camera there on its next update.
+        camera.UpdatePolicies();
+        EXPECT_NEAR(Length(camera.GetEye() - pOrbit->vcEye), 0.0f, 1e-2f);
+        EXPECT_GT(Dot(Normalize(camera.GetLookVector()), Normalize(c.vcCentre - camera.GetEye())), 0.9999f);
+    }
+    // Half the turn later the camera looks from the other side.
+    auto* pOrbit = dynamic_cast<CCameraPolicy_CurveLockOn*>(camera.GetTopPolicy());
+    for (int i = 0; i < int(5.0f * VesselFocus::kTurnSeconds); ++i) {
+        CurrentFrame().fRealTime += 0.1f;
+        pRoot->AdvanceClock();
+    }
+    pOrbit->Update(camera);
+    EXPECT_NEAR(HeadingFrom(pOrbit->vcEye, vcAhead), 0.75f, 1e-3f);
+    EXPECT_NEAR(Length(pOrbit->vcEye - vcAhead), 84.0f, 1e-2f);
+    CurrentFrame().pCamera = nullptr;
 }
 
 TEST_F(PlayerVessels, TheCountdownShowsWholeSecondsThenThePromptAndTheLimitRefuses)

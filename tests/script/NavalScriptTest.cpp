@@ -12,7 +12,9 @@
 #include "script/NavalModule.h"
 #include "script/PythonWrapperMap.h"
 #include "view/CCamera.h"
+#include "view/CCameraPolicy_CurveLockOn.h"
 #include "view/CCameraPolicy_Tactic.h"
+#include "view/VesselFocus.h"
 #include "weapons/CAirBomb.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalWeaponSocket.h"
@@ -27,6 +29,7 @@
 #include <boost/python.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -496,6 +499,52 @@ TEST_F(NavalScriptTest, FocusTextsHandTheFocusFromVesselToVessel)
     EXPECT_TRUE(boats[1]->IsInFocus());
     Run("b._setFocus(False)\n");
     EXPECT_EQ(CAbstractInteractiveObject::FocusHolder().Get(), nullptr);
+    m_pRoot->SetCamera(nullptr);
+    camera.ClearPolicies();
+}
+
+// The death of the vessel the player watches turns the camera round its
+// wreck and keeps it there while the wreck drifts; another vessel's death
+// leaves the view alone.
+TEST_F(NavalScriptTest, TheWatchedVesselsDeathCirclesTheCameraRoundItsWreck)
+{
+    CCamera camera{1};
+    m_pRoot->SetCamera(&camera);
+    CurrentFrame().pCamera = &camera;
+    Run("boat, other = [_naval.create('elco\\\\def.xml', RelationType.Friend) for i in range(2)]\n"
+        "boat.setPosition(float3(300.0, 0.0, -200.0))\n"
+        "boat.setFocus()\n");
+    CNavalObject* pBoat = Made("boat");
+    CNavalObject* pOther = Made("other");
+    ASSERT_NE(pBoat, nullptr);
+    ASSERT_NE(pOther, nullptr);
+    pOther->SetDead(true);
+    EXPECT_EQ(camera.m_policies.GetSize(), 0u);
+
+    pBoat->SetDead(true);
+    ASSERT_EQ(camera.m_policies.GetSize(), 1u);
+    auto* pOrbit = dynamic_cast<CCameraPolicy_CurveLockOn*>(camera.GetTopPolicy());
+    ASSERT_NE(pOrbit, nullptr);
+    EXPECT_EQ(pOrbit->m_target.m_object.Get(), pBoat) << "bound to the wreck itself";
+    EXPECT_EQ(camera.m_policies[0].fBlendTime, 2.0f);
+    // A boat not yet stepped: its meshes' box gives its size.
+    AABB box;
+    pBoat->GetLocalBounds(box);
+    const float3 size = box.Size();
+    const float fDistance = VesselFocus::Distance(pBoat);
+    EXPECT_NEAR(fDistance, (0.75f * std::max({size.x, size.y, size.z}) + 10.0f) * 1.2f, 1e-3f);
+    EXPECT_GT(fDistance, 12.0f * 1.2f + 1.0f);
+    const float3 vcCentre = pOrbit->m_target.GetWorldMatrix().Translation();
+    EXPECT_NEAR(vcCentre.x, 300.0f, 0.5f);
+    EXPECT_NEAR(vcCentre.z, -200.0f, 0.5f);
+    EXPECT_NEAR(Length(pOrbit->vcEye - vcCentre), fDistance, 0.05f);
+
+    // The wreck drifts; the orbit goes with it.
+    pBoat->SetPosition({340.0f, 0.0f, -200.0f});
+    pOrbit->Update(camera);
+    EXPECT_NEAR(pOrbit->m_target.GetWorldMatrix().Translation().x, 340.0f, 0.5f);
+    EXPECT_NEAR(Length(pOrbit->vcEye - pOrbit->m_target.GetWorldMatrix().Translation()), fDistance, 0.05f);
+    CurrentFrame().pCamera = nullptr;
     m_pRoot->SetCamera(nullptr);
     camera.ClearPolicies();
 }
