@@ -48,6 +48,7 @@ bool EditorLayer::Start(SDL_Window* pWindow, bool bDraw, int width, int height) 
 }
 
 void EditorLayer::Stop() {
+    m_input.clear();
     if (!m_pContext)
         return;
     Desktop& desktop = Desktop::Instance();
@@ -170,10 +171,11 @@ bool EditorLayer::WantsKeyboard() const noexcept {
     const Wnd* focus = Desktop::Instance().GetFocus();
     if (!focus)
         return m_bColorOpen;
+    // A window closed with the focus inside gives the keys back.
     for (const Window& w : m_windows)
         for (const Wnd* p = focus; p; p = p->GetParent())
             if (p == w.root)
-                return true;
+                return w.root->IsVisible() || m_bColorOpen;
     return m_bColorOpen;
 }
 
@@ -183,27 +185,59 @@ void EditorLayer::QueueMousePos(Point p) {
 }
 
 void EditorLayer::QueueMouseButton(int button, bool bDown) {
-    if (button < 0 || button >= 5)
+    if (button < 0 || button >= kMouseButtons)
         return;
+    m_input.push_back({QueuedInput::Kind::Button, button, bDown});
+}
+
+void EditorLayer::QueueMouseWheel(int nDelta) {
     ContextScope scope(m_pContext);
-    ImGui::GetIO().MouseDown[button] = bDown;
+    ImGui::GetIO().MouseWheel += static_cast<float>(nDelta) / kWheelNotch;
 }
 
 void EditorLayer::QueueKey(int vk, bool bDown) {
-    if (vk <= 0 || vk >= 512)
+    if (vk <= 0 || vk >= kKeys)
         return;
-    ContextScope scope(m_pContext);
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[vk] = bDown;
-    if (vk == vk::kShift)
-        io.KeyShift = bDown;
-    else if (vk == vk::kControl)
-        io.KeyCtrl = bDown;
+    m_input.push_back({QueuedInput::Kind::Key, vk, bDown});
 }
 
-void EditorLayer::QueueChar(unsigned ch) {
-    ContextScope scope(m_pContext);
-    ImGui::GetIO().AddInputCharacter(ch);
+void EditorLayer::QueueChar(unsigned ch) { m_input.push_back({QueuedInput::Kind::Char, static_cast<int>(ch), true}); }
+
+// ImGui sees a button or key in the state it has when a frame starts: a
+// press and its release given between two frames would never be seen, so
+// each frame takes the queued input in order up to a second change of the
+// same button or key, which waits for the next frame with what follows it.
+// A frame hands on its keys before its characters: a key typed after a
+// character waits for the next frame too.
+void EditorLayer::ApplyQueuedInput() {
+    ImGuiIO& io = ImGui::GetIO();
+    m_buttonsChanged.fill(false);
+    m_keysChanged.fill(false);
+    bool typed = false;
+    size_t applied = 0;
+    for (; applied < m_input.size(); ++applied) {
+        const QueuedInput& in = m_input[applied];
+        if (in.kind == QueuedInput::Kind::Char) {
+            io.AddInputCharacter(static_cast<unsigned>(in.code));
+            typed = true;
+            continue;
+        }
+        const bool button = in.kind == QueuedInput::Kind::Button;
+        bool& changed = button ? m_buttonsChanged[static_cast<size_t>(in.code)] : m_keysChanged[static_cast<size_t>(in.code)];
+        if (changed || (typed && !button))
+            break;
+        changed = true;
+        if (button) {
+            io.MouseDown[in.code] = in.down;
+            continue;
+        }
+        io.KeysDown[in.code] = in.down;
+        if (in.code == vk::kShift)
+            io.KeyShift = in.down;
+        else if (in.code == vk::kControl)
+            io.KeyCtrl = in.down;
+    }
+    m_input.erase(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(applied));
 }
 
 bool EditorLayer::HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam) {
@@ -228,6 +262,11 @@ bool EditorLayer::HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lParam
             QueueMouseButton(button, down);
         return m_bWantsMouse;
     }
+    case dxut::WM_MOUSEWHEEL:
+        // The turn comes in the high word; the wheel serves the window under the cursor.
+        if (m_bWantsMouse)
+            QueueMouseWheel(static_cast<int16_t>((wParam >> 16) & 0xFFFF));
+        return m_bWantsMouse;
     case dxut::WM_KEYDOWN:
     case dxut::WM_KEYUP:
     case dxut::WM_SYSKEYDOWN:

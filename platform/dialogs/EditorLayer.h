@@ -10,6 +10,7 @@
 #include "platform/dialogs/DrawList.h"
 #include "platform/dialogs/Geometry.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +27,8 @@ class EditorLayer {
 public:
     static constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr float kFontSize = 15.0f;
+    // The wheel's turn of one notch.
+    static constexpr int kWheelNotch = 120;
 
     EditorLayer() = default;
     ~EditorLayer();
@@ -61,6 +64,8 @@ public:
     // Input in layer pixels, as a person gives it (tests use these).
     void QueueMousePos(Point p);
     void QueueMouseButton(int button, bool bDown);
+    // A turn of the wheel: 120 a notch, away from the person positive.
+    void QueueMouseWheel(int nDelta);
     void QueueKey(int vk, bool bDown);
     void QueueChar(unsigned ch);
 
@@ -116,7 +121,19 @@ private:
     void ResumeFrame();
     const char* Utf8(const std::string& text);
 
+    struct QueuedInput {
+        enum class Kind { Button, Key, Char } kind;
+        int code;
+        bool down;
+    };
+    static constexpr int kMouseButtons = 5;
+    static constexpr int kKeys = 512;
+    void ApplyQueuedInput();
+
     ImGuiContext* m_pContext = nullptr;
+    std::vector<QueuedInput> m_input;
+    std::array<bool, kMouseButtons> m_buttonsChanged{};
+    std::array<bool, kKeys> m_keysChanged{};
     SDL_Window* m_pWindow = nullptr;
     bool m_bDraw = false;
     int m_nWidth = 0;

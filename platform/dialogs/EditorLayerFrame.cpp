@@ -12,8 +12,8 @@
 namespace dialogs {
 namespace {
 
-constexpr int kEditorKeys[] = {vk::kBack, vk::kTab, vk::kReturn, vk::kEscape, vk::kEnd,   vk::kHome,
-                               vk::kLeft, vk::kUp,  vk::kRight,  vk::kDown,   vk::kDelete, 0x20};
+constexpr int kEditorKeys[] = {vk::kBack, vk::kTab, vk::kReturn, vk::kEscape, vk::kPrior, vk::kNext,  vk::kEnd,
+                               vk::kHome, vk::kLeft, vk::kUp,    vk::kRight,  vk::kDown,  vk::kDelete, 0x20};
 // Letters, digits, the number pad and punctuation: pressed, they mark an
 // edit as typed in even before their character arrives.
 constexpr int kFirstTypingKey = 0x30;
@@ -43,6 +43,7 @@ void EditorLayer::Frame(float elapsed) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(m_nWidth), static_cast<float>(m_nHeight));
     io.DeltaTime = std::max(elapsed, 1e-4f);
+    ApplyQueuedInput();
     if (m_bDraw)
         ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
@@ -77,8 +78,9 @@ void EditorLayer::DrawWindow(Window& window) {
     const Rect size = window.root->GetClientRect();
     ImGui::SetNextWindowPos(At(window.place.x, window.place.y), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowContentSize(At(size.right, size.bottom));
+    // The wheel belongs to the windows it hosts.
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
                                    ImGuiWindowFlags_AlwaysAutoResize;
     ImGui::PushID(window.root);
     ImGui::Begin(WindowName(window), nullptr, flags);
@@ -193,6 +195,11 @@ void EditorLayer::Dispatch(Window* pHovered) {
     if (target && cursor != m_lastCursor)
         target->OnMouseMove(target->ScreenToClient(cursor), flags);
     m_lastCursor = cursor;
+    // The wheel turns the window under the cursor or the first parent that scrolls.
+    const int wheel = static_cast<int>(io.MouseWheel * kWheelNotch);
+    for (Wnd* w = target; w && wheel != 0; w = w->GetParent())
+        if (w->OnMouseWheel(wheel))
+            break;
     for (int button = 0; button < 3; ++button) {
         if (io.MouseClicked[button]) {
             if (!target) {

@@ -4,6 +4,7 @@
 #include "platform/dialogs/DrawList.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace dialogs {
 
@@ -73,6 +74,7 @@ void TreeCtrl::DeleteItem(Handle hItem) {
     siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
                                   [&](const std::unique_ptr<Item>& p) { return p.get() == hItem; }),
                    siblings.end());
+    ScrollTo(m_nTop);
     Invalidate();
 }
 
@@ -122,15 +124,19 @@ void TreeCtrl::SetItemData(Handle hItem, uintptr_t data) noexcept {
 
 int TreeCtrl::GetItemImage(Handle hItem) const noexcept { return hItem ? hItem->image : 0; }
 
-void TreeCtrl::Expand(Handle hItem, bool bExpand) noexcept {
+void TreeCtrl::Expand(Handle hItem, bool bExpand) {
     if (hItem)
         hItem->expanded = bExpand;
+    // Rows that closed leave no gap below the last one.
+    ScrollTo(m_nTop);
     Invalidate();
 }
 
 bool TreeCtrl::IsExpanded(Handle hItem) const noexcept { return hItem && hItem->expanded; }
 
-void TreeCtrl::SelectItem(Handle hItem) noexcept {
+void TreeCtrl::SelectItem(Handle hItem) {
+    if (hItem)
+        EnsureVisible(hItem);
     if (m_hSelected == hItem)
         return;
     m_hSelected = hItem;
@@ -151,19 +157,34 @@ void TreeCtrl::VisibleRows(std::vector<Row>& rows) const {
     Walker::Walk(*m_pRoot, 0, rows);
 }
 
+int TreeCtrl::RowCount() const {
+    std::vector<Row> rows;
+    VisibleRows(rows);
+    return static_cast<int>(rows.size());
+}
+
 TreeCtrl::Handle TreeCtrl::HitTest(Point client) const {
+    if (ScrollBarRect().Contains(client))
+        return nullptr;
     std::vector<Row> rows;
     VisibleRows(rows);
     const int index = m_nTop + (client.y - 1) / kRowHeight;
-    return client.y >= 1 && index >= 0 && index < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(index)].item
-                                                                                 : nullptr;
+    const bool shown = client.y >= 1 && client.y < GetClientRect().bottom - 1;
+    return shown && index >= 0 && index < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(index)].item
+                                                                         : nullptr;
 }
 
 void TreeCtrl::OnLButtonDown(Point client) {
+    const Rect bar = ScrollBarRect();
+    if (bar.Contains(client)) {
+        OnScrollBarDown(bar, client);
+        return;
+    }
     std::vector<Row> rows;
     VisibleRows(rows);
     const int index = m_nTop + (client.y - 1) / kRowHeight;
-    if (client.y < 1 || index < 0 || index >= static_cast<int>(rows.size()))
+    if (client.y < 1 || client.y >= GetClientRect().bottom - 1 || index < 0 ||
+        index >= static_cast<int>(rows.size()))
         return;
     const Row& row = rows[static_cast<size_t>(index)];
     const int boxLeft = 2 + row.depth * kIndent;
@@ -183,13 +204,25 @@ void TreeCtrl::OnRButtonDown(Point client) {
 void TreeCtrl::OnKeyDown(int vk) {
     std::vector<Row> rows;
     VisibleRows(rows);
-    auto at = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.item == m_hSelected; });
-    if (at == rows.end())
+    if (rows.empty())
         return;
-    if (vk == vk::kUp && at != rows.begin())
-        SelectItem((at - 1)->item);
-    else if (vk == vk::kDown && at + 1 != rows.end())
-        SelectItem((at + 1)->item);
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.item == m_hSelected; });
+    const int last = static_cast<int>(rows.size()) - 1;
+    const int current = at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+    const int page = std::max(GetVisibleCount() - 1, 1);
+    int next = current;
+    switch (vk) {
+    case vk::kUp: next = current - 1; break;
+    case vk::kDown: next = current + 1; break;
+    case vk::kPrior: next = current - page; break;
+    case vk::kNext: next = current + page; break;
+    case vk::kHome: next = 0; break;
+    case vk::kEnd: next = last; break;
+    default: return;
+    }
+    if (current < 0 && (vk == vk::kUp || vk == vk::kDown))
+        next = 0;
+    SelectItem(rows[static_cast<size_t>(std::clamp(next, 0, last))].item);
 }
 
 void TreeCtrl::OnPaint(DrawList& list) {
@@ -198,7 +231,9 @@ void TreeCtrl::OnPaint(DrawList& list) {
     list.FrameRect(client, Dialog::kShadow);
     std::vector<Row> rows;
     VisibleRows(rows);
-    list.PushClip(client.Deflate(1));
+    const Rect bar = ScrollBarRect();
+    const int rowsRight = bar.Width() > 0 ? bar.left : client.right - 1;
+    list.PushClip({1, 1, rowsRight, client.bottom - 1});
     for (int i = m_nTop; i < static_cast<int>(rows.size()); ++i) {
         const int top = 1 + (i - m_nTop) * kRowHeight;
         if (top >= client.bottom)
@@ -215,10 +250,74 @@ void TreeCtrl::OnPaint(DrawList& list) {
         const bool selected = row.item == m_hSelected;
         const int textLeft = left + 28;
         if (selected)
-            list.FillRect({textLeft - 2, top, client.right - 1, top + kRowHeight}, Dialog::kSelection);
+            list.FillRect({textLeft - 2, top, rowsRight, top + kRowHeight}, Dialog::kSelection);
         list.Text({textLeft, top + 2}, row.item->text, selected ? Dialog::kWhite : Dialog::kBlack, Dialog::kFontSize);
     }
     list.PopClip();
+    if (bar.Width() > 0)
+        PaintScrollBar(list, bar);
+}
+
+} // namespace dialogs
+
+namespace dialogs {
+
+void TreeCtrl::EnsureVisible(Handle hItem) {
+    if (!hItem || hItem == m_pRoot.get())
+        return;
+    for (Item* parent = hItem->parent; parent && parent != m_pRoot.get(); parent = parent->parent)
+        parent->expanded = true;
+    std::vector<Row> rows;
+    VisibleRows(rows);
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.item == hItem; });
+    if (at == rows.end())
+        return;
+    const int index = static_cast<int>(at - rows.begin());
+    if (index < m_nTop)
+        ScrollTo(index);
+    else if (index >= m_nTop + GetVisibleCount())
+        ScrollTo(index - GetVisibleCount() + 1);
+}
+
+namespace {
+bool TreeTextStartsWith(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+} // namespace
+
+void TreeCtrl::OnChar(unsigned ch) {
+    if (ch < 32 || ch > 255)
+        return;
+    SearchTyped(ch);
+}
+
+void TreeCtrl::SearchTyped(unsigned ch) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastTyped > kSearchTime)
+        m_search.clear();
+    m_lastTyped = now;
+    m_search.push_back(static_cast<char>(ch));
+    std::vector<Row> rows;
+    VisibleRows(rows);
+    if (rows.empty())
+        return;
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.item == m_hSelected; });
+    const size_t current = at == rows.end() ? rows.size() - 1 : static_cast<size_t>(at - rows.begin());
+    // A first character looks past the selection; a longer text may still
+    // be the selected row's.
+    const size_t first = m_search.size() == 1 ? current + 1 : current;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[(first + i) % rows.size()];
+        if (TreeTextStartsWith(row.item->text, m_search)) {
+            SelectItem(row.item);
+            return;
+        }
+    }
 }
 
 } // namespace dialogs

@@ -70,6 +70,9 @@ public:
     virtual void OnMButtonDown(Point /*client*/) {}
     virtual void OnMButtonUp(Point /*client*/) {}
     virtual void OnMouseMove(Point /*client*/, unsigned /*flags*/) {}
+    // A turn of the wheel over the window (120 a notch, away from the
+    // person positive); false hands it on to the parent.
+    virtual bool OnMouseWheel(int /*nDelta*/) { return false; }
     virtual intptr_t OnMessage(unsigned /*uMsg*/, Wnd* /*pSender*/, intptr_t /*lParam*/) { return 0; }
     // Whether a click gives this window the keyboard focus.
     virtual bool TakesFocus() const { return false; }

@@ -9,6 +9,7 @@
 #include "physics/PhysicsAPI.h"
 #include "world/CRootObject.h"
 
+#include "config/InputHold.h"
 #include "core/Logger.h"
 
 #include "platform/dialogs/Desktop.h"
@@ -34,6 +35,7 @@ bool IsInputMessage(unsigned uMsg) {
     case dxut::WM_RBUTTONUP:
     case dxut::WM_MBUTTONDOWN:
     case dxut::WM_MBUTTONUP:
+    case dxut::WM_MOUSEWHEEL:
     case dxut::WM_KEYDOWN:
     case dxut::WM_KEYUP:
     case dxut::WM_SYSKEYDOWN:
@@ -93,6 +95,8 @@ void EditorLayerHost::Stop() {
     m_pScriptBox.reset();
     m_layer.Stop();
     m_pControls.reset();
+    InputHold::SetKeyboardHeld(false);
+    InputHold::SetMouseHeld(false);
 }
 
 void EditorLayerHost::Frame(float fElapsed) {
@@ -100,6 +104,9 @@ void EditorLayerHost::Frame(float fElapsed) {
         CloseObjectEditor();
     if (m_layer.HasWindows())
         m_layer.Frame(fElapsed);
+    // What an editor window takes is not the game's as well.
+    InputHold::SetKeyboardHeld(m_layer.HasWindows() && m_layer.WantsKeyboard());
+    InputHold::SetMouseHeld(m_layer.HasWindows() && m_layer.WantsMouse());
 }
 
 void EditorLayerHost::ToggleMeshEditor() {
@@ -144,8 +151,10 @@ bool EditorLayerHost::HandleMessage(unsigned uMsg, uintptr_t wParam, intptr_t lP
         return true;
     }
     if (uMsg == dxut::WM_KEYDOWN) {
-        m_bDebugKeyDown = HandleDebugKey(wParam);
-        if (m_bDebugKeyDown)
+        const bool bDebugKey = HandleDebugKey(wParam);
+        // Only the script box's key types a character, which follows it.
+        m_bDebugKeyDown = bDebugKey && wParam == kScriptBoxKey;
+        if (bDebugKey)
             return true;
     }
     return m_layer.HasWindows() && m_layer.HandleMessage(uMsg, wParam, lParam);

@@ -9,7 +9,8 @@
 // Debug keys show and hide the editors: Scroll Lock the mesh editor, the menu
 // key the object editor over the object under the cursor (the scene root
 // when none), the key left of 1 the script box, Pause the particle editor.
-// Modal dialogs run in frames of their own while the game waits.
+// Modal dialogs run in frames of their own while the game waits. The keys
+// and the mouse an editor window holds are kept from the game's input.
 #include "editors/CEdaxFieldEditor.h"
 
 #include "platform/dialogs/EditorLayer.h"
@@ -88,6 +89,7 @@ private:
     // The edited object went: the editor closes before the next frame.
     bool m_bObjectGone = false;
     std::unique_ptr<CShortScriptEdit> m_pScriptBox;
+    // The script box's key went down: its character, next, is not typed.
     bool m_bDebugKeyDown = false;
     // The game window's cursor, in its pixels.
     int m_nCursorX = 0;

@@ -2,6 +2,7 @@
 
 #include "config/FMIDeflection.h"
 #include "config/FMIKey.h"
+#include "config/InputHold.h"
 #include "config/Forum.h"
 #include "config/InputDevices.h"
 #include "platform/input/InputClock.h"
@@ -119,9 +120,12 @@ void InputSystem::PollKeyboard() {
             d.m_pKeyboard->GetDeviceState(d.m_keys);
         return;
     }
+    const bool bHeld = InputHold::IsKeyboardHeld();
     for (uint32_t i = 0; i < count; ++i) {
         const dinput::ObjectData& e = d.m_events[i];
         if (e.offset > 255)
+            continue;
+        if (bHeld && ((e.data & kPressedBit) != 0 || (d.m_keys.keys[e.offset] & kPressedBit) == 0))
             continue;
         PostKey(e.timeStamp, static_cast<int32_t>(e.offset), static_cast<int32_t>(e.data & kPressedBit),
                 INPUT_DEVICE_KEYBOARD);
@@ -138,15 +142,20 @@ void InputSystem::PollMouse() {
         d.m_pMouse->Acquire();
         return;
     }
+    const bool bHeld = InputHold::IsMouseHeld();
     for (uint32_t i = 0; i < count; ++i) {
         const dinput::ObjectData& e = d.m_events[i];
         if (e.offset <= dinput::kMouseZ) {
+            if (bHeld)
+                continue;
             const uint32_t axis = e.offset / 4;
             const int32_t counts = static_cast<int32_t>(e.data);
             d.m_aMouseCounts[axis] += counts;
             PostDeflection(IMOUSE_AXISX + static_cast<int32_t>(axis), static_cast<float>(counts));
         } else if (e.offset >= dinput::kMouseButton0 && e.offset < dinput::kMouseButton0 + 8) {
             const uint32_t button = e.offset - dinput::kMouseButton0;
+            if (bHeld && ((e.data & kPressedBit) != 0 || d.m_aMouseButtons[button] == 0))
+                continue;
             PostKey(e.timeStamp, IMOUSE_KEY0 + static_cast<int32_t>(button),
                     static_cast<int32_t>(e.data & kPressedBit), INPUT_DEVICE_MOUSE_BUTTONS);
             d.m_aMouseButtons[button] = static_cast<uint8_t>(e.data & kPressedBit);

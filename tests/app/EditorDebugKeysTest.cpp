@@ -10,6 +10,8 @@
 
 #include "world/CAbstract3DObject.h"
 
+#include "config/InputHold.h"
+
 #include "platform/dialogs/Desktop.h"
 #include "platform/window/Messages.h"
 
@@ -88,6 +90,7 @@ TEST_F(EditorDebugKeysTest, TheScriptBoxKeyShowsTheBoxAndSendHandsOnTheCode) {
         Step();
     }
     EXPECT_EQ("x = 6 * 7", pBox->TextBox().GetWindowText());
+    EXPECT_TRUE(InputHold::IsKeyboardHeld()) << "the keys typed into the box are not the game's";
 
     const dialogs::Rect send = pBox->SendButton().GetClientRect();
     const dialogs::Point at = pBox->SendButton().ClientToScreen({send.Width() / 2, send.Height() / 2});
@@ -102,6 +105,8 @@ TEST_F(EditorDebugKeysTest, TheScriptBoxKeyShowsTheBoxAndSendHandsOnTheCode) {
     EXPECT_EQ("x = 6 * 7\n", commands.sent[0]);
     EXPECT_EQ(1, commands.raised);
     EXPECT_FALSE(pBox->IsVisible());
+    Step();
+    EXPECT_FALSE(InputHold::IsKeyboardHeld()) << "the game has its keys back";
 
     // Shown again by its key, and hidden by it.
     EXPECT_TRUE(Key(EditorLayerHost::kScriptBoxKey));
@@ -109,6 +114,23 @@ TEST_F(EditorDebugKeysTest, TheScriptBoxKeyShowsTheBoxAndSendHandsOnTheCode) {
     Step();
     EXPECT_TRUE(Key(EditorLayerHost::kScriptBoxKey));
     EXPECT_FALSE(pBox->IsVisible());
+}
+
+TEST_F(EditorDebugKeysTest, OnlyTheScriptBoxKeysOwnCharacterIsKeptFromTheBox) {
+    host.ToggleScriptBox();
+    ASSERT_NE(nullptr, host.ScriptBox());
+    Step();
+    // The menu key types nothing: the character after it is typed.
+    EXPECT_TRUE(Key(EditorLayerHost::kObjectEditorKey));
+    host.HandleMessage(dxut::WM_KEYUP, EditorLayerHost::kObjectEditorKey, 0);
+    EXPECT_TRUE(host.HandleMessage(dxut::WM_CHAR, 'a', 0));
+    Step();
+    EXPECT_EQ("a", host.ScriptBox()->TextBox().GetWindowText());
+    // Nor does a key the host leaves alone hold back what follows it.
+    Key('B');
+    EXPECT_TRUE(host.HandleMessage(dxut::WM_CHAR, 'b', 0));
+    Step();
+    EXPECT_EQ("ab", host.ScriptBox()->TextBox().GetWindowText());
 }
 
 } // namespace

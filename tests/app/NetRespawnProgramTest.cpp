@@ -444,6 +444,10 @@ TEST_F(NetRespawnProgram, TheInGameScreenPutsUpTheGroupedTableOfBothSides)
     EXPECT_EQ(firstCells[2], "Skipper");
     EXPECT_NE(firstCells[3].find(" - loosers"), std::string::npos) << firstCells[3];
     EXPECT_EQ(firstCells[4], "Foe");
+    // The title line above the table has a look of its own.
+    ASSERT_NE(pGame->statTitle(), nullptr);
+    const Gui::Skin& skin = Gui::Skin::getInstance();
+    EXPECT_NE(&skin.getParagraphStyle(pGame->statTitle()->getStyle().c_str()), &skin.getParagraphStyle(""));
 
     // Drawn over its place, and only there.
     const dxut::BmpImage table = DrawnScreen();

@@ -3,6 +3,7 @@
 #include "config/FMIKey.h"
 #include "config/Forum.h"
 #include "config/ForumReader.h"
+#include "config/InputHold.h"
 #include "config/InputSystem.h"
 #include "core/ObjectIdCounter.h"
 #include "core/XmlDocument.h"
@@ -47,6 +48,8 @@ protected:
         m_block.m_dwChannel = ObjectIdCounter::Next();
     }
     void TearDown() override {
+        InputHold::SetKeyboardHeld(false);
+        InputHold::SetMouseHeld(false);
         m_input.reset();
         m_forum.Clear();
         InputSystem::SetFrameTimesSource(nullptr);
@@ -293,6 +296,44 @@ TEST_F(InputSystemTest, OverflowHandlesNothingButTheStateIsReadAndFocusLossRelea
     SDL_PushEvent(&e);
     Frame();
     EXPECT_EQ(m_input->GetInputValue(kA), 0) << "the snapshot on return";
+}
+
+TEST_F(InputSystemTest, WhileWindowsOverTheGameHoldTheInputOnlyReleasesOfWhatWasDownReachIt) {
+    m_block.m_aKey.Add(INPUT_KEY(310, kA));
+    m_block.m_aKey.Add(INPUT_KEY(311, kD));
+    m_block.m_aKey.Add(INPUT_KEY(312, IMOUSE_KEY0));
+    m_block.m_aDeflection.Add(INPUT_DEFLECTION(313, IB_NOTIFY, IMOUSE_AXISX, INPUT_NONE, INPUT_NONE, INPUT_NONE));
+    Start();
+    Key(kA, true);
+    MouseButton(SDL_BUTTON_LEFT, true);
+    Frame();
+    EXPECT_EQ(Keys(m_block.m_dwChannel), (std::vector<KeyMsg>{{310, 1}, {312, 1}}));
+
+    InputHold::SetKeyboardHeld(true);
+    InputHold::SetMouseHeld(true);
+    Key(kA, false);
+    MouseButton(SDL_BUTTON_LEFT, false);
+    Key(kD, true);
+    MouseButton(SDL_BUTTON_LEFT, true);
+    MouseMove(100);
+    Frame();
+    EXPECT_EQ(Keys(m_block.m_dwChannel), (std::vector<KeyMsg>{{310, 0}, {312, 0}}))
+        << "what was down comes up; the new presses are the windows'";
+    EXPECT_EQ(m_input->GetInputValue(kD), 0);
+    EXPECT_EQ(m_input->GetInputValue(IMOUSE_KEY0), 0);
+    EXPECT_FLOAT_EQ(m_block.GetDeflectionValue(313), 0.0f);
+    Key(kD, false);
+    MouseButton(SDL_BUTTON_LEFT, false);
+    Frame();
+    EXPECT_TRUE(Keys(m_block.m_dwChannel).empty()) << "nor their releases";
+
+    InputHold::SetKeyboardHeld(false);
+    InputHold::SetMouseHeld(false);
+    Key(kD, true);
+    MouseMove(100);
+    Frame();
+    EXPECT_EQ(Keys(m_block.m_dwChannel), (std::vector<KeyMsg>{{311, 1}}));
+    EXPECT_NEAR(m_block.GetDeflectionValue(313), 0.08f, 1e-6f);
 }
 
 TEST_F(InputSystemTest, BlocksReadFromTheBindingsFileAreListedByNameAndDriveTheirBindings) {

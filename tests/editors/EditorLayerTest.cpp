@@ -142,6 +142,30 @@ TEST_F(EditorLayerTest, TypedNumberCommitsOnEnterAndOnLeaving) {
     EXPECT_EQ(2, root.Count(CSpinEditEx::s_uMsgValueChanged));
 }
 
+TEST_F(EditorLayerTest, InputGivenBetweenTwoFramesIsSeenWholeAndInOrder) {
+    // A slow frame: the click and the typing, with a key pressed twice,
+    // all arrive before the next one.
+    MoveTo(spin.ClientToScreen({20, 10}));
+    layer.QueueMouseButton(0, true);
+    layer.QueueMouseButton(0, false);
+    Step();
+    ASSERT_EQ(&spin, dialogs::Desktop::Instance().GetFocus()) << "the click is not lost";
+    spin.SetText("");
+    layer.QueueChar('1');
+    layer.QueueChar('2');
+    for (int i = 0; i < 2; ++i) {
+        layer.QueueKey(dialogs::vk::kBack, true);
+        layer.QueueKey(dialogs::vk::kBack, false);
+    }
+    layer.QueueChar('3');
+    layer.QueueKey(dialogs::vk::kReturn, true);
+    layer.QueueKey(dialogs::vk::kReturn, false);
+    for (int i = 0; i < 8; ++i)
+        Step();
+    EXPECT_EQ("3", spin.GetWindowText());
+    EXPECT_FLOAT_EQ(3.0f, spin.GetValue());
+}
+
 TEST_F(EditorLayerTest, WindowMessagesAreKeptOnlyWhileAnEditorHoldsMouseOrKeys) {
     constexpr unsigned kMouseMove = 0x0200, kLButtonDown = 0x0201, kLButtonUp = 0x0202;
     constexpr unsigned kKeyDown = 0x0100, kKeyUp = 0x0101, kChar = 0x0102;
