@@ -11,6 +11,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <filesystem>
 
@@ -27,6 +28,15 @@ bool EditorLayer::Start(SDL_Window* pWindow, bool bDraw, int width, int height) 
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // ImGui's own text fields (the file chooser's path) edit with the keys
+    // the window sends by their virtual-key codes.
+    const std::pair<ImGuiKey_, int> keys[] = {
+        {ImGuiKey_Tab, vk::kTab},       {ImGuiKey_LeftArrow, vk::kLeft}, {ImGuiKey_RightArrow, vk::kRight},
+        {ImGuiKey_UpArrow, vk::kUp},    {ImGuiKey_DownArrow, vk::kDown}, {ImGuiKey_Home, vk::kHome},
+        {ImGuiKey_End, vk::kEnd},       {ImGuiKey_Delete, vk::kDelete},  {ImGuiKey_Backspace, vk::kBack},
+        {ImGuiKey_Enter, vk::kReturn},  {ImGuiKey_Escape, vk::kEscape}};
+    for (const auto& [key, code] : keys)
+        io.KeyMap[key] = code;
     std::error_code error;
     ImFont* font = nullptr;
     if (std::filesystem::exists(kFontPath, error))
@@ -168,6 +178,8 @@ Rect EditorLayer::ClientArea(const Wnd& root) const {
 }
 
 bool EditorLayer::WantsKeyboard() const noexcept {
+    if (m_bWantsText)
+        return true;
     const Wnd* focus = Desktop::Instance().GetFocus();
     if (!focus)
         return m_bColorOpen;

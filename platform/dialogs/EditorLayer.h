@@ -142,6 +142,9 @@ private:
     DrawList m_painted;
     Point m_lastCursor{-1, -1};
     bool m_bWantsMouse = false;
+    // An ImGui text field of the layer's own (the file chooser's path) has
+    // the keyboard: keys go to it, not to the game.
+    bool m_bWantsText = false;
 
     std::vector<MenuItem> m_menu;
     Point m_menuPlace;

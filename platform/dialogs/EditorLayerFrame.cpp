@@ -68,6 +68,7 @@ void EditorLayer::Frame(float elapsed) {
     DrawMessageBox();
     DrawFileChooser();
     m_bWantsMouse = io.WantCaptureMouse || Desktop::Instance().GetCapture() != nullptr;
+    m_bWantsText = io.WantTextInput;
     m_bInFrame = false;
     ImGui::Render();
     if (m_bDraw)

@@ -185,6 +185,12 @@ bool InitPythonInterpreter() {
     PyPreConfig preconfig;
     PyPreConfig_InitIsolatedConfig(&preconfig);
     preconfig.utf8_mode = 1;
+#ifdef KORVANE_LSAN
+    // Under the sanitizers every object comes from malloc: the interpreter's
+    // own pools are memory the leak checker does not scan, so the blocks
+    // only they point to would count as leaked.
+    preconfig.allocator = PYMEM_ALLOCATOR_MALLOC;
+#endif
     if (PyStatus_Exception(Py_PreInitialize(&preconfig)))
         return false;
     PyConfig config;

@@ -3,7 +3,9 @@
 // list, joins it and loads the mission the host sends. Each player clicks
 // only the main menu's network button; the rest is the page's own script,
 // extended for the case, which acts at the pointer's next move once the page
-// has opened.
+// has opened. The host's game has two bots; once the joined copy has built
+// their vessels, one bot's boat fires a torpedo at the other, and the joined
+// copy's own torpedo, fired on the server's word, is bound to the server's.
 #include "ProgramFixture.h"
 #include "ScreenPlayer.h"
 #include "menu/MainMenu2.h"
@@ -24,7 +26,8 @@ constexpr uint32_t kTwoCopiesMainMenuBand = 0x2A4A6Au;
 constexpr float kTwoCopiesButtonMiddle = 1.5f;
 
 // The page opens on its server list (its second tab); the first move of the
-// pointer after that creates the game with the page's default rules.
+// pointer after that creates the game with the page's default rules and two
+// bots.
 const char* const kHostingScript = R"(
 
 hostArmed = [False]
@@ -37,6 +40,7 @@ def armHosting():
 def hostAtMove(*point):
     if hostArmed[0]:
         hostArmed[0] = False
+        page.scGrMaxPing.setText('2')
         page.scCreateBt.signalClick.emit()
 
 
@@ -82,19 +86,109 @@ page.mainTab.getTabButton(1).signalClick.connect(armJoining)
 page.root.signalMouseMove.connect(joinAtMove)
 )";
 
+// The host's mission: the shipped strait, and a torpedo run between the two
+// bots' boats once the file named by the environment appears. When it does,
+// both stop, their AI leaves battle, the target is put broadside 150 m ahead
+// of the boat, and after two seconds of that the boat's tubes fire at it.
+// The bots' vessels are the first two the game mode puts into the world.
+const char* const kTorpedoRunTail = R"(
+
+import os
+import interactive.think
+from _common import float3
+
+FIRE_FLAG = os.environ.get('NETRUN_FIRE_FLAG', '')
+
+netRun = {'made': [], 'staged': None, 'fired': None}
+_netRunRoot = type(_common.getRoot())
+_netRunAttach = _netRunRoot.attach
+
+
+def netRunAttach(root, thing):
+    # The bots' vessels enter the world through the game mode's text.
+    if hasattr(thing, 'getComponents') and thing not in netRun['made']:
+        netRun['made'].append(thing)
+    return _netRunAttach(root, thing)
+
+
+_netRunRoot.attach = netRunAttach
+
+
+def netRunSay(text):
+    print('netrun: ' + text, flush=True)
+
+
+def netRunTubes(vessel):
+    for component in vessel.getComponents():
+        getWeapon = getattr(component, 'getWeapon', None)
+        weapon = getWeapon() if getWeapon is not None else None
+        if weapon is not None and weapon.isTorpedoLauncher() and weapon.hasAmmo():
+            return weapon
+    return None
+
+
+def netRunStage(boat, target):
+    at = boat.getPosition()
+    facing = boat.getDirection()
+    target.setPosition(float3(at.x + facing.x * 150.0, 0.0, at.z + facing.z * 150.0))
+    target.setDirection(float3(facing.z, 0.0, -facing.x))
+
+
+def netRunStep():
+    if netRun['fired'] is not None or len(netRun['made']) < 2 or not FIRE_FLAG or not os.path.exists(FIRE_FLAG):
+        return
+    boat, target = netRun['made'][0], netRun['made'][1]
+    now = _common.getRoot().time
+    if netRun['staged'] is None:
+        netRun['staged'] = now
+        for vessel in (boat, target):
+            vessel.setBattleBehavior(0)
+            vessel.enableAutoTorpedoAvoiding(False)
+            vessel.setAISpeed(0.0)
+            vessel.setRudders(0.0)
+    netRunStage(boat, target)
+    if now - netRun['staged'] < 2.0:
+        return
+    tubes = netRunTubes(boat)
+    if tubes is None:
+        netRunSay('no loaded tube')
+        netRun['fired'] = now
+        return
+    netRun['fired'] = now
+    tubes.setTarget(target)
+    tubes.makeShot()
+    at, aim, facing = boat.getPosition(), target.getPosition(), boat.getDirection()
+    netRunSay('torpedo away from %.1f %.1f facing %.2f %.2f at %.1f %.1f' % (at.x, at.z, facing.x, facing.z, aim.x, aim.z))
+
+
+_netRunThink = interactive.think.think
+
+
+def netRunThink():
+    _netRunThink()
+    netRunStep()
+
+
+interactive.think.think = netRunThink
+)";
+
 bool TwoCopiesLogged(const Player& player, const std::string& text)
 {
     return player.Log().find(text) != std::string::npos;
 }
 
+std::string TwoCopiesBuilt(const std::string& file)
+{
+    return testsupport::readFile(std::filesystem::path(programtest::BuiltFolder()) / "gamedata" / file);
+}
+
 // One player's copy of the program with the page script extended.
 struct NetCopy {
-    explicit NetCopy(const std::string& scriptTail)
-        : folder(programtest::StartIni(""), {}, {},
-                 {{"SCRIPTS/netmenu.py",
-                   testsupport::readFile(std::filesystem::path(programtest::BuiltFolder()) / "gamedata" / "SCRIPTS" /
-                                         "netmenu.py") +
-                       scriptTail}})
+    explicit NetCopy(const std::string& scriptTail, const std::string& mission = "")
+        : folder(programtest::StartIni(""), {},
+                 mission.empty() ? std::vector<std::pair<std::string, std::string>>{}
+                                 : std::vector<std::pair<std::string, std::string>>{{"network/strait.py", mission}},
+                 {{"SCRIPTS/netmenu.py", TwoCopiesBuilt("SCRIPTS/netmenu.py") + scriptTail}})
     {
         player.UseDefaults();
         player.UseOwnDisplay();
@@ -143,9 +237,20 @@ struct NetCopy {
     std::unique_ptr<ScreenPlayer> screen;
 };
 
-TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherFindsItJoinsAndLoadsTheMissionItSends)
+// How many times the text stands in the log.
+size_t TwoCopiesCount(const std::string& log, const std::string& text)
 {
-    NetCopy host(kHostingScript);
+    size_t nCount = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++nCount;
+    return nCount;
+}
+
+TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsAndBindsTheHostsTorpedoToItsOwnShot)
+{
+    testsupport::TempDir flags;
+    NetCopy host(kHostingScript, TwoCopiesBuilt("MISSIONS/network/strait.py") + kTorpedoRunTail);
+    host.player.AddEnv("NETRUN_FIRE_FLAG='" + (flags.path() / "fire").string() + "'");
     NetCopy joiner(kJoiningScript);
     ASSERT_NO_FATAL_FAILURE(host.Start());
     ASSERT_NO_FATAL_FAILURE(joiner.Start());
@@ -162,6 +267,25 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherFindsItJoinsAndLoadsTheMissionItSe
                                                    "NET mission loaded"});
     programtest::ExpectInOrder(joiner.player.Log(), {"Network client connected to 127.0.0.1:32123",
                                                      "Load new NET mission", "NET mission loaded"});
+
+    // The joined copy builds both bots' boats from the server's word; then
+    // the host's boat fires at the other.
+    const std::string built = "Naval created as Net object - '";
+    const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto waitFor = [&](NetCopy& copy, auto done) {
+        copy.copy->WaitFor([&] { return done() || std::chrono::steady_clock::now() > runDeadline; });
+        return done();
+    };
+    ASSERT_TRUE(waitFor(joiner, [&] { return TwoCopiesCount(joiner.player.Log(), built) >= 2; }))
+        << "the bots' boats on the joined copy";
+    flags.write("fire", "now");
+    ASSERT_TRUE(waitFor(host, [&] { return TwoCopiesLogged(host.player, "netrun: torpedo away"); }))
+        << "the host's boat fires";
+    // The server's trigger fires the joined copy's own tube, and the
+    // server's torpedo binds that shot.
+    EXPECT_TRUE(waitFor(joiner, [&] { return TwoCopiesLogged(joiner.player, "CTorpedo created as Net object"); }))
+        << "the server's torpedo binds the joined copy's own";
+
     EXPECT_EQ(joiner.copy->End(), 0);
     EXPECT_EQ(host.copy->End(), 0);
     for (const Player* pPlayer : {&host.player, &joiner.player}) {

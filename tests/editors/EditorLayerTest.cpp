@@ -200,6 +200,45 @@ TEST_F(EditorLayerTest, WindowMessagesAreKeptOnlyWhileAnEditorHoldsMouseOrKeys) 
     EXPECT_EQ(1, root.Count(CSpinEditEx::s_uMsgValueChanged));
 }
 
+TEST_F(EditorLayerTest, TheFileChoosersPathTakesTheKeysTypedIntoTheWindow) {
+    constexpr unsigned kMouseMove = 0x0200, kLButtonDown = 0x0201, kLButtonUp = 0x0202;
+    constexpr unsigned kKeyDown = 0x0100, kKeyUp = 0x0101, kChar = 0x0102;
+    auto at = [](dialogs::Point p) { return static_cast<intptr_t>((p.y & 0xFFFF) << 16 | (p.x & 0xFFFF)); };
+    std::vector<std::string> answers;
+    dialogs::FileRequest request;
+    request.title = "load sw file";
+    dialogs::Desktop::Instance().ChooseFile(request, [&](const std::string& path) { answers.push_back(path); });
+    Settle();
+    // The chooser stands at the middle of the 800 x 600 screen; its path
+    // field lies below its caption.
+    const dialogs::Point field{400, 300 - 150 + 36};
+    layer.HandleMessage(kMouseMove, 0, at(field));
+    Step();
+    layer.HandleMessage(kLButtonDown, 0, at(field));
+    Step();
+    layer.HandleMessage(kLButtonUp, 0, at(field));
+    Step();
+    // No window of ours has the focus, yet the keys are the chooser's: a
+    // game under the layer must not take them for its own commands.
+    for (char c : std::string("/m/a.vq")) {
+        EXPECT_TRUE(layer.HandleMessage(kKeyDown, 0x41, 0));
+        EXPECT_TRUE(layer.HandleMessage(kChar, static_cast<unsigned char>(c), 0)) << c;
+        Step();
+        layer.HandleMessage(kKeyUp, 0x41, 0);
+        Step();
+    }
+    EXPECT_TRUE(layer.HandleMessage(kKeyDown, dialogs::vk::kReturn, 0));
+    Step();
+    layer.HandleMessage(kKeyUp, dialogs::vk::kReturn, 0);
+    Step();
+    ASSERT_EQ(1u, answers.size());
+    EXPECT_EQ("/m/a.vq", answers[0]);
+    // Answered, the chooser is gone and the keys are the game's again.
+    Step();
+    EXPECT_FALSE(layer.HandleMessage(kKeyDown, 'M', 0));
+    layer.HandleMessage(kKeyUp, 'M', 0);
+}
+
 TEST_F(EditorLayerTest, CurveMenuIsChosenInAnImGuiPopup) {
     modifierCtrl curve;
     curve.CreateWnd(nullptr, {0, 0, 220, 160}, 1);

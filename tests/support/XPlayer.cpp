@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -143,6 +145,31 @@ void XPlayer::Tap(const std::string& keyName) {
     XTestFakeKeyEvent(m_display, code, True, CurrentTime);
     Settle();
     XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    Settle();
+}
+
+void XPlayer::Type(const std::string& text) {
+    if (!m_display)
+        return;
+    const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+    for (const char ch : text) {
+        // Latin-1 keysyms are the characters' own codes.
+        const KeySym sym = static_cast<KeySym>(static_cast<unsigned char>(ch));
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        if (code == 0)
+            continue;
+        const bool bShift = XkbKeycodeToKeysym(m_display, code, 0, 0) != sym;
+        if (bShift)
+            XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (bShift)
+            XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
+        // Each key in a frame of its own is not needed: the program reads
+        // them in order from its queue.
+        XSync(m_display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     Settle();
 }
 
