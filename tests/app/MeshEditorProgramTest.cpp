@@ -1,8 +1,8 @@
 // The running game's mesh editor: during the torpedo run Scroll Lock shows
-// the editor's window over the game; a mesh of the player's opens through
-// the path typed into its file chooser, a subset is picked in its tree, the
-// saved file reads back as the same mesh, and Scroll Lock again hides the
-// window.
+// the editor's window over the game; a mesh of the player's opens on the
+// scene through the path typed into its file chooser, the subset picked in
+// its tree is drawn again in the highlight, the saved file reads back as the
+// same mesh, and Scroll Lock again hides the window.
 #include "ProgramFixture.h"
 #include "ScreenPlayer.h"
 #include "TempDir.h"
@@ -28,6 +28,27 @@ namespace fs = std::filesystem;
 // The editor's face colour: its panels and buttons.
 constexpr uint32_t kEditorFace = 0xD4D0C8u;
 
+// The highlight's half-transparent magenta over whatever lies behind it:
+// red and blue well above green.
+bool IsHighlight(uint32_t rgb)
+{
+    const int r = static_cast<int>(rgb >> 16 & 0xFF);
+    const int g = static_cast<int>(rgb >> 8 & 0xFF);
+    const int b = static_cast<int>(rgb & 0xFF);
+    return r > g + 90 && b > g + 90;
+}
+
+// Highlighted pixels in the game's picture: left of the editor's window and
+// above the panels at the bottom (whose buttons have the colour too).
+int CountHighlight(const programtest::ScreenPlayer::Shot& shot)
+{
+    int n = 0;
+    for (int y = 0; y < shot.height * 8 / 10; ++y)
+        for (int x = 0; x < shot.width * 6 / 10; ++x)
+            n += IsHighlight(shot.At(x, y)) ? 1 : 0;
+    return n;
+}
+
 // The tree's selected row.
 constexpr uint32_t kSelection = 0x3399FFu;
 
@@ -49,6 +70,20 @@ std::string MissionThatLasts(const fs::path& shipped)
     const size_t launchAt = script.find(launch);
     if (launchAt != std::string::npos)
         script.replace(launchAt, launch.size(), "AUTO_LAUNCH_AFTER = 1.0e9");
+    // The boat lies off the origin, where the editor sets the meshes it
+    // opens; once the camera has come round behind the boat it stays where
+    // it is, so the mesh ahead is in view and the editor's fit leaves it.
+    script += "\nif boat is not None:\n"
+              "    boat.setPosition(float3(-15.0, 0.0, -40.0))\n"
+              "_runThink = think\n"
+              "_cameraFixed = False\n"
+              "def think():\n"
+              "    global _cameraFixed\n"
+              "    _runThink()\n"
+              "    camera = _camera.getCamera()\n"
+              "    if not _cameraFixed and now() > 3.0 and camera is not None:\n"
+              "        camera.setFixedLookPolicy()\n"
+              "        _cameraFixed = True\n";
     return script;
 }
 
@@ -128,7 +163,7 @@ TreeField FindTreeField(const programtest::ScreenPlayer::Shot& shot)
     return field;
 }
 
-TEST(KorvaneProgram, ScrollLockShowsTheMeshEditorWhichOpensPicksAndSavesAMeshOverTheTorpedoRun)
+TEST(KorvaneProgram, ScrollLockShowsTheMeshEditorWhichOpensHighlightsAndSavesAMeshOverTheTorpedoRun)
 {
     const fs::path built(programtest::BuiltFolder());
     const fs::path shipped = built / "gamedata" / "MISSIONS" / "training";
@@ -200,8 +235,8 @@ TEST(KorvaneProgram, ScrollLockShowsTheMeshEditorWhichOpensPicksAndSavesAMeshOve
     ASSERT_TRUE(WaitForLog(copy, player, "Mesh " + sample.string() + " opened")) << player.Log();
 
     // The tree's third row is the first subset ("Levels sample", "MAIN",
-    // "box"): picked, the row takes the selection's colour. (The highlight it
-    // puts on the scene is read back from the drawing on its own.)
+    // "box"): picked, the row takes the selection's colour and the box on the
+    // scene its highlight.
     const auto selectedRows = [&] {
         const programtest::ScreenPlayer::Shot shot = screen.Grab();
         int n = 0;
@@ -211,8 +246,11 @@ TEST(KorvaneProgram, ScrollLockShowsTheMeshEditorWhichOpensPicksAndSavesAMeshOve
         return n;
     };
     EXPECT_LT(selectedRows(), 100);
+    EXPECT_LT(CountHighlight(screen.Grab()), 20) << "nothing is highlighted before a subset is picked";
     clickAt(field.left + 40, field.top + 2 * CMETreeCtrl::kRowHeight + CMETreeCtrl::kRowHeight / 2);
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return selectedRows() >= 1000; })) << selectedRows();
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return CountHighlight(screen.Grab()) >= 100; }))
+        << "the picked subset is drawn again in the highlight: " << CountHighlight(screen.Grab());
 
     // "Save Mesh" writes the mesh where it was read from; it reads back alike.
     clickButton(77, 389);
