@@ -26,6 +26,8 @@
 #include "screens/IngameScreen.h"
 #include "view/ParticleServices.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,6 +161,10 @@ protected:
         return texts;
     }
 
+    // A user folder of its own: other test programs running beside this one
+    // save their profiles too.
+    testsupport::TempDir m_dir;
+    testsupport::ScopedEnv m_user{"XDG_DATA_HOME", m_dir.str() + "/user"};
     GameStub m_game;
     SeaCamera m_camera;
     InputSystem m_input;

@@ -7,6 +7,7 @@
 #include "menu/NetRespawnWidgets.h"
 
 #include "NetPageSupport.h"
+#include "TempDir.h"
 
 #include "../script/PythonTestSupport.h"
 
@@ -81,7 +82,9 @@ protected:
     {
         const std::string path = std::string(std::getenv("KORVANE_TEST_DATA")) + "/" + pszFile;
         try {
-            bp::exec_file(path.c_str(), m_ns, m_ns);
+            // The text is handed over whole: the library's file runner reads
+            // the path through a name it has already freed.
+            bp::exec(bp::str(testsupport::readFile(path)), m_ns, m_ns);
         } catch (const bp::error_already_set&) {
             ADD_FAILURE() << FetchPythonErrorText().c_str() << "\n" << path;
         }
