@@ -8,7 +8,8 @@
 // property tree and edited in pop-ups, which the layer draws once started.
 // Debug keys show and hide the editors: Scroll Lock the mesh editor, the menu
 // key the object editor over the object under the cursor (the scene root
-// when none), the key left of 1 the script box, Pause the particle editor.
+// when none), the key left of 1 the script box, Insert the particle editor
+// (Pause is the game's own).
 // Modal dialogs run in frames of their own while the game waits. The keys
 // and the mouse an editor window holds are kept from the game's input.
 #include "editors/CEdaxFieldEditor.h"
@@ -50,8 +51,9 @@ public:
     static constexpr uintptr_t kMeshEditorKey = 0x91;
     void ToggleMeshEditor();
     CMEditor* MeshEditor() const noexcept { return m_pMeshEditor.get(); }
-    // The particle editor's debug key: Pause.
-    static constexpr uintptr_t kParticleEditorKey = 0x13;
+    // The particle editor's debug key: Insert, which the game leaves free
+    // (Pause pauses the game, and the editor's preview plays on game time).
+    static constexpr uintptr_t kParticleEditorKey = 0x2D;
     // The library the particle editor edits (set before the key is used).
     void SetParticleSystem(ParticleSystem* pSystem) noexcept { m_pParticleSystem = pSystem; }
     void ToggleParticleEditor();

@@ -1,5 +1,5 @@
-// The running game's particle editor: during the torpedo run Pause shows the
-// editor's window over the game, and Pause again hides it.
+// The running game's particle editor: during the torpedo run Insert shows the
+// editor's window over the game, and Insert again hides it.
 #include "ProgramFixture.h"
 #include "ScreenPlayer.h"
 #include "TempDir.h"
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 // The editor's face colour: its panels and buttons.
 constexpr uint32_t kParticleEditorFace = 0xD4D0C8u;
 
-TEST(KorvaneProgram, PauseShowsAndHidesTheParticleEditorOverTheTorpedoRun)
+TEST(KorvaneProgram, InsertShowsAndHidesTheParticleEditorOverTheTorpedoRun)
 {
     const fs::path shipped = fs::path(programtest::BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
     programtest::ProgramCopy folder(programtest::StartIni("particleedit"), {},
@@ -35,10 +35,10 @@ TEST(KorvaneProgram, PauseShowsAndHidesTheParticleEditorOverTheTorpedoRun)
         [&] { return player.Log().find("In-game screen current for \"particleedit\"") != std::string::npos; }))
         << player.Log();
     EXPECT_LT(screen.Count(kParticleEditorFace), 1000) << "no editor before the key";
-    screen.x().Tap("Pause");
+    screen.x().Tap("Insert");
     ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("Particle editor shown") != std::string::npos; }));
     EXPECT_TRUE(screen.WaitForColour(copy, kParticleEditorFace, 20000)) << "the editor's window is drawn over the game";
-    screen.x().Tap("Pause");
+    screen.x().Tap("Insert");
     EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("Particle editor hidden") != std::string::npos; }));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kParticleEditorFace) < 1000; }))
         << "and taken away";
