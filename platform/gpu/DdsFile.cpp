@@ -267,6 +267,26 @@ bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes)
     return true;
 }
 
+bool ReadDdsFile(std::istream& file, const uint8_t* pStart, size_t startBytes, uint64_t fileBytes, Image& image,
+                 std::string* pError)
+{
+    image = Image{};
+    ImageInfo info;
+    uint32_t faces = 1;
+    if (!ParseInfo(pStart, startBytes, fileBytes, info, faces, pError))
+        return false;
+    const auto bytes = std::streamsize(PayloadBytes(info, faces));
+    std::vector<uint8_t> data(static_cast<size_t>(bytes));
+    file.clear();
+    file.seekg(std::streamoff(4 + kHeaderSize));
+    if (bytes > 0 && file.read(reinterpret_cast<char*>(data.data()), bytes).gcount() != bytes)
+        return FailWith(pError, "DDS file is truncated");
+    image.info = info;
+    image.faces = faces;
+    image.data = std::move(data);
+    return true;
+}
+
 bool WriteDds(const std::string& path, const Image& image)
 {
     const std::vector<uint8_t> bytes = EncodeDds(image);

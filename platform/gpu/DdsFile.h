@@ -6,6 +6,7 @@
 
 #include "platform/gpu/Image.h"
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ bool ReadDdsInfoFromStart(const uint8_t* pStart, size_t startBytes, uint64_t fil
                           std::string* pError = nullptr);
 // Reads the whole file into image; on failure image is left empty.
 bool ReadDds(const uint8_t* pData, size_t size, Image& image, std::string* pError = nullptr);
+// The same from an open file whose first bytes and size were read already:
+// the payload goes straight into image, without a copy of the whole file.
+bool ReadDdsFile(std::istream& file, const uint8_t* pStart, size_t startBytes, uint64_t fileBytes, Image& image,
+                 std::string* pError = nullptr);
 
 // Encodes an image as a file; empty when the format cannot be written.
 std::vector<uint8_t> EncodeDds(const Image& image);

@@ -18,14 +18,14 @@
 namespace gpu {
 namespace {
 
-// Reads the file's first bytes, at most limit, and gives its whole size.
-bool ReadFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, size_t& fileBytes)
+// Reads the open file's first bytes, at most limit, and gives its whole size.
+bool ReadFileStart(std::ifstream& file, size_t limit, std::vector<uint8_t>& bytes, size_t& fileBytes)
 {
     // One sized read: a byte-by-byte stream copy costs more than decoding
     // the image in an instrumented build.
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return false;
+    file.seekg(0, std::ios::end);
     // A folder opens too and reports an absurd size.
     const std::streamoff size = file.tellg();
     if (size < 0 || size > (std::streamoff(1) << 30))
@@ -35,6 +35,12 @@ bool ReadFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& 
     bytes.resize(size_t(wanted));
     file.seekg(0);
     return bytes.empty() || file.read(reinterpret_cast<char*>(bytes.data()), wanted).gcount() == wanted;
+}
+
+bool ReadFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, size_t& fileBytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    return ReadFileStart(file, limit, bytes, fileBytes);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
@@ -459,8 +465,15 @@ bool LoadImageMemory(const uint8_t* pData, size_t size, Image& image, std::strin
 
 bool LoadImageFile(const std::string& path, Image& image, std::string* pError)
 {
+    std::ifstream file(path, std::ios::binary);
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    size_t fileBytes = 0;
+    if (!ReadFileStart(file, kDdsHeaderBytes, bytes, fileBytes))
+        return FailWith(pError, "cannot read " + path);
+    // A DDS file's payload is the picture itself: read into place.
+    if (IsDds(bytes.data(), bytes.size()))
+        return ReadDdsFile(file, bytes.data(), bytes.size(), fileBytes, image, pError);
+    if (fileBytes > bytes.size() && !ReadFileStart(file, fileBytes, bytes, fileBytes))
         return FailWith(pError, "cannot read " + path);
     return LoadImageMemory(bytes.data(), bytes.size(), image, pError);
 }

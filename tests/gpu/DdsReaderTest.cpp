@@ -54,6 +54,13 @@ TEST(DdsReader, ReadsKindsAndLevelsItWrote)
         EXPECT_EQ(info.mipLevels, image.info.mipLevels);
         EXPECT_EQ(info.width, image.info.width);
         EXPECT_EQ(info.depth, image.info.depth);
+        // Its load reads the payload straight from the file: the same picture.
+        Image loaded;
+        ASSERT_TRUE(LoadImageFile((dir.path() / "sample.dds").string(), loaded, &error)) << error;
+        EXPECT_EQ(loaded.info.type, image.info.type);
+        EXPECT_EQ(loaded.info.mipLevels, image.info.mipLevels);
+        EXPECT_EQ(loaded.faces, image.faces);
+        EXPECT_EQ(loaded.data, image.data);
     }
 }
 
@@ -92,8 +99,14 @@ TEST(DdsReader, RejectsBrokenFilesWithAReason)
         ImageInfo info;
         std::string infoError;
         EXPECT_FALSE(GetImageInfoFromFile((dir.path() / "broken.dds").string(), info, &infoError)) << c.what;
-        if (file.size() >= 4 && std::memcmp(file.data(), "DDS ", 4) == 0)
+        Image loaded;
+        std::string loadError;
+        EXPECT_FALSE(LoadImageFile((dir.path() / "broken.dds").string(), loaded, &loadError)) << c.what;
+        EXPECT_TRUE(loaded.data.empty()) << c.what;
+        if (file.size() >= 4 && std::memcmp(file.data(), "DDS ", 4) == 0) {
             EXPECT_EQ(infoError, error) << c.what;
+            EXPECT_EQ(loadError, error) << c.what;
+        }
     }
 }
 
