@@ -36,6 +36,7 @@
 
 #include "Dx9ApiFixture.h"
 
+#include "../gui/GuiTestSupport.h"
 #include "../net/LoopbackPort.h"
 #include "../net/NetGameFakes.h"
 #include "../script/PythonTestSupport.h"
@@ -121,17 +122,7 @@ protected:
         m_seam.MouseButton(0, true);
         m_seam.MouseButton(0, false);
     }
-    static std::vector<std::string> ShipRows()
-    {
-        std::vector<std::string> texts;
-        for (uint32_t nRow = 0; nRow < W().accNavals->getRowCount(); ++nRow) {
-            Gui::GenericContainer* pCell = W().accNavals->getEntryCont(nRow, 0);
-            for (uint32_t i = 0; pCell && i < pCell->getNumChilds(); ++i)
-                if (auto* pLabel = dynamic_cast<Gui::Label*>(pCell->getChild(i)))
-                    texts.push_back(pLabel->getText().c_str());
-        }
-        return texts;
-    }
+    static std::vector<std::string> ShipRows() { return guitest::ColumnTexts(*W().accNavals.get(), 0); }
     bool RespawnScreenShown() const { return Fw().isRoot(W().root.get()); }
     // A vessel of the type waits for the next spawn.
     CNavalObject* Ready(ReadyTeamGame& game, const char* pszType)
@@ -405,13 +396,7 @@ TEST_F(NetRespawnProgram, TheInGameScreenPutsUpTheGroupedTableOfBothSides)
     ASSERT_NE(pGame->statPanel(), nullptr);
     ASSERT_TRUE(pGame->statPanel()->parentContainer()) << "on the in-game screen";
     // Each group's header, then its members by frags.
-    std::vector<std::string> firstCells;
-    for (uint32_t nRow = 0; nRow < pGame->statTable()->getRowCount(); ++nRow) {
-        Gui::GenericContainer* pCell = pGame->statTable()->getEntryCont(nRow, 0);
-        for (uint32_t i = 0; pCell && i < pCell->getNumChilds(); ++i)
-            if (auto* pLabel = dynamic_cast<Gui::Label*>(pCell->getChild(i)))
-                firstCells.push_back(pLabel->getText().c_str());
-    }
+    const std::vector<std::string> firstCells = guitest::ColumnTexts(*pGame->statTable(), 0);
     ASSERT_EQ(firstCells.size(), 5u);
     EXPECT_NE(firstCells[0].find(" - winners"), std::string::npos) << firstCells[0];
     EXPECT_EQ(firstCells[1], "Mate");
