@@ -34,7 +34,7 @@
 #include "screens/ScreensHost.h"
 #include "world/CRootObject.h"
 
-#include "Dx9ApiFixture.h"
+#include "GuiSeamFixture.h"
 
 #include "../gui/GuiTestSupport.h"
 #include "../net/LoopbackPort.h"
@@ -75,16 +75,12 @@ public:
     void attachNow(CAbstract3DObject* pChild) { AttachChildNow(pChild); }
 };
 
-class NetRespawnProgram : public testsupport::Dx9ApiFixture {
+class NetRespawnProgram : public apptest::GuiSeamFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
-        ::ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
+        ASSERT_NO_FATAL_FAILURE(GuiSeamFixture::SetUp());
         ASSERT_TRUE(StartPython());
-        LoadStartParameters(m_params);
-        Gui::Skin::release();
-        Gui::LoadingScreen::setPass([] {});
         m_wiring.Register(m_naval);
         Net::NetGameMode::setFactory([](int, Net::NetSystem& system) -> std::unique_ptr<Net::NetGameMode> {
             return std::make_unique<ReadyTeamGame>(system);
@@ -104,24 +100,10 @@ protected:
         Gui::ScreensHost::setClient(nullptr);
         m_wiring.Unregister(m_naval);
         Gui::NetRespawnWidgets::instance().clear();
-        Gui::LoadingScreen::setPass(nullptr);
-        Gui::Skin::release();
         CurrentFrame().bMissionLoading = false;
-        CurrentFrame().Unbind();
-        ResetStartParameters();
-        ::ProgramFolder = m_savedFolder;
-        Dx9ApiFixture::TearDown();
+        GuiSeamFixture::TearDown();
     }
-    static Gui::Framework& Fw() { return Gui::Framework::getInstance(); }
     static Gui::NetRespawnWidgets& W() { return Gui::NetRespawnWidgets::instance(); }
-    void Click(const Gui::Widget& widget)
-    {
-        const Gui::Rect r = widget.globalRect();
-        Fw().getCursor()->setPosition({(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f});
-        m_seam.MoveCursor(0.0f, 0.0f);
-        m_seam.MouseButton(0, true);
-        m_seam.MouseButton(0, false);
-    }
     static std::vector<std::string> ShipRows() { return guitest::ColumnTexts(*W().accNavals.get(), 0); }
     bool RespawnScreenShown() const { return Fw().isRoot(W().root.get()); }
     // A vessel of the type waits for the next spawn.
@@ -204,9 +186,6 @@ protected:
     }
 
     const std::vector<StringA> m_types{"elco"};
-    StringA m_savedFolder = ::ProgramFolder;
-    INITIAL_PARAMS m_params;
-    GuiFrameworkSeam m_seam;
     Gui::FrameworkScreensHost m_screensHost;
     NavalServicesSeam m_naval;
     NetworkWiring m_wiring;
