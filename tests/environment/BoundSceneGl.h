@@ -37,6 +37,7 @@ protected:
         CurrentFrame().Unbind();
         if (m_pRoot) {
             m_pRoot->SetCamera(nullptr);
+            m_pRoot->SetEnvironment(nullptr);
             m_pRoot->Release();
         }
         m_pEnvironment.reset();
