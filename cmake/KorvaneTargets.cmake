@@ -177,10 +177,63 @@ function(korvane_tests)
     endif()
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  if(fuzzers AND NOT KORVANE_LIBFUZZER)
+    korvane_fuzz_program(fuzzers_${label} "${fuzzers}" "${ARG_LIBS}")
+  endif()
   foreach(src ${fuzzers})
     get_filename_component(name ${src} NAME_WE)
     korvane_fuzz_target(fuzz_${name} ${src} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.corpus "${ARG_LIBS}")
   endforeach()
+endfunction()
+
+# The program that holds the fuzz target <name> of the current tests folder.
+function(korvane_fuzz_program_of out name)
+  if(KORVANE_LIBFUZZER)
+    set(${out} fuzz_${name} PARENT_SCOPE)
+  else()
+    get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(${out} fuzzers_${label} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Without libFuzzer a folder's fuzz targets share one program: each program
+# carries most of the engine, and a hundred of them filled the build disk.
+# Every target's entry point is renamed after it, and a generated table lets
+# the driver pick one by the -target=<name> argument.
+function(korvane_fuzz_program target sources libs)
+  set(decls "")
+  set(rows "")
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME_WE)
+    set_source_files_properties(${src} PROPERTIES
+      COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=KorvaneFuzz_${name}")
+    string(APPEND decls "extern \"C\" int KorvaneFuzz_${name}(const uint8_t*, size_t);\n")
+    string(APPEND rows "        {\"${name}\", &KorvaneFuzz_${name}},\n")
+  endforeach()
+  set(table ${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp)
+  file(CONFIGURE OUTPUT ${table} @ONLY CONTENT
+"// Generated: the fuzz targets of this folder, by name.
+#include \"FuzzTargets.h\"
+
+#include <cstring>
+
+${decls}
+FuzzEntry FindFuzzTarget(const char* name)
+{
+    static const struct { const char* name; FuzzEntry entry; } kTargets[] = {
+${rows}    };
+    for (const auto& t : kTargets)
+        if (std::strcmp(t.name, name) == 0)
+            return t.entry;
+    return nullptr;
+}
+")
+  add_executable(${target} ${sources} ${table})
+  target_link_libraries(${target} PRIVATE ${libs} korvane_fuzzdriver)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  # File-local names of two targets may clash: never batch them.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  korvane_fixed_address(${target})
 endfunction()
 
 # Seeds that tools write at build time: a target <fuzz target>_seeds writes
@@ -191,33 +244,35 @@ set(KORVANE_FUZZ_SEEDS_DIR ${CMAKE_BINARY_DIR}/fuzz-seeds)
 # own random-mutation driver otherwise; CI runs each for a few seconds, in a
 # temporary folder of its own that it must leave empty.
 function(korvane_fuzz_target target src corpus libs)
-  add_executable(${target} ${src})
-  target_link_libraries(${target} PRIVATE ${libs})
-  # Header-only helpers such as FuzzUserFolder.h.
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  korvane_fixed_address(${target})
+  string(REGEX REPLACE "^fuzz_" "" name ${target})
+  korvane_fuzz_program_of(program ${name})
+  set(args)
   if(KORVANE_LIBFUZZER)
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${libs})
+    # Header-only helpers such as FuzzUserFolder.h.
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    korvane_fixed_address(${target})
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   else()
-    target_link_libraries(${target} PRIVATE korvane_fuzzdriver)
+    list(APPEND args -target=${name})
   endif()
   if(NOT KORVANE_SANITIZE STREQUAL "thread")
     set(seconds $ENV{KORVANE_FUZZ_SECONDS})
     if(NOT seconds)
       set(seconds 5)
     endif()
-    set(args -max_total_time=${seconds})
+    list(APPEND args -max_total_time=${seconds})
     if(EXISTS ${corpus})
       list(APPEND args ${corpus})
     endif()
     if(TARGET ${target}_seeds)
-      add_dependencies(${target} ${target}_seeds)
-      string(REGEX REPLACE "^fuzz_" "" name ${target})
+      add_dependencies(${program} ${target}_seeds)
       list(APPEND args ${KORVANE_FUZZ_SEEDS_DIR}/${name})
     endif()
     string(REPLACE ";" "|" args "${args}")
-    add_test(NAME ${target} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DARGS=${args}"
+    add_test(NAME ${target} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> "-DARGS=${args}"
       -DTEMP=${CMAKE_CURRENT_BINARY_DIR}/${target}.temp -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzTarget.cmake)
     set_tests_properties(${target} PROPERTIES LABELS "fuzz" TIMEOUT 120)
   endif()

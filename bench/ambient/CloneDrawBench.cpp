@@ -12,7 +12,7 @@
 // Measured (optimised build under Xvfb with the software rasteriser, loaded
 // machine): about 2.0x the driver's instancing in CPU time (2.0 ms against
 // 1.0 ms a frame of a thousand crates), 2.1x in wall time.
-#include "AmbientBenchGraphics.h"
+#include "../view/BenchGraphics.h"
 
 #include "ambient/CGarbageFacing.h"
 #include "ambient/CLots.h"
@@ -70,7 +70,7 @@ float4x3 PiecePose(int i)
 
 void BM_GarbageCloneDraw(benchmark::State& state)
 {
-    AmbientBenchGraphics* pGraphics = AmbientBenchGraphics::Get();
+    BenchGraphics* pGraphics = BenchGraphics::Get();
     if (!pGraphics) {
         state.SkipWithError("no display");
         return;
@@ -163,7 +163,7 @@ std::vector<float> CrateCorners()
 
 void BM_RawGlInstancedDraw(benchmark::State& state)
 {
-    if (!AmbientBenchGraphics::Get()) {
+    if (!BenchGraphics::Get()) {
         state.SkipWithError("no display");
         return;
     }

@@ -16,7 +16,7 @@
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
 #endif
-#include "AmbientBenchGraphics.h"
+#include "../view/BenchGraphics.h"
 
 #include "ambient/CGR_FloaThings.h"
 #include "ambient/CGR_GeneralManager.h"
@@ -78,7 +78,7 @@ float3 GridPoint(int i)
 
 void BM_DrawThousandMembersOfOneMesh(benchmark::State& state)
 {
-    AmbientBenchGraphics* pGraphics = AmbientBenchGraphics::Get();
+    BenchGraphics* pGraphics = BenchGraphics::Get();
     if (!pGraphics) {
         state.SkipWithError("no display");
         return;
@@ -132,7 +132,7 @@ GLuint CompileProgram()
 // draw with a bare shader: the least a draw of these members could cost.
 void BM_InstancedDrawOfTheSameBoxesOnGl(benchmark::State& state)
 {
-    if (!AmbientBenchGraphics::Get()) {
+    if (!BenchGraphics::Get()) {
         state.SkipWithError("no display");
         return;
     }

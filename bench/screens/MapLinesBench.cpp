@@ -7,11 +7,8 @@
 //
 // Needs a display (run under Xvfb) and a built tree; measure an optimised
 // build, e.g. bench_screens --benchmark_filter=Lines.
-#include "config/StartupSettings.h"
-#include "core/FileSystem.h"
-#include "platform/gpu/Device.h"
-#include "platform/window/Dxut.h"
-#include "render/dx9/CAPID3Ddx9c.h"
+#include "../view/BenchGraphics.h"
+
 #include "screens/MapOverlays.h"
 
 #include <benchmark/benchmark.h>
@@ -20,42 +17,8 @@
 #include <GL/glext.h>
 
 #include <array>
-#include <filesystem>
-#include <memory>
 
 namespace {
-
-// One window and device for both benchmarks, the built game data as the
-// program folder.
-class LinesGraphics {
-public:
-    static LinesGraphics* Get()
-    {
-        static LinesGraphics s_graphics;
-        return s_graphics.m_pApi ? &s_graphics : nullptr;
-    }
-
-private:
-    LinesGraphics()
-    {
-        const std::filesystem::path built(KORVANE_GAMEDATA_DIR);
-        ProgramFolder = (built.parent_path().string() + "/").c_str();
-        CFileSystem::DestroyInstance();
-        if (!dxut::Init({"-windowed", "-width:64", "-height:64"}) || !dxut::CreateWindow("Korvane") ||
-            !dxut::CreateDevice(true, 64, 64))
-            return;
-        m_device = gpu::Device::Create(64, 64, nullptr);
-        if (!m_device)
-            return;
-        m_pSettings = std::make_unique<StartupSettings>(ProgramFolder);
-        m_pApi = std::make_unique<CAPID3Ddx9c>(m_pSettings.get());
-        AttachDeviceD3D9(m_device.get(), nullptr, m_pApi.get());
-    }
-
-    std::unique_ptr<gpu::Device> m_device;
-    std::unique_ptr<StartupSettings> m_pSettings;
-    std::unique_ptr<CAPID3Ddx9c> m_pApi;
-};
 
 // 256 lines fanned out over the map.
 std::array<Gui::MapLine, Gui::MapOverlays::kMaxLines> Lines()
@@ -68,7 +31,7 @@ std::array<Gui::MapLine, Gui::MapOverlays::kMaxLines> Lines()
 
 void BM_MapLinesDiscardLock(benchmark::State& state)
 {
-    if (!LinesGraphics::Get()) {
+    if (!BenchGraphics::Get()) {
         state.SkipWithError("no display");
         return;
     }
@@ -86,7 +49,7 @@ BENCHMARK(BM_MapLinesDiscardLock);
 
 void BM_MapLinesRawSubData(benchmark::State& state)
 {
-    if (!LinesGraphics::Get()) {
+    if (!BenchGraphics::Get()) {
         state.SkipWithError("no display");
         return;
     }

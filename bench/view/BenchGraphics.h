@@ -20,6 +20,7 @@ public:
         static BenchGraphics s_device;
         return s_device.m_pApi ? &s_device : nullptr;
     }
+    CAPID3Ddx9c& Api() { return *m_pApi; }
 
 private:
     BenchGraphics()

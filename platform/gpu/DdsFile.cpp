@@ -110,9 +110,12 @@ uint64_t PayloadBytes(const ImageInfo& info, uint32_t faces)
     return total * faces;
 }
 
-bool ParseInfo(const uint8_t* pData, size_t size, ImageInfo& info, uint32_t& faces, std::string* pError)
+// pData holds the file's first bytes (the header or more), fileBytes is the
+// whole file's size: the payload is only measured, never read.
+bool ParseInfo(const uint8_t* pData, size_t size, uint64_t fileBytes, ImageInfo& info, uint32_t& faces,
+               std::string* pError)
 {
-    if (!pData || size < 4 + kHeaderSize)
+    if (!pData || size < 4 + kHeaderSize || fileBytes < size)
         return FailWith(pError, "file shorter than a DDS header");
     if (Word(pData, 0) != kMagic)
         return FailWith(pError, "not a DDS file");
@@ -149,7 +152,7 @@ bool ParseInfo(const uint8_t* pData, size_t size, ImageInfo& info, uint32_t& fac
     info.mipLevels = (h.flags & DDSD_MIPMAPCOUNT) && h.mipCount > 0 ? h.mipCount : 1;
     if (info.mipLevels > FullChainLength(info.width, info.height, info.depth))
         return FailWith(pError, "more mip levels than the size allows");
-    if (PayloadBytes(info, faces) > size - 4 - kHeaderSize)
+    if (PayloadBytes(info, faces) > fileBytes - 4 - kHeaderSize)
         return FailWith(pError, "DDS file is truncated");
     return true;
 }
@@ -164,7 +167,14 @@ void PutWord(std::vector<uint8_t>& out, size_t index, uint32_t v)
 bool ReadDdsInfo(const uint8_t* pData, size_t size, ImageInfo& info, std::string* pError)
 {
     uint32_t faces = 1;
-    return ParseInfo(pData, size, info, faces, pError);
+    return ParseInfo(pData, size, size, info, faces, pError);
+}
+
+bool ReadDdsInfoFromStart(const uint8_t* pStart, size_t startBytes, uint64_t fileBytes, ImageInfo& info,
+                          std::string* pError)
+{
+    uint32_t faces = 1;
+    return ParseInfo(pStart, startBytes, fileBytes, info, faces, pError);
 }
 
 bool ReadDds(const uint8_t* pData, size_t size, Image& image, std::string* pError)
@@ -172,7 +182,7 @@ bool ReadDds(const uint8_t* pData, size_t size, Image& image, std::string* pErro
     image = Image{};
     ImageInfo info;
     uint32_t faces = 1;
-    if (!ParseInfo(pData, size, info, faces, pError))
+    if (!ParseInfo(pData, size, size, info, faces, pError))
         return false;
     image.info = info;
     image.faces = faces;

@@ -14,8 +14,15 @@ namespace gpu {
 constexpr uint32_t kMaxTextureSize = 16384;
 constexpr uint32_t kMaxVolumeDepth = 2048;
 
+// The magic word and the header: all that the info needs of a file.
+constexpr size_t kDdsHeaderBytes = 128;
+
 // Reads only the header; false (with a reason) when it is not a usable file.
 bool ReadDdsInfo(const uint8_t* pData, size_t size, ImageInfo& info, std::string* pError = nullptr);
+// The same from the file's first kDdsHeaderBytes (all of a shorter file) and
+// its whole size, the same verdict without reading the payload.
+bool ReadDdsInfoFromStart(const uint8_t* pStart, size_t startBytes, uint64_t fileBytes, ImageInfo& info,
+                          std::string* pError = nullptr);
 // Reads the whole file into image; on failure image is left empty.
 bool ReadDds(const uint8_t* pData, size_t size, Image& image, std::string* pError = nullptr);
 

@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 namespace gpu {
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+// Reads the file's first bytes, at most limit, and gives its whole size.
+bool ReadFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, size_t& fileBytes)
 {
     // One sized read: a byte-by-byte stream copy costs more than decoding
     // the image in an instrumented build.
@@ -28,9 +30,17 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
     const std::streamoff size = file.tellg();
     if (size < 0 || size > (std::streamoff(1) << 30))
         return false;
-    bytes.resize(size_t(size));
+    fileBytes = size_t(size);
+    const std::streamoff wanted = limit < fileBytes ? std::streamoff(limit) : size;
+    bytes.resize(size_t(wanted));
     file.seekg(0);
-    return bytes.empty() || file.read(reinterpret_cast<char*>(bytes.data()), size).gcount() == size;
+    return bytes.empty() || file.read(reinterpret_cast<char*>(bytes.data()), wanted).gcount() == wanted;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    size_t fileBytes = 0;
+    return ReadFileStart(path, std::numeric_limits<size_t>::max(), bytes, fileBytes);
 }
 
 bool IsDds(const uint8_t* p, size_t size) { return size >= 4 && std::memcmp(p, "DDS ", 4) == 0; }
@@ -457,11 +467,17 @@ bool LoadImageFile(const std::string& path, Image& image, std::string* pError)
 
 bool GetImageInfoFromFile(const std::string& path, ImageInfo& info, std::string* pError)
 {
+    // A texture's info is asked for before every load: a DDS file's header
+    // answers it, without reading (and allocating) its picture twice.
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    size_t fileBytes = 0;
+    if (!ReadFileStart(path, kDdsHeaderBytes, bytes, fileBytes))
         return FailWith(pError, "cannot read " + path);
     if (IsDds(bytes.data(), bytes.size()))
-        return ReadDdsInfo(bytes.data(), bytes.size(), info, pError);
+        return ReadDdsInfoFromStart(bytes.data(), bytes.size(), fileBytes, info, pError);
+    // The other kinds are checked against their whole data.
+    if (fileBytes > bytes.size() && !ReadWholeFile(path, bytes))
+        return FailWith(pError, "cannot read " + path);
     return ReadImageHeader(bytes.data(), bytes.size(), info, pError);
 }
 

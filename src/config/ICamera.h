@@ -103,6 +103,10 @@ public:
     virtual ShadowPassRecord* GetShadowPass() { return nullptr; }
     // Whether the eye is below the water surface (the environment sets it).
     virtual bool IsUnderWater() const { return false; }
+    // Whether players' names may be put up over the vessels this camera
+    // shows: only the player's own view does; reflections, flares and the
+    // like show no names.
+    virtual bool AllowsNameLabels() const { return false; }
 
     // The camera's policy for the frame; true: the frame is not to be drawn.
     virtual bool Update() { return false; }

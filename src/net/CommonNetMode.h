@@ -267,7 +267,8 @@ protected:
     // The name of the player's vessel 10 m above it, when that is in front
     // of the current camera.
     static void addLabel(std::vector<PlayerLabel>& labels, const NetPlayer& player, uint32_t dwColour);
-    // Another player's live vessel under the screen's centre, seen by side 0.
+    // Another player's live vessel under the screen's centre, seen by side 0;
+    // none through a camera that shows no names.
     const NetPlayer* playerUnderCrossHair(bool bEnemyOnly);
     void connectLabels();
 

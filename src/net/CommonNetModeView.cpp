@@ -49,6 +49,9 @@ void CommonNetMode::addLabel(std::vector<PlayerLabel>& labels, const NetPlayer& 
 
 const NetPlayer* CommonNetMode::playerUnderCrossHair(bool bEnemyOnly)
 {
+    const ICamera* pCamera = CurrentFrame().pCamera;
+    if (!pCamera || !pCamera->AllowsNameLabels())
+        return nullptr;
     const CRootObject* pRoot = CRootObject::Current();
     CAbstract3DObject* pPicked = pRoot ? pRoot->PickUnderCursorObject(kCrossHair, kCrossHair, kNavalPickMask) : nullptr;
     auto* pNaval = dynamic_cast<CNavalObject*>(pPicked);

@@ -5,6 +5,7 @@
 #include "screens/Hud.h"
 #include "screens/HudSeams.h"
 #include "screens/ScreensHost.h"
+#include "screens/ScriptFunction.h"
 
 #include <boost/python.hpp>
 
@@ -69,14 +70,12 @@ void ExitMissionWindowScroll(const bp::object&, float) {}
 void RegisterDebriefingScript()
 {
     const bp::object hud = bp::scope().attr("Hud");
-    const auto add = [&hud](const char* pszName, const bp::object& function) {
-        bp::objects::add_to_namespace(hud, pszName, function);
-    };
-    add("victoryScreen", bp::make_function(&VictoryScreen));
-    add("showStat2", bp::make_function(&ShowStatistics));
-    add("hideStat2", bp::make_function(&HideStatistics));
-    add("exitMissionWindowVisible", bp::make_function(&ExitMissionWindowVisible));
-    add("exitMissionWindowScroll", bp::make_function(&ExitMissionWindowScroll));
+    using hudscript::Add;
+    Add(hud, "victoryScreen", &VictoryScreen);
+    Add(hud, "showStat2", &ShowStatistics);
+    Add(hud, "hideStat2", &HideStatistics);
+    Add(hud, "exitMissionWindowVisible", &ExitMissionWindowVisible);
+    Add(hud, "exitMissionWindowScroll", &ExitMissionWindowScroll);
 }
 
 void RegisterStatisticsFunctions()

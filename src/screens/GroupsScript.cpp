@@ -14,6 +14,7 @@
 #include "screens/IngameScreen.h"
 #include "screens/Map.h"
 #include "screens/ScreensHost.h"
+#include "screens/ScriptFunction.h"
 #include "screens/StaticPanel.h"
 #include "script/GuiScriptObjects.h"
 #include "weapons/CDepthCharge.h"
@@ -343,18 +344,13 @@ void SpawnDepthCharge(const bp::object&)
     SpawnDepthChargeAtCamera();
 }
 
-template <class F>
-void Add(bp::object& cls, const char* name, F f)
-{
-    bp::objects::add_to_namespace(cls, name, bp::make_function(f));
-}
-
 } // namespace panel
 } // namespace
 
 void RegisterHudPanelScript(bp::object& hud)
 {
     using namespace panel;
+    using hudscript::Add;
     Add(hud, "showInfoBars", &ShowInfoBars);
     Add(hud, "selectAllUnitButtons", &SelectAllUnitButtonsOfHud);
     Add(hud, "forceShowRetreatButton", &ForceShowRetreatButton);

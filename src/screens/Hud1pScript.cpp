@@ -14,6 +14,7 @@
 #include "screens/LeftPanel.h"
 #include "screens/MessagesPanel.h"
 #include "screens/ScreensHost.h"
+#include "screens/ScriptFunction.h"
 #include "screens/StaticPanel.h"
 #include "screens/WeaponBinocular.h"
 #include "screens/WeaponPanel.h"
@@ -124,12 +125,6 @@ bp::object VelocityWidget(bp::object)
 bp::object VelocitySlider(bp::object)
 {
     return WidgetOf([](Gui::Hud1p& h) -> Gui::Widget* { return h.getLeftPanel()->getSpeedSlider(); });
-}
-
-template <class F>
-void AddMethod(bp::object& cls, const char* name, F f)
-{
-    bp::objects::add_to_namespace(cls, name, bp::make_function(f));
 }
 
 } // namespace
@@ -284,18 +279,13 @@ void UpdateBinocularFocus(const bp::object&, CAbstractInteractiveObject* pObject
         pHud->updateBinocularFocus(pObject);
 }
 
-template <class F>
-void Add(bp::object& cls, const char* name, F f)
-{
-    bp::objects::add_to_namespace(cls, name, bp::make_function(f));
-}
-
 } // namespace forms
 } // namespace
 
 void RegisterHudContextScript(bp::object& hud)
 {
     using namespace forms;
+    using hudscript::Add;
     Add(hud, "update", &Update);
     Add(hud, "setupContext", &SetupVessel);
     Add(hud, "setupFreeContext", &SetupFree);
@@ -313,16 +303,17 @@ void RegisterHudContextScript(bp::object& hud)
 
 void RegisterHud1pScript()
 {
+    using hudscript::Add;
     bp::object hud = bp::scope().attr("Hud");
-    AddMethod(hud, "pushButtonX4", &PushButtonX4);
-    AddMethod(hud, "pushButtonX1", &PushButtonX1);
-    AddMethod(hud, "toggleMessagesPanel", &ToggleMessagesPanel);
-    AddMethod(hud, "setTorpedoToList", &SetTorpedoToList);
-    AddMethod(hud, "toggleHud1Commands", &ToggleHud1Commands);
-    AddMethod(hud, "rotateCompass", &RotateCompass);
-    AddMethod(hud, "getPeopleLabelHud1", &PeopleLabel);
-    AddMethod(hud, "getRadarWidget", &RadarWidget);
-    AddMethod(hud, "getAmmoWidget", &AmmoWidget);
-    AddMethod(hud, "getVelocityWidget", &VelocityWidget);
-    AddMethod(hud, "getVelocitySlider", &VelocitySlider);
+    Add(hud, "pushButtonX4", &PushButtonX4);
+    Add(hud, "pushButtonX1", &PushButtonX1);
+    Add(hud, "toggleMessagesPanel", &ToggleMessagesPanel);
+    Add(hud, "setTorpedoToList", &SetTorpedoToList);
+    Add(hud, "toggleHud1Commands", &ToggleHud1Commands);
+    Add(hud, "rotateCompass", &RotateCompass);
+    Add(hud, "getPeopleLabelHud1", &PeopleLabel);
+    Add(hud, "getRadarWidget", &RadarWidget);
+    Add(hud, "getAmmoWidget", &AmmoWidget);
+    Add(hud, "getVelocityWidget", &VelocityWidget);
+    Add(hud, "getVelocitySlider", &VelocitySlider);
 }

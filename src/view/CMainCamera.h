@@ -32,6 +32,8 @@ public:
     void RenderIntoTexture(uint32_t nWidth, uint32_t nHeight);
     bool RendersIntoTexture() const noexcept { return m_bIntoTexture; }
     void Render() override;
+    // The player's view is the one that shows players' names.
+    bool AllowsNameLabels() const override { return true; }
     void OnTargetsChanged(CCamera* pCamera, const RenderTargetSet& newTargets, const RenderTargetSet& oldTargets);
     // The view-depth target, through its sampled copy when the device needs one.
     RefPtr<API3DBaseTexture> GetDepthTarget();

@@ -208,39 +208,12 @@ float CAbstractInteractiveObject::GetDamage() const
     return m_fInitialHP > 0.0f ? m_fHP / m_fInitialHP : 1.0f;
 }
 
-namespace {
-
-// The damage signal is emitted every repair step: its slots are called as
-// sigc's emission does, without the marker node that emission inserts into
-// the slot list (a heap allocation each time).
-struct DamageSignalAccess : sigc::signal<void(int)> {
-    static void Emit(const sigc::signal<void(int)>& signal, int nPercent)
-    {
-        using Call = void (*)(sigc::internal::slot_rep*, const int&);
-        sigc::internal::signal_impl* pImpl = (signal.*(&DamageSignalAccess::impl))();
-        if (!pImpl || pImpl->slots_.empty())
-            return;
-        // Holding the emission defers the erasing of disconnected slots.
-        const sigc::internal::signal_exec exec(pImpl);
-        const auto last = std::prev(pImpl->slots_.end());
-        for (auto it = pImpl->slots_.begin();; ++it) {
-            if (!it->empty() && !it->blocked())
-                (sigc::internal::function_pointer_cast<Call>(it->rep_->call_))(it->rep_, nPercent);
-            if (it == last)
-                break;
-        }
-    }
-};
-
-} // namespace
-
 void CAbstractInteractiveObject::OnDamageChanged()
 {
     if (m_bDamageLocked)
         return;
     const float fPercent = std::clamp(GetDamage() * 100.0f, -1.0e6f, 1.0e6f);
-    DamageSignalAccess::Emit(signalReceiveDamage,
-                             static_cast<int>(std::lround(std::isfinite(fPercent) ? fPercent : 0.0f)));
+    signalReceiveDamage.Emit(static_cast<int>(std::lround(std::isfinite(fPercent) ? fPercent : 0.0f)));
 }
 
 void CAbstractInteractiveObject::Repair(float fRate)

@@ -175,7 +175,8 @@ public:
 
     sigc::signal<void()> signalGainFocus;
     sigc::signal<void()> signalLoseFocus;
-    sigc::signal<void(int)> signalReceiveDamage;
+    // Emitted every repair step.
+    FrameSignal<void(int)> signalReceiveDamage;
     FrameSignal<void()> signalUpdate;
     sigc::signal<void()> signalDeath;
 

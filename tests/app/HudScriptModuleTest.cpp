@@ -26,7 +26,9 @@ TEST(HudScriptModule, TheProgramsStartUpGivesScriptsTheWidgetBase) {
     // The network game's calls sit beside the mission manager's in "_common";
     // outside a network game a mission is single play.
     scripttest::ExpectScript("import _common\n"
-                             "assert hasattr(_common, 'setNetRespawnPoints') and hasattr(_common, 'setNetName')\n"
+                             "for f in ('setNetRespawnPoints', 'setNetName', 'setNetNaval', 'netStartDeathPBar',\n"
+                             "          'netStopDeathPBar', 'netShowStat', 'netHideStat', 'isNetSingle'):\n"
+                             "    assert callable(getattr(_common, f)), f\n"
                              "assert _common.isNetSingle()\n");
 }
 

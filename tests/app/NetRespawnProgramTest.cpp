@@ -68,33 +68,6 @@ public:
     }
 };
 
-// A camera at the origin looking along +z: a point (x, y, z) in front of it
-// lands at (x / z, y / z) on the device.
-struct RespawnLabelCamera final : ICamera {
-    int32_t GetType() const override { return 0; }
-    void SetOrigin(const float3&) override {}
-    bool GetViewProjection(float4x4& out) const override
-    {
-        out = float4x4::Identity();
-        out.m[2][2] = kDepth;
-        out.m[3][2] = -kDepth;
-        out.m[2][3] = 1.0f;
-        out.m[3][3] = 0.0f;
-        return true;
-    }
-    bool GetInverseViewProjection(float4x4& out) const override
-    {
-        out = float4x4::Identity();
-        out.m[2][2] = 0.0f;
-        out.m[3][2] = 1.0f;
-        out.m[2][3] = -1.0f / kDepth;
-        out.m[3][3] = 1.0f;
-        return true;
-    }
-    // Depth 0 at 1 m, 1 at 1000 m.
-    static constexpr float kDepth = 1000.0f / 999.0f;
-};
-
 // A scene that owns the vessels.
 class RespawnVesselScene final : public CRootObject {
 public:
@@ -217,6 +190,27 @@ protected:
         EXPECT_TRUE(dxut::ReadBackBuffer(shown));
         return shown;
     }
+    // The pixels of the drawn screen in one of two pure colours (the name
+    // glyphs are a pixel high on this screen, so their colour is blended):
+    // those from the centre rightwards, from the row at the given percent of
+    // the height down a fifth of it, and those elsewhere.
+    enum class NameColour { Green, Red };
+    std::pair<int, int> NamePixels(NameColour colour, int nTopPercent)
+    {
+        const dxut::BmpImage shown = DrawnScreen();
+        const int top = shown.height * nTopPercent / 100 - 1;
+        int there = 0, elsewhere = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const uint32_t rgb = shown.PixelRgb(x, y);
+                const uint32_t red = rgb >> 16, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
+                const bool bColour = colour == NameColour::Green ? green >= 0x30 && red < 0x20 && blue < 0x20
+                                                                 : red >= 0x20 && green < 0x20 && blue < 0x20;
+                const bool bThere = x >= shown.width / 2 - 1 && y >= top && y < top + shown.height / 5;
+                (bThere ? there : elsewhere) += bColour;
+            }
+        return {there, elsewhere};
+    }
 
     const std::vector<StringA> m_types{"elco"};
     StringA m_savedFolder = ::ProgramFolder;
@@ -319,35 +313,23 @@ TEST_F(NetRespawnProgram, TheInGameScreenShowsAMatesNameInGreenOverHisVessel)
     pMate->SetPosition({0.0f, -10.0f, 100.0f});
     own.pNaval->SetPosition({0.0f, 0.0f, -500.0f});
     Net::NetPlayer& mate = pGame->sail("Wilhelmina Mate", nSide, pMate);
-    RespawnLabelCamera camera;
+    nettest::LookingAlongZ camera;
     CurrentFrame().pCamera = &camera;
     m_wiring.System().update();
     ASSERT_TRUE(pGame->labelsConnected()) << "the labels draw with the in-game screen";
-    const auto greenRightBelowCentre = [&] {
-        const dxut::BmpImage shown = DrawnScreen();
-        int green = 0, elsewhere = 0;
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) {
-                const uint32_t rgb = shown.PixelRgb(x, y);
-                // The glyphs are a pixel high on this screen: their green is blended.
-                const bool bGreen = ((rgb >> 8) & 0xFF) >= 0x30 && (rgb >> 16) < 0x20 && (rgb & 0xFF) < 0x20;
-                const bool bRightBelow = x >= shown.width / 2 - 1 && y >= shown.height / 2 - 1 &&
-                                         y < shown.height / 2 + shown.height / 5;
-                (bRightBelow ? green : elsewhere) += bGreen;
-            }
-        return std::pair{green, elsewhere};
-    };
-    const auto [shown, shownElsewhere] = greenRightBelowCentre();
+    // His name right below the centre.
+    const auto [shown, shownElsewhere] = NamePixels(NameColour::Green, 50);
     mate.bDead = true;
-    const auto [gone, goneElsewhere] = greenRightBelowCentre();
+    const auto [gone, goneElsewhere] = NamePixels(NameColour::Green, 50);
     EXPECT_GE(shown, 4) << "the mate's name right below the centre";
     EXPECT_EQ(gone, 0) << "no name over a dead mate";
     EXPECT_EQ(shownElsewhere, goneElsewhere) << "nothing else changed";
     CurrentFrame().pCamera = nullptr;
 }
 
-// The name of the enemy under the cross-hair stands in red over his vessel;
-// once the vessel is off the cross-hair it is gone.
+// The name of the enemy under the cross-hair stands in red over his vessel
+// seen through the player's view; through a camera that shows no names, or
+// once the vessel is off the cross-hair, it is gone.
 TEST_F(NetRespawnProgram, TheInGameScreenShowsTheEnemyUnderTheCrossHairInRed)
 {
     ReadyTeamGame* pGame = SailInTeamMatch();
@@ -362,7 +344,7 @@ TEST_F(NetRespawnProgram, TheInGameScreenShowsTheEnemyUnderTheCrossHairInRed)
         PhysicsAPI::Instance().Init();
     CurrentFrame().Bind(*m_pScene);
     CurrentFrame().vcOrigin = {};
-    RespawnLabelCamera camera;
+    nettest::LookingAlongZ camera;
     CurrentFrame().pCamera = &camera;
     // The foe's vessel 100 m ahead, under the cross-hair.
     const float3 ahead{0.0f, 0.0f, 100.0f};
@@ -379,26 +361,18 @@ TEST_F(NetRespawnProgram, TheInGameScreenShowsTheEnemyUnderTheCrossHairInRed)
     ASSERT_TRUE(pGame->labelsConnected());
     // His name 10 m above him: from the centre right, a tenth of the half
     // height up.
-    const auto redRightOfCentre = [&] {
-        const dxut::BmpImage shown = DrawnScreen();
-        int red = 0, elsewhere = 0;
-        const int top = shown.height * 45 / 100 - 1;
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) {
-                const uint32_t rgb = shown.PixelRgb(x, y);
-                // The glyphs are a pixel high on this screen: their red is blended.
-                const bool bRed = (rgb >> 16) >= 0x20 && ((rgb >> 8) & 0xFF) < 0x20 && (rgb & 0xFF) < 0x20;
-                const bool bThere = x >= shown.width / 2 - 1 && y >= top && y < top + shown.height / 5;
-                (bThere ? red : elsewhere) += bRed;
-            }
-        return std::pair{red, elsewhere};
-    };
-    const auto [shown, shownElsewhere] = redRightOfCentre();
+    const auto [shown, shownElsewhere] = NamePixels(NameColour::Red, 45);
+    // A camera that shows no names (a reflection, a flare) does not name him.
+    camera.bNames = false;
+    const auto [hidden, hiddenElsewhere] = NamePixels(NameColour::Red, 45);
+    camera.bNames = true;
     pBody->SetGlobalPosition(ahead + float3{60.0f, 0.0f, 0.0f});
-    const auto [gone, goneElsewhere] = redRightOfCentre();
+    const auto [gone, goneElsewhere] = NamePixels(NameColour::Red, 45);
     EXPECT_GE(shown, 4) << "the foe's name right of the centre";
+    EXPECT_EQ(hidden, 0) << "no name through a camera that shows none";
     EXPECT_EQ(gone, 0) << "no name once he is off the cross-hair";
     EXPECT_EQ(shownElsewhere, goneElsewhere) << "nothing else changed";
+    EXPECT_EQ(shownElsewhere, hiddenElsewhere) << "nothing else changed";
     CurrentFrame().pCamera = nullptr;
 }
 

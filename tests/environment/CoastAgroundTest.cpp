@@ -2,7 +2,7 @@
 // generated body its record names, posed at the land's matrix, with its
 // ground where the drawn ground lies; the torpedo boat driven at the coast
 // runs aground on its shore and is hurt by the land.
-#include "../naval/SeaSceneFixture.h"
+#include "AgroundFixture.h"
 
 #include "core/XmlDocument.h"
 #include "environment/LandObject.h"
@@ -12,30 +12,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace {
 
-using navaltest::SeaSceneFixture;
-
-class CoastAground : public SeaSceneFixture {
+class CoastAground : public environmenttest::AgroundFixture {
 protected:
-    void SetUp() override
-    {
-        SeaSceneFixture::SetUp();
-        UseSeaFloor();
-        const std::filesystem::path built = std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata";
-        for (const char* pszFolder : {"ENVIRONMENTS", "LAND"})
-            std::filesystem::copy(built / pszFolder, m_data.GameData() / pszFolder,
-                                  std::filesystem::copy_options::recursive);
-    }
+    void SetUp() override { StartWithBuiltData({"ENVIRONMENTS", "LAND"}); }
     void TearDown() override
     {
         m_pLand.reset();
-        SeaSceneFixture::TearDown();
+        AgroundFixture::TearDown();
     }
     // The shipped coast's land record, its centre placed at a point, and
     // initialised as the environment does.
@@ -95,19 +82,11 @@ TEST_F(CoastAground, TheCoastsBodyLiesUnderItsDrawnGroundWhereverTheLandIsPlaced
 TEST_F(CoastAground, TheTorpedoBoatDrivenAtTheCoastRunsAgroundOnItsShore)
 {
     LoadCoastLand({0.0f, 0.0f, 450.0f});
-    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
-    ObjectPtr boat(pBoat);
-    pBoat->SetSpeedOrder(CNavalObject::FullForward);
-    Frames(1);
-    const float fFull = pBoat->GetHP();
-    float fFarthest = 0.0f;
-    for (int i = 0; i < FramesFor(25.0f) && boat.Get(); ++i) {
-        Frames(1);
-        fFarthest = std::max(fFarthest, pBoat->GetPosition().z);
-    }
-    ASSERT_TRUE(boat.Get());
-    EXPECT_GT(fFarthest, 100.0f) << "the boat made way towards the coast";
-    EXPECT_LT(fFarthest, 450.0f - 250.0f) << "the shore stopped it";
+    const Run run = DriveTorpedoBoatAhead(25.0f);
+    CNavalObject* pBoat = Boat();
+    ASSERT_TRUE(pBoat);
+    EXPECT_GT(run.fFarthest, 100.0f) << "the boat made way towards the coast";
+    EXPECT_LT(run.fFarthest, 450.0f - 250.0f) << "the shore stopped it";
     EXPECT_LT(Length(pBoat->GetVelocity()), 1.0f) << "it lies stopped on the land";
-    EXPECT_LT(pBoat->GetHP(), fFull) << "the land hurt the hull";
+    EXPECT_LT(pBoat->GetHP(), run.fFullHP) << "the land hurt the hull";
 }

@@ -2,7 +2,7 @@
 // binds the generated colour map and detail textures and shows their grain,
 // the houses the coast places stand on the hill in their colour, and the
 // surf climbs and leaves the shore with the sea's waves.
-#include "EnvironmentFixture.h"
+#include "LandSceneGl.h"
 
 #include "environment/LandItem.h"
 #include "environment/LandMesh.h"
@@ -18,35 +18,17 @@
 
 namespace {
 
-using environmenttest::EnvironmentGl;
+using environmenttest::LandSceneGl;
 
-class CoastGl : public EnvironmentGl {
+class CoastGl : public LandSceneGl {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LandSceneGl::SetUp());
         const std::filesystem::path built = std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata";
         std::filesystem::copy(built / "LAND", GameData() / "LAND", std::filesystem::copy_options::recursive);
-        m_pEnvironment = Load("Coast.xml");
-        m_pRoot = new CRootObject();
-        m_pRoot->SetLayerMask(0x0F);
-        m_pRoot->Resume();
-        m_pRoot->SetCamera(m_pCamera.get());
-        m_pRoot->SetEnvironment(m_pEnvironment.get());
-        CurrentFrame().Bind(*m_pRoot);
-        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-        m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 3000.0f);
-    }
-    void TearDown() override
-    {
-        CurrentFrame().Unbind();
-        if (m_pRoot) {
-            m_pRoot->SetCamera(nullptr);
-            m_pRoot->Release();
-        }
-        m_pEnvironment.reset();
-        m_pCamera.reset();
-        EnvironmentGl::TearDown();
+        BindScene(Load("Coast.xml"));
+        m_pCamera->SetProjection(0.9f, Aspect(), 1.0f, 3000.0f);
     }
     // The land alone, seen straight down from above a point.
     dxut::BmpImage ShowLandFrom(const float3& vcEye)
@@ -59,9 +41,6 @@ protected:
         return testsupport::ShowCamera(*m_pCamera, *m_pApi);
     }
 
-    std::unique_ptr<CCamera> m_pCamera = std::make_unique<CCamera>(1);
-    CRootObject* m_pRoot = nullptr;
-    std::unique_ptr<CEnvironmentObject> m_pEnvironment;
 };
 
 // The surf's own colour: a lit near-white, where sand, grass and rock are

@@ -3,7 +3,7 @@
 // driven at the iceberg it is hurt by the ice; the transport steered through
 // the rock sails round it without touching land.
 #include "../ai/ControlFixture.h"
-#include "../naval/SeaSceneFixture.h"
+#include "AgroundFixture.h"
 #include "Dx9ApiFixture.h"
 
 #include "environment/CIceberg.h"
@@ -21,8 +21,6 @@
 
 namespace {
 
-using navaltest::SeaSceneFixture;
-
 // A graphics device beside the sea scene: the island map reads the island
 // mesh's buffers, which only a device holds.
 class IslandAgroundDevice : public testsupport::Dx9ApiFixture {
@@ -35,15 +33,9 @@ private:
     void TestBody() override {}
 };
 
-class IslandAground : public SeaSceneFixture {
+class IslandAground : public environmenttest::AgroundFixture {
 protected:
-    void SetUp() override
-    {
-        SeaSceneFixture::SetUp();
-        UseSeaFloor();
-        std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "ENVIRONMENTS",
-                              m_data.GameData() / "ENVIRONMENTS", std::filesystem::copy_options::recursive);
-    }
+    void SetUp() override { StartWithBuiltData({"ENVIRONMENTS"}); }
     template <class Object>
     Object* Place(const char* pszFile, const float3& vcAt)
     {
@@ -71,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        SeaSceneFixture::TearDown();
+        AgroundFixture::TearDown();
         IslandTriangles::Clear();
         if (m_pDevice) {
             ClearLevelKinds();
@@ -91,21 +83,13 @@ TEST_F(IslandAground, TheTorpedoBoatDrivenAtTheRockStopsAgainstItsShore)
 {
     CIslandObject* pRock = PlaceRock({0, 0, 250});
     ASSERT_GT(pRock->GetPhysModel()->GetActorCount(), 0u);
-    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
-    ObjectPtr boat(pBoat);
-    pBoat->SetSpeedOrder(CNavalObject::FullForward);
-    Frames(1);
-    const float fFull = pBoat->GetHP();
-    float fFarthest = 0.0f;
-    for (int i = 0; i < FramesFor(25.0f) && boat.Get(); ++i) {
-        Frames(1);
-        fFarthest = std::max(fFarthest, pBoat->GetPosition().z);
-    }
-    ASSERT_TRUE(boat.Get());
-    EXPECT_GT(fFarthest, 90.0f) << "the boat made way towards the rock";
-    EXPECT_LT(fFarthest, 250.0f - 60.0f) << "the slope stopped it short of the top";
+    const Run run = DriveTorpedoBoatAhead(25.0f);
+    CNavalObject* pBoat = Boat();
+    ASSERT_TRUE(pBoat);
+    EXPECT_GT(run.fFarthest, 90.0f) << "the boat made way towards the rock";
+    EXPECT_LT(run.fFarthest, 250.0f - 60.0f) << "the slope stopped it short of the top";
     EXPECT_LT(Length(pBoat->GetVelocity()), 1.0f) << "it lies stopped on the land";
-    EXPECT_LT(pBoat->GetHP(), fFull) << "the land hurt the hull";
+    EXPECT_LT(pBoat->GetHP(), run.fFullHP) << "the land hurt the hull";
 }
 
 // The iceberg stands about 45 m wide where the keel meets it, 250 ahead:
@@ -115,20 +99,11 @@ TEST_F(IslandAground, TheTorpedoBoatDrivenOntoTheIcebergTakesItsCollisionDamage)
 {
     CIceberg* pIceberg = Place<CIceberg>("ENVIRONMENTS/ICEBERGS/Iceberg.xml", {0, 0, 250});
     ASSERT_GT(pIceberg->GetPhysModel()->GetActorCount(), 0u);
-    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
-    ObjectPtr boat(pBoat);
-    pBoat->SetSpeedOrder(CNavalObject::FullForward);
-    Frames(1);
-    const float fFull = pBoat->GetHP();
-    float fFarthest = 0.0f;
-    for (int i = 0; i < FramesFor(30.0f) && boat.Get(); ++i) {
-        Frames(1);
-        fFarthest = std::max(fFarthest, pBoat->GetPosition().z);
-    }
-    EXPECT_GT(fFarthest, 180.0f) << "the boat made way towards the ice";
-    EXPECT_LT(fFarthest, 250.0f - 15.0f) << "the ice held it off";
+    const Run run = DriveTorpedoBoatAhead(30.0f);
+    EXPECT_GT(run.fFarthest, 180.0f) << "the boat made way towards the ice";
+    EXPECT_LT(run.fFarthest, 250.0f - 15.0f) << "the ice held it off";
     EXPECT_EQ(pIceberg->GetPosition(), float3(0, 0, 250)) << "the kinematic ice did not move";
-    EXPECT_TRUE(!boat.Get() || pBoat->GetHP() < fFull) << "the ice hurt the hull";
+    EXPECT_TRUE(!Boat() || Boat()->GetHP() < run.fFullHP) << "the ice hurt the hull";
 }
 
 // The AI's island map is drawn from the placed rock when the first steering

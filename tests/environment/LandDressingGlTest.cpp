@@ -3,7 +3,7 @@
 // stand on the ground in their texture's colour, and the grass cells the
 // environment refreshes stay where they stand on the ground while the
 // camera moves less than a cell.
-#include "EnvironmentFixture.h"
+#include "LandSceneGl.h"
 #include "LandPieceSupport.h"
 
 #include "environment/LandEnvironment.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using environmenttest::EnvironmentGl;
+using environmenttest::LandSceneGl;
 
 // A one-colour 4 x 4 texture.
 void WriteColour(const std::filesystem::path& path, uint8_t r, uint8_t g, uint8_t b)
@@ -85,11 +85,11 @@ bool IsTuft(uint32_t rgb)
     return g > 150 && r < 80 && b < 80;
 }
 
-class LandDressingGl : public EnvironmentGl {
+class LandDressingGl : public LandSceneGl {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LandSceneGl::SetUp());
         // The ground: a level square over -80..80 at height 1.
         XMesh piece;
         XLevel& main = *piece.m_aLevels.AddNew();
@@ -124,26 +124,8 @@ protected:
             "</details></land_gadgets>";
         WriteEnvironment("Dress.xml", "<?xml version=\"1.0\"?>\n<root><dx9c>" + sLand + "</dx9c><dx10>" + sLand +
                                           "</dx10></root>\n");
-        m_pEnvironment = Load("Dress.xml");
-        m_pRoot = new CRootObject();
-        m_pRoot->SetLayerMask(0x0F);
-        m_pRoot->Resume();
-        m_pRoot->SetCamera(m_pCamera.get());
-        m_pRoot->SetEnvironment(m_pEnvironment.get());
-        CurrentFrame().Bind(*m_pRoot);
-        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-        m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
-    }
-    void TearDown() override
-    {
-        CurrentFrame().Unbind();
-        if (m_pRoot) {
-            m_pRoot->SetCamera(nullptr);
-            m_pRoot->Release();
-        }
-        m_pEnvironment.reset();
-        m_pCamera.reset();
-        EnvironmentGl::TearDown();
+        BindScene(Load("Dress.xml"));
+        m_pCamera->SetProjection(0.9f, Aspect(), 1.0f, 500.0f);
     }
     void Save(XMesh& mesh, const std::string& sName)
     {
@@ -245,9 +227,6 @@ protected:
         return image.PixelRgb(x, y);
     }
 
-    std::unique_ptr<CCamera> m_pCamera = std::make_unique<CCamera>(1);
-    CRootObject* m_pRoot = nullptr;
-    std::unique_ptr<CEnvironmentObject> m_pEnvironment;
 };
 
 } // namespace

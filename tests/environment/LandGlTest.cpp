@@ -1,7 +1,7 @@
 // The land drawn on a real device: each layer in its material's colour where
 // the camera's medium and pass want it, read back from the screen, through
 // the Direct3D 9 back end and through the Direct3D 10 one.
-#include "EnvironmentFixture.h"
+#include "LandSceneGl.h"
 #include "LandPieceSupport.h"
 
 #include "environment/LandObject.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using environmenttest::EnvironmentGl;
+using environmenttest::LandSceneGl;
 
 // A flat square at height y over x0..x1 and z 0..40, in a layer.
 void AddSquare(XLevel& level, const char* pszLayer, const char* pszMaterial, float x0, float x1, float y = 1.0f)
@@ -64,11 +64,11 @@ bool IsSurf(uint32_t rgb)
     return r > 200 && g > 200 && b > 200;
 }
 
-class LandGl : public EnvironmentGl {
+class LandGl : public LandSceneGl {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LandSceneGl::SetUp());
         // Five bands along x: surf, top, shore, the sea bottom and slopes.
         XMesh piece;
         XLevel& main = *piece.m_aLevels.AddNew();
@@ -90,24 +90,7 @@ protected:
                                   "</subsets></land>";
         WriteEnvironment("Land.xml", "<?xml version=\"1.0\"?>\n<root><dx9c>" + sLand + "</dx9c><dx10>" + sLand +
                                          "</dx10></root>\n");
-        m_pEnvironment = Load("Land.xml");
-        m_pRoot = new CRootObject();
-        m_pRoot->SetLayerMask(0x0F);
-        m_pRoot->Resume();
-        m_pRoot->SetCamera(m_pCamera.get());
-        m_pRoot->SetEnvironment(m_pEnvironment.get());
-        CurrentFrame().Bind(*m_pRoot);
-    }
-    void TearDown() override
-    {
-        CurrentFrame().Unbind();
-        if (m_pRoot) {
-            m_pRoot->SetCamera(nullptr);
-            m_pRoot->Release();
-        }
-        m_pEnvironment.reset();
-        m_pCamera.reset();
-        EnvironmentGl::TearDown();
+        BindScene(Load("Land.xml"));
     }
     // Seen from above, the surf, top, shore and slopes in their colours and
     // no bottom.
@@ -121,8 +104,7 @@ protected:
             EXPECT_EQ(mesh.GetLayer(nLayer).dwStride, 32u);
             ASSERT_TRUE(mesh.GetLayer(nLayer).pIndexBuffer) << nLayer;
         }
-        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-        m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
+        m_pCamera->SetProjection(0.9f, Aspect(), 1.0f, 500.0f);
         m_pCamera->SetLookAt({0, 110, 20}, {0, 0, 20}, {0, 0, 1});
         m_pCamera->SetOrigin({0, 0, 0});
         m_pEnvironment->Update(float4x3::Identity());
@@ -151,8 +133,7 @@ protected:
         ASSERT_TRUE(pLand && pLand->GetLandMesh());
         pLand->GetLocalMatrix().m[3][1] = -90.0f;
         pLand->SetPendingKey(CLandObject::kRefreshAll);
-        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-        m_pCamera->SetProjection(1.2f, fAspect, 1.0f, 500.0f);
+        m_pCamera->SetProjection(1.2f, Aspect(), 1.0f, 500.0f);
         m_pCamera->SetLookAt({0, -2, 20}, {0, -89, 20}, {0, 0, 1});
         m_pCamera->SetOrigin({0, 0, 0});
         // The camera watches the bound root, whose environment tells the medium.
@@ -181,8 +162,7 @@ protected:
     {
         CCamera reflection(0x10);
         ASSERT_EQ(CLandMesh::SelectLevel(reflection), 1);
-        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-        reflection.SetProjection(0.9f, fAspect, 1.0f, 500.0f);
+        reflection.SetProjection(0.9f, Aspect(), 1.0f, 500.0f);
         reflection.SetLookAt({0, 110, 20}, {0, 0, 20}, {0, 0, 1});
         reflection.SetOrigin({0, 0, 0});
         m_pEnvironment->Update(float4x3::Identity());
@@ -201,9 +181,6 @@ protected:
         return image.PixelRgb(x, y);
     }
 
-    std::unique_ptr<CCamera> m_pCamera = std::make_unique<CCamera>(1);
-    CRootObject* m_pRoot = nullptr;
-    std::unique_ptr<CEnvironmentObject> m_pEnvironment;
 };
 
 } // namespace
@@ -250,8 +227,7 @@ TEST_F(LandGl, TheColourMapWeighsTheDetailTexturesOfEachLayer)
     pLand->m_LandTexDefaults.sTextureName1 = "LAND/Gl/Green.dds";
     pLand->m_LandTexDefaults.sTextureName2 = "LAND/Gl/Blue.dds";
     pLand->m_LandTexDefaults.sShoreTextureName = "LAND/Gl/Black.dds";
-    const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-    m_pCamera->SetProjection(0.9f, fAspect, 1.0f, 500.0f);
+    m_pCamera->SetProjection(0.9f, Aspect(), 1.0f, 500.0f);
     m_pCamera->SetLookAt({0, 60, 20}, {0, 0, 20}, {0, 0, 1});
     m_pCamera->SetOrigin({0, 0, 0});
     // The top's and the shore's pixels under a one-texel map.

@@ -44,6 +44,16 @@ TEST(DdsReader, ReadsKindsAndLevelsItWrote)
         EXPECT_EQ(image.info.mipLevels, c.levels);
         EXPECT_EQ(image.faces, c.type == RT_CUBE ? 6u : 1u);
         EXPECT_EQ(image.data.size(), file.size() - 128);
+        // The texture path asks the file for its info first, from the header.
+        testsupport::TempDir dir;
+        dir.write("sample.dds", std::string(file.begin(), file.end()));
+        ImageInfo info;
+        ASSERT_TRUE(GetImageInfoFromFile((dir.path() / "sample.dds").string(), info, &error)) << error;
+        EXPECT_EQ(info.type, image.info.type);
+        EXPECT_EQ(info.format, image.info.format);
+        EXPECT_EQ(info.mipLevels, image.info.mipLevels);
+        EXPECT_EQ(info.width, image.info.width);
+        EXPECT_EQ(info.depth, image.info.depth);
     }
 }
 
@@ -75,6 +85,15 @@ TEST(DdsReader, RejectsBrokenFilesWithAReason)
         EXPECT_FALSE(ReadDds(file.data(), file.size(), image, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_TRUE(image.data.empty()) << c.what;
+        // The info read from the file's header alone gives the same verdict,
+        // a payload cut short included.
+        testsupport::TempDir dir;
+        dir.write("broken.dds", std::string(file.begin(), file.end()));
+        ImageInfo info;
+        std::string infoError;
+        EXPECT_FALSE(GetImageInfoFromFile((dir.path() / "broken.dds").string(), info, &infoError)) << c.what;
+        if (file.size() >= 4 && std::memcmp(file.data(), "DDS ", 4) == 0)
+            EXPECT_EQ(infoError, error) << c.what;
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "config/ICamera.h"
 #include "naval/CNavalObject.h"
 #include "net/CommonNetMode.h"
 #include "net/MatchDisplay.h"
@@ -157,6 +158,36 @@ public:
         ++nWon;
         Net::CommonNetMode::onMatchWon();
     }
+};
+
+// A view from the origin along +z: a point (x, y, z) in front of it lands
+// at (x / z, y / z) on the device. It shows players' names as the player's
+// own view does unless told otherwise.
+struct LookingAlongZ final : ICamera {
+    bool bNames = true;
+    int32_t GetType() const override { return 0; }
+    void SetOrigin(const float3&) override {}
+    bool AllowsNameLabels() const override { return bNames; }
+    bool GetViewProjection(float4x4& out) const override
+    {
+        out = float4x4::Identity();
+        out.m[2][2] = kDepth;
+        out.m[3][2] = -kDepth;
+        out.m[2][3] = 1.0f;
+        out.m[3][3] = 0.0f;
+        return true;
+    }
+    bool GetInverseViewProjection(float4x4& out) const override
+    {
+        out = float4x4::Identity();
+        out.m[2][2] = 0.0f;
+        out.m[2][3] = -1.0f / kDepth;
+        out.m[3][2] = 1.0f;
+        out.m[3][3] = 1.0f;
+        return true;
+    }
+    // Depth 0 at 1 m, 1 at 1000 m.
+    static constexpr float kDepth = 1000.0f / 999.0f;
 };
 
 // A vessel that floats (a bare hull has no hit points and counts as sunk).

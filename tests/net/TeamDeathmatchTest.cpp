@@ -7,7 +7,13 @@
 #include "config/ICamera.h"
 #include "net/NetMissionSetup.h"
 #include "net/TeamDeathmatch.h"
+#include "physics/PhysActor.h"
+#include "physics/PhysModel.h"
+#include "physics/PhysicsAPI.h"
 #include "platform/os/Random.h"
+#include "view/CCubeReflectCamera.h"
+#include "view/CMainCamera.h"
+#include "view/CReflectCamera.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
 
@@ -15,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,33 +101,6 @@ protected:
     Net::NetSystem server;
     nettest::ShownMatch shown;
     TeamScene* pRoot = nullptr;
-};
-
-// A camera at the origin looking along +z: a point (x, y, z) in front of it
-// lands at (x / z, y / z) on the device.
-struct LookingAlongZ final : ICamera {
-    int32_t GetType() const override { return 0; }
-    void SetOrigin(const float3&) override {}
-    bool GetViewProjection(float4x4& out) const override
-    {
-        out = float4x4::Identity();
-        out.m[2][2] = kDepth;
-        out.m[3][2] = -kDepth;
-        out.m[2][3] = 1.0f;
-        out.m[3][3] = 0.0f;
-        return true;
-    }
-    bool GetInverseViewProjection(float4x4& out) const override
-    {
-        out = float4x4::Identity();
-        out.m[2][2] = 0.0f;
-        out.m[2][3] = -1.0f / kDepth;
-        out.m[3][2] = 1.0f;
-        out.m[3][3] = 1.0f;
-        return true;
-    }
-    // Depth 0 at 1 m, 1 at 1000 m.
-    static constexpr float kDepth = 1000.0f / 999.0f;
 };
 
 TEST(TeamSides, OneSideAtATimeAndSideBitsAloneAreNoChange)
@@ -297,7 +277,7 @@ namespace {
 // green 10 m above their vessels; nobody else does without a cross-hair pick.
 TEST_F(TeamGame, LiveMatesAheadCarryGreenNamesAboveTheirVessels)
 {
-    LookingAlongZ camera;
+    nettest::LookingAlongZ camera;
     CurrentFrame().pCamera = &camera;
     CurrentFrame().vcOrigin = {};
     mode().players().reserve(5);
@@ -331,6 +311,77 @@ TEST_F(TeamGame, LiveMatesAheadCarryGreenNamesAboveTheirVessels)
     labels.clear();
     mode().collectPlayerLabels(labels);
     EXPECT_TRUE(labels.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The team game with the physics the cross-hair's pick looks into.
+class TeamLabels : public TeamGame {
+protected:
+    void SetUp() override
+    {
+        PhysicsAPI::DestroyInstance();
+        PhysicsAPI::Instance().Init();
+        TeamGame::SetUp();
+    }
+    void TearDown() override
+    {
+        TeamGame::TearDown();
+        PhysicsAPI::DestroyInstance();
+    }
+};
+
+// The enemy under the cross-hair is named only through the player's own
+// view; a reflection, a flare or a cube face looking the same way names only
+// the mates, and a camera of no kind shows no enemy's name either.
+TEST_F(TeamLabels, TheEnemyUnderTheCrossHairIsNamedOnlyThroughThePlayersView)
+{
+    CurrentFrame().vcOrigin = {};
+    mode().players().reserve(3);
+    NetPlayer& own = Add("Host", Net::CommonNetMode::kLocalPlaceholder, 16);
+    own.pNaval->SetPosition({0.0f, 0.0f, -500.0f});
+    Add("Mate", net::Address{1, 1}, 16).pNaval->SetPosition({20.0f, 0.0f, 100.0f});
+    // The foe 100 m ahead, his body under the screen's centre.
+    NetPlayer& foe = Add("Foe", net::Address{2, 2}, 32);
+    const float3 ahead{0.0f, 0.0f, 100.0f};
+    foe.pNaval->SetPosition(ahead);
+    CPhysActor* pBody = foe.pNaval->GetPhysModel()->AddActor(true);
+    pBody->CreateSphereShape(float3{}, 5.0f);
+    pBody->SetGlobalPosition(ahead);
+    mode().attachNaval(foe.pNaval);
+    ASSERT_EQ(foe.pNaval->GetRelation(), RELATION_ENEMY);
+
+    CMainCamera main(1);
+    CCamera plain(2);
+    CReflectCamera reflection(0x10, RenderTargetSet(), &main);
+    CReflectCamera flare(0x100, RenderTargetSet(), &main);
+    CCubeReflectCamera cube(0x20, RenderTargetSet(), &main);
+    const struct {
+        CCamera* pCamera;
+        const char* pszKind;
+        bool bFoeNamed;
+    } cameras[] = {{&main, "main", true},
+                   {&reflection, "reflection", false},
+                   {&flare, "flare", false},
+                   {&cube, "cube reflection", false},
+                   {&plain, "plain", false}};
+    for (const auto& c : cameras) {
+        c.pCamera->SetOrigin({});
+        c.pCamera->SetLookAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
+        CurrentFrame().pCamera = c.pCamera;
+        std::vector<Net::CommonNetMode::PlayerLabel> labels;
+        mode().collectPlayerLabels(labels);
+        std::vector<std::pair<std::string, uint32_t>> named;
+        for (const auto& label : labels)
+            named.emplace_back(label.pName->c_str(), label.dwColour);
+        std::vector<std::pair<std::string, uint32_t>> expected{{"Mate", 0xFF00FF00u}};
+        if (c.bFoeNamed)
+            expected.emplace_back("Foe", 0xFFFF0000u);
+        EXPECT_EQ(named, expected) << c.pszKind;
+    }
+    CurrentFrame().pCamera = nullptr;
 }
 
 } // namespace

@@ -1,7 +1,10 @@
-// Stand-alone driver for fuzz targets when libFuzzer is not linked: runs every
-// file of the given corpus folders, then random mutations of them until the
-// time given by -max_total_time=N (seconds) is up. Crashes surface through the
-// sanitizers. Deterministic: the generator has a fixed seed.
+// Stand-alone driver for fuzz targets when libFuzzer is not linked: runs the
+// target named by -target=NAME on every file of the given corpus folders, then
+// on random mutations of them until the time given by -max_total_time=N
+// (seconds) is up. Crashes surface through the sanitizers. Deterministic: the
+// generator has a fixed seed.
+#include "FuzzTargets.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,16 +16,14 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void runOne(const Bytes& input) {
+void runOne(FuzzEntry target, const Bytes& input) {
     // A copy of exact size, so that reads past the end are caught.
     std::vector<uint8_t> copy(input);
-    LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+    target(copy.empty() ? nullptr : copy.data(), copy.size());
 }
 
 Bytes mutate(const std::vector<Bytes>& corpus, std::mt19937& rng) {
@@ -54,10 +55,15 @@ Bytes mutate(const std::vector<Bytes>& corpus, std::mt19937& rng) {
 
 int main(int argc, char** argv) {
     double seconds = 5;
+    const char* name = "";
     std::vector<Bytes> corpus;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-max_total_time=", 16) == 0) {
             seconds = std::atof(argv[i] + 16);
+            continue;
+        }
+        if (std::strncmp(argv[i], "-target=", 8) == 0) {
+            name = argv[i] + 8;
             continue;
         }
         if (argv[i][0] == '-')
@@ -76,14 +82,19 @@ int main(int argc, char** argv) {
             add(p);
         }
     }
-    runOne({});
+    const FuzzEntry target = FindFuzzTarget(name);
+    if (target == nullptr) {
+        std::fprintf(stderr, "fuzz: no target named '%s' (give -target=NAME)\n", name);
+        return 2;
+    }
+    runOne(target, {});
     for (const Bytes& seed : corpus)
-        runOne(seed);
+        runOne(target, seed);
     std::mt19937 rng(12345);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     size_t runs = 0;
     while (std::chrono::steady_clock::now() < end) {
-        runOne(mutate(corpus, rng));
+        runOne(target, mutate(corpus, rng));
         ++runs;
     }
     std::printf("fuzz: %zu seeds, %zu mutated runs, no crash\n", corpus.size(), runs);
