@@ -83,14 +83,7 @@ protected:
     }
     CNavalObject* Vessel(const char* pszName, int32_t nRelation = RELATION_FRIEND)
     {
-        auto* p = new CNavalObject();
-        p->SetName(pszName);
-        p->SetObjectType(9);
-        p->SetRelation(nRelation);
-        p->SetHP(100.0f, 100.0f);
-        m_pRoot->AttachChild(p);
-        m_vessels.push_back(p);
-        return p;
+        return screenstest::AddVessel(*m_pRoot, m_vessels, pszName, 9, nRelation);
     }
     // The player's boat, then A with a broken radio, then B and C.
     void Group()

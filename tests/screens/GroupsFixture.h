@@ -98,15 +98,7 @@ protected:
     Gui::GroupManager& manager() { return m_pPanel->manager(); }
     CNavalObject* Vessel(const char* pszName, int32_t nType = 9, int32_t nRelation = RELATION_FRIEND)
     {
-        auto* p = new CNavalObject();
-        p->SetName(pszName);
-        p->SetObjectType(nType);
-        p->SetRelation(nRelation);
-        p->SetHP(100.0f, 100.0f);
-        // A vessel counts as alive while it is in the scene.
-        m_pRoot->AttachChild(p);
-        m_vessels.push_back(p);
-        return p;
+        return screenstest::AddVessel(*m_pRoot, m_vessels, pszName, nType, nRelation);
     }
     Units Three()
     {

@@ -6,6 +6,7 @@
 
 #include "config/InputSystem.h"
 #include "gui/Cursor.h"
+#include "naval/CNavalObject.h"
 #include "screens/Hud.h"
 #include "screens/Hud3p.h"
 #include "screens/StaticPanel.h"
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace screenstest {
 
@@ -37,6 +39,23 @@ public:
     StringA mission = "torpedo_run";
     int pauseRequests = 0;
 };
+
+// A named, whole vessel of the type and relation in the scene (a vessel
+// counts as alive while it is there); the list keeps it for the test's
+// release.
+template <class T = CNavalObject>
+T* AddVessel(CRootObject& root, std::vector<CNavalObject*>& kept, const char* pszName, int32_t nType,
+             int32_t nRelation)
+{
+    auto* p = new T();
+    p->SetName(pszName);
+    p->SetObjectType(nType);
+    p->SetRelation(nRelation);
+    p->SetHP(100.0f, 100.0f);
+    root.AttachChild(p);
+    kept.push_back(p);
+    return p;
+}
 
 class Hud3pFixture : public ScreenFixture {
 protected:

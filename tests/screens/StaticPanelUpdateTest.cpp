@@ -57,14 +57,7 @@ protected:
     }
     PanelVessel* Unit(const char* pszName, int32_t nRelation = RELATION_FRIEND)
     {
-        auto* p = new PanelVessel();
-        p->SetName(pszName);
-        p->SetObjectType(9);
-        p->SetRelation(nRelation);
-        p->SetHP(100.0f, 100.0f);
-        m_pRoot->AttachChild(p);
-        m_vessels.push_back(p);
-        return p;
+        return screenstest::AddVessel<PanelVessel>(*m_pRoot, m_vessels, pszName, 9, nRelation);
     }
     // One weapon of the row holding the ammunition.
     void Arm(CNavalObject* p, NAI::AttackType eRow, int32_t nAmmo)
