@@ -144,7 +144,8 @@ TEST_F(NetMenuProgram, TheHostingPageStartsTheProgramsServerWithItsRulesAndShips
     EXPECT_EQ(pMode->getModeKind(), 1);
     EXPECT_STREQ(pMode->settings().serverName.c_str(), "Program harbour");
     EXPECT_EQ(pMode->settings().numBots, 2);
-    EXPECT_STREQ(pMode->settings().environmentName.c_str(), "mp_strait");
+    // The page lists the sunset before the strait and selects the first.
+    EXPECT_STREQ(pMode->settings().environmentName.c_str(), "mp_sunset");
     // The match table's title names the mission by the menu's title for it.
     const auto& missions = Fw().getNetMenu()->impl().missions();
     ASSERT_FALSE(missions.empty());

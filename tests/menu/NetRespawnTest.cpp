@@ -214,6 +214,19 @@ TEST_F(NetRespawnPage, OpeningInATeamGameOffersTheSidesShipsWithTheirNamesAndPre
     EXPECT_EQ(m_game.tableFills, nFills + 1);
 }
 
+// The page's creation clears the framework's list of script-made objects
+// before the framework holds the page: the widgets the script made keep
+// the handlers they made for themselves, so the side box opens at a click.
+TEST_F(NetRespawnPage, ThePagesWidgetsKeepTheirHandlersThroughItsCreationSoTheSideBoxOpensAtAClick)
+{
+    Fw().showNetRespawnScreen();
+    ASSERT_TRUE(Fw().isRoot(W().root.get()));
+    ASSERT_TRUE(W().sideContRoot->visibleFlag());
+    ASSERT_FALSE(W().sideDrop->isOpen());
+    Click(*W().sideDrop.get());
+    EXPECT_TRUE(W().sideDrop->isOpen());
+}
+
 TEST_F(NetRespawnPage, TheSideBoxChoosesTheShipsAndAWestCameraMovesThePreviewEastAtOnce)
 {
     m_camera.eye = float3{100.0f, 20.0f, 0.0f};
