@@ -2,11 +2,12 @@
 // the menu key opens the object editor over the boat under the cursor; its
 // top speed, far down the tree, is found by typing its name, opened with a
 // double click and edited in its pop-up, and the boat takes the new speed.
-// The key closes the editor again; the key left of 1 shows the script box,
-// and a line typed into it and sent runs in the mission's script.
-#include "ProgramFixture.h"
-#include "ScreenPlayer.h"
-#include "TempDir.h"
+// The key closes the editor again and, over the sky, opens it over the whole
+// scene: the environment's fog colour edited in its pop-up turns the fogged
+// clouds' colour, and "Play animation..." from a crate's menu opens its lid.
+// The key left of 1 shows the script box, and a line typed into it and sent
+// runs in the mission's script.
+#include "EditorProgramSupport.h"
 
 #include "app/EditorLayerHost.h"
 
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <chrono>
+#include <cstdio>
 #include <initializer_list>
 #include <filesystem>
 #include <string>
@@ -50,23 +54,108 @@ int ObjectEditorFirstRun(const programtest::ScreenPlayer::Shot& shot, int x, int
     return -1;
 }
 
-// The boat's mission script, which leaves the torpedo to the player and says
-// each top speed the boat is given.
-std::string ObjectEditorBoatScript(const std::string& shipped) {
-    return shipped + R"(
-
-autoLaunchTried = True
+// The torpedo run kept running and its camera kept still, under the foggy
+// ocean, saying each top speed the boat is given. Once the camera stands,
+// a crate (whose "open" animation lifts its lid; its "Default" pose keeps it
+// shut) floats 10 m ahead of the eye and 3 m to the right, and the script
+// says where the boat and the crate show on the screen (-1 to 1 across,
+// -1 to 1 up).
+std::string ObjectEditorMission(const fs::path& shipped) {
+    std::string script = editorprogram::MissionThatLasts(shipped);
+    const std::string ocean = "_environment.set('Ocean.xml')";
+    const size_t oceanAt = script.find(ocean);
+    if (oceanAt != std::string::npos)
+        script.replace(oceanAt, ocean.size(), "_environment.set('FoggyOcean.xml')");
+    return script + R"(
 reportedTopSpeed = None
-missionThink = think
+crate = None
+lastingThink = think
 
 
 def think():
-    global reportedTopSpeed
-    missionThink()
+    global reportedTopSpeed, crate
+    lastingThink()
     if boat is not None and boat.getMaxPhysicalSpeed() != reportedTopSpeed:
         reportedTopSpeed = boat.getMaxPhysicalSpeed()
         say('the boat makes at most %.1f' % reportedTopSpeed)
+    camera = _camera.getCamera()
+    if crate is None and _cameraFixed and camera is not None:
+        eye = camera.getEye()
+        ahead = camera.getDirection()
+        at = float3(eye.x + 10.0 * ahead.x - 3.0 * ahead.z, eye.y - 0.6, eye.z + 10.0 * ahead.z + 3.0 * ahead.x)
+        crate = _common.getRoot().attachMesh('OBJECTS/editor/sample.vq', at)
+        shown = camera.projectToScreen([at, boat.getPosition()])
+        say('the boat shows at %.3f %.3f' % (shown[1].x, shown[1].y))
+        shown = shown[0]
+        say('a crate stands ahead at %.3f %.3f' % (shown.x, shown.y))
 )";
+}
+
+// The point of the window the script said, after the text, in its -1 to 1
+// across and up.
+dialogs::Point ObjectEditorSaidPoint(const std::string& log, const std::string& text,
+                                     const testsupport::WindowRect& window) {
+    const size_t at = log.find(text);
+    float x = 0.0f, y = 0.0f;
+    if (at == std::string::npos || std::sscanf(log.c_str() + at + text.size(), "%f %f", &x, &y) != 2)
+        return {-1, -1};
+    return {static_cast<int>((x + 1.0f) * 0.5f * static_cast<float>(window.width)),
+            static_cast<int>((1.0f - y) * 0.5f * static_cast<float>(window.height))};
+}
+
+// The shipped ocean with more clouds, all of them deep in the fog, whose
+// colour they take to six tenths.
+std::string ObjectEditorFoggyOcean(const fs::path& built) {
+    std::string ocean = testsupport::readFile(built / "gamedata" / "ENVIRONMENTS" / "Ocean.xml");
+    const auto replaceAll = [&ocean](const std::string& from, const std::string& to) {
+        for (size_t at = ocean.find(from); at != std::string::npos; at = ocean.find(from, at + to.size()))
+            ocean.replace(at, from.size(), to);
+    };
+    replaceAll("<fog_size><x val=\"12000\" /><z val=\"3000\" /></fog_size>",
+               "<fog_size><x val=\"1\" /><z val=\"0\" /></fog_size>");
+    replaceAll("<num_clouds val=\"10\" />", "<num_clouds val=\"40\" />");
+    return ocean;
+}
+
+// The fog's colour with its green taken out, as the clouds take it.
+bool ObjectEditorIsMagenta(uint32_t rgb) {
+    const int r = static_cast<int>(rgb >> 16 & 0xFF);
+    const int g = static_cast<int>(rgb >> 8 & 0xFF);
+    const int b = static_cast<int>(rgb & 0xFF);
+    return r > g + 50 && b > g + 50;
+}
+
+// Pixels of the game's picture that match, right of the object editor's
+// window and above the panels at the bottom.
+template <typename Match> int ObjectEditorRightOfEditor(const programtest::ScreenPlayer::Shot& shot, Match match) {
+    int n = 0;
+    for (int y = 0; y < shot.height * 6 / 10; ++y)
+        for (int x = 580; x < shot.width; ++x)
+            n += match(shot.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The crate's grey: dark against the sky and the clouds.
+bool ObjectEditorIsDark(uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) < 90 && (rgb >> 8 & 0xFF) < 90 && (rgb & 0xFF) < 90;
+}
+
+// The crate's top row in the column the script said it stands at; -1 when
+// not found.
+int ObjectEditorCrateTop(const programtest::ScreenPlayer::Shot& shot, dialogs::Point crate) {
+    for (int y = 0; y < crate.y; ++y)
+        if (ObjectEditorIsDark(shot.At(crate.x, y)) && ObjectEditorIsDark(shot.At(crate.x, y + 4)))
+            return y;
+    return -1;
+}
+
+// Dark pixels of the picture in the band above the crate's top.
+int ObjectEditorDarkAbove(const programtest::ScreenPlayer::Shot& shot, int crateX, int crateTop) {
+    int n = 0;
+    for (int y = std::max(crateTop - 120, 0); y < crateTop - 4; ++y)
+        for (int x = crateX - 110; x < crateX + 110; ++x)
+            n += ObjectEditorIsDark(shot.At(x, y)) ? 1 : 0;
+    return n;
 }
 
 // A person at the object editor of the running game, in the game window's
@@ -83,20 +172,33 @@ public:
             m_screen.x().Tap(pszKey);
     }
 
-    // Finds a field by the start of its caption typed into the tree (the
-    // tree reaches below the window: the row found is brought up with the
-    // wheel, three rows a notch) and opens it with a double click.
-    ::testing::AssertionResult OpenField(std::initializer_list<const char*> caption) {
-        int treeTop = -1;
-        if (!m_screen.WaitForScreen(m_copy, [&] {
-                treeTop = ObjectEditorFirstRun(m_screen.Grab(), kColumn, EditorLayerHost::kObjectEditorPlace.y,
-                                               kObjectEditorTreeWhite, 10);
-                return treeTop >= 0;
-            }))
+    // Finds a field by the start of its caption and opens it with a double
+    // click, again while no pop-up shows at the place (a slow frame may take
+    // the two clicks for two). The top of the pop-up's client area; -1 when
+    // none opens.
+    int OpenField(const std::string& caption, dialogs::Point place) {
+        if (!SelectRow(caption))
+            return -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            MoveTo(kColumn, m_selected + kObjectEditorTreeRow / 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            m_screen.x().Click(1);
+            m_screen.x().Click(1);
+            const int top = PopupTop(place, std::chrono::seconds(15));
+            if (top >= 0)
+                return top;
+        }
+        return -1;
+    }
+
+    // Selects the row found by the start of its caption typed into the tree
+    // (the tree may reach below the window: the row found is brought up
+    // with the wheel, three rows a notch); m_selected is its top.
+    ::testing::AssertionResult SelectRow(const std::string& caption) {
+        const int treeTop = FocusTree();
+        if (treeTop < 0)
             return ::testing::AssertionFailure() << "no tree";
-        MoveTo(kColumn, treeTop + kObjectEditorTreeRow / 2);
-        m_screen.x().Click(1);
-        Keys(caption);
+        m_screen.x().Type(caption);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         int selected = -1;
         for (int notch = 0; notch < 20 && selected < 0; ++notch) {
@@ -108,25 +210,25 @@ public:
         }
         if (selected < 0)
             return ::testing::AssertionFailure() << "the row found is not shown";
-        MoveTo(kColumn, selected + kObjectEditorTreeRow / 2);
-        m_screen.x().Click(1);
-        m_screen.x().Click(1);
+        m_selected = selected;
         return ::testing::AssertionSuccess();
     }
 
     // The top of the client area of the pop-up opened at the place, once its
     // caption bar covers the editor's face; -1 when none opens.
-    int PopupTop(dialogs::Point place) {
+    int PopupTop(dialogs::Point place, std::chrono::seconds patience) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         int top = -1;
-        m_screen.WaitForScreen(m_copy, [&] {
+        const auto shown = [&] {
             const programtest::ScreenPlayer::Shot shot = m_screen.Grab();
             for (int x = place.x + 2; x < place.x + 90; ++x)
                 if (shot.At(x, place.y + 5) == kObjectEditorFace)
                     return false;
             top = ObjectEditorFirstFaceRow(shot, place.x + 2, place.y);
             return top >= 0 && top < place.y + 40;
-        });
-        return top;
+        };
+        m_copy.WaitFor([&] { return shown() || std::chrono::steady_clock::now() > deadline; });
+        return shown() ? top : -1;
     }
 
     // Replaces the text of the number box under the point and commits it.
@@ -140,26 +242,53 @@ public:
         m_screen.x().Tap("Return");
     }
 
-private:
+    // Clicks into the tree at its top row. The tree's first click may hand
+    // the focus on to the pop-up opened last; the second keeps it.
+    int FocusTree() {
+        int treeTop = -1;
+        if (!m_screen.WaitForScreen(m_copy, [&] {
+                treeTop = ObjectEditorFirstRun(m_screen.Grab(), kColumn, EditorLayerHost::kObjectEditorPlace.y,
+                                               kObjectEditorTreeWhite, 10);
+                return treeTop >= 0;
+            }))
+            return -1;
+        MoveTo(kColumn, treeTop + kObjectEditorTreeRow / 2);
+        m_screen.x().Click(1);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        m_screen.x().Click(1);
+        return treeTop;
+    }
+
+    // The top of the tree's selected row; -1 when none is shown.
+    int SelectedRow() {
+        const int treeTop = ObjectEditorFirstRun(m_screen.Grab(), kColumn, EditorLayerHost::kObjectEditorPlace.y,
+                                                 kObjectEditorTreeWhite, 10);
+        return ObjectEditorFirstRun(m_screen.Grab(), kColumn, std::max(treeTop, 0), kObjectEditorSelection, 8);
+    }
+
     // A column through the tree's rows, clear of the pop-ups and the scroll bar.
     static constexpr int kColumn = EditorLayerHost::kObjectEditorPlace.x + 450;
+
+private:
 
     programtest::ScreenPlayer& m_screen;
     programtest::RunningCopy& m_copy;
     const testsupport::WindowRect& m_window;
+    int m_selected = -1;
 };
 
 TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun)
 {
     const fs::path shipped = fs::path(programtest::BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
     programtest::ProgramCopy folder(programtest::StartIni("objedit"), {},
-                                    {{"objedit.py", ObjectEditorBoatScript(testsupport::readFile(shipped / "torpedo_run.py"))},
-                                     {"objedit.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
+                                    {{"objedit.py", ObjectEditorMission(shipped)},
+                                     {"objedit.xml", testsupport::readFile(shipped / "torpedo_run.xml")}},
+                                    {{"ENVIRONMENTS/FoggyOcean.xml", ObjectEditorFoggyOcean(programtest::BuiltFolder())}});
     programtest::Player player;
     player.UseDefaults();
     player.UseOwnDisplay();
     player.SetProgram(folder.Program().string());
-    programtest::RunningCopy copy(player, "-windowed -width:640 -height:480");
+    programtest::RunningCopy copy(player, "-windowed -width:1024 -height:768");
     ASSERT_TRUE(copy.WaitUntilRunning());
     programtest::ScreenPlayer screen(player);
     ASSERT_TRUE(screen.ok());
@@ -171,8 +300,12 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
     screen.x().MoveTo(window.x + window.width / 2, window.y + window.height / 2);
 
     ObjectEditorHand hand(screen, copy, window);
-    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("the boat makes at most 20.0") != std::string::npos; }))
-        << player.Log();
+    ASSERT_TRUE(editorprogram::WaitForLog(copy, player, "the boat makes at most 20.0")) << player.Log();
+    ASSERT_TRUE(editorprogram::WaitForLog(copy, player, "a crate stands ahead at")) << player.Log();
+    const dialogs::Point boatShown = ObjectEditorSaidPoint(player.Log(), "the boat shows at ", window);
+    const dialogs::Point crateShown = ObjectEditorSaidPoint(player.Log(), "a crate stands ahead at ", window);
+    screen.x().MoveTo(window.x + boatShown.x, window.y + boatShown.y);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     screen.x().Tap("Menu");
     ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("Object editor shown for") != std::string::npos; }))
         << player.Log();
@@ -180,9 +313,8 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
     EXPECT_TRUE(screen.WaitForColour(copy, kObjectEditorFace, 20000)) << "the editor's window is drawn over the game";
 
     // The boat's top speed, far down its tree, in the first pop-up's box.
-    ASSERT_TRUE(hand.OpenField({"m", "a", "x", "i", "m", "u", "m"}));
     constexpr dialogs::Point kFirstPopup{60, 60};
-    const int speedTop = hand.PopupTop(kFirstPopup);
+    const int speedTop = hand.OpenField("maximum", kFirstPopup);
     ASSERT_GE(speedTop, 0) << "the top speed's pop-up opens";
     // Its number box lies 11 pixels in from the client area's corner.
     hand.TypeNumber(kFirstPopup.x + 40, speedTop + 11 + 8, {"1", "2"});
@@ -191,6 +323,80 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
 
     screen.x().Tap("Menu");
     EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("Object editor closed") != std::string::npos; }));
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kObjectEditorFace) < 1000; }));
+
+    // Over the sky the key opens the editor over the whole scene, the
+    // environment among its children. The fog's colour without its green
+    // turns the clouds, six tenths fog, from grey to magenta.
+    screen.x().MoveTo(window.x + window.width - 40, window.y + 40);
+    screen.x().Tap("Menu");
+    ASSERT_TRUE(editorprogram::WaitForLog(copy, player, "Object editor shown for \"CURRENT_SCENE [CRootObject]")) << player.Log();
+    EXPECT_TRUE(screen.WaitForColour(copy, kObjectEditorFace, 20000));
+    const int fogBefore = ObjectEditorRightOfEditor(screen.Grab(), ObjectEditorIsMagenta);
+    constexpr dialogs::Point kSecondPopup{84, 84};
+    const int fogTop = hand.OpenField("fog_color", kSecondPopup);
+    ASSERT_GE(fogTop, 0);
+    const dialogs::Rect green = dialogs::DluRect(24, 156, 60, 14);
+    hand.TypeNumber(kSecondPopup.x + green.left + 20, fogTop + (green.top + green.bottom) / 2, {"0"});
+    EXPECT_LT(fogBefore, 100);
+    const auto magenta = [&] { return ObjectEditorRightOfEditor(screen.Grab(), ObjectEditorIsMagenta); };
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return magenta() > 5000; })) << magenta();
+
+    // The crate, the scene's last child, ends the tree but for the scene's
+    // own name and transformation: its item stands eight rows above the
+    // last (its name, transformation, mesh, root, body and lid between).
+    hand.FocusTree();
+    screen.x().Tap("End");
+    for (int i = 0; i < 8; ++i)
+        screen.x().Tap("Up");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int crateRow = hand.SelectedRow();
+    ASSERT_GE(crateRow, 0);
+    // Its menu, right-clicked, lists "Save", "Attach game object...",
+    // "Attach particle emitter...", "Set camera...", "Play animation..." and
+    // "Release" in rows of 19 pixels below the pointer.
+    hand.MoveTo(ObjectEditorHand::kColumn, crateRow + kObjectEditorTreeRow / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    screen.x().Press(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    screen.x().Release(3);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Nothing of the crate stands above its top yet: the lid lies shut.
+    const programtest::ScreenPlayer::Shot shut = screen.Grab();
+    const int crateTop = ObjectEditorCrateTop(shut, crateShown);
+    ASSERT_GE(crateTop, 0) << "the crate is in the picture";
+    const auto aboveCrate = [&](const programtest::ScreenPlayer::Shot& shot) {
+        return ObjectEditorDarkAbove(shot, crateShown.x, crateTop);
+    };
+    EXPECT_LT(aboveCrate(shut), 100);
+    editorprogram::ClickAt(screen, window, ObjectEditorHand::kColumn + 40,
+                           crateRow + kObjectEditorTreeRow / 2 + 7 + 4 * 19);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The modal dialog stands in the middle across; its client area starts
+    // below its caption, over the tree's white.
+    const int modalLeft = (window.width - dialogs::DluToPixelsX(186)) / 2;
+    const int modalTop = ObjectEditorFirstFaceRow(screen.Grab(), modalLeft + 4, 130);
+    ASSERT_GE(modalTop, 0);
+    // Its modes and animations are sorted, the first of each chosen: "Loop"
+    // stays, the key below "Default" takes "open".
+    const dialogs::Rect animations = dialogs::DluRect(88, 22, 91, 14);
+    editorprogram::ClickAt(screen, window, modalLeft + (animations.left + animations.right) / 2,
+                           modalTop + (animations.top + animations.bottom) / 2);
+    screen.x().Tap("Down");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const dialogs::Rect ok = dialogs::DluRect(76, 39, 50, 14);
+    editorprogram::ClickAt(screen, window, modalLeft + (ok.left + ok.right) / 2, modalTop + (ok.top + ok.bottom) / 2);
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return aboveCrate(screen.Grab()) > 500; }))
+        << "the lid rises above the crate: " << aboveCrate(screen.Grab());
+    // And goes on moving, round and round.
+    const int opening = aboveCrate(screen.Grab());
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return std::abs(aboveCrate(screen.Grab()) - opening) > 100; }));
+    screen.x().Tap("Menu");
+    EXPECT_TRUE(copy.WaitFor([&] {
+        const std::string log = player.Log();
+        const size_t first = log.find("Object editor closed");
+        return first != std::string::npos && log.find("Object editor closed", first + 1) != std::string::npos;
+    }));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kObjectEditorFace) < 1000; }));
 
     screen.x().Tap("grave");
