@@ -2,6 +2,7 @@
 #include "menu/Framework.h"
 
 #include "menu/NetMenu.h"
+#include "menu/NetRespawn.h"
 #include "screens/IngameScreen.h"
 
 #include "gui/Container.h"
@@ -58,8 +59,10 @@ bool Framework::holdsTree(const Widget* pTop) const
     for (const Widget* pPage : pages)
         if (pTop == pPage)
             return true;
-    // The network menu's root, also while its creation clears the list.
-    return netMenuScreen && pTop == netMenuScreen->getRoot().Get();
+    // The script-built pages' roots, also while their creation clears the
+    // list: the framework takes them only afterwards.
+    return (netMenuScreen && pTop == netMenuScreen->getRoot().Get()) ||
+           (netRespawnScreen && pTop == netRespawnScreen->getRoot().Get());
 }
 
 void Framework::clearGuiObjects()

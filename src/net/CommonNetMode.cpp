@@ -182,7 +182,10 @@ void CommonNetMode::setNavalType(int32_t nKind, const StringA& sType)
         return;
     const NetPlayer* pOwn = getLocalPlayer();
     if (nKind == 0) {
-        if (pOwn && pOwn->sName != sType)
+        // A client's own record carries no address until the server hands
+        // it a vessel: the name picked before the first respawn is its too.
+        const NetPlayer* pNamed = pOwn || system().isAuthority() ? pOwn : findPlayerByAddress(net::Address{0, 0});
+        if (pNamed && pNamed->sName != sType)
             m_sPendingName = sType;
         return;
     }

@@ -235,6 +235,8 @@ protected:
     // The rotation's next mission, fifteen seconds after the match ended.
     void advanceRotation();
     void startMatch();
+    // The network HUD text and hooks; the respawn prompt shows at once.
+    void setupHud(NetGameHost& host);
     void sendPlayerValues();
     void handleJoinEvent(const NetJoinEvent& event);
     void setupServerMission();

@@ -147,12 +147,16 @@ void CommonNetMode::clientStep(uint32_t now)
         m_sPendingNavalType = StringA();
     }
     if (m_pendingId != net::kUnassignedNetworkId) {
-        if (net::NetworkIdManager* pIds = system().getNetworkIdManager())
-            if (auto* pReplica = dynamic_cast<NetSyncObject*>(pIds->GetObjectFromId(m_pendingId)))
-                if (auto* pNaval = dynamic_cast<CNavalObject*>(pReplica->GetParentObject());
-                    pNaval && IsWorldObjectAlive(pNaval))
-                    takeControlOfNaval(pNaval);
-        m_pendingId = net::kUnassignedNetworkId;
+        net::NetworkIdManager* pIds = system().getNetworkIdManager();
+        auto* pReplica = pIds ? dynamic_cast<NetSyncObject*>(pIds->GetObjectFromId(m_pendingId)) : nullptr;
+        // The answer naming a new vessel travels beside the vessel's
+        // construction and often arrives first: it waits for its copy.
+        if (pReplica) {
+            if (auto* pNaval = dynamic_cast<CNavalObject*>(pReplica->GetParentObject());
+                pNaval && IsWorldObjectAlive(pNaval))
+                takeControlOfNaval(pNaval);
+            m_pendingId = net::kUnassignedNetworkId;
+        }
     }
 }
 
@@ -236,10 +240,7 @@ bool CommonNetMode::buildMission(const NetMissionSetup& setup)
             script.run(*pText);
         }
     readMissionState(setup);
-    script.run(NetScripts::kNetworkHud);
-    script.rebindHooks();
-    // The respawn prompt shows at once.
-    m_fLocalDeathTime = 1.0f;
+    setupHud(*pHost);
     m_bInGame = true;
     setViewRange();
     preloadNavals();

@@ -116,6 +116,14 @@ void CommonNetMode::commonStep(uint32_t now)
     selfDestructionStep(now);
 }
 
+void CommonNetMode::setupHud(NetGameHost& host)
+{
+    host.script().run(NetScripts::kNetworkHud);
+    host.script().rebindHooks();
+    // A real time long past: the prompt shows at the next step.
+    m_fLocalDeathTime = 1.0f;
+}
+
 void CommonNetMode::respawnCountdown()
 {
     if (m_fLocalDeathTime <= 0.0f)

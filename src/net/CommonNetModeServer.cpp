@@ -151,8 +151,8 @@ void CommonNetMode::startMatch()
     m_dwChangeBits |= kChangeMatchClock;
     m_nMatchStart = net::GetTime();
     NetGameHost* pHost = host();
-    pHost->script().run(NetScripts::kNetworkHud);
-    pHost->script().rebindHooks();
+    // The server's own player starts without a vessel, as a joining one.
+    setupHud(*pHost);
     pHost->endNetMissionLoad();
     pHost->showNetRespawnScreen();
 }

@@ -29,6 +29,7 @@ constexpr float kPreviewDistance = 60000.0f;
 // The preview's emitters stay silent this long after it shows, so it comes
 // in without the splash of its arrival.
 constexpr float kPreviewQuietSeconds = 3.0f;
+constexpr const char* kVesselsLog = "NET\\CommonNetMode";
 
 } // namespace
 
@@ -297,6 +298,8 @@ void CommonNetMode::takeControlOfNaval(CNavalObject* pNaval)
         pOwn->bDead = false;
     }
     m_nPromptState = kPromptNone;
+    Logger::Instance().Log(Logger::Notice, kVesselsLog, __LINE__, "Took control of the server's vessel '%s' as '%s'",
+                           pNaval->GetName().c_str(), pOwn ? pOwn->sName.c_str() : "");
 }
 
 void CommonNetMode::spawnLocalNaval(CNavalObject* pNaval)

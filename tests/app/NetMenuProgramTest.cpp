@@ -27,7 +27,7 @@
 #include "menu/NetMenuWidgets.h"
 #include "net/CommonNetMode.h"
 
-#include "Dx9ApiFixture.h"
+#include "GuiSeamFixture.h"
 
 #include "../net/LoopbackPort.h"
 #include "../net/NetGameFakes.h"
@@ -40,16 +40,12 @@
 
 namespace {
 
-class NetMenuProgram : public testsupport::Dx9ApiFixture {
+class NetMenuProgram : public apptest::GuiSeamFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
-        ::ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
+        ASSERT_NO_FATAL_FAILURE(GuiSeamFixture::SetUp());
         ASSERT_TRUE(StartPython());
-        LoadStartParameters(m_params);
-        Gui::Skin::release();
-        Gui::LoadingScreen::setPass([] {});
         m_wiring.Register(m_naval);
         m_port = nettest::FreePort();
         m_wiring.System().setPort(m_port);
@@ -61,20 +57,7 @@ protected:
         m_seam.Destroy();
         m_wiring.Unregister(m_naval);
         Gui::NetMenuWidgets::instance().clear();
-        Gui::LoadingScreen::setPass(nullptr);
-        Gui::Skin::release();
-        CurrentFrame().Unbind();
-        ResetStartParameters();
-        ::ProgramFolder = m_savedFolder;
-        Dx9ApiFixture::TearDown();
-    }
-    static Gui::Framework& Fw() { return Gui::Framework::getInstance(); }
-    void Click(const Gui::Widget& widget)
-    {
-        const Gui::Rect r = widget.globalRect();
-        Fw().getCursor()->setPosition({(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f});
-        m_seam.MouseButton(0, true);
-        m_seam.MouseButton(0, false);
+        GuiSeamFixture::TearDown();
     }
     static std::string FirstCell()
     {
@@ -87,9 +70,6 @@ protected:
         return std::string();
     }
 
-    StringA m_savedFolder = ::ProgramFolder;
-    INITIAL_PARAMS m_params;
-    GuiFrameworkSeam m_seam;
     NavalServicesSeam m_naval;
     NetworkWiring m_wiring;
     uint16_t m_port = 0;
@@ -164,7 +144,8 @@ TEST_F(NetMenuProgram, TheHostingPageStartsTheProgramsServerWithItsRulesAndShips
     EXPECT_EQ(pMode->getModeKind(), 1);
     EXPECT_STREQ(pMode->settings().serverName.c_str(), "Program harbour");
     EXPECT_EQ(pMode->settings().numBots, 2);
-    EXPECT_STREQ(pMode->settings().environmentName.c_str(), "mp_strait");
+    // The page lists the sunset before the strait and selects the first.
+    EXPECT_STREQ(pMode->settings().environmentName.c_str(), "mp_sunset");
     // The match table's title names the mission by the menu's title for it.
     const auto& missions = Fw().getNetMenu()->impl().missions();
     ASSERT_FALSE(missions.empty());

@@ -34,8 +34,9 @@
 #include "screens/ScreensHost.h"
 #include "world/CRootObject.h"
 
-#include "Dx9ApiFixture.h"
+#include "GuiSeamFixture.h"
 
+#include "../gui/GuiTestSupport.h"
 #include "../net/LoopbackPort.h"
 #include "../net/NetGameFakes.h"
 #include "../script/PythonTestSupport.h"
@@ -74,16 +75,12 @@ public:
     void attachNow(CAbstract3DObject* pChild) { AttachChildNow(pChild); }
 };
 
-class NetRespawnProgram : public testsupport::Dx9ApiFixture {
+class NetRespawnProgram : public apptest::GuiSeamFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
-        ::ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
+        ASSERT_NO_FATAL_FAILURE(GuiSeamFixture::SetUp());
         ASSERT_TRUE(StartPython());
-        LoadStartParameters(m_params);
-        Gui::Skin::release();
-        Gui::LoadingScreen::setPass([] {});
         m_wiring.Register(m_naval);
         Net::NetGameMode::setFactory([](int, Net::NetSystem& system) -> std::unique_ptr<Net::NetGameMode> {
             return std::make_unique<ReadyTeamGame>(system);
@@ -103,35 +100,11 @@ protected:
         Gui::ScreensHost::setClient(nullptr);
         m_wiring.Unregister(m_naval);
         Gui::NetRespawnWidgets::instance().clear();
-        Gui::LoadingScreen::setPass(nullptr);
-        Gui::Skin::release();
         CurrentFrame().bMissionLoading = false;
-        CurrentFrame().Unbind();
-        ResetStartParameters();
-        ::ProgramFolder = m_savedFolder;
-        Dx9ApiFixture::TearDown();
+        GuiSeamFixture::TearDown();
     }
-    static Gui::Framework& Fw() { return Gui::Framework::getInstance(); }
     static Gui::NetRespawnWidgets& W() { return Gui::NetRespawnWidgets::instance(); }
-    void Click(const Gui::Widget& widget)
-    {
-        const Gui::Rect r = widget.globalRect();
-        Fw().getCursor()->setPosition({(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f});
-        m_seam.MoveCursor(0.0f, 0.0f);
-        m_seam.MouseButton(0, true);
-        m_seam.MouseButton(0, false);
-    }
-    static std::vector<std::string> ShipRows()
-    {
-        std::vector<std::string> texts;
-        for (uint32_t nRow = 0; nRow < W().accNavals->getRowCount(); ++nRow) {
-            Gui::GenericContainer* pCell = W().accNavals->getEntryCont(nRow, 0);
-            for (uint32_t i = 0; pCell && i < pCell->getNumChilds(); ++i)
-                if (auto* pLabel = dynamic_cast<Gui::Label*>(pCell->getChild(i)))
-                    texts.push_back(pLabel->getText().c_str());
-        }
-        return texts;
-    }
+    static std::vector<std::string> ShipRows() { return guitest::ColumnTexts(*W().accNavals.get(), 0); }
     bool RespawnScreenShown() const { return Fw().isRoot(W().root.get()); }
     // A vessel of the type waits for the next spawn.
     CNavalObject* Ready(ReadyTeamGame& game, const char* pszType)
@@ -213,9 +186,6 @@ protected:
     }
 
     const std::vector<StringA> m_types{"elco"};
-    StringA m_savedFolder = ::ProgramFolder;
-    INITIAL_PARAMS m_params;
-    GuiFrameworkSeam m_seam;
     Gui::FrameworkScreensHost m_screensHost;
     NavalServicesSeam m_naval;
     NetworkWiring m_wiring;
@@ -405,13 +375,7 @@ TEST_F(NetRespawnProgram, TheInGameScreenPutsUpTheGroupedTableOfBothSides)
     ASSERT_NE(pGame->statPanel(), nullptr);
     ASSERT_TRUE(pGame->statPanel()->parentContainer()) << "on the in-game screen";
     // Each group's header, then its members by frags.
-    std::vector<std::string> firstCells;
-    for (uint32_t nRow = 0; nRow < pGame->statTable()->getRowCount(); ++nRow) {
-        Gui::GenericContainer* pCell = pGame->statTable()->getEntryCont(nRow, 0);
-        for (uint32_t i = 0; pCell && i < pCell->getNumChilds(); ++i)
-            if (auto* pLabel = dynamic_cast<Gui::Label*>(pCell->getChild(i)))
-                firstCells.push_back(pLabel->getText().c_str());
-    }
+    const std::vector<std::string> firstCells = guitest::ColumnTexts(*pGame->statTable(), 0);
     ASSERT_EQ(firstCells.size(), 5u);
     EXPECT_NE(firstCells[0].find(" - winners"), std::string::npos) << firstCells[0];
     EXPECT_EQ(firstCells[1], "Mate");

@@ -3,9 +3,12 @@
 // list, joins it and loads the mission the host sends. Each player clicks
 // only the main menu's network button; the rest is the page's own script,
 // extended for the case, which acts at the pointer's next move once the page
-// has opened. The host's game has two bots; once the joined copy has built
-// their vessels, one bot's boat fires a torpedo at the other, and the joined
-// copy's own torpedo, fired on the server's word, is bound to the server's.
+// has opened. The host sets up players against one bot, the bot in a torpedo
+// boat and the players free to take a transport. The joined copy's player
+// picks his name, side and the transport on the respawn screen, respawns by
+// a click, and the bot's boat torpedoes his transport: the joined copy binds
+// the server's torpedo to its own shot and sinks its copy of the transport
+// where the server's sank.
 #include "ProgramFixture.h"
 #include "ScreenPlayer.h"
 #include "menu/MainMenu2.h"
@@ -24,23 +27,46 @@ using programtest::ScreenPlayer;
 
 constexpr uint32_t kTwoCopiesMainMenuBand = 0x2A4A6Au;
 constexpr float kTwoCopiesButtonMiddle = 1.5f;
+// The skin's colour of a chosen entry on the hosting page.
+constexpr uint32_t kTwoCopiesChosenEntry = 0xFF8000u;
+// The respawn screen's list rows: the first plain one and a selected one,
+// and where the page script puts the ship list (GUI units).
+constexpr uint32_t kTwoCopiesPlainRow = 0x604060u;
+constexpr uint32_t kTwoCopiesChosenRow = 0x00C0C0u;
+constexpr float kTwoCopiesShipColumn = 15.0f;
+constexpr float kTwoCopiesShipListTop = 12.0f;
+constexpr float kTwoCopiesShipListBottom = 52.0f;
 
 // The page opens on its server list (its second tab); the first move of the
-// pointer after that creates the game with the page's default rules and two
-// bots.
+// pointer after that turns to the hosting tab, sets players against one bot
+// and adds the transport to the players' ships (the bots keep the first, the
+// torpedo boat); a move once the file named by the environment is there
+// creates the game.
 const char* const kHostingScript = R"(
 
-hostArmed = [False]
+import os
+
+hostStage = [0]
 
 
 def armHosting():
-    hostArmed[0] = True
+    if hostStage[0] == 0:
+        hostStage[0] = 1
 
 
 def hostAtMove(*point):
-    if hostArmed[0]:
-        hostArmed[0] = False
-        page.scGrMaxPing.setText('2')
+    if hostStage[0] == 1:
+        hostStage[0] = 2
+        page.mainTab.getTabButton(0).signalClick.emit()
+        page.scSoGameModeType.selEntry(2)
+        page.scGrMaxPing.setText('1')
+        page.scNsCont.show()
+        page.scNsLeftLC.selEntry(3)
+        page.scNsToRight.signalClick.emit()
+        print('netpage: hosting set, ships %s' % page.scNsAddedLbl.getText(), flush=True)
+    elif hostStage[0] == 2 and os.path.exists(os.environ.get('NETRUN_GO_FLAG', '')):
+        hostStage[0] = 3
+        page.scNsCont.hide()
         page.scCreateBt.signalClick.emit()
 
 
@@ -86,11 +112,42 @@ page.mainTab.getTabButton(1).signalClick.connect(armJoining)
 page.root.signalMouseMove.connect(joinAtMove)
 )";
 
-// The host's mission: the shipped strait, and a torpedo run between the two
-// bots' boats once the file named by the environment appears. When it does,
-// both stop, their AI leaves battle, the target is put broadside 150 m ahead
-// of the boat, and after two seconds of that the boat's tubes fire at it.
-// The bots' vessels are the first two the game mode puts into the world.
+// The respawn screen opens when the joined copy's mission has loaded; the
+// first move of the pointer over it once it has listed its ships fills in
+// the name, takes the first side (the players') and the second of its ships
+// (the transport); a move once the file named by the environment is there
+// respawns.
+const char* const kRespawnScript = R"(
+
+import os
+
+respawnStage = [0]
+
+
+def respawnAtMove(*point):
+    if page.accNavals.getRowCount() == 0:
+        return
+    if respawnStage[0] == 0:
+        respawnStage[0] = 1
+        page.playerNameEB.setText('Joiner')
+        page.sideDrop.selEntry(0)
+        page.accNavals.selectRow(1)
+        print('netrespawn: picked among %d ships' % page.accNavals.getRowCount(), flush=True)
+    elif respawnStage[0] == 1 and os.path.exists(os.environ.get('NETRUN_GO_FLAG', '')):
+        respawnStage[0] = 2
+        page.selectBt.signalClick.emit()
+        print('netrespawn: respawn chosen', flush=True)
+
+
+page.root.signalMouseMove.connect(respawnAtMove)
+)";
+
+// The host's mission: the shipped strait, and a torpedo run of the bot's
+// boat at the joined player's vessel once the file named by the environment
+// appears. Every vessel keeps out of battle; when the file appears the
+// target is put broadside 150 m ahead of the boat, and after two seconds of
+// that the boat's tubes fire at it. The bot's vessel is the first the game
+// mode puts into the world, the joined player's the second.
 const char* const kTorpedoRunTail = R"(
 
 import os
@@ -99,13 +156,13 @@ from _common import float3
 
 FIRE_FLAG = os.environ.get('NETRUN_FIRE_FLAG', '')
 
-netRun = {'made': [], 'staged': None, 'fired': None}
+netRun = {'made': [], 'staged': None, 'fired': None, 'sunk': False}
 _netRunRoot = type(_common.getRoot())
 _netRunAttach = _netRunRoot.attach
 
 
 def netRunAttach(root, thing):
-    # The bots' vessels enter the world through the game mode's text.
+    # The vessels enter the world through the game mode's texts.
     if hasattr(thing, 'getComponents') and thing not in netRun['made']:
         netRun['made'].append(thing)
     return _netRunAttach(root, thing)
@@ -134,16 +191,35 @@ def netRunStage(boat, target):
     target.setDirection(float3(facing.z, 0.0, -facing.x))
 
 
+def netRunWatch(target):
+    # Broken or blown apart, the vessel is let go at once: it is no longer
+    # there to ask.
+    if netRun['sunk']:
+        return
+    if not hasattr(target, 'isDead'):
+        netRun['sunk'] = True
+        netRunSay('target destroyed and let go')
+    elif target.isDead():
+        netRun['sunk'] = True
+        at = target.getPosition()
+        netRunSay('target destroyed at %.1f %.1f' % (at.x, at.z))
+
+
 def netRunStep():
-    if netRun['fired'] is not None or len(netRun['made']) < 2 or not FIRE_FLAG or not os.path.exists(FIRE_FLAG):
+    if netRun['fired'] is not None:
+        netRunWatch(netRun['made'][1])
+        return
+    for vessel in netRun['made']:
+        if hasattr(vessel, 'setBattleBehavior'):
+            vessel.setBattleBehavior(0)
+            vessel.enableAutoTorpedoAvoiding(False)
+    if len(netRun['made']) < 2 or not FIRE_FLAG or not os.path.exists(FIRE_FLAG):
         return
     boat, target = netRun['made'][0], netRun['made'][1]
     now = _common.getRoot().time
     if netRun['staged'] is None:
         netRun['staged'] = now
         for vessel in (boat, target):
-            vessel.setBattleBehavior(0)
-            vessel.enableAutoTorpedoAvoiding(False)
             vessel.setAISpeed(0.0)
             vessel.setRudders(0.0)
     netRunStage(boat, target)
@@ -182,13 +258,23 @@ std::string TwoCopiesBuilt(const std::string& file)
     return testsupport::readFile(std::filesystem::path(programtest::BuiltFolder()) / "gamedata" / file);
 }
 
-// One player's copy of the program with the page script extended.
+using TwoCopiesFiles = std::vector<std::pair<std::string, std::string>>;
+
+// The page scripts with their tails.
+TwoCopiesFiles TwoCopiesScripts(const std::string& menuTail, const std::string& respawnTail)
+{
+    TwoCopiesFiles scripts{{"SCRIPTS/netmenu.py", TwoCopiesBuilt("SCRIPTS/netmenu.py") + menuTail}};
+    if (!respawnTail.empty())
+        scripts.emplace_back("SCRIPTS/netrespawn.py", TwoCopiesBuilt("SCRIPTS/netrespawn.py") + respawnTail);
+    return scripts;
+}
+
+// One player's copy of the program with the page scripts extended.
 struct NetCopy {
-    explicit NetCopy(const std::string& scriptTail, const std::string& mission = "")
+    NetCopy(const std::string& menuTail, const std::string& respawnTail, const std::string& mission = "")
         : folder(programtest::StartIni(""), {},
-                 mission.empty() ? std::vector<std::pair<std::string, std::string>>{}
-                                 : std::vector<std::pair<std::string, std::string>>{{"network/strait.py", mission}},
-                 {{"SCRIPTS/netmenu.py", TwoCopiesBuilt("SCRIPTS/netmenu.py") + scriptTail}})
+                 mission.empty() ? TwoCopiesFiles{} : TwoCopiesFiles{{"network/strait.py", mission}},
+                 TwoCopiesScripts(menuTail, respawnTail))
     {
         player.UseDefaults();
         player.UseOwnDisplay();
@@ -246,45 +332,101 @@ size_t TwoCopiesCount(const std::string& log, const std::string& text)
     return nCount;
 }
 
-TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsAndBindsTheHostsTorpedoToItsOwnShot)
+// Down the respawn screen's ship list: a plain row above the selected one,
+// the second of the list chosen.
+bool TwoCopiesSecondShipChosen(const ScreenPlayer::Shot& shot)
+{
+    const int x = shot.PixelX(kTwoCopiesShipColumn);
+    int nPlain = -1;
+    for (int y = shot.PixelY(kTwoCopiesShipListTop); y < shot.PixelY(kTwoCopiesShipListBottom); ++y) {
+        if (shot.At(x, y) == kTwoCopiesPlainRow && nPlain < 0)
+            nPlain = y;
+        if (shot.At(x, y) == kTwoCopiesChosenRow)
+            return nPlain >= 0;
+    }
+    return false;
+}
+
+TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAndSeesItTorpedoedAndSunk)
 {
     testsupport::TempDir flags;
-    NetCopy host(kHostingScript, TwoCopiesBuilt("MISSIONS/network/strait.py") + kTorpedoRunTail);
+    NetCopy host(kHostingScript, "", TwoCopiesBuilt("MISSIONS/network/strait.py") + kTorpedoRunTail);
     host.player.AddEnv("NETRUN_FIRE_FLAG='" + (flags.path() / "fire").string() + "'");
-    NetCopy joiner(kJoiningScript);
+    host.player.AddEnv("NETRUN_GO_FLAG='" + (flags.path() / "host").string() + "'");
+    NetCopy joiner(kJoiningScript, kRespawnScript);
+    joiner.player.AddEnv("NETRUN_GO_FLAG='" + (flags.path() / "respawn").string() + "'");
     ASSERT_NO_FATAL_FAILURE(host.Start());
     ASSERT_NO_FATAL_FAILURE(joiner.Start());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
 
     host.ClickNetworkButton();
+    ASSERT_TRUE(host.MoveUntilLogged("netpage: hosting set", deadline)) << "the hosting page";
+    // Players against bots counts both lists: the players' two ships and the bots' one.
+    EXPECT_TRUE(TwoCopiesLogged(host.player, "netpage: hosting set, ships 3/12")) << host.player.Log();
+    // The hosting page shows: its chosen entries (the game mode, the ships)
+    // stand in the window, the main menu's band is gone.
+    EXPECT_TRUE(host.screen->WaitForScreen(
+        *host.copy, [&] { return host.screen->Count(kTwoCopiesChosenEntry) >= 320 * 4; }))
+        << "the hosting page";
+    EXPECT_EQ(host.screen->Count(kTwoCopiesMainMenuBand), 0);
+    flags.write("host", "go");
     ASSERT_TRUE(host.MoveUntilLogged("NET mission loaded", deadline)) << "the host's game";
     joiner.ClickNetworkButton();
     ASSERT_TRUE(joiner.MoveUntilLogged("NET mission loaded", deadline)) << "the joined game";
 
     // The joiner took its mission from the host's record: the loopback
     // server it connected to is the hosting copy.
-    programtest::ExpectInOrder(host.player.Log(), {"Network server started on 0.0.0.0:32123", "Load new NET mission",
-                                                   "NET mission loaded"});
+    programtest::ExpectInOrder(host.player.Log(),
+                               {"Network server started on 0.0.0.0:32123", "Network Settings : mode : 2",
+                                "numBots : 1", "available naval types : elco transport", "Load new NET mission",
+                                "NET mission loaded"});
     programtest::ExpectInOrder(joiner.player.Log(), {"Network client connected to 127.0.0.1:32123",
                                                      "Load new NET mission", "NET mission loaded"});
 
-    // The joined copy builds both bots' boats from the server's word; then
-    // the host's boat fires at the other.
+    // The respawn screen: the name, the side and the transport picked.
+    ASSERT_TRUE(joiner.MoveUntilLogged("netrespawn: picked", deadline)) << "the respawn screen's script";
+    EXPECT_TRUE(TwoCopiesLogged(joiner.player, "netrespawn: picked among 2 ships")) << joiner.player.Log();
+    EXPECT_TRUE(joiner.screen->WaitForScreen(
+        *joiner.copy, [&] { return TwoCopiesSecondShipChosen(joiner.screen->Grab()); }))
+        << "the respawn screen with the transport chosen";
+    flags.write("respawn", "go");
+    ASSERT_TRUE(joiner.MoveUntilLogged("netrespawn: respawn chosen", deadline)) << "the respawn button";
+
+    // A click on the game answers the respawn prompt: the server builds the
+    // transport for the joined player, and his copy of it reaches him.
     const std::string built = "Naval created as Net object - '";
-    const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     const auto waitFor = [&](NetCopy& copy, auto done) {
         copy.copy->WaitFor([&] { return done() || std::chrono::steady_clock::now() > runDeadline; });
         return done();
     };
-    ASSERT_TRUE(waitFor(joiner, [&] { return TwoCopiesCount(joiner.player.Log(), built) >= 2; }))
-        << "the bots' boats on the joined copy";
+    auto nextClick = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor(joiner, [&] {
+        if (TwoCopiesLogged(joiner.player, "Took control of the server's vessel"))
+            return true;
+        if (std::chrono::steady_clock::now() >= nextClick) {
+            joiner.screen->ClickAt(50.0f, 50.0f);
+            nextClick = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        }
+        return false;
+    })) << "the joined player's vessel";
+    programtest::ExpectInOrder(joiner.player.Log(), {built + "transport'", "Took control of the server's vessel"});
+
+    // The bot's boat fires at the transport.
     flags.write("fire", "now");
     ASSERT_TRUE(waitFor(host, [&] { return TwoCopiesLogged(host.player, "netrun: torpedo away"); }))
-        << "the host's boat fires";
+        << "the bot's boat fires";
     // The server's trigger fires the joined copy's own tube, and the
     // server's torpedo binds that shot.
     EXPECT_TRUE(waitFor(joiner, [&] { return TwoCopiesLogged(joiner.player, "CTorpedo created as Net object"); }))
         << "the server's torpedo binds the joined copy's own";
+    EXPECT_TRUE(waitFor(host, [&] { return TwoCopiesLogged(host.player, "netrun: target destroyed"); }))
+        << "the transport goes down on the server";
+    // The joined copy's transport goes down where the server's went.
+    const std::string down = "Naval copy 'Joiner' goes down here ";
+    ASSERT_TRUE(waitFor(joiner, [&] { return TwoCopiesLogged(joiner.player, down); })) << joiner.player.Log();
+    const std::string log = joiner.player.Log();
+    EXPECT_LT(std::stof(log.substr(log.find(down) + down.size())), 20.0f) << "metres from the server's vessel";
 
     EXPECT_EQ(joiner.copy->End(), 0);
     EXPECT_EQ(host.copy->End(), 0);

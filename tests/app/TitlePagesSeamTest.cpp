@@ -15,7 +15,7 @@
 #include "menu/LoadingScreen.h"
 #include "menu/MainMenu2.h"
 
-#include "Dx9ApiFixture.h"
+#include "GuiSeamFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,40 +24,19 @@
 
 namespace {
 
-class TitlePagesSeam : public testsupport::Dx9ApiFixture {
+class TitlePagesSeam : public apptest::GuiSeamFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(Dx9ApiFixture::SetUp());
-        ::ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
-        LoadStartParameters(m_params);
-        Gui::Skin::release();
-        Gui::LoadingScreen::setPass([] {});
+        ASSERT_NO_FATAL_FAILURE(GuiSeamFixture::SetUp());
         m_seam.signalQuit.connect([this] { ++m_quits; });
     }
     void TearDown() override
     {
         m_seam.Destroy();
-        Gui::LoadingScreen::setPass(nullptr);
-        Gui::Skin::release();
-        CurrentFrame().Unbind();
-        ResetStartParameters();
-        ::ProgramFolder = m_savedFolder;
-        Dx9ApiFixture::TearDown();
-    }
-    static Gui::Framework& Fw() { return Gui::Framework::getInstance(); }
-    // A left click as the client's input step gives it, at a widget's middle.
-    void Click(const Gui::Widget& widget)
-    {
-        const Gui::Rect r = widget.globalRect();
-        Fw().getCursor()->setPosition({(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f});
-        m_seam.MouseButton(0, true);
-        m_seam.MouseButton(0, false);
+        GuiSeamFixture::TearDown();
     }
 
-    StringA m_savedFolder = ::ProgramFolder;
-    INITIAL_PARAMS m_params;
-    GuiFrameworkSeam m_seam;
     int m_quits = 0;
 };
 

@@ -4,7 +4,7 @@
 // under a cloud, the land and a lit object darker under a cloud too, and the
 // shader-constant providers' sending and the item each draw looks under.
 #include "AllocationCounter.h"
-#include "EnvironmentFixture.h"
+#include "BoundSceneGl.h"
 #include "NullEffect.h"
 
 #include "../view/CameraFixture.h"
@@ -32,7 +32,7 @@
 
 namespace {
 
-using environmenttest::EnvironmentGl;
+using environmenttest::BoundSceneGl;
 
 int Channel(uint32_t c, int shift)
 {
@@ -62,11 +62,11 @@ public:
 
 // A sky with a cloud layer over it (or the shipped ocean) drawn through a
 // main camera of a bound root.
-class CloudGl : public EnvironmentGl {
+class CloudGl : public BoundSceneGl {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
+        ASSERT_NO_FATAL_FAILURE(BoundSceneGl::SetUp());
         ClearLevelKinds();
         RegisterLevelKind("MAIN", 0x0F);
     }
@@ -74,27 +74,11 @@ protected:
     {
         ClearLevelKinds();
         CurrentFrame().pEnvironment = nullptr;
-        CurrentFrame().Unbind();
-        if (m_pRoot) {
-            m_pRoot->SetCamera(nullptr);
-            m_pRoot->SetEnvironment(nullptr);
-            m_pRoot->Release();
-        }
-        m_pEnvironment.reset();
-        m_pCamera.reset();
-        EnvironmentGl::TearDown();
+        BoundSceneGl::TearDown();
     }
     void Use(std::unique_ptr<CEnvironmentObject> pEnvironment)
     {
-        m_pEnvironment = std::move(pEnvironment);
-        if (!m_pRoot) {
-            m_pRoot = new CRootObject();
-            m_pRoot->SetLayerMask(0x0F);
-            m_pRoot->Resume();
-            m_pRoot->SetCamera(m_pCamera.get());
-        }
-        m_pRoot->SetEnvironment(m_pEnvironment.get());
-        CurrentFrame().Bind(*m_pRoot);
+        BindScene(std::move(pEnvironment));
         CurrentFrame().pEnvironment = m_pEnvironment.get();
         m_pClouds = m_pEnvironment->GetClouds();
         m_pShadows = m_pEnvironment->GetCloudShadows();
@@ -184,8 +168,7 @@ protected:
     }
     void Aim(const float3& vcEye, const float3& vcTarget)
     {
-        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-        m_pCamera->SetProjection(0.8f, fAspect, 1.0f, 14000.0f);
+        m_pCamera->SetProjection(0.8f, Aspect(), 1.0f, 14000.0f);
         m_pCamera->SetLookAt(vcEye, vcTarget, {0, 1, 0});
         m_pCamera->SetOrigin({0, 0, 0});
     }
@@ -244,9 +227,6 @@ protected:
         return {m.m[3][0], 0.0f, m.m[3][2]};
     }
 
-    std::unique_ptr<CCamera> m_pCamera = std::make_unique<CCamera>(1);
-    CRootObject* m_pRoot = nullptr;
-    std::unique_ptr<CEnvironmentObject> m_pEnvironment;
     CCloudObject* m_pClouds = nullptr;
     CCloudShadow* m_pShadows = nullptr;
     CGameObject* m_pThing = nullptr;

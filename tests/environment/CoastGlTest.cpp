@@ -2,7 +2,7 @@
 // binds the generated colour map and detail textures and shows their grain,
 // the houses the coast places stand on the hill in their colour, and the
 // surf climbs and leaves the shore with the sea's waves.
-#include "LandSceneGl.h"
+#include "BoundSceneGl.h"
 
 #include "environment/LandItem.h"
 #include "environment/LandMesh.h"
@@ -18,13 +18,13 @@
 
 namespace {
 
-using environmenttest::LandSceneGl;
+using environmenttest::BoundSceneGl;
 
-class CoastGl : public LandSceneGl {
+class CoastGl : public BoundSceneGl {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(LandSceneGl::SetUp());
+        ASSERT_NO_FATAL_FAILURE(BoundSceneGl::SetUp());
         const std::filesystem::path built = std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata";
         std::filesystem::copy(built / "LAND", GameData() / "LAND", std::filesystem::copy_options::recursive);
         BindScene(Load("Coast.xml"));

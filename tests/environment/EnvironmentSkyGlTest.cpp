@@ -2,7 +2,7 @@
 // material, texture and size, the compressed sky's coefficients, the stars
 // of a catalogue of one star shining on the night sky, and the planet
 // direction an editor leaves.
-#include "EnvironmentFixture.h"
+#include "BoundSceneGl.h"
 
 #include "edax/MemberKey.h"
 #include "environment/SkyObject.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using environmenttest::EnvironmentGl;
+using environmenttest::BoundSceneGl;
 using environmenttest::LevelLog;
 
 // An environment of the sky alone; extra fields go into its sky record.
@@ -32,11 +32,11 @@ std::string SkyEnvironment(uint32_t dwBehaviour, const std::string& sSky)
            "\" /><sky>" + sSky + "</sky></dx10></root>\n";
 }
 
-class SkyGl : public EnvironmentGl {
+class SkyGl : public BoundSceneGl {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(EnvironmentGl::SetUp());
+        ASSERT_NO_FATAL_FAILURE(BoundSceneGl::SetUp());
         // The sphere's one level is drawn by main cameras.
         ClearLevelKinds();
         RegisterLevelKind("MAIN", 0x0F);
@@ -44,14 +44,7 @@ protected:
     void TearDown() override
     {
         ClearLevelKinds();
-        CurrentFrame().Unbind();
-        if (m_pRoot) {
-            m_pRoot->SetCamera(nullptr);
-            m_pRoot->Release();
-        }
-        m_pEnvironment.reset();
-        m_pCamera.reset();
-        EnvironmentGl::TearDown();
+        BoundSceneGl::TearDown();
     }
 
     std::unique_ptr<CEnvironmentObject> LoadSky(const std::string& sSky, uint32_t dwBehaviour = CEnvironmentObject::Sky)
@@ -60,24 +53,9 @@ protected:
         return Load("Sky.xml");
     }
 
-    // A root of the main camera bound as the frame's, with the environment
-    // as its own.
-    void BindRoot()
-    {
-        if (!m_pRoot) {
-            m_pRoot = new CRootObject();
-            m_pRoot->SetLayerMask(0x0F);
-            m_pRoot->Resume();
-            m_pRoot->SetCamera(m_pCamera.get());
-        }
-        m_pRoot->SetEnvironment(m_pEnvironment.get());
-        CurrentFrame().Bind(*m_pRoot);
-    }
-
     void Aim(const float3& vcEye, const float3& vcTarget)
     {
-        const float fAspect = float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight);
-        m_pCamera->SetProjection(0.8f, fAspect, 1.0f, 500.0f);
+        m_pCamera->SetProjection(0.8f, Aspect(), 1.0f, 500.0f);
         m_pCamera->SetLookAt(vcEye, vcTarget, {0, 1, 0});
         m_pCamera->SetOrigin({0, 0, 0});
     }
@@ -91,16 +69,13 @@ protected:
     // The sky drawn through a main camera at the origin looking at the point.
     dxut::BmpImage DrawLookingAt(const float3& vcTarget)
     {
-        BindRoot();
+        BindScene();
         Aim({0, 2, 0}, vcTarget);
         return Draw();
     }
 
     static uint32_t Sum(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); }
 
-    std::unique_ptr<CCamera> m_pCamera = std::make_unique<CCamera>(1);
-    CRootObject* m_pRoot = nullptr;
-    std::unique_ptr<CEnvironmentObject> m_pEnvironment;
 };
 
 TEST_F(SkyGl, TheShippedSeaHasASkyOfTheSphereWithItsMaterialTextureAndSize)
@@ -264,7 +239,7 @@ TEST_F(SkyGl, TheDaySkyFillsTheViewAboveTheHorizon)
 TEST_F(SkyGl, AMainCameraUnderWaterDrawsNoSky)
 {
     m_pEnvironment = LoadSky(""); // no sea: the surface lies at 0 everywhere
-    BindRoot();
+    BindScene();
     m_pCamera->SetObserved(m_pRoot); // a camera of the bound scene asks its environment
     const struct {
         const char* what;

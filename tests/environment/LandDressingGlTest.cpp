@@ -3,7 +3,7 @@
 // stand on the ground in their texture's colour, and the grass cells the
 // environment refreshes stay where they stand on the ground while the
 // camera moves less than a cell.
-#include "LandSceneGl.h"
+#include "BoundSceneGl.h"
 #include "LandPieceSupport.h"
 
 #include "environment/LandEnvironment.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using environmenttest::LandSceneGl;
+using environmenttest::BoundSceneGl;
 
 // A one-colour 4 x 4 texture.
 void WriteColour(const std::filesystem::path& path, uint8_t r, uint8_t g, uint8_t b)
@@ -85,11 +85,11 @@ bool IsTuft(uint32_t rgb)
     return g > 150 && r < 80 && b < 80;
 }
 
-class LandDressingGl : public LandSceneGl {
+class LandDressingGl : public BoundSceneGl {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(LandSceneGl::SetUp());
+        ASSERT_NO_FATAL_FAILURE(BoundSceneGl::SetUp());
         // The ground: a level square over -80..80 at height 1.
         XMesh piece;
         XLevel& main = *piece.m_aLevels.AddNew();

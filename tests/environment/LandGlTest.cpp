@@ -1,7 +1,7 @@
 // The land drawn on a real device: each layer in its material's colour where
 // the camera's medium and pass want it, read back from the screen, through
 // the Direct3D 9 back end and through the Direct3D 10 one.
-#include "LandSceneGl.h"
+#include "BoundSceneGl.h"
 #include "LandPieceSupport.h"
 
 #include "environment/LandObject.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using environmenttest::LandSceneGl;
+using environmenttest::BoundSceneGl;
 
 // A flat square at height y over x0..x1 and z 0..40, in a layer.
 void AddSquare(XLevel& level, const char* pszLayer, const char* pszMaterial, float x0, float x1, float y = 1.0f)
@@ -64,11 +64,11 @@ bool IsSurf(uint32_t rgb)
     return r > 200 && g > 200 && b > 200;
 }
 
-class LandGl : public LandSceneGl {
+class LandGl : public BoundSceneGl {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(LandSceneGl::SetUp());
+        ASSERT_NO_FATAL_FAILURE(BoundSceneGl::SetUp());
         // Five bands along x: surf, top, shore, the sea bottom and slopes.
         XMesh piece;
         XLevel& main = *piece.m_aLevels.AddNew();

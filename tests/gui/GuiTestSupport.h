@@ -1,6 +1,9 @@
 #pragma once
 #include "config/FrameValues.h"
+#include "gui/GenericContainer.h"
 #include "gui/GuiSignals.h"
+#include "gui/Label.h"
+#include "gui/TableBox.h"
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"
 
@@ -145,6 +148,19 @@ public:
 private:
     sigc::connection m_connection;
 };
+
+// The texts of the labels in a table's column, row by row.
+inline std::vector<std::string> ColumnTexts(Gui::TableBox& table, uint32_t nColumn)
+{
+    std::vector<std::string> texts;
+    for (uint32_t nRow = 0; nRow < table.getRowCount(); ++nRow) {
+        Gui::GenericContainer* pCell = table.getEntryCont(nRow, nColumn);
+        for (uint32_t i = 0; pCell && i < pCell->getNumChilds(); ++i)
+            if (auto* pLabel = dynamic_cast<Gui::Label*>(pCell->getChild(i)))
+                texts.push_back(pLabel->getText().c_str());
+    }
+    return texts;
+}
 
 // The frame's real-time clock, set by the test and put back afterwards.
 class RealTimeClock {

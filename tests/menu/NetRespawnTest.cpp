@@ -10,6 +10,7 @@
 #include "NetPageSupport.h"
 #include "TitlePagesFixture.h"
 
+#include "../gui/GuiTestSupport.h"
 #include "../script/PythonTestSupport.h"
 
 #include "config/FrameValues.h"
@@ -149,17 +150,7 @@ protected:
     static Gui::NetRespawnWidgets& W() { return Gui::NetRespawnWidgets::instance(); }
     static bool ScriptInputDisabled() { return InputSystem::Instance()->IsScriptInputDisabled(); }
     // The texts of the vessel list's rows.
-    static std::vector<std::string> ShipRows()
-    {
-        std::vector<std::string> texts;
-        for (uint32_t nRow = 0; nRow < W().accNavals->getRowCount(); ++nRow) {
-            Gui::GenericContainer* pCell = W().accNavals->getEntryCont(nRow, 0);
-            for (uint32_t i = 0; pCell && i < pCell->getNumChilds(); ++i)
-                if (auto* pLabel = dynamic_cast<Gui::Label*>(pCell->getChild(i)))
-                    texts.push_back(pLabel->getText().c_str());
-        }
-        return texts;
-    }
+    static std::vector<std::string> ShipRows() { return guitest::ColumnTexts(*W().accNavals.get(), 0); }
 
     // A user folder of its own: other test programs running beside this one
     // save their profiles too.
@@ -221,6 +212,19 @@ TEST_F(NetRespawnPage, OpeningInATeamGameOffersTheSidesShipsWithTheirNamesAndPre
     const int nFills = m_game.tableFills;
     m_game.playersChanged.emit();
     EXPECT_EQ(m_game.tableFills, nFills + 1);
+}
+
+// The page's creation clears the framework's list of script-made objects
+// before the framework holds the page: the widgets the script made keep
+// the handlers they made for themselves, so the side box opens at a click.
+TEST_F(NetRespawnPage, ThePagesWidgetsKeepTheirHandlersThroughItsCreationSoTheSideBoxOpensAtAClick)
+{
+    Fw().showNetRespawnScreen();
+    ASSERT_TRUE(Fw().isRoot(W().root.get()));
+    ASSERT_TRUE(W().sideContRoot->visibleFlag());
+    ASSERT_FALSE(W().sideDrop->isOpen());
+    Click(*W().sideDrop.get());
+    EXPECT_TRUE(W().sideDrop->isOpen());
 }
 
 TEST_F(NetRespawnPage, TheSideBoxChoosesTheShipsAndAWestCameraMovesThePreviewEastAtOnce)

@@ -144,6 +144,9 @@ TEST_F(NetGameLoop, AClientBuildsTheServersSceneWithNamesOnlyAsValuesAndJoins)
                                    CommonModeOf(server).players()[0].sName == joined.players().back().sName; },
                       pClient.get()));
     EXPECT_GE(server.getNavalTypeIndex(CommonModeOf(server).players()[0].sNavalType), 0);
+    // The name picked before the first vessel reaches the server.
+    joined.setNavalType(0, "Joiner");
+    EXPECT_TRUE(Until([&] { return CommonModeOf(server).players()[0].sName == "Joiner"; }, pClient.get()));
     EXPECT_EQ(nReturns, 0);
 }
 
@@ -197,6 +200,11 @@ TEST_F(NetGameLoop, TheServerAnswersRespawnsByDeathsAndLife)
     EXPECT_EQ(player.pNaval, pFirst);
     EXPECT_EQ(host.made.size(), nBefore + 1);
     EXPECT_TRUE(CommonModeOf(server).joinQueue().empty());
+    // The answer came before the vessel's copy (here its construction never
+    // comes): the client keeps waiting for it rather than forgetting it.
+    for (int i = 0; i < 5; ++i)
+        pClient->update();
+    EXPECT_EQ(CommonModeOf(*pClient).pendingNetworkId(), pReplica->GetNetworkID());
     Net::NetSyncObject::Destroy(pReplica, server.getObjectList());
 }
 
@@ -345,6 +353,12 @@ TEST_F(NetGameLoop, AHostedMatchWithTwoBotsRunsToTheTimeLimitAndMovesTheRotation
     EXPECT_EQ(host.nEnded, 1);
     EXPECT_EQ(host.nRespawnScreens, 1);
     EXPECT_EQ(host.recording.count(NetScripts::kNetworkHud), 1u);
+    // The server's own player has no vessel yet: his respawn prompt shows at
+    // the next step, as a joining player's does.
+    EXPECT_GT(mode.localDeathTime(), 0.0f);
+    mode.serverStep(midSecond());
+    EXPECT_EQ(mode.promptState(), Net::CommonNetMode::kPromptClick);
+    EXPECT_EQ(mode.localDeathTime(), 0.0f);
 
     // The time limit ends the match; fifteen seconds later the next mission loads.
     mode.settings().missionTime = 0;

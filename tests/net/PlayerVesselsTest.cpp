@@ -12,6 +12,7 @@
 #include "view/VesselFocus.h"
 #include "view/ParticleServices.h"
 #include "world/CRootObject.h"
+#include "world/RootExplosions.h"
 #include "world/WorldServices.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -462,3 +464,93 @@ TEST_F(PlayerVessels, OnlyATypeOfTheGamesListIsTakenForTheNextSpawn)
 }
 
 } // namespace
+
+namespace {
+
+// What a destruction sets off: explosions by power, water effects and the
+// particle effects asked for by name.
+class BlastRecord final : public RootExplosions, public WorldWater, public ParticleServices {
+public:
+    struct Blast {
+        float3 at;
+        float fPower;
+        int32_t nKind;
+    };
+    std::vector<Blast> blasts;
+    std::vector<std::pair<std::string, float3>> water;
+    std::vector<std::string> particles;
+
+    CAbstractInteractiveObject* CreateExplosion(CRootObject&, const float3& vcAt, float fPower, int32_t nKind) override
+    {
+        blasts.push_back({vcAt, fPower, nKind});
+        return nullptr;
+    }
+    using RootExplosions::CreateExplosion;
+    void PlayWaterEffect(const StringA& sName, const float3& vcAt) override { water.emplace_back(sName.c_str(), vcAt); }
+    const ParticleEffectDesc* FindEffect(const StringA& sName) override
+    {
+        particles.emplace_back(sName.c_str());
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// A player's vessel destroyed on request breaks in the destroyed state and
+// goes up with an explosion of the value, the deep charge's water effect and
+// its particle effect where it lay; its last attacker is forgotten.
+TEST_F(PlayerVessels, ADestroyedVesselBreaksAndGoesUpWithTheDeepChargesEffects)
+{
+    nettest::FakeHost host;
+    host.pRoot = pRoot;
+    BlastRecord record;
+    RootExplosions::Set(&record);
+    WorldWater::Set(&record);
+    ParticleServices::Set(&record);
+    mode().players().reserve(2);
+    NetPlayer& own = Add("Host", CommonNetMode::kLocalPlaceholder);
+    NetPlayer& other = Add("Other", net::Address{0x0100007F, 5000});
+    const float3 at{30.0f, 0.0f, 40.0f};
+    own.pNaval->SetPosition(at);
+    own.pNaval->SetLastAttacker(other.pNaval);
+
+    mode().destroyPlayerNaval(own, 99.0f);
+    RootExplosions::Set(nullptr);
+    WorldWater::Set(nullptr);
+    ParticleServices::Set(nullptr);
+    EXPECT_TRUE(own.bDead);
+    EXPECT_TRUE(own.pNaval->IsDead());
+    EXPECT_EQ(own.pNaval->GetLastAttacker(), nullptr);
+    ASSERT_EQ(record.blasts.size(), 1u);
+    EXPECT_EQ(record.blasts[0].at, at);
+    EXPECT_EQ(record.blasts[0].fPower, 99.0f);
+    EXPECT_EQ(record.blasts[0].nKind, 2);
+    EXPECT_EQ(record.water, (std::vector<std::pair<std::string, float3>>{{"DeepCharge1", at}}));
+    EXPECT_EQ(record.particles, std::vector<std::string>{"DeepCharge"});
+    EXPECT_FALSE(other.bDead) << "only the player's own vessel";
+}
+
+// The vessel the server built for this peer becomes its own: on its side,
+// handed to the fixed focus text, the centre messages cleared, its record
+// alive at the peer's own address and no respawn prompt left.
+TEST_F(PlayerVessels, APeerTakesControlOfTheVesselBuiltForIt)
+{
+    nettest::FakeHost host;
+    host.pRoot = pRoot;
+    NetPlayer& own = Add("Host", net::Address::Unassigned());
+    own.bDead = true;
+    own.pNaval->SetRelation(RELATION_ENEMY);
+    mode().showRespawnPrompt();
+    ASSERT_NE(mode().promptState(), CommonNetMode::kPromptNone);
+    const int nClears = shown.nClears;
+
+    mode().takeControlOfNaval(own.pNaval);
+    EXPECT_EQ(own.pNaval->GetRelation(), RELATION_FRIEND);
+    EXPECT_EQ(host.recording.navals[Net::NetScripts::kControlledNavalVariable], own.pNaval);
+    ASSERT_FALSE(host.recording.runs.empty());
+    EXPECT_EQ(host.recording.runs.back(), &Net::NetScripts::kFocusControlledNaval);
+    EXPECT_GT(shown.nClears, nClears);
+    EXPECT_EQ(own.address, CommonNetMode::kLocalPlaceholder) << "the server's own address";
+    EXPECT_FALSE(own.bDead);
+    EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptNone);
+}

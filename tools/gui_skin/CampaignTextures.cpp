@@ -1,7 +1,7 @@
 // The campaign page's textures: GUI/campaign.dds (64 x 64) with the page's
 // background, the frames' stroke and the three rating stars;
 // GUI/campaign_picture.dds, the picture shown before a mission's own;
-// and one picture per campaign mission in GUI/MISSIONINFO, named in lower
+// and one picture per campaign and network mission in GUI/MISSIONINFO, named in lower
 // case as the page looks them up. Flat colours (the mission pictures with
 // a band of their own), A8R8G8B8 without mip levels, so that a picture read
 // back tells the parts and the missions apart.
@@ -38,6 +38,8 @@ const Picture kMissionPictures[] = {
     {"torpedo_run", 0x20, 0x60, 0xA0},    {"training_patrol", 0x20, 0xA0, 0x60},
     {"night_crossing", 0x30, 0x30, 0x70}, {"convoy_escort", 0x90, 0x70, 0x30},
     {"coastal_raid", 0xA0, 0x40, 0x30},   {"harbour_strike", 0x70, 0x30, 0x80},
+    // The network missions'.
+    {"strait", 0x40, 0x70, 0x80},
 };
 
 gpu::Image Blank()

@@ -1,7 +1,6 @@
 #pragma once
 // An environment on a real device with a scene root of the main camera's
-// layers bound around it, seen through a camera of the main group: the land
-// tests load their environment and look at it from above.
+// layers bound around it, seen through a camera of the main group.
 #include "EnvironmentFixture.h"
 
 #include "view/CCamera.h"
@@ -11,18 +10,25 @@
 
 namespace environmenttest {
 
-class LandSceneGl : public EnvironmentGl {
+class BoundSceneGl : public EnvironmentGl {
 protected:
-    // The environment becomes the bound root's, with the camera.
+    // The environment held becomes the root's (made at the first call, with
+    // the camera) and the root the frame's.
+    void BindScene()
+    {
+        if (!m_pRoot) {
+            m_pRoot = new CRootObject();
+            m_pRoot->SetLayerMask(0x0F);
+            m_pRoot->Resume();
+            m_pRoot->SetCamera(m_pCamera.get());
+        }
+        m_pRoot->SetEnvironment(m_pEnvironment.get());
+        CurrentFrame().Bind(*m_pRoot);
+    }
     void BindScene(std::unique_ptr<CEnvironmentObject> pEnvironment)
     {
         m_pEnvironment = std::move(pEnvironment);
-        m_pRoot = new CRootObject();
-        m_pRoot->SetLayerMask(0x0F);
-        m_pRoot->Resume();
-        m_pRoot->SetCamera(m_pCamera.get());
-        m_pRoot->SetEnvironment(m_pEnvironment.get());
-        CurrentFrame().Bind(*m_pRoot);
+        BindScene();
     }
     // The back buffer's width over its height.
     float Aspect() const { return float(m_pApi->m_nBackBufferWidth) / float(m_pApi->m_nBackBufferHeight); }
@@ -31,6 +37,7 @@ protected:
         CurrentFrame().Unbind();
         if (m_pRoot) {
             m_pRoot->SetCamera(nullptr);
+            m_pRoot->SetEnvironment(nullptr);
             m_pRoot->Release();
         }
         m_pEnvironment.reset();
