@@ -311,6 +311,27 @@ void CAttackControl::SetWeaponEffectiveDistanceFactor(int32_t eType, float fFact
                 pWeapon->setEffectiveDistance(fFactor);
 }
 
+// Object type 0 stands for every type; the whole (AttackAll) for rows 1 to 6.
+void CAttackControl::SetWeaponAccuracyFactor(int32_t eType, int32_t nObjectType, float fFactor)
+{
+    if (!AcceptAttackType(eType, "an accuracy factor"))
+        return;
+    const bool bAll = eType == AttackAll;
+    for (int32_t eRow = bAll ? AttackLightGun : eType; eRow <= (bAll ? AttackBomb : eType); ++eRow) {
+        if (!IsRow(eRow))
+            continue;
+        for (auto& pState : m_dWeaponList[eRow]) {
+            CWeaponObject* pWeapon = pState->GetWeapon();
+            if (!pWeapon)
+                continue;
+            if (nObjectType == 0)
+                pWeapon->SetAccuracyFactor(fFactor);
+            else
+                pWeapon->SetAccuracyFactorAt(nObjectType, fFactor);
+        }
+    }
+}
+
 void CAttackControl::ForceTorpedoLaunch()
 {
     for (auto& pState : m_dWeaponList[AttackTorpedo]) {

@@ -102,6 +102,7 @@ public:
     float GetEffectiveDistance(const CWeaponState& state) const;
     float GetWeaponDistance(int32_t eType, bool bLargest) const;
     void SetWeaponEffectiveDistanceFactor(int32_t eType, float fFactor);
+    void SetWeaponAccuracyFactor(int32_t eType, int32_t nObjectType, float fFactor);
     void ForceTorpedoLaunch();
     void AddExcludedTarget(CAbstractInteractiveObject* pObject);
     bool IsExcludedTarget(const CAbstractInteractiveObject* pObject) const;

@@ -122,10 +122,13 @@ bool CAttackControl::ResolveAfterLoad()
             pState->ResolveAfterLoad();
     for (STargetInfo& t : m_tBattleBehaviorParams.targets)
         t.pTarget.Reset(FindWorldObjectById(t.m_dwAttackTargetID));
-    m_dExcludedTargets.clear();
+    // The ids are spent once resolved: a later resolve (the script's
+    // finishLoading outside a load) keeps the targets the mission excluded
+    // since, and brings back none it has reset.
     for (uint32_t dwId : m_dwExcludedTargetsID)
-        if (CAbstractInteractiveObject* p = FindWorldObjectById(dwId))
+        if (CAbstractInteractiveObject* p = FindWorldObjectById(dwId); p && !IsExcludedTarget(p))
             m_dExcludedTargets.emplace_back(p);
+    m_dwExcludedTargetsID.clear();
     return true;
 }
 

@@ -76,9 +76,8 @@ void CBase::OnWeaponEvent(const std::array<float, 8>& p, int32_t nObjectType)
 
 void CBase::SetAIWeaponAccuracyFactor(int32_t eAttackType, float fFactor, int32_t nObjectType)
 {
-    (void)nObjectType;
     if (m_pAttackControl)
-        m_pAttackControl->SetWeaponEffectiveDistanceFactor(eAttackType, fFactor);
+        m_pAttackControl->SetWeaponAccuracyFactor(eAttackType, nObjectType, fFactor);
 }
 
 void CBase::StopAttack()

@@ -56,6 +56,8 @@ GroupManager::~GroupManager()
         pStatic->setSelection(nullptr);
     for (sigc::connection& c : m_unitConnections)
         c.disconnect();
+    for (sigc::connection& c : m_attachConnections)
+        c.disconnect();
     // A thinking object left in a scene must not reach this manager again.
     for (ObjectPtr& thinker : m_thinkers)
         if (auto* p = dynamic_cast<ThinkingObject*>(thinker.Get()))
@@ -175,13 +177,14 @@ void GroupManager::connectCommandButtons()
     };
     for (const auto& [index, order] : orders)
         if (ToggleButton* pButton = pStatic->m_buttons[index].Get())
-            pButton->signalClick.connect(order);
+            m_attachConnections.push_back(pButton->signalClick.connect(order));
     for (size_t k = 0; k < pStatic->m_weaponSlots.GetSize(); ++k)
         if (ToggleButton* pButton = pStatic->m_weaponSlots[uint32_t(k)].button.Get())
-            pButton->signalClick.connect([this, k] { weaponClicked(int32_t(k)); });
+            m_attachConnections.push_back(pButton->signalClick.connect([this, k] { weaponClicked(int32_t(k)); }));
     for (size_t k = 0; k < pStatic->m_weaponSlots.GetSize(); ++k)
         if (ToggleButton* pButton = pStatic->m_weaponSlots[uint32_t(k)].button.Get())
-            pButton->signalRButtonRelease.connect([this, k] { holdFire(int32_t(k)); });
+            m_attachConnections.push_back(
+                pButton->signalRButtonRelease.connect([this, k] { holdFire(int32_t(k)); }));
 }
 
 void GroupManager::onSelectRequest(Units& request)

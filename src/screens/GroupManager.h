@@ -244,6 +244,9 @@ private:
     uint8_t* m_pCursorTop = m_cursorRing.data();
     Units m_selection;
     std::vector<sigc::connection> m_unitConnections;
+    // The map's and the static panel's signals this manager listens to: their
+    // owners may outlive it.
+    std::vector<sigc::connection> m_attachConnections;
     TacticViewSave m_tacticSave;
     // The thinking objects made for this manager, one per scene root.
     std::vector<ObjectPtr> m_thinkers;

@@ -155,33 +155,34 @@ bool GroupManager::onSeaClickFilter(float2 point) const
 void GroupManager::connectMapHandlers()
 {
     MapCommandSignals& c = *m_pMapCommands;
-    c.pointQuery.connect(sigc::mem_fun(*this, &GroupManager::onPointQuery));
-    c.seaLeftClick.connect(sigc::mem_fun(*this, &GroupManager::glideCameraTo));
-    c.moveOrder.connect(sigc::mem_fun(*this, &GroupManager::onMoveOrder));
-    c.waypointAtPoint.connect([](CNavalObject* pVessel, float2 point) {
+    std::vector<sigc::connection>& kept = m_attachConnections;
+    kept.push_back(c.pointQuery.connect(sigc::mem_fun(*this, &GroupManager::onPointQuery)));
+    kept.push_back(c.seaLeftClick.connect(sigc::mem_fun(*this, &GroupManager::glideCameraTo)));
+    kept.push_back(c.moveOrder.connect(sigc::mem_fun(*this, &GroupManager::onMoveOrder)));
+    kept.push_back(c.waypointAtPoint.connect([](CNavalObject* pVessel, float2 point) {
         if (NAI::CNavalAI* pAI = aiOf(pVessel))
             pAI->PushWaypoint(point.x, point.y);
-    });
-    c.waypointAtScreen.connect([this](CNavalObject* pVessel, float2 gui) {
+    }));
+    kept.push_back(c.waypointAtScreen.connect([this](CNavalObject* pVessel, float2 gui) {
         const float3 at = onPointQuery(gui);
         NAI::CNavalAI* pAI = aiOf(pVessel);
         if (pAI && at.x != MapCommandSignals::kNoPoint)
             pAI->PushWaypoint(at.x, at.z);
-    });
-    c.waypointsEdited.connect(sigc::mem_fun(*this, &GroupManager::onWaypointsEdited));
-    c.seaClickFilter.connect(sigc::mem_fun(*this, &GroupManager::onSeaClickFilter));
-    c.formationMoveUnits.connect(sigc::mem_fun(*this, &GroupManager::formationMove));
-    c.formationMove.connect([this](float2 point) { formationMove(Units(m_selection), point); });
+    }));
+    kept.push_back(c.waypointsEdited.connect(sigc::mem_fun(*this, &GroupManager::onWaypointsEdited)));
+    kept.push_back(c.seaClickFilter.connect(sigc::mem_fun(*this, &GroupManager::onSeaClickFilter)));
+    kept.push_back(c.formationMoveUnits.connect(sigc::mem_fun(*this, &GroupManager::formationMove)));
+    kept.push_back(c.formationMove.connect([this](float2 point) { formationMove(Units(m_selection), point); }));
     // A left click on a unit's icon is a click on its button.
-    c.iconLeftRelease.connect([this](CAbstractInteractiveObject* pObject) {
+    kept.push_back(c.iconLeftRelease.connect([this](CAbstractInteractiveObject* pObject) {
         if (UnitButton* pButton = buttonOf(dynamic_cast<CNavalObject*>(pObject)))
             pButton->signalClick.emit();
-    });
-    c.iconDoubleClick.connect([this](CAbstractInteractiveObject* pObject) {
+    }));
+    kept.push_back(c.iconDoubleClick.connect([this](CAbstractInteractiveObject* pObject) {
         if (auto* pVessel = dynamic_cast<CNavalObject*>(pObject))
             requestFocus(pVessel);
-    });
-    c.selectRequest.connect(sigc::mem_fun(*this, &GroupManager::onSelectRequest));
+    }));
+    kept.push_back(c.selectRequest.connect(sigc::mem_fun(*this, &GroupManager::onSelectRequest)));
 }
 
 } // namespace Gui

@@ -90,21 +90,8 @@ struct Weapons {
     static void AccuracyFor(V& v, int32_t eType, int32_t nObjectType, float fFactor)
     {
         RequireFiniteArgument(fFactor, "factor");
-        const NAI::CAttackControl* pControl = AttackControlOf(v);
-        if (!pControl)
-            return;
-        const bool bAll = eType == NAI::AttackAll;
-        for (int32_t eRow = bAll ? NAI::AttackLightGun : eType; eRow <= (bAll ? NAI::AttackBomb : eType); ++eRow)
-            for (uint32_t i = 0; i < pControl->GetWeaponCount(eRow); ++i) {
-                const NAI::CWeaponState* pState = pControl->GetWeaponState(eRow, i);
-                CWeaponObject* pWeapon = pState ? pState->GetWeapon() : nullptr;
-                if (!pWeapon)
-                    continue;
-                if (nObjectType == 0)
-                    pWeapon->SetAccuracyFactor(fFactor);
-                else
-                    pWeapon->SetAccuracyFactorAt(nObjectType, fFactor);
-            }
+        if (NAI::CAttackControl* pControl = AttackControlOf(v))
+            pControl->SetWeaponAccuracyFactor(eType, nObjectType, fFactor);
     }
     static void Accuracy(V& v, int32_t eType, float fFactor) { AccuracyFor(v, eType, 0, fFactor); }
     static void LowAggression(V& v, bool bLow)

@@ -260,6 +260,37 @@ TEST_F(NavalAISaveTest, SaveLoadAndSaveAgainGiveTheSameMapBitForBit)
     EXPECT_EQ(copy.GetBattleParams().m_pDefendedTarget.Get(), nullptr);
 }
 
+// Excluded targets come back from a save, and a resolve outside a load
+// (the script's finishLoading) neither drops the ones excluded since nor
+// brings back ones that were reset.
+TEST_F(NavalAISaveTest, ExcludedTargetsSurviveALoadAndALaterResolve)
+{
+    RecordingAI& ai = AIOf(Ship());
+    PlacedVessel* pEnemy = Ship("Transport", {0.0f, 0.0f, 900.0f});
+    PlacedVessel* pOther = Ship("Cruiser", {600.0f, 0.0f, 0.0f});
+    ai.AddExcludedTarget(pEnemy);
+    const auto pState = SaveAI(ai);
+
+    RecordingAI& copy = AIOf(Ship("Destroyer", {0.0f, 0.0f, -500.0f}));
+    ASSERT_TRUE(copy.TransferState(pState.get()));
+    copy.FinishLoading();
+    EXPECT_TRUE(copy.IsExcludedTarget(pEnemy)) << "restored from its id";
+
+    copy.AddExcludedTarget(pOther);
+    copy.FinishLoading();
+    EXPECT_TRUE(copy.IsExcludedTarget(pOther)) << "excluded after the load";
+    EXPECT_TRUE(copy.IsExcludedTarget(pEnemy));
+
+    copy.ClearExcludedTargets();
+    copy.FinishLoading();
+    EXPECT_FALSE(copy.IsExcludedTarget(pEnemy)) << "a reset stays reset";
+
+    ai.AddExcludedTarget(pOther);
+    ai.FinishLoading();
+    EXPECT_TRUE(ai.IsExcludedTarget(pEnemy));
+    EXPECT_TRUE(ai.IsExcludedTarget(pOther)) << "the saved vessel itself keeps both";
+}
+
 TEST_F(NavalAISaveTest, IdsThatNameNothingGiveNullAndTheirEntriesGo)
 {
     RecordingAI& ai = AIOf(Ship());

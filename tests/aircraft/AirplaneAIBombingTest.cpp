@@ -276,6 +276,30 @@ TEST_F(AirplaneAIBombingTest, APointDiveAbandonsBeyondARadianAndDropsWhenTheImpa
     EXPECT_FLOAT_EQ(Controls().m_LaunchParams.vcInitialVelocity.z, 60.0f);
 }
 
+// The shipped aircraft dive at their point nose down: the dive angle counts
+// positive downward.
+TEST_F(AirplaneAIBombingTest, TheShippedAircraftDiveNoseDownAtTheirPoint)
+{
+    for (const char* pszFolder : {"Ju-87D", "Seaplane"}) {
+        SCOPED_TRACE(pszFolder);
+        m_pAirPlane = ShippedInScene(pszFolder, 0.0f);
+        m_pAI = m_pAirPlane->GetAI();
+        ASSERT_NE(m_pAI, nullptr);
+        EXPECT_GT(Tuning().m_fBombingMinPitch, 0.0f);
+        FlyAt({0.0f, Tuning().m_fBombingInitialHight, 0.0f});
+        m_pAI->Flight().m_fStep = kAIStep;
+        SetBombsReady(1);
+        // The point straight ahead, inside the dive distance.
+        m_pAI->BombingPoint({0.0f, 0.0f, 50.0f});
+        auto* pDive = Pool<SBombingPoint>(SManeuver::BOMBING_POINT);
+        ASSERT_NE(pDive, nullptr);
+        ASSERT_GT(pDive->m_fDiveDistance, 50.0f);
+        pDive->m_nPhase = SBombingPoint::kDive;
+        pDive->Step();
+        EXPECT_GT(m_pAI->Flight().m_vcControl.x, 0.0f) << "the stick goes forward";
+    }
+}
+
 TEST_F(AirplaneAIBombingTest, ThePitchAimedAttackReleasesCloseInWithTheNoseOnTheTarget)
 {
     Build({"A"}, 300.0f);

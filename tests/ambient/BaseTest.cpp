@@ -10,6 +10,7 @@
 #include "core/XmlDocument.h"
 #include "platform/os/Random.h"
 #include "springs/CFlagVQ.h"
+#include "weapons/CWeaponObject.h"
 #include "world/BurningEffect.h"
 #include "world/CRootObject.h"
 #include "world/HitSources.h"
@@ -305,6 +306,31 @@ TEST_F(BaseTest, BehaviourNoneNeverChoosesTargets)
         Step(*pBase, 0.5f);
     EXPECT_TRUE(pBase->GetCandidates().empty());
     EXPECT_EQ(pBase->GetAttackControl()->GetBattleBehavior(), 0);
+}
+
+// The script's accuracy factor reaches the accuracy of the row's weapons for
+// the named kind (or every kind) and leaves their reach alone.
+TEST_F(BaseTest, TheAccuracyFactorSetsTheRowsAccuracyNotItsReach)
+{
+    CBase* pBase = Load("");
+    auto* pHeavy = new CWeaponObject(CWeaponObject::TYPEID_HEAVY_GUN);
+    auto* pLight = new CWeaponObject(CWeaponObject::TYPEID_LIGHT_GUN);
+    m_pRoot->AttachChild(pHeavy);
+    m_pRoot->AttachChild(pLight);
+    NAI::CAttackControl& control = *pBase->GetAttackControl();
+    pHeavy->SetBaseEffectiveDistance(3000.0f);
+    control.AddWeapon(pHeavy, NAI::AttackHeavyGun);
+    control.AddWeapon(pLight, NAI::AttackLightGun);
+    const float fReach = pHeavy->getEffectiveDistance();
+    pBase->SetAIWeaponAccuracyFactor(NAI::AttackHeavyGun, 0.5f, 4);
+    EXPECT_FLOAT_EQ(pHeavy->GetAccuracyFactor(4), 0.5f);
+    EXPECT_FLOAT_EQ(pHeavy->GetAccuracyFactor(3), 1.0f) << "only the named kind";
+    EXPECT_FLOAT_EQ(pLight->GetAccuracyFactor(4), 1.0f) << "only the named row";
+    EXPECT_FLOAT_EQ(pHeavy->getEffectiveDistance(), fReach);
+    pBase->SetAIWeaponAccuracyFactor(NAI::AttackAll, 0.25f, 0);
+    for (CWeaponObject* pWeapon : {pHeavy, pLight})
+        for (int32_t nKind : {1, 4, 25})
+            EXPECT_FLOAT_EQ(pWeapon->GetAccuracyFactor(nKind), 0.25f) << nKind;
 }
 
 // The rock's generated meshes: the depot's box spans x -24..-20 and the

@@ -524,3 +524,29 @@ TEST_F(GroupOrdersTest, IconClicksSelectAndAskForTheFocus)
 }
 
 } // namespace
+
+namespace {
+
+// The static panel's buttons and the map outlive a manager that listened to
+// them: once it is gone their signals reach nothing of it.
+TEST_F(GroupOrdersTest, AGoneManagerLeavesNoListenerOnTheButtonsOrTheMap)
+{
+    RefPtr<Gui::GroupManager> pGone(new Gui::GroupManager(m_pPanel));
+    pGone->setUnits({});
+    ASSERT_TRUE(pGone->isAttached());
+    Gui::MapCommandSignals* pCommands = pGone->getMapCommands();
+    ASSERT_TRUE(pCommands);
+    ASSERT_TRUE(m_panel->m_buttons[8]);
+    const size_t nClickSlots = m_panel->m_buttons[8]->signalClick.size();
+    const size_t nMoveSlots = pCommands->formationMove.size();
+    const size_t nIconSlots = pCommands->iconLeftRelease.size();
+    pGone.Reset();
+    EXPECT_EQ(m_panel->m_buttons[8]->signalClick.size(), nClickSlots - 1);
+    EXPECT_EQ(pCommands->formationMove.size(), nMoveSlots - 1);
+    EXPECT_EQ(pCommands->iconLeftRelease.size(), nIconSlots - 1);
+    // Under the address sanitiser these would reach freed memory.
+    m_panel->m_buttons[8]->signalClick.emit();
+    pCommands->formationMove.emit({10.0f, 10.0f});
+}
+
+} // namespace
