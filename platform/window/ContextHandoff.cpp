@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <thread>
 
 namespace dxut {
 namespace {
@@ -112,12 +111,19 @@ void ReleaseContext()
         MakeCurrent(nullptr);
 }
 
-void ClaimContext(bool bClaim) { s_bClaimed.store(bClaim, std::memory_order_release); }
+void ClaimContext(bool bClaim)
+{
+    s_bClaimed.store(bClaim, std::memory_order_release);
+    if (!bClaim)
+        s_bClaimed.notify_all();
+}
 
 void YieldToClaim()
 {
+    // The claimant may be asleep in the lock's wait: block rather than spin
+    // until it holds the device.
     while (s_bClaimed.load(std::memory_order_acquire))
-        std::this_thread::yield();
+        s_bClaimed.wait(true, std::memory_order_acquire);
 }
 
 bool HasContext()

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -102,6 +105,31 @@ TEST_F(HeldByWorker, ThreadWaitsUntilTheHolderLetsGo)
     m_bLetGo = true;
     waiter.join();
     EXPECT_TRUE(bAcquired.load());
+}
+
+// Through a long hold (the loading screen's pass, a texture's load) the
+// waiter sleeps: it leaves the processor to the holder.
+TEST_F(HeldByWorker, AWaiterThroughALongHoldSpendsLittleProcessorTime)
+{
+    std::atomic<bool> bAcquired{false};
+    std::atomic<int64_t> nWaitCpuNs{0};
+    std::thread waiter([&] {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        SpinLockGuard guard(m_lock);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        nWaitCpuNs = (int64_t(end.tv_sec) - start.tv_sec) * 1000000000 + (end.tv_nsec - start.tv_nsec);
+        bAcquired = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    m_bLetGo = true;
+    waiter.join();
+    const auto waitedNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(bAcquired.load());
+    // A waiter that kept yielding would spend most of the hold on a core.
+    EXPECT_LT(nWaitCpuNs.load(), waitedNs / 4) << "of " << waitedNs << " ns waited";
 }
 
 // Guarded increments from two threads, each nesting the guard once, add up
