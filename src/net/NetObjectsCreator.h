@@ -24,6 +24,11 @@ public:
     static constexpr uint32_t kMaxWireName = 255;
     // The side the copies of aircraft and mines take.
     static constexpr int32_t kEnemyRelation = 1;
+    // Copies a server may have built here at once: no game has more, and
+    // each costs the memory of a loaded vessel or aircraft.
+    static constexpr size_t kMaxVesselCopies = 96;
+    static constexpr size_t kMaxAircraftCopies = 128;
+    static constexpr size_t kMaxPlayerRecords = 64;
     enum Kind : uint8_t { kNaval = 0, kAirPlane = 1, kTorpedo = 2, kCharge = 3, kAirBomb = 4, kRocket = 5, kMine = 6 };
 
     explicit NetObjectsCreator(NetSystem& system) : m_system(system) {}
@@ -64,7 +69,11 @@ private:
     void BuildAirPlane(net::BitStream& in, const Construction& c);
     bool Bind(NetSyncObject& replica, const Construction& c);
     CNavalObject* LoadNaval(const std::string& sType);
-    bool ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel, const std::string& sType);
+    bool ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel, const std::string& sType,
+                    const net::Address& sender);
+    // The replicas of a kind in this system's list whose objects are copies.
+    template <class T>
+    size_t CountCopies() const;
     void PlaceInWorld(CAbstract3DObject& object);
 
     NetSystem& m_system;

@@ -72,6 +72,18 @@ void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
                                unsigned(c.id));
         return;
     }
+    // The place comes before the vessel is loaded: a broken one builds nothing.
+    float4x3 mx;
+    if (!ReadMatrix(in, mx))
+        return;
+    if (!IsSaneMatrix(mx)) {
+        m_system.refuseMessage(c.sender, "a vessel placed where no vessel can be");
+        return;
+    }
+    if (CountCopies<NetNavalSyncObject>() >= kMaxVesselCopies) {
+        m_system.refuseMessage(c.sender, "more vessels than a game has");
+        return;
+    }
     WorldServices& world = WorldServices::Get();
     StringA sStage;
     sStage.Format("Loading naval: %s...",
@@ -94,13 +106,10 @@ void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
     pVessel->SetNetworkCopy(true);
     if (CPhysModel* pModel = pVessel->GetPhysModel())
         pModel->MakeKinematic();
-    float4x3 mx;
-    if (ReadMatrix(in, mx) && IsSaneMatrix(mx)) {
-        pVessel->SetLocalMatrix(mx);
-        if (CPhysActor* pHull = pVessel->GetHullActor())
-            pHull->SetGlobalPose(mx);
-    }
-    ReadOwners(in, *pReplica, *pVessel, sType);
+    pVessel->SetLocalMatrix(mx);
+    if (CPhysActor* pHull = pVessel->GetHullActor())
+        pHull->SetGlobalPose(mx);
+    ReadOwners(in, *pReplica, *pVessel, sType, c.sender);
     PlaceInWorld(*pVessel);
     if (auto* pCrew = dynamic_cast<CCrewManager*>(pVessel->GetCrewManager()))
         pCrew->ReadSnapshot(in);
@@ -133,7 +142,7 @@ CNavalObject* NetObjectsCreator::LoadNaval(const std::string& sType)
 }
 
 bool NetObjectsCreator::ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel,
-                                   const std::string& sType)
+                                   const std::string& sType, const net::Address& sender)
 {
     uint8_t nCount = 0;
     if (!in.Read(nCount))
@@ -161,6 +170,10 @@ bool NetObjectsCreator::ReadOwners(net::BitStream& in, NetNavalSyncObject& repli
     if (!pPlayer && first.IsAssigned())
         pPlayer = pMode->findPlayerByAddress(first);
     if (!pPlayer) {
+        if (pMode->players().size() >= kMaxPlayerRecords) {
+            m_system.refuseMessage(sender, "more players than a game has");
+            return false;
+        }
         NetPlayer added;
         added.address = net::Address::Unassigned();
         pMode->players().push_back(added);
