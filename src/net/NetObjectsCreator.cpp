@@ -51,6 +51,22 @@ bool NetObjectsCreator::IsSafeTypeName(const std::string& sName)
     });
 }
 
+bool NetObjectsCreator::ReadPlace(net::BitStream& in, float4x3& m)
+{
+    for (int i = 0; i < 12; ++i)
+        if (!in.Read(m.Data()[i]))
+            return false;
+    return true;
+}
+
+bool NetObjectsCreator::IsSanePlace(const float4x3& m)
+{
+    for (int r = 0; r < 4; ++r)
+        if (!NetNavalSyncObject::IsSaneVector(m.Row(r), NetNavalSyncObject::kMaxCoordinate))
+            return false;
+    return true;
+}
+
 template <class T>
 size_t NetObjectsCreator::CountCopies() const
 {

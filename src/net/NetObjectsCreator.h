@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Matrix.h"
 #include "core/StringA.h"
 #include "platform/net/Replica.h"
 
@@ -71,6 +72,10 @@ private:
     CNavalObject* LoadNaval(const std::string& sType);
     bool ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel, const std::string& sType,
                     const net::Address& sender);
+    // The matrix of a constructed object, and whether it places the object
+    // anywhere an object can be (finite, within the world's bounds).
+    static bool ReadPlace(net::BitStream& in, float4x3& m);
+    static bool IsSanePlace(const float4x3& m);
     // The replicas of a kind in this system's list whose objects are copies.
     template <class T>
     size_t CountCopies() const;

@@ -18,14 +18,6 @@ namespace {
 
 constexpr const char* kAirCreatorLog = "NET\\NetObjectsCreator";
 
-bool IsSaneAirMatrix(const float4x3& m)
-{
-    for (int r = 0; r < 4; ++r)
-        if (!NetNavalSyncObject::IsSaneVector(m.Row(r), NetNavalSyncObject::kMaxCoordinate))
-            return false;
-    return true;
-}
-
 } // namespace
 
 void NetObjectsCreator::BuildAirPlane(net::BitStream& in, const Construction& c)
@@ -41,10 +33,9 @@ void NetObjectsCreator::BuildAirPlane(net::BitStream& in, const Construction& c)
         return;
     }
     float4x3 mx;
-    for (int i = 0; i < 12; ++i)
-        if (!in.Read(mx.Data()[i]))
-            return;
-    if (!IsSaneAirMatrix(mx)) {
+    if (!ReadPlace(in, mx))
+        return;
+    if (!IsSanePlace(mx)) {
         m_system.refuseMessage(c.sender, "an aircraft placed where none can be");
         return;
     }

@@ -33,22 +33,6 @@ bool IsHalfName(const std::string& sName)
     return false;
 }
 
-bool ReadMatrix(net::BitStream& in, float4x3& m)
-{
-    for (int i = 0; i < 12; ++i)
-        if (!in.Read(m.Data()[i]))
-            return false;
-    return true;
-}
-
-bool IsSaneMatrix(const float4x3& m)
-{
-    for (int r = 0; r < 4; ++r)
-        if (!NetNavalSyncObject::IsSaneVector(m.Row(r), NetNavalSyncObject::kMaxCoordinate))
-            return false;
-    return true;
-}
-
 } // namespace
 
 void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
@@ -74,9 +58,9 @@ void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
     }
     // The place comes before the vessel is loaded: a broken one builds nothing.
     float4x3 mx;
-    if (!ReadMatrix(in, mx))
+    if (!ReadPlace(in, mx))
         return;
-    if (!IsSaneMatrix(mx)) {
+    if (!IsSanePlace(mx)) {
         m_system.refuseMessage(c.sender, "a vessel placed where no vessel can be");
         return;
     }

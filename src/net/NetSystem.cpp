@@ -92,7 +92,6 @@ void NetSystem::init()
     clearPending();
     m_refusals.clear();
     m_bLeaveBrokenServer = false;
-    m_brokenClients.clear();
     m_pReplicas->Clear();
     m_pReplicas->SetAutoParticipateNewConnections(true);
     m_pReplicas->SetAutoConstructToNewParticipants(true);
@@ -236,7 +235,6 @@ void NetSystem::leaveGame(bool bReturnToMenu)
     m_bHasGameTime = false;
     m_refusals.clear();
     m_bLeaveBrokenServer = false;
-    m_brokenClients.clear();
     if (m_pGameMode)
         m_pGameMode->stop();
     if (m_pPeer)

@@ -153,9 +153,10 @@ public:
     static void writeShortString(net::BitStream& s, const StringA& sText) { NetWire::writeShortString(s, sText); }
     static bool readShortString(net::BitStream& s, StringA& sText) { return NetWire::readShortString(s, sText); }
 
-    // A message refused for a value no game sends. A client that keeps
+    // A message refused for a value no game sends, counted against the
+    // peer that sent it (the first of each kind logged). A client that keeps
     // getting such from its server leaves the game at the end of the update
-    // and tells the player; a server closes a client that keeps sending such.
+    // and tells the player.
     void refuseMessage(const net::Address& from, const char* pszWhat);
     // The same for what came from the server (a client's one peer).
     void refuseServerMessage(const char* pszWhat);
@@ -185,8 +186,7 @@ private:
     void replayStoredConstruction();
     void dropDeferredConstructions(CAbstract3DObject* pObject);
     void clearPending();
-    // Acts on the refusals of this update: leaves a broken server, closes
-    // broken clients.
+    // Leaves a server found broken in this update.
     void actOnRefusals();
     void sendToServer(const net::BitStream& stream);
 
@@ -215,7 +215,6 @@ private:
     SearchAnswers m_searchAnswers;
     PeerRefusals m_refusals;
     bool m_bLeaveBrokenServer = false;
-    std::vector<net::Address> m_brokenClients;
 };
 
 } // namespace Net

@@ -21,13 +21,8 @@ constexpr const char* kNetClientLog = "NET\\NetSystemClient";
 
 void NetSystem::refuseMessage(const net::Address& from, const char* pszWhat)
 {
-    if (!m_refusals.refuse(from, pszWhat, net::GetTime()))
-        return;
-    if (m_role == kClient)
+    if (m_refusals.refuse(from, pszWhat, net::GetTime()) && m_role == kClient)
         m_bLeaveBrokenServer = true;
-    else if (isAuthority() &&
-             std::find(m_brokenClients.begin(), m_brokenClients.end(), from) == m_brokenClients.end())
-        m_brokenClients.push_back(from);
 }
 
 void NetSystem::refuseServerMessage(const char* pszWhat)
@@ -37,20 +32,11 @@ void NetSystem::refuseServerMessage(const char* pszWhat)
 
 void NetSystem::actOnRefusals()
 {
-    if (m_bLeaveBrokenServer) {
-        m_bLeaveBrokenServer = false;
-        if (m_role == kClient)
-            leaveBrokenServer("it keeps sending messages no game sends");
-    }
-    for (const net::Address& client : m_brokenClients) {
-        Logger::Instance().Log(Logger::Warning, kNetClientLog, __LINE__,
-                               "Client %s keeps sending messages no game sends: it is let go",
-                               client.ToString().c_str());
-        if (m_pPeer)
-            m_pPeer->CloseConnection(client, true);
-        m_refusals.forget(client);
-    }
-    m_brokenClients.clear();
+    if (!m_bLeaveBrokenServer)
+        return;
+    m_bLeaveBrokenServer = false;
+    if (m_role == kClient)
+        leaveBrokenServer("it keeps sending messages no game sends");
 }
 
 void NetSystem::leaveBrokenServer(const char* pszWhy)

@@ -52,10 +52,4 @@ uint32_t PeerRefusals::count(const net::Address& from) const
     return 0;
 }
 
-void PeerRefusals::forget(const net::Address& from)
-{
-    m_peers.erase(std::remove_if(m_peers.begin(), m_peers.end(), [&](const Peer& p) { return p.address == from; }),
-                  m_peers.end());
-}
-
 } // namespace Net

@@ -24,7 +24,6 @@ public:
     bool refuse(const net::Address& from, const char* pszWhat, uint32_t now);
     // Refusals counted for the peer in its current window.
     uint32_t count(const net::Address& from) const;
-    void forget(const net::Address& from);
     void clear() { m_peers.clear(); }
 
 private:

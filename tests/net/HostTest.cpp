@@ -144,10 +144,13 @@ TEST_F(HostLoop, ClosingTellsThePeerAndTheOthers)
     ASSERT_TRUE(Join(b, "sesame"));
     ASSERT_TRUE(Next(b, packet, net::kIdConnectionRequestAccepted));
     ASSERT_TRUE(WaitUntil([&] { return server.NumberOfConnections() == 2; }));
-    // A client leaving on purpose: the server hears 19, the other client 28.
+    // A client leaving on purpose: the server hears 19, the other client 28
+    // naming the one that left.
+    const uint16_t bPort = b.GetBoundPort();
     b.Shutdown(500);
     ASSERT_TRUE(Next(server, packet, net::kIdDisconnectionNotification));
     ASSERT_TRUE(Next(a, packet, net::kIdRemoteDisconnectionNotification));
+    EXPECT_EQ(packet.sender, net::Address::Resolve("127.0.0.1", bPort));
     // The server closing on a client: that client hears 19.
     server.CloseConnection(net::Address::Resolve("127.0.0.1", a.GetBoundPort()), true);
     ASSERT_TRUE(Next(a, packet, net::kIdDisconnectionNotification));

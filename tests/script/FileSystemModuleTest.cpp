@@ -116,7 +116,8 @@ TEST_F(FileSystemModuleTest, NothingOutsideTheGameDataIsAnswered)
         EXPECT_TRUE(Listed("fs.getSubDirs(" + path + ")").empty()) << path;
     }
     EXPECT_TRUE(Listed("fs.getSubDirs('..')").empty());
-    EXPECT_TRUE(Listed("fs.getSubDirs('/')").empty());
+    // A rooted path is the game data's own.
+    EXPECT_EQ(Listed("fs.getSubDirs('/')"), (std::set<std::string>{"a", "missions"}));
     EXPECT_TRUE(Eval("fs.isFilePathExist('missions/../a/b.xml')"));
     EXPECT_EQ(Listed("fs.getSubDirs('missions/..')"), (std::set<std::string>{"a", "missions"}));
     EXPECT_EQ(Listed("fs.getSubDirs('" + prog + "/gamedata/missions/sub')"), (std::set<std::string>{"x.xml"}));

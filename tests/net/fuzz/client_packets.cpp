@@ -25,19 +25,21 @@ void Check(bool bOk)
         std::abort();
 }
 
-// The packet as the server sent it: with a stamp when the first byte asks.
+// The packet as the server sent it: the first byte says whether a stamp
+// goes in front, the second how old it is, the rest is the message.
 net::Packet PacketOf(const uint8_t* data, size_t size)
 {
     net::Packet packet;
     packet.sender = net::Address{0x0100007F, 32123};
-    if (size > 1 && (data[0] & 1)) {
+    if (size < 2)
+        return packet;
+    if (data[0] & 1) {
         const uint32_t nStamp = net::GetTime() - (data[1] & 0x3F);
         packet.data.push_back(net::kIdTimestamp);
         packet.data.insert(packet.data.end(), reinterpret_cast<const uint8_t*>(&nStamp),
                            reinterpret_cast<const uint8_t*>(&nStamp) + 4);
     }
-    if (size > 0)
-        packet.data.insert(packet.data.end(), data + 1, data + size);
+    packet.data.insert(packet.data.end(), data + 2, data + size);
     return packet;
 }
 
