@@ -49,11 +49,25 @@ void GenericContainer::addChild(Widget* pWidget, float2 point, float depth, bool
     cell.widget = incoming;
     cell.fit = fit;
     cell.depth = depth;
-    const auto above = std::find_if(cells.begin(), cells.end(), [depth](const Cell& c) { return c.depth > depth; });
-    cells.insert(above, std::move(cell));
+    cells.insert(placeFor(depth), std::move(cell));
     markDesiredSizeStale();
     if (fit)
         grow(*incoming);
+}
+
+std::vector<GenericContainer::Cell>::iterator GenericContainer::placeFor(float depth)
+{
+    // The cells stay sorted by depth, so a binary search finds the place: a
+    // search from the front for every child would make a route of many flags
+    // quadratic to build.
+    return std::upper_bound(cells.begin(), cells.end(), depth, [](float d, const Cell& c) { return d < c.depth; });
+}
+
+void GenericContainer::appendLoadedCell(CellBase& loaded)
+{
+    Cell cell;
+    cell.widget = loaded.widget;
+    cells.insert(placeFor(cell.depth), std::move(cell));
 }
 
 void GenericContainer::addChildAnchored(Widget* pWidget, _PIVOT childPivot, float depth, bool fit)

@@ -44,13 +44,16 @@ protected:
 
     std::vector<CellBase*> cellRecords() override { return recordsOf(cells); }
     CellBase* newCell() override { return new Cell; }
-    void appendLoadedCell(CellBase& cell) override { appendLoaded(cells, cell); }
+    // A loaded child takes depth 0, after the others of that depth.
+    void appendLoadedCell(CellBase& cell) override;
     Widget* childAtIndex(uint32_t index) override { return cells[index].widget.Get(); }
 
 private:
     // Widens the container so that the child's right and bottom edges,
     // taken from the chamber's corner, lie inside the chamber.
     void grow(const Widget& child);
+    // Where a child of the depth goes: after every cell not deeper.
+    std::vector<Cell>::iterator placeFor(float depth);
 
     std::vector<Cell> cells;
     // The size at the previous allocation.
