@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
+#include "edax/RecordRoot.h"
 #include "environment/CIceberg.h"
 #include "environment/CIslandObject.h"
 #include "environment/CEnvironmentSound.h"
@@ -174,7 +175,7 @@ bool EnvironmentFunctions::LoadInto(CEnvironmentObject& environment, const Strin
     environment.LoadXml(doc);
     if (bReload)
         environment.Initialize();
-    return doc.IsOpen();
+    return doc.IsOpen() && HasRecordRoot(doc);
 }
 
 void EnvironmentFunctions::LogLoaded(bool bRead, const StringA& sPath, int nLine)

@@ -118,6 +118,11 @@ const std::vector<HostileScript>& Scripts() {
                     OnceCaught("_common.getRoot()._setTimeScale(0.0)")),
          {"_setTimeScale: argument 'scale' = -1 is outside", "_setTimeScale: argument 'scale' = 0 is outside"}, 0,
          true},
+        // The environment loaded again while the vessels sail on it.
+        {"environment_set_again",
+         ScriptWith("        if now() >= 2.0:\n            done = True\n            _environment.set('Ocean.xml')\n"
+                    "            print('environment set again', flush=True)\n"),
+         {"environment set again"}, 0, true},
         {"think_not_callable",
          [] {
              std::string text = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/MISSIONS/training/torpedo_run.py");
