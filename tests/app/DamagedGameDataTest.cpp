@@ -159,8 +159,10 @@ const std::vector<DamagedFile>& DamagedFiles() {
          Vessel::Placed, Vessel::Placed, false},
         {"exhaust_nan", "PARTICLES/exhaust.xml", "G18_exhaust.xml-nan.xml", {"Refused 'nan' for '", "PARTICLES/exhaust.xml"},
          Vessel::Placed, Vessel::Placed, true},
-        {"flag_position_element_short", "SPRINGS/FLAGVQ/flag.vq", "G19_flag.vq-position_element_short.vq",
-         {"SPRINGS/FLAGVQ/flag.vq"}, Vessel::Placed, Vessel::Placed, true},
+        // The ensign's mesh with its position element's type damaged: its
+        // vertices are read by what the type holds.
+        {"flag_position_element_short", "SPRINGS/FLAGVQ/flag.vq", "G19_flag.vq-position_element_short.vq", {},
+         Vessel::Placed, Vessel::Placed, true},
     };
     return files;
 }

@@ -212,19 +212,13 @@ public:
         return condition();
     }
     // Ends the copy if it still runs; its exit code.
-    int End() { return Stop(SIGTERM); }
-    // Kills the copy on the spot, as a power cut or the system would; waits
-    // until it is gone.
-    int Kill() { return Stop(SIGKILL); }
-    bool Ended() const { return m_run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
-
-private:
-    int Stop(int signal) {
-        if (m_pid > 0 && !Ended())
-            ::kill(m_pid, signal);
+    int End() {
+        if (m_pid > 0 && m_run.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            ::kill(m_pid, SIGTERM);
         return m_run.get();
     }
 
+private:
     // When and how long the player's log was last written; empty when there
     // is none.
     using LogState = std::pair<fs::file_time_type, uintmax_t>;
