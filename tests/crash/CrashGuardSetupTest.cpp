@@ -99,11 +99,15 @@ TEST_F(CrashGuardSetupTest, CrashReportReachesTheEngineLogAndUserFolder) {
         const std::string log = UserFile("Korvane.log");
         const size_t at = log.find("about to fault");
         EXPECT_NE(at, std::string::npos) << log;
-        const size_t report = log.find("Critical : ", at);
-        EXPECT_NE(report, std::string::npos) << log;
-        EXPECT_EQ(log.find("\"Korvane CRASHED (app size in mem = ", report), report + 22) << log;
-        EXPECT_NE(log.find("[0x", report), std::string::npos) << "a frame\n" << log;
-        EXPECT_NE(log.find("\" (GAMERELEASE\\CrashGuard:", report), std::string::npos) << log;
+        // The report is an entry of its own at the highest level: its
+        // heading, its frames and its end.
+        const size_t crashed = log.find(" - \"Korvane CRASHED (app size in mem = ", at);
+        ASSERT_NE(crashed, std::string::npos) << log;
+        const size_t report = log.rfind('\n', crashed) + 1;
+        EXPECT_EQ(log.compare(report, 11, "Critical : "), 0) << log;
+        EXPECT_EQ(crashed - report, 19u) << "the time of day" << log;
+        EXPECT_NE(log.find("[0x", crashed), std::string::npos) << "a frame\n" << log;
+        EXPECT_NE(log.find("\" (GAMERELEASE\\CrashGuard:", crashed), std::string::npos) << log;
         EXPECT_EQ(CountDumps(), 1u);
         // The next run starts a log of its own, but not a folder of its own.
         std::vector<fs::path> dumps;

@@ -102,10 +102,14 @@ TEST(CrashChildTest, FatalSignalsReportAndOverflowOnlyFlushes) {
         // One entry of the log: the lines it held before the fault, then the
         // heading, a frame per line as the C library writes them, and the
         // entry's end.
-        static const std::regex heading("child ready\n(.*\n)*Critical : \\d\\d:\\d\\d:\\d\\d - \"Korvane CRASHED "
+        static const std::regex heading("Critical : \\d\\d:\\d\\d:\\d\\d - \"Korvane CRASHED "
                                         "\\(app size in mem = \\d+ bytes; app size in page file = \\d+ bytes\\)! "
                                         "Stack trace:\n\n");
-        EXPECT_EQ(std::regex_search(log, heading), c.trace) << log;
+        const size_t ready = log.find("child ready\n");
+        const size_t at = log.find("Critical : ", ready == std::string::npos ? log.size() : ready);
+        const size_t end = log.find("\n\n", at);
+        EXPECT_EQ(end != std::string::npos && std::regex_match(log.substr(at, end + 2 - at), heading), c.trace)
+            << log;
         if (c.trace) {
             static const std::regex frame("[^\n(]*\\([^\n)]*\\) ?\\[0x[0-9a-f]+\\]\n");
             EXPECT_GE(std::distance(std::sregex_iterator(log.begin(), log.end(), frame), std::sregex_iterator()), 3)

@@ -63,7 +63,7 @@ std::set<std::string> Files(const fs::path& root, bool bTemporary)
     return files;
 }
 
-struct FloorAt : IEnvironment {
+struct SeaFloor : IEnvironment {
     float GetFloorHeight() const override { return -30.0f; }
 };
 
@@ -99,7 +99,7 @@ protected:
         const pid_t pid = fork();
         if (pid == 0) {
             PrepareUserFolder();
-            FloorAt environment;
+            SeaFloor environment;
             CLandObject land{&environment};
             XmlDocument doc(StringA("/ENVIRONMENTS/Coast.xml"), false);
             if (doc.EnterChild("dx9c") && doc.EnterChild("land"))

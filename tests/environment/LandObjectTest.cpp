@@ -196,7 +196,7 @@ TEST_F(LandObjectTest, PiecesLayersAndLandDataAreBuiltOnceAndStored)
     // writes nothing.
     EXPECT_EQ(FileBytes(path), shipped);
     const std::filesystem::path copy = GetCacheFilePath(StringA(path.string().c_str())).c_str();
-    EXPECT_EQ(copy.string().rfind((m_data.Dir().path() / "user" / "Korvane" / "Cache").string(), 0), 0u) << copy;
+    EXPECT_EQ(copy.string().rfind(std::string(GetUserFolderPath().c_str()) + "Cache/", 0), 0u) << copy;
     XMesh stored;
     ASSERT_TRUE(stored.LoadFromFile(StringA(copy.string().c_str())));
     EXPECT_EQ(stored.m_LandData.m_bHasLand, 1u);
