@@ -1,10 +1,10 @@
 // A gun's hits on a vessel go first to the men its crew shows on deck: one
 // of them, drawn at random, becomes the aim object.
+#include "../naval/CrewDutiesStandIn.h"
 #include "AvoidFixture.h"
 
 #include "ai/CAttackControl.h"
 #include "ai/CWeaponState.h"
-#include "naval/NavalServices.h"
 #include "weapons/CWeaponObject.h"
 
 #include <algorithm>
@@ -14,14 +14,8 @@
 namespace {
 
 // A crew whose men on deck are the test's.
-class DeckCrew : public CAbstract3DObject, public INavalCrewDuties {
+class DeckCrew : public navaltest::CrewDutiesStandIn {
 public:
-    uint32_t GetPositionCount() const override { return 0; }
-    float GetPresentRatio() const override { return 1.0f; }
-    bool IsReadyToRepair() const override { return false; }
-    void Shock(const float3&, float) override {}
-    void OnVesselSinking() override {}
-    void ShareWithHalves(CNavalObject&, CNavalObject&) override {}
     void ListMembersForAttack(std::vector<CAbstractInteractiveObject*>& out) const override
     {
         out.insert(out.end(), members.begin(), members.end());

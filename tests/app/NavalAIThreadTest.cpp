@@ -3,6 +3,7 @@
 // scheduler a worker task, whose signals still reach the vessel's script
 // signals on the main thread (this file also runs in the thread-sanitizer
 // build).
+#include "../naval/CrewDutiesStandIn.h"
 #include "ClientFixture.h"
 
 #include "ai/CFilter.h"
@@ -29,14 +30,8 @@ namespace {
 
 // A boat's crew that notes on which thread the AI's orders reach it. Its
 // gunners' cover is read by the AI wherever it thinks.
-class ThreadCrew : public CAbstract3DObject, public INavalCrewDuties {
+class ThreadCrew : public navaltest::CrewDutiesStandIn {
 public:
-    uint32_t GetPositionCount() const override { return 0; }
-    float GetPresentRatio() const override { return 1.0f; }
-    bool IsReadyToRepair() const override { return false; }
-    void Shock(const float3&, float) override {}
-    void OnVesselSinking() override {}
-    void ShareWithHalves(CNavalObject&, CNavalObject&) override {}
     void SetHidden(bool bHidden) override
     {
         m_bHidden = bHidden;
