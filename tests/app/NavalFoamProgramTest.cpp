@@ -42,8 +42,8 @@ TEST(NavalFoamProgram, TheTorpedoRunPlayedTwiceAtAConstantFrameTimeGivesTheSameP
     std::string firstLog, secondLog;
     // Past the launch at ten seconds: the torpedo runs, the transport's crew
     // and the sea's effects draw from the generator.
-    const std::string first = Shoot(folder, dir.str() + "/first.bmp", 260, firstLog);
-    const std::string second = Shoot(folder, dir.str() + "/second.bmp", 260, secondLog);
+    const std::string first = Shoot(folder, dir.str() + "/first.bmp", 230, firstLog);
+    const std::string second = Shoot(folder, dir.str() + "/second.bmp", 230, secondLog);
     ExpectInOrder(firstLog, {"torpedo_run: torpedo away at 10.", programtest::kDestroyedBanner});
     ExpectInOrder(secondLog, {"torpedo_run: torpedo away at 10.", programtest::kDestroyedBanner});
     ASSERT_FALSE(first.empty());
@@ -64,7 +64,7 @@ std::string RunningBoatMission()
            "frames = 0\n\n\n"
            "def think():\n"
            "    global frames\n    frames += 1\n"
-           "    if frames == 230:\n"
+           "    if frames == 150:\n"
            "        print('foam: speed %.1f' % boat.getSpeed(), flush=True)\n";
 }
 
@@ -90,8 +90,8 @@ TEST(NavalFoamProgram, TheTorpedoBoatsBowFoamShowsWhileSheRunsAtSpeedInView)
     ProgramCopy without(StartIni("foam"), {}, mission, {{"NAVALS/Elco/def.xml", FoamlessBoat()}});
     testsupport::TempDir dir;
     std::string foamLog, bareLog;
-    Shoot(withFoam, dir.str() + "/foam.bmp", 240, foamLog);
-    Shoot(without, dir.str() + "/bare.bmp", 240, bareLog);
+    Shoot(withFoam, dir.str() + "/foam.bmp", 160, foamLog);
+    Shoot(without, dir.str() + "/bare.bmp", 160, bareLog);
     ExpectInOrder(foamLog, {"foam: speed ", programtest::kDestroyedBanner});
     EXPECT_EQ(foamLog.find("Traceback"), std::string::npos) << foamLog;
     dxut::BmpImage foam, bare;

@@ -137,6 +137,8 @@ protected:
         CArmedObjectSearchlightSocket::Items().Unregister("searchlight");
     }
 
+    void AfterSceneEnded() override { m_pCamera.reset(); }
+
     // Runs a mission of the game data on the scene; a copy of the shipped
     // one with a text replaced when asked.
     void StartMission(const std::string& sFrom = "", const std::string& sTo = "") {
@@ -199,6 +201,7 @@ protected:
     GameSettings m_settings;
     std::unique_ptr<CMissionScript> m_pScript;
     INITIAL_PARAMS m_startParams;
+    std::unique_ptr<CCamera> m_pCamera;
 };
 
 TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
@@ -344,7 +347,10 @@ TEST_F(TorpedoRunMissionTest, EachLaunchKeyLaunchesOneTorpedoWhileATubeIsLoaded)
 // wheelhouse: the cabin has the focus, the camera looks out from it and
 // keeps it as its cabin. Looking at the enemy the key does nothing.
 TEST_F(TorpedoRunMissionTest, TheCabinKeyTakesThePlayerIntoTheWheelhouseOfTheBoatInView) {
-    CCamera camera(1);
+    // The camera outlives the scene: its environment asks for it while it
+    // ends.
+    m_pCamera = std::make_unique<CCamera>(1);
+    CCamera& camera = *m_pCamera;
     camera.SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
     m_pRoot->SetCamera(&camera);
     StartMission();
@@ -375,7 +381,6 @@ TEST_F(TorpedoRunMissionTest, TheCabinKeyTakesThePlayerIntoTheWheelhouseOfTheBoa
     EXPECT_TRUE(pTop->IsKindOf(CCameraPolicy::TYPEID_FREE_LOOK_FROM)) << "the view from the cabin";
     Play(1.0f);
     ExpectNoErrorButTheMissingMission();
-    m_pRoot->SetCamera(nullptr);
 }
 
 TEST_F(TorpedoRunMissionTest, TelegraphKeysStepANotchAndTheTurningAxisPutsTheRudderOver) {

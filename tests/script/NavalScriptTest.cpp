@@ -248,7 +248,10 @@ TEST_F(NavalScriptTest, ComponentsCrossAsTheirKinds)
 {
     Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
         "kinds = [type(c).__name__ for c in boat.getComponents()]\n"
-        "assert kinds == ['FuelTank', 'MachineSection', 'RoolSection', 'Screw', 'Rudder'], kinds\n"
+        "assert kinds[:5] == ['FuelTank', 'MachineSection', 'RoolSection', 'Screw', 'Rudder'], kinds\n"
+        // The weapon sockets' kind is the program's: skipped here, and the
+        // parts after them are read.
+        "assert kinds[5:] == ['Cabin', 'SearchlightSocket', 'Cockpit'], kinds\n"
         "tank, engine = boat.getComponents()[0], boat.getComponents()[1]\n"
         "assert isinstance(tank, _naval.Component) and isinstance(engine, _interactive.InteractiveObject)\n"
         "burn = tank.startBurn\n"
