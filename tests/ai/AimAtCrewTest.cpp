@@ -28,14 +28,14 @@ protected:
     void SetUp() override
     {
         AvoidFixture::SetUp();
-        CNavalObject::RegisterItem("deck_crew", [](CNavalObject&) -> EdaxStruct* { return new DeckCrew(); });
+        CNavalObject::RegisterItem("boat_crew", [](CNavalObject&) -> EdaxStruct* { return new DeckCrew(); });
     }
     void TearDown() override
     {
         if (m_pGun)
             m_pGun->Release();
         AvoidFixture::TearDown();
-        CNavalObject::RegisterItem("deck_crew", nullptr);
+        CNavalObject::RegisterItem("boat_crew", nullptr);
     }
     // How often, in a number of aims of a light gun 100 off the target's
     // beam, each of the men (and anything else) was the aim object.
@@ -75,7 +75,7 @@ protected:
 TEST_F(AimAtCrewTest, HitsGoToTheMenOnDeckWhenTheCrewShowsAny)
 {
     aitest::VesselSpec spec;
-    spec.pszCrew = "deck_crew";
+    spec.pszCrew = "boat_crew";
     CNavalObject* pTarget = AddShip(spec, {0.0f, 0.0f, 100.0f}, aitest::kPi / 2.0f, 0.0f);
     auto* pCrew = dynamic_cast<DeckCrew*>(pTarget->GetCrewManager());
     ASSERT_NE(pCrew, nullptr);
@@ -93,7 +93,7 @@ TEST_F(AimAtCrewTest, HitsGoToTheMenOnDeckWhenTheCrewShowsAny)
 TEST_F(AimAtCrewTest, ACrewShowingNobodyLeavesTheHitsToTheVesselsParts)
 {
     aitest::VesselSpec spec;
-    spec.pszCrew = "deck_crew";
+    spec.pszCrew = "boat_crew";
     CNavalObject* pTarget = AddShip(spec, {0.0f, 0.0f, 100.0f}, aitest::kPi / 2.0f, 0.0f);
     const std::vector<int> counts = Aims(*pTarget, {}, 100);
     EXPECT_EQ(counts.back(), 100);

@@ -228,9 +228,9 @@ TEST_F(FilterSightTest, ATendersSmokeAcrossTheLineOfSightHidesAVesselUntilItFade
     CNavalSmokeTender::RegisterKind();
     CNavalObject* pOwner = Vessel("Elco", {0.0f, 0.0f, 0.0f}, RELATION_FRIEND);
     CNavalObject* pTarget = Vessel("Transport", {0.0f, 0.0f, 1500.0f}, RELATION_ENEMY);
-    // Beam on to the line of sight, between the two.
-    CNavalObject* pLayer = Vessel("Transport", {0.0f, 0.0f, 700.0f}, RELATION_ENEMY);
-    pLayer->SetLocalMatrix(MatrixFromAngles(1.5707964f, 0.0f, 0.0f, float3{0.0f, 0.0f, 700.0f}));
+    // Between the two and lying along the line of sight, so the smoke from
+    // her stern rises across it.
+    CNavalObject* pLayer = Vessel("Transport", {0.0f, 0.0f, 700.0f}, RELATION_FRIEND);
     Frames(1);
     CFilter filter(pOwner);
     ASSERT_TRUE(filter.CanSee(pTarget));

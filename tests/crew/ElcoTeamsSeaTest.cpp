@@ -237,7 +237,7 @@ TEST_F(ElcoTeamsSeaTest, TheWheelhouseGivesTheCrewAHelmTeamWhosePostTheDeckLeads
         // with the boat), so it lands on the locator in the world.
         CHumanObject& man = Man();
         pCrew->AttachChild(&man);
-        helm.PlaceReady(man);
+        man.AssignToStation(&helm);
         Frames(2);
         const float3 vcStands = TransformPoint(helm.GetCurrentTransform().Translation(), pCrew->GetWorldMatrixRelative());
         const float3 vcLocator = helm.GetLocatorMatrix().Translation();
