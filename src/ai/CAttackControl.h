@@ -172,6 +172,9 @@ private:
     uint32_t FiringAt(int32_t eType, const CAbstractInteractiveObject* pTarget) const;
     bool IsOwnerSubmerged() const;
     CAbstractInteractiveObject* NearestBaseWeapon(const CWeaponState& state, CAbstractInteractiveObject& base) const;
+    // A visible member of the target vessel's crew drawn at random; null
+    // when it shows none (or the draw gives none).
+    CAbstractInteractiveObject* DrawCrewMember(const CAbstractInteractiveObject& target);
     bool IsTorpedoAimed(CWeaponState& state, CAbstractInteractiveObject& target);
     bool IsGunAimed(const CWeaponState& state, const CAbstractInteractiveObject& target, float fTolerance) const;
     float3 Scatter(CWeaponState& state, const CAbstractInteractiveObject& target, const CAbstractInteractiveObject& aim,
@@ -187,6 +190,8 @@ private:
     // An unarmed owner looks for weapons on every update: the list it
     // gathers them in keeps its room.
     std::vector<CWeaponObject*> m_gatheredWeapons;
+    // The target crew's visible members, listed again for every aim.
+    std::vector<CAbstractInteractiveObject*> m_crewMembers;
     int32_t m_eCurrBattleBehavior = BehaviorNone;
     SBattleBehaviorParams m_tBattleBehaviorParams;
     float m_fCriticalAmmoProc = 15.0f;

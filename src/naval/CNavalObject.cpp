@@ -249,7 +249,9 @@ void CNavalObject::Transfer(EdaxArchive& ar)
     RecordField(ar, hull_union, "hull_union");
     RecordField(ar, ammo_source, "ammo_source");
     RecordField(ar, m_pCrewManager, "crew");
-    RecordField(ar, m_vecComponent, "component");
+    // A kind this program does not know is logged and skipped: the vessel
+    // keeps the rest of its parts.
+    RecordField(ar, m_vecComponent, "component", EdaxSkipUnknown{});
     RecordField(ar, exhaust_emitter, "exhaust_emitter");
     RecordField(ar, foam_locator, "foam_locator");
     RecordField(ar, foam_emitter, "foam_emitter");
@@ -513,6 +515,14 @@ void CNavalObject::OnDetached(CAbstract3DObject* pParent)
         pHull->SetCollision(false);
     }
     m_bAttached = false;
+}
+
+void CNavalObject::OnLodChanged(uint32_t dwOld, uint32_t dwNew)
+{
+    (void)dwOld;
+    for (HullPart& part : hull_part)
+        if (auto* pMesh = dynamic_cast<CGameObject*>(part.m_pObject))
+            pMesh->SetDetailFlag(dwNew == 0);
 }
 
 bool CNavalObject::IsShown() const

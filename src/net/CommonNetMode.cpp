@@ -1,5 +1,7 @@
 #include "net/CommonNetMode.h"
 
+#include "platform/os/Random.h"
+
 #include "config/Dictionary.h"
 #include "config/ProfileManager.h"
 #include "core/Logger.h"
@@ -216,7 +218,7 @@ StringA CommonNetMode::getRandomNavalType(bool bForBot) const
     if (!pSession || pSession->navalTypes().empty())
         return "elco";
     const std::vector<StringA>& types = pSession->navalTypes();
-    return types[size_t(std::rand()) % types.size()];
+    return types[size_t(os::Random::Next()) % types.size()];
 }
 
 NetPlayer* CommonNetMode::findPlayerByAddress(const net::Address& address)

@@ -311,9 +311,8 @@ bool TrackScriptObject(CAbstract3DObject* pObject)
 void RegisterEnvironmentModule()
 {
     using F = environmentmodule::EnvironmentFunctions;
-    // The land as scripts see it: no methods of its own.
-    bp::class_<CLandObject, PythonPtr<CLandObject>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>(
-        "LandObject", bp::no_init);
+    // The land as scripts see it: no methods and no base.
+    bp::class_<CLandObject, PythonPtr<CLandObject>, boost::noncopyable>("LandObject", bp::no_init);
     bp::def("getLand", &F::GetLand);
     bp::def("hasLand", &F::HasLand);
     bp::def("set", &F::Set);

@@ -17,6 +17,7 @@
 #include "crew/CNavalCrew.h"
 #include "crew/CrewKinds.h"
 #include "gui/Skin.h"
+#include "naval/CNavalCabin.h"
 #include "naval/CNavalObject.h"
 #include "screens/Icon.h"
 #include "screens/Map.h"
@@ -62,6 +63,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kUpMovingSlider = 12029;
 constexpr uint32_t kTurning = 12025;
 constexpr uint32_t kLaunchTorpedo = 12004;
+constexpr uint32_t kCabin = 12013;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
@@ -135,6 +137,8 @@ protected:
         CArmedObjectSearchlightSocket::Items().Unregister("searchlight");
     }
 
+    void AfterSceneEnded() override { m_pCamera.reset(); }
+
     // Runs a mission of the game data on the scene; a copy of the shipped
     // one with a text replaced when asked.
     void StartMission(const std::string& sFrom = "", const std::string& sTo = "") {
@@ -197,6 +201,7 @@ protected:
     GameSettings m_settings;
     std::unique_ptr<CMissionScript> m_pScript;
     INITIAL_PARAMS m_startParams;
+    std::unique_ptr<CCamera> m_pCamera;
 };
 
 TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
@@ -335,6 +340,46 @@ TEST_F(TorpedoRunMissionTest, EachLaunchKeyLaunchesOneTorpedoWhileATubeIsLoaded)
     EXPECT_EQ(m_levels.Count("torpedo_run: every torpedo tube is empty"), 1) << "the third press finds none loaded";
     Play(8.0f);
     EXPECT_EQ(TorpedoesAway(), 2) << "no launch of the mission's own after the player's";
+    ExpectNoErrorButTheMissingMission();
+}
+
+// The cabin key takes the player from the view of the boat into its
+// wheelhouse: the cabin has the focus, the camera looks out from it and
+// keeps it as its cabin. Looking at the enemy the key does nothing.
+TEST_F(TorpedoRunMissionTest, TheCabinKeyTakesThePlayerIntoTheWheelhouseOfTheBoatInView) {
+    // The camera outlives the scene: its environment asks for it while it
+    // ends.
+    m_pCamera = std::make_unique<CCamera>(1);
+    CCamera& camera = *m_pCamera;
+    camera.SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
+    m_pRoot->SetCamera(&camera);
+    StartMission();
+    Play(0.5f);
+    CNavalObject* pBoat = Vessel("boat");
+    CNavalObject* pTarget = Vessel("target");
+    ASSERT_NE(pBoat, nullptr);
+    ASSERT_NE(pTarget, nullptr);
+    CNavalCabin* pCabin = pBoat->GetFirstCabin();
+    ASSERT_NE(pCabin, nullptr);
+    const auto lookAt = [&](const CNavalObject& vessel) {
+        const float3 vcAt = vessel.GetPosition();
+        camera.SetLookAt(vcAt + float3{0.0f, 8.0f, -80.0f}, vcAt, float3{0.0f, 1.0f, 0.0f});
+    };
+    lookAt(*pTarget);
+    m_pScript->ProcessKey(kCabin, 1);
+    m_pScript->ProcessKey(kCabin, 0);
+    EXPECT_FALSE(pCabin->IsInFocus()) << "the enemy in view: no wheelhouse of theirs";
+    EXPECT_EQ(camera.GetCabin(), nullptr);
+
+    lookAt(*pBoat);
+    m_pScript->ProcessKey(kCabin, 1);
+    m_pScript->ProcessKey(kCabin, 0);
+    EXPECT_TRUE(pCabin->IsInFocus());
+    EXPECT_EQ(camera.GetCabin(), pCabin);
+    const CCameraPolicy* pTop = camera.GetTopPolicy();
+    ASSERT_NE(pTop, nullptr);
+    EXPECT_TRUE(pTop->IsKindOf(CCameraPolicy::TYPEID_FREE_LOOK_FROM)) << "the view from the cabin";
+    Play(1.0f);
     ExpectNoErrorButTheMissingMission();
 }
 

@@ -188,6 +188,7 @@ TEST_F(EnvironmentModuleTest, TheLandOfACoastIsTheScriptsLandObject)
     Run("env.set('Bare.xml')\n"
         "assert env.hasLand() is False\n"
         "assert type(env.getLand()).__name__ == 'LandObject'\n"
+        "assert [c.__name__ for c in env.LandObject.__mro__[1:]] == ['instance', 'object'], 'no base'\n"
         "env.set('Coast.xml')\n"
         "assert env.hasLand() is True\n"
         "land = env.getLand()\n"
@@ -383,11 +384,16 @@ TEST_F(EnvironmentModuleTest, IslandsAreMadeFromTheirFilesAsTheIslandClass)
         "assert type(isle).__name__ == 'Island', type(isle).__name__\n"
         "assert isle.getXmlBoundingRadius() == 220.0\n"
         "assert isle.getBase() is None\n"
-        "assert isinstance(isle.getMaxHeight(), float)\n");
+        "assert isle.getMaxHeight() > 0.0\n");
     EXPECT_EQ(log.LevelOf("Create island in script - 'Rock.xml'"), 2);
     ASSERT_EQ(root.GetChildCount(), 1u);
     EXPECT_NE(dynamic_cast<CIslandObject*>(root.GetChild(0)), nullptr);
     EXPECT_EQ(g_nTracked, 1);
+    // An island described without a mesh has no height at all.
+    Write("ENVIRONMENTS/ISLANDS/Bare.xml", "<root><bounding_radius val=\"50\"/></root>");
+    Run("bare = env.createIsland('Bare.xml')\n"
+        "assert bare is not None\n"
+        "assert bare.getMaxHeight() == 0.0, bare.getMaxHeight()\n");
 }
 
 // The game's iceberg creator: the shipped ice as the class "Iceberg", in
