@@ -191,6 +191,7 @@ bool CCommonScript::LoadScript(CCommonScript& script, const StringA& sName, cons
 
 void CCommonScript::Run() {
     m_bRan = true;
+    m_bRunFailed = false;
     if (!Py_IsInitialized() || !m_namespace || m_aSource.empty())
         return;
     PyCompilerFlags flags = SourceFlags();
@@ -202,7 +203,7 @@ void CCommonScript::Run() {
     if (code) {
         PythonRef result = PythonRef::Steal(PyEval_EvalCode(code.Get(), m_namespace.Get(), m_namespace.Get()));
     }
-    ReportPythonError(call, m_sName, fLimit);
+    m_bRunFailed = ReportPythonError(call, m_sName, fLimit);
 }
 
 bool CCommonScript::RunString(const StringA& sText, CCommonScript& script) {

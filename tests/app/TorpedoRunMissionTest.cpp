@@ -8,6 +8,7 @@
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
 #include "config/ProfileManager.h"
+#include "config/AutomaticMode.h"
 #include "config/StartParameters.h"
 #include "core/Logger.h"
 #include "crew/CBoatCrew.h"
@@ -81,6 +82,8 @@ protected:
         Logger::Instance().SetThreshold(nThreshold);
         m_startParams.script_load_timeout = 600.0f;
         m_startParams.script_call_timeout = 600.0f;
+        // Played as -automission plays it: the mission's own launch at 10 s.
+        SetAutomaticMode(true);
         const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
         for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS", "swarms", "OBJECTS", "HUMANS"})
             fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
@@ -115,6 +118,7 @@ protected:
     }
     void TearDown() override {
         m_pScript.reset();
+        SetAutomaticMode(false);
         CProfileManager::DestroyInstance();
         ResetStartParameters();
         SeaSceneFixture::TearDown();
@@ -336,6 +340,48 @@ TEST_F(TorpedoRunMissionTest, EachLaunchKeyLaunchesOneTorpedoWhileATubeIsLoaded)
     Play(8.0f);
     EXPECT_EQ(TorpedoesAway(), 2) << "no launch of the mission's own after the player's";
     ExpectNoErrorButTheMissingMission();
+}
+
+// Out of automatic mode (a player's run from the menu) nothing is launched
+// without a key; the run is lost when the boat goes down, or when her last
+// torpedo has gone with the transport afloat.
+TEST_F(TorpedoRunMissionTest, ThePlayersRunLaunchesNothingByItselfAndCanBeLost) {
+    const struct {
+        const char* name;
+        const char* act; // run in the mission's namespace at 2 s
+        const char* reason;
+    } cases[] = {
+        {"the boat sunk", "boat.explode()\n", "boat sunk"},
+        // The transport far away, both tubes fired, both torpedoes gone.
+        {"the torpedoes spent",
+         "launched = []\nfor l in torpedoLaunchers(boat):\n    l.signalShotOffToPython.connect(launched.append)\n"
+         "target.setPosition(float3(4000.0, 0.0, 4000.0))\nlaunchTorpedo()\nlaunchTorpedo()\n",
+         "torpedoes spent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        SetAutomaticMode(false);
+        StartMission();
+        Play(2.0f);
+        ASSERT_TRUE(CCommonScript::RunString(c.act, *m_pScript));
+        Play(1.0f);
+        if (std::string(c.reason) == "torpedoes spent") {
+            EXPECT_EQ(TorpedoesAway(), 2);
+            EXPECT_TRUE(Global("result").is_none()) << "lost only once the torpedoes have gone";
+            ASSERT_TRUE(CCommonScript::RunString(
+                "for t in launched:\n    t.release()\n", *m_pScript));
+            Play(4.0f);
+            EXPECT_TRUE(Global("result").is_none()) << "the transport is given time to sink from a late blow";
+        }
+        Play(9.0f);
+        ASSERT_FALSE(Global("result").is_none());
+        EXPECT_EQ(bp::extract<std::string>(Global("result"))(), c.reason);
+        EXPECT_EQ(m_levels.Count(std::string("torpedo_run: run lost at ")), 1);
+        EXPECT_EQ(m_levels.Count("torpedo_run: torpedo away at 10."), 0) << "no launch of its own";
+        EXPECT_EQ(m_levels.LevelOf("endMission: no mission is running"), Logger::Error) << "the run ends";
+    }
 }
 
 TEST_F(TorpedoRunMissionTest, TelegraphKeysStepANotchAndTheTurningAxisPutsTheRudderOver) {
