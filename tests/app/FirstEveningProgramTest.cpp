@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -121,20 +122,37 @@ const char* const kMachineGunSocket =
     "\t<hull_part val=\"0\"/>\n\t<object>\n\t\t<clsid>machine_gun</clsid>\n\t\t<ref>\\WEAPONS\\MachineGun\\def.xml</ref>\n"
     "\t</object>\n\t<min_yaw val=\"-180\"/>\n\t<max_yaw val=\"180\"/>\n</root>\n";
 
-// A tracer's glow: red saturated and well above the other two.
+// A tracer's red glow, bright near the gun and dimmed by the haze far off;
+// nothing else over the sea and the sky is as red.
 bool Tracer(uint32_t rgb) {
     const int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
-    return r >= 0xF0 && r > g + 20 && r > b + 20;
+    return r >= 0x60 && r > g + 0x28 && r > b + 0x30;
 }
 
-// The binocular view's frame darkens the whole picture to near grey.
-bool Darkened(uint32_t rgb) {
-    const int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
-    return r < 0x50 && g < 0x50 && b < 0x60;
+// The pixels over the sea and the sky, above the HUD's bar, that match.
+template <typename Match> int CountAboveTheBar(const ScreenPlayer& screen, Match match) {
+    const ScreenPlayer::Shot shot = screen.Grab();
+    int n = 0;
+    for (int y = 0; y < shot.height * 3 / 4; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            n += match(shot.At(x, y));
+    return n;
+}
+
+// A channel brighter than the binoculars' dark frame lets through.
+int LitAboveTheBar(const ScreenPlayer& screen) {
+    return CountAboveTheBar(screen, [](uint32_t rgb) {
+        return std::max({int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF}) > 0x50;
+    });
 }
 
 TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
-    ProgramCopy folder(StartIni("training/torpedo_run"), {}, {},
+    // The run started at once but without its own launch: the keys have the
+    // time they need before the transport sinks.
+    std::string script =
+        testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/MISSIONS/training/torpedo_run.py");
+    ReplaceOnce(script, "AUTO_LAUNCH_AFTER = 10.0\n", "AUTO_LAUNCH_AFTER = 1e9\n");
+    ProgramCopy folder(StartIni("training/torpedo_run"), {}, {{"training/torpedo_run.py", script}},
                        {{"NAVALS/Elco/def.xml", ArmedBoatDef()}, {"NAVALS/Elco/weapon.xml", kMachineGunSocket}});
     Player player;
     player.UseDefaults();
@@ -156,15 +174,18 @@ TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
     ASSERT_TRUE(WaitForLog(copy, player, "input: first-person station"));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kMinimapFrame) < 50; }))
         << "the first-person view has no tactical bar";
-    // B: the binoculars darken the view round their eyepieces; B again
-    // lowers them.
+    // B: the binoculars' frame darkens the whole picture over the HUD's
+    // bar, whatever the view looked at; B again lowers them.
+    const int nLitBefore = LitAboveTheBar(screen);
+    ASSERT_GT(nLitBefore, nArea / 20) << "sky and sea lit in the first-person view";
     screen.x().Tap("b");
     ASSERT_TRUE(WaitForLog(copy, player, "input: binoculars up"));
-    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.CountWhere(Darkened) > nArea / 2; }))
-        << "the binoculars' frame";
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return LitAboveTheBar(screen) < nLitBefore / 10; }))
+        << "the binoculars' frame over the " << nLitBefore << " lit pixels";
     screen.x().Tap("b");
     ASSERT_TRUE(WaitForLog(copy, player, "input: binoculars down"));
-    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.CountWhere(Darkened) < nArea / 4; }));
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return LitAboveTheBar(screen) > nLitBefore / 2; }))
+        << "the view lit again";
     // V again: the tactical view and its bar.
     screen.x().Tap("v");
     ASSERT_TRUE(WaitForLog(copy, player, "input: tactical view"));
@@ -174,10 +195,13 @@ TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
     // whose tracers fly towards it.
     screen.x().Tap("e");
     ASSERT_TRUE(WaitForLog(copy, player, "input: target "));
-    EXPECT_EQ(screen.CountWhere(Tracer), 0) << "no tracer before the fire key";
+    // Above the HUD's bar, whose red marks stay.
+    const auto tracers = [&screen] { return CountAboveTheBar(screen, Tracer); };
+    const int nBefore = tracers();
     screen.x().KeyDown("space");
     ASSERT_TRUE(WaitForLog(copy, player, "input: fire with 1 gun(s)"));
-    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.CountWhere(Tracer) >= 4; })) << "tracers";
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return tracers() >= nBefore + 4; }))
+        << "tracers over the " << nBefore << " red pixels before the fire key";
     screen.x().KeyUp("space");
 
     // T launches, G follows the torpedo: the boat leaves the middle of the
