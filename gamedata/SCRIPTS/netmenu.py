@@ -71,9 +71,18 @@ def image(parent, x, y, w, h):
     return widget
 
 
+BOX_BACKGROUND = 'NewMenu.ListControl.Entry.BgImage'
+
+
 def box(parent, title, w, h):
-    """A hidden dialog box in the middle of the page."""
+    """A hidden dialog box in the middle of the page, on a background of its
+    own so that the page does not show through it."""
     widget = container(parent, (100.0 - w) / 2.0, (100.0 - h) / 2.0, w, h)
+    back = createImg()
+    back.setBitmap(BOX_BACKGROUND)
+    back.setSizeRequest(w, h)
+    back.switchPickable(False)
+    widget.addChild(back, float2(0.0, 0.0), 0.0, False)
     widget.addChild(label(title), float2(2.0, 1.0), 1.0, False)
     widget.hide()
     return widget

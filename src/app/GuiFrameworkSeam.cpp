@@ -2,6 +2,7 @@
 
 #include "app/seams/IMission.h"
 #include "menu/Framework.h"
+#include "menu/MessageBox.h"
 #include "menu/NetMenu.h"
 #include "screens/WaypointLineRegistry.h"
 #include "screens/IngameScreen.h"
@@ -77,6 +78,10 @@ void GuiFrameworkSeam::ShowScreenForKind(int32_t nKind) {
         framework.setupIngameScreen(m_sLoading);
         break;
     }
+}
+
+void GuiFrameworkSeam::TellPlayer(const StringA& sKey) {
+    Gui::MessageBox::tell(sKey.c_str());
 }
 
 void GuiFrameworkSeam::ShowIngameScreen() {

@@ -624,7 +624,13 @@ int CNavalObject::GetCrewCount() const
 
 int CNavalObject::GetCrewSurvivors() const
 {
-    return GetCrewCount();
+    // The crew the mission counted at the start, less those who died: a man
+    // who leaves his post, or the crew's list, is no loss. Without a record,
+    // the crew as it stands.
+    if (!m_pMissionStats)
+        return GetCrewCount();
+    const int nKilled = static_cast<int>(m_pMissionStats->killedByPost[0] + m_pMissionStats->killedByPost[1]);
+    return std::max(0, m_pMissionStats->initialCrew - nKilled);
 }
 
 void CNavalObject::QueueChangedComponent(int32_t nIndex)

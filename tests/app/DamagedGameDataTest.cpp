@@ -83,7 +83,8 @@ public:
     // 12 s of game time: the shipped mission launches its torpedo at 10 s.
     int Run() const {
         const std::string command = "XDG_DATA_HOME='" + m_home.str() + "' '" + (m_dir.path() / "korvane").string() +
-                                    "' -windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:240" +
+                                    "' -windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:240"
+                                    " -automission:training/torpedo_run" +
                                     (std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>&1");
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

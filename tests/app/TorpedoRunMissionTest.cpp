@@ -8,6 +8,7 @@
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
 #include "config/ProfileManager.h"
+#include "config/AutomaticMode.h"
 #include "config/StartParameters.h"
 #include "core/Logger.h"
 #include "crew/CBoatCrew.h"
@@ -83,6 +84,8 @@ protected:
         Logger::Instance().SetThreshold(nThreshold);
         m_startParams.script_load_timeout = 600.0f;
         m_startParams.script_call_timeout = 600.0f;
+        // Played as -automission plays it: the mission's own launch at 10 s.
+        SetAutomaticMode(true);
         const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
         for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS", "swarms", "OBJECTS", "HUMANS"})
             fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
@@ -117,6 +120,7 @@ protected:
     }
     void TearDown() override {
         m_pScript.reset();
+        SetAutomaticMode(false);
         CProfileManager::DestroyInstance();
         ResetStartParameters();
         SeaSceneFixture::TearDown();
@@ -189,9 +193,20 @@ protected:
     // Played without a mission, the script's task and end are refused and
     // said; nothing else goes wrong.
     void ExpectNoErrorButTheMissingMission() const {
-        for (const scripttest::LogEntry& entry : m_levels.Entries())
-            if (entry.text.find(": no mission is running") == std::string::npos)
+        for (const scripttest::LogEntry& entry : m_levels.Entries()) {
+            if (entry.text.find(": no mission is running") == std::string::npos) {
                 EXPECT_LT(entry.level, Logger::Error) << entry.text;
+            }
+        }
+    }
+
+    // The run ended lost for the reason, said once, without a launch of its own.
+    void ExpectLost(const char* pszReason) {
+        ASSERT_FALSE(Global("result").is_none());
+        EXPECT_EQ(bp::extract<std::string>(Global("result"))(), pszReason);
+        EXPECT_EQ(m_levels.Count("torpedo_run: run lost at "), 1);
+        EXPECT_EQ(m_levels.Count("torpedo_run: torpedo away at 10."), 0) << "no launch of its own";
+        EXPECT_EQ(m_levels.LevelOf("endMission: no mission is running"), Logger::Error) << "the run ends";
     }
 
     scripttest::LevelLog m_levels;
@@ -381,6 +396,39 @@ TEST_F(TorpedoRunMissionTest, TheCabinKeyTakesThePlayerIntoTheWheelhouseOfTheBoa
     EXPECT_TRUE(pTop->IsKindOf(CCameraPolicy::TYPEID_FREE_LOOK_FROM)) << "the view from the cabin";
     Play(1.0f);
     ExpectNoErrorButTheMissingMission();
+}
+
+// Out of automatic mode (a player's run from the menu) nothing is launched
+// without a key; the run is lost when the boat goes down, or when her last
+// torpedo has gone with the transport afloat.
+TEST_F(TorpedoRunMissionTest, ThePlayersRunIsLostWhenTheBoatSinks) {
+    SetAutomaticMode(false);
+    StartMission();
+    Play(2.0f);
+    ASSERT_TRUE(CCommonScript::RunString("boat.explode()\n", *m_pScript));
+    Play(10.0f);
+    ExpectLost("boat sunk");
+}
+
+TEST_F(TorpedoRunMissionTest, ThePlayersRunIsLostWhenItsTorpedoesAreSpentWithTheTransportAfloat) {
+    SetAutomaticMode(false);
+    StartMission();
+    Play(2.0f);
+    // The transport far away, both tubes fired.
+    ASSERT_TRUE(CCommonScript::RunString(
+        "launched = []\nfor l in torpedoLaunchers(boat):\n    l.signalShotOffToPython.connect(launched.append)\n"
+        "target.setPosition(float3(4000.0, 0.0, 4000.0))\nlaunchTorpedo()\n",
+        *m_pScript));
+    Play(1.5f);
+    ASSERT_TRUE(CCommonScript::RunString("launchTorpedo()\n", *m_pScript));
+    Play(1.0f);
+    EXPECT_EQ(TorpedoesAway(), 2);
+    EXPECT_TRUE(Global("result").is_none()) << "lost only once the torpedoes have gone";
+    ASSERT_TRUE(CCommonScript::RunString("for t in launched:\n    t.release()\n", *m_pScript));
+    Play(4.0f);
+    EXPECT_TRUE(Global("result").is_none()) << "the transport is given time to sink from a late blow";
+    Play(3.0f);
+    ExpectLost("torpedoes spent");
 }
 
 TEST_F(TorpedoRunMissionTest, TelegraphKeysStepANotchAndTheTurningAxisPutsTheRudderOver) {
