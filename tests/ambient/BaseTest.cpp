@@ -111,9 +111,9 @@ protected:
         base.Update(mScene);
     }
     // A gun of the kind on the base, reaching that far.
-    CWeaponObject* Arm(CBase& base, uint32_t dwGunType, NAI::AttackType eRow, float fReach)
+    CWeaponObject* Arm(CBase& base, CAbstract3DObject::TypeId pGunType, NAI::AttackType eRow, float fReach)
     {
-        auto* pGun = new CWeaponObject(dwGunType);
+        auto* pGun = new CWeaponObject(pGunType);
         m_pRoot->AttachChild(pGun);
         pGun->SetBaseEffectiveDistance(fReach);
         base.GetAttackControl()->AddWeapon(pGun, eRow);
@@ -265,7 +265,7 @@ TEST_F(BaseTest, OrdersGoOnlyToTargetsTheWeaponsMayFireAtAndReach)
 {
     constexpr int32_t kTransport = 7;
     const struct {
-        uint32_t dwGun;
+        CAbstract3DObject::TypeId pGun;
         NAI::AttackType eRow;
         int32_t nShipKind;
         float fDistance;
@@ -282,7 +282,7 @@ TEST_F(BaseTest, OrdersGoOnlyToTargetsTheWeaponsMayFireAtAndReach)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.eRow << ", ship kind " << c.nShipKind << " at " << c.fDistance);
         CBase* pBase = Load("");
-        Arm(*pBase, c.dwGun, c.eRow, 250.0f);
+        Arm(*pBase, c.pGun, c.eRow, 250.0f);
         TestShip* pShip = Ship(RELATION_ENEMY, c.fDistance);
         pShip->SetObjectType(c.nShipKind);
         pBase->ChooseTargets();
