@@ -140,6 +140,13 @@ public:
     static int32_t GetAttackTypeSuitability(const CAbstractInteractiveObject* pObject, int32_t eType);
     static AttackType GetBestAttackType(const CAbstractInteractiveObject* pObject);
     static bool CanAttackObjectType(const CAbstractInteractiveObject* pObject, int32_t eType);
+    // The kinds' part of that rule (a submerged target aside).
+    static bool CanAttackKind(int32_t nKind, int32_t eType);
+    // The table holds a weapon that may fire at aircraft.
+    bool AllowsAirTargets() const;
+    // The engage test: a weapon of the table that may fire at the target
+    // reaches it from the position.
+    bool CanEngage(const CAbstractInteractiveObject& target, const float3& vFrom) const;
     bool CanHit(const CWeaponState& state, const CAbstractInteractiveObject* pObject, bool bVisible) const;
     // Ranks the enemies the filter reports and assigns the weapons.
     void Engage();

@@ -99,8 +99,12 @@ bool GuiFrameworkSeam::IsSceneVisible() const {
 }
 
 void GuiFrameworkSeam::RunFrame() {
-    if (Gui::Framework::exists())
-        Gui::Framework::getInstance().render();
+    if (!Gui::Framework::exists())
+        return;
+    // The main thread draws the frame: a loading phase a script opened
+    // has no loading left under it.
+    Gui::Framework::getInstance().endScriptLoadingPhase();
+    Gui::Framework::getInstance().render();
 }
 
 void GuiFrameworkSeam::MoveCursor(float fDx, float fDy) {

@@ -96,8 +96,12 @@ protected:
     bool adopt(Widget& child);
     // Whether the widget is this container or lies above it.
     bool wouldLoop(const Widget& child) const;
-    // Clears the link of a child it lets go.
-    void forget(Widget& child) noexcept { child.forgetParent(this); }
+    // Clears the link of a child it lets go, the hover on it among them.
+    void forget(Widget& child) noexcept
+    {
+        child.forgetParent(this);
+        letGoOfHovered(child);
+    }
     // The layout request of a child: a new desired size for this container,
     // and the children placed again even when the size stays.
     void requestLayout();
@@ -187,6 +191,10 @@ protected:
     bool allocating = false;
 
 private:
+    // A child taken out while under the pointer is hovered no more: the
+    // pointer's next move would find it gone, and until then the container
+    // must not keep it alive.
+    void letGoOfHovered(const Widget& child) noexcept;
     void forward(WidgetEvent event);
     void leaveCheck(float x, float y);
     void dropHovered();

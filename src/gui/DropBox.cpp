@@ -55,6 +55,11 @@ void DropBox::init()
     setFamily(StringA());
 }
 
+void DropBox::Transfer(EdaxArchive& ar)
+{
+    Widget::Transfer(ar);
+}
+
 void DropBox::setFamily(const StringA& name)
 {
     family = name.IsEmpty() ? StringA(kDefaultFamily) : name;

@@ -36,6 +36,9 @@ public:
     void onMouseWheel(int32_t steps) override;
     void onSizeChange() override;
     void init() override;
+    // The parts are the box's own, made by init: a layout file holds the
+    // widget's fields alone, so a box read back has one set of parts.
+    void Transfer(EdaxArchive& ar) override;
     virtual void onListSelect();
 
     void setFamily(const StringA& name);

@@ -69,6 +69,8 @@ public:
     GenericContainer* viewport() const noexcept { return view.Get(); }
     // The stroke frame over the entry area.
     GenericContainer* entriesFrame() const noexcept { return frame.Get(); }
+    // The picture under the entry area (resetEntriesBg).
+    Image* entriesBackground() const noexcept { return background.Get(); }
 
     void onMouseWheel(int32_t steps) override;
     void onSizeChange() override;

@@ -120,6 +120,32 @@ TEST_F(DialogsTest, OpeningThePauseMenuBringsAFullScreenMapBackToItsFrame)
     EXPECT_FALSE(Context().getStaticPanel()->m_bMapMaximised) << "a framed map stays framed";
 }
 
+// Leaving the in-game screen for another screen closes the help window and
+// the logbook: neither stays open behind it, and the keys are the game's
+// again.
+TEST_F(DialogsTest, ThePauseMenuClosesTheHelpAndTheLogbookBehindIt)
+{
+    m_screen->toggleHelp();
+    m_screen->toggleObjectives();
+    ASSERT_TRUE(m_screen->getHelpDlg().visibleFlag());
+    ASSERT_TRUE(Logbook().visibleFlag());
+    Gui::SwitchIngameScreen(Context(), 0, 0);
+    ASSERT_EQ(m_dialogs.shown, screenstest::DialogsFramework::kPause);
+    EXPECT_FALSE(m_screen->getHelpDlg().visibleFlag());
+    EXPECT_FALSE(Logbook().visibleFlag());
+    EXPECT_FALSE(m_input->IsDialogInputDisabled());
+    Gui::SwitchIngameScreen(Context(), 5, 0);
+    EXPECT_EQ(m_dialogs.shown, screenstest::DialogsFramework::kIngame);
+}
+
+// The two windows' text lies on their own frames: their lists show no
+// entry picture.
+TEST_F(DialogsTest, TheHelpAndLogbookListsHaveNoEntryPicture)
+{
+    EXPECT_TRUE(m_screen->getHelpDlg().getHelpList()->entriesBackground()->getBitmap().IsEmpty());
+    EXPECT_TRUE(Logbook().getTextList()->entriesBackground()->getBitmap().IsEmpty());
+}
+
 TEST_F(DialogsTest, TheKeysTextJoinsPairsAlternativesAndModifiers)
 {
     struct Case {
@@ -282,10 +308,12 @@ TEST_F(DialogsTest, TheLogbookOpensOnlyOnTheIngameScreenOutsideNetworkGamesAndGi
     EXPECT_TRUE(m_screen->isObjectivesVisible());
     EXPECT_TRUE(pTactic->m_bInputSuspended) << "the GUI has the camera's input";
     EXPECT_TRUE(m_cursor->visibleFlag());
+    EXPECT_TRUE(m_cursor->getVisibilityRequest()) << "the pointer is asked to stay, in any view";
     m_screen->toggleObjectives();
     EXPECT_FALSE(Logbook().visibleFlag());
     EXPECT_FALSE(pTactic->m_bInputSuspended);
     EXPECT_FALSE(m_cursor->visibleFlag());
+    EXPECT_FALSE(m_cursor->getVisibilityRequest());
 
     // Hidden by the screen's reset rather than by the toggle.
     m_screen->toggleObjectives();

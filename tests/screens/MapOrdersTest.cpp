@@ -4,6 +4,7 @@
 #include "GroupsFixture.h"
 
 #include "gui/GenericContainer.h"
+#include "screens/Icon.h"
 #include "screens/Path.h"
 #include "screens/PathJoint.h"
 #include "screens/World.h"
@@ -64,9 +65,63 @@ protected:
         return flag;
     }
 
+    Gui::Icon* IconOf(const CAbstractInteractiveObject* pObject)
+    {
+        for (const RefPtr<Gui::Icon>& icon : World().icons())
+            if (icon->rawObject() == pObject)
+                return icon.Get();
+        return nullptr;
+    }
+    // The weapon kind of the unit's first attack order; -1 without one.
+    int32_t AttackKind(CNavalObject* pUnit, CAbstractInteractiveObject* pTarget)
+    {
+        if (AI(pUnit).GetAttackedObject(0) != pTarget)
+            return -1;
+        return AI(pUnit).GetBehaviorParams().m_dAttackedEnemyes[0].m_ePriorWeaponToAttack;
+    }
+
     Units m_units;
     Gui::Map* m_pMap = nullptr;
 };
+
+// A vessel's icon answers clicks as the vessel does in the scene: a left
+// click selects the unit, or with an attack armed sends the selection at an
+// enemy with the armed weapons; a right click attacks an enemy with every
+// weapon, defends a friend, and only cancels an armed attack.
+TEST_F(MapOrdersTest, IconClicksSelectAttackAndDefendAsTheVesselsDo)
+{
+    CNavalObject* pEnemy = Vessel("enemy", 7, RELATION_ENEMY);
+    pEnemy->SetPosition(float3(0.0f, 0.0f, 300.0f));
+    m_pMap->add(pEnemy);
+    m_pMap->refresh();
+    ASSERT_TRUE(IconOf(pEnemy));
+    ASSERT_TRUE(IconOf(m_units[1]));
+
+    IconOf(m_units[1])->signalLButtonRelease.emit();
+    EXPECT_EQ(manager().getSelection(), Units{m_units[1]});
+    IconOf(pEnemy)->signalLButtonRelease.emit();
+    EXPECT_EQ(manager().getSelection(), Units{m_units[1]}) << "an enemy's icon is no unit";
+    EXPECT_EQ(AttackKind(m_units[1], pEnemy), -1) << "and no target without an armed attack";
+
+    constexpr int32_t kTorpedoes = 5, kAllWeapons = 7;
+    m_panel->m_bAttackArmed = true;
+    m_panel->m_nWeaponKind = kTorpedoes;
+    IconOf(pEnemy)->signalLButtonRelease.emit();
+    EXPECT_EQ(AttackKind(m_units[1], pEnemy), kTorpedoes);
+    EXPECT_FALSE(m_panel->m_bAttackArmed) << "the attack is given";
+
+    AI(m_units[1]).ClearAttackedEnemies();
+    m_panel->m_bAttackArmed = true;
+    IconOf(pEnemy)->signalRButtonRelease.emit();
+    EXPECT_FALSE(m_panel->m_bAttackArmed);
+    EXPECT_EQ(AttackKind(m_units[1], pEnemy), -1) << "a right click only cancels an armed attack";
+    IconOf(pEnemy)->signalRButtonRelease.emit();
+    EXPECT_EQ(AttackKind(m_units[1], pEnemy), kAllWeapons);
+
+    IconOf(m_units[2])->signalRButtonRelease.emit();
+    EXPECT_EQ(AI(m_units[1]).GetBehaviour(), NAI::BehaviorDefend);
+    EXPECT_EQ(manager().getSelection(), Units{m_units[1]}) << "the defended friend is not selected";
+}
 
 TEST_F(MapOrdersTest, ARightClickOnOpenWaterSendsTheSelectionThere)
 {
