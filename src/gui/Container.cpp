@@ -71,7 +71,17 @@ bool Container::adopt(Widget& child)
         return false;
     }
     child.setParent(this);
+    ++cellsVersion;
     return true;
+}
+
+void Container::layoutAgainIfChanged(uint32_t version)
+{
+    if (cellsVersion == version || relayouts >= kMaxRelayouts)
+        return;
+    ++relayouts;
+    requestLayout();
+    --relayouts;
 }
 
 void Container::requestLayout()
