@@ -168,4 +168,10 @@ EdaxStruct* Container::CreateItem(const StringA& sClassId)
     return newCell();
 }
 
+void Container::scriptSignals(std::vector<sigc::signal_base*>& signals)
+{
+    Widget::scriptSignals(signals);
+    signals.push_back(&signalChamberSizeChange);
+}
+
 } // namespace Gui

@@ -51,6 +51,7 @@ public:
     void onMouseMove(float x, float y) override;
     void onSizeChange() override;
     void onUnparent() override;
+    void scriptSignals(std::vector<sigc::signal_base*>& signals) override;
     void init() override;
 
     void setBorderWidth(float left, float top, float right, float bottom);

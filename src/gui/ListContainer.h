@@ -71,6 +71,7 @@ public:
     GenericContainer* entriesFrame() const noexcept { return frame.Get(); }
 
     void onMouseWheel(int32_t steps) override;
+    void scriptSignals(std::vector<sigc::signal_base*>& signals) override;
     void onSizeChange() override;
     void init() override;
     void Transfer(EdaxArchive& ar) override;
