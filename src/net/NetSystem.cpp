@@ -90,6 +90,8 @@ void NetSystem::init()
     m_nConnectionCount = 0;
     m_role = kNone;
     clearPending();
+    m_refusals.clear();
+    m_bLeaveBrokenServer = false;
     m_pReplicas->Clear();
     m_pReplicas->SetAutoParticipateNewConnections(true);
     m_pReplicas->SetAutoConstructToNewParticipants(true);
@@ -212,6 +214,7 @@ void NetSystem::update()
         clientTick(now);
     if (m_pViewTable)
         m_pViewTable->age(now);
+    actOnRefusals();
     if (m_nPendingRole >= 0) {
         m_role = Role(m_nPendingRole);
         if (m_role == kNone && m_pPeer)
@@ -230,6 +233,8 @@ void NetSystem::leaveGame(bool bReturnToMenu)
     m_nTimeRequestTime = 0;
     m_nPendingRole = -1;
     m_bHasGameTime = false;
+    m_refusals.clear();
+    m_bLeaveBrokenServer = false;
     if (m_pGameMode)
         m_pGameMode->stop();
     if (m_pPeer)
