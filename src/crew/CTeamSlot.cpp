@@ -79,6 +79,7 @@ CTeamSlot::~CTeamSlot()
 {
     // Whoever knows the post forgets it; the post does not call back into
     // itself while it is being destroyed.
+    signalRelease.emit();
     signalGone.emit();
     if (m_pOwner)
         m_pOwner->LeaveStation(this);

@@ -280,4 +280,10 @@ void DropBox::render(Renderer& renderer)
     GenericContainer::render(renderer);
 }
 
+void DropBox::scriptSignals(std::vector<sigc::signal_base*>& signals)
+{
+    GenericContainer::scriptSignals(signals);
+    signals.push_back(&signalSelectEntry);
+}
+
 } // namespace Gui

@@ -33,6 +33,7 @@ public:
     static RefPtr<DropBox> create();
 
     void render(Renderer& renderer) override;
+    void scriptSignals(std::vector<sigc::signal_base*>& signals) override;
     void onMouseWheel(int32_t steps) override;
     void onSizeChange() override;
     void init() override;

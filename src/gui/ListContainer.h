@@ -73,6 +73,7 @@ public:
     Image* entriesBackground() const noexcept { return background.Get(); }
 
     void onMouseWheel(int32_t steps) override;
+    void scriptSignals(std::vector<sigc::signal_base*>& signals) override;
     void onSizeChange() override;
     void init() override;
     void Transfer(EdaxArchive& ar) override;

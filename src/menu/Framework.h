@@ -125,9 +125,10 @@ public:
     bool isFocused(Widget* pWidget) const;
 
     // Objects made by scripts (widgets and widget lists), each held once
-    // until cleared. Clearing also empties the signals of every listed
-    // widget tree that nothing on screen holds, so that script handlers
-    // referring to their own widgets let the tree go.
+    // until cleared. Clearing lets go of the list; a listed widget tree that
+    // only its own script handlers keep alive after that (they refer back
+    // to it) has those handlers ended, so the tree goes. A tree a script
+    // still holds keeps its handlers.
     void registerGuiObject(RefClass<0>* pObject);
     void clearGuiObjects();
 

@@ -195,6 +195,56 @@ TEST_F(MapOrdersTest, ADraggedWaypointIsSentWithoutTheVesselsOwnPosition)
     EXPECT_FALSE(m_hud->isSelectionLocked());
 }
 
+// The player clicks an icon, and hovers and drags a waypoint flag, of a
+// vessel that has sunk since the map was drawn: nothing is ordered, nothing
+// freed is touched, and the next draw takes both off the map.
+TEST_F(MapOrdersTest, TheIconAndFlagsOfASunkVesselTakeNoClickAndLeaveTheMap)
+{
+    CNavalObject* pSunk = m_units[0];
+    const auto iconOf = [this](const CNavalObject* p) {
+        for (const RefPtr<Gui::Icon>& icon : World().icons())
+            if (icon->rawObject() == p)
+                return icon;
+        return RefPtr<Gui::Icon>();
+    };
+    RefPtr<Gui::Icon> icon = iconOf(pSunk);
+    ASSERT_TRUE(icon);
+    const float2 middle = Gui::MapToGui(icon->screenTransform(), {0.0f, 0.0f});
+    ASSERT_TRUE(icon->CheckPointIn(middle));
+    World().addNavalPath({{0.0f, 0.0f}, {100.0f, 0.0f}, {200.0f, 0.0f}}, RELATION_FRIEND, pSunk);
+    ASSERT_EQ(World().waypointFlags().size(), 2u);
+    RefPtr<Gui::PathJoint> flag = World().waypointFlags()[0];
+    flag->send(Gui::WidgetEvent::MouseEnter);
+    ASSERT_EQ(Gui::PathJoint::Hovered().size(), 1u);
+    Click(m_units[1]);
+    const Units selected = manager().getSelection();
+
+    Lose(pSunk);
+    EXPECT_EQ(icon->rawObject(), nullptr);
+    EXPECT_EQ(flag->vessel(), nullptr);
+    for (Gui::WidgetEvent event : {Gui::WidgetEvent::LButtonRelease, Gui::WidgetEvent::DoubleClick,
+                                   Gui::WidgetEvent::RButtonRelease, Gui::WidgetEvent::MouseEnter})
+        icon->send(event);
+    EXPECT_EQ(manager().getSelection(), selected);
+    EXPECT_FALSE(icon->CheckPointIn(middle)) << "nothing to pick";
+    flag->send(Gui::WidgetEvent::MouseLeave);
+    flag->send(Gui::WidgetEvent::MouseEnter);
+    flag->send(Gui::WidgetEvent::LButtonPress);
+    EXPECT_FALSE(World().isWaypointDragActive());
+    CursorAt(30.0f, 30.0f);
+    World().send(Gui::WidgetEvent::LButtonPress);
+    World().sendMouseMove(30.0f, 30.0f);
+    World().send(Gui::WidgetEvent::LButtonRelease);
+    EXPECT_TRUE(World().editedPoints().empty());
+
+    World().syncVisibility();
+    EXPECT_FALSE(icon->visibleFlag());
+    EXPECT_TRUE(World().waypointFlags().empty());
+    EXPECT_EQ(flag->parentContainer(), nullptr);
+    EXPECT_TRUE(Gui::PathJoint::Hovered().empty());
+    EXPECT_EQ(manager().getSelection(), selected);
+}
+
 TEST_F(MapOrdersTest, ARectangleSelectsTheIconsInsideItOnlyWithinTheMap)
 {
     const Gui::Rect all = World().globalRect();
