@@ -67,7 +67,7 @@ bool Host::Startup(uint32_t nMaxConnections, uint16_t port)
         m_pHost = pHost;
         m_peers.assign(nPeers, PeerInfo{});
         m_queue.clear();
-        m_nMaxIncoming = std::min<uint32_t>(m_nMaxIncoming ? m_nMaxIncoming : uint32_t(nPeers), uint32_t(nPeers));
+        m_nMaxIncoming = m_bMaxIncomingSet ? std::min<uint32_t>(m_nMaxIncoming, uint32_t(nPeers)) : uint32_t(nPeers);
     }
     m_bStop = false;
     m_thread = std::thread([this] { ServiceLoop(); });
@@ -144,6 +144,7 @@ void Host::SetMaximumIncomingConnections(uint32_t n)
 {
     std::lock_guard lock(m_mutex);
     m_nMaxIncoming = n;
+    m_bMaxIncomingSet = true;
 }
 
 uint32_t Host::GetMaximumIncomingConnections() const
@@ -193,7 +194,7 @@ Address Host::GetSystemAddressFromIndex(uint32_t nIndex) const
     return m_peers[nIndex].address;
 }
 
-void Host::CloseConnection(const Address& address, bool bNotify)
+void Host::CloseConnection(const Address& address, bool bNotify, CloseReason reason)
 {
     bool bWasAccepted = false;
     {
@@ -210,7 +211,7 @@ void Host::CloseConnection(const Address& address, bool bNotify)
                 NotifyOthers(pPeer, kIdRemoteDisconnectionNotification);
             if (bNotify) {
                 info.state = PeerInfo::State::Closing;
-                enet_peer_disconnect(pPeer, kPoliteClose);
+                enet_peer_disconnect(pPeer, PoliteCloseData(reason));
             } else {
                 enet_peer_reset(pPeer);
                 info = PeerInfo{};
@@ -258,10 +259,14 @@ bool Host::Send(const uint8_t* pData, size_t nBytes, Priority priority, Reliabil
     return bSent || bBroadcast;
 }
 
-bool Host::Receive(Packet& out)
+void Host::UpdatePlugins()
 {
     for (HostPlugin* pPlugin : m_plugins)
         pPlugin->Update();
+}
+
+bool Host::Receive(Packet& out)
+{
     for (;;) {
         Packet packet;
         {

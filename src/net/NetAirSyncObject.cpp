@@ -110,8 +110,9 @@ net::ReplicaResult NetAirSyncObject::DeserializeAt(net::BitStream& in, uint32_t 
                                                    uint32_t nLastDeserializeTime)
 {
     float3 A{}, B{}, C{}, D{};
+    // The server's aircraft flies by the server's simulation alone.
     if (!ReadVector(in, A, kMaxCoordinate) || !ReadVector(in, B, kMaxSpeed) || !ReadVector(in, C, kMaxSpeed) ||
-        !ReadVector(in, D, kMaxCoordinate))
+        !ReadVector(in, D, kMaxCoordinate) || IsAuthoritative())
         return net::ReplicaResult::ProcessingDone;
     // Interval and age on the stamp's clock, never negative, never more
     // than half a second: a late state must not fling the copy for hours.
@@ -163,6 +164,15 @@ void NetAirSyncObject::DestroyParts(const StringA& sPart)
     for (CAirPlane::CPart* pPart : parts)
         if (pPart && pPart->GetName() == sPart)
             pPart->BreakOff();
+}
+
+const char* NetAirSyncObject::RefuseEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender) const
+{
+    if (nKind == kPartDestroyed)
+        return "a part's destruction, which only the server tells";
+    if (nKind < NetComponentSyncObject::kFirstEventKind)
+        return "an unknown aircraft event";
+    return NetComponentSyncObject::RefusalIn(m_components, nKind, in, IsOwnedBy(sender));
 }
 
 void NetAirSyncObject::ReceiveMessage(net::BitStream& in, const net::Address& sender)

@@ -89,7 +89,10 @@ bool NetNavalSyncObject::ReadHullBlock(net::BitStream& in)
     float3 vcFocus{};
     if (!in.Read(fHP) || !in.Read(fMassOffset) || !Msg::readFloat3(in, vcFocus))
         return false;
-    if (!std::isfinite(fHP) || !std::isfinite(fMassOffset) || !IsSaneVector(vcFocus, kMaxCoordinate))
+    // Damage and flooding are the server's to work out: a player's word on
+    // them is read past, never taken.
+    if (!std::isfinite(fHP) || !std::isfinite(fMassOffset) || !IsSaneVector(vcFocus, kMaxCoordinate) ||
+        IsAuthoritative())
         return true;
     const bool bCopy = m_vessel.IsNetworkCopy();
     m_vessel.SetNetworkCopy(false);

@@ -28,8 +28,10 @@ net::ReplicaResult NetSimpleSyncObject::Deserialize(net::BitStream& in, uint32_t
                                                     uint32_t nLastDeserializeTime, const net::Address&)
 {
     float3 v{}, p{};
+    // The server's projectiles fly by the server's simulation alone.
     if (!Msg::readFloat3(in, v) || !Msg::readFloat3(in, p) ||
-        !NetNavalSyncObject::IsSaneVector(v, kMaxSpeed) || !NetNavalSyncObject::IsSaneVector(p, kMaxCoordinate))
+        !NetNavalSyncObject::IsSaneVector(v, kMaxSpeed) || !NetNavalSyncObject::IsSaneVector(p, kMaxCoordinate) ||
+        IsAuthoritative())
         return net::ReplicaResult::ProcessingDone;
     ApplyState(v, p, net::GetTime(), nTimestamp, nLastDeserializeTime);
     return net::ReplicaResult::ProcessingDone;

@@ -3,6 +3,7 @@
 #include "config/Dictionary.h"
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
+#include "core/Logger.h"
 #include "net/NetMessages.h"
 #include "net/NetMissionSetup.h"
 #include "net/NetSyncObject.h"
@@ -26,6 +27,12 @@ void NetSystem::handlePacket(const net::Packet& packet)
     case net::kIdDisconnectionNotification:
     case net::kIdConnectionLost: {
         const StringA sKey = id == net::kIdDisconnectionNotification ? "Server disconnected" : "Connection lost";
+        if (packet.Length() >= 2)
+            Logger::Instance().Log(Logger::Warning, "NET\\NetSystemClient", __LINE__,
+                                   "The server closed the connection: %s",
+                                   packet.data[1] == uint8_t(net::CloseReason::Flood)
+                                       ? "this client sent more messages than a player sends"
+                                       : "this client sent messages the server refuses");
         signalNotice.emit(Gui::Dictionary::Instance().Translate(sKey));
         leaveGame(true);
         break;
