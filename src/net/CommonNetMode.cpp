@@ -222,6 +222,10 @@ StringA CommonNetMode::getRandomNavalType(bool bForBot) const
 
 NetPlayer* CommonNetMode::findPlayerByAddress(const net::Address& address)
 {
+    // An unknown address names nobody: a client knows the others' records
+    // but not where they play from, and without its peer it has none itself.
+    if (!address.IsAssigned())
+        return nullptr;
     for (NetPlayer& player : m_players)
         if (player.address == address)
             return &player;

@@ -14,32 +14,41 @@
 
 namespace nettest {
 
+// A weapon of a kind three levels under its vessel (as a socket of a hull
+// part holds it), with one device of one barrel fed by a clip of four
+// shells.
+inline CWeaponObject* MountWeapon(CNavalObject& vessel, AmmoSourceMap& stocks, CAbstract3DObject::TypeId pKind)
+{
+    auto* pWeapon = new CWeaponObject(pKind);
+    auto* pPart = new CAbstract3DObject();
+    auto* pSocket = new CAbstract3DObject();
+    vessel.AttachChild(pPart);
+    pPart->AttachChild(pSocket);
+    pSocket->AttachChild(pWeapon);
+    pWeapon->SetAmmoStockMap(&stocks);
+    CWeaponAmmoClip* pClip = pWeapon->AddClip();
+    pClip->name = "c";
+    pClip->ammo_type = "shell";
+    pClip->capacity = 4;
+    pClip->ammo_count = 4;
+    CWeaponDevice* pDevice = pWeapon->AddDevice();
+    auto* pBarrel = new CWeaponBarrel(pDevice);
+    XmlDocument doc;
+    doc.ParseText("<root><ammo_clip>c</ammo_clip><firing_rate val=\"120\"/></root>");
+    pBarrel->LoadXml(doc);
+    pDevice->AddBarrel(pBarrel);
+    pDevice->Bind();
+    return pWeapon;
+}
+
 // A floating vessel with a weapon of a kind as its component 0 (one device
 // of one barrel fed by a clip of four shells) and, when asked, a searchlight
 // as component 1; its replica in a system's list (or in none).
 struct ArmedVessel {
     ArmedVessel(CAbstract3DObject::TypeId pKind, Net::NetSystem* pSystem, bool bLight = false)
-        : pNaval(FloatingVessel()), pWeapon(new CWeaponObject(pKind))
+        : pNaval(FloatingVessel()), pWeapon(MountWeapon(*pNaval, stocks, pKind))
     {
-        // Three levels under its vessel, as a socket of a hull part holds it.
-        auto* pPart = new CAbstract3DObject();
-        auto* pSocket = new CAbstract3DObject();
-        pNaval->AttachChild(pPart);
-        pPart->AttachChild(pSocket);
-        pSocket->AttachChild(pWeapon);
-        pWeapon->SetAmmoStockMap(&stocks);
-        CWeaponAmmoClip* pClip = pWeapon->AddClip();
-        pClip->name = "c";
-        pClip->ammo_type = "shell";
-        pClip->capacity = 4;
-        pClip->ammo_count = 4;
-        CWeaponDevice* pDevice = pWeapon->AddDevice();
-        pBarrel = new CWeaponBarrel(pDevice);
-        XmlDocument doc;
-        doc.ParseText("<root><ammo_clip>c</ammo_clip><firing_rate val=\"120\"/></root>");
-        pBarrel->LoadXml(doc);
-        pDevice->AddBarrel(pBarrel);
-        pDevice->Bind();
+        pBarrel = pWeapon->GetDevice(0)->GetBarrel(0);
         if (pSystem)
             pOwner = Net::NetNavalSyncObject::Create(pSystem->getObjectList(), *pNaval);
         else
