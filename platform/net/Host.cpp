@@ -54,10 +54,13 @@ bool Host::Startup(uint32_t nMaxConnections, uint16_t port)
     ENetAddress bind{};
     bind.host = ENET_HOST_ANY;
     bind.port = port;
-    const size_t nPeers = std::clamp<size_t>(nMaxConnections, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    const size_t nAllowed = std::clamp<size_t>(nMaxConnections, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID - kHandshakePlaces);
+    const size_t nPeers = nAllowed + kHandshakePlaces;
     ENetHost* pHost = enet_host_create(&bind, nPeers, kChannels + 1, 0, 0);
     if (!pHost)
         return false;
+    pHost->maximumPacketSize = kMaxPacketBytes;
+    pHost->maximumWaitingData = kMaxWaitingBytes;
     enet_socket_set_option(pHost->socket, ENET_SOCKOPT_BROADCAST, 1);
     pHost->intercept = [](ENetHost*, ENetEvent*) -> int {
         return t_pServicingHost ? t_pServicingHost->OnIntercept() : 0;
@@ -67,7 +70,8 @@ bool Host::Startup(uint32_t nMaxConnections, uint16_t port)
         m_pHost = pHost;
         m_peers.assign(nPeers, PeerInfo{});
         m_queue.clear();
-        m_nMaxIncoming = m_bMaxIncomingSet ? std::min<uint32_t>(m_nMaxIncoming, uint32_t(nPeers)) : uint32_t(nPeers);
+        m_nQueuedBytes = 0;
+        m_nMaxIncoming = m_bMaxIncomingSet ? std::min<uint32_t>(m_nMaxIncoming, uint32_t(nAllowed)) : uint32_t(nAllowed);
     }
     m_bStop = false;
     m_thread = std::thread([this] { ServiceLoop(); });
@@ -109,6 +113,7 @@ void Host::Shutdown(uint32_t nBlockMs)
     m_pHost = nullptr;
     m_peers.clear();
     m_queue.clear();
+    m_nQueuedBytes = 0;
 }
 
 bool Host::IsActive() const
@@ -189,9 +194,10 @@ uint32_t Host::NumberOfConnections() const
 Address Host::GetSystemAddressFromIndex(uint32_t nIndex) const
 {
     std::lock_guard lock(m_mutex);
-    if (nIndex >= m_peers.size() || m_peers[nIndex].state != PeerInfo::State::Accepted)
-        return Address::Unassigned();
-    return m_peers[nIndex].address;
+    for (const PeerInfo& info : m_peers)
+        if (info.state == PeerInfo::State::Accepted && nIndex-- == 0)
+            return info.address;
+    return Address::Unassigned();
 }
 
 void Host::CloseConnection(const Address& address, bool bNotify, CloseReason reason)
@@ -208,7 +214,7 @@ void Host::CloseConnection(const Address& address, bool bNotify, CloseReason rea
             bWasAccepted = info.state == PeerInfo::State::Accepted;
             ENetPeer* pPeer = &m_pHost->peers[i];
             if (bWasAccepted && !info.bOutgoing)
-                NotifyOthers(pPeer, kIdRemoteDisconnectionNotification);
+                NotifyOthers(pPeer, info.address, kIdRemoteDisconnectionNotification);
             if (bNotify) {
                 info.state = PeerInfo::State::Closing;
                 enet_peer_disconnect(pPeer, PoliteCloseData(reason));
@@ -233,7 +239,7 @@ bool Host::Send(const uint8_t* pData, size_t nBytes, Priority priority, Reliabil
                 const Address& address, bool bBroadcast)
 {
     (void)priority;
-    if (nBytes == 0 || channel >= kChannels || (!bBroadcast && !address.IsAssigned()))
+    if (nBytes == 0 || nBytes > kMaxPacketBytes || channel >= kChannels || (!bBroadcast && !address.IsAssigned()))
         return false;
     uint32_t flags = 0;
     if (reliability == Reliability::Reliable || reliability == Reliability::ReliableOrdered)
@@ -275,6 +281,7 @@ bool Host::Receive(Packet& out)
                 return false;
             packet = std::move(m_queue.front());
             m_queue.pop_front();
+            m_nQueuedBytes -= std::min(m_nQueuedBytes, packet.data.size());
         }
         const uint8_t id = packet.data.empty() ? 0 : packet.data[0];
         for (HostPlugin* pPlugin : m_plugins) {

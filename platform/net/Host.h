@@ -3,6 +3,7 @@
 #include "platform/net/BitStream.h"
 #include "platform/net/MessageIds.h"
 #include "platform/net/Packet.h"
+#include "platform/net/TrafficRecorder.h"
 
 #include <atomic>
 #include <deque>
@@ -30,6 +31,20 @@ class HostPlugin;
 class Host {
 public:
     static constexpr uint8_t kChannels = 4;
+    // The largest packet sent or taken: a longer one is a broken or hostile
+    // peer's, which the transport refuses (the peer is then lost).
+    static constexpr size_t kMaxPacketBytes = 256 * 1024;
+    // What one peer may have waiting in the transport to be reassembled.
+    static constexpr size_t kMaxWaitingBytes = 1024 * 1024;
+    // A transport connection that has not sent the game's handshake by then
+    // is dropped: only complete handshakes take one of the allowed places.
+    static constexpr uint32_t kHandshakeTimeoutMs = 5000;
+    // Transport places beyond the allowed connections, for handshakes under
+    // way; when the last is taken the oldest waiting one makes room.
+    static constexpr uint32_t kHandshakePlaces = 8;
+    // Received bytes the program has not read yet, at most: a peer that
+    // sends faster than the program reads is dropped as lost.
+    static constexpr size_t kMaxQueuedBytes = 16 * 1024 * 1024;
 
     Host();
     ~Host();
@@ -58,7 +73,8 @@ public:
     // The accepted connections, by slot.
     std::vector<Address> GetConnectionList() const;
     uint32_t NumberOfConnections() const;
-    // The address in a slot (0..max-1), unassigned when the slot is free.
+    // The address of the nIndex-th accepted connection, unassigned past the
+    // last.
     Address GetSystemAddressFromIndex(uint32_t nIndex) const;
     // With notification the peer hears a disconnection (with the reason
     // when one is given); without, it is dropped here and the peer sees it
@@ -102,9 +118,12 @@ private:
     void HandleDisconnectEvent(_ENetPeer* pPeer, uint32_t nData);
     void HandleReceiveEvent(_ENetPeer* pPeer, uint8_t nChannel, const uint8_t* pData, size_t nBytes);
     void Accept(_ENetPeer* pPeer, PeerInfo& info, uint32_t nClientTime);
-    void NotifyOthers(_ENetPeer* pAbout, uint8_t nId);
+    void NotifyOthers(_ENetPeer* pAbout, const Address& about, uint8_t nId);
     void SendControl(_ENetPeer* pPeer, const BitStream& stream);
     void SendPings(uint32_t now);
+    void DropStaleHandshakes(uint32_t now);
+    void KeepOnePlaceFree(_ENetPeer* pJoined);
+    void DropFlooder(_ENetPeer* pPeer);
     bool SendUnconnected(const Address& to, uint8_t nKind, const void* pData, size_t nBytes);
     void Enqueue(const Address& sender, std::vector<uint8_t> data);
     PeerInfo* InfoOf(_ENetPeer* pPeer);
@@ -115,6 +134,8 @@ private:
     _ENetHost* m_pHost = nullptr;
     std::vector<PeerInfo> m_peers;
     std::deque<Packet> m_queue;
+    size_t m_nQueuedBytes = 0;
+    TrafficRecorder m_recorder;
     std::string m_sIncomingPassword;
     uint32_t m_nMaxIncoming = 0;
     // A limit was set (0 then admits nobody); unset, the slots are the limit.

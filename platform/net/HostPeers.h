@@ -16,6 +16,8 @@ struct Host::PeerInfo {
     // Their clock plus this gives ours.
     int32_t nClockOffset = 0;
     uint32_t nHandshakeSent = 0;
+    // When an incoming transport connection came (its handshake is due).
+    uint32_t nConnectedAt = 0;
 };
 
 // The host's own records inside the transport's reliable control channel.

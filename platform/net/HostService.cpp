@@ -59,8 +59,10 @@ void Host::ServiceLoop()
             ENetEvent event;
             while (m_pHost && enet_host_service(m_pHost, &event, 0) > 0)
                 HandleEvent(event);
-            if (m_pHost)
+            if (m_pHost) {
                 SendPings(GetTime());
+                DropStaleHandshakes(GetTime());
+            }
             if (m_pHost)
                 enet_host_flush(m_pHost);
         }
@@ -74,6 +76,7 @@ void Host::Enqueue(const Address& sender, std::vector<uint8_t> data)
     Packet packet;
     packet.sender = sender;
     packet.data = std::move(data);
+    m_nQueuedBytes += packet.data.size();
     m_queue.push_back(std::move(packet));
 }
 
@@ -115,6 +118,57 @@ void Host::HandleConnectEvent(ENetPeer* pPeer)
     *pInfo = PeerInfo{};
     pInfo->state = PeerInfo::State::AwaitingPassword;
     pInfo->address = FromEnet(pPeer->address);
+    pInfo->nConnectedAt = GetTime();
+    KeepOnePlaceFree(pPeer);
+}
+
+void Host::KeepOnePlaceFree(ENetPeer* pJoined)
+{
+    // Connections that never speak must not fill the transport's places:
+    // while one is free a newcomer can always start its handshake.
+    PeerInfo* pOldest = nullptr;
+    ENetPeer* pOldestPeer = nullptr;
+    for (size_t i = 0; i < m_pHost->peerCount; ++i) {
+        ENetPeer* pPeer = &m_pHost->peers[i];
+        if (pPeer->state == ENET_PEER_STATE_DISCONNECTED)
+            return;
+        PeerInfo& info = m_peers[i];
+        if (pPeer != pJoined && info.state == PeerInfo::State::AwaitingPassword &&
+            (!pOldest || int32_t(info.nConnectedAt - pOldest->nConnectedAt) < 0)) {
+            pOldest = &info;
+            pOldestPeer = pPeer;
+        }
+    }
+    if (pOldestPeer) {
+        enet_peer_disconnect_now(pOldestPeer, 0);
+        *pOldest = PeerInfo{};
+    }
+}
+
+void Host::DropStaleHandshakes(uint32_t now)
+{
+    for (size_t i = 0; i < m_peers.size(); ++i) {
+        PeerInfo& info = m_peers[i];
+        if (info.state != PeerInfo::State::AwaitingPassword || now - info.nConnectedAt < kHandshakeTimeoutMs)
+            continue;
+        enet_peer_disconnect_now(&m_pHost->peers[i], 0);
+        info = PeerInfo{};
+    }
+}
+
+void Host::DropFlooder(ENetPeer* pPeer)
+{
+    PeerInfo* pInfo = InfoOf(pPeer);
+    if (!pInfo)
+        return;
+    const PeerInfo info = *pInfo;
+    *pInfo = PeerInfo{};
+    enet_peer_disconnect_now(pPeer, 0);
+    if (info.state != PeerInfo::State::Accepted)
+        return;
+    if (!info.bOutgoing)
+        NotifyOthers(pPeer, info.address, kIdRemoteConnectionLost);
+    Enqueue(info.address, {uint8_t(kIdConnectionLost)});
 }
 
 void Host::HandleDisconnectEvent(ENetPeer* pPeer, uint32_t nData)
@@ -127,7 +181,7 @@ void Host::HandleDisconnectEvent(ENetPeer* pPeer, uint32_t nData)
     if (info.state == PeerInfo::State::Accepted) {
         const bool bPolite = IsPoliteClose(nData);
         if (!info.bOutgoing)
-            NotifyOthers(pPeer, bPolite ? kIdRemoteDisconnectionNotification : kIdRemoteConnectionLost);
+            NotifyOthers(pPeer, info.address, bPolite ? kIdRemoteDisconnectionNotification : kIdRemoteConnectionLost);
         std::vector<uint8_t> notice{uint8_t(bPolite ? kIdDisconnectionNotification : kIdConnectionLost)};
         if (const uint8_t nReason = uint8_t(nData >> 16); bPolite && nReason != 0)
             notice.push_back(nReason);
@@ -148,6 +202,10 @@ void Host::HandleReceiveEvent(ENetPeer* pPeer, uint8_t nChannel, const uint8_t* 
     }
     if (pInfo->state != PeerInfo::State::Accepted || !IsProgramMessage(pData, nBytes))
         return;
+    if (m_nQueuedBytes + nBytes > kMaxQueuedBytes) {
+        DropFlooder(pPeer);
+        return;
+    }
     std::vector<uint8_t> data(pData, pData + nBytes);
     if (data[0] == kIdTimestamp && data.size() >= 5) {
         uint32_t stamp = 0;
@@ -155,6 +213,7 @@ void Host::HandleReceiveEvent(ENetPeer* pPeer, uint8_t nChannel, const uint8_t* 
         stamp += uint32_t(pInfo->nClockOffset);
         std::memcpy(&data[1], &stamp, 4);
     }
+    m_recorder.Record(data.data(), data.size());
     Enqueue(pInfo->address, std::move(data));
 }
 
@@ -256,19 +315,16 @@ void Host::Accept(ENetPeer* pPeer, PeerInfo& info, uint32_t nClientTime)
     accept.Write(nClientTime);
     accept.Write(now);
     SendControl(pPeer, accept);
-    NotifyOthers(pPeer, kIdRemoteNewIncomingConnection);
+    NotifyOthers(pPeer, info.address, kIdRemoteNewIncomingConnection);
     Enqueue(info.address, {uint8_t(kIdNewIncomingConnection)});
 }
 
-void Host::NotifyOthers(ENetPeer* pAbout, uint8_t nId)
+void Host::NotifyOthers(ENetPeer* pAbout, const Address& about, uint8_t nId)
 {
-    const PeerInfo* pAboutInfo = InfoOf(pAbout);
-    if (!pAboutInfo)
-        return;
     BitStream stream;
     stream.Write(uint8_t(ControlKind::Remote));
     stream.Write(nId);
-    WriteAddress(stream, pAboutInfo->address);
+    WriteAddress(stream, about);
     for (size_t i = 0; i < m_peers.size(); ++i)
         if (&m_pHost->peers[i] != pAbout && m_peers[i].state == PeerInfo::State::Accepted && !m_peers[i].bOutgoing)
             SendControl(&m_pHost->peers[i], stream);
@@ -305,6 +361,8 @@ int Host::OnIntercept()
     const UnconnectedKind kind = UnconnectedKind(pData[sizeof(kUnconnectedMagic)]);
     const uint8_t* pBody = pData + nHeader;
     const size_t nBody = nBytes - nHeader;
+    if (m_nQueuedBytes + nBytes > kMaxQueuedBytes)
+        return 1;
     if (kind == UnconnectedKind::Advertise) {
         std::vector<uint8_t> data{uint8_t(kIdAdvertiseSystem)};
         data.insert(data.end(), pBody, pBody + nBody);

@@ -284,8 +284,10 @@ bool CNavalScrew::Update(const float4x3& mParentWorld)
     if (m_pMachineSection) {
         float v = m_pMachineSection->GetEngineSetting() / 60.0f;
         v = std::fmax(-kMaxVisualTurn, std::fmin(kMaxVisualTurn, navalscrew::FiniteOrZero(v)));
-        const int nTurn = static_cast<int>(CurrentFrame().fStep * v * 180.0f);
-        m_nVisualAngle = (m_nVisualAngle + nTurn) % 360;
+        // Whole turns dropped before the cast: a frame step of any size
+        // turns the screw by less than one.
+        const float fTurn = std::fmod(navalscrew::FiniteOrZero(CurrentFrame().fStep * v * 180.0f), 360.0f);
+        m_nVisualAngle = (m_nVisualAngle + static_cast<int>(fTurn)) % 360;
     }
     if (m_pMesh) {
         const float fDegrees = static_cast<float>(m_bInverseRotation ? -m_nVisualAngle : m_nVisualAngle);

@@ -80,8 +80,13 @@ void CommonNetMode::handlePacket(const net::Packet& packet)
     }
     case kMsgHudText: {
         HudText text;
-        if (Msg::readHudText(stream, text))
-            readHudText(text);
+        if (!Msg::readHudText(stream, text))
+            return;
+        if (!Msg::isShowable(text)) {
+            system().refuseServerMessage("a text shown for a time or at a place that is not finite or out of range");
+            return;
+        }
+        readHudText(text);
         return;
     }
     case kMsgRespawnRefused:
@@ -99,6 +104,10 @@ bool CommonNetMode::readPlayerPacket(const net::Packet& packet)
     PlayerValues values;
     if (!Msg::readPlayerValues(stream, values))
         return false;
+    if ((values.dwFlags & PlayerValues::kMatchClock) && values.nElapsed > PlayerValues::kMaxElapsedMs) {
+        system().refuseServerMessage("a match clock past any match's length");
+        return false;
+    }
     bool bChanged = false;
     if (values.dwFlags & PlayerValues::kMatchClock) {
         m_nMatchStart = values.nStamp - values.nElapsed;
@@ -189,7 +198,7 @@ bool CommonNetMode::buildMission(const NetMissionSetup& setup)
     auto refuse = [this](const char* pszWhy, const StringA& sName) {
         Logger::Instance().Log(Logger::Warning, kClientModeLog, __LINE__, "Mission record refused: %s (%u characters)",
                                pszWhy, unsigned(sName.GetLength()));
-        leave();
+        system().leaveBrokenServer("its mission record cannot be built");
         return false;
     };
     if (setup.dwEnvironmentCheck == 0xFFFFFFFFu)

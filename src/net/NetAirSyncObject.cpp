@@ -20,10 +20,6 @@ namespace {
 
 constexpr const char* kAirReplicaLog = "NET\\NetAirSyncObject";
 
-bool ReadVector(net::BitStream& in, float3& v, float fLimit)
-{
-    return Msg::readFloat3(in, v) && NetNavalSyncObject::IsSaneVector(v, fLimit);
-}
 
 } // namespace
 
@@ -101,18 +97,24 @@ net::ReplicaResult NetAirSyncObject::Serialize(bool& bSendTimestamp, net::BitStr
 }
 
 net::ReplicaResult NetAirSyncObject::Deserialize(net::BitStream& in, uint32_t nTimestamp,
-                                                 uint32_t nLastDeserializeTime, const net::Address&)
+                                                 uint32_t nLastDeserializeTime, const net::Address& from)
 {
-    return DeserializeAt(in, net::GetTime(), nTimestamp, nLastDeserializeTime);
+    return DeserializeAt(in, net::GetTime(), nTimestamp, nLastDeserializeTime, from);
 }
 
 net::ReplicaResult NetAirSyncObject::DeserializeAt(net::BitStream& in, uint32_t now, uint32_t nTimestamp,
-                                                   uint32_t nLastDeserializeTime)
+                                                   uint32_t nLastDeserializeTime, const net::Address& from)
 {
     float3 A{}, B{}, C{}, D{};
+    if (!Msg::readFloat3(in, A) || !Msg::readFloat3(in, B) || !Msg::readFloat3(in, C) || !Msg::readFloat3(in, D))
+        return net::ReplicaResult::ProcessingDone;
+    if (!NetNavalSyncObject::IsSaneVector(A, kMaxCoordinate) || !NetNavalSyncObject::IsSaneVector(B, kMaxSpeed) ||
+        !NetNavalSyncObject::IsSaneVector(C, kMaxSpeed) || !NetNavalSyncObject::IsSaneVector(D, kMaxCoordinate)) {
+        Refuse(from, "an aircraft's state that is not finite or out of range");
+        return net::ReplicaResult::ProcessingDone;
+    }
     // The server's aircraft flies by the server's simulation alone.
-    if (!ReadVector(in, A, kMaxCoordinate) || !ReadVector(in, B, kMaxSpeed) || !ReadVector(in, C, kMaxSpeed) ||
-        !ReadVector(in, D, kMaxCoordinate) || IsAuthoritative())
+    if (IsAuthoritative())
         return net::ReplicaResult::ProcessingDone;
     // Interval and age on the stamp's clock, never negative, never more
     // than half a second: a late state must not fling the copy for hours.

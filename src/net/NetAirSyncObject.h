@@ -50,7 +50,8 @@ public:
                                    const net::Address& from) override;
     // The same read at now (ms of the network clock).
     net::ReplicaResult DeserializeAt(net::BitStream& in, uint32_t now, uint32_t nTimestamp,
-                                     uint32_t nLastDeserializeTime);
+                                     uint32_t nLastDeserializeTime,
+                                     const net::Address& from = net::Address::Unassigned());
     void ReceiveMessage(net::BitStream& in, const net::Address& sender) override;
     bool IsParentNetworkCopy() const override;
 

@@ -326,6 +326,13 @@ bool readHudText(net::BitStream& s, HudText& text)
     return true;
 }
 
+bool isShowable(const HudText& text)
+{
+    const auto inPlace = [](float f) { return std::isfinite(f) && f >= HudText::kMinPlace && f <= HudText::kMaxPlace; };
+    return std::isfinite(text.fTime) && text.fTime >= 0.0f && text.fTime <= HudText::kMaxTime && inPlace(text.fX) &&
+           inPlace(text.fY);
+}
+
 void writeJoin(net::BitStream& s, const StringA& sName, const StringA& sVesselType)
 {
     Begin(s, kMsgJoin);

@@ -13,6 +13,11 @@ namespace Net {
 // shows the text at (x, y) percent of the screen for fTime seconds.
 struct HudText {
     static constexpr uint8_t kListLine = 1;
+    // What a server may ask: a time of up to an hour, a place a little
+    // beyond the screen at most.
+    static constexpr float kMaxTime = 3600.0f;
+    static constexpr float kMinPlace = -100.0f;
+    static constexpr float kMaxPlace = 200.0f;
     uint8_t nKind = 0;
     StringA sText;
     float fTime = 15.0f;
@@ -23,6 +28,8 @@ struct HudText {
 // The player values of message 86, in the order a reader applies them.
 struct PlayerValues {
     enum Flags : uint32_t { kMatchClock = 1, kFrags = 2, kDeaths = 4, kLatencyList = 8 };
+    // A match clock past a week is no match's.
+    static constexpr uint32_t kMaxElapsedMs = 7u * 24u * 3600u * 1000u;
     struct Latency {
         StringA sName;
         uint16_t nLatency = 0;
@@ -89,6 +96,8 @@ bool readRespawnRefused(net::BitStream& s);
 void writeHudText(net::BitStream& s, const HudText& text);
 // Trailing time and place may be missing: the defaults stay.
 bool readHudText(net::BitStream& s, HudText& text);
+// A time and place that can be shown: finite and within the bounds.
+bool isShowable(const HudText& text);
 
 // 96, 97, 98: the client's join, camera and next vessel.
 void writeJoin(net::BitStream& s, const StringA& sName, const StringA& sVesselType);

@@ -11,6 +11,14 @@ namespace Net {
 // Message 89: how a joining client builds the server's mission.
 struct NetMissionSetup {
     static constexpr uint8_t kNoType = 255;
+    // A record beyond these bounds is refused whole before anything is built
+    // from it: no game of ours comes near them.
+    static constexpr size_t kMaxNavalTypes = 32;
+    static constexpr size_t kMaxIslands = 32;
+    static constexpr size_t kMaxIcebergs = 32;
+    static constexpr size_t kMaxPlayers = 64;
+    static constexpr size_t kMaxNameLength = 64;
+    static constexpr float kMaxCoordinate = 1.0e6f;
     struct Placed {
         StringA sName;
         float3 vcPosition;
@@ -39,9 +47,11 @@ struct NetMissionSetup {
     void write(net::BitStream& s) const;
     // The team lists are read when bTeamLists is set before the call and
     // the record goes on after its players (else both stay empty). A
-    // record without a vessel type is refused; a player's type index
-    // outside the list becomes kNoType.
-    bool read(net::BitStream& s);
+    // record without a vessel type, with a count or a name past its bound,
+    // or with a place or direction that is not finite or out of range is
+    // refused (pszWhy, when given, says why); a player's type index outside
+    // the list becomes kNoType.
+    bool read(net::BitStream& s, const char** pszWhy = nullptr);
 };
 
 } // namespace Net

@@ -15,7 +15,9 @@ bool IsNameCharacter(char c)
 bool isSafeWireName(const StringA& sName)
 {
     const size_t nLength = sName.GetLength();
-    if (nLength == 0 || nLength > kMaxWireNameLength || sName.Find(StringA("..")) >= 0)
+    // A name ends in no dot: ".xml" is put after it.
+    if (nLength == 0 || nLength > kMaxWireNameLength || sName.Find(StringA("..")) >= 0 ||
+        sName.c_str()[nLength - 1] == '.')
         return false;
     for (size_t i = 0; i < nLength; ++i)
         if (!IsNameCharacter(sName.c_str()[i]))

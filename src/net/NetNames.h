@@ -7,7 +7,7 @@ namespace Net {
 
 // Names that come from a peer (environment, island, iceberg and vessel-type
 // names) are used only when they look like a file name: letters, digits and
-// "_ .-", no "..", at most this long.
+// "_ .-", no "..", no dot at the end, at most this long.
 constexpr size_t kMaxWireNameLength = 64;
 bool isSafeWireName(const StringA& sName);
 

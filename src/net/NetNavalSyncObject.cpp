@@ -103,7 +103,9 @@ void NetNavalSyncObject::AddSearchlightReplica(CAbstractInteractiveObject& light
 
 void NetNavalSyncObject::AddFocus(const net::Address& address)
 {
-    if (std::find(m_focusList.begin(), m_focusList.end(), address) == m_focusList.end())
+    // No game has more machines watching one vessel than it has players.
+    if (std::find(m_focusList.begin(), m_focusList.end(), address) == m_focusList.end() &&
+        m_focusList.size() < kMaxFocus)
         m_focusList.push_back(address);
 }
 
@@ -202,7 +204,8 @@ net::ReplicaResult NetNavalSyncObject::SendDestruction(net::BitStream& out, cons
     return net::ReplicaResult::ProcessingDone;
 }
 
-net::ReplicaResult NetNavalSyncObject::ReceiveDestruction(net::BitStream& in, const net::Address&, uint32_t nTimestamp)
+net::ReplicaResult NetNavalSyncObject::ReceiveDestruction(net::BitStream& in, const net::Address& from,
+                                                          uint32_t nTimestamp)
 {
     if (!m_vessel.IsNetworkCopy())
         return net::ReplicaResult::ProcessingDone;
@@ -212,8 +215,11 @@ net::ReplicaResult NetNavalSyncObject::ReceiveDestruction(net::BitStream& in, co
     if (!Msg::readFloat3(in, V) || !Msg::readFloat3(in, P) || !in.Read(fPower) ||
         !in.ReadBit(bDivide) || !in.ReadBit(bExplode))
         return net::ReplicaResult::ProcessingDone;
-    if (!IsSaneVector(V, kMaxSpeed) || !IsSaneVector(P, kMaxCoordinate) || !std::isfinite(fPower))
+    if (!IsSaneVector(V, kMaxSpeed) || !IsSaneVector(P, kMaxCoordinate) || !std::isfinite(fPower) ||
+        std::fabs(fPower) > kMaxHitPoints) {
+        Refuse(from, "a vessel's end that is not finite or out of range");
         return net::ReplicaResult::ProcessingDone;
+    }
     bool bDynamic = false;
     if (CPhysModel* pModel = m_vessel.GetPhysModel()) {
         pModel->MakeDynamic();

@@ -51,6 +51,8 @@ public:
     // Bounds of a believable state: anything beyond is a broken packet.
     static constexpr float kMaxCoordinate = 1.0e6f;
     static constexpr float kMaxSpeed = 1.0e4f;
+    static constexpr float kMaxHitPoints = 1.0e7f;
+    static constexpr size_t kMaxFocus = 64;
 
     explicit NetNavalSyncObject(CNavalObject& vessel);
     ~NetNavalSyncObject() override;
@@ -115,6 +117,7 @@ public:
     // The mean latency to report in milliseconds (65535 at most).
     static uint16_t LatencyReportValue(float fSum, int32_t nCount);
     static bool IsSaneVector(const float3& v, float fLimit);
+    static bool IsSaneQuaternion(const Quaternion& q);
     // q turned by the angle vector (radians); tiny angles leave it.
     static Quaternion Turned(const Quaternion& q, const float3& vcAngle);
 
@@ -125,8 +128,8 @@ protected:
     const char* RefuseEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender) const override;
 
 private:
-    bool ReadHullBlock(net::BitStream& in);
-    bool ReadFireBlocks(net::BitStream& in);
+    bool ReadHullBlock(net::BitStream& in, const net::Address& from);
+    bool ReadFireBlocks(net::BitStream& in, const net::Address& from);
     void WriteFireBlocks(net::BitStream& out);
     void Predict(const float3& V, const float3& W, const Quaternion& Q, float x, float z, float fLead, float fLatency);
     void ReportLatency(float fLatency, uint32_t now);

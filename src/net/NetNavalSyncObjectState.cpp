@@ -38,13 +38,15 @@ net::ReplicaResult NetNavalSyncObject::DeserializeAt(net::BitStream& in, uint32_
         !in.Read(Q.w) || !in.Read(x) || !in.Read(z))
         return net::ReplicaResult::ProcessingDone;
     if (!IsSaneVector(V, kMaxSpeed) || !IsSaneVector(W, kMaxSpeed) || !IsSaneVector({x, 0.0f, z}, kMaxCoordinate) ||
-        !std::isfinite(Q.x + Q.y + Q.z + Q.w))
+        !IsSaneQuaternion(Q)) {
+        Refuse(from, "a vessel's motion that is not finite or out of range");
         return net::ReplicaResult::ProcessingDone;
+    }
     m_latencies.AddSample(fAge);
     m_intervals.AddSample(fInterval);
     const float L = m_latencies.GetAverage();
     const float I = m_intervals.GetAverage();
-    if (!ReadHullBlock(in) || !ReadFireBlocks(in))
+    if (!ReadHullBlock(in, from) || !ReadFireBlocks(in, from))
         return net::ReplicaResult::ProcessingDone;
     if (m_vessel.IsNetworkCopy()) {
         m_qFrom = CurrentOrientation();
@@ -78,7 +80,15 @@ void NetNavalSyncObject::Predict(const float3& V, const float3& W, const Quatern
     m_vTargetPos = float3{x + V.x * fLead, V.y * fLead, z + V.z * fLead};
 }
 
-bool NetNavalSyncObject::ReadHullBlock(net::BitStream& in)
+bool NetNavalSyncObject::IsSaneQuaternion(const Quaternion& q)
+{
+    // A rotation's four parts lie in -1..1; a little slack for rounding,
+    // none for a quaternion that cannot be made a rotation.
+    const float fLengthSq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    return std::isfinite(fLengthSq) && fLengthSq > 0.25f && fLengthSq < 4.0f;
+}
+
+bool NetNavalSyncObject::ReadHullBlock(net::BitStream& in, const net::Address& from)
 {
     bool bHull = false;
     if (!in.ReadBit(bHull))
@@ -89,10 +99,14 @@ bool NetNavalSyncObject::ReadHullBlock(net::BitStream& in)
     float3 vcFocus{};
     if (!in.Read(fHP) || !in.Read(fMassOffset) || !Msg::readFloat3(in, vcFocus))
         return false;
+    if (!std::isfinite(fHP) || fHP < 0.0f || fHP > kMaxHitPoints || !std::isfinite(fMassOffset) ||
+        std::fabs(fMassOffset) > kMaxCoordinate || !IsSaneVector(vcFocus, kMaxCoordinate)) {
+        Refuse(from, "a vessel's hit points or hull that are not finite or out of range");
+        return false;
+    }
     // Damage and flooding are the server's to work out: a player's word on
     // them is read past, never taken.
-    if (!std::isfinite(fHP) || !std::isfinite(fMassOffset) || !IsSaneVector(vcFocus, kMaxCoordinate) ||
-        IsAuthoritative())
+    if (IsAuthoritative())
         return true;
     const bool bCopy = m_vessel.IsNetworkCopy();
     m_vessel.SetNetworkCopy(false);
@@ -104,7 +118,7 @@ bool NetNavalSyncObject::ReadHullBlock(net::BitStream& in)
     return true;
 }
 
-bool NetNavalSyncObject::ReadFireBlocks(net::BitStream& in)
+bool NetNavalSyncObject::ReadFireBlocks(net::BitStream& in, const net::Address& from)
 {
     // The entries are read whole so that the components' part of the state
     // stays in step; no component keeps a fire of its own to set yet.
@@ -113,21 +127,33 @@ bool NetNavalSyncObject::ReadFireBlocks(net::BitStream& in)
     if (!in.ReadBit(bFires))
         return false;
     if (bFires) {
-        if (!in.Read(nCount) || nCount > kMaxFireEntries)
+        if (!in.Read(nCount))
             return false;
+        if (nCount > kMaxFireEntries) {
+            Refuse(from, "more fires than a vessel has");
+            return false;
+        }
         for (uint16_t i = 0; i < nCount; ++i) {
             uint16_t nIndex = 0;
             float fIntensity = 0.0f;
             if (!in.Read(nIndex) || !in.Read(fIntensity))
                 return false;
+            if (!std::isfinite(fIntensity)) {
+                Refuse(from, "a fire's intensity that is not finite");
+                return false;
+            }
         }
     }
     bool bOut = false;
     if (!in.ReadBit(bOut))
         return false;
     if (bOut) {
-        if (!in.Read(nCount) || nCount > kMaxFireEntries)
+        if (!in.Read(nCount))
             return false;
+        if (nCount > kMaxFireEntries) {
+            Refuse(from, "more fires than a vessel has");
+            return false;
+        }
         for (uint16_t i = 0; i < nCount; ++i) {
             uint16_t nIndex = 0;
             if (!in.Read(nIndex))

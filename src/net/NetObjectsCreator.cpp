@@ -1,6 +1,7 @@
 #include "net/NetObjectsCreator.h"
 
 #include "core/Logger.h"
+#include "net/NetAirSyncObject.h"
 #include "net/NetMessages.h"
 #include "net/NetNavalSyncObject.h"
 #include "net/NetScript.h"
@@ -49,6 +50,34 @@ bool NetObjectsCreator::IsSafeTypeName(const std::string& sName)
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
     });
 }
+
+bool NetObjectsCreator::ReadPlace(net::BitStream& in, float4x3& m)
+{
+    for (int i = 0; i < 12; ++i)
+        if (!in.Read(m.Data()[i]))
+            return false;
+    return true;
+}
+
+bool NetObjectsCreator::IsSanePlace(const float4x3& m)
+{
+    for (int r = 0; r < 4; ++r)
+        if (!NetNavalSyncObject::IsSaneVector(m.Row(r), NetNavalSyncObject::kMaxCoordinate))
+            return false;
+    return true;
+}
+
+template <class T>
+size_t NetObjectsCreator::CountCopies() const
+{
+    size_t nCount = 0;
+    for (NetSyncObject* pReplica : m_system.getObjectList())
+        nCount += dynamic_cast<T*>(pReplica) && pReplica->IsParentNetworkCopy() ? 1 : 0;
+    return nCount;
+}
+
+template size_t NetObjectsCreator::CountCopies<NetNavalSyncObject>() const;
+template size_t NetObjectsCreator::CountCopies<NetAirSyncObject>() const;
 
 NetSyncObject* NetObjectsCreator::FindReplica(const CAbstract3DObject* pObject) const
 {
@@ -149,7 +178,7 @@ void NetObjectsCreator::BuildMine(net::BitStream& in, const Construction& c)
         !NetNavalSyncObject::IsSaneVector(vcForward, NetSimpleSyncObject::kMaxCoordinate) ||
         !NetNavalSyncObject::IsSaneVector(V, NetSimpleSyncObject::kMaxSpeed) ||
         !NetNavalSyncObject::IsSaneVector(W, NetSimpleSyncObject::kMaxSpeed)) {
-        Logger::Instance().Log(Logger::Error, kCreatorLog, __LINE__, "A drift mine's record is broken; none is built");
+        m_system.refuseMessage(c.sender, "a drift mine placed or moving where none can be");
         return;
     }
     // The ammunition name only looks a record up (an unknown one takes the

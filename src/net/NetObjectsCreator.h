@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Matrix.h"
 #include "core/StringA.h"
 #include "platform/net/Replica.h"
 
@@ -24,6 +25,11 @@ public:
     static constexpr uint32_t kMaxWireName = 255;
     // The side the copies of aircraft and mines take.
     static constexpr int32_t kEnemyRelation = 1;
+    // Copies a server may have built here at once: no game has more, and
+    // each costs the memory of a loaded vessel or aircraft.
+    static constexpr size_t kMaxVesselCopies = 96;
+    static constexpr size_t kMaxAircraftCopies = 128;
+    static constexpr size_t kMaxPlayerRecords = 64;
     enum Kind : uint8_t { kNaval = 0, kAirPlane = 1, kTorpedo = 2, kCharge = 3, kAirBomb = 4, kRocket = 5, kMine = 6 };
 
     explicit NetObjectsCreator(NetSystem& system) : m_system(system) {}
@@ -64,7 +70,15 @@ private:
     void BuildAirPlane(net::BitStream& in, const Construction& c);
     bool Bind(NetSyncObject& replica, const Construction& c);
     CNavalObject* LoadNaval(const std::string& sType);
-    bool ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel, const std::string& sType);
+    bool ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel, const std::string& sType,
+                    const net::Address& sender);
+    // The matrix of a constructed object, and whether it places the object
+    // anywhere an object can be (finite, within the world's bounds).
+    static bool ReadPlace(net::BitStream& in, float4x3& m);
+    static bool IsSanePlace(const float4x3& m);
+    // The replicas of a kind in this system's list whose objects are copies.
+    template <class T>
+    size_t CountCopies() const;
     void PlaceInWorld(CAbstract3DObject& object);
 
     NetSystem& m_system;

@@ -18,17 +18,6 @@ namespace {
 
 constexpr const char* kAirCreatorLog = "NET\\NetObjectsCreator";
 
-bool ReadAirMatrix(net::BitStream& in, float4x3& m)
-{
-    for (int i = 0; i < 12; ++i)
-        if (!in.Read(m.Data()[i]))
-            return false;
-    for (int r = 0; r < 4; ++r)
-        if (!NetNavalSyncObject::IsSaneVector(m.Row(r), NetNavalSyncObject::kMaxCoordinate))
-            return false;
-    return true;
-}
-
 } // namespace
 
 void NetObjectsCreator::BuildAirPlane(net::BitStream& in, const Construction& c)
@@ -44,9 +33,14 @@ void NetObjectsCreator::BuildAirPlane(net::BitStream& in, const Construction& c)
         return;
     }
     float4x3 mx;
-    if (!ReadAirMatrix(in, mx)) {
-        Logger::Instance().Log(Logger::Error, kAirCreatorLog, __LINE__,
-                               "Aircraft '%s' comes with a broken matrix: nothing is built", sType.c_str());
+    if (!ReadPlace(in, mx))
+        return;
+    if (!IsSanePlace(mx)) {
+        m_system.refuseMessage(c.sender, "an aircraft placed where none can be");
+        return;
+    }
+    if (CountCopies<NetAirSyncObject>() >= kMaxAircraftCopies) {
+        m_system.refuseMessage(c.sender, "more aircraft than a game has");
         return;
     }
     if (c.pExisting) {

@@ -33,22 +33,6 @@ bool IsHalfName(const std::string& sName)
     return false;
 }
 
-bool ReadMatrix(net::BitStream& in, float4x3& m)
-{
-    for (int i = 0; i < 12; ++i)
-        if (!in.Read(m.Data()[i]))
-            return false;
-    return true;
-}
-
-bool IsSaneMatrix(const float4x3& m)
-{
-    for (int r = 0; r < 4; ++r)
-        if (!NetNavalSyncObject::IsSaneVector(m.Row(r), NetNavalSyncObject::kMaxCoordinate))
-            return false;
-    return true;
-}
-
 } // namespace
 
 void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
@@ -70,6 +54,18 @@ void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
         Logger::Instance().Log(Logger::Error, kNavalCreatorLog, __LINE__,
                                "Naval '%s' comes with network id %u, which is taken: nothing is built", sType.c_str(),
                                unsigned(c.id));
+        return;
+    }
+    // The place comes before the vessel is loaded: a broken one builds nothing.
+    float4x3 mx;
+    if (!ReadPlace(in, mx))
+        return;
+    if (!IsSanePlace(mx)) {
+        m_system.refuseMessage(c.sender, "a vessel placed where no vessel can be");
+        return;
+    }
+    if (CountCopies<NetNavalSyncObject>() >= kMaxVesselCopies) {
+        m_system.refuseMessage(c.sender, "more vessels than a game has");
         return;
     }
     WorldServices& world = WorldServices::Get();
@@ -94,13 +90,10 @@ void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
     pVessel->SetNetworkCopy(true);
     if (CPhysModel* pModel = pVessel->GetPhysModel())
         pModel->MakeKinematic();
-    float4x3 mx;
-    if (ReadMatrix(in, mx) && IsSaneMatrix(mx)) {
-        pVessel->SetLocalMatrix(mx);
-        if (CPhysActor* pHull = pVessel->GetHullActor())
-            pHull->SetGlobalPose(mx);
-    }
-    ReadOwners(in, *pReplica, *pVessel, sType);
+    pVessel->SetLocalMatrix(mx);
+    if (CPhysActor* pHull = pVessel->GetHullActor())
+        pHull->SetGlobalPose(mx);
+    ReadOwners(in, *pReplica, *pVessel, sType, c.sender);
     PlaceInWorld(*pVessel);
     if (auto* pCrew = dynamic_cast<CCrewManager*>(pVessel->GetCrewManager()))
         pCrew->ReadSnapshot(in);
@@ -133,7 +126,7 @@ CNavalObject* NetObjectsCreator::LoadNaval(const std::string& sType)
 }
 
 bool NetObjectsCreator::ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel,
-                                   const std::string& sType)
+                                   const std::string& sType, const net::Address& sender)
 {
     uint8_t nCount = 0;
     if (!in.Read(nCount))
@@ -161,6 +154,10 @@ bool NetObjectsCreator::ReadOwners(net::BitStream& in, NetNavalSyncObject& repli
     if (!pPlayer && first.IsAssigned())
         pPlayer = pMode->findPlayerByAddress(first);
     if (!pPlayer) {
+        if (pMode->players().size() >= kMaxPlayerRecords) {
+            m_system.refuseMessage(sender, "more players than a game has");
+            return false;
+        }
         NetPlayer added;
         added.address = net::Address::Unassigned();
         pMode->players().push_back(added);

@@ -35,7 +35,7 @@ void NetSearchlightSyncObject::Serialize(net::BitStream& out, uint32_t, uint32_t
     Msg::writeFloat3(out, m_pLight ? m_pLight->GetTurret()->GetAimPoint() : float3{});
 }
 
-void NetSearchlightSyncObject::Deserialize(net::BitStream& in, uint32_t, uint32_t, const net::Address&)
+void NetSearchlightSyncObject::Deserialize(net::BitStream& in, uint32_t, uint32_t, const net::Address& from)
 {
     float3 vcAim{};
     // The server's light points where the server has it point.
@@ -50,6 +50,8 @@ void NetSearchlightSyncObject::Deserialize(net::BitStream& in, uint32_t, uint32_
     }
     if (NetNavalSyncObject::IsSaneVector(vcAim, NetNavalSyncObject::kMaxCoordinate))
         m_vAim = vcAim;
+    else
+        GetOwner().Refuse(from, "a searchlight's aim that is not finite or out of range");
 }
 
 void NetSearchlightSyncObject::SendAim()

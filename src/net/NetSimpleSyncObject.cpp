@@ -25,13 +25,17 @@ net::ReplicaResult NetSimpleSyncObject::Serialize(bool& bSendTimestamp, net::Bit
 }
 
 net::ReplicaResult NetSimpleSyncObject::Deserialize(net::BitStream& in, uint32_t nTimestamp,
-                                                    uint32_t nLastDeserializeTime, const net::Address&)
+                                                    uint32_t nLastDeserializeTime, const net::Address& from)
 {
     float3 v{}, p{};
+    if (!Msg::readFloat3(in, v) || !Msg::readFloat3(in, p))
+        return net::ReplicaResult::ProcessingDone;
+    if (!NetNavalSyncObject::IsSaneVector(v, kMaxSpeed) || !NetNavalSyncObject::IsSaneVector(p, kMaxCoordinate)) {
+        Refuse(from, "a projectile's state that is not finite or out of range");
+        return net::ReplicaResult::ProcessingDone;
+    }
     // The server's projectiles fly by the server's simulation alone.
-    if (!Msg::readFloat3(in, v) || !Msg::readFloat3(in, p) ||
-        !NetNavalSyncObject::IsSaneVector(v, kMaxSpeed) || !NetNavalSyncObject::IsSaneVector(p, kMaxCoordinate) ||
-        IsAuthoritative())
+    if (IsAuthoritative())
         return net::ReplicaResult::ProcessingDone;
     ApplyState(v, p, net::GetTime(), nTimestamp, nLastDeserializeTime);
     return net::ReplicaResult::ProcessingDone;
@@ -107,9 +111,12 @@ net::ReplicaResult NetSimpleSyncObject::ReceiveDestruction(net::BitStream& in, c
         return net::ReplicaResult::Cancel;
     }
     float3 p{}, v{};
-    if (!Msg::readFloat3(in, p) || !Msg::readFloat3(in, v) || !NetNavalSyncObject::IsSaneVector(v, kMaxSpeed) ||
-        !NetNavalSyncObject::IsSaneVector(p, kMaxCoordinate))
+    if (!Msg::readFloat3(in, p) || !Msg::readFloat3(in, v))
         return net::ReplicaResult::Cancel;
+    if (!NetNavalSyncObject::IsSaneVector(v, kMaxSpeed) || !NetNavalSyncObject::IsSaneVector(p, kMaxCoordinate)) {
+        Refuse(from, "a projectile's end that is not finite or out of range");
+        return net::ReplicaResult::Cancel;
+    }
     // The age on the stamp's own clock, so both ends measure alike.
     SetBodyPosition(p + v * PredictionAge(now, nTimestamp));
     SetBodyVelocity(v);

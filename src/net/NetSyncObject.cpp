@@ -157,6 +157,12 @@ bool NetSyncObject::SendEvent(const net::BitStream& event, const net::Address& e
     return false;
 }
 
+void NetSyncObject::Refuse(const net::Address& from, const char* pszWhat) const
+{
+    if (NetSystem* pSystem = GetSystem())
+        pSystem->refuseMessage(from, pszWhat);
+}
+
 bool NetSyncObject::ReadEventStamp(net::BitStream& in, uint32_t& nStamp)
 {
     const uint32_t nAt = in.GetReadOffset();

@@ -88,6 +88,9 @@ public:
     // Sends an event: from a client to the server, from the server to every
     // client but one (pass unassigned for all). Nothing while unbound.
     bool SendEvent(const net::BitStream& event, const net::Address& exclude = net::Address::Unassigned()) const;
+    // A record or event from a peer refused for a value no game sends:
+    // counted against that peer by the network system.
+    void Refuse(const net::Address& from, const char* pszWhat) const;
     // The stamp of the event in a stream whose read position stays where it
     // is; false when the stream does not start with the marker.
     static bool ReadEventStamp(net::BitStream& in, uint32_t& nStamp);

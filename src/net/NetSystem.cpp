@@ -98,6 +98,8 @@ void NetSystem::init()
     m_nConnectionCount = 0;
     m_role = kNone;
     clearPending();
+    m_refusals.clear();
+    m_bLeaveBrokenServer = false;
     m_pReplicas->Clear();
     m_pReplicas->SetAuthority(false);
     m_guard.setEnabled(false);
@@ -232,6 +234,7 @@ void NetSystem::update()
         m_pPeer->UpdatePlugins();
     if (m_pViewTable)
         m_pViewTable->age(now);
+    actOnRefusals();
     if (m_nPendingRole >= 0) {
         m_role = Role(m_nPendingRole);
         if (m_role == kNone && m_pPeer)
@@ -250,6 +253,8 @@ void NetSystem::leaveGame(bool bReturnToMenu)
     m_nTimeRequestTime = 0;
     m_nPendingRole = -1;
     m_bHasGameTime = false;
+    m_refusals.clear();
+    m_bLeaveBrokenServer = false;
     if (m_pGameMode)
         m_pGameMode->stop();
     if (m_pPeer)

@@ -7,6 +7,8 @@
 #include "net/NetSession.h"
 #include "net/NetWire.h"
 #include "net/PeerGuard.h"
+#include "net/PeerRefusals.h"
+#include "net/SearchAnswers.h"
 #include "platform/net/Host.h"
 #include "platform/net/NetworkIdManager.h"
 #include "platform/net/ReplicaManager.h"
@@ -49,6 +51,8 @@ public:
     static constexpr int kConnectPolls = 4;
     static constexpr uint32_t kConnectPollMs = 500;
     static constexpr uint32_t kShutdownBlockMs = 3000;
+    // Servers one search lists at most.
+    static constexpr size_t kMaxServerRecords = 256;
 
     NetSystem();
     ~NetSystem();
@@ -96,8 +100,16 @@ public:
     // The game time a time answer gives: the server's time plus the delay
     // since the stamp, never less than the server's time.
     static float syncedGameTime(float fServerTime, uint32_t nStamp, uint32_t now);
+    // A game time a server may send: finite, from the time of a server
+    // whose scene is not bound yet (-1) to eleven days of play.
+    static constexpr float kMinGameTime = -1.0f;
+    static constexpr float kMaxGameTime = 1.0e6f;
+    static constexpr uint32_t kMaxTimeDelayMs = 5000;
+    static bool isGameTime(float fSeconds);
     // The client's dispatch of one packet (not an event).
     void handlePacket(const net::Packet& packet);
+    // A server's (or a searching peer's) dispatch of one packet.
+    void handleServerPacket(const net::Packet& packet, uint32_t now);
     // An event for one replica (82): stamped, or dropped.
     void handleReplicaMessage(const net::Packet& packet);
     // A peer's event on the server: applied only when the peer may send it
@@ -148,6 +160,20 @@ public:
     static void writeShortString(net::BitStream& s, const StringA& sText) { NetWire::writeShortString(s, sText); }
     static bool readShortString(net::BitStream& s, StringA& sText) { return NetWire::readShortString(s, sText); }
 
+    // A message refused for a value no game sends, counted against the
+    // peer that sent it (the first of each kind logged). A client that keeps
+    // getting such from its server leaves the game at the end of the update
+    // and tells the player.
+    void refuseMessage(const net::Address& from, const char* pszWhat);
+    // The same for what came from the server (a client's one peer).
+    void refuseServerMessage(const char* pszWhat);
+    const PeerRefusals& refusals() const noexcept { return m_refusals; }
+    // Leaves the game for the network menu, logging why and telling the
+    // player the server is broken.
+    void leaveBrokenServer(const char* pszWhy);
+    // What the player reads when a broken server's game is left.
+    static constexpr const char* kBrokenServerNotice = "The server sends broken messages";
+
     // A lost or closed server connection, translated, for the network menu.
     sigc::signal<void(const StringA&)> signalNotice;
     // A left game goes back to the menu mission and the network menu.
@@ -156,10 +182,10 @@ public:
     sigc::signal<void(const NetMissionSetup&)> signalMissionSetup;
 
 private:
-    void handleServerPacket(const net::Packet& packet, uint32_t now);
     // The game hears that each peer cut off by the guard has left.
     void dropCutOffPeers();
-    void handleSearch(const net::Packet& packet, uint32_t now);
+    void answerSearch(const net::Packet& packet, uint32_t now);
+    void handleSearchAnswer(const net::Packet& packet, uint32_t now);
     void handlePong(const net::Packet& packet, uint32_t now);
     void answerGameTime(const net::Packet& packet);
     void readGameTime(const net::Packet& packet);
@@ -169,6 +195,8 @@ private:
     void replayStoredConstruction();
     void dropDeferredConstructions(CAbstract3DObject* pObject);
     void clearPending();
+    // Leaves a server found broken in this update.
+    void actOnRefusals();
     void sendToServer(const net::BitStream& stream);
 
     std::unique_ptr<net::ReplicaManager> m_pReplicas;
@@ -195,6 +223,9 @@ private:
     NetGameHost* m_pHost = nullptr;
     PeerGuard m_guard;
     std::vector<net::Address> m_cutOff;
+    SearchAnswers m_searchAnswers;
+    PeerRefusals m_refusals;
+    bool m_bLeaveBrokenServer = false;
 };
 
 } // namespace Net

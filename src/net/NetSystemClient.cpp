@@ -11,8 +11,46 @@
 #include "world/CRootObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Net {
+
+namespace {
+constexpr const char* kNetClientLog = "NET\\NetSystemClient";
+}
+
+void NetSystem::refuseMessage(const net::Address& from, const char* pszWhat)
+{
+    // A server counts what it refuses of a peer in one place, its guard,
+    // which cuts the peer off past its limit.
+    if (m_role == kServer) {
+        m_guard.refuse(from, pszWhat);
+        return;
+    }
+    if (m_refusals.refuse(from, pszWhat, net::GetTime()) && m_role == kClient)
+        m_bLeaveBrokenServer = true;
+}
+
+void NetSystem::refuseServerMessage(const char* pszWhat)
+{
+    refuseMessage(m_pPeer ? m_pPeer->GetSystemAddressFromIndex(0) : net::Address::Unassigned(), pszWhat);
+}
+
+void NetSystem::actOnRefusals()
+{
+    if (!m_bLeaveBrokenServer)
+        return;
+    m_bLeaveBrokenServer = false;
+    if (m_role == kClient)
+        leaveBrokenServer("it keeps sending messages no game sends");
+}
+
+void NetSystem::leaveBrokenServer(const char* pszWhy)
+{
+    Logger::Instance().Log(Logger::Error, kNetClientLog, __LINE__, "The server's game is left: %s", pszWhy);
+    signalNotice.emit(Gui::Dictionary::Instance().Translate(kBrokenServerNotice));
+    leaveGame(true);
+}
 
 void NetSystem::sendToServer(const net::BitStream& stream)
 {
@@ -42,7 +80,7 @@ void NetSystem::handlePacket(const net::Packet& packet)
         break;
     case kMsgMission:
         if (!readMissionEnvironment(packet)) {
-            leaveGame(true);
+            leaveBrokenServer("its mission record cannot be read or is beyond the game's bounds");
             return;
         }
         break;
@@ -63,6 +101,10 @@ void NetSystem::readGameTime(const net::Packet& packet)
     float fGameTime = 0.0f;
     if (!Msg::readTimeAnswer(stream, nStamp, fGameTime))
         return;
+    if (!isGameTime(fGameTime)) {
+        refuseServerMessage("a game time that is not finite or out of range");
+        return;
+    }
     m_bHasGameTime = true;
     m_nGameTimeStamp = nStamp;
     m_fServerGameTime = fGameTime;
@@ -73,9 +115,15 @@ void NetSystem::readGameTime(const net::Packet& packet)
 float NetSystem::syncedGameTime(float fServerTime, uint32_t nStamp, uint32_t now)
 {
     // Signed: a stamp a little ahead of this clock is no delay, not four
-    // billion milliseconds of one.
-    const int32_t nDelay = std::max<int32_t>(0, int32_t(now - nStamp));
+    // billion milliseconds of one; nor is an answer ever older than a few
+    // seconds, whatever the stamp says.
+    const int32_t nDelay = std::clamp<int32_t>(int32_t(now - nStamp), 0, int32_t(kMaxTimeDelayMs));
     return fServerTime + float(nDelay) * 0.001f;
+}
+
+bool NetSystem::isGameTime(float fSeconds)
+{
+    return std::isfinite(fSeconds) && fSeconds >= kMinGameTime && fSeconds <= kMaxGameTime;
 }
 
 bool NetSystem::readMissionEnvironment(const net::Packet& packet)
@@ -83,8 +131,12 @@ bool NetSystem::readMissionEnvironment(const net::Packet& packet)
     NetMissionSetup setup;
     setup.bTeamLists = m_pGameMode && m_pGameMode->rules().nGameMode != 0;
     net::BitStream stream(packet.data.data(), packet.data.size());
-    if (!setup.read(stream))
+    const char* pszWhy = nullptr;
+    if (!setup.read(stream, &pszWhy)) {
+        Logger::Instance().Log(Logger::Error, kNetClientLog, __LINE__, "The server's mission record is refused: %s",
+                               pszWhy);
         return false;
+    }
     if (m_pSession)
         m_pSession->navalTypes() = setup.navalTypes;
     signalMissionSetup.emit(setup);

@@ -60,10 +60,12 @@ void NetSystem::handleServerPacket(const net::Packet& packet, uint32_t now)
         handlePong(packet, now);
         break;
     case net::kIdAdvertiseSystem:
-        if (packet.Length() >= 2 && packet.data[1] == Msg::kSearchRequest &&
-            (m_bSearchOnly || IsOwnAddress(packet.sender)))
+        if (packet.Length() >= 2 && packet.data[1] == Msg::kSearchRequest) {
+            if (!m_bSearchOnly && !IsOwnAddress(packet.sender))
+                answerSearch(packet, now);
             return;
-        handleSearch(packet, now);
+        }
+        handleSearchAnswer(packet, now);
         break;
     case kMsgGameTime:
         answerGameTime(packet);
@@ -120,22 +122,26 @@ void NetSystem::dropCutOffPeers()
     }
 }
 
-void NetSystem::handleSearch(const net::Packet& packet, uint32_t now)
+void NetSystem::answerSearch(const net::Packet& packet, uint32_t now)
 {
-    if (packet.Length() < 2)
+    // Only the game's own request, never longer than the answer, and only
+    // as often as a player's searches come.
+    if (!SearchAnswers::isRequest(packet.data.data() + 1, packet.data.size() - 1) ||
+        !m_searchAnswers.allow(packet.sender, now))
         return;
-    if (packet.data[1] == Msg::kSearchRequest) {
-        NetServerInfo info;
-        if (m_pGameMode)
-            m_pGameMode->describe(info);
-        info.setPassword(StringA(m_pPeer->GetIncomingPassword().c_str()));
-        const auto bytes = info.toBytes();
-        // The answer goes where the request came from.
-        m_pPeer->AdvertiseSystem(packet.sender.ToString(false), packet.sender.port, bytes.data(), bytes.size());
-        return;
-    }
-    if (packet.data[1] != NetServerInfo::kTag || packet.Length() != 1 + NetServerInfo::kSize || !m_pSession ||
-        findServerRecord(packet.sender))
+    NetServerInfo info;
+    if (m_pGameMode)
+        m_pGameMode->describe(info);
+    info.setPassword(StringA(m_pPeer->GetIncomingPassword().c_str()));
+    const auto bytes = info.toBytes();
+    // The answer goes where the request came from.
+    m_pPeer->AdvertiseSystem(packet.sender.ToString(false), packet.sender.port, bytes.data(), bytes.size());
+}
+
+void NetSystem::handleSearchAnswer(const net::Packet& packet, uint32_t now)
+{
+    if (packet.Length() != 1 + NetServerInfo::kSize || packet.data[1] != NetServerInfo::kTag || !m_pSession ||
+        m_pSession->servers().size() >= kMaxServerRecords || findServerRecord(packet.sender))
         return;
     NetServerRecord record;
     record.address = packet.sender;
@@ -195,6 +201,14 @@ void NetSystem::sendMissionEnvironment(const net::Packet& packet)
                                "No vessel type for the mission record of %s", packet.sender.ToString().c_str());
         return;
     }
+    if (setup.islands.size() > NetMissionSetup::kMaxIslands || setup.icebergs.size() > NetMissionSetup::kMaxIcebergs ||
+        setup.navalTypes.size() > NetMissionSetup::kMaxNavalTypes)
+        Logger::Instance().Log(Logger::Warning, kNetServerLog, __LINE__,
+                               "The mission has %zu islands, %zu icebergs and %zu vessel types: clients take at most "
+                               "%zu, %zu and %zu and will not join",
+                               setup.islands.size(), setup.icebergs.size(), setup.navalTypes.size(),
+                               NetMissionSetup::kMaxIslands, NetMissionSetup::kMaxIcebergs,
+                               NetMissionSetup::kMaxNavalTypes);
     net::BitStream stream;
     setup.write(stream);
     SendGame(*m_pPeer, stream, packet.sender, false);
@@ -244,12 +258,14 @@ void NetSystem::serverTick(uint32_t now)
 
 bool NetSystem::searchServers()
 {
-    return m_pPeer && m_pPeer->AdvertiseSystem("255.255.255.255", m_port, &Msg::kSearchRequest, 1);
+    const auto request = SearchAnswers::request();
+    return m_pPeer && m_pPeer->AdvertiseSystem("255.255.255.255", m_port, request.data(), request.size());
 }
 
 bool NetSystem::searchServer(const StringA& sHost)
 {
-    return m_pPeer && !sHost.IsEmpty() && m_pPeer->AdvertiseSystem(sHost.c_str(), m_port, &Msg::kSearchRequest, 1);
+    const auto request = SearchAnswers::request();
+    return m_pPeer && !sHost.IsEmpty() && m_pPeer->AdvertiseSystem(sHost.c_str(), m_port, request.data(), request.size());
 }
 
 } // namespace Net

@@ -62,13 +62,13 @@ float3 NetWeaponSyncObject::PredictAim(const float3& P, const float3& vcPivot, f
 }
 
 void NetWeaponSyncObject::Deserialize(net::BitStream& in, uint32_t nTimestamp, uint32_t nLastDeserializeTime,
-                                      const net::Address&)
+                                      const net::Address& from)
 {
-    DeserializeAt(in, net::GetTime(), nTimestamp, nLastDeserializeTime);
+    DeserializeAt(in, net::GetTime(), nTimestamp, nLastDeserializeTime, from);
 }
 
 void NetWeaponSyncObject::DeserializeAt(net::BitStream& in, uint32_t now, uint32_t nTimestamp,
-                                        uint32_t nLastDeserializeTime)
+                                        uint32_t nLastDeserializeTime, const net::Address& from)
 {
     if (!HasState())
         return;
@@ -85,8 +85,11 @@ void NetWeaponSyncObject::DeserializeAt(net::BitStream& in, uint32_t now, uint32
         return;
     }
     if (!NetNavalSyncObject::IsSaneVector(P, NetNavalSyncObject::kMaxCoordinate) || !std::isfinite(fYawRate) ||
-        !std::isfinite(fPitchRate) || std::fabs(fYawRate) > kMaxTurnRate || std::fabs(fPitchRate) > kMaxTurnRate ||
-        !m_pWeapon)
+        !std::isfinite(fPitchRate) || std::fabs(fYawRate) > kMaxTurnRate || std::fabs(fPitchRate) > kMaxTurnRate) {
+        GetOwner().Refuse(from, "a gun's aim that is not finite or out of range");
+        return;
+    }
+    if (!m_pWeapon)
         return;
     CTurettObject& turret = *m_pWeapon->GetTurret();
     const float3 vcPivot = turret.GetPivotMatrix().Translation();

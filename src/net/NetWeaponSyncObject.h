@@ -45,7 +45,8 @@ public:
                      const net::Address& from) override;
     // The same read at now (ms of the network clock): the aim window starts
     // there.
-    void DeserializeAt(net::BitStream& in, uint32_t now, uint32_t nTimestamp, uint32_t nLastDeserializeTime);
+    void DeserializeAt(net::BitStream& in, uint32_t now, uint32_t nTimestamp, uint32_t nLastDeserializeTime,
+                       const net::Address& from = net::Address::Unassigned());
     void HandleEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender, uint32_t nEventTime) override;
     // The per-frame step of a client's copy.
     void Interpolate() override;

@@ -351,6 +351,10 @@ void TeamDeathmatch::handlePacket(const net::Packet& packet)
     uint32_t nSide = 0;
     if (!ReadSide(packet, nSide))
         return;
+    if (nSide != kFirstSide && nSide != kSecondSide && nSide != kThirdSide) {
+        system().refuseServerMessage("a side the game does not have");
+        return;
+    }
     if (NetPlayer* pOwn = getLocalPlayer()) {
         setSide(*pOwn, nSide);
         refreshRelations();

@@ -11,9 +11,7 @@
 // where the server's sank. A third copy, built to cheat, joins then and
 // sends the server what its player may not send: it is cut off and changes
 // nothing.
-#include "ProgramFixture.h"
-#include "ScreenPlayer.h"
-#include "menu/MainMenu2.h"
+#include "NetCopyFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +22,10 @@
 
 namespace {
 
+using programtest::NetCopy;
 using programtest::Player;
-using programtest::RunningCopy;
 using programtest::ScreenPlayer;
 
-constexpr uint32_t kTwoCopiesMainMenuBand = 0x2A4A6Au;
-constexpr float kTwoCopiesButtonMiddle = 1.5f;
 // The skin's colour of a chosen entry on the hosting page.
 constexpr uint32_t kTwoCopiesChosenEntry = 0xFF8000u;
 // The respawn screen's list rows: the first plain one and a selected one,
@@ -279,96 +275,6 @@ def forgeAtMove(*point):
 page.root.signalMouseMove.connect(forgeAtMove)
 )";
 
-bool TwoCopiesLogged(const Player& player, const std::string& text)
-{
-    return player.Log().find(text) != std::string::npos;
-}
-
-std::string TwoCopiesBuilt(const std::string& file)
-{
-    return testsupport::readFile(std::filesystem::path(programtest::BuiltFolder()) / "gamedata" / file);
-}
-
-using TwoCopiesFiles = std::vector<std::pair<std::string, std::string>>;
-
-// The page scripts with their tails.
-TwoCopiesFiles TwoCopiesScripts(const std::string& menuTail, const std::string& respawnTail)
-{
-    TwoCopiesFiles scripts{{"SCRIPTS/netmenu.py", TwoCopiesBuilt("SCRIPTS/netmenu.py") + menuTail}};
-    if (!respawnTail.empty())
-        scripts.emplace_back("SCRIPTS/netrespawn.py", TwoCopiesBuilt("SCRIPTS/netrespawn.py") + respawnTail);
-    return scripts;
-}
-
-// One player's copy of the program with the page scripts extended.
-struct NetCopy {
-    NetCopy(const std::string& menuTail, const std::string& respawnTail, const std::string& mission = "",
-            const std::string& program = "korvane")
-        : folder(programtest::StartIni(""), {},
-                 mission.empty() ? TwoCopiesFiles{} : TwoCopiesFiles{{"network/strait.py", mission}},
-                 TwoCopiesScripts(menuTail, respawnTail))
-    {
-        player.UseDefaults();
-        player.UseOwnDisplay();
-        player.WriteUserFile("PROFILE_DEFAULT/userinfo.xml", programtest::kQuickPointerProfile);
-        if (program != "korvane") {
-            // The test build in the copy's folder, beside its game data.
-            std::filesystem::remove(folder.Program());
-            std::filesystem::copy_file(std::filesystem::path(programtest::BuiltFolder()) / program, folder.Program());
-        }
-        player.SetProgram(folder.Program().string());
-    }
-
-    // Starts the copy and waits for its main menu.
-    void Start()
-    {
-        ASSERT_FALSE(player.DisplayName().empty()) << "no X server of its own";
-        copy = std::make_unique<RunningCopy>(player, "-windowed -width:320 -height:240 -constantframetime:0.05");
-        ASSERT_TRUE(copy->WaitUntilRunning());
-        screen = std::make_unique<ScreenPlayer>(player);
-        ASSERT_TRUE(screen->ok()) << "the X server has no test extension";
-        ASSERT_TRUE(screen->FindWindow(*copy));
-        ASSERT_TRUE(screen->WaitForColour(*copy, kTwoCopiesMainMenuBand, 320 * 10)) << "the main menu";
-    }
-    void ClickNetworkButton()
-    {
-        screen->ClickAt(Gui::MainMenu2::kButtonsCentreX,
-                        Gui::MainMenu2::kFirstButtonY + Gui::MainMenu2::kButtonStep + kTwoCopiesButtonMiddle);
-    }
-    // Moves the pointer over the page now and then until the log holds the
-    // text; false when the copy ended or the deadline passed first.
-    bool MoveUntilLogged(const std::string& text, std::chrono::steady_clock::time_point deadline)
-    {
-        auto nextMove = std::chrono::steady_clock::now();
-        bool bLeft = false;
-        copy->WaitFor([&] {
-            if (TwoCopiesLogged(player, text) || std::chrono::steady_clock::now() > deadline)
-                return true;
-            if (std::chrono::steady_clock::now() >= nextMove) {
-                screen->PointAt(bLeft ? 40.0f : 60.0f, 50.0f);
-                bLeft = !bLeft;
-                nextMove = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            }
-            return false;
-        });
-        return TwoCopiesLogged(player, text);
-    }
-
-    programtest::ProgramCopy folder;
-    Player player;
-    std::unique_ptr<RunningCopy> copy;
-    std::unique_ptr<ScreenPlayer> screen;
-};
-
-// How many times the text stands in the log.
-size_t TwoCopiesCount(const std::string& log, const std::string& text)
-{
-    size_t nCount = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-        ++nCount;
-    return nCount;
-}
-
 // Down the respawn screen's ship list: a plain row above the selected one,
 // the second of the list chosen.
 bool TwoCopiesSecondShipChosen(const ScreenPlayer::Shot& shot)
@@ -387,7 +293,7 @@ bool TwoCopiesSecondShipChosen(const ScreenPlayer::Shot& shot)
 TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAndSeesItTorpedoedAndSunk)
 {
     testsupport::TempDir flags;
-    NetCopy host(kHostingScript, "", TwoCopiesBuilt("MISSIONS/network/strait.py") + kTorpedoRunTail);
+    NetCopy host(kHostingScript, "", programtest::BuiltGameFile("MISSIONS/network/strait.py") + kTorpedoRunTail);
     host.player.AddEnv("NETRUN_FIRE_FLAG='" + (flags.path() / "fire").string() + "'");
     host.player.AddEnv("NETRUN_GO_FLAG='" + (flags.path() / "host").string() + "'");
     host.player.AddEnv("NETRUN_HULLS_FLAG='" + (flags.path() / "hulls").string() + "'");
@@ -400,13 +306,13 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
     host.ClickNetworkButton();
     ASSERT_TRUE(host.MoveUntilLogged("netpage: hosting set", deadline)) << "the hosting page";
     // Players against bots counts both lists: the players' two ships and the bots' one.
-    EXPECT_TRUE(TwoCopiesLogged(host.player, "netpage: hosting set, ships 3/12")) << host.player.Log();
+    EXPECT_TRUE(programtest::HasLogged(host.player, "netpage: hosting set, ships 3/12")) << host.player.Log();
     // The hosting page shows: its chosen entries (the game mode, the ships)
     // stand in the window, the main menu's band is gone.
     EXPECT_TRUE(host.screen->WaitForScreen(
         *host.copy, [&] { return host.screen->Count(kTwoCopiesChosenEntry) >= 320 * 4; }))
         << "the hosting page";
-    EXPECT_EQ(host.screen->Count(kTwoCopiesMainMenuBand), 0);
+    EXPECT_EQ(host.screen->Count(programtest::kNetCopyMainMenuBand), 0);
     flags.write("host", "go");
     ASSERT_TRUE(host.MoveUntilLogged("NET mission loaded", deadline)) << "the host's game";
     joiner.ClickNetworkButton();
@@ -423,7 +329,7 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
 
     // The respawn screen: the name, the side and the transport picked.
     ASSERT_TRUE(joiner.MoveUntilLogged("netrespawn: picked", deadline)) << "the respawn screen's script";
-    EXPECT_TRUE(TwoCopiesLogged(joiner.player, "netrespawn: picked among 2 ships")) << joiner.player.Log();
+    EXPECT_TRUE(programtest::HasLogged(joiner.player, "netrespawn: picked among 2 ships")) << joiner.player.Log();
     EXPECT_TRUE(joiner.screen->WaitForScreen(
         *joiner.copy, [&] { return TwoCopiesSecondShipChosen(joiner.screen->Grab()); }))
         << "the respawn screen with the transport chosen";
@@ -440,7 +346,7 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
     };
     auto nextClick = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitFor(joiner, [&] {
-        if (TwoCopiesLogged(joiner.player, "Took control of the server's vessel"))
+        if (programtest::HasLogged(joiner.player, "Took control of the server's vessel"))
             return true;
         if (std::chrono::steady_clock::now() >= nextClick) {
             joiner.screen->ClickAt(50.0f, 50.0f);
@@ -452,17 +358,17 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
 
     // The bot's boat fires at the transport.
     flags.write("fire", "now");
-    ASSERT_TRUE(waitFor(host, [&] { return TwoCopiesLogged(host.player, "netrun: torpedo away"); }))
+    ASSERT_TRUE(waitFor(host, [&] { return programtest::HasLogged(host.player, "netrun: torpedo away"); }))
         << "the bot's boat fires";
     // The server's trigger fires the joined copy's own tube, and the
     // server's torpedo binds that shot.
-    EXPECT_TRUE(waitFor(joiner, [&] { return TwoCopiesLogged(joiner.player, "CTorpedo created as Net object"); }))
+    EXPECT_TRUE(waitFor(joiner, [&] { return programtest::HasLogged(joiner.player, "CTorpedo created as Net object"); }))
         << "the server's torpedo binds the joined copy's own";
-    EXPECT_TRUE(waitFor(host, [&] { return TwoCopiesLogged(host.player, "netrun: target destroyed"); }))
+    EXPECT_TRUE(waitFor(host, [&] { return programtest::HasLogged(host.player, "netrun: target destroyed"); }))
         << "the transport goes down on the server";
     // The joined copy's transport goes down where the server's went.
     const std::string down = "Naval copy 'Joiner' goes down here ";
-    ASSERT_TRUE(waitFor(joiner, [&] { return TwoCopiesLogged(joiner.player, down); })) << joiner.player.Log();
+    ASSERT_TRUE(waitFor(joiner, [&] { return programtest::HasLogged(joiner.player, down); })) << joiner.player.Log();
     const std::string log = joiner.player.Log();
     EXPECT_LT(std::stof(log.substr(log.find(down) + down.size())), 20.0f) << "metres from the server's vessel";
 
@@ -471,29 +377,29 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
     // orders, breaks and triggers for every vessel he knows: the server
     // refuses them all, cuts him off and tells him why. The vessels afloat
     // on the host keep their hulls, and the honest player plays on.
-    NetCopy forger(kJoiningScript, kForgingScript, "", "korvane_forger");
+    NetCopy forger(kJoiningScript, kForgingScript, "", "", "korvane_forger");
     ASSERT_NO_FATAL_FAILURE(forger.Start());
     const auto forgeDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     // The network page starts its search peer when it opens; a click the
     // menu was not ready for is made again.
-    for (int nClick = 0; nClick < 5 && !TwoCopiesLogged(forger.player, "Network server started"); ++nClick) {
+    for (int nClick = 0; nClick < 5 && !programtest::HasLogged(forger.player, "Network server started"); ++nClick) {
         forger.ClickNetworkButton();
         const auto clickDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         forger.copy->WaitFor([&] {
-            return TwoCopiesLogged(forger.player, "Network server started") ||
+            return programtest::HasLogged(forger.player, "Network server started") ||
                    std::chrono::steady_clock::now() > clickDeadline;
         });
     }
     ASSERT_TRUE(forger.MoveUntilLogged("forger: forged", forgeDeadline)) << forger.player.Log();
     ASSERT_TRUE(forger.MoveUntilLogged("The server closed the connection", forgeDeadline)) << forger.player.Log();
     runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    EXPECT_TRUE(waitFor(host, [&] { return TwoCopiesLogged(host.player, "refused messages, the last:"); }))
+    EXPECT_TRUE(waitFor(host, [&] { return programtest::HasLogged(host.player, "refused messages, the last:"); }))
         << "the host cut the cheat off";
-    EXPECT_TRUE(TwoCopiesLogged(host.player, "Refused from 127.0.0.1:"));
+    EXPECT_TRUE(programtest::HasLogged(host.player, "Refused from 127.0.0.1:"));
     EXPECT_EQ(forger.copy->End(), 0);
     flags.write("hulls", "now");
     const std::string hulls = "netrun: hulls afloat: ";
-    ASSERT_TRUE(waitFor(host, [&] { return TwoCopiesLogged(host.player, hulls); })) << "the hulls";
+    ASSERT_TRUE(waitFor(host, [&] { return programtest::HasLogged(host.player, hulls); })) << "the hulls";
     {
         const std::string hostLog = host.player.Log();
         std::istringstream line(hostLog.substr(hostLog.find(hulls) + hulls.size()));
@@ -508,8 +414,8 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
             EXPECT_GT(fHull, 0.01f) << "no forged hit points took";
         }
     }
-    EXPECT_FALSE(TwoCopiesLogged(joiner.player, "Server disconnected"));
-    EXPECT_FALSE(TwoCopiesLogged(joiner.player, "Connection lost"));
+    EXPECT_FALSE(programtest::HasLogged(joiner.player, "Server disconnected"));
+    EXPECT_FALSE(programtest::HasLogged(joiner.player, "Connection lost"));
 
     EXPECT_EQ(joiner.copy->End(), 0);
     EXPECT_EQ(host.copy->End(), 0);

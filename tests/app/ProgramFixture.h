@@ -211,6 +211,8 @@ public:
         }
         return condition();
     }
+    // The copy's process, once WaitUntilRunning found it.
+    pid_t Pid() const { return m_pid; }
     // Ends the copy if it still runs; its exit code.
     int End() {
         if (m_pid > 0 && m_run.wait_for(std::chrono::seconds(0)) != std::future_status::ready)

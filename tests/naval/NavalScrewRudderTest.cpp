@@ -6,6 +6,7 @@
 #include "naval/CNavalScrew.h"
 
 #include <cmath>
+#include <limits>
 
 using navaltest::NavalFixture;
 
@@ -162,4 +163,25 @@ TEST_F(NavalScrewRudderTest, GearWithoutRangeLeavesNoNaN)
     EXPECT_TRUE(std::isfinite(vForce.x) && std::isfinite(vForce.y) && std::isfinite(vForce.z));
     pScrew->Update(float4x3::Identity());
     EXPECT_LE(std::abs(pScrew->GetVisualAngle()), 360);
+}
+
+// A frame step no frame has (a clock thrown far ahead, or broken) turns the
+// screw by less than a turn, never past what its angle holds.
+TEST_F(NavalScrewRudderTest, AnyFrameStepTurnsTheScrewByLessThanATurn)
+{
+    DriveVessel vessel;
+    auto* pEngine = vessel.AddFrom<CNavalMachineSection>(kScrewEngine);
+    auto* pScrew = vessel.AddFrom<CNavalScrew>(
+        "<root><name>screw</name><square val=\"1\"/><machine_section>engine</machine_section></root>");
+    vessel.AttachComponents();
+    pEngine->SetOrderImmediate(1, 600.0f);
+    const float fStep = CurrentFrame().fStep;
+    for (float fAbsurd : {1.0e30f, -1.0e30f, 3.0e9f, std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()}) {
+        CurrentFrame().fStep = fAbsurd;
+        for (int i = 0; i < 3; ++i)
+            pScrew->Update(float4x3::Identity());
+        EXPECT_LT(std::abs(pScrew->GetVisualAngle()), 360) << fAbsurd;
+    }
+    CurrentFrame().fStep = fStep;
 }

@@ -66,6 +66,8 @@ TEST(NetNames, OnlyPlainFileNamesPassFromThePeer)
         {"x');__import__('os');('", false},
         {"../secret", false},
         {"a..b", false},
+        {"Rock.", false},
+        {"a.b", true},
         {"a/b", false},
         {"a\\b", false},
         {"a;b", false},

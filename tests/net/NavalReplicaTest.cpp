@@ -237,6 +237,8 @@ TEST(NetObjectsCreator, OnlyPlainTypeNamesNameAFolderAndServersBuildNothing)
         net::BitStream in;
         in.Write(uint8_t(Net::NetObjectsCreator::kNaval));
         net::StringCompressor::EncodeString("nosuchboat", 255, in);
+        for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+            in.Write(f);
         creator.BuildCopy(in, net::GetTime(), 3, nullptr, net::Address::Unassigned(), *system.getReplicaManager());
         EXPECT_EQ(system.getObjectList().size(), 0u);
         EXPECT_TRUE(log.Contains("Naval 'nosuchboat' has no description that can be read"));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,96 @@ TEST(NetMissionSetup, RoundTripsAndKeepsIndicesInsideTheTypeList)
     net::BitStream cutIn = WireStream(cut);
     EXPECT_FALSE(read.read(cutIn));
     EXPECT_EQ(read.sEnvironment, "mp_storm");
+}
+
+// Records past a game's bounds are refused whole, saying why, before a
+// single island is kept; at the bounds they read.
+TEST(NetMissionSetup, RecordsPastTheGamesBoundsAreRefusedSayingWhy)
+{
+    using Setup = Net::NetMissionSetup;
+    const auto sane = [] {
+        Setup setup;
+        setup.sEnvironment = "mp_strait.xml";
+        setup.navalTypes = {"elco"};
+        return setup;
+    };
+    const Setup::Placed rock{"Rock", float3{1, 2, 3}, float3{0, 0, 1}};
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::string sLong(Setup::kMaxNameLength + 1, 'x');
+    struct Case {
+        const char* pszCase;
+        std::function<void(Setup&)> change;
+        const char* pszWhy;
+    };
+    const Case cases[] = {
+        {"at every bound", [&](Setup& s) {
+             s.navalTypes.assign(Setup::kMaxNavalTypes, "elco");
+             s.islands.assign(Setup::kMaxIslands, rock);
+             s.icebergs.assign(Setup::kMaxIcebergs, rock);
+             s.players.assign(Setup::kMaxPlayers, {"Ann", 0, 1, 2});
+         }, nullptr},
+        {"255 islands", [&](Setup& s) { s.islands.assign(255, rock); }, "more islands or icebergs"},
+        {"one iceberg too many", [&](Setup& s) { s.icebergs.assign(Setup::kMaxIcebergs + 1, rock); },
+         "more islands or icebergs"},
+        {"one type too many", [&](Setup& s) { s.navalTypes.assign(Setup::kMaxNavalTypes + 1, "elco"); },
+         "more vessel types"},
+        {"one player too many", [&](Setup& s) { s.players.assign(Setup::kMaxPlayers + 1, {"Ann", 0, 1, 2}); },
+         "more players"},
+        {"a long environment name", [&](Setup& s) { s.sEnvironment = sLong.c_str(); }, "environment name"},
+        {"a long type name", [&](Setup& s) { s.navalTypes.push_back(sLong.c_str()); }, "vessel type name"},
+        {"a long island name", [&](Setup& s) { s.islands = {{sLong.c_str(), float3{}, float3{0, 0, 1}}}; },
+         "island or iceberg name"},
+        {"a long player name", [&](Setup& s) { s.players = {{sLong.c_str(), 0, 0, 0}}; }, "player name"},
+        {"an island at NaN", [&](Setup& s) { s.islands = {{"Rock", float3{fNaN, 0, 0}, float3{0, 0, 1}}}; },
+         "not finite or out of range"},
+        {"an iceberg 1e30 m away", [&](Setup& s) { s.icebergs = {{"Ice", float3{0, 0, 1e30f}, float3{0, 0, 1}}}; },
+         "not finite or out of range"},
+        {"an island facing infinity",
+         [&](Setup& s) { s.islands = {{"Rock", float3{}, float3{std::numeric_limits<float>::infinity(), 0, 0}}}; },
+         "not finite or out of range"},
+        {"no vessel type", [&](Setup& s) { s.navalTypes.clear(); }, "no vessel type"},
+    };
+    for (const Case& c : cases) {
+        Setup setup = sane();
+        c.change(setup);
+        net::BitStream out;
+        setup.write(out);
+        Setup read;
+        read.sEnvironment = "before";
+        const char* pszWhy = nullptr;
+        net::BitStream in = WireStream(WireOf(out));
+        EXPECT_EQ(read.read(in, &pszWhy), c.pszWhy == nullptr) << c.pszCase;
+        if (c.pszWhy) {
+            ASSERT_NE(pszWhy, nullptr) << c.pszCase;
+            EXPECT_NE(std::string(pszWhy).find(c.pszWhy), std::string::npos) << c.pszCase << ": " << pszWhy;
+            EXPECT_EQ(read.sEnvironment, "before") << c.pszCase << ": the record is untouched";
+            EXPECT_TRUE(read.islands.empty()) << c.pszCase;
+        }
+    }
+}
+
+// What a server may ask to show: finite times of up to an hour, places
+// a little beyond the screen at most.
+TEST(NetMessages, OnlyFiniteTimesAndPlacesWithinTheirBoundsAreShown)
+{
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float fInf = std::numeric_limits<float>::infinity();
+    const struct {
+        float fTime, fX, fY;
+        bool bShown;
+    } cases[] = {
+        {10.0f, 50.0f, 20.0f, true},     {0.0f, -100.0f, 200.0f, true}, {3600.0f, 0.0f, 0.0f, true},
+        {fNaN, 50.0f, 20.0f, false},     {fInf, 50.0f, 20.0f, false},   {-1.0f, 50.0f, 20.0f, false},
+        {3601.0f, 50.0f, 20.0f, false},  {10.0f, fNaN, 20.0f, false},   {10.0f, 50.0f, -fInf, false},
+        {10.0f, 1.0e30f, 20.0f, false},  {10.0f, 50.0f, 201.0f, false},
+    };
+    for (const auto& c : cases) {
+        Net::HudText text;
+        text.fTime = c.fTime;
+        text.fX = c.fX;
+        text.fY = c.fY;
+        EXPECT_EQ(Net::Msg::isShowable(text), c.bShown) << c.fTime << " s at " << c.fX << ", " << c.fY;
+    }
 }
 
 } // namespace

@@ -1,12 +1,28 @@
 #include "NetTestPeers.h"
+#include "HostileServer.h"
+#include "RawEnetPeer.h"
 
 #include "LogCapture.h"
 
+#include "net/NetMessages.h"
 #include "net/NetMissionSetup.h"
+#include "net/SearchAnswers.h"
+#include "platform/net/HostPeers.h"
+#include "world/CRootObject.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <limits>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -193,6 +209,213 @@ TEST_F(NetLoop, TheSearchFindsTheServerWhileSearchOnlyPeersAnswerNoneAndRefuseCo
     }
     EXPECT_EQ(other.getServerCount(), 0);
     EXPECT_EQ(searcher.getPeer()->NumberOfConnections(), 0u);
+}
+
+// Transport connections that never send the game's handshake hold every
+// place of a three-player server: two real clients still join one after the
+// other and get their mission records, and the silent ones are dropped
+// once their time is up while the clients stay.
+TEST_F(NetLoop, ClientsJoinAServerWhosePlacesAreHeldBySilentConnections)
+{
+    server.startServer(3, false);
+    server.getPeer()->SetIncomingPassword("pw");
+    const size_t nSilent = 3 + net::Host::kHandshakePlaces;
+    nettest::RawEnetPeer silent(nSilent);
+    for (size_t i = 0; i < nSilent; ++i)
+        ASSERT_NE(silent.connect(port), nullptr);
+    ASSERT_TRUE(silent.serviceUntil([&] {
+        server.update();
+        return silent.nConnects == int(nSilent);
+    })) << silent.nConnects << " silent connections";
+
+    std::vector<std::unique_ptr<Net::NetSystem>> clients;
+    for (int i = 0; i < 2; ++i) {
+        bool bSetup = false;
+        auto pClient = std::make_unique<Net::NetSystem>();
+        pClient->setPort(port);
+        pClient->createGameMode(0);
+        pClient->setObjectCreator(std::make_unique<TestCreator>(*pClient));
+        pClient->signalMissionSetup.connect([&](const Net::NetMissionSetup&) { bSetup = true; });
+        // The join blocks while it polls: the silent peer keeps quiet meanwhile.
+        ASSERT_TRUE(pClient->connectToServer("127.0.0.1", "pw")) << "client " << i;
+        ASSERT_TRUE(Until([&] {
+            silent.service();
+            return bSetup;
+        }, {pClient.get()})) << "client " << i << " gets its mission";
+        clients.push_back(std::move(pClient));
+    }
+    EXPECT_EQ(server.getPeer()->NumberOfConnections(), 2u);
+
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        silent.service();
+        server.update();
+        for (auto& pClient : clients)
+            pClient->update();
+        return silent.connectedPeers() == 0;
+    }, int(net::Host::kHandshakeTimeoutMs) + 10000)) << silent.connectedPeers() << " silent connections left";
+    EXPECT_EQ(server.getPeer()->NumberOfConnections(), 2u);
+    for (auto& pClient : clients)
+        EXPECT_TRUE(pClient->isClient());
+}
+
+// A client joined to a server of the test's own that answers the game time
+// with numbers no game has: each answer is refused and the scene's clock
+// keeps its time, the kind is logged once, and a server that keeps at it
+// is left with a word to the player; a sane answer sets the clock.
+TEST(HostileServerLoop, AClientRefusesGameTimesNoGameHasAndLeavesAServerThatKeepsSendingThem)
+{
+    testsupport::LogCapture log;
+    const auto logged = [&](const std::string& text) {
+        return std::count_if(log.Lines().begin(), log.Lines().end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const uint16_t port = nettest::FreePort();
+    nettest::HostileServer hostile(port);
+    ASSERT_TRUE(hostile.ok());
+    Net::NetGameMode::setFactory([](int, Net::NetSystem& system) { return std::make_unique<TestMode>(system); });
+    Net::NetSystem client;
+    client.setPort(port);
+    client.createGameMode(0);
+    std::vector<std::string> notices;
+    int nReturns = 0;
+    client.signalNotice.connect([&](const StringA& sText) { notices.emplace_back(sText.c_str()); });
+    client.signalReturnToMenu.connect([&] { ++nReturns; });
+    std::atomic<bool> bJoining{true};
+    std::thread serving([&] {
+        while (bJoining)
+            hostile.service();
+    });
+    const bool bJoined = client.connectToServer("127.0.0.1", "");
+    bJoining = false;
+    serving.join();
+    ASSERT_TRUE(bJoined);
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        hostile.service();
+        return hostile.hasClient();
+    }));
+    struct Scene final : CRootObject {};
+    Scene scene;
+    CurrentFrame().pRoot = &scene;
+    const auto answer = [&](float fSeconds) {
+        net::BitStream stream;
+        Net::Msg::writeTimeAnswer(stream, net::GetTime(), fSeconds);
+        hostile.send(std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed()));
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 50; ++i) {
+            hostile.service();
+            client.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    answer(120.0f);
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        hostile.service();
+        client.update();
+        return scene.Clock().fTime >= 120.0f;
+    })) << "a sane answer sets the clock";
+    EXPECT_LT(scene.Clock().fTime, 121.0f);
+
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float broken[] = {fNaN, std::numeric_limits<float>::infinity(), 1.0e30f, -5.0f,
+                           Net::NetSystem::kMaxGameTime * 2};
+    for (float f : broken)
+        answer(f);
+    settle();
+    EXPECT_EQ(client.refusals().count(client.getServerAddress()), std::size(broken));
+    EXPECT_TRUE(client.isClient()) << "a few refusals are borne";
+    EXPECT_GE(scene.Clock().fTime, 120.0f);
+    EXPECT_LT(scene.Clock().fTime, 121.0f) << "no broken time reached the clock";
+    EXPECT_EQ(logged("a game time that is not finite or out of range"), 1) << "the kind is logged once";
+
+    for (uint32_t i = 0; i < Net::PeerRefusals::kLimit; ++i)
+        answer(fNaN);
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        hostile.service();
+        client.update();
+        return client.isIdle();
+    })) << "the client leaves a server that keeps sending them";
+    EXPECT_EQ(notices, std::vector<std::string>{Net::NetSystem::kBrokenServerNotice});
+    EXPECT_EQ(nReturns, 1) << "back to the network menu";
+    EXPECT_EQ(logged("The server's game is left"), 1);
+    CurrentFrame().pRoot = nullptr;
+    Net::NetGameMode::setFactory(nullptr);
+}
+
+// Search requests straight from a socket, as anyone on the network could
+// send them: only the game's own form is answered, never with more bytes
+// than it took, and one address gets a few answers, not one per request.
+TEST_F(NetLoop, SearchAnswersAreNoLongerThanTheRequestAndRationedPerAddress)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    const auto send = [&](const std::vector<uint8_t>& data) {
+        std::vector<uint8_t> datagram(std::begin(net::kUnconnectedMagic), std::end(net::kUnconnectedMagic));
+        datagram.push_back(uint8_t(net::UnconnectedKind::Advertise));
+        datagram.insert(datagram.end(), data.begin(), data.end());
+        sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+        return datagram.size();
+    };
+    // The answers' lengths, while the server runs for a while.
+    const auto answers = [&] {
+        std::vector<size_t> lengths;
+        for (int i = 0; i < 200; ++i) {
+            server.update();
+            uint8_t buffer[2048];
+            for (ssize_t n; (n = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0;)
+                lengths.push_back(size_t(n));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return lengths;
+    };
+    const auto request = Net::SearchAnswers::request();
+    const std::vector<uint8_t> form(request.begin(), request.end());
+    std::vector<uint8_t> padded = form;
+    padded.back() = 1;
+    struct Case {
+        const char* pszWhat;
+        std::vector<uint8_t> data;
+    };
+    const Case refused[] = {
+        {"the bare byte", {Net::kMsgSearchRequest}},
+        {"a short request", std::vector<uint8_t>(form.begin(), form.end() - 1)},
+        {"a longer request", [&] { auto v = form; v.push_back(0); return v; }()},
+        {"something in the padding", padded},
+    };
+    for (const Case& c : refused) {
+        send(c.data);
+        EXPECT_TRUE(answers().empty()) << c.pszWhat;
+    }
+    const size_t nRequestBytes = send(form);
+    const std::vector<size_t> one = answers();
+    ASSERT_EQ(one.size(), 1u) << "the game's own request is answered";
+    EXPECT_LE(one[0], nRequestBytes) << "an answer never outweighs its request";
+
+    // A burst from one address: a few answers at once, the rest refused;
+    // the address earns answers again as time passes.
+    for (int i = 0; i < 40; ++i)
+        send(form);
+    const std::vector<size_t> burst = answers();
+    EXPECT_GE(burst.size(), 1u);
+    EXPECT_LE(burst.size(), size_t(Net::SearchAnswers::kBurst));
+    std::this_thread::sleep_for(std::chrono::milliseconds(Net::SearchAnswers::kRefillMs * 2));
+    send(form);
+    EXPECT_EQ(answers().size(), 1u) << "answers again later";
+    close(fd);
+}
+
+TEST(SearchAnswers, AllAddressesTogetherGetABoundedNumberASecond)
+{
+    Net::SearchAnswers answers;
+    uint32_t nAllowed = 0;
+    for (uint32_t i = 0; i < 1000; ++i)
+        nAllowed += answers.allow(net::Address{0x0A000000u + i, 32123}, 5000) ? 1 : 0;
+    EXPECT_EQ(nAllowed, Net::SearchAnswers::kPerSecond);
+    EXPECT_TRUE(answers.allow(net::Address{0x0B000000u, 32123}, 6000)) << "the next second";
 }
 
 TEST_F(NetLoop, AReplicaIsBuiltFollowedAddressedBothWaysAndDestroyedAlsoForALateClient)

@@ -88,8 +88,9 @@ TEST_F(FileSystemModuleTest, ExistenceThroughTheSearchFolders)
         {"fs.isFilePathExist('a/b.xml')", true},
         {"fs.isFilePathExist('a\\\\b.xml')", true},
         {"fs.isFilePathExist('a/c.xml')", false},
-        {"fs.isFilePathExist('above.xml')", true},
-        {"fs.isFilePathExist('above.xml', True)", true},
+        // Found beside the game data, but not in it: scripts learn nothing.
+        {"fs.isFilePathExist('above.xml')", false},
+        {"fs.isFilePathExist('above.xml', True)", false},
         {"fs.isFilePathExist('above.xml', False)", false},
         {"fs.isFilePathExist('a/b.xml', False)", true},
         {"fs.isFilePathExist('')", true},
@@ -98,6 +99,28 @@ TEST_F(FileSystemModuleTest, ExistenceThroughTheSearchFolders)
     for (const Case& c : cases)
         EXPECT_EQ(Eval(c.pszCall), c.bExpected) << c.pszCall;
     EXPECT_EQ(std::filesystem::current_path(), before);
+}
+
+// Paths that leave the game data, absolute or by "..": no answer about them,
+// whether the file or folder exists or not; ".." within the data is fine.
+TEST_F(FileSystemModuleTest, NothingOutsideTheGameDataIsAnswered)
+{
+    const std::string prog = m_dir.str() + "/prog";
+    const std::string outside[] = {
+        "'/etc/passwd'", "'/etc'", "'../above.xml'", "'..\\\\above.xml'", "'../../..'", "'missions/../../above.xml'",
+        "'" + prog + "/above.xml'", "'" + prog + "/gamedata/../above.xml'", "'" + prog + "'",
+    };
+    for (const std::string& path : outside) {
+        EXPECT_FALSE(Eval("fs.isFilePathExist(" + path + ")")) << path;
+        EXPECT_FALSE(Eval("fs.isFilePathExist(" + path + ", False)")) << path;
+        EXPECT_TRUE(Listed("fs.getSubDirs(" + path + ")").empty()) << path;
+    }
+    EXPECT_TRUE(Listed("fs.getSubDirs('..')").empty());
+    // A rooted path is the game data's own.
+    EXPECT_EQ(Listed("fs.getSubDirs('/')"), (std::set<std::string>{"a", "missions"}));
+    EXPECT_TRUE(Eval("fs.isFilePathExist('missions/../a/b.xml')"));
+    EXPECT_EQ(Listed("fs.getSubDirs('missions/..')"), (std::set<std::string>{"a", "missions"}));
+    EXPECT_EQ(Listed("fs.getSubDirs('" + prog + "/gamedata/missions/sub')"), (std::set<std::string>{"x.xml"}));
 }
 
 TEST_F(FileSystemModuleTest, EveryObjectActsOnTheOneService)
