@@ -138,6 +138,8 @@ host.addChild(label('ENVIRONMENT'), float2(48.0, 43.0), 1.0, False)
 page.scMsEnvironment = createDrop()
 page.scMsEnvironment.setSizeRequest(24.0, 4.0)
 host.addChild(page.scMsEnvironment, float2(66.0, 43.0), 1.0, False)
+host.addChild(label('PORT'), float2(48.0, 48.0), 1.0, False)
+page.scGrPort = edit(host, 66.0, 48.0, 10.0)
 
 # The ship choice, a box over the hosting page.
 ships = box(root, 'SHIPS', 50.0, 34.0)

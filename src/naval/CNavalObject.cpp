@@ -635,8 +635,14 @@ int CNavalObject::GetCrewSurvivors() const
 
 void CNavalObject::QueueChangedComponent(int32_t nIndex)
 {
-    if (nIndex >= 0)
-        m_changedComponents.Add(nIndex);
+    // Each component stands once until the state that tells of it has gone
+    // out: a fire that goes out again and again adds nothing more.
+    if (nIndex < 0)
+        return;
+    for (int32_t nQueued : m_changedComponents)
+        if (nQueued == nIndex)
+            return;
+    m_changedComponents.Add(nIndex);
 }
 
 void CNavalObject::setSkin(const StringA& sSkin)
