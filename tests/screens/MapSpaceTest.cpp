@@ -142,9 +142,11 @@ TEST(MapObjectTest, WorldObjectIsWeakAndOrderConnectionsBreak)
     EXPECT_EQ(object->getLiveObject(), nullptr);
     auto* pUnit = new CAbstractInteractiveObject();
     object->setObject(pUnit);
-    EXPECT_EQ(object->getLiveObject(), pUnit);
-    WorldObjectRegistry::Unregister(WorldObjectRegistry::kAll, pUnit);
     EXPECT_EQ(object->getLiveObject(), nullptr) << "an unregistered object is absent";
+    WorldObjectRegistry::Register(WorldObjectRegistry::kBases, pUnit);
+    EXPECT_EQ(object->getLiveObject(), pUnit);
+    WorldObjectRegistry::Unregister(WorldObjectRegistry::kBases, pUnit);
+    EXPECT_EQ(object->getLiveObject(), nullptr);
     EXPECT_EQ(object->rawObject(), pUnit);
     EXPECT_FALSE(object->lostObject());
     pUnit->Release();
