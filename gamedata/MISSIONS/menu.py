@@ -1,8 +1,5 @@
-# The menu mission holder: the scene behind the menus, the day sky under
-# the post-effect list that the credits turn into an old television.
-import _environment
-
-_environment.set('Menu.xml')
+# The menu mission holder: the scene behind the menus. The menus themselves
+# are built by the menu scripts; until they exist this holder only keeps time.
 
 frames = 0
 

@@ -19,16 +19,18 @@ using programtest::Player;
 using programtest::ProgramCopy;
 using programtest::ShippedStartIni;
 using programtest::StartIni;
+using programtest::kPlayTheRoad;
 
 // The screenshot of the program in a folder, after a number of frames.
-std::string Shoot(const ProgramCopy& folder, const std::string& shot, int nFrames, std::string& log)
+std::string Shoot(const ProgramCopy& folder, const std::string& shot, int nFrames, std::string& log,
+                  const std::string& switches = "")
 {
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();
     player.SetProgram(folder.Program().string());
     const int nExit = player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:" +
-                                     std::to_string(nFrames),
+                                     std::to_string(nFrames) + switches,
                                  shot);
     EXPECT_EQ(nExit, 0);
     log = player.Log();
@@ -42,8 +44,8 @@ TEST(NavalFoamProgram, TheTorpedoRunPlayedTwiceAtAConstantFrameTimeGivesTheSameP
     std::string firstLog, secondLog;
     // Past the launch at ten seconds: the torpedo runs, the transport's crew
     // and the sea's effects draw from the generator.
-    const std::string first = Shoot(folder, dir.str() + "/first.bmp", 230, firstLog);
-    const std::string second = Shoot(folder, dir.str() + "/second.bmp", 230, secondLog);
+    const std::string first = Shoot(folder, dir.str() + "/first.bmp", 230, firstLog, kPlayTheRoad);
+    const std::string second = Shoot(folder, dir.str() + "/second.bmp", 230, secondLog, kPlayTheRoad);
     ExpectInOrder(firstLog, {"torpedo_run: torpedo away at 10.", programtest::kDestroyedBanner});
     ExpectInOrder(secondLog, {"torpedo_run: torpedo away at 10.", programtest::kDestroyedBanner});
     ASSERT_FALSE(first.empty());

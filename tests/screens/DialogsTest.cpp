@@ -162,12 +162,12 @@ TEST_F(DialogsTest, TheKeysTextJoinsPairsAlternativesAndModifiers)
         {"IK_RCONTROL", "IK_LCONTROL", "", "Ctrl"},
         {"IK_LMENU", "IK_RMENU", "", "Alt"},
         {"IK_RMENU", "IK_LMENU", "", "Alt"},
-        {"IK_LSHIFT", "IK_LCONTROL", "", "Left_Shift or Left_Ctrl"},
-        {"IK_W", "IK_UP", "", "W or Up_Arrow"},
+        {"IK_LSHIFT", "IK_LCONTROL", "", "Left Shift or Left Ctrl"},
+        {"IK_W", "IK_UP", "", "W or Up Arrow"},
         {"IK_R", "", "IK_RCONTROL", "Ctrl + R"},
         {"IK_R", "", "IK_LMENU", "Alt + R"},
         {"IK_R", "", "IK_T", "T + R"},
-        {"IK_W", "IK_UP", "IK_LSHIFT", "W or Up_Arrow"},
+        {"IK_W", "IK_UP", "IK_LSHIFT", "W or Up Arrow"},
         {"IK_T", "", "", "T"},
     };
     for (const Case& c : cases)
@@ -213,7 +213,7 @@ TEST_F(DialogsTest, TheHelpWindowListsTheShippedBindings)
     std::vector<std::string> keys;
     for (uint32_t row = 0; row < help->getCommandTable()->getRowCount(); ++row)
         keys.emplace_back(help->cellText(row, 1).c_str());
-    for (const char* pszKeys : {"W or Up_Arrow", "S or Down_Arrow", "A or Left_Arrow", "D or Right_Arrow"})
+    for (const char* pszKeys : {"W or Up Arrow", "S or Down Arrow", "A or Left Arrow", "D or Right Arrow"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), pszKeys), keys.end()) << pszKeys;
     const bool torpedo = std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k.rfind("T or ", 0) == 0; });
     EXPECT_TRUE(torpedo) << "the torpedo's T";
