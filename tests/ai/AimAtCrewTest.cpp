@@ -41,8 +41,8 @@ protected:
     // beam, each of the men (and anything else) was the aim object.
     std::vector<int> Aims(CNavalObject& target, const std::vector<CAbstractInteractiveObject*>& men, int nAims)
     {
-        aitest::VesselSpec spec;
-        CNavalObject* pOwner = AddShip(spec, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+        aitest::VesselSpec description;
+        CNavalObject* pOwner = AddShip(description, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
         m_pGun = new CWeaponObject(CWeaponObject::TYPEID_LIGHT_GUN);
         m_pGun->SetBaseEffectiveDistance(5000.0f);
         m_pGun->SetAccuracyFactor(1.0f);
@@ -74,9 +74,9 @@ protected:
 
 TEST_F(AimAtCrewTest, HitsGoToTheMenOnDeckWhenTheCrewShowsAny)
 {
-    aitest::VesselSpec spec;
-    spec.pszCrew = "boat_crew";
-    CNavalObject* pTarget = AddShip(spec, {0.0f, 0.0f, 100.0f}, aitest::kPi / 2.0f, 0.0f);
+    aitest::VesselSpec description;
+    description.pszCrew = "boat_crew";
+    CNavalObject* pTarget = AddShip(description, {0.0f, 0.0f, 100.0f}, aitest::kPi / 2.0f, 0.0f);
     auto* pCrew = dynamic_cast<DeckCrew*>(pTarget->GetCrewManager());
     ASSERT_NE(pCrew, nullptr);
     std::array<CAbstractInteractiveObject, 3> men;
@@ -92,9 +92,9 @@ TEST_F(AimAtCrewTest, HitsGoToTheMenOnDeckWhenTheCrewShowsAny)
 
 TEST_F(AimAtCrewTest, ACrewShowingNobodyLeavesTheHitsToTheVesselsParts)
 {
-    aitest::VesselSpec spec;
-    spec.pszCrew = "boat_crew";
-    CNavalObject* pTarget = AddShip(spec, {0.0f, 0.0f, 100.0f}, aitest::kPi / 2.0f, 0.0f);
+    aitest::VesselSpec description;
+    description.pszCrew = "boat_crew";
+    CNavalObject* pTarget = AddShip(description, {0.0f, 0.0f, 100.0f}, aitest::kPi / 2.0f, 0.0f);
     const std::vector<int> counts = Aims(*pTarget, {}, 100);
     EXPECT_EQ(counts.back(), 100);
 }
