@@ -71,9 +71,18 @@ def image(parent, x, y, w, h):
     return widget
 
 
+BOX_BACKGROUND = 'NewMenu.ListControl.Entry.BgImage'
+
+
 def box(parent, title, w, h):
-    """A hidden dialog box in the middle of the page."""
+    """A hidden dialog box in the middle of the page, on a background of its
+    own so that the page does not show through it."""
     widget = container(parent, (100.0 - w) / 2.0, (100.0 - h) / 2.0, w, h)
+    back = createImg()
+    back.setBitmap(BOX_BACKGROUND)
+    back.setSizeRequest(w, h)
+    back.switchPickable(False)
+    widget.addChild(back, float2(0.0, 0.0), 0.0, False)
     widget.addChild(label(title), float2(2.0, 1.0), 1.0, False)
     widget.hide()
     return widget
@@ -129,6 +138,8 @@ host.addChild(label('ENVIRONMENT'), float2(48.0, 43.0), 1.0, False)
 page.scMsEnvironment = createDrop()
 page.scMsEnvironment.setSizeRequest(24.0, 4.0)
 host.addChild(page.scMsEnvironment, float2(66.0, 43.0), 1.0, False)
+host.addChild(label('PORT'), float2(48.0, 48.0), 1.0, False)
+page.scGrPort = edit(host, 66.0, 48.0, 10.0)
 
 # The ship choice, a box over the hosting page.
 ships = box(root, 'SHIPS', 50.0, 34.0)

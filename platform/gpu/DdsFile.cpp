@@ -2,11 +2,11 @@
 #include "platform/gpu/FailWith.h"
 
 #include "platform/gpu/Formats.h"
+#include "platform/os/Files.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 namespace gpu {
@@ -243,30 +243,6 @@ std::vector<uint8_t> EncodeDds(const Image& image)
     return out;
 }
 
-bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        file.flush();
-        if (!file) {
-            file.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool ReadDdsFile(std::istream& file, const uint8_t* pStart, size_t startBytes, uint64_t fileBytes, Image& image,
                  std::string* pError)
 {
@@ -290,7 +266,7 @@ bool ReadDdsFile(std::istream& file, const uint8_t* pStart, size_t startBytes, u
 bool WriteDds(const std::string& path, const Image& image)
 {
     const std::vector<uint8_t> bytes = EncodeDds(image);
-    return !bytes.empty() && WriteFileWhole(path, bytes);
+    return !bytes.empty() && os::WriteFileWhole(path, bytes.data(), bytes.size());
 }
 
 } // namespace gpu

@@ -36,7 +36,4 @@ std::vector<uint8_t> EncodeDds(const Image& image);
 // Writes the file whole (temporary name, then rename) or not at all.
 bool WriteDds(const std::string& path, const Image& image);
 
-// Writes bytes to path through a temporary file renamed over it.
-bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes);
-
 } // namespace gpu

@@ -4,6 +4,7 @@
 #include "platform/gpu/DdsFile.h"
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/JpegFile.h"
+#include "platform/os/Files.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -519,7 +520,7 @@ bool SaveImageFile(const std::string& path, const Image& image, ImageFileFormat 
         ok = stbi_write_tga_to_func(sink, &encoded, w, h, 4, rgba.data());
     else
         ok = stbi_write_bmp_to_func(sink, &encoded, w, h, 4, rgba.data());
-    return ok && WriteFileWhole(path, encoded);
+    return ok && os::WriteFileWhole(path, encoded.data(), encoded.size());
 }
 
 } // namespace gpu

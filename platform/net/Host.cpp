@@ -71,7 +71,7 @@ bool Host::Startup(uint32_t nMaxConnections, uint16_t port)
         m_peers.assign(nPeers, PeerInfo{});
         m_queue.clear();
         m_nQueuedBytes = 0;
-        m_nMaxIncoming = std::min<uint32_t>(m_nMaxIncoming ? m_nMaxIncoming : uint32_t(nAllowed), uint32_t(nAllowed));
+        m_nMaxIncoming = m_bMaxIncomingSet ? std::min<uint32_t>(m_nMaxIncoming, uint32_t(nAllowed)) : uint32_t(nAllowed);
     }
     m_bStop = false;
     m_thread = std::thread([this] { ServiceLoop(); });
@@ -149,6 +149,7 @@ void Host::SetMaximumIncomingConnections(uint32_t n)
 {
     std::lock_guard lock(m_mutex);
     m_nMaxIncoming = n;
+    m_bMaxIncomingSet = true;
 }
 
 uint32_t Host::GetMaximumIncomingConnections() const
@@ -199,7 +200,7 @@ Address Host::GetSystemAddressFromIndex(uint32_t nIndex) const
     return Address::Unassigned();
 }
 
-void Host::CloseConnection(const Address& address, bool bNotify)
+void Host::CloseConnection(const Address& address, bool bNotify, CloseReason reason)
 {
     bool bWasAccepted = false;
     {
@@ -216,7 +217,7 @@ void Host::CloseConnection(const Address& address, bool bNotify)
                 NotifyOthers(pPeer, info.address, kIdRemoteDisconnectionNotification);
             if (bNotify) {
                 info.state = PeerInfo::State::Closing;
-                enet_peer_disconnect(pPeer, kPoliteClose);
+                enet_peer_disconnect(pPeer, PoliteCloseData(reason));
             } else {
                 enet_peer_reset(pPeer);
                 info = PeerInfo{};
@@ -264,10 +265,14 @@ bool Host::Send(const uint8_t* pData, size_t nBytes, Priority priority, Reliabil
     return bSent || bBroadcast;
 }
 
-bool Host::Receive(Packet& out)
+void Host::UpdatePlugins()
 {
     for (HostPlugin* pPlugin : m_plugins)
         pPlugin->Update();
+}
+
+bool Host::Receive(Packet& out)
+{
     for (;;) {
         Packet packet;
         {

@@ -76,9 +76,10 @@ public:
     // The address of the nIndex-th accepted connection, unassigned past the
     // last.
     Address GetSystemAddressFromIndex(uint32_t nIndex) const;
-    // With notification the peer hears a disconnection; without, it is
-    // dropped here and the peer sees it lost later.
-    void CloseConnection(const Address& address, bool bNotify);
+    // With notification the peer hears a disconnection (with the reason
+    // when one is given); without, it is dropped here and the peer sees it
+    // lost later.
+    void CloseConnection(const Address& address, bool bNotify, CloseReason reason = CloseReason::None);
 
     // To one accepted peer, or with broadcast to every one but address.
     bool Send(const BitStream& stream, Priority priority, Reliability reliability, uint8_t channel,
@@ -87,6 +88,8 @@ public:
               const Address& address, bool bBroadcast);
     // The next packet for the program; plugins see (and may keep) each first.
     bool Receive(Packet& out);
+    // The plugins' step: once a frame, after the frame's packets.
+    void UpdatePlugins();
 
     // The bound address (0.0.0.0 and the port unless bound to one address).
     Address GetInternalID() const;
@@ -135,6 +138,8 @@ private:
     TrafficRecorder m_recorder;
     std::string m_sIncomingPassword;
     uint32_t m_nMaxIncoming = 0;
+    // A limit was set (0 then admits nobody); unset, the slots are the limit.
+    bool m_bMaxIncomingSet = false;
     bool m_bOccasionalPing = false;
     uint32_t m_nLastPing = 0;
     std::vector<HostPlugin*> m_plugins;

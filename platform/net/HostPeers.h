@@ -27,6 +27,15 @@ constexpr uint8_t kUnconnectedMagic[4] = {'K', 'V', 'N', 1};
 enum class UnconnectedKind : uint8_t { Advertise = 1, Ping = 2, Pong = 3 };
 // The goodbye a peer sends when it closes on purpose (a time-out has none).
 constexpr uint32_t kPoliteClose = 0x4B56;
+// The goodbye's word with the reason in its high half.
+constexpr uint32_t PoliteCloseData(CloseReason reason)
+{
+    return kPoliteClose | (uint32_t(reason) << 16);
+}
+constexpr bool IsPoliteClose(uint32_t nData)
+{
+    return (nData & 0xFFFF) == kPoliteClose;
+}
 constexpr uint8_t kControlChannel = 0;
 
 // The host whose service runs on this thread (the socket's datagram hook

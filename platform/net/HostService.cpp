@@ -20,6 +20,14 @@ Address FromEnet(const ENetAddress& address)
     return out;
 }
 
+// The ids below the replica records are the host's own notices, made here
+// and never taken from a peer: a peer that sends one is lying.
+bool IsProgramMessage(const uint8_t* pData, size_t nBytes)
+{
+    const size_t nAt = pData[0] == kIdTimestamp ? 5 : 0;
+    return nBytes > nAt && pData[nAt] >= kIdReplicaConstruction;
+}
+
 void WriteAddress(BitStream& stream, const Address& address)
 {
     stream.Write(address.ip);
@@ -171,10 +179,13 @@ void Host::HandleDisconnectEvent(ENetPeer* pPeer, uint32_t nData)
     const PeerInfo info = *pInfo;
     *pInfo = PeerInfo{};
     if (info.state == PeerInfo::State::Accepted) {
-        const bool bPolite = nData == kPoliteClose;
+        const bool bPolite = IsPoliteClose(nData);
         if (!info.bOutgoing)
             NotifyOthers(pPeer, info.address, bPolite ? kIdRemoteDisconnectionNotification : kIdRemoteConnectionLost);
-        Enqueue(info.address, {uint8_t(bPolite ? kIdDisconnectionNotification : kIdConnectionLost)});
+        std::vector<uint8_t> notice{uint8_t(bPolite ? kIdDisconnectionNotification : kIdConnectionLost)};
+        if (const uint8_t nReason = uint8_t(nData >> 16); bPolite && nReason != 0)
+            notice.push_back(nReason);
+        Enqueue(info.address, std::move(notice));
     } else if (info.state == PeerInfo::State::Connecting) {
         Enqueue(info.address, {uint8_t(kIdConnectionAttemptFailed)});
     }
@@ -189,7 +200,7 @@ void Host::HandleReceiveEvent(ENetPeer* pPeer, uint8_t nChannel, const uint8_t* 
         HandleControl(pPeer, pData, nBytes);
         return;
     }
-    if (pInfo->state != PeerInfo::State::Accepted)
+    if (pInfo->state != PeerInfo::State::Accepted || !IsProgramMessage(pData, nBytes))
         return;
     if (m_nQueuedBytes + nBytes > kMaxQueuedBytes) {
         DropFlooder(pPeer);
@@ -217,7 +228,8 @@ void Host::HandleControl(ENetPeer* pPeer, const uint8_t* pData, size_t nBytes)
     case ControlKind::Handshake: {
         uint32_t nClientTime = 0;
         uint16_t nLength = 0;
-        if (info.state != PeerInfo::State::AwaitingPassword || !in.Read(nClientTime) || !in.Read(nLength))
+        if (info.state != PeerInfo::State::AwaitingPassword || !in.Read(nClientTime) || !in.Read(nLength) ||
+            size_t(nLength) * 8 > in.GetNumberOfUnreadBits())
             return;
         std::string sPassword(nLength, '\0');
         if (!in.ReadBytes(sPassword.data(), nLength))

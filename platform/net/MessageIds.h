@@ -27,6 +27,10 @@ enum MessageId : uint8_t {
     kIdUserPacketEnum = 80,
 };
 
+// Why a host closed a connection: the second byte of the disconnection
+// notification the other side receives (none: the notification alone).
+enum class CloseReason : uint8_t { None = 0, Refused = 1, Flood = 2 };
+
 enum class Priority : uint8_t { System = 0, High = 1, Medium = 2, Low = 3 };
 enum class Reliability : uint8_t { Unreliable = 0, UnreliableSequenced = 1, Reliable = 2, ReliableOrdered = 3 };
 

@@ -30,6 +30,15 @@ public:
     virtual ReplicaResult Deserialize(BitStream& in, uint32_t nTimestamp, uint32_t nLastDeserializeTime,
                                       const Address& from) = 0;
     virtual int GetSortPriority() const { return 0; }
+    // The peer whose orders the replica's object follows; unassigned for
+    // what the authority controls itself. On the authority only the owner's
+    // state records reach the replica.
+    virtual Address GetOwnerAddress() const { return Address::Unassigned(); }
+    bool IsOwnedBy(const Address& peer) const
+    {
+        const Address owner = GetOwnerAddress();
+        return owner.IsAssigned() && owner == peer;
+    }
 };
 
 class ReplicaManager;

@@ -7,6 +7,14 @@
 
 namespace net {
 
+namespace {
+
+// Holes left by dropped replicas are squeezed out once there are this many
+// and they are at least half the list.
+constexpr size_t kCompactAt = 64;
+
+} // namespace
+
 ReplicaManager::Participant* ReplicaManager::FindParticipant(const Address& address)
 {
     for (Participant& participant : m_participants)
@@ -20,16 +28,37 @@ const ReplicaManager::Participant* ReplicaManager::FindParticipant(const Address
     return const_cast<ReplicaManager*>(this)->FindParticipant(address);
 }
 
+void ReplicaManager::MarkDue(Participant& participant, Replica* pReplica, State& state)
+{
+    if (state.bQueued)
+        return;
+    state.bQueued = true;
+    participant.due.push_back(pReplica);
+}
+
+ReplicaManager::State& ReplicaManager::StateOf(Participant& participant, Replica* pReplica)
+{
+    const auto [it, bNew] = participant.states.try_emplace(pReplica);
+    if (bNew)
+        it->second.bInScope = m_bDefaultScope;
+    return it->second;
+}
+
 void ReplicaManager::AddParticipant(const Address& address)
 {
     if (!address.IsAssigned() || FindParticipant(address))
         return;
     m_participants.push_back(Participant{address, {}, {}});
     Participant& added = m_participants.back();
+    added.states.reserve(m_slots.size());
     for (const Registered& entry : m_replicas) {
-        State& state = added.states[entry.pReplica];
-        state.bInScope = m_bDefaultScope;
-        state.bConstructPending = m_bAutoConstruct && entry.bToNewParticipants;
+        if (!entry.pReplica)
+            continue;
+        State& state = StateOf(added, entry.pReplica);
+        if (m_bAutoConstruct && entry.bToNewParticipants) {
+            state.bConstructPending = true;
+            MarkDue(added, entry.pReplica, state);
+        }
     }
 }
 
@@ -50,21 +79,35 @@ void ReplicaManager::Clear()
 {
     m_participants.clear();
     m_replicas.clear();
+    m_slots.clear();
+    m_nHoles = 0;
+}
+
+ReplicaManager::Registered* ReplicaManager::FindRegistered(const Replica* pReplica)
+{
+    const auto it = m_slots.find(pReplica);
+    return it == m_slots.end() ? nullptr : &m_replicas[it->second];
 }
 
 ReplicaManager::Registered& ReplicaManager::Register(Replica* pReplica)
 {
-    for (Registered& entry : m_replicas)
-        if (entry.pReplica == pReplica)
-            return entry;
-    // Kept in sort order (higher first), then in arrival order.
-    const auto at = std::find_if(m_replicas.begin(), m_replicas.end(), [&](const Registered& entry) {
-        return entry.pReplica->GetSortPriority() < pReplica->GetSortPriority();
-    });
-    Registered& entry = *m_replicas.insert(at, Registered{pReplica, false});
+    if (Registered* pEntry = FindRegistered(pReplica))
+        return *pEntry;
+    m_slots.emplace(pReplica, m_replicas.size());
+    m_replicas.push_back(Registered{pReplica, false});
     for (Participant& participant : m_participants)
-        participant.states[pReplica].bInScope = m_bDefaultScope;
-    return entry;
+        StateOf(participant, pReplica);
+    return m_replicas.back();
+}
+
+void ReplicaManager::Compact()
+{
+    if (m_nHoles < kCompactAt || m_nHoles * 2 < m_replicas.size())
+        return;
+    std::erase_if(m_replicas, [](const Registered& entry) { return entry.pReplica == nullptr; });
+    for (size_t i = 0; i < m_replicas.size(); ++i)
+        m_slots[m_replicas[i].pReplica] = i;
+    m_nHoles = 0;
 }
 
 template <class Fn>
@@ -82,15 +125,17 @@ void ReplicaManager::Construct(Replica* pReplica, bool bIsCopy, const Address& a
     Registered& entry = Register(pReplica);
     if (bIsCopy) {
         if (Participant* pFrom = FindParticipant(address))
-            pFrom->states[pReplica].bConstructed = true;
+            StateOf(*pFrom, pReplica).bConstructed = true;
         return;
     }
     if (bBroadcast)
         entry.bToNewParticipants = true;
     ForTargets(address, bBroadcast, [&](Participant& participant) {
-        State& state = participant.states[pReplica];
-        if (!state.bConstructed)
-            state.bConstructPending = true;
+        State& state = StateOf(participant, pReplica);
+        if (state.bConstructed)
+            return;
+        state.bConstructPending = true;
+        MarkDue(participant, pReplica, state);
     });
 }
 
@@ -109,22 +154,29 @@ void ReplicaManager::Destruct(Replica* pReplica, const Address& address, bool bB
                 SendRecord(participant.address, kIdReplicaDestruction, pReplica->GetNetworkID(), m_body, bTimestamp,
                            Priority::High, Reliability::ReliableOrdered);
         }
+        // A place in the due list stays taken until the update passes it.
+        const bool bQueued = it->second.bQueued;
         it->second = State{};
         it->second.bInScope = m_bDefaultScope;
+        it->second.bQueued = bQueued;
     });
     if (bBroadcast)
-        for (Registered& entry : m_replicas)
-            if (entry.pReplica == pReplica)
-                entry.bToNewParticipants = false;
+        if (Registered* pEntry = FindRegistered(pReplica))
+            pEntry->bToNewParticipants = false;
 }
 
 void ReplicaManager::Dereplicate(Replica* pReplica)
 {
-    m_replicas.erase(std::remove_if(m_replicas.begin(), m_replicas.end(),
-                                    [&](const Registered& entry) { return entry.pReplica == pReplica; }),
-                     m_replicas.end());
+    const auto it = m_slots.find(pReplica);
+    if (it != m_slots.end()) {
+        m_replicas[it->second].pReplica = nullptr;
+        m_slots.erase(it);
+        ++m_nHoles;
+    }
+    // Its place in a due list is passed over: the state is gone.
     for (Participant& participant : m_participants)
         participant.states.erase(pReplica);
+    Compact();
 }
 
 void ReplicaManager::SetScope(Replica* pReplica, bool bInScope, const Address& address, bool bBroadcast)
@@ -133,11 +185,13 @@ void ReplicaManager::SetScope(Replica* pReplica, bool bInScope, const Address& a
         return;
     Register(pReplica);
     ForTargets(address, bBroadcast, [&](Participant& participant) {
-        State& state = participant.states[pReplica];
-        if (state.bInScope != bInScope) {
-            state.bInScope = bInScope;
-            state.bScopePending = state.bConstructed || state.bConstructPending;
-        }
+        State& state = StateOf(participant, pReplica);
+        if (state.bInScope == bInScope)
+            return;
+        state.bInScope = bInScope;
+        state.bScopePending = state.bConstructed || state.bConstructPending;
+        if (state.bScopePending)
+            MarkDue(participant, pReplica, state);
     });
 }
 
@@ -146,8 +200,11 @@ void ReplicaManager::SignalSerializeNeeded(Replica* pReplica, const Address& add
     if (!pReplica)
         return;
     Register(pReplica);
-    ForTargets(address, bBroadcast,
-               [&](Participant& participant) { participant.states[pReplica].bSerializePending = true; });
+    ForTargets(address, bBroadcast, [&](Participant& participant) {
+        State& state = StateOf(participant, pReplica);
+        state.bSerializePending = true;
+        MarkDue(participant, pReplica, state);
+    });
 }
 
 bool ReplicaManager::IsConstructed(const Replica* pReplica, const Address& address) const
@@ -173,22 +230,20 @@ void ReplicaManager::SendRecord(const Address& to, uint8_t nId, NetworkId id, co
 {
     if (!m_pHost)
         return;
-    BitStream record;
+    m_record.Reset();
     if (bTimestamp) {
-        record.Write(uint8_t(kIdTimestamp));
-        record.Write(GetTime());
+        m_record.Write(uint8_t(kIdTimestamp));
+        m_record.Write(GetTime());
     }
-    record.Write(nId);
-    record.Write(id);
-    record.WriteBits(body.GetData(), body.GetNumberOfBitsUsed());
-    m_pHost->Send(record, priority, reliability, 0, to, false);
+    m_record.Write(nId);
+    m_record.Write(id);
+    m_record.WriteBits(body.GetData(), body.GetNumberOfBitsUsed());
+    m_pHost->Send(m_record, priority, reliability, 0, to, false);
 }
 
-void ReplicaManager::SendDue(Participant& participant, Registered& entry, uint32_t now)
+void ReplicaManager::SendDue(Participant& participant, Replica& replica, State& state, uint32_t now)
 {
-    Replica* pReplica = entry.pReplica;
-    State& state = participant.states[pReplica];
-    const NetworkId id = pReplica->GetNetworkID();
+    const NetworkId id = replica.GetNetworkID();
     if (id == kUnassignedNetworkId)
         return;
     if (state.bConstructPending) {
@@ -196,20 +251,21 @@ void ReplicaManager::SendDue(Participant& participant, Registered& entry, uint32
         m_body.Reset();
         uint32_t nFlags = 0;
         bool bTimestamp = false;
-        if (pReplica->SendConstruction(now, participant.address, nFlags, m_body, bTimestamp) !=
+        if (replica.SendConstruction(now, participant.address, nFlags, m_body, bTimestamp) !=
             ReplicaResult::ProcessingDone)
             return;
         SendRecord(participant.address, kIdReplicaConstruction, id, m_body, bTimestamp, Priority::High,
                    Reliability::ReliableOrdered);
         state.bConstructed = true;
     }
+    // Not built there yet: what waits goes out with the construction.
     if (!state.bConstructed)
         return;
     if (state.bScopePending) {
         state.bScopePending = false;
         m_body.Reset();
         bool bTimestamp = false;
-        if (pReplica->SendScopeChange(state.bInScope, m_body, now, participant.address, bTimestamp) ==
+        if (replica.SendScopeChange(state.bInScope, m_body, now, participant.address, bTimestamp) ==
             ReplicaResult::ProcessingDone)
             SendRecord(participant.address, kIdReplicaScopeChange, id, m_body, bTimestamp, Priority::High,
                        Reliability::ReliableOrdered);
@@ -221,8 +277,8 @@ void ReplicaManager::SendDue(Participant& participant, Registered& entry, uint32
         Priority priority = Priority::High;
         Reliability reliability = Reliability::ReliableOrdered;
         uint32_t nFlags = 0;
-        if (pReplica->Serialize(bTimestamp, m_body, state.nLastSendTime, priority, reliability, now,
-                                participant.address, nFlags) != ReplicaResult::ProcessingDone)
+        if (replica.Serialize(bTimestamp, m_body, state.nLastSendTime, priority, reliability, now,
+                              participant.address, nFlags) != ReplicaResult::ProcessingDone)
             return;
         SendRecord(participant.address, kIdReplicaSerialize, id, m_body, bTimestamp, priority, reliability);
         state.nLastSendTime = now;
@@ -236,18 +292,67 @@ void ReplicaManager::Update()
     if (!m_pHost)
         return;
     const uint32_t now = GetTime();
-    // A replica's operation may construct or drop others: walk a copy.
-    const std::vector<Registered> replicas = m_replicas;
-    for (Participant& participant : m_participants)
-        for (Registered entry : replicas)
-            if (std::any_of(m_replicas.begin(), m_replicas.end(),
-                            [&](const Registered& r) { return r.pReplica == entry.pReplica; }))
-                SendDue(participant, entry, now);
+    for (size_t i = 0; i < m_participants.size(); ++i) {
+        // The list is taken whole: what becomes due meanwhile waits for the
+        // next update.
+        m_sending.clear();
+        m_sending.swap(m_participants[i].due);
+        for (Replica* pReplica : m_sending) {
+            if (i >= m_participants.size())
+                break;
+            Participant& participant = m_participants[i];
+            const auto it = participant.states.find(pReplica);
+            if (it == participant.states.end() || !it->second.bQueued)
+                continue;
+            it->second.bQueued = false;
+            if (m_slots.count(pReplica))
+                SendDue(participant, *pReplica, it->second, now);
+        }
+    }
+    m_sending.clear();
 }
 
 Replica* ReplicaManager::ReplicaOf(NetworkId id) const
 {
     return m_pIds ? dynamic_cast<Replica*>(m_pIds->GetObjectFromId(id)) : nullptr;
+}
+
+void ReplicaManager::Refuse(const Address& sender, const char* pszWhy)
+{
+    if (m_refused)
+        m_refused(sender, pszWhy);
+}
+
+bool ReplicaManager::MayApply(uint8_t nId, const Replica* pReplica, const Address& sender, bool bComplete)
+{
+    if (!m_bAuthority)
+        return true;
+    if (!bComplete) {
+        Refuse(sender, "a replica record without its id");
+        return false;
+    }
+    switch (nId) {
+    case kIdReplicaConstruction:
+        Refuse(sender, "a replica construction from a peer");
+        return false;
+    case kIdReplicaDestruction:
+        Refuse(sender, "a replica destruction from a peer");
+        return false;
+    case kIdReplicaScopeChange:
+        Refuse(sender, "a replica scope change from a peer");
+        return false;
+    default:
+        break;
+    }
+    if (!pReplica) {
+        Refuse(sender, "a state record for no replica");
+        return false;
+    }
+    if (!pReplica->IsOwnedBy(sender)) {
+        Refuse(sender, "a state record for a replica the peer does not own");
+        return false;
+    }
+    return true;
 }
 
 bool ReplicaManager::OnReceive(const Packet& packet)
@@ -262,7 +367,9 @@ bool ReplicaManager::OnReceive(const Packet& packet)
     if (!in.Read(nId) || nId < kIdReplicaConstruction || nId > kIdReplicaScopeChange)
         return false;
     NetworkId id = kUnassignedNetworkId;
-    if (!in.Read(id))
+    const bool bComplete = in.Read(id);
+    Replica* pReplica = bComplete && nId != kIdReplicaConstruction ? ReplicaOf(id) : nullptr;
+    if (!MayApply(nId, pReplica, packet.sender, bComplete) || !bComplete)
         return true;
     switch (nId) {
     case kIdReplicaConstruction:
@@ -271,20 +378,20 @@ bool ReplicaManager::OnReceive(const Packet& packet)
                                              packet.sender, *this);
         break;
     case kIdReplicaDestruction:
-        if (Replica* pReplica = ReplicaOf(id))
+        if (pReplica)
             pReplica->ReceiveDestruction(in, packet.sender, nTimestamp);
         break;
     case kIdReplicaScopeChange:
-        if (Replica* pReplica = ReplicaOf(id))
+        if (pReplica)
             pReplica->ReceiveScopeChange(in, packet.sender, nTimestamp);
         break;
     case kIdReplicaSerialize:
-        if (Replica* pReplica = ReplicaOf(id)) {
-            Participant* pFrom = FindParticipant(packet.sender);
+        if (pReplica) {
             uint32_t nLast = 0;
-            if (pFrom) {
-                nLast = pFrom->lastDeserialize[id];
-                pFrom->lastDeserialize[id] = GetTime();
+            if (Participant* pFrom = FindParticipant(packet.sender)) {
+                State& state = StateOf(*pFrom, pReplica);
+                nLast = state.nLastDeserialize;
+                state.nLastDeserialize = GetTime();
             }
             pReplica->Deserialize(in, nTimestamp, nLast, packet.sender);
         }

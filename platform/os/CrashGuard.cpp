@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cxxabi.h>
-#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <memory>
@@ -23,8 +21,6 @@ namespace {
 
 constexpr int kBuildNumber = 17345;
 constexpr int kMaxFrames = 256;
-constexpr size_t kModuleSize = 260;
-constexpr size_t kSymbolSize = 1024;
 // Sanitizer builds run large frames on the handler's stack.
 constexpr size_t kAltStackSize = size_t(1) << 20;
 constexpr size_t kReportSize = 4 * 1024; // one line of the report
@@ -32,28 +28,31 @@ constexpr size_t kFolderSize = 4096;
 constexpr size_t kDumpStackBytes = 16 * 1024;
 constexpr size_t kFullDumpStackBytes = 1024 * 1024;
 constexpr uint32_t kDumpFullStack = 0x2;
-// A report that cannot finish (a lock held by another thread) must not hang
+// A report that cannot finish (a dump stuck on a failing disk) must not hang
 // the process: the default action of SIGALRM ends it.
 constexpr unsigned kWatchdogSeconds = 20;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 using WriteFn = void (*)(const char*);
 using FlushFn = void (*)();
+using PendingFn = void (*)(int) noexcept;
 
 std::atomic<WriteFn> s_pfnWrite{nullptr};
 std::atomic<FlushFn> s_pfnFlush{nullptr};
 std::atomic<uint32_t> s_nDumpType{1};
 std::atomic<long> s_nHandlingThread{0};
 std::atomic<bool> s_bMainStackInstalled{false};
+std::atomic<int> s_fdLog{-1};
+std::atomic<PendingFn> s_pfnWritePending{nullptr};
 
 // Everything the handler needs is allocated up front.
 char s_szDumpFolder[kFolderSize];
 long s_nUtcOffset = 0;
 long s_nPageSize = 4096;
 char s_szReport[kReportSize];
+char s_szLogLevel[32] = "Critical";
+char s_szLogSource[128] = "";
 void* s_frames[kMaxFrames];
-char* s_pDemangleBuf = nullptr;
-size_t s_nDemangleSize = 0;
 alignas(16) char s_altStack[kAltStackSize];
 
 long CrashThreadId() noexcept {
@@ -76,10 +75,6 @@ void FlushLog() noexcept {
 
 unsigned Clamp32(uint64_t n) noexcept {
     return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : unsigned(n);
-}
-
-void CopyText(char* pszOut, size_t nSize, const char* pszText) noexcept {
-    SafeFormat(pszOut, nSize, "%s", pszText);
 }
 
 // A fault just below the interrupted stack pointer is the guard page of an
@@ -139,6 +134,38 @@ void AppendStack(int fd, uintptr_t nSp, size_t nBytes) noexcept {
     }
 }
 
+// The log's descriptor, or standard error without one.
+int LogDescriptor() noexcept {
+    const int fd = s_fdLog.load();
+    return fd >= 0 ? fd : STDERR_FILENO;
+}
+
+void WritePendingEntries(int fd) noexcept {
+    if (const PendingFn pfn = s_pfnWritePending.load(); pfn && fd != STDERR_FILENO)
+        pfn(fd);
+}
+
+void WriteText(int fd, const char* pszText) noexcept {
+    WriteWhole(fd, pszText, std::strlen(pszText));
+}
+
+// An entry as the log writes one: level, local time, the text in quotes and
+// the source. The local time comes from the offset taken at start-up: the
+// time-zone functions take a lock.
+void WriteEntryStart(int fd, const char* pszText) noexcept {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const CivilTime t = CivilFromUnix(now.tv_sec, s_nUtcOffset);
+    SafeFormat(s_szReport, kReportSize, "%s : %02d:%02d:%02d - \"%s\n", s_szLogLevel, t.nHour, t.nMinute, t.nSecond,
+               pszText);
+    WriteText(fd, s_szReport);
+}
+
+void WriteEntryEnd(int fd, int nLine) noexcept {
+    SafeFormat(s_szReport, kReportSize, "\" (%s:%d)\n", s_szLogSource, nLine);
+    WriteText(fd, s_szReport);
+}
+
 // Our own dump: a text header, the memory map, then raw stack bytes. It is
 // written under a temporary name and renamed, so it is whole or absent.
 bool WriteMiniDump(int nSignal, const siginfo_t* pInfo, uintptr_t nPc, uintptr_t nSp) noexcept {
@@ -175,15 +202,19 @@ bool WriteMiniDump(int nSignal, const siginfo_t* pInfo, uintptr_t nPc, uintptr_t
     return true;
 }
 
-// The report goes to the log one entry per line, so that a deep stack can
-// never make it too long for the log: the heading always lands.
+// The log entry that holds the report: the heading, the frames the C
+// library writes itself (module, symbol and offset, address), and the
+// entry's end. Everything goes straight to the log's descriptor.
 void WriteCrashReport(int nSignal, const siginfo_t* pInfo, uintptr_t nPc, uintptr_t nSp) noexcept {
     WriteMiniDump(nSignal, pInfo, nPc, nSp);
+    const int fd = LogDescriptor();
+    WritePendingEntries(fd);
     const MemoryFigures figures = ReadMemoryFigures();
-    SafeFormat(s_szReport, kReportSize,
-               "Korvane CRASHED (app size in mem = %u bytes; app size in page file = %u bytes)! Stack trace:",
+    char szHeading[256];
+    SafeFormat(szHeading, sizeof(szHeading),
+               "Korvane CRASHED (app size in mem = %u bytes; app size in page file = %u bytes)! Stack trace:\n",
                Clamp32(figures.nWorkingSet), Clamp32(figures.nPageFileUsage));
-    LogText(s_szReport);
+    WriteEntryStart(fd, szHeading);
     const int nFrames = ::backtrace(s_frames, kMaxFrames);
     // Start at the faulting instruction: the frames before it are our own.
     int nFirst = 0;
@@ -192,17 +223,12 @@ void WriteCrashReport(int nSignal, const siginfo_t* pInfo, uintptr_t nPc, uintpt
             nFirst = i;
             break;
         }
-    char szModule[kModuleSize];
-    char szSymbol[kSymbolSize];
-    for (int i = nFirst; i < nFrames; ++i) {
-        const uintptr_t nAddress = uintptr_t(s_frames[i]);
-        if (!nAddress)
-            continue;
-        ResolveAddress(nAddress, szModule, sizeof(szModule), szSymbol, sizeof(szSymbol));
-        SafeFormat(s_szReport, kReportSize, "0x%lx\t%s\t%s", (unsigned long)nAddress, szModule, szSymbol);
-        LogText(s_szReport);
-    }
-    FlushLog();
+    int nKept = 0;
+    for (int i = nFirst; i < nFrames; ++i)
+        if (s_frames[i])
+            s_frames[nKept++] = s_frames[i];
+    ::backtrace_symbols_fd(s_frames, nKept, fd);
+    WriteEntryEnd(fd, __LINE__);
 }
 
 void OnFatalSignal(int nSignal, siginfo_t* pInfo, void* pContext) {
@@ -221,7 +247,7 @@ void OnFatalSignal(int nSignal, siginfo_t* pInfo, void* pContext) {
         uintptr_t nSp = 0;
         ContextRegisters(pContext, nPc, nSp);
         if (IsStackOverflow(nSignal, pInfo, nSp))
-            FlushLog();
+            WritePendingEntries(LogDescriptor());
         else
             WriteCrashReport(nSignal, pInfo, nPc, nSp);
     }
@@ -263,6 +289,23 @@ void SetCrashLogSink(const CrashLogSink& sink) noexcept {
     s_pfnFlush = sink.pfnFlush;
 }
 
+bool SetCrashLogFile(const CrashLogFile& file) noexcept {
+    s_pfnWritePending = nullptr;
+    const int fdOld = s_fdLog.exchange(-1);
+    if (fdOld >= 0)
+        ::close(fdOld);
+    SafeFormat(s_szLogLevel, sizeof(s_szLogLevel), "%s", file.pszLevel ? file.pszLevel : "");
+    SafeFormat(s_szLogSource, sizeof(s_szLogSource), "%s", file.pszSource ? file.pszSource : "");
+    if (!file.pszHostPath)
+        return true;
+    const int fd = ::open(file.pszHostPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    s_fdLog = fd;
+    s_pfnWritePending = file.pfnWritePending;
+    return true;
+}
+
 void SetCrashDumpType(uint32_t nDumpType) noexcept {
     s_nDumpType = nDumpType;
 }
@@ -278,12 +321,9 @@ void InstallCrashHandlers(const char* pszDumpFolder) {
         s_nUtcOffset = local.tm_gmtoff;
     if (const long nPage = ::sysconf(_SC_PAGESIZE); nPage > 0)
         s_nPageSize = nPage;
-    // The unwinder and the demangler load and allocate on first use; do it
-    // now, not inside a handler.
+    // The unwinder is loaded (and allocates) on first use; do it now, not
+    // inside a handler.
     ::backtrace(s_frames, 2);
-    char szModule[kModuleSize];
-    char szSymbol[kSymbolSize];
-    ResolveAddress(uintptr_t(&InstallCrashHandlers), szModule, sizeof(szModule), szSymbol, sizeof(szSymbol));
 
     if (!s_bMainStackInstalled.exchange(true))
         SetAltStack(s_altStack, sizeof(s_altStack));
@@ -383,45 +423,6 @@ CivilTime CivilFromUnix(int64_t nUnixSeconds, long nUtcOffset) noexcept {
     const int64_t m = mp < 10 ? mp + 3 : mp - 9;
     const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
     return CivilTime{int(y), int(m), int(d), int(nSecs / 3600), int(nSecs / 60 % 60), int(nSecs % 60)};
-}
-
-void ResolveAddress(uintptr_t nAddress, char* pszModule, size_t nModuleSize, char* pszSymbol, size_t nSymbolSize) {
-    Dl_info info{};
-    if (!::dladdr(reinterpret_cast<void*>(nAddress), &info)) {
-        CopyText(pszModule, nModuleSize, "????");
-        CopyText(pszSymbol, nSymbolSize, "????");
-        return;
-    }
-    const char* pszFile = info.dli_fname;
-    if (pszFile && *pszFile) {
-        const char* pszSlash = std::strrchr(pszFile, '/');
-        CopyText(pszModule, nModuleSize, pszSlash ? pszSlash + 1 : pszFile);
-    } else {
-        CopyText(pszModule, nModuleSize, "<no module>");
-    }
-    if (!info.dli_sname || !*info.dli_sname) {
-        CopyText(pszSymbol, nSymbolSize, "????");
-        return;
-    }
-    const char* pszName = info.dli_sname;
-    int nStatus = -1;
-    if (!s_pDemangleBuf) {
-        s_nDemangleSize = kSymbolSize;
-        s_pDemangleBuf = static_cast<char*>(std::malloc(s_nDemangleSize));
-    }
-    if (s_pDemangleBuf) {
-        // Grows the buffer with realloc when needed; keep whatever it returns.
-        if (char* pOut = abi::__cxa_demangle(info.dli_sname, s_pDemangleBuf, &s_nDemangleSize, &nStatus);
-            pOut && nStatus == 0) {
-            s_pDemangleBuf = pOut;
-            pszName = pOut;
-        }
-    }
-    const uintptr_t nOffset = nAddress - uintptr_t(info.dli_saddr);
-    if (info.dli_saddr && nOffset > 0)
-        SafeFormat(pszSymbol, nSymbolSize, "%s + %lu bytes", pszName, (unsigned long)nOffset);
-    else
-        CopyText(pszSymbol, nSymbolSize, pszName);
 }
 
 } // namespace os

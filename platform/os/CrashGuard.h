@@ -6,14 +6,22 @@
 //
 // A fatal signal (segmentation fault, bus error, illegal instruction,
 // arithmetic fault, abort) runs on an alternate signal stack: it writes a
-// dump file into the dump folder, then a symbolised stack trace into the log,
-// and lets the signal end the process. A stack overflow only flushes the log:
-// a report needs stack that is no longer there. A failed allocation logs the
-// memory figures and fails the allocation with std::bad_alloc.
+// dump file into the dump folder, then the log's unwritten entries and the
+// stack trace straight into the log file, and lets the signal end the
+// process. A stack overflow only writes the unwritten entries: a report needs
+// stack that is no longer there. A failed allocation logs the memory figures
+// and fails the allocation with std::bad_alloc.
 //
-// The os layer knows no logger: the engine's logger registers a sink.
+// The signal handler allocates nothing and takes no lock: a fault inside the
+// allocator or while another thread holds the log must still be reported.
+// So it never goes through the logger; it writes to a descriptor of the log
+// file opened beforehand.
+//
+// The os layer knows no logger: the engine's logger registers a sink and its
+// file.
 namespace os {
 
+// Used for failed allocations, an ordinary moment where the logger may run.
 struct CrashLogSink {
     // Writes one entry at the highest level; the text is terminated.
     void (*pfnWrite)(const char* pszText) = nullptr;
@@ -23,6 +31,23 @@ struct CrashLogSink {
 
 // Until a sink is registered, crash texts go to standard error.
 void SetCrashLogSink(const CrashLogSink& sink) noexcept;
+
+// The log file crash reports are appended to.
+struct CrashLogFile {
+    // Host path; opened for appending when registered and kept open. Null
+    // closes it: reports then go to standard error.
+    const char* pszHostPath = nullptr;
+    // Writes the entries the log holds but has not written to its file yet
+    // to the descriptor. Runs inside the signal handler: it must neither
+    // allocate nor lock.
+    void (*pfnWritePending)(int fd) noexcept = nullptr;
+    // How the log names its highest level and the source the report is
+    // logged under, so that the report reads as one entry of the log.
+    const char* pszLevel = "";
+    const char* pszSource = "";
+};
+// False when the file cannot be opened (reports then go to standard error).
+bool SetCrashLogFile(const CrashLogFile& file) noexcept;
 
 // Installs the signal handlers, the alternate stack of the calling thread
 // and the out-of-memory new-handler. Dumps go to pszDumpFolder (a host
@@ -59,11 +84,5 @@ size_t FormatDumpFileName(char* pszOut, size_t nSize, const char* pszFolder, con
 // Local civil time of a Unix time, given the local offset from UTC in
 // seconds, without the time-zone lock. Signal-safe.
 CivilTime CivilFromUnix(int64_t nUnixSeconds, long nUtcOffset) noexcept;
-
-// Resolves one return address into a module name and symbol text:
-// "name + N bytes" past the symbol's start, "????" for both when nothing
-// is known of the address, "????" as the symbol when the module has no name
-// for it. Signal-safe apart from demangling.
-void ResolveAddress(uintptr_t nAddress, char* pszModule, size_t nModuleSize, char* pszSymbol, size_t nSymbolSize);
 
 } // namespace os

@@ -4,6 +4,8 @@
 #include "platform/os/SafeFormat.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,7 +25,7 @@ std::string FolderOf(const std::string& hostPath) {
 // Temporary files of whole-file writes in a host folder (ending in '/') and
 // in every folder below it. Links are not followed, so nothing outside the
 // folder is touched.
-int RemoveSaveTempsBelow(const std::string& hostFolder) {
+int RemoveSaveTempsBelow(const std::string& hostFolder, time_t latest) {
     int removed = 0;
     std::vector<std::string> subfolders;
     DIR* dir = ::opendir(hostFolder.c_str());
@@ -34,18 +36,21 @@ int RemoveSaveTempsBelow(const std::string& hostFolder) {
         if (name == "." || name == "..")
             continue;
         const std::string path = hostFolder + e->d_name;
-        if (name.starts_with(kSaveTempPrefix) && ::unlink(path.c_str()) == 0) {
-            ++removed;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;
+        if (name.starts_with(kSaveTempPrefix) && !S_ISDIR(st.st_mode)) {
+            if (st.st_mtime <= latest && ::unlink(path.c_str()) == 0)
+                ++removed;
             continue;
         }
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (S_ISDIR(st.st_mode))
             subfolders.push_back(path + '/');
     }
     // Closed before descending: a deep tree holds one folder open at a time.
     ::closedir(dir);
     for (const std::string& sub : subfolders)
-        removed += RemoveSaveTempsBelow(sub);
+        removed += RemoveSaveTempsBelow(sub, latest);
     return removed;
 }
 
@@ -120,9 +125,11 @@ bool WriteFileWhole(std::string_view enginePath, const void* data, size_t size) 
     return true;
 }
 
-int RemoveInterruptedSaves(std::string_view enginePath) {
+int RemoveInterruptedSaves(std::string_view enginePath, int64_t nMinAgeSeconds) {
     const std::string host = ResolvePath(enginePath);
-    return RemoveSaveTempsBelow(host.empty() || host.back() == '/' ? host : host + '/');
+    // Files of the future (a clock set back) count as old.
+    const time_t latest = nMinAgeSeconds > 0 ? ::time(nullptr) - time_t(nMinAgeSeconds) : time_t(INT64_MAX);
+    return RemoveSaveTempsBelow(host.empty() || host.back() == '/' ? host : host + '/', latest);
 }
 
 std::string FolderWriteError(std::string_view enginePath) {

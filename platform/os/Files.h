@@ -32,9 +32,11 @@ inline constexpr std::string_view kSaveTempPrefix = ".korvane-save-";
 
 // Removes the temporary files that interrupted whole-file writes left in a
 // folder and in every folder below it (caches keep their own subfolders);
-// the number removed. Only for a moment
-// when no write can be under way (start-up, after the single-instance lock).
-int RemoveInterruptedSaves(std::string_view enginePath);
+// the number removed. Only for a moment when no write of this copy can be
+// under way (start-up, after the single-instance lock); in a folder other
+// copies of the game may write to, only files untouched for nMinAgeSeconds
+// are taken.
+int RemoveInterruptedSaves(std::string_view enginePath, int64_t nMinAgeSeconds = 0);
 
 // Empty when a file can be written (and its data stored) in the folder;
 // otherwise the system's reason. Leaves nothing behind.

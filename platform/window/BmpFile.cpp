@@ -1,9 +1,10 @@
 #include "platform/window/BmpFile.h"
 
+#include "platform/os/Files.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <unistd.h>
 
 namespace dxut {
 namespace {
@@ -60,17 +61,7 @@ bool SaveBmp(const std::string& path, const BmpImage& image) {
         out.insert(out.end(), row, row + image.width * 3);
         out.resize(out.size() + (stride - image.width * 3), 0);
     }
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return os::WriteFileWhole(path, out.data(), out.size());
 }
 
 bool LoadBmp(const std::string& path, BmpImage& image) {

@@ -4,6 +4,7 @@
 #include "platform/window/ContextHandoff.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/Messages.h"
+#include "platform/window/WindowPlacement.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -384,6 +385,27 @@ bool Init(const std::vector<std::string>& args) {
     return StartVideo(s);
 }
 
+namespace {
+
+// A window of the device's size, centred on the display it was created on
+// (or at the asked corner) and shrunk to the display's usable area, so that
+// no part of it lies off the screen.
+void PlaceOnScreen(State& s, DeviceSettings& settings) {
+    const int display = std::max(SDL_GetWindowDisplayIndex(s.device.window), 0);
+    SDL_Rect bounds{};
+    ScreenRect usable;
+    if (SDL_GetDisplayUsableBounds(display, &bounds) == 0 || SDL_GetDisplayBounds(display, &bounds) == 0)
+        usable = {bounds.x, bounds.y, bounds.w, bounds.h};
+    const ScreenRect placed =
+        PlaceWindow(settings.width, settings.height, usable, s.commandLine.startX, s.commandLine.startY);
+    settings.width = placed.width;
+    settings.height = placed.height;
+    SDL_SetWindowSize(s.device.window, placed.width, placed.height);
+    SDL_SetWindowPosition(s.device.window, placed.x, placed.y);
+}
+
+} // namespace
+
 bool CreateWindow(const std::string& title) {
     State& s = S();
     if (!s.sdlStarted) {
@@ -418,7 +440,10 @@ bool CreateDevice(bool windowed, int width, int height) {
     settings.height = s.commandLine.height > 0 ? s.commandLine.height : height;
     if (!ChooseDevice(settings))
         return false;
-    SDL_SetWindowSize(s.device.window, settings.width, settings.height);
+    if (settings.windowed)
+        PlaceOnScreen(s, settings);
+    else
+        SDL_SetWindowSize(s.device.window, settings.width, settings.height);
     if (!settings.windowed)
         SDL_SetWindowFullscreen(s.device.window, SDL_WINDOW_FULLSCREEN);
     s.device.glContext = CreateContext(s.device.window);

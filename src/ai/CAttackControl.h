@@ -140,6 +140,13 @@ public:
     static int32_t GetAttackTypeSuitability(const CAbstractInteractiveObject* pObject, int32_t eType);
     static AttackType GetBestAttackType(const CAbstractInteractiveObject* pObject);
     static bool CanAttackObjectType(const CAbstractInteractiveObject* pObject, int32_t eType);
+    // The kinds' part of that rule (a submerged target aside).
+    static bool CanAttackKind(int32_t nKind, int32_t eType);
+    // The table holds a weapon that may fire at aircraft.
+    bool AllowsAirTargets() const;
+    // The engage test: a weapon of the table that may fire at the target
+    // reaches it from the position.
+    bool CanEngage(const CAbstractInteractiveObject& target, const float3& vFrom) const;
     bool CanHit(const CWeaponState& state, const CAbstractInteractiveObject* pObject, bool bVisible) const;
     // Ranks the enemies the filter reports and assigns the weapons.
     void Engage();
@@ -172,6 +179,9 @@ private:
     uint32_t FiringAt(int32_t eType, const CAbstractInteractiveObject* pTarget) const;
     bool IsOwnerSubmerged() const;
     CAbstractInteractiveObject* NearestBaseWeapon(const CWeaponState& state, CAbstractInteractiveObject& base) const;
+    // A visible member of the target vessel's crew drawn at random; null
+    // when it shows none (or the draw gives none).
+    CAbstractInteractiveObject* DrawCrewMember(const CAbstractInteractiveObject& target);
     bool IsTorpedoAimed(CWeaponState& state, CAbstractInteractiveObject& target);
     bool IsGunAimed(const CWeaponState& state, const CAbstractInteractiveObject& target, float fTolerance) const;
     float3 Scatter(CWeaponState& state, const CAbstractInteractiveObject& target, const CAbstractInteractiveObject& aim,
@@ -187,6 +197,8 @@ private:
     // An unarmed owner looks for weapons on every update: the list it
     // gathers them in keeps its room.
     std::vector<CWeaponObject*> m_gatheredWeapons;
+    // The target crew's visible members, listed again for every aim.
+    std::vector<CAbstractInteractiveObject*> m_crewMembers;
     int32_t m_eCurrBattleBehavior = BehaviorNone;
     SBattleBehaviorParams m_tBattleBehaviorParams;
     float m_fCriticalAmmoProc = 15.0f;

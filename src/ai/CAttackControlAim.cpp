@@ -6,6 +6,8 @@
 #include "core/Matrix.h"
 #include "naval/CNavalFuelTank.h"
 #include "naval/CNavalMachineSection.h"
+#include "naval/CNavalObject.h"
+#include "naval/NavalServices.h"
 #include "physics/PhysicsAPI.h"
 #include "platform/os/Random.h"
 #include "scene/GeometryQueries.h"
@@ -116,8 +118,11 @@ void CAttackControl::ComputeAimPoint(CWeaponState& state, CAbstractInteractiveOb
         const bool bAtParts = (bVessel && (eType == AttackLightGun || (eType == AttackFlakGun && nKind != kKindTorpedoBoat))) ||
                               bLarge;
         if (bAtParts) {
-            // The crew's visible members would be aimed at first; a crew
-            // offers none yet.
+            // The men on deck are aimed at first.
+            if (CAbstractInteractiveObject* pMember = DrawCrewMember(*pTarget)) {
+                pAimObject = pMember;
+                return;
+            }
             if (!state.GetSubTarget() || state.HasTargetChanged() || AimDraw() < 0.1f)
                 state.SetSubTarget(RandomPart(*pTarget));
             if (CAbstractInteractiveObject* pPart = state.GetSubTarget()) {
@@ -134,6 +139,22 @@ void CAttackControl::ComputeAimPoint(CWeaponState& state, CAbstractInteractiveOb
     }
     pAimObject = pAimObject ? pAimObject : pTarget;
     vOffset = Scatter(state, *pTarget, *pAimObject, bHit, bLarge, bWide, d);
+}
+
+CAbstractInteractiveObject* CAttackControl::DrawCrewMember(const CAbstractInteractiveObject& target)
+{
+    const auto* pVessel = dynamic_cast<const CNavalObject*>(&target);
+    const auto* pCrew = pVessel ? dynamic_cast<const INavalCrewDuties*>(pVessel->GetCrewManager()) : nullptr;
+    if (!pCrew)
+        return nullptr;
+    m_crewMembers.clear();
+    pCrew->ListMembersForAttack(m_crewMembers);
+    const size_t n = m_crewMembers.size();
+    if (n == 0)
+        return nullptr;
+    // A draw of 0 lands past the last member: none.
+    const auto k = static_cast<size_t>((1.0f - AimDraw()) * static_cast<float>(n));
+    return k < n ? m_crewMembers[k] : nullptr;
 }
 
 float3 CAttackControl::Scatter(CWeaponState& state, const CAbstractInteractiveObject& target,

@@ -117,7 +117,13 @@ bool CAttackControl::CanAttackObjectType(const CAbstractInteractiveObject* pObje
 {
     if (!pObject)
         return true;
-    const int32_t nKind = CFilter::KindOf(*pObject);
+    if (IsSubmergedObject(*pObject) && eType != AttackTorpedo && eType != AttackBomb && eType != AttackAll)
+        return false;
+    return CanAttackKind(CFilter::KindOf(*pObject), eType);
+}
+
+bool CAttackControl::CanAttackKind(int32_t nKind, int32_t eType)
+{
     const bool bGun = eType == AttackLightGun || eType == AttackFlakGun;
     if (bGun && (nKind == kKindCruiser || nKind == kKindDestroyer || nKind == kKindTransport ||
                  nKind == kKindIslandBase))
@@ -130,9 +136,30 @@ bool CAttackControl::CanAttackObjectType(const CAbstractInteractiveObject* pObje
         return false;
     if (nKind == kKindAirPlane && !bGun && eType != AttackAll)
         return false;
-    if (IsSubmergedObject(*pObject) && eType != AttackTorpedo && eType != AttackBomb && eType != AttackAll)
-        return false;
     return true;
+}
+
+bool CAttackControl::AllowsAirTargets() const
+{
+    for (int32_t eRow = AttackLightGun; eRow < kRows; ++eRow)
+        if (!m_dWeaponList[size_t(eRow)].empty() && CanAttackKind(kKindAirPlane, eRow))
+            return true;
+    return false;
+}
+
+bool CAttackControl::CanEngage(const CAbstractInteractiveObject& target, const float3& vFrom) const
+{
+    // A row held back for the moment still counts: the order that follows
+    // the test enables it again.
+    const float fDistanceSq = LengthSq(target.GetPosition() - vFrom);
+    for (int32_t eRow = AttackLightGun; eRow < kRows; ++eRow) {
+        if (m_dWeaponList[size_t(eRow)].empty() || !CanAttackObjectType(&target, eRow))
+            continue;
+        const float fReach = GetWeaponDistance(eRow, true);
+        if (fDistanceSq <= fReach * fReach)
+            return true;
+    }
+    return false;
 }
 
 bool CAttackControl::CanHit(const CWeaponState& state, const CAbstractInteractiveObject* pObject, bool bVisible) const

@@ -3,6 +3,8 @@
 #include "ai/CFilter.h"
 #include "world/CAbstractInteractiveObject.h"
 
+#include <limits>
+
 namespace NAI {
 
 void CDetectionAlarm::OnEnemyAlarm(CAbstractInteractiveObject& object)
@@ -12,8 +14,7 @@ void CDetectionAlarm::OnEnemyAlarm(CAbstractInteractiveObject& object)
         m_fAlarmTimer = 0.0f;
         signalFirstSighting.emit();
     }
-    if (m_nDetectionCount < kAlarmRaised)
-        ++m_nDetectionCount;
+    CountDetection();
     if (m_nDetectionCount >= m_nAlarmThreshold && m_nDetectionCount < kAlarmRaised) {
         m_nDetectionCount = kAlarmRaised;
         signalAlarm.emit();
@@ -30,7 +31,14 @@ void CDetectionAlarm::OnDetectedRemembered(CAbstractInteractiveObject& object)
 void CDetectionAlarm::OnIncluded(CAbstractInteractiveObject& object)
 {
     m_pLastDetected.Reset(&object);
-    if (m_nDetectionCount < kAlarmRaised)
+    CountDetection();
+}
+
+void CDetectionAlarm::CountDetection() noexcept
+{
+    // Every detection counts, also after the alarm parked the count at
+    // kAlarmRaised; only the largest count stops it.
+    if (m_nDetectionCount < std::numeric_limits<int32_t>::max())
         ++m_nDetectionCount;
 }
 

@@ -33,11 +33,8 @@ public:
     // What a saved game keeps of it.
     int32_t GetAlarmThreshold() const noexcept { return m_nAlarmThreshold; }
     int32_t GetAwaitedKind() const noexcept { return m_nAwaitedKind; }
-    // A restored count, held within 0 .. kAlarmRaised.
-    void SetDetectionCount(int32_t nCount) noexcept
-    {
-        m_nDetectionCount = nCount < 0 ? 0 : (nCount > kAlarmRaised ? kAlarmRaised : nCount);
-    }
+    // A restored count; a negative one is none.
+    void SetDetectionCount(int32_t nCount) noexcept { m_nDetectionCount = nCount < 0 ? 0 : nCount; }
     void SetLastDetected(CAbstractInteractiveObject* pObject) { m_pLastDetected.Reset(pObject); }
 
     sigc::signal<void()> signalFirstSighting;
@@ -47,6 +44,8 @@ public:
     sigc::signal<void(CAbstractInteractiveObject*)> signalRecognized;
 
 private:
+    void CountDetection() noexcept;
+
     ObjectPtr m_pLastDetected;
     // Below -0.001 until the first sighting was told.
     float m_fAlarmTimer = -1.0f;

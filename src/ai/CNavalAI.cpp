@@ -122,6 +122,7 @@ CNavalAI::CNavalAI(CNavalObject* pOwner) : m_pNavalObject(pOwner)
     InstallEscortHandlers();
     m_stepInitAttackTables = &CNavalAI::InitAttackTables;
     m_stepBattle = &CNavalAI::BattleStep;
+    m_stepRetreatWhenCrippled = &CNavalAI::RetreatWhenCrippled;
     ForwardSignals();
     // What the vessel's constructor would do once its AI exists.
     Enable(true);

@@ -263,6 +263,9 @@ public:
     void UpdateKeepHeading(float fStep);
     void UpdateFollow(float fStep);
     void UpdateRetreat(float fStep);
+    // A crippled player vessel that cannot call for help flees the nearest
+    // enemy its filter sees.
+    void RetreatWhenCrippled(float fStep);
     void UpdateDepthChargeRun(float fStep);
     void UpdatePursuit(float fStep);
     void UpdateDocking(float fStep);

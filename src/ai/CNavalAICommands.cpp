@@ -159,8 +159,8 @@ void CNavalAI::ApplyBehavior(int32_t eBehavior)
     case BehaviorMoveToPoint:
         StopControl();
         if (CNavalBaseControl* pControl = GetActiveControl())
-            pControl->MoveToPoint(float3(p.m_vPosition.x, 0.0f, p.m_vPosition.y), false,
-                                  navalaicommands::kCourseTolerance, 0.0f);
+            pControl->SetCourse(float3(p.m_vPosition.x, 0.0f, p.m_vPosition.y), navalaicommands::kCourseTolerance,
+                                0.0f);
         SetActiveSpeed(p.m_fMaxSpeed);
         break;
     case BehaviorFollow:

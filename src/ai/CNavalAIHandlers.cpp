@@ -104,9 +104,9 @@ void CNavalAI::UpdateWaypoints(float fStep)
     if (IsPlayerVessel()) {
         if (m_eAIStatus == StatusCommon)
             SetZigZag(first.m_bZigZag);
-        if (first.m_bHide)
-            if (INavalCrewDuties* pCrew = CrewDuties())
-                pCrew->SetHidden(true);
+        // The crew is the main thread's: the vessel hands the order on.
+        if (first.m_bHide && CrewDuties())
+            Raise(NavalStepEvent::HideCrew);
         if (first.m_bDepthBomb)
             RequestBombDrop();
     }
@@ -159,17 +159,19 @@ void CNavalAI::UpdateFollow(float fStep)
 // does keeps away, its gunners under cover.
 bool CNavalAI::EndRetreat()
 {
-    INavalCrewDuties* pCrew = IsPlayerVessel() ? nullptr : CrewDuties();
+    // The crew changes on the main thread (the vessel hands the orders on);
+    // here, maybe on the physics task, it is only read.
+    const INavalCrewDuties* pCrew = IsPlayerVessel() ? nullptr : CrewDuties();
     if (!NeedsRepair()) {
         if (pCrew && pCrew->AreGunnersHidden())
-            pCrew->SetAlarm(true);
+            Raise(NavalStepEvent::CrewAlarm);
         RestoreBehaviorFromMind();
         return true;
     }
     if (m_pNavalGroupControl)
         m_pNavalGroupControl->ClearWayNodes();
     if (pCrew && !pCrew->AreGunnersHidden())
-        pCrew->SetHidden(true);
+        Raise(NavalStepEvent::HideCrew);
     return false;
 }
 
@@ -200,6 +202,19 @@ void CNavalAI::UpdateRetreat(float fStep)
     away = l > 1e-6f ? away * (1.0f / l) : m_pNavalObject->GetDirection();
     const float3 S = FindFreePoint(P + away * (p.m_fMinDistance + 30000.0f), P, false);
     MoveToPoint(S.x, S.z, 0.0f);
+}
+
+void CNavalAI::RetreatWhenCrippled(float fStep)
+{
+    (void)fStep;
+    // Once fleeing, the retreat's own handler keeps to the nearest enemy.
+    if (m_eNavalAIBehavior == BehaviorRetreat)
+        return;
+    CAbstractInteractiveObject* pEnemy = NearestVisibleEnemyShip(nullptr);
+    if (!pEnemy)
+        return;
+    SetParamTarget(0, pEnemy);
+    RetreatFrom(m_pFilter ? m_pFilter->GetLookDistance() : 0.0f);
 }
 
 void CNavalAI::UpdateDepthChargeRun(float fStep)

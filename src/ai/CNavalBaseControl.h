@@ -64,6 +64,9 @@ public:
     virtual void Update(float fStep);
     virtual void AddWayNode(const float3& vPosition, const float3& vDirection, float fTolerance, float fTime);
     virtual void MoveToPoint(const float3& vPosition, bool bExact, float fTolerance, float fTime);
+    // A single course to a point: one node of state 0 (the steering may
+    // pass it by once it is behind), unlike a route's ordinary nodes.
+    void SetCourse(const float3& vPosition, float fTolerance, float fTime);
     virtual bool IsPointReached(const float2& vPoint, float fRadius) const;
     virtual void ClearWayNodes() { m_dWayNodes.SetSize(0); }
     virtual bool IsLandDanger() const { return m_bLandDanger; }
@@ -124,6 +127,9 @@ public:
     void RemoveFirstWayNode();
     // Object references become world ids before a save, and back after a load.
     bool PrepareSave();
+    // A loaded state's move type, speeds and directions are checked: what
+    // is no number or out of range is refused, logged and made sane.
+    void CheckLoadedSteering();
     bool ResolveAfterLoad();
 
     // The hand-over of this step's powers and rudder to the ship: the last

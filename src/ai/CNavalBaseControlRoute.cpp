@@ -53,6 +53,15 @@ void CNavalBaseControl::MoveToPoint(const float3& vPosition, bool bExact, float 
         m_fCourseCheckTime = 1.01f;
 }
 
+void CNavalBaseControl::SetCourse(const float3& vPosition, float fTolerance, float fTime)
+{
+    // As a point to move to, for the control's kind, but of state 0.
+    const uint32_t dwBefore = m_dWayNodes.GetSize();
+    MoveToPoint(vPosition, false, fTolerance, fTime);
+    if (m_dWayNodes.GetSize() > dwBefore)
+        m_dWayNodes[m_dWayNodes.GetSize() - 1].m_eState = WayNode::kIntermediate;
+}
+
 void CNavalBaseControl::CopyWayNodes(const ARRAY<WayNode>* pNodes)
 {
     if (!pNodes)

@@ -4,6 +4,7 @@
 #include "ai/CNavalBaseControl.h"
 #include "ai/NavalAIAccess.h"
 
+#include "core/LoadedValues.h"
 #include "core/State.h"
 #include "core/StringA.h"
 #include "naval/CNavalObject.h"
@@ -17,6 +18,8 @@ namespace NAI {
 namespace {
 
 using SaveLoadSystem::State;
+
+constexpr const char* kSaveLog = "AI\\NavalControl";
 
 // More ids than any mission holds objects: a larger count in a state is
 // damage, and restoring it would only exhaust memory.
@@ -111,7 +114,30 @@ bool CNavalBaseControl::TransferState(SaveLoadSystem::State* pState)
     TransferIdList(s, "( DWORD& )iMissionExcludeObstaclesCount", "m_dMissionExcludedObstaclesID[i]%d",
                    m_dMissionExcludedObstaclesID);
     TransferWayNodes(s, m_dWayNodes);
+    if (s.GetDirection() == State::Load)
+        CheckLoadedSteering();
     return true;
+}
+
+void CNavalBaseControl::CheckLoadedSteering()
+{
+    using namespace loadedvalues;
+    constexpr const char* kSource = kSaveLog;
+    InRange(m_eMoveType, kMoveNormal, kMoveArrived, kMoveNormal, kSource, "m_eMoveType");
+    AtLeast(m_fMaximumSpeed, 0.0f, 0.0f, kSource, "m_fMaximumSpeed");
+    AtLeast(m_fCurrMaximumSpeed, 0.0f, m_fMaximumSpeed, kSource, "m_fCurrMaximumSpeed");
+    AtLeast(m_fNavalMaximumSpeed, 0.0f, 0.0f, kSource, "m_fNavalMaximumSpeed");
+    Finite(m_fNeededSpeed, 0.0f, kSource, "m_fNeededSpeed");
+    Finite(m_fResultTargetSpeed, 0.0f, kSource, "m_fResultTargetSpeed");
+    Finite(m_fPowerEngineLeft, 0.0f, kSource, "m_fPowerEngineLeft");
+    Finite(m_fPowerEngineRight, 0.0f, kSource, "m_fPowerEngineRight");
+    Finite(m_fRuddersAngle, 0.0f, kSource, "m_fRuddersAngle");
+    Finite(m_vResultTargetDirection, float3{}, kSource, "m_vResultTargetDirection");
+    Finite(m_vObstaclesInfluence, float3{}, kSource, "m_vObstaclesInfluence");
+    for (WayNode& node : m_dWayNodes) {
+        Finite(node.m_vPosition, float3{}, kSource, "tWayNode.m_vPosition");
+        Finite(node.m_vDirection, float3{}, kSource, "tWayNode.m_vDirection");
+    }
 }
 
 bool CNavalBaseControl::PrepareSave()

@@ -4,6 +4,7 @@
 #include "ai/CNavalControl.h"
 #include "ai/NavalAIAccess.h"
 
+#include "core/LoadedValues.h"
 #include "core/State.h"
 #include "naval/CNavalObject.h"
 #include "naval/NavalServices.h"
@@ -27,6 +28,15 @@ bool CNavalControl::TransferState(SaveLoadSystem::State* pState)
     s.TransferDword("m_tMoveBehaviorParams.m_dwTargetObjectID", &m_tMoveBehaviorParams.m_dwTargetObjectID);
     s.TransferFloat3("m_vManualDirection", &m_vManualDirection);
     s.TransferFloat("m_fManualSpeed", &m_fManualSpeed);
+    if (s.GetDirection() == SaveLoadSystem::State::Load) {
+        using namespace loadedvalues;
+        constexpr const char* kSource = "AI\\NavalControl";
+        InRange(m_eCurrMoveBehavior, kHold, kManual, kHold, kSource, "m_eCurrMoveBehavior");
+        Finite(m_fManualSpeed, 0.0f, kSource, "m_fManualSpeed");
+        Finite(m_vManualDirection, float3{}, kSource, "m_vManualDirection");
+        AtLeast(m_tMoveBehaviorParams.m_fMinDistance, 0.0f, 0.0f, kSource, "m_tMoveBehaviorParams.m_fMinDistance");
+        AtLeast(m_tMoveBehaviorParams.m_fMaxDistance, 0.0f, 0.0f, kSource, "m_tMoveBehaviorParams.m_fMaxDistance");
+    }
     return true;
 }
 

@@ -92,7 +92,7 @@ void CBase::StopAttack()
 
 bool CBase::AllowsAirTargets() const
 {
-    return m_pAttackControl && m_pAttackControl->GetWeaponCount(NAI::AttackFlakGun) > 0;
+    return m_pAttackControl && m_pAttackControl->AllowsAirTargets();
 }
 
 NAI::AttackType CBase::AttackTypeFor(const CAbstractInteractiveObject& target, float fDistance) const
@@ -238,7 +238,7 @@ void CBase::ApplyCandidates()
         CAbstractInteractiveObject* pTarget = candidate.pTarget;
         if (pTarget->GetTypeId() == WorldTypeIds::kAirPlane && !bAir)
             continue;
-        if (Length(pTarget->GetPosition() - vcCentre) > fReach)
+        if (Length(pTarget->GetPosition() - vcCentre) > fReach || !m_pAttackControl->CanEngage(*pTarget, vcCentre))
             continue;
         int32_t nMode = 0;
         if (candidate.fPriority > kOrderedAbove)

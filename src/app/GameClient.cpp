@@ -17,6 +17,7 @@
 #include "config/InputSystem.h"
 #include "config/Profile.h"
 #include "config/ProfileManager.h"
+#include "config/AutomaticMode.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/ObjectIdCounter.h"
@@ -270,6 +271,7 @@ void CGameClient::InitializeFirstFrame() {
     gui.ShowLoadingStage(StringA());
 
     const StringA sName = m_params.auto_mission.IsEmpty() ? m_params.menu_mission_holder : m_params.auto_mission;
+    SetAutomaticMode(!m_params.auto_mission.IsEmpty());
     Logger::Instance().Log(Logger::Notice, kGameClientLog, __LINE__, "Loading menu or automission \"%s\"", sName.c_str());
     m_sCurrentMission = sName;
     gui.signalBeforeLoad.emit(sName);

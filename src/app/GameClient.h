@@ -128,6 +128,8 @@ private:
     void ReadGuiInput();
     void TearDownMission();
     void StartMission(const RefPtr<IMission>& pMission);
+    void ReturnToMenuAfterFailedSetUp(const StringA& sName);
+    void TellPendingNotice();
     void ShowMissionScreen();
     StringA GetSnapshotFolder() const;
 
@@ -148,6 +150,8 @@ private:
     KeyQueue m_keyCode;
     StringA m_sCurrentMission;
     StringA m_sPendingMission;
+    // What the player is told once the menu is back (a dictionary key).
+    StringA m_sPendingNotice;
     bool m_bPendingLoad = false;
     std::unique_ptr<GameSettings> m_pGameSettings;
     std::unique_ptr<InputSettings> m_pInputSettings;

@@ -5,6 +5,7 @@
 #include "app/seams/ClientSeams.h"
 #include "config/ISceneRoot.h"
 #include "config/Forum.h"
+#include "config/AutomaticMode.h"
 #include "core/Logger.h"
 #include "script/SignalBridge.h"
 
@@ -41,10 +42,19 @@ void CGameClient::LoadMission(const StringA& sName, bool bFlag) {
     gui.signalAfterLoad.emit(sName);
     if (!ClientSeams::Network().IsJoiningClient() && CurrentFrame().bMissionLoading) {
         CurrentFrame().bMissionLoading = false;
-        gui.CloseLoadingScreen(bFlag);
+        // A mission that failed to set up is not waited for: the menu follows.
+        gui.CloseLoadingScreen(bFlag && m_sPendingNotice.IsEmpty());
         ShowMissionScreen();
     }
     Logger::Instance().Log(Logger::Notice, kGameClientMissionsLog, __LINE__, "Mission loaded");
+    TellPendingNotice();
+}
+
+void CGameClient::TellPendingNotice() {
+    if (m_sPendingNotice.IsEmpty() || m_bPendingLoad || !m_pMission || m_pMission->GetKind() != IMission::Menu)
+        return;
+    ClientSeams::Gui().TellPlayer(m_sPendingNotice);
+    m_sPendingNotice = StringA();
 }
 
 void CGameClient::LoadNetMission(const StringA& sName) {
@@ -112,10 +122,22 @@ void CGameClient::SwitchMission(const StringA& sName) {
     m_pMission = pMission;
     StartMission(pMission);
     m_lRunning.AddTail(pMission);
+    if (!network.IsNetworkGame() && sName != m_params.menu_mission_holder && sName != m_params.empty_mission_holder &&
+        (pMission->SetUpFailed() || pMission->GetName() != sName))
+        ReturnToMenuAfterFailedSetUp(sName);
     if (network.IsJoiningClient())
         network.CompleteJoinLoad();
     ClientSeams::Services().ReleaseIdleSceneObjects();
     ClientSeams::Graphics().ReleaseUnusedTextures();
+}
+
+void CGameClient::ReturnToMenuAfterFailedSetUp(const StringA& sName) {
+    // A half-built mission (vessels missing, a HUD never filled) is no game:
+    // the player is told and taken back to the menu in the next frame.
+    Logger::Instance().Log(Logger::Error, kGameClientMissionsLog, __LINE__,
+                           "Mission \"%s\" could not be set up; back to the main menu", sName.c_str());
+    m_sPendingNotice = "Mission_setup_failed";
+    RequestMissionLoad(m_params.menu_mission_holder);
 }
 
 void CGameClient::StartMission(const RefPtr<IMission>& pMission) {
@@ -128,6 +150,9 @@ void CGameClient::StartMission(const RefPtr<IMission>& pMission) {
     else if (sName == m_params.empty_mission_holder)
         nKind = IMission::Empty;
     pMission->SetKind(nKind);
+    // The player has the game from the menu on: no mission plays itself.
+    if (nKind == IMission::Menu)
+        SetAutomaticMode(false);
     if (nKind == IMission::Ordinary)
         sound.FadeOutMusic();
     sound.ResetForMission();

@@ -2,6 +2,7 @@
 
 #include "app/seams/IMission.h"
 #include "menu/Framework.h"
+#include "menu/MessageBox.h"
 #include "menu/NetMenu.h"
 #include "screens/WaypointLineRegistry.h"
 #include "screens/IngameScreen.h"
@@ -79,6 +80,10 @@ void GuiFrameworkSeam::ShowScreenForKind(int32_t nKind) {
     }
 }
 
+void GuiFrameworkSeam::TellPlayer(const StringA& sKey) {
+    Gui::MessageBox::tell(sKey.c_str());
+}
+
 void GuiFrameworkSeam::ShowIngameScreen() {
     if (Gui::Framework::exists())
         Gui::Framework::getInstance().showNetRespawnScreen();
@@ -94,8 +99,12 @@ bool GuiFrameworkSeam::IsSceneVisible() const {
 }
 
 void GuiFrameworkSeam::RunFrame() {
-    if (Gui::Framework::exists())
-        Gui::Framework::getInstance().render();
+    if (!Gui::Framework::exists())
+        return;
+    // The main thread draws the frame: a loading phase a script opened
+    // has no loading left under it.
+    Gui::Framework::getInstance().endScriptLoadingPhase();
+    Gui::Framework::getInstance().render();
 }
 
 void GuiFrameworkSeam::MoveCursor(float fDx, float fDy) {

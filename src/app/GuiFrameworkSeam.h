@@ -20,6 +20,7 @@ public:
     void CloseLoadingScreen(bool bFlag) override;
     void ShowScreenForKind(int32_t nKind) override;
     void ShowIngameScreen() override;
+    void TellPlayer(const StringA& sKey) override;
     void ShowLoadingStage(const StringA& sText) override;
     bool IsSceneVisible() const override;
     void RunFrame() override;

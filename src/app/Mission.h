@@ -35,6 +35,7 @@ public:
     void ProcessScriptInput() override;
     // Runs the script once, when the mission is switched in.
     void RunScript() override { m_script.Run(); }
+    bool SetUpFailed() const override { return m_script.RunFailed(); }
     bool HasThinkHook() const override { return m_script.HasThink(); }
 
     // The mission owns the object from now on (once per object).

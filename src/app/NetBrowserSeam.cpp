@@ -150,6 +150,8 @@ bool NetBrowserSeam::host(const Gui::HostedGame& game)
     for (const auto& [sName, nId] : game.rotation)
         pMode->addMissionToRotation(sName, nId);
     pMode->setSettings(settings);
+    // The hosting page's port is the game's from now on.
+    m_system.setPort(game.nPort);
     m_system.startServer(game.nConnections, false);
     return m_system.isAuthority();
 }

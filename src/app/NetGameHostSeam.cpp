@@ -7,6 +7,7 @@
 #include "config/FrameValues.h"
 #include "config/InputSystem.h"
 #include "menu/Framework.h"
+#include "menu/NetRespawn.h"
 #include "menu/NetMenu.h"
 #include "world/CRootObject.h"
 
@@ -82,8 +83,15 @@ float NetGameHostSeam::frameStep() const
 
 void NetGameHostSeam::showNetRespawnScreen()
 {
-    if (Gui::Framework::exists())
-        Gui::Framework::getInstance().showNetRespawnScreen();
+    if (!Gui::Framework::exists())
+        return;
+    // The end of the network load may have put it up already (the match's
+    // start ends the load, then shows it): it opens once.
+    Gui::Framework& framework = Gui::Framework::getInstance();
+    const Gui::NetRespawn* pScreen = framework.getNetRespawn();
+    if (pScreen && pScreen->isCreated() && framework.isRoot(pScreen->getRoot().Get()))
+        return;
+    framework.showNetRespawnScreen();
 }
 
 StringA NetGameHostSeam::missionTitle(int32_t nMissionId) const

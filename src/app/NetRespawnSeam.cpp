@@ -1,8 +1,5 @@
 #include "app/NetRespawnSeam.h"
 
-#include "app/Mission.h"
-#include "app/MissionManager.h"
-#include "config/CommonScript.h"
 #include "config/FrameValues.h"
 #include "naval/CNavalObject.h"
 #include "net/CommonNetMode.h"
@@ -14,7 +11,6 @@ namespace {
 
 // Where the camera looks from over the own vessel when the screen closes.
 constexpr float3 kOwnNavalOffset{0.0f, 0.0f, 1.0f};
-constexpr const char* kFocusNextObject = "interactive.focus.focusNextWorldObject()";
 
 } // namespace
 
@@ -100,11 +96,11 @@ void NetRespawnSeam::focusOwnNaval()
     const Net::NetPlayer* pOwn = pMode ? pMode->getLocalPlayer() : nullptr;
     if (!pOwn || !pOwn->pNaval)
         return;
+    // The camera follows the own vessel. No script is asked to move the
+    // focus on: the game's scripts have no such function, and the vessel's
+    // spawn text has already made it the one the camera and the player hold.
     if (auto* pCamera = dynamic_cast<CCamera*>(CurrentFrame().pCamera))
         pCamera->SetFreeLockOnPolicy(pOwn->pNaval, kOwnNavalOffset, 0.0f);
-    CMissionManager* pManager = CMissionManager::PeekInstance();
-    if (RefPtr<CMission> pMission = pManager ? pManager->GetMission() : RefPtr<CMission>())
-        CCommonScript::RunString(kFocusNextObject, pMission->GetScript());
 }
 
 void NetRespawnSeam::focusNoNaval()

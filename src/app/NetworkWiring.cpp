@@ -62,6 +62,8 @@ void NetworkWiring::Register(NavalServicesSeam& naval)
     Gui::NetBrowserLink::set(&m_browser);
     Gui::NetRespawnLink::set(&m_respawn);
     naval.SetNetwork(&m_system);
+    if (const INITIAL_PARAMS* pParams = GetLoadedStartParameters())
+        m_system.setPort(uint16_t(pParams->net_port));
 }
 
 void NetworkWiring::Unregister(NavalServicesSeam& naval)

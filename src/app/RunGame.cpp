@@ -2,6 +2,7 @@
 
 #include "ambient/CBase.h"
 #include "app/ApiGraphicsSeam.h"
+#include "app/AutoMissionSwitch.h"
 #include "app/CampaignMenuLink.h"
 #include "app/DeviceCallbacks.h"
 #include "app/DisplayModeSources.h"
@@ -104,7 +105,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -461,6 +464,22 @@ void ReportUnwritableUserFolder(const std::string& sReason) {
         os::ShowMessageBox(kTitle, sText);
 }
 
+// The switch outranks start.ini's key: tests and unattended runs choose the
+// mission that plays itself. A malformed one stops the start as the
+// framework's own switches do.
+bool ApplyAutoMissionSwitch(int argc, char** argv, INITIAL_PARAMS& params) {
+    std::string sMission, sError;
+    if (!ReadAutoMissionSwitch(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0)), sMission,
+                               sError)) {
+        Logger::Instance().Log(Logger::Critical, kRunGameLog, __LINE__, "%s", sError.c_str());
+        std::fprintf(stderr, "korvane: %s\n", sError.c_str());
+        return false;
+    }
+    if (!sMission.empty())
+        params.auto_mission = StringA(sMission.c_str());
+    return true;
+}
+
 } // namespace
 
 int RunGame(int argc, char** argv) {
@@ -488,6 +507,8 @@ int RunGame(int argc, char** argv) {
         std::fprintf(stderr, "korvane: %s\n", dxut::LastError().c_str());
         return 1;
     }
+    if (!ApplyAutoMissionSwitch(argc, argv, session.m_context.m_params))
+        return 1;
     if (!sUserFolderError.empty())
         ReportUnwritableUserFolder(sUserFolderError);
     session.m_pSettings = std::make_unique<StartupSettings>(StartupProfileFolder());

@@ -1,5 +1,6 @@
 #include "config/BriefingData.h"
 
+#include "edax/EdaxArchive.h"
 #include "edax/EdaxTransport.h"
 #include "edax/RecordField.h"
 
@@ -19,15 +20,19 @@ void StripCarriageReturns(LIST<StringA>& lst) {
 
 BriefingData::BriefingData() {
     Clear();
+    for (uint32_t i = 0; i < kCommentSlots; ++i)
+        m_aResultComments.Add(StringA());
 }
 
 BriefingData::~BriefingData() = default;
 
 void BriefingData::Transfer(EdaxArchive& ar) {
     EdaxStruct::Transfer(ar);
-    // Six fresh slots before any field moves, so a read fills 1..5 only.
-    m_aResultComments.SetSize(0);
-    for (uint32_t i = 0; i < kCommentSlots; ++i)
+    // A read starts from six empty slots and fills 1..5 only; any other
+    // transfer (a write among them) keeps the comments it finds.
+    if (ar.IsData() && ar.Has(EDAX_READ))
+        m_aResultComments.SetSize(0);
+    while (m_aResultComments.GetSize() < kCommentSlots)
         m_aResultComments.Add(StringA());
     RecordField(ar, m_sPhotograph, "photograph");
     RecordField(ar, m_sName, "name");

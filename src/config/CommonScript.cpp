@@ -11,10 +11,13 @@
 
 #include <Python.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <time.h>
 
 namespace {
 
@@ -45,6 +48,14 @@ bool RunInNamespace(const StringA& sText, PyObject* pNamespace) {
 }
 
 constexpr const char* kScriptLogSource = "Python/PythonTools";
+
+// The calling thread's processor time so far, in seconds.
+double ThreadProcessorSeconds() {
+    timespec spent{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent) != 0)
+        return 0.0;
+    return double(spent.tv_sec) + double(spent.tv_nsec) * 1e-9;
+}
 
 std::string FormatSeconds(float fSeconds) {
     char szText[32];
@@ -191,6 +202,7 @@ bool CCommonScript::LoadScript(CCommonScript& script, const StringA& sName, cons
 
 void CCommonScript::Run() {
     m_bRan = true;
+    m_bRunFailed = false;
     if (!Py_IsInitialized() || !m_namespace || m_aSource.empty())
         return;
     PyCompilerFlags flags = SourceFlags();
@@ -198,11 +210,19 @@ void CCommonScript::Run() {
     const std::string path = os::TextCodec::Cp1251ToUtf8(m_sPath.View());
     PythonRef code = PythonRef::Steal(Py_CompileStringExFlags(source.c_str(), path.c_str(), Py_file_input, &flags, -1));
     const float fLimit = ScriptLoadTimeLimit();
+    const double fStartCpu = ThreadProcessorSeconds();
+    const auto start = std::chrono::steady_clock::now();
     ScriptWatchdog::Call call(fLimit);
     if (code) {
         PythonRef result = PythonRef::Steal(PyEval_EvalCode(code.Get(), m_namespace.Get(), m_namespace.Get()));
     }
-    ReportPythonError(call, m_sName, fLimit);
+    m_bRunFailed = ReportPythonError(call, m_sName, fLimit);
+    // What a modder weighs script_load_timeout against: the limit counts
+    // the processor time, a busy machine stretches the clock's.
+    const std::chrono::duration<double> clock = std::chrono::steady_clock::now() - start;
+    Logger::Instance().Log(Logger::Info, kScriptLogSource, __LINE__,
+                           "Script '%s' ran in %.2f s of processor time (%.2f s by the clock)", m_sName.c_str(),
+                           ThreadProcessorSeconds() - fStartCpu, clock.count());
 }
 
 bool CCommonScript::RunString(const StringA& sText, CCommonScript& script) {

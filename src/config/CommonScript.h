@@ -33,6 +33,9 @@ public:
     PythonRef GetVariable(const StringA& sName) const;
 
     bool HasRun() const noexcept { return m_bRan; }
+    // Whether the last run ended in an error (an exception, or the watchdog
+    // cutting it off), which it reported.
+    bool RunFailed() const noexcept { return m_bRunFailed; }
     const StringA& GetName() const noexcept { return m_sName; }
     const StringA& GetPath() const noexcept { return m_sPath; }
     _object* GetNamespace() const noexcept { return m_namespace.Get(); }
@@ -44,6 +47,7 @@ protected:
 
 private:
     bool m_bRan = false;
+    bool m_bRunFailed = false;
     StringA m_sName;
     StringA m_sPath;
     PythonRef m_namespace;

@@ -47,6 +47,7 @@ void INITIAL_PARAMS::Transfer(EdaxArchive& ar) {
     Key(ar, heap_check_interval, "heap_check_interval");
     Key(ar, script_load_timeout, "script_load_timeout");
     Key(ar, script_call_timeout, "script_call_timeout");
+    Key(ar, net_port, "net_port");
 }
 
 void INITIAL_PARAMS::LoadXml(XmlDocument& doc) {
@@ -61,4 +62,6 @@ void INITIAL_PARAMS::LoadXml(XmlDocument& doc) {
         log_level = kMaxLogLevel;
     if (force_water_mode != 1 && force_water_mode != 3 && force_water_mode != 4)
         force_water_mode = -1;
+    if (net_port == 0 || net_port > 0xFFFF)
+        net_port = kDefaultNetPort;
 }

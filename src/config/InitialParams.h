@@ -12,7 +12,7 @@ class XmlDocument;
 struct INITIAL_PARAMS : EdaxStruct {
     INITIAL_PARAMS() = default;
 
-    // Names the 33 keys in file order.
+    // Names the keys in file order.
     void Transfer(EdaxArchive& ar) override;
     // Reads the keys from the document's cursor, then applies the
     // corrections: empty texts get their names, log_level is at most 5, and
@@ -55,6 +55,10 @@ struct INITIAL_PARAMS : EdaxStruct {
     // processInput); 0 or less never interrupts.
     float script_load_timeout = 5.0f;
     float script_call_timeout = 0.8f;
+    // The UDP port of network games: a server listens on it, a client
+    // connects and searches on it. Outside 1..65535 the default holds.
+    uint32_t net_port = kDefaultNetPort;
 
     static constexpr uint32_t kMaxLogLevel = 5;
+    static constexpr uint32_t kDefaultNetPort = 32123;
 };

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <pthread.h>
+
 ScriptWatchdog::Call::Call(float fLimitSeconds) {
     ScriptWatchdog& watchdog = Instance();
     if (watchdog.m_nDepth++ > 0 || !(fLimitSeconds > 0.0f) || !std::isfinite(fLimitSeconds) || !Py_IsInitialized())
@@ -67,6 +69,12 @@ constexpr int kQuietPolls = 20;
 } // namespace
 
 uint64_t ScriptWatchdog::Begin(double fLimitSeconds) {
+    // The calling thread's clock, set before the call is published so that
+    // the watching thread reads it with the call.
+    clockid_t clock{};
+    const bool bHasClock = pthread_getcpuclockid(pthread_self(), &clock) == 0;
+    m_mainClock.store(clock);
+    m_bHasMainClock.store(bHasClock);
     if (!m_thread.joinable())
         m_thread = std::thread(&ScriptWatchdog::Watch, this);
     m_limit.store(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fLimitSeconds)).count(),
@@ -100,14 +108,25 @@ ScriptWatchdog::Clock::duration ScriptWatchdog::PollStep() const {
     return std::clamp<Clock::duration>(step, milliseconds(1), milliseconds(100));
 }
 
+ScriptWatchdog::Clock::duration ScriptWatchdog::MainThreadTime() const {
+    timespec spent{};
+    if (m_bHasMainClock.load() && clock_gettime(m_mainClock.load(), &spent) == 0)
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(spent.tv_sec) +
+                                                           std::chrono::nanoseconds(spent.tv_nsec));
+    return Clock::now().time_since_epoch();
+}
+
 void ScriptWatchdog::Watch() {
-    uint64_t nWatched = 0;   // the timed call this thread is watching
-    Clock::time_point since; // when it first saw that call
+    uint64_t nWatched = 0;     // the timed call this thread is watching
+    Clock::duration since{};   // the main thread's processor time when it first saw that call
+    Clock::time_point sinceWall; // and the wall clock's
     int nQuiet = 0;
     std::unique_lock lock(m_mutex);
     while (!m_bStop) {
         const uint64_t nActive = m_nActive.load();
-        const Clock::time_point now = Clock::now();
+        const Clock::duration now = MainThreadTime();
+        const Clock::time_point nowWall = Clock::now();
+        const Clock::duration limit(m_limit.load(std::memory_order_relaxed));
         if (nActive == 0) {
             nWatched = 0;
             if (++nQuiet >= kQuietPolls) {
@@ -120,11 +139,13 @@ void ScriptWatchdog::Watch() {
         } else if (nActive != nWatched) {
             nWatched = nActive;
             since = now;
+            sinceWall = nowWall;
             nQuiet = 0;
-        } else if (now - since >= Clock::duration(m_limit.load(std::memory_order_relaxed)) &&
+        } else if ((now - since >= limit || nowWall - sinceWall >= limit * kWallClockFactor) &&
                    m_nStopping.load() != nActive) {
             // (A call being stopped raises at every check already.)
             since = now; // again, should the script catch it
+            sinceWall = nowWall;
             lock.unlock();
             Interrupt(nActive);
             lock.lock();

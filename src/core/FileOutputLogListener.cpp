@@ -2,17 +2,42 @@
 
 #include "core/LogRealClock.h"
 #include "core/Logger.h"
+#include "platform/os/CrashGuard.h"
 #include "platform/os/Files.h"
+#include "platform/os/PathResolver.h"
+#include "platform/os/SafeFormat.h"
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+constexpr const char* kCrashSource = "GAMERELEASE\\CrashGuard";
+
+// The listener whose file takes a crash report.
+std::atomic<FileOutputLogListener*> s_pCrashListener{nullptr};
+
+} // namespace
 
 FileOutputLogListener::FileOutputLogListener(const StringA& sPath)
     : m_fLastFlushTime(Logger::ClockTime()), m_fLastRealFlushTime(LogRealClock::Now()), m_sPath(sPath),
       m_pWrite(m_buffer.data()) {
     m_buffer[0] = 0;
     os::RemoveFile(m_sPath.View());
+    // A report is one entry of this log, at its highest level.
+    const std::string sHostPath = os::ResolvePath(m_sPath.View());
+    s_pCrashListener = this;
+    os::SetCrashLogFile({sHostPath.c_str(), &FileOutputLogListener::WritePendingForCrash,
+                         Logger::LevelName(Logger::Critical), kCrashSource});
+}
+
+FileOutputLogListener::~FileOutputLogListener() {
+    FileOutputLogListener* pSelf = this;
+    if (s_pCrashListener.compare_exchange_strong(pSelf, nullptr))
+        os::SetCrashLogFile({});
 }
 
 bool FileOutputLogListener::Append(int nLevel, const char* pszTime, const char* pszFile, int nLine, const StringA& sText) {
@@ -60,6 +85,17 @@ void FileOutputLogListener::Flush() {
     m_buffer[0] = 0;
     m_fLastFlushTime = Logger::ClockTime();
     m_fLastRealFlushTime = LogRealClock::Now();
+}
+
+void FileOutputLogListener::WritePendingForCrash(int fd) noexcept {
+    // The thread that crashed may have been writing a line: what lies before
+    // the write position is whole.
+    const FileOutputLogListener* pListener = s_pCrashListener.load();
+    if (!pListener)
+        return;
+    const char* pEnd = pListener->m_pWrite;
+    if (pEnd > pListener->m_buffer.data())
+        os::WriteWhole(fd, pListener->m_buffer.data(), size_t(pEnd - pListener->m_buffer.data()));
 }
 
 bool FileOutputLogListener::AppendToFile() {

@@ -18,6 +18,7 @@ CCabinTeam::CCabinTeam(EdaxStruct* pCabin) : m_pCabin(pCabin) {}
 
 CCabinTeam::~CCabinTeam()
 {
+    AnnounceRelease();
     LeaveCrew();
     DeleteCabiners();
 }

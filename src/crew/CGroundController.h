@@ -127,6 +127,9 @@ public:
     float GetCautionWalkSpeed() const noexcept { return caution_walk_speed; }
     const float2& GetLeave() const noexcept { return m_vcLeave; }
 
+    // The deaths of a man walking the deck, one played at random.
+    const LIST<SCALED_ANI>& GetDeathAnimations() const noexcept { return death_ani; }
+
 private:
     // ---- steps (CGroundControllerSteps.cpp) ----
     void PlayStepAnimation(const CONTROLLER_ACTION& action, bool bKept);

@@ -3,6 +3,8 @@
 // drives.
 #include "crew/CHumanMesh.h"
 
+#include "platform/os/Random.h"
+
 #include "crew/IHumanMeshOwner.h"
 
 #include "config/FrameValues.h"
@@ -169,7 +171,7 @@ void CHumanMesh::Dismember(int nCount)
     // walk goes on one step further instead.
     int nStep = 0;
     for (size_t i = 0; i < m_aBodyParts.size() && nStep < nCount; ++i, ++nStep) {
-        const size_t d = size_t(rand()) % m_aBodyParts.size();
+        const size_t d = size_t(os::Random::Next()) % m_aBodyParts.size();
         if (d == 11 || d == 12) {
             ++nCount;
             continue;

@@ -201,6 +201,10 @@ void CHumanObject::SetOrder(IHumanDuty* pOrder)
 {
     if (m_pOrder)
         m_pOrder->SetHuman(nullptr);
+    // One duty, one holder: a man who held it before lets it go and is free.
+    if (CHumanObject* pHolder = pOrder ? pOrder->GetHolder() : nullptr;
+        pHolder && pHolder != this && pHolder->m_pOrder == pOrder)
+        pHolder->ClearOrder(true);
     m_pOrder = pOrder;
     if (pOrder) {
         pOrder->SetHuman(this);

@@ -20,6 +20,7 @@ CMachineGunTeam::CMachineGunTeam(CWeaponObject* pWeapon) : m_pWeapon(pWeapon) {}
 
 CMachineGunTeam::~CMachineGunTeam()
 {
+    AnnounceRelease();
     LeaveCrew();
     DeleteGunners();
 }

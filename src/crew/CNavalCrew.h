@@ -73,7 +73,7 @@ public:
                                               CNavalObject& second, const std::vector<uint32_t>& partsB,
                                               float fSplit);
     // Appends every member neither hidden nor dead.
-    void ListMembersForAttack(std::vector<CAbstractInteractiveObject*>& out) const;
+    void ListMembersForAttack(std::vector<CAbstractInteractiveObject*>& out) const override;
 
     // ---- what the vessel asks ----
     void Shock(const float3& vcPoint, float fStrength) override { PushMembers(vcPoint, fStrength); }

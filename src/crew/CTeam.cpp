@@ -8,7 +8,16 @@
 #include "edax/RecordField.h"
 #include "platform/os/Random.h"
 
-CTeam::~CTeam() = default;
+CTeam::~CTeam()
+{
+    AnnounceRelease();
+}
+
+void CTeam::AnnounceRelease()
+{
+    signalRelease.emit();
+    signalRelease.clear();
+}
 
 sigc::signal<void()>& CTeam::FocusMemberLost() { return CTeamSlot::FocusMemberLost(); }
 

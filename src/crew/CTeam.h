@@ -4,6 +4,7 @@
 // them by priority and may hide or unhide the whole team. The concrete
 // teams keep the slot list and read their own records; this base holds
 // what every team shares and the searches over its slots.
+#include "config/ReleaseNotifier.h"
 #include "core/List.h"
 #include "core/StringA.h"
 
@@ -39,7 +40,9 @@ protected:
     ~ITeamCrew() = default;
 };
 
-class CTeam {
+// Scripts hold teams through the release signal, which the concrete team's
+// destructor emits first (AnnounceRelease).
+class CTeam : public virtual ReleaseNotifier {
 public:
     static constexpr float kFocusBoost = 2.0f;
 
@@ -98,7 +101,11 @@ public:
     }
 
 protected:
-    // The crew forgets the team (first thing in a concrete team's destructor).
+    CTeam() = default;
+    // Holders let go of the team, once (first thing in a concrete team's
+    // destructor, while its slots still stand).
+    void AnnounceRelease();
+    // The crew forgets the team (next in a concrete team's destructor).
     void LeaveCrew();
     void TransferTeam(EdaxArchive& ar);
     // After reading: every slot learns its team and its place in the list.

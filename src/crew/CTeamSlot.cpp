@@ -1,5 +1,7 @@
 #include "crew/CTeamSlot.h"
 
+#include "crew/CGroundController.h"
+
 #include "crew/CHumanMesh.h"
 #include "crew/CHumanObject.h"
 #include "crew/CTeam.h"
@@ -77,6 +79,7 @@ CTeamSlot::~CTeamSlot()
 {
     // Whoever knows the post forgets it; the post does not call back into
     // itself while it is being destroyed.
+    signalRelease.emit();
     signalGone.emit();
     if (m_pOwner)
         m_pOwner->LeaveStation(this);
@@ -339,10 +342,14 @@ bool CTeamSlot::Die()
     ClearQueue();
     CONTROLLER_ACTION step;
     step.state = TS_DYING;
+    const auto* pGround = m_pOwner ? dynamic_cast<const CGroundController*>(m_pOwner->GetGroundController()) : nullptr;
     if (!m_deathAni.IsEmpty()) {
         step.animation = PickRandom(m_deathAni);
+    } else if (pGround && !pGround->GetDeathAnimations().IsEmpty()) {
+        // Without death animations of its own the post plays one of the
+        // man's own, as he would die walking the deck.
+        step.animation = PickRandom(pGround->GetDeathAnimations());
     } else {
-        // Without death animations of its own the post plays the common one.
         step.animation.ani = kFallbackDeath;
         step.animation.duration = 1.0f;
         step.animation.loop = 0;
@@ -546,8 +553,12 @@ CGameObject* CTeamSlot::GetMesh() const { return m_pTeam ? m_pTeam->GetMesh() : 
 
 float4x3 CTeamSlot::OwnerInverse() const
 {
+    // The locator's matrix is a world one, and the man stands in the frame
+    // of the crew he belongs to (his parent, which rides with the vessel):
+    // taking the crew's world frame out leaves his place aboard, so the
+    // vessel's matrix is applied once, by his parent.
     CAbstract3DObject* pOwner = m_pTeam ? m_pTeam->GetOwner() : nullptr;
-    return pOwner ? InverseAdjugate(pOwner->GetLocalMatrix()) : float4x3::Identity();
+    return pOwner ? InverseAdjugate(pOwner->GetWorldMatrixRelative()) : float4x3::Identity();
 }
 
 float4x3 CTeamSlot::GetLocatorMatrix() const

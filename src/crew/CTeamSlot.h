@@ -8,6 +8,7 @@
 #include "crew/IHumanCrew.h"
 #include "crew/IHumanStation.h"
 
+#include "config/ReleaseNotifier.h"
 #include "core/Array.h"
 #include "core/Matrix.h"
 #include "world/SCALED_ANI.h"
@@ -35,7 +36,9 @@ protected:
     ~ITeamSlotDuty() = default;
 };
 
-class CTeamSlot : public CHumanAIController, public IHumanStation {
+// Scripts hold posts through the release signal, emitted first thing when
+// the post is destroyed.
+class CTeamSlot : public CHumanAIController, public IHumanStation, public virtual ReleaseNotifier {
 public:
     static constexpr const char* kLogSource = "OBJECTS/human/TeamSlot";
     enum State : int32_t {

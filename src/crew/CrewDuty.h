@@ -32,6 +32,7 @@ public:
 
     // ---- what the person asks ----
     void SetHuman(CHumanObject* pHuman) override { m_pHuman = pHuman; }
+    CHumanObject* GetHolder() const override { return m_pHuman; }
     void RestartCommands() override;
     const StringA* GetCurrentCommand() const override;
     float GetCommandStartTime() const override { return m_fStartTime; }

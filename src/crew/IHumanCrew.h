@@ -71,6 +71,8 @@ protected:
 class IHumanDuty {
 public:
     virtual void SetHuman(CHumanObject* pHuman) = 0;
+    // The man holding it now; null for none.
+    virtual CHumanObject* GetHolder() const { return nullptr; }
     // Back to its first command, none of them counted as done.
     virtual void RestartCommands() = 0;
     // The command it runs now (null: none) and the game time it may start.

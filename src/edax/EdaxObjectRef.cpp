@@ -137,6 +137,25 @@ void EdaxWriteObjectRef(EdaxArchive& ar, EdaxStruct* pRecord, const StringA& sNa
 
 namespace edaxdetail {
 
+StringA ReferencedClassId(XmlDocument& doc)
+{
+    if (!doc.EnterChild("clsid"))
+        return StringA();
+    const StringA sClassId(doc.GetText());
+    doc.LeaveChild();
+    return sClassId;
+}
+
+void ReportSkippedReference(EdaxArchive& ar, const StringA& sName)
+{
+    XmlDocument* pDoc = ar.GetDocument();
+    const StringA sClassId = pDoc ? ReferencedClassId(*pDoc) : StringA();
+    const StringA sPath = pDoc ? pDoc->GetFullPath() : StringA();
+    Logger::Instance().Log(Logger::Error, kEdaxObjectRefLog, __LINE__,
+                           "Unknown or unreadable %s '%s' in '%s' skipped; the rest of the list is read",
+                           sName.c_str(), sClassId.c_str(), sPath.c_str());
+}
+
 EdaxStruct* CreateReferenced(EdaxArchive& ar)
 {
     XmlDocument* pDoc = ar.GetDocument();

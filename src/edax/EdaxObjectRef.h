@@ -74,6 +74,48 @@ void EdaxReadObjectRefList(LIST<T*>& lst, EdaxArchive& ar, const StringA& sName)
         edaxdetail::ReadReferenceItems<T>(ar, *pDoc, sName, [&]() { return &lst.AddTail(nullptr)->value; });
 }
 
+namespace edaxdetail {
+
+// Logs a reference element that gave no record (its class unknown to the
+// owner, or unreadable) and is skipped.
+void ReportSkippedReference(EdaxArchive& ar, const StringA& sName);
+// The class id the element at the cursor names (empty without one).
+StringA ReferencedClassId(XmlDocument& doc);
+
+} // namespace edaxdetail
+
+// Marks a list of records held through pointers in which an element of a
+// class the owner does not know (or one that cannot be read) is logged and
+// skipped while the rest of the list is read.
+struct EdaxSkipUnknown {};
+
+// Reads a LIST<T*> as EdaxReadObjectRefList does, skipping the elements that
+// give no record instead of ending there.
+template <class T>
+void EdaxReadObjectRefListSkipping(LIST<T*>& lst, EdaxArchive& ar, const StringA& sName)
+{
+    lst.Clear();
+    XmlDocument* pDoc = ar.GetDocument();
+    if (!pDoc || !pDoc->EnterChild(sName.c_str()))
+        return;
+    do {
+        const pugi::xml_node element = pDoc->GetCursor();
+        EdaxStruct* const pOwner = ar.m_pOwner;
+        T* pRecord = nullptr;
+        try {
+            EdaxReadObjectRef(ar, &pRecord);
+        } catch (...) {
+            pRecord = nullptr;
+        }
+        ar.m_pOwner = pOwner;
+        pDoc->GetCursor() = element;
+        if (pRecord)
+            lst.AddTail(pRecord);
+        else
+            edaxdetail::ReportSkippedReference(ar, sName);
+    } while (pDoc->NextSibling(sName.c_str()));
+}
+
 template <class T>
 void EdaxReadObjectList(ARRAY<T*>& arr, EdaxArchive& ar, const StringA& sName)
 {
@@ -107,26 +149,48 @@ void transport(EdaxArchive& ar, T*& pValue, const StringA& sName, const StringA&
     });
 }
 
+namespace edaxdetail {
+
+template <class T>
+void TransportRefList(EdaxArchive& ar, LIST<T*>& lst, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+                      bool bSkipUnknown)
+{
+    Guarded(ar, sName, sCaption, [&] {
+        if (ar.GetDocument()) {
+            if (ar.IsWriting()) {
+                for (T* pItem : lst)
+                    EdaxWriteObjectRef(ar, pItem, sName);
+            } else if (bSkipUnknown) {
+                EdaxReadObjectRefListSkipping(lst, ar, sName);
+            } else {
+                EdaxReadObjectRefList(lst, ar, sName);
+            }
+        }
+        if (ar.IsEditor()) {
+            EdaxRecordItems items = RecordItemsOf(lst);
+            EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::ReferenceList, &items});
+        }
+    });
+}
+
+} // namespace edaxdetail
+
 // Lists and arrays of record pointers: one reference element per non-null
 // item. A failed element ends the reading with a null item in its place.
 template <class T>
     requires std::derived_from<T, EdaxStruct>
 void transport(EdaxArchive& ar, LIST<T*>& lst, const StringA& sName, const StringA& sCaption, uint32_t dwId)
 {
-    edaxdetail::Guarded(ar, sName, sCaption, [&] {
-        if (ar.GetDocument()) {
-            if (ar.IsWriting()) {
-                for (T* pItem : lst)
-                    EdaxWriteObjectRef(ar, pItem, sName);
-            } else {
-                EdaxReadObjectRefList(lst, ar, sName);
-            }
-        }
-        if (ar.IsEditor()) {
-            EdaxRecordItems items = edaxdetail::RecordItemsOf(lst);
-            edaxdetail::EditField(ar, {sName, sCaption, dwId, 0, nullptr, EdaxFieldType::ReferenceList, &items});
-        }
-    });
+    edaxdetail::TransportRefList(ar, lst, sName, sCaption, dwId, false);
+}
+
+// A list marked EdaxSkipUnknown reads past the elements that give no record.
+template <class T>
+    requires std::derived_from<T, EdaxStruct>
+void transport(EdaxArchive& ar, LIST<T*>& lst, const StringA& sName, const StringA& sCaption, uint32_t dwId,
+               EdaxSkipUnknown)
+{
+    edaxdetail::TransportRefList(ar, lst, sName, sCaption, dwId, true);
 }
 
 template <class T>

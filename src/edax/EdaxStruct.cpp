@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
 #include "edax/EdaxEditor.h"
+#include "edax/RecordRoot.h"
 
 #include <cxxabi.h>
 
@@ -27,19 +28,31 @@ uint32_t ModeFlags(int nMode) noexcept
 
 constexpr const char* kRecordRoot = "root";
 
-// A record's file holds its fields under "root". A file whose top element
-// has another name is some other file, or a damaged one: nothing of it is
-// read. Nested records stand on elements of their own name and pass, and so
-// do documents made in memory, which callers shape as they need.
+void LogForeignRoot(XmlDocument& doc, const char* pszRoot)
+{
+    Logger::Instance().Log(Logger::Error, "edax\\transport", __LINE__,
+                           "Record file '%s' has the root element '%s' where '%s' is expected; nothing is read",
+                           doc.GetPath().c_str(), pszRoot, kRecordRoot);
+}
+
+// The document's top element, wherever the node stands in it.
+pugi::xml_node TopElement(const pugi::xml_node& node)
+{
+    for (pugi::xml_node child = node.root().first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            return child;
+    return {};
+}
+
+// Nested records stand on elements of their own name and pass, and so do
+// documents made in memory, which callers shape as they need.
 bool IsReadableRoot(XmlDocument& doc)
 {
     const pugi::xml_node cursor = doc.GetCursor();
     if (doc.GetPath().IsEmpty() || cursor.parent().type() != pugi::node_document ||
         std::strcmp(cursor.name(), kRecordRoot) == 0)
         return true;
-    Logger::Instance().Log(Logger::Error, "edax\\transport", __LINE__,
-                           "Record file '%s' has the root element '%s' where '%s' is expected; nothing is read",
-                           doc.GetPath().c_str(), cursor.name(), kRecordRoot);
+    LogForeignRoot(doc, cursor.name());
     return false;
 }
 
@@ -50,6 +63,22 @@ public:
 };
 
 } // namespace
+
+bool HasRecordRoot(XmlDocument& doc)
+{
+    const pugi::xml_node cursor = doc.GetCursor();
+    if (doc.GetPath().IsEmpty() || cursor.empty())
+        return true;
+    return std::strcmp(TopElement(cursor).name(), kRecordRoot) == 0;
+}
+
+bool CheckRecordRoot(XmlDocument& doc)
+{
+    if (HasRecordRoot(doc))
+        return true;
+    LogForeignRoot(doc, TopElement(doc.GetCursor()).name());
+    return false;
+}
 
 StringA EdaxTypeName(const std::type_info& type)
 {

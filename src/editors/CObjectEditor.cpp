@@ -2,15 +2,21 @@
 
 #include "editors/CEdaxPopupDlg.h"
 
+#include "config/ReleaseNotifier.h"
 #include "edax/EdaxStruct.h"
 
 #include "platform/dialogs/Desktop.h"
 
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <unordered_set>
 #include <vector>
 
 CObjectEditor::CObjectEditor(EdaxStruct& record) : Dialog(kTemplateId, 349, 440), m_record(record) {}
 
 CObjectEditor::~CObjectEditor() {
+    StopWatching();
     if (IsCreated())
         DestroyWindow();
     m_windows.clear();
@@ -29,10 +35,12 @@ bool CObjectEditor::OnInitDialog() {
     SetWindowText(kTitle);
     m_tree.SetUserData(&m_owners);
     m_record.InsertIntoTree(&m_tree, nullptr, CEdaxFieldEditor::kRecordItemData, CEdaxFieldEditor::kImageRecord);
+    WatchNewRecords();
     return true;
 }
 
 void CObjectEditor::OnDestroy() {
+    StopWatching();
     // The property windows go with the editor, each ending its value dialog.
     for (auto& [hItem, pWindow] : m_windows) {
         (void)hItem;
@@ -113,9 +121,108 @@ void CObjectEditor::OnTreeRightClick(dialogs::Point screen) {
     // The answer may come frames later: the record must still be in the tree.
     dialogs::Desktop::Instance().TrackPopupMenu(menu, screen, [this, hItem, pRecord, dwItem](int nCommand) {
         const auto still = m_owners.find(hItem);
-        if (still != m_owners.end() && still->second == pRecord)
-            pRecord->OnContextCommand(dwItem, static_cast<uint32_t>(nCommand), &m_tree);
+        if (still == m_owners.end() || still->second != pRecord)
+            return;
+        // The command may release the record, delete items or add new ones.
+        pRecord->OnContextCommand(dwItem, static_cast<uint32_t>(nCommand), &m_tree);
+        ForgetGoneItems();
+        WatchNewRecords();
     });
+}
+
+void CObjectEditor::WatchNewRecords() {
+    for (const auto& [hItem, pRecord] : m_owners) {
+        (void)hItem;
+        if (!pRecord || m_watched.contains(pRecord))
+            continue;
+        if (auto* pNotifier = dynamic_cast<ReleaseNotifier*>(pRecord))
+            m_watched[pRecord] = pNotifier->signalRelease.connect([this, pRecord] { OnRecordReleased(pRecord); });
+    }
+}
+
+void CObjectEditor::StopWatching() {
+    for (auto& [pRecord, connection] : m_watched) {
+        (void)pRecord;
+        connection.disconnect();
+    }
+    m_watched.clear();
+}
+
+void CObjectEditor::OnRecordReleased(const EdaxStruct* pRecord) {
+    using Handle = dialogs::TreeCtrl::Handle;
+    std::vector<Handle> items;
+    for (const auto& [hItem, pOwner] : m_owners)
+        if (pOwner == pRecord)
+            items.push_back(static_cast<Handle>(const_cast<void*>(hItem)));
+    // The rows stay where they are, so that no row moves under the pointer
+    // when an object above it goes; they and the rows beneath them stand for
+    // nothing any more. The record's topmost rows say so.
+    std::unordered_set<const void*> gone;
+    for (Handle hItem : items) {
+        bool bTopmost = true;
+        for (Handle h = m_tree.GetParentItem(hItem); h && bTopmost; h = m_tree.GetParentItem(h))
+            bTopmost = std::find(items.begin(), items.end(), h) == items.end();
+        if (!bTopmost)
+            continue;
+        m_tree.SetItemText(hItem, m_tree.GetItemText(hItem) + kReleasedMark);
+        CollectItems(hItem, false, gone);
+    }
+    Forget([&gone](const void* hItem) { return gone.contains(hItem); });
+}
+
+void CObjectEditor::CollectItems(dialogs::TreeCtrl::Handle hFirst, bool bSiblings,
+                                 std::unordered_set<const void*>& items) const {
+    using Handle = dialogs::TreeCtrl::Handle;
+    std::vector<Handle> pending{hFirst};
+    for (Handle h = bSiblings && hFirst ? m_tree.GetNextSiblingItem(hFirst) : nullptr; h; h = m_tree.GetNextSiblingItem(h))
+        pending.push_back(h);
+    while (!pending.empty()) {
+        const Handle hItem = pending.back();
+        pending.pop_back();
+        if (!hItem)
+            continue;
+        items.insert(hItem);
+        for (Handle h = m_tree.GetChildItem(hItem); h; h = m_tree.GetNextSiblingItem(h))
+            pending.push_back(h);
+    }
+}
+
+void CObjectEditor::ForgetGoneItems() {
+    std::unordered_set<const void*> live;
+    CollectItems(m_tree.GetRootItem(), true, live);
+    Forget([&live](const void* hItem) { return !live.contains(hItem); });
+}
+
+void CObjectEditor::Forget(const std::function<bool(const void*)>& isGone) {
+    std::erase_if(m_owners, [&isGone](const auto& entry) { return isGone(entry.first); });
+    for (auto it = m_windows.begin(); it != m_windows.end();) {
+        if (!isGone(it->first)) {
+            ++it;
+            continue;
+        }
+        CEdaxPopupDlg* pWindow = it->second.get();
+        if (m_pCurrent == pWindow)
+            m_pCurrent = nullptr;
+        if (m_pPendingFocus == pWindow)
+            m_pPendingFocus = nullptr;
+        if (pWindow && pWindow->IsCreated())
+            pWindow->DestroyWindow();
+        it = m_windows.erase(it);
+    }
+    // Records with no item left are watched no more.
+    std::set<const EdaxStruct*> shown;
+    for (const auto& [hItem, pRecord] : m_owners) {
+        (void)hItem;
+        shown.insert(pRecord);
+    }
+    for (auto it = m_watched.begin(); it != m_watched.end();) {
+        if (shown.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second.disconnect();
+        it = m_watched.erase(it);
+    }
 }
 
 intptr_t CObjectEditor::OnMessage(unsigned uMsg, dialogs::Wnd* pSender, intptr_t lParam) {

@@ -6,14 +6,22 @@
 // window" is set; the focus goes to the new window once the tree has it
 // again. A right click shows the record's context menu and carries out the
 // chosen command. "Save..." and "Reload..." do nothing.
+// A record of the tree that announces its release (a world object: a torpedo
+// that explodes, a vessel that sinks, the "Release" command) takes its items,
+// and everything beneath them, out of the tree when it goes, and their
+// property windows close.
 #include "editors/CEdaxFieldEditor.h"
 #include "editors/CObjectTree.h"
 
 #include "platform/dialogs/Button.h"
 #include "platform/dialogs/Dialog.h"
 
+#include <sigc++/connection.h>
+
+#include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 class EdaxStruct;
 class CEdaxPopupDlg;
@@ -26,6 +34,8 @@ public:
     static constexpr int kSeparateId = 1057;
     static constexpr int kTreeId = 1058;
     static constexpr const char* kTitle = "Object editor";
+    // Added to the caption of an item whose object is gone.
+    static constexpr const char* kReleasedMark = " (released)";
 
     // Out of line: the window map's destructor needs the pop-up's type.
     explicit CObjectEditor(EdaxStruct& record);
@@ -53,6 +63,17 @@ public:
 private:
     dialogs::TreeCtrl::Handle HitItem(dialogs::Point screen);
     void PlaceOverCurrent(CEdaxPopupDlg& window);
+    // Starts watching the records of the tree that announce their release.
+    void WatchNewRecords();
+    void StopWatching();
+    void OnRecordReleased(const EdaxStruct* pRecord);
+    // The item (with its following siblings) and everything beneath.
+    void CollectItems(dialogs::TreeCtrl::Handle hFirst, bool bSiblings, std::unordered_set<const void*>& items) const;
+    // The items gone from the tree stand for nothing any more.
+    void ForgetGoneItems();
+    // The items leave the maps, their windows close, and records left
+    // without items are watched no more.
+    void Forget(const std::function<bool(const void*)>& isGone);
 
     EdaxStruct& m_record;
     CObjectTree m_tree;
@@ -63,4 +84,5 @@ private:
     CEdaxPopupDlg* m_pCurrent = nullptr;
     std::map<dialogs::TreeCtrl::Handle, std::unique_ptr<CEdaxPopupDlg>> m_windows;
     EdaxTreeMap m_owners;
+    std::map<const EdaxStruct*, sigc::connection> m_watched;
 };

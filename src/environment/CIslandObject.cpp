@@ -172,7 +172,9 @@ int32_t CIslandObject::AddToRenderCycle(ICamera& camera, int32_t nVisibility, in
 
 AABB CIslandObject::GetPhysicsBounds() const
 {
-    if (!m_pMesh)
+    // Without a mesh the mesh object's box is the empty one, whose corners
+    // are far out: the island has no extent at all.
+    if (!m_pMesh || !m_pMesh->GetMesh())
         return AABB(float3(), float3());
     return m_pMesh->GetMeshBox();
 }

@@ -13,6 +13,7 @@
 #include "edax/EdaxTransport.h"
 #include "edax/FieldName.h"
 #include "edax/MemberKey.h"
+#include "edax/RecordRoot.h"
 #include "environment/CloudObject.h"
 #include "environment/CloudShadow.h"
 #include "environment/CEnvironmentSound.h"
@@ -231,8 +232,12 @@ void CEnvironmentObject::PublishIfBound()
 
 void CEnvironmentObject::Transfer(EdaxArchive& ar)
 {
-    // The base object's own fields are not part of the description.
-    MemberField(ar, m_eBehaviour, "m_eBehaviour", EDAX_F_FLAGS | EDAX_F_KEEP, StringA(kBehaviourFlags));
+    // The base object's own fields are not part of the description. A word
+    // with bits no part stands for (a negative number sets them all) is
+    // refused rather than building parts by accident.
+    constexpr uint32_t kAllBehaviours = 0x3FFF;
+    MemberField(ar, m_eBehaviour, "m_eBehaviour", NumberRange{0, kAllBehaviours}, EDAX_F_FLAGS | EDAX_F_KEEP,
+                StringA(kBehaviourFlags));
     MemberField(ar, m_dwPhysTimeStep, "m_dwPhysTimeStep", EDAX_F_KEEP);
     MemberField(ar, m_fGravity, "m_fGravity", EDAX_F_KEEP);
     MemberField(ar, m_fTemperature, "m_fTemperature", EDAX_F_KEEP);
@@ -272,6 +277,12 @@ void CEnvironmentObject::LoadXml(XmlDocument& doc)
 {
     ReleaseResources();
     m_sName = doc.GetFullPath();
+    // A file of another kind is not read: the environment is built from what
+    // it holds, as for a file that cannot be read.
+    if (!CheckRecordRoot(doc)) {
+        Initialize();
+        return;
+    }
     if (doc.EnterChild(RendererElement())) {
         EdaxStruct::LoadXml(doc);
         doc.LeaveChild();

@@ -2,6 +2,7 @@
 
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
+#include "config/UserFolder.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "edax/MemberKey.h"
@@ -139,8 +140,11 @@ void CLandItem::Build()
         g_pAPI3D->GetTexture(pTexture, texture, TextureLoadParams());
         m_aTextures.Add(pTexture);
     }
-    const StringA sPath = GetCachePath(m_pLand ? m_pLand->m_sMeshSequence : StringA());
-    if (!LoadItemCache(sPath) || !CacheMatchesKinds(sPath)) {
+    // A cache shipped beside the land's meshes is used as it is; otherwise
+    // the one this game wrote into the user's cache, made when there is none.
+    const StringA sShipped = GetCachePath(m_pLand ? m_pLand->m_sMeshSequence : StringA());
+    const StringA sPath = GetCacheFilePath(sShipped);
+    if ((!LoadItemCache(sShipped) || !CacheMatchesKinds(sShipped)) && (!LoadItemCache(sPath) || !CacheMatchesKinds(sPath))) {
         Generate(GatherSources());
         if (!SaveItemCache(sPath))
             Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Item cache '%s' could not be written",

@@ -2,10 +2,12 @@
 
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
+#include "config/UserFolder.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/NumberPattern.h"
 #include "environment/LandData.h"
+#include "platform/os/Files.h"
 #include "render/API3DEffect.h"
 #include "render/API3DIndexBuffer.h"
 #include "render/API3DMaterial.h"
@@ -35,6 +37,30 @@ bool HoldsWord(const StringA& sUpper, const char* pszWord)
     return sUpper.Find(StringA(pszWord)) >= 0;
 }
 
+// A piece whose land data this game computed at an earlier start is read
+// from its copy in the user's cache while the copy is not older than the
+// piece; it keeps the piece's own path either way.
+bool LoadPiece(XMesh& mesh, const StringA& sFile)
+{
+    const StringA sSource = CFileSystem::Instance().FindFile(sFile, true);
+    const StringA sCopy = GetCacheFilePath(sSource);
+    if (IsCacheFileCurrent(sCopy, sSource) && mesh.LoadFromFile(sCopy) && mesh.m_LandData.m_bHasLand &&
+        !mesh.m_aLevels.IsEmpty()) {
+        mesh.m_sPath = sSource;
+        return true;
+    }
+    mesh = XMesh();
+    return mesh.LoadFromFile(sFile);
+}
+
+// The piece with the land data and collision tree computed for it, written
+// whole into the user's cache: the game data is never written.
+bool StoreLandCopy(XMesh& mesh)
+{
+    const StringA sCopy = GetCacheFilePath(mesh.m_sPath);
+    return os::CreateFolders(GetFolderOfPath(sCopy, false).View()) && mesh.SaveToFile(sCopy);
+}
+
 } // namespace landmesh
 
 CLandMesh::CLandMesh(const ARRAY<StringA>& aMeshFiles, const BuildOptions& options) : m_Options(options)
@@ -43,7 +69,7 @@ CLandMesh::CLandMesh(const ARRAY<StringA>& aMeshFiles, const BuildOptions& optio
     meshes.reserve(aMeshFiles.GetSize());
     for (const StringA& sFile : aMeshFiles) {
         meshes.push_back(std::make_unique<XMesh>());
-        if (!meshes.back()->LoadFromFile(sFile) || meshes.back()->m_aLevels.IsEmpty()) {
+        if (!landmesh::LoadPiece(*meshes.back(), sFile) || meshes.back()->m_aLevels.IsEmpty()) {
             Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Land piece '%s' has no geometry",
                                    sFile.c_str());
             meshes.back().reset();
@@ -157,9 +183,9 @@ void CLandMesh::ReadPiece(XMesh& mesh, uint32_t nPiece, std::vector<PlacedSubset
     }
     if (!mesh.m_LandData.m_bHasLand && landdata::BuildLandData(mesh))
         bRewrite = true;
-    if (bRewrite && !mesh.m_sPath.IsEmpty() && !mesh.SaveToFile(mesh.m_sPath))
-        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Unable to store the land data of '%s'",
-                               mesh.m_sPath.c_str());
+    if (bRewrite && !mesh.m_sPath.IsEmpty() && !landmesh::StoreLandCopy(mesh))
+        Logger::Instance().Log(Logger::Error, kLogSource, __LINE__, "Unable to store the land data of '%s' in '%s'",
+                               mesh.m_sPath.c_str(), GetCacheFilePath(mesh.m_sPath).c_str());
     piece.pPositionTree = std::move(mesh.m_LandData.m_pFirstTree);
     if (m_Options.bKeepTexCoordTrees)
         piece.pTexCoordTree = std::move(mesh.m_LandData.m_pSecondTree);

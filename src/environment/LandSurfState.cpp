@@ -1,9 +1,11 @@
 #include "environment/LandSurfState.h"
 
+#include "config/UserFolder.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "platform/os/Files.h"
 #include "platform/os/MappedFile.h"
+#include "platform/os/PathResolver.h"
 #include "water/HeightSequence.h"
 
 #include <algorithm>
@@ -48,11 +50,13 @@ void LandSurfState::BuildTimeTable(uint32_t nFrames)
 
 void LandSurfState::Init(const LandSurfSource& source)
 {
+    // A cache shipped beside the land's meshes is read as it is; otherwise
+    // the one this game wrote into the user's cache, made when there is none.
     const StringA sStem = SequenceStem(source.sHeightSequence);
-    const StringA sRead = CFileSystem::Instance().FindFile(CacheReadName(source.sMeshSequence, sStem), true);
-    const StringA sWrite =
-        CacheWriteName(CFileSystem::Instance().GetTopSearchPath(), source.sMeshSequence, sStem);
-    Init(source, sRead, sWrite);
+    const StringA sShipped = CFileSystem::Instance().FindFile(CacheReadName(source.sMeshSequence, sStem), true);
+    const StringA sWrite = GetCacheFilePath(
+        CacheWriteName(CFileSystem::Instance().GetTopSearchPath(), source.sMeshSequence, sStem));
+    Init(source, os::PathExists(sShipped.View()) ? sShipped : sWrite, sWrite);
 }
 
 void LandSurfState::Init(const LandSurfSource& source, const StringA& sReadPath, const StringA& sWritePath)
@@ -66,7 +70,7 @@ void LandSurfState::Init(const LandSurfSource& source, const StringA& sReadPath,
         return;
     const uint32_t nFrames = pSequence->GetFrameCount();
     BuildTimeTable(nFrames);
-    if (!LoadCache(sReadPath)) {
+    if (!LoadCache(sReadPath) && (sReadPath == sWritePath || !LoadCache(sWritePath))) {
         ComputeHarmonics(*pSequence);
         if (!SaveCache(sWritePath))
             Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__, "Surf cache '%s' could not be written",

@@ -99,21 +99,30 @@ void Box::allocateChildren()
     const float crossStart = horizontal ? topBorderWidth() : leftBorderWidth();
     float pos = (horizontal ? leftBorderWidth() : topBorderWidth()) + spacing * 0.5f;
 
-    AllocatingScope scope(*this);
-    for (Cell& cell : cells) {
-        const float2 desired = cell.widget->getDesiredSize();
-        pos += cell.padBefore;
-        if (cell.packType == Pad)
-            pos += share * 0.5f;
-        const float start = pos;
-        if (cell.packType == Pad)
-            pos += share * 0.5f;
-        const float length = mainLength(desired) + (cell.packType == Expand ? share : 0.0f);
-        const float across = cell.fill ? cross : crossLength(desired);
-        cell.widget->setRect(horizontal ? Rect{start, crossStart, start + length, crossStart + across}
-                                        : Rect{crossStart, start, crossStart + across, start + length});
-        pos += length + cell.padAfter + spacing;
+    // A handler that resized the box had it laid out afresh: this pass ends.
+    const uint32_t version = cellsVersion;
+    const auto unchanged = [&] { return cellsVersion == version && size().x == extent.x && size().y == extent.y; };
+    {
+        AllocatingScope scope(*this);
+        for (size_t i = 0; i < cells.size() && unchanged(); ++i) {
+            const Cell& cell = cells[i];
+            // Kept through its own handlers, which may take it out of the box.
+            RefPtr<Widget> child = cell.widget;
+            const float2 desired = child->getDesiredSize();
+            pos += cell.padBefore;
+            if (cell.packType == Pad)
+                pos += share * 0.5f;
+            const float start = pos;
+            if (cell.packType == Pad)
+                pos += share * 0.5f;
+            const float length = mainLength(desired) + (cell.packType == Expand ? share : 0.0f);
+            const float across = cell.fill ? cross : crossLength(desired);
+            pos += length + cell.padAfter + spacing;
+            child->setRect(horizontal ? Rect{start, crossStart, start + length, crossStart + across}
+                                      : Rect{crossStart, start, crossStart + across, start + length});
+        }
     }
+    layoutAgainIfChanged(version);
 }
 
 RefPtr<HBox> HBox::create()

@@ -205,4 +205,10 @@ void Button::Transfer(EdaxArchive& ar)
     setFamily(family);
 }
 
+void Button::scriptSignals(std::vector<sigc::signal_base*>& signals)
+{
+    Bin::scriptSignals(signals);
+    signals.push_back(&signalClick);
+}
+
 } // namespace Gui

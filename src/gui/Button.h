@@ -48,6 +48,7 @@ public:
     virtual void setState(STATE newState);
 
     void render(Renderer& renderer) override;
+    void scriptSignals(std::vector<sigc::signal_base*>& signals) override;
     void onLButtonPress() override;
     void onLButtonRelease() override;
     void onDoubleClick() override {}

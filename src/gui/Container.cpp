@@ -71,7 +71,17 @@ bool Container::adopt(Widget& child)
         return false;
     }
     child.setParent(this);
+    ++cellsVersion;
     return true;
+}
+
+void Container::layoutAgainIfChanged(uint32_t version)
+{
+    if (cellsVersion == version || relayouts >= kMaxRelayouts)
+        return;
+    ++relayouts;
+    requestLayout();
+    --relayouts;
 }
 
 void Container::requestLayout()
@@ -156,6 +166,12 @@ EdaxStruct* Container::CreateItem(const StringA& sClassId)
         return pRecord;
     ReleaseObject(pRecord);
     return newCell();
+}
+
+void Container::scriptSignals(std::vector<sigc::signal_base*>& signals)
+{
+    Widget::scriptSignals(signals);
+    signals.push_back(&signalChamberSizeChange);
 }
 
 } // namespace Gui

@@ -51,6 +51,7 @@ public:
     void onMouseMove(float x, float y) override;
     void onSizeChange() override;
     void onUnparent() override;
+    void scriptSignals(std::vector<sigc::signal_base*>& signals) override;
     void init() override;
 
     void setBorderWidth(float left, float top, float right, float bottom);
@@ -96,8 +97,13 @@ protected:
     bool adopt(Widget& child);
     // Whether the widget is this container or lies above it.
     bool wouldLoop(const Widget& child) const;
-    // Clears the link of a child it lets go.
-    void forget(Widget& child) noexcept { child.forgetParent(this); }
+    // Clears the link of a child it lets go, the hover on it among them.
+    void forget(Widget& child) noexcept
+    {
+        child.forgetParent(this);
+        letGoOfHovered(child);
+        ++cellsVersion;
+    }
     // The layout request of a child: a new desired size for this container,
     // and the children placed again even when the size stays.
     void requestLayout();
@@ -169,24 +175,40 @@ protected:
     }
 
     // Set while allocateChildren places the children: their reports back are
-    // ignored.
+    // ignored. A pass nested in another (a child's handler resized the
+    // container) leaves the flag as it found it.
     class AllocatingScope {
     public:
-        explicit AllocatingScope(Container& container) noexcept : m_container(container)
+        explicit AllocatingScope(Container& container) noexcept
+            : m_container(container), m_bOuter(container.allocating)
         {
             m_container.allocating = true;
         }
-        ~AllocatingScope() { m_container.allocating = false; }
+        ~AllocatingScope() { m_container.allocating = m_bOuter; }
         AllocatingScope(const AllocatingScope&) = delete;
         AllocatingScope& operator=(const AllocatingScope&) = delete;
 
     private:
         Container& m_container;
+        bool m_bOuter;
     };
 
+    // A placing pass whose cells changed under it (a child's handler added,
+    // packed or removed children) stopped where it was: the new cells are
+    // laid out afresh, a few nested times at most.
+    void layoutAgainIfChanged(uint32_t version);
+
     bool allocating = false;
+    // Counts the children taken in and let go. A pass over the cells that
+    // calls out to children (whose handlers may change the cells) compares
+    // it after every call and stops when it moved.
+    uint32_t cellsVersion = 0;
 
 private:
+    // A child taken out while under the pointer is hovered no more: the
+    // pointer's next move would find it gone, and until then the container
+    // must not keep it alive.
+    void letGoOfHovered(const Widget& child) noexcept;
     void forward(WidgetEvent event);
     void leaveCheck(float x, float y);
     void dropHovered();
@@ -202,6 +224,10 @@ private:
     RefPtr<Widget> hovered;
     sigc::connection hoverWatch;
     sigc::connection chamberConnection;
+    // Nested layouts started by passes whose cells changed; a bound against
+    // children that change the cells at every pass.
+    static constexpr uint32_t kMaxRelayouts = 4;
+    uint32_t relayouts = 0;
 };
 
 } // namespace Gui

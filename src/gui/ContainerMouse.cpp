@@ -80,6 +80,14 @@ void Container::onMouseWheel(int32_t steps)
         child->sendWheel(steps);
 }
 
+void Container::letGoOfHovered(const Widget& child) noexcept
+{
+    if (hovered.Get() != &child)
+        return;
+    hoverWatch.disconnect();
+    hovered.Reset();
+}
+
 void Container::dropHovered()
 {
     hoverWatch.disconnect();

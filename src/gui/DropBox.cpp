@@ -55,6 +55,11 @@ void DropBox::init()
     setFamily(StringA());
 }
 
+void DropBox::Transfer(EdaxArchive& ar)
+{
+    Widget::Transfer(ar);
+}
+
 void DropBox::setFamily(const StringA& name)
 {
     family = name.IsEmpty() ? StringA(kDefaultFamily) : name;
@@ -114,10 +119,10 @@ int32_t DropBox::pushEntries(uint32_t count, float h)
         return -1;
     if (h < 0.0f)
         h = header->size().y;
-    // Sized for one entry more than it held, whatever the count: screens
-    // push their entries one at a time and rely on that.
-    const float n = float(list->getEntriesCount());
-    float height = (n + 1.0f) * h + 2.0f * list->getStrokeWidth();
+    // Sized for every entry it will hold, whether the screen pushes them
+    // one at a time or all at once, up to the maximum (the list scrolls).
+    const float n = float(list->getEntriesCount() + count);
+    float height = n * h + 2.0f * list->getStrokeWidth();
     if (height < listMinHeight)
         height = listMinHeight;
     else if (height >= listMaxHeight)
@@ -273,6 +278,12 @@ void DropBox::render(Renderer& renderer)
         }
     }
     GenericContainer::render(renderer);
+}
+
+void DropBox::scriptSignals(std::vector<sigc::signal_base*>& signals)
+{
+    GenericContainer::scriptSignals(signals);
+    signals.push_back(&signalSelectEntry);
 }
 
 } // namespace Gui

@@ -33,9 +33,13 @@ public:
     static RefPtr<DropBox> create();
 
     void render(Renderer& renderer) override;
+    void scriptSignals(std::vector<sigc::signal_base*>& signals) override;
     void onMouseWheel(int32_t steps) override;
     void onSizeChange() override;
     void init() override;
+    // The parts are the box's own, made by init: a layout file holds the
+    // widget's fields alone, so a box read back has one set of parts.
+    void Transfer(EdaxArchive& ar) override;
     virtual void onListSelect();
 
     void setFamily(const StringA& name);

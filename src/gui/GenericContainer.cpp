@@ -49,11 +49,27 @@ void GenericContainer::addChild(Widget* pWidget, float2 point, float depth, bool
     cell.widget = incoming;
     cell.fit = fit;
     cell.depth = depth;
-    const auto above = std::find_if(cells.begin(), cells.end(), [depth](const Cell& c) { return c.depth > depth; });
-    cells.insert(above, std::move(cell));
+    // Put at the size as it stands: a pass under way does not move it.
+    cell.placedPass = passes;
+    cells.insert(placeFor(depth), std::move(cell));
     markDesiredSizeStale();
     if (fit)
         grow(*incoming);
+}
+
+std::vector<GenericContainer::Cell>::iterator GenericContainer::placeFor(float depth)
+{
+    // The cells stay sorted by depth, so a binary search finds the place: a
+    // search from the front for every child would make a route of many flags
+    // quadratic to build.
+    return std::upper_bound(cells.begin(), cells.end(), depth, [](float d, const Cell& c) { return d < c.depth; });
+}
+
+void GenericContainer::appendLoadedCell(CellBase& loaded)
+{
+    Cell cell;
+    cell.widget = loaded.widget;
+    cells.insert(placeFor(cell.depth), std::move(cell));
 }
 
 void GenericContainer::addChildAnchored(Widget* pWidget, _PIVOT childPivot, float depth, bool fit)
@@ -142,23 +158,46 @@ RefPtr<Widget> GenericContainer::childAt(float2 point)
 
 void GenericContainer::allocateChildren()
 {
+    if (allocating) {
+        resizedWhilePlacing = true;
+        return;
+    }
+    uint32_t count = 0;
+    do {
+        resizedWhilePlacing = false;
+        placeChildren();
+    } while (resizedWhilePlacing && ++count < kMaxPasses);
+}
+
+void GenericContainer::placeChildren()
+{
     // Both sizes are full sizes, so a child that follows the right or
     // bottom side keeps its distance from it whatever the borders.
     const float2 extent = size();
     const float dw = extent.x - prevSize.x;
     const float dh = extent.y - prevSize.y;
-    {
-        AllocatingScope scope(*this);
-        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
-            Widget& child = *it->widget;
-            const _PIVOT childPivot = child.getPivot();
-            const float2 share = PivotShare(childPivot);
-            const float2 point = child.windowRect().basicPoint(childPivot);
-            const float2 size = child.size();
-            child.setRect(Rect::fromBasicPoint({point.x + dw * share.x, point.y + dh * share.y}, childPivot, size.x,
-                                               size.y));
-        }
-        prevSize = extent;
+    prevSize = extent;
+    const uint32_t pass = ++passes;
+    AllocatingScope scope(*this);
+    // From the top child down. A child's handler may add, move or remove
+    // children: the walk then starts again from the top, skipping those
+    // this pass has placed.
+    size_t i = cells.size();
+    while (i-- > 0) {
+        Cell& cell = cells[i];
+        if (cell.placedPass == pass)
+            continue;
+        cell.placedPass = pass;
+        RefPtr<Widget> child = cell.widget;
+        const _PIVOT childPivot = child->getPivot();
+        const float2 share = PivotShare(childPivot);
+        const float2 point = child->windowRect().basicPoint(childPivot);
+        const float2 childSize = child->size();
+        const uint32_t version = cellsVersion;
+        child->setRect(Rect::fromBasicPoint({point.x + dw * share.x, point.y + dh * share.y}, childPivot, childSize.x,
+                                            childSize.y));
+        if (cellsVersion != version)
+            i = cells.size();
     }
 }
 

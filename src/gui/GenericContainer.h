@@ -14,6 +14,8 @@ public:
     struct Cell : CellBase {
         bool fit = false;
         float depth = 0.0f;
+        // The placing pass that moved the child last.
+        uint32_t placedPass = 0;
     };
 
     ~GenericContainer() override;
@@ -44,17 +46,28 @@ protected:
 
     std::vector<CellBase*> cellRecords() override { return recordsOf(cells); }
     CellBase* newCell() override { return new Cell; }
-    void appendLoadedCell(CellBase& cell) override { appendLoaded(cells, cell); }
+    // A loaded child takes depth 0, after the others of that depth.
+    void appendLoadedCell(CellBase& cell) override;
     Widget* childAtIndex(uint32_t index) override { return cells[index].widget.Get(); }
 
 private:
     // Widens the container so that the child's right and bottom edges,
     // taken from the chamber's corner, lie inside the chamber.
     void grow(const Widget& child);
+    // Where a child of the depth goes: after every cell not deeper.
+    std::vector<Cell>::iterator placeFor(float depth);
+    // One pass: every child follows the change of size since the last pass.
+    void placeChildren();
 
     std::vector<Cell> cells;
     // The size at the previous allocation.
     float2 prevSize{0.0f, 0.0f};
+    // Counts the passes; a cell added during one is not moved by it.
+    uint32_t passes = 0;
+    // A child's handler resized the container during a pass: once it ends,
+    // the children follow the new size too.
+    bool resizedWhilePlacing = false;
+    static constexpr uint32_t kMaxPasses = 4;
 };
 
 // The tooltip layer: staying on it does not hide a tooltip.

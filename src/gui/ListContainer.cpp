@@ -163,4 +163,10 @@ void ListContainer::disableScroll()
     layout();
 }
 
+void ListContainer::scriptSignals(std::vector<sigc::signal_base*>& signals)
+{
+    GenericContainer::scriptSignals(signals);
+    signals.push_back(&signalSelectEntry);
+}
+
 } // namespace Gui

@@ -69,8 +69,11 @@ public:
     GenericContainer* viewport() const noexcept { return view.Get(); }
     // The stroke frame over the entry area.
     GenericContainer* entriesFrame() const noexcept { return frame.Get(); }
+    // The picture under the entry area (resetEntriesBg).
+    Image* entriesBackground() const noexcept { return background.Get(); }
 
     void onMouseWheel(int32_t steps) override;
+    void scriptSignals(std::vector<sigc::signal_base*>& signals) override;
     void onSizeChange() override;
     void init() override;
     void Transfer(EdaxArchive& ar) override;

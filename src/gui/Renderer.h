@@ -14,7 +14,9 @@
 #include "gui/SpriteVertexSource.h"
 #include "render/API3DFontTypes.h"
 
+#include <array>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -45,6 +47,12 @@ public:
     static constexpr uint32_t kSlotBytes = 4 * sizeof(SpriteVertex);
     static constexpr uint32_t kSlotIndices = 6;
     static constexpr float kDepthStep = 1.0f / 16384.0f;
+    // The laid-out texts kept, the least recently drawn given up first.
+    static constexpr size_t kMaxCachedTexts = 1024;
+    // Longer texts are laid out at every draw, only their visible lines:
+    // kept whole they would fill a frame, and their quads would outrun the
+    // 16-bit indices of a cache entry.
+    static constexpr size_t kMaxCachedTextLength = 4096;
     // Lay out without a width limit.
     static constexpr float kUnlimitedWidth = 1e12f;
 
@@ -89,6 +97,8 @@ public:
     float depth() const noexcept { return m_depth; }
     uint32_t queuedQuads() const noexcept { return m_usedSlots; }
     size_t cachedTexts() const noexcept { return m_textCache.size(); }
+    // Layouts made for the cache so far: a hit makes none.
+    uint64_t textLayouts() const noexcept { return m_textLayouts; }
 
 private:
     enum Kind : uint32_t { kSpriteBatch = 0, kLine = 1, kTextBatch = 2, kGeometryBatch = 3 };
@@ -107,11 +117,20 @@ private:
         Rect clip;
     };
 
+    // A layout depends on the style's values, not on which record holds
+    // them (screens change a style in place), and on the back buffer that
+    // the glyphs are snapped to.
+    // The floats are kept as their bits, which order totally.
     struct TextKey {
-        uint32_t hash;
-        const ParagraphStyle* style;
-        float width;
-        float height;
+        uint32_t hash = 0;
+        const API3DFont* font = nullptr;
+        int32_t scaledFont = 0;
+        uint32_t alignment = 0;
+        uint32_t verticalAlignment = 0;
+        // The style's nine sizes, then the rectangle's width and height.
+        std::array<uint32_t, 11> sizes{};
+        uint32_t backWidth = 0;
+        uint32_t backHeight = 0;
         auto operator<=>(const TextKey&) const = default;
     };
     // Quads laid out with the text's origin at 0; a hit moves them to the
@@ -120,6 +139,8 @@ private:
         std::string text;
         std::vector<SpriteVertex> vertices;
         std::vector<uint16_t> indices;
+        // Its place in the order of use.
+        std::list<TextKey>::iterator age;
     };
 
     // Where a run of laid-out text goes.
@@ -139,6 +160,10 @@ private:
                   TextSink& sink);
     TextWalk walkText(API3DFont& font, const API3DTextLayout& layout, const ParagraphStyle& style,
                       std::string_view text, float available, TextSink* pSink);
+    TextKey textKey(const ParagraphStyle& style, std::string_view text, const Rect& rect) const;
+    // The entry of the key laid out anew, in the room of the least recently
+    // drawn one when the cache is full.
+    CachedText& storeLayout(const TextKey& key, std::string_view text);
     void copyCached(const CachedText& cached, float2 origin, uint32_t color, const float4& clip);
     void endDraw(const RefPtr<API3DEffect>& pCurrent);
     void drawCommands();
@@ -157,6 +182,9 @@ private:
     std::vector<Command> m_commands;
 
     std::map<TextKey, CachedText> m_textCache;
+    // The cache's keys, the most recently drawn first.
+    std::list<TextKey> m_textAges;
+    uint64_t m_textLayouts = 0;
     std::vector<SpriteVertex> m_scratchVertices;
     std::vector<uint16_t> m_scratchIndices;
     ARRAY<API3DTextPiece> m_pieces;

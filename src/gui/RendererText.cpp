@@ -7,6 +7,9 @@
 #include "render/PixelSnap.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
+#include <tuple>
 
 namespace Gui {
 
@@ -49,6 +52,12 @@ struct Renderer::TextSink {
     float down = 0.0f; // vertical alignment's shift
     uint32_t color = 0;
     float4 clip;
+
+    // Where a line whose pen stands at y (below the origin) lies against
+    // the clip, in device units: a glyph reaches no further than a line
+    // above its pen and two below.
+    bool aboveClip(float y, float line) const { return origin.y - y - 2.0f * line > 1.0f - 2.0f * clip.y; }
+    bool belowClip(float y, float line) const { return origin.y - y + line < 1.0f - 2.0f * clip.w; }
 };
 
 struct Renderer::TextWalk {
@@ -79,8 +88,14 @@ Renderer::TextWalk Renderer::walkText(API3DFont& font, const API3DTextLayout& la
     walk.lines = walk.paragraphs = 1;
     float lineStart = indent;
     size_t pos = 0;
+    // Drawn straight into the frame, a long text gives quads to its
+    // visible lines only.
+    const bool bClipped = pSink && !pSink->toCache;
+    const auto lineY = [&] { return float(walk.lines - 1) * line + (pSink ? pSink->down : 0.0f); };
     auto emit = [&](std::string_view run, float x) {
-        const float y = float(walk.lines - 1) * line + (pSink ? pSink->down : 0.0f);
+        const float y = lineY();
+        if (bClipped && pSink->aboveClip(y, line))
+            return;
         const uint32_t glyphs = GlyphCount(run);
         if (glyphs == 0)
             return;
@@ -107,6 +122,9 @@ Renderer::TextWalk Renderer::walkText(API3DFont& font, const API3DTextLayout& la
         batch.slots += made;
     };
     while (pos < text.size()) {
+        // Lines only go down: past the clip's bottom nothing more shows.
+        if (bClipped && pSink->belowClip(lineY(), line))
+            break;
         if (text[pos] == '\n') {
             ++walk.lines, ++walk.paragraphs, ++pos;
             if (pos < text.size() && text[pos] == ' ')
@@ -216,6 +234,48 @@ void Renderer::emitText(const ParagraphStyle& style, const API3DTextLayout& layo
     walkText(*style.font, layout, style, text, available, &sink);
 }
 
+Renderer::TextKey Renderer::textKey(const ParagraphStyle& style, std::string_view text, const Rect& rect) const
+{
+    TextKey key;
+    key.hash = APHash(text.data(), uint32_t(text.size()));
+    key.font = style.font.Get();
+    key.scaledFont = style.scaledFont;
+    key.alignment = style.alignment;
+    key.verticalAlignment = style.verticalAlignment;
+    const float sizes[] = {style.scale,      style.kerning,   style.lineSpacing,  style.spaceFactor,
+                           style.leftMargin, style.topMargin, style.rightMargin, style.bottomMargin,
+                           style.paragraphIndent, rect.width(), rect.height()};
+    static_assert(std::size(sizes) == std::tuple_size_v<decltype(key.sizes)>);
+    for (size_t i = 0; i < std::size(sizes); ++i)
+        key.sizes[i] = std::bit_cast<uint32_t>(sizes[i]);
+    key.backWidth = backWidth();
+    key.backHeight = backHeight();
+    return key;
+}
+
+Renderer::CachedText& Renderer::storeLayout(const TextKey& key, std::string_view text)
+{
+    ++m_textLayouts;
+    auto it = m_textCache.find(key);
+    if (it == m_textCache.end() && m_textCache.size() >= kMaxCachedTexts && !m_textAges.empty()) {
+        // The least recently drawn entry gives its room, buffers and all.
+        auto node = m_textCache.extract(m_textAges.back());
+        node.key() = key;
+        m_textAges.back() = key;
+        it = m_textCache.insert(std::move(node)).position;
+    } else if (it == m_textCache.end()) {
+        it = m_textCache.emplace(key, CachedText()).first;
+        m_textAges.push_front(key);
+        it->second.age = m_textAges.begin();
+    }
+    CachedText& entry = it->second;
+    entry.text.assign(text);
+    entry.vertices.assign(m_scratchVertices.begin(), m_scratchVertices.end());
+    entry.indices.assign(m_scratchIndices.begin(), m_scratchIndices.end());
+    m_textAges.splice(m_textAges.begin(), m_textAges, entry.age);
+    return entry;
+}
+
 void Renderer::copyCached(const CachedText& cached, float2 origin, uint32_t color, const float4& clip)
 {
     const uint32_t quads = uint32_t(cached.vertices.size() / 4);
@@ -244,27 +304,24 @@ void Renderer::drawText(const ParagraphStyle& style, std::string_view text, cons
         sink.origin = float2((rect.left + style.leftMargin) * 0.02f - 1.0f, -((rect.top + style.topMargin) * 0.02f - 1.0f));
         sink.color = color;
         sink.clip = float4(clip.left * 0.01f, clip.top * 0.01f, clip.right * 0.01f, clip.bottom * 0.01f);
-        if (Cacheable(text)) {
-            const TextKey key{APHash(text.data(), uint32_t(text.size())), &style, rect.width(), rect.height()};
+        if (Cacheable(text) && text.size() <= kMaxCachedTextLength) {
+            const TextKey key = textKey(style, text, rect);
             auto it = m_textCache.find(key);
-            if (it == m_textCache.end() || it->second.text != text) {
+            const CachedText* pEntry = nullptr;
+            if (it != m_textCache.end() && it->second.text == text) {
+                pEntry = &it->second;
+                m_textAges.splice(m_textAges.begin(), m_textAges, it->second.age);
+            } else {
                 // Laid out at the origin; copies are moved to where they are drawn.
                 m_scratchVertices.clear();
                 m_scratchIndices.clear();
                 sink.toCache = true;
                 emitText(style, layout, text, rect, sink);
-                if (!m_scratchVertices.empty()) {
-                    CachedText& entry = m_textCache[key];
-                    entry.text.assign(text);
-                    entry.vertices = m_scratchVertices;
-                    entry.indices = m_scratchIndices;
-                    it = m_textCache.find(key);
-                } else {
-                    it = m_textCache.end();
-                }
+                if (!m_scratchVertices.empty())
+                    pEntry = &storeLayout(key, text);
             }
-            if (it != m_textCache.end())
-                copyCached(it->second, sink.origin, color, sink.clip);
+            if (pEntry)
+                copyCached(*pEntry, sink.origin, color, sink.clip);
         } else {
             emitText(style, layout, text, rect, sink);
         }

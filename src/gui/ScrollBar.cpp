@@ -209,4 +209,10 @@ void ScrollBar::Transfer(EdaxArchive& ar)
     }
 }
 
+void ScrollBar::scriptSignals(std::vector<sigc::signal_base*>& signals)
+{
+    Bin::scriptSignals(signals);
+    signals.push_back(&SignalScroll);
+}
+
 } // namespace Gui

@@ -46,6 +46,7 @@ public:
     GenericContainer* track() const noexcept { return m_bar.track.Get(); }
 
     void onSizeChange() override;
+    void scriptSignals(std::vector<sigc::signal_base*>& signals) override;
     void init() override;
     void Transfer(EdaxArchive& ar) override;
 

@@ -72,11 +72,20 @@ RefPtr<Widget> StretchingContainer::childAt(float2 point)
 
 void StretchingContainer::allocateChildren()
 {
-    AllocatingScope scope(*this);
     const float2 extent = size();
     const Rect chamber{leftBorderWidth(), topBorderWidth(), extent.x - rightBorderWidth(), extent.y - bottomBorderWidth()};
-    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
-        it->widget->setRect(chamber);
+    // A handler that resized the container had it laid out afresh: this
+    // pass ends.
+    const uint32_t version = cellsVersion;
+    const auto unchanged = [&] { return cellsVersion == version && size().x == extent.x && size().y == extent.y; };
+    {
+        AllocatingScope scope(*this);
+        for (size_t i = cells.size(); i-- > 0 && unchanged();) {
+            RefPtr<Widget> child = cells[i].widget;
+            child->setRect(chamber);
+        }
+    }
+    layoutAgainIfChanged(version);
 }
 
 } // namespace Gui

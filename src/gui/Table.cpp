@@ -109,17 +109,14 @@ bool Table::attach(Widget* pWidget, uint32_t leftAttach, uint32_t topAttach, uin
     cell.padRight = padRight;
     cell.padBottom = padBottom;
     cells.push_back(std::move(cell));
-    ++cellsVersion;
     applyDesiredSize();
     return true;
 }
 
 void Table::removeChild(Widget* pChild)
 {
-    if (eraseCell(cells, pChild)) {
-        ++cellsVersion;
+    if (eraseCell(cells, pChild))
         applyDesiredSize();
-    }
 }
 
 void Table::render(Renderer& renderer)
@@ -223,11 +220,7 @@ void Table::allocateChildren()
     }
     // A child placed changed the cells (a scrolling window takes its bars in
     // and out as its view resizes): the new cells are laid out afresh.
-    if (cellsVersion != version && relayouts < kMaxRelayouts) {
-        ++relayouts;
-        requestLayout();
-        --relayouts;
-    }
+    layoutAgainIfChanged(version);
 }
 
 } // namespace Gui

@@ -74,12 +74,6 @@ private:
     float rowSpacing = 0.0f;
     std::vector<float> rowHeights;
     std::vector<float> colWidths;
-    // Counts attachments and removals, so that a layout pass sees its cells change.
-    uint32_t cellsVersion = 0;
-    // Nested layouts started by a pass whose cells changed; a bound against
-    // children that change the cells at every pass.
-    static constexpr uint32_t kMaxRelayouts = 4;
-    uint32_t relayouts = 0;
 };
 
 } // namespace Gui

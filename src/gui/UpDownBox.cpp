@@ -158,4 +158,10 @@ void UpDownBox::onMouseWheel(int32_t steps)
         showEntry(uint32_t(target));
 }
 
+void UpDownBox::scriptSignals(std::vector<sigc::signal_base*>& signals)
+{
+    GenericContainer::scriptSignals(signals);
+    signals.push_back(&signalSelectEntry);
+}
+
 } // namespace Gui

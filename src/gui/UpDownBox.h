@@ -44,6 +44,7 @@ public:
     GenericContainer* buttonFrame() const noexcept { return buttonsFrame.Get(); }
 
     void onMouseWheel(int32_t steps) override;
+    void scriptSignals(std::vector<sigc::signal_base*>& signals) override;
     void onSizeChange() override;
     void init() override;
 

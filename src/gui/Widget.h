@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace Gui {
 
@@ -91,6 +92,9 @@ public:
     // Virtual operations, in the order every widget class keeps.
     virtual void render(Renderer& renderer);
     virtual void clearSignals();
+    // Every signal of the widget that scripts can connect to: the twenty,
+    // then those its class adds.
+    virtual void scriptSignals(std::vector<sigc::signal_base*>& signals);
     virtual void setFocus();
     virtual void cancelFocus();
     virtual float optimalWidth(float height);

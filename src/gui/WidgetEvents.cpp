@@ -3,6 +3,8 @@
 #include "config/FrameValues.h"
 #include "gui/GuiSignals.h"
 
+#include <initializer_list>
+
 namespace Gui {
 
 namespace {
@@ -76,6 +78,15 @@ void Widget::sendMouseMove(float x, float y)
 {
     onMouseMove(x, y);
     signalMouseMove.emit(x, y);
+}
+
+void Widget::scriptSignals(std::vector<sigc::signal_base*>& signals)
+{
+    for (const EventRow& row : kEventRows)
+        signals.push_back(&(this->*row.pSignal));
+    for (sigc::signal_base* pSignal : std::initializer_list<sigc::signal_base*>{
+             &signalKeyPress, &signalKeyRelease, &signalVirtualKeyPress, &signalWheelScroll, &signalMouseMove})
+        signals.push_back(pSignal);
 }
 
 void Widget::clearSignals()

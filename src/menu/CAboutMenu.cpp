@@ -140,10 +140,14 @@ void CAboutMenu::prepare()
     // The list scrolls over its entries' height: the one entry is as tall
     // as the text, and never shorter than the list.
     list->clearEntries();
-    const uint32_t first = list->pushEntries(1, std::max(kPanelShare * list->size().y, size.y));
+    const uint32_t first = list->pushEntries(1, std::max(kPanelShare * kListSize.y, size.y));
     if (const ListContainer::Entry* pEntry = list->entryAt(first)) {
         pEntry->background->hide();
-        pEntry->holder->addChildAnchored(panel.Get(), _PIVOT::TopCenter, kPanelDepth, false);
+        // Placed by the list's own width, top and centre: on the first visit
+        // the page has not been laid out yet, and the entry has no width to
+        // anchor the panel by.
+        const float fLeft = std::max(0.0f, 0.5f * (kListSize.x - 2.0f * list->getStrokeWidth() - size.x));
+        pEntry->holder->addChild(panel.Get(), {fLeft, 0.0f}, kPanelDepth, false);
     }
     ScrollBar& bar = *list->getVScrollBar();
     bar.setValue(bar.getRangeMin());

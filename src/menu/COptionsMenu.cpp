@@ -19,6 +19,7 @@
 #include "gui/WidgetFactory.h"
 #include "menu/ClientLink.h"
 #include "menu/MenuButton.h"
+#include "screens/Hud.h"
 #include "screens/IngameScreen.h"
 #include "screens/Map.h"
 #include "screens/World.h"
@@ -45,6 +46,8 @@ constexpr float kTabsDepth = 1.0f;
 constexpr float kBandDepth = 1000.0f;
 constexpr float kTitleDepth = 1001.0f;
 constexpr float kButtonDepth = 1002.0f;
+// The in-game screen switch's code for "back to the game".
+constexpr int32_t kBackToGame = 5;
 
 StringA Translated(const char* pszKey)
 {
@@ -406,7 +409,13 @@ void COptionsMenu::leave()
         return;
     Framework& framework = Framework::getInstance();
     if (m_inGame) {
-        framework.setupIngameScreen();
+        // Back to the running mission the way the pause menu goes back:
+        // the pause it stood in is undone and the HUD it left comes again.
+        IngameScreen* pScreen = framework.getIngameScreen();
+        if (Hud* pHud = pScreen ? pScreen->getContext() : nullptr)
+            SwitchIngameScreen(*pHud, kBackToGame, 0);
+        else
+            framework.setupIngameScreen();
         refreshMapUnits();
     } else {
         framework.setupMainMenu();

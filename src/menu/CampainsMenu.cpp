@@ -1,6 +1,8 @@
 // The campaign page's build, its rows, its keys and START.
 #include "menu/CampainsMenu.h"
 
+#include <algorithm>
+
 #include "config/BriefingData.h"
 #include "config/CampainsDesc.h"
 #include "config/Dictionary.h"
@@ -27,7 +29,8 @@ constexpr const char* kRowStyle = "TileGui.ListBox1.LabelMidWhite";
 constexpr const char* kHeaderStyle = "NewMenu.Arial18";
 constexpr const char* kWhiteStyle = "NewMenu.LabelMidWhite";
 constexpr int kEscape = 27;
-constexpr float kBoxWidth = 43.6f, kBoxHeight = 2.3f;
+// The boxes' rows are as tall as the mission list's, so their text fits.
+constexpr float kBoxWidth = 43.6f, kBoxHeight = 3.0f;
 constexpr float kRowWidth = 35.5f, kMissionRowHeight = 3.0f;
 constexpr float kListMargin = 0.2f;
 constexpr float kEntryHeight = 26.0f;
@@ -222,16 +225,40 @@ RefPtr<GenericContainer> CampainsMenu::makeRow(float width, float height, const 
     RefPtr<GenericContainer> row = GenericContainer::create();
     row->setSizeRequest(width, height);
     RefPtr<Label> label = MakeLabel(pszStyle, " " + sText);
-    if (bDisabled)
-        label->setColor(kDisabledRowColour);
     label->switchPickable(false);
     row->addChildAnchored(label.Get(), _PIVOT::MiddleLeft, 0.0f, false);
+    // The lock mark at the row's right end, on the text's line.
+    RefPtr<Label> lock = MakeLabel(pszStyle, Translated("Locked mission") + " ");
+    lock->switchPickable(false);
+    row->addChildAnchored(lock.Get(), _PIVOT::MiddleLeft, 0.0f, false);
+    row->moveChild(lock.Get(), {std::max(0.0f, width - lock->getDesiredSize().x), 0.5f * height});
+    markRow(row.Get(), bDisabled);
     return row;
+}
+
+void CampainsMenu::markRow(Widget* pRow, bool bLocked)
+{
+    auto* pContainer = dynamic_cast<Container*>(pRow);
+    if (!pContainer || pContainer->getNumChilds() < 2)
+        return;
+    if (auto* pText = dynamic_cast<Label*>(pContainer->getChild(0)))
+        pText->setColor(bLocked ? kDisabledRowColour : kRowColour);
+    if (Widget* pLock = pContainer->getChild(1)) {
+        if (auto* pLockText = dynamic_cast<Label*>(pLock))
+            pLockText->setColor(kDisabledRowColour);
+        if (bLocked)
+            pLock->show();
+        else
+            pLock->hide();
+    }
 }
 
 void CampainsMenu::fillDropBox(DropBox& box, const std::vector<StringA>& texts)
 {
-    box.disableScroll();
+    // The open list shows every entry; only one taller than the screen
+    // keeps its scroll bar.
+    if (float(texts.size()) * kBoxHeight + 2.0f * kListMargin <= box.getLBMaxHeight())
+        box.disableScroll();
     box.clearEntries();
     box.pushEntries(uint32_t(texts.size()), -1.0f);
     for (uint32_t i = 0; i < texts.size(); ++i)

@@ -31,7 +31,10 @@ public:
     static constexpr int32_t kRefreshPending = 999;
     static constexpr float kPictureWidth = 43.5f;
     static constexpr float kPictureHeight = 43.0f;
-    static constexpr uint32_t kDisabledRowColour = 0xFF333333u;
+    // A locked row: light grey, readable on the list's dark blue, and marked
+    // as locked at its right end.
+    static constexpr uint32_t kDisabledRowColour = 0xFFA0A8B4u;
+    static constexpr uint32_t kRowColour = 0xFFFFFFFFu;
     static constexpr const char* kYellowStar = "Menu.ClientWindow.yellowStar";
     static constexpr const char* kGrayStar = "Menu.ClientWindow.grayStar";
     static constexpr const char* kBlackStar = "Menu.ClientWindow.blackStar";
@@ -98,6 +101,8 @@ private:
     void showStars(const StringA& sMissionKey);
     void layOutObjectives();
     void layOutInformation();
+    // Shows a row made by makeRow as locked or open.
+    static void markRow(Widget* pRow, bool bLocked);
     static RefPtr<GenericContainer> makeRow(float width, float height, const char* pszStyle, const StringA& sText,
                                             bool bDisabled);
     void addMissionRow(const BriefingData& briefing, bool bEnabled);

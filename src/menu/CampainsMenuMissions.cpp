@@ -148,7 +148,10 @@ void CampainsMenu::refresh()
         for (uint32_t e = 0; pEpisodes && e < unlocked.size() && e < pEpisodes->getEntriesCount(); ++e) {
             const bool bOpen = unlocked[e] || bAll;
             pEpisodes->disableEntry(e, !bOpen);
-            pEpisodes->setEntryTextColour(e, !bOpen);
+            // The row is the entry holder's second child (its first is the
+            // selection's picture).
+            if (GenericContainer* pHolder = pEpisodes->getEntryCont(e); pHolder && pHolder->getNumChilds() >= 2)
+                markRow(pHolder->getChild(1), !bOpen);
         }
         fillMissions(false);
     }

@@ -268,10 +268,10 @@ void Framework::pushModal(Widget* pWidget, bool bUnparentOnHide)
     RefPtr<GenericContainer> layer = fullScreenLayer();
     layer->addChildAnchored(pWidget, _PIVOT::Center, 0.0f, true);
     modals.push_back(layer);
+    // Both slots go with the layer, so a widget pushed again and again (a
+    // drop box's list at every opening) keeps no slot of a layer long gone.
     if (bUnparentOnHide)
-        pWidget->signalHide.connect(sigc::mem_fun(*pWidget, &Widget::unparent));
-    // The slot goes with the layer, so a widget pushed again and again
-    // keeps no slot of a layer long gone.
+        pWidget->signalHide.connect(sigc::track_obj(sigc::mem_fun(*pWidget, &Widget::unparent), *layer));
     pWidget->signalHide.connect(sigc::track_obj(
         sigc::bind(sigc::mem_fun(*this, &Framework::removeModalLayer), static_cast<Container*>(layer.Get())),
         *layer));

@@ -91,6 +91,12 @@ public:
     void setupNothing();
     void setupIntro();
     void setupLoadingScreen();
+    // A loading phase a script opens: it lasts while the script works and
+    // ends at the next frame the main thread draws (endScriptLoadingPhase),
+    // the loading screen staying the page until another is set up.
+    void setupLoadingScreenForScript();
+    void endScriptLoadingPhase();
+    bool isScriptLoadingPhase() const noexcept { return scriptLoadingPhase; }
     void setupIngameScreen();
     void setupIngameScreen(const StringA& sName);
     void showMainMenu();
@@ -119,9 +125,10 @@ public:
     bool isFocused(Widget* pWidget) const;
 
     // Objects made by scripts (widgets and widget lists), each held once
-    // until cleared. Clearing also empties the signals of every listed
-    // widget tree that nothing on screen holds, so that script handlers
-    // referring to their own widgets let the tree go.
+    // until cleared. Clearing lets go of the list; a listed widget tree that
+    // only its own script handlers keep alive after that (they refer back
+    // to it) has those handlers ended, so the tree goes. A tree a script
+    // still holds keeps its handlers.
     void registerGuiObject(RefClass<0>* pObject);
     void clearGuiObjects();
 
@@ -219,8 +226,9 @@ private:
 
     std::vector<InputListener*> inputListeners;
 
-    // Pages, created once and kept for the framework's life; pages of
-    // screens not built yet stay null and are skipped.
+    // Pages, created once and kept for the framework's life; a page that
+    // could not be made (a page script that failed) stays null and is
+    // skipped.
     RefPtr<Cursor> cursor;
     RefPtr<VideoScreen> videoScreen;
     RefPtr<LoadingScreen> loadingScreen;
@@ -257,6 +265,7 @@ private:
 
     Clock clock;
     EventWait eventWait;
+    bool scriptLoadingPhase = false;
     std::vector<sigc::connection> widgetSignalSlots;
 };
 

@@ -160,8 +160,9 @@ void Framework::confirmRestart()
 
 void Framework::leaveMission()
 {
-    // The in-game screen's switch away from the mission comes with the
-    // in-game screens.
+    // The in-game screen's switch leads here for its leaving kind: asking
+    // it again from here would come straight back. The next mission's load
+    // prepares the in-game screen afresh.
     if (pauseDialog && pauseDialog->visibleFlag())
         pauseDialog->hide();
     returnToCampaign();

@@ -143,9 +143,8 @@ void Framework::createPages()
         ingameScreen = IngameScreen::create();
     if (!exitMission)
         exitMission = ExitMission::create();
-    // The options screen and the in-game dialogs are built by the screens'
-    // own libraries; until they exist their pages stay null. The yes/no box
-    // stands on its own.
+    // The pause menu, the yes/no box and the help window: the in-game
+    // dialogs the framework shows over the in-game screen.
     if (!pauseDialog)
         createPauseDialog();
     if (!messageBox)
@@ -185,6 +184,21 @@ void Framework::setupLoadingScreen()
     m_bSceneUnderGui = false;
 }
 
+void Framework::setupLoadingScreenForScript()
+{
+    setupLoadingScreen();
+    scriptLoadingPhase = LoadingScreen::IsLoadingScreenThreadRunning();
+}
+
+void Framework::endScriptLoadingPhase()
+{
+    if (!scriptLoadingPhase)
+        return;
+    scriptLoadingPhase = false;
+    if (loadingScreen)
+        LoadingScreen::StopLoadingScreenThread(*loadingScreen);
+}
+
 void Framework::setLoadingStage(const StringA& sText)
 {
     if (!loadingScreen)
@@ -215,6 +229,7 @@ void Framework::closeLoadingScreen(bool bWaitForKey)
         }
         loadingScreen->hidePressAnyKey();
         LoadingScreen::StopLoadingScreenThread(*loadingScreen);
+        scriptLoadingPhase = false;
         if (Forum* pForum = Forum::Instance())
             pForum->Clear();
         if (ClientLink* pLink = clientLink())
@@ -282,8 +297,8 @@ void Framework::returnToCampaign()
 void Framework::onMissionLoading(const StringA&)
 {
     SaveLoadSystem::ResetSaveSerial();
-    // The in-game screen's resets and its HUD's view come with the in-game
-    // screen itself; while it is not built there is nothing more to reset.
+    // The in-game screen is reset, its messages cleared and its HUD put in
+    // the third-person view once the mission has loaded (onMissionLoaded).
 }
 
 void Framework::onMissionLoaded(const StringA& sName)

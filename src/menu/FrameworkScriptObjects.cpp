@@ -12,32 +12,13 @@
 #include "gui/Widget.h"
 #include "menu/CampainsMenu.h"
 #include "menu/LoadingScreen.h"
+#include "script/GuiScriptCycles.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
 
 namespace Gui {
-
-namespace {
-
-// Empties the signals of the widget and of everything below it. Walked with
-// a stack of its own: scripts may nest containers deeply.
-void clearTreeSignals(Widget& top)
-{
-    std::vector<Widget*> pending{&top};
-    while (!pending.empty()) {
-        Widget* pWidget = pending.back();
-        pending.pop_back();
-        pWidget->clearSignals();
-        if (auto* pContainer = dynamic_cast<Container*>(pWidget))
-            for (uint32_t i = 0, n = pContainer->getNumChilds(); i < n; ++i)
-                if (Widget* pChild = pContainer->getChild(i))
-                    pending.push_back(pChild);
-    }
-}
-
-} // namespace
 
 void Framework::registerGuiObject(RefClass<0>* pObject)
 {
@@ -71,12 +52,14 @@ void Framework::clearGuiObjects()
     std::vector<RefPtr<RefClass<0>>> released = std::move(scriptObjects);
     scriptObjects.clear();
     // A script handler that refers to its own widget keeps the widget, and
-    // so itself, alive: a listed tree that nothing on screen holds has its
-    // signals emptied, so that the last script reference lets it go.
+    // so itself, alive where the interpreter's collector cannot see. Of the
+    // listed trees that nothing on screen holds, those that nothing but such
+    // handlers keep lose their script handlers; the list's reference goes
+    // last.
     for (const RefPtr<RefClass<0>>& object : released) {
         Widget* pWidget = dynamic_cast<Widget*>(object.Get());
-        if (pWidget && !pWidget->parentContainer() && !holdsTree(pWidget))
-            clearTreeSignals(*pWidget);
+        if (pWidget && !pWidget->parentContainer() && !holdsTree(pWidget) && IsTreeHeldOnlyByItsHandlers(*pWidget, 1))
+            DisconnectTreeScriptHandlers(*pWidget);
     }
 }
 

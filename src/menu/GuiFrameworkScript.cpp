@@ -40,9 +40,10 @@ struct GuiFrameworkHandle {
 
     static void SetupNothing(GuiFrameworkHandle&) { Frame().setupNothing(); }
     static void SetupIntro(GuiFrameworkHandle&) { Frame().setupIntro(); }
-    static void SetupLoadingScreen(GuiFrameworkHandle&) { Frame().setupLoadingScreen(); }
+    // The phase ends with the script's work: the next frame closes it.
+    static void SetupLoadingScreen(GuiFrameworkHandle&) { Frame().setupLoadingScreenForScript(); }
     // The loading screen takes no name; one given is accepted and unused.
-    static void SetupLoadingScreenNamed(GuiFrameworkHandle&, const StringA&) { Frame().setupLoadingScreen(); }
+    static void SetupLoadingScreenNamed(GuiFrameworkHandle&, const StringA&) { Frame().setupLoadingScreenForScript(); }
     static void SetupIngameScreen(GuiFrameworkHandle&) { Frame().setupIngameScreen(); }
     static void SetupIngameScreenNamed(GuiFrameworkHandle&, const StringA& sName) { Frame().setupIngameScreen(sName); }
     static void SetupMainMenu(GuiFrameworkHandle&) { Frame().setupMainMenu(); }

@@ -1,11 +1,13 @@
 #include "menu/MessageBox.h"
 
 #include "config/Dictionary.h"
+#include "core/Logger.h"
 #include "gui/Bin.h"
 #include "gui/Button.h"
 #include "gui/GenericContainer.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
+#include "menu/Framework.h"
 #include "menu/MenuButton.h"
 
 namespace Gui {
@@ -52,6 +54,33 @@ MessageBox MessageBox::build()
     parts.no = MenuButton::create("NO", kNoSound);
     parts.box->addChild(parts.no.Get(), buttonPlace(parts.no->size(), 1.0f), 3.0f, false);
     return parts;
+}
+
+MessageBox MessageBox::buildNotice(const char* pszKey)
+{
+    MessageBox parts = build();
+    parts.box->removeChild(parts.no.Get());
+    parts.no.Reset();
+    parts.box->removeChild(parts.yes.Get());
+    parts.yes = MenuButton::create("OK", kYesSound);
+    parts.box->addChild(parts.yes.Get(), buttonPlace(parts.yes->size(), 0.0f), 3.0f, false);
+    parts.text->setText(Dictionary::Instance().Translate(pszKey).c_str());
+    parts.yes->signalClick.clear();
+    parts.yes->signalClick.connect(sigc::mem_fun(*parts.yes, &Button::onClick));
+    GenericContainer* pBox = parts.box.Get();
+    parts.yes->signalClick.connect([pBox] { pBox->hide(); });
+    return parts;
+}
+
+void MessageBox::tell(const char* pszKey)
+{
+    if (!Framework::exists())
+        return;
+    MessageBox notice = buildNotice(pszKey);
+    notice.box->show();
+    Framework::getInstance().layerDialog(*notice.box);
+    Logger::Instance().Log(Logger::Notice, "GUI/menu/framework", __LINE__, "Notice shown: \"%s\"",
+                           Dictionary::Instance().Translate(pszKey).c_str());
 }
 
 void MessageBox::ask(const char* pszQuestion, const sigc::slot<void()>& action)

@@ -31,6 +31,12 @@ struct MessageBox {
     RefPtr<Button> no;
 
     static MessageBox build();
+    // A notice: the same box with the text (a dictionary key) over one OK
+    // button in the middle, whose click hides the box; no NO button.
+    static MessageBox buildNotice(const char* pszKey);
+    // Shows such a notice over the page on screen, in a darkened layer, until
+    // the player closes it.
+    static void tell(const char* pszKey);
 
     // The question (a dictionary key) and YES's answer: its click hides the
     // box and then runs the action; earlier answers are forgotten.

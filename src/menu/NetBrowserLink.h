@@ -55,6 +55,7 @@ struct HostedGame {
     std::vector<int32_t> botShips;
     std::vector<std::pair<StringA, int32_t>> rotation;
     uint32_t nConnections = 0;
+    uint16_t nPort = 32123;
 };
 
 // What the network menu asks of the network system: the search peer, the

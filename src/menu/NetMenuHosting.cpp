@@ -3,6 +3,7 @@
 #include "menu/NetMenuImpl.h"
 
 #include "config/Dictionary.h"
+#include "config/StartParameters.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
@@ -45,6 +46,13 @@ const RuleBox kRules[] = {
     {&NetMenuWidgets::scGrMaxPing, {2, 0, 15, 0}},
 };
 
+// The port box: start.ini's port by default.
+NetHostRules::Rule PortRule()
+{
+    const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
+    return {5, 1, 65535, int32_t(pParams ? pParams->net_port : INITIAL_PARAMS::kDefaultNetPort)};
+}
+
 StringA Decimal(int32_t nValue)
 {
     StringA sText;
@@ -85,6 +93,11 @@ void NetMenuImpl::wireHostingPage()
         box.setMaxCharCount(kRules[i].rule.nMaxChars);
         m_slots.push_back(box.signalLooseFocus.connect([this, i] { checkRule(i); }));
     }
+    if (EditBox* pPort = w.scGrPort.get()) {
+        pPort->setAcceptableSymbols(kDigits, true);
+        pPort->setMaxCharCount(PortRule().nMaxChars);
+        m_slots.push_back(pPort->signalLooseFocus.connect([this] { hostedPort(); }));
+    }
     w.scSoName->setMaxCharCount(kNameChars);
     w.scSoPass->setMaxCharCount(kNameChars);
     w.scSoPass->setPasswordMode(true);
@@ -113,6 +126,17 @@ void NetMenuImpl::wireHostingPage()
     }));
 }
 
+uint16_t NetMenuImpl::hostedPort()
+{
+    const NetHostRules::Rule rule = PortRule();
+    EditBox* pPort = widgets().scGrPort.get();
+    if (!pPort)
+        return uint16_t(rule.nDefault);
+    const int32_t nPort = NetHostRules::checkedValue(pPort->getText(), rule);
+    pPort->setText(Decimal(nPort));
+    return uint16_t(nPort);
+}
+
 void NetMenuImpl::checkRule(uint32_t nRule)
 {
     EditBox& box = *(widgets().*kRules[nRule].member).get();
@@ -133,6 +157,8 @@ void NetMenuImpl::setDefaults()
         w.scSoGameModeType->selEntry(0);
     for (const RuleBox& box : kRules)
         (w.*box.member)->setText(Decimal(box.rule.nDefault));
+    if (EditBox* pPort = w.scGrPort.get())
+        pPort->setText(Decimal(PortRule().nDefault));
     for (ToggleButton* pOption : {w.scDoInfinityAmmo.get(), w.scDoInfinityTorpedos.get(), w.scDoRealisticTorpedos.get()})
         pOption->setDown(false);
     buildMissionList();
@@ -375,6 +401,7 @@ void NetMenuImpl::hostGame()
     for (uint32_t nMission : m_chosenMissions)
         game.rotation.emplace_back("network/" + FileStem(m_missions[nMission].sScript), m_missions[nMission].nId);
     game.nConnections = NetHostRules::connectionLimit(game.nMaxPlayers, game.nBots);
+    game.nPort = hostedPort();
     if (NetBrowserLink* pLink = link(); !pLink || !pLink->host(game))
         showError("COULD'T CONNECT");
 }

@@ -120,6 +120,8 @@ public:
     std::vector<NetMissionRecord>& missions() noexcept { return m_missions; }
     const std::vector<uint32_t>& chosenMissions() const noexcept { return m_chosenMissions; }
     const std::vector<StringA>& environments() const noexcept { return m_environments; }
+    // The port box's value once checked (start.ini's port without the box).
+    uint16_t hostedPort();
     // The rule box's value once checked (its text replaced by it).
     void checkRule(uint32_t nRule);
 

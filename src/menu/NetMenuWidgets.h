@@ -46,6 +46,9 @@ public:
     WatchedWidget<EditBox> scGrMaxScore;
     WatchedWidget<EditBox> scGrTimeLimit;
     WatchedWidget<EditBox> scGrMaxPing;
+    // The port the hosted game listens on (a page script may leave it out:
+    // start.ini's port then holds).
+    WatchedWidget<EditBox> scGrPort;
     WatchedWidget<ToggleButton> scDoInfinityAmmo;
     WatchedWidget<ToggleButton> scDoInfinityTorpedos;
     WatchedWidget<ToggleButton> scDoRealisticTorpedos;
@@ -119,6 +122,7 @@ public:
         visit("scGrMaxScore", &NetMenuWidgets::scGrMaxScore);
         visit("scGrTimeLimit", &NetMenuWidgets::scGrTimeLimit);
         visit("scGrMaxPing", &NetMenuWidgets::scGrMaxPing);
+        visit("scGrPort", &NetMenuWidgets::scGrPort);
         visit("scDoInfinityAmmo", &NetMenuWidgets::scDoInfinityAmmo);
         visit("scDoInfinityTorpedos", &NetMenuWidgets::scDoInfinityTorpedos);
         visit("scDoRealisticTorpedos", &NetMenuWidgets::scDoRealisticTorpedos);

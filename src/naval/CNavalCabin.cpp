@@ -1,5 +1,7 @@
 #include "naval/CNavalCabin.h"
 
+#include "config/FrameValues.h"
+#include "config/ISceneRoot.h"
 #include "core/State.h"
 #include "core/XmlDocument.h"
 #include "edax/EdaxObjectRef.h"
@@ -10,12 +12,22 @@
 #include "naval/INavalSearchlight.h"
 #include "naval/NavalCabinParts.h"
 #include "naval/NavalServices.h"
+#include "view/CCamera.h"
 #include "world/CGameObject.h"
 #include "world/ItemFactoryTable.h"
 
 const char CNavalCabin::TYPEID[] = "CNavalCabin::TYPEID";
 
 namespace navalcabin {
+
+// The camera the player looks through: the current scene's, else the
+// frame's.
+CCamera* PlayerCamera()
+{
+    const FrameValues& frame = CurrentFrame();
+    ICamera* pCamera = frame.pRoot ? frame.pRoot->GetCamera() : nullptr;
+    return dynamic_cast<CCamera*>(pCamera ? pCamera : frame.pCamera);
+}
 
 void ReleaseLoose(CAbstract3DObject* pPart)
 {
@@ -228,6 +240,14 @@ bool CNavalCabin::Update(const float4x3& mParentWorld)
 void CNavalCabin::SetFocus(bool bOn)
 {
     CNavalInteractiveComponent::SetFocus(bOn);
+    // The camera keeps the wheelhouse it looks out of; it forgets a cabin
+    // that is gone by itself.
+    if (CCamera* pCamera = navalcabin::PlayerCamera()) {
+        if (bOn)
+            pCamera->SetCabin(this);
+        else if (pCamera->GetCabin() == this)
+            pCamera->SetCabin(nullptr);
+    }
     if (!m_pTeam)
         return;
     m_pTeam->SetActive(bOn, 0);

@@ -249,7 +249,9 @@ void CNavalObject::Transfer(EdaxArchive& ar)
     RecordField(ar, hull_union, "hull_union");
     RecordField(ar, ammo_source, "ammo_source");
     RecordField(ar, m_pCrewManager, "crew");
-    RecordField(ar, m_vecComponent, "component");
+    // A kind this program does not know is logged and skipped: the vessel
+    // keeps the rest of its parts.
+    RecordField(ar, m_vecComponent, "component", EdaxSkipUnknown{});
     RecordField(ar, exhaust_emitter, "exhaust_emitter");
     RecordField(ar, foam_locator, "foam_locator");
     RecordField(ar, foam_emitter, "foam_emitter");
@@ -515,6 +517,14 @@ void CNavalObject::OnDetached(CAbstract3DObject* pParent)
     m_bAttached = false;
 }
 
+void CNavalObject::OnLodChanged(uint32_t dwOld, uint32_t dwNew)
+{
+    (void)dwOld;
+    for (HullPart& part : hull_part)
+        if (auto* pMesh = dynamic_cast<CGameObject*>(part.m_pObject))
+            pMesh->SetDetailFlag(dwNew == 0);
+}
+
 bool CNavalObject::IsShown() const
 {
     const FrameValues& frame = CurrentFrame();
@@ -614,13 +624,25 @@ int CNavalObject::GetCrewCount() const
 
 int CNavalObject::GetCrewSurvivors() const
 {
-    return GetCrewCount();
+    // The crew the mission counted at the start, less those who died: a man
+    // who leaves his post, or the crew's list, is no loss. Without a record,
+    // the crew as it stands.
+    if (!m_pMissionStats)
+        return GetCrewCount();
+    const int nKilled = static_cast<int>(m_pMissionStats->killedByPost[0] + m_pMissionStats->killedByPost[1]);
+    return std::max(0, m_pMissionStats->initialCrew - nKilled);
 }
 
 void CNavalObject::QueueChangedComponent(int32_t nIndex)
 {
-    if (nIndex >= 0)
-        m_changedComponents.Add(nIndex);
+    // Each component stands once until the state that tells of it has gone
+    // out: a fire that goes out again and again adds nothing more.
+    if (nIndex < 0)
+        return;
+    for (int32_t nQueued : m_changedComponents)
+        if (nQueued == nIndex)
+            return;
+    m_changedComponents.Add(nIndex);
 }
 
 void CNavalObject::setSkin(const StringA& sSkin)

@@ -129,6 +129,8 @@ public:
     bool GetSaveKey(StringA& sKey) const override;
     void OnAttached(CAbstract3DObject* pParent) override;
     void OnDetached(CAbstract3DObject* pParent) override;
+    // Beyond the finest level the hull parts show their coarsest meshes.
+    void OnLodChanged(uint32_t dwOld, uint32_t dwNew) override;
     bool IsShown() const override;
     // Queues the vessel and offers it to the camera's shadow map as a large
     // caster (CNavalObjectDrawing.cpp).

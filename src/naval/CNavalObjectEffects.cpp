@@ -52,7 +52,7 @@ float CameraDistance(const float3& vcGamePoint)
 bool CameraSeesSphere(const float3& vcGamePoint, float fRadius)
 {
     const ICamera* pCamera = CurrentFrame().pCamera;
-    return !pCamera || pCamera->IsSphereVisibleRelative(vcGamePoint - CurrentFrame().vcOrigin, fRadius) != 0;
+    return !pCamera || pCamera->IsSphereVisibleRelative(vcGamePoint - CurrentFrame().vcOrigin, fRadius) == 0;
 }
 
 void StartEmitter(CParticleEmitter* pEmitter)

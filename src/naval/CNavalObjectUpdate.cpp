@@ -220,9 +220,21 @@ void CNavalObject::DeliverStepEvents()
     };
     static_assert(std::size(kAISignals) == static_cast<size_t>(NavalStepEvent::RadioLostWithCrew));
     m_stepEvents.DeliverAll([this](NavalStepEvent e) {
-        if (e == NavalStepEvent::RadioLostWithCrew)
+        auto* pCrew = dynamic_cast<INavalCrewDuties*>(m_pCrewManager);
+        switch (e) {
+        case NavalStepEvent::RadioLostWithCrew:
             DestroyRadio();
-        else
+            break;
+        case NavalStepEvent::HideCrew:
+            if (pCrew)
+                pCrew->SetHidden(true);
+            break;
+        case NavalStepEvent::CrewAlarm:
+            if (pCrew)
+                pCrew->SetAlarm(true);
+            break;
+        default:
             (this->*kAISignals[static_cast<size_t>(e)]).emit();
+        }
     });
 }

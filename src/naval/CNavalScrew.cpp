@@ -87,7 +87,7 @@ void CNavalScrew::SBubbleEmy::Update()
     bool bNear = true;
     if (const ICamera* pCamera = frame.pCamera) {
         const float3 d = pCamera->GetEyePosition() - vcPos;
-        bNear = d.x * d.x + d.z * d.z <= 40000.0f && pCamera->IsSphereVisibleRelative(vcPos - frame.vcOrigin, 5.0f) != 0;
+        bNear = d.x * d.x + d.z * d.z <= 40000.0f && pCamera->IsSphereVisibleRelative(vcPos - frame.vcOrigin, 5.0f) == 0;
     }
     if (m_pEmitter->IsActive() && !bNear)
         m_pEmitter->Stop();

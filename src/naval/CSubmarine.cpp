@@ -1,5 +1,7 @@
 #include "naval/CSubmarine.h"
 
+#include "core/XmlDocument.h"
+#include "edax/EdaxObjectRef.h"
 #include "edax/RecordField.h"
 #include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalDepthRoolSection.h"
@@ -81,6 +83,29 @@ EdaxStruct* CSubmarine::CreateItem(const StringA& sClassId)
         if (std::strcmp(sClassId.c_str(), kind.pszClass) == 0)
             return kind.pfnMake(*this);
     return nullptr;
+}
+
+bool CSubmarine::IsPartKind(const StringA& sClassId)
+{
+    for (const submarineparts::PartKind& kind : submarineparts::kPartKinds)
+        if (std::strcmp(sClassId.c_str(), kind.pszClass) == 0)
+            return true;
+    return false;
+}
+
+CNavalObject* CSubmarine::NewVesselFor(XmlDocument& doc)
+{
+    const pugi::xml_node cursor = doc.GetCursor();
+    bool bSubmarine = false;
+    if (doc.EnterChild("component")) {
+        do
+            bSubmarine = IsPartKind(edaxdetail::ReferencedClassId(doc));
+        while (!bSubmarine && doc.NextSibling("component"));
+    }
+    doc.GetCursor() = cursor;
+    if (bSubmarine)
+        return new CSubmarine();
+    return new CNavalObject();
 }
 
 CPhysActor* CSubmarine::PartHull(const CNavalObject* pOwner, bool& bDisabled)

@@ -38,6 +38,13 @@ public:
     float GetMaxPhysicalSpeed() const override;
     NavalType GetNavalType() const override { return NAVAL_TYPE_SUBMARINE; }
 
+    // Whether a component kind is one of a submarine's own parts.
+    static bool IsPartKind(const StringA& sClassId);
+    // A new, unloaded vessel of the class its description asks for: a
+    // submarine when one of its components is a submarine's part, else a
+    // plain vessel. Wherever a vessel is made by name this picks its class.
+    static CNavalObject* NewVesselFor(XmlDocument& doc);
+
     // The hull body a submarine's part acts on; null, and the part marks
     // itself disabled, when its vessel is not a submarine.
     static CPhysActor* PartHull(const CNavalObject* pOwner, bool& bDisabled);

@@ -208,6 +208,8 @@ public:
     // above calls them back).
     virtual void SetHidden(bool bHidden) { (void)bHidden; }
     virtual bool AreGunnersHidden() const { return false; }
+    // The members an enemy sees on deck and may aim at (appended).
+    virtual void ListMembersForAttack(std::vector<CAbstractInteractiveObject*>& out) const { (void)out; }
 
 protected:
     ~INavalCrewDuties() = default;

@@ -5,9 +5,10 @@
 
 // What a vessel's physics step raises for the main thread. The hull body's
 // step runs the AI, and with the multicore scheduler that step is a worker
-// task: the AI's signals and the loss of the radio with the crew (which
-// changes other objects' aggressor lists) wait here, in the order raised,
-// until the vessel's next Update hands them out on the main thread.
+// task: the AI's signals, the loss of the radio with the crew (which
+// changes other objects' aggressor lists) and the AI's calls to the crew
+// (its people are drawn and updated on the main thread) wait here, in the
+// order raised, until the vessel's next Update hands them out there.
 enum class NavalStepEvent : uint8_t {
     OrderComplete,
     EnemyDetect,
@@ -22,6 +23,9 @@ enum class NavalStepEvent : uint8_t {
     Retreat,
     Fire,
     RadioLostWithCrew,
+    // The gunners take cover; the crew goes to its alarm stations.
+    HideCrew,
+    CrewAlarm,
 };
 
 class NavalStepEvents {

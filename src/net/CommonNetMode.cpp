@@ -1,5 +1,7 @@
 #include "net/CommonNetMode.h"
 
+#include "platform/os/Random.h"
+
 #include "config/Dictionary.h"
 #include "config/ProfileManager.h"
 #include "core/Logger.h"
@@ -9,6 +11,7 @@
 #include "net/NetMissionSetup.h"
 #include "net/NetNames.h"
 #include "net/NetSystem.h"
+#include "naval/CNavalObject.h"
 #include "config/IEnvironment.h"
 #include "world/CRootObject.h"
 #include "world/WorldServices.h"
@@ -216,11 +219,15 @@ StringA CommonNetMode::getRandomNavalType(bool bForBot) const
     if (!pSession || pSession->navalTypes().empty())
         return "elco";
     const std::vector<StringA>& types = pSession->navalTypes();
-    return types[size_t(std::rand()) % types.size()];
+    return types[size_t(os::Random::Next()) % types.size()];
 }
 
 NetPlayer* CommonNetMode::findPlayerByAddress(const net::Address& address)
 {
+    // An unknown address names nobody: a client knows the others' records
+    // but not where they play from, and without its peer it has none itself.
+    if (!address.IsAssigned())
+        return nullptr;
     for (NetPlayer& player : m_players)
         if (player.address == address)
             return &player;
@@ -235,6 +242,16 @@ NetPlayer* CommonNetMode::findPlayerByNaval(const CNavalObject* pNaval)
         if (player.pNaval == pNaval)
             return &player;
     return nullptr;
+}
+
+net::Address CommonNetMode::ownerOf(const CAbstract3DObject* pObject) const
+{
+    if (!pObject)
+        return net::Address::Unassigned();
+    for (const NetPlayer& player : m_players)
+        if (player.pNaval && static_cast<const CAbstract3DObject*>(player.pNaval) == pObject)
+            return player.address == kLocalPlaceholder ? net::Address::Unassigned() : player.address;
+    return net::Address::Unassigned();
 }
 
 NetPlayer* CommonNetMode::findPlayerByName(const StringA& sName)
@@ -382,8 +399,11 @@ void CommonNetMode::readMissionState(const NetMissionSetup& setup)
 {
     m_players.clear();
     for (const NetMissionSetup::Player& in : setup.players) {
+        // The record says nothing of where the others play from: their
+        // address stays unknown, never the zero address that marks this
+        // client's own record before its first vessel.
         NetPlayer player;
-        player.address = net::Address{0, 0};
+        player.address = net::Address::Unassigned();
         player.sName = in.sName;
         if (in.nTypeIndex != NetMissionSetup::kNoType && in.nTypeIndex < setup.navalTypes.size())
             player.sNavalType = setup.navalTypes[in.nTypeIndex];

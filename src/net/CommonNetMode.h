@@ -150,6 +150,9 @@ public:
     void describeScene(NetMissionSetup& setup) const override;
     void fillMissionSetup(NetMissionSetup& setup, const net::Address& to) const override;
     void restoreProfileOptions() override;
+    // The remote player whose vessel it is; the server's own player and the
+    // bots are the server's.
+    net::Address ownerOf(const CAbstract3DObject* pObject) const override;
     void joinStep() override { processJoinQueue(); }
 
     // The players.

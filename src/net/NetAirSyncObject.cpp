@@ -113,6 +113,9 @@ net::ReplicaResult NetAirSyncObject::DeserializeAt(net::BitStream& in, uint32_t 
         Refuse(from, "an aircraft's state that is not finite or out of range");
         return net::ReplicaResult::ProcessingDone;
     }
+    // The server's aircraft flies by the server's simulation alone.
+    if (IsAuthoritative())
+        return net::ReplicaResult::ProcessingDone;
     // Interval and age on the stamp's clock, never negative, never more
     // than half a second: a late state must not fling the copy for hours.
     m_intervals.AddSample(PredictionAge(now, nLastDeserializeTime));
@@ -163,6 +166,15 @@ void NetAirSyncObject::DestroyParts(const StringA& sPart)
     for (CAirPlane::CPart* pPart : parts)
         if (pPart && pPart->GetName() == sPart)
             pPart->BreakOff();
+}
+
+const char* NetAirSyncObject::RefuseEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender) const
+{
+    if (nKind == kPartDestroyed)
+        return "a part's destruction, which only the server tells";
+    if (nKind < NetComponentSyncObject::kFirstEventKind)
+        return "an unknown aircraft event";
+    return NetComponentSyncObject::RefusalIn(m_components, nKind, in, IsOwnedBy(sender));
 }
 
 void NetAirSyncObject::ReceiveMessage(net::BitStream& in, const net::Address& sender)

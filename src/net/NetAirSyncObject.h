@@ -75,6 +75,11 @@ public:
     // The last state handed to the aircraft.
     const SAirSnapshot& GetLastSnapshot() const noexcept { return m_last; }
 
+protected:
+    // Only the server breaks parts; an aircraft a player owns takes his
+    // orders for its guns.
+    const char* RefuseEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender) const override;
+
 private:
     void ForgetAirPlane();
 

@@ -45,6 +45,28 @@ public:
 
     // The per-frame step of a client's copy.
     virtual void Interpolate() {}
+    // On the server: why a peer's event of this kind is refused (in stands
+    // after the index), or null when the component's owner may send it.
+    virtual const char* RefuseEvent(uint8_t nKind, const net::BitStream& in) const
+    {
+        (void)nKind;
+        (void)in;
+        return "an unknown component event";
+    }
+    // The refusal of an event for one of an owner's components: the index
+    // names one, the sender owns it and the component takes the kind.
+    template <class List>
+    static const char* RefusalIn(const List& components, uint8_t nKind, net::BitStream& in, bool bOwner)
+    {
+        uint8_t nIndex = 0;
+        if (!in.Read(nIndex))
+            return "a component event without its index";
+        if (nIndex >= components.size() || !components[nIndex])
+            return "an event for a component that is not there";
+        if (!bOwner)
+            return "an order for a gun or light the peer does not own";
+        return components[nIndex]->RefuseEvent(nKind, in);
+    }
 
     NetSyncObject& GetOwner() const noexcept { return m_owner; }
     uint8_t GetIndex() const noexcept { return m_nIndex; }

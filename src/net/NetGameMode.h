@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class CAbstract3DObject;
+
 namespace Net {
 
 class NetSystem;
@@ -54,6 +56,13 @@ public:
     {
         (void)setup;
         (void)to;
+    }
+    // The peer whose player controls the object (a vessel he sails);
+    // unassigned for what the server controls itself.
+    virtual net::Address ownerOf(const CAbstract3DObject* pObject) const
+    {
+        (void)pObject;
+        return net::Address::Unassigned();
     }
     // Writes back the player's options saved for the match (on leaving).
     virtual void restoreProfileOptions() {}

@@ -1,5 +1,7 @@
 #include "net/NetNavalSyncObject.h"
 
+#include "platform/os/Random.h"
+
 #include "core/Logger.h"
 #include "crew/CCrewManager.h"
 #include "naval/CNavalObject.h"
@@ -155,7 +157,7 @@ net::ReplicaResult NetNavalSyncObject::Serialize(bool& bSendTimestamp, net::BitS
     out.Write(q.w);
     out.Write(p.x);
     out.Write(p.z);
-    const bool bHull = (m_dwDirty & kDirtyHull) != 0 || std::rand() % 4 == 0;
+    const bool bHull = (m_dwDirty & kDirtyHull) != 0 || os::Random::Next() % 4 == 0;
     out.WriteBit(bHull);
     if (bHull) {
         out.Write(m_vessel.GetHP());

@@ -17,6 +17,16 @@ namespace Net {
 // a client's copy glides towards a prediction made from each state and then
 // dead-reckons until the next. Helm, repair, smoke, flare and focus orders
 // travel as events: a client asks its server, the server tells every client.
+//
+// The request path: a player's client calls the vessel's setters on its copy,
+// whose replica sends the order to the server (SendRudder, SendSpeed, ...;
+// a gun's shot, trigger, reload and aim go through its component). The
+// server's network system hands the event on only when RefuseEvent finds
+// nothing against it: the sender owns the vessel (the game mode's ownerOf:
+// the remote player whose vessel it is), the kind is one a player may ask
+// and its payload has its length. The server's vessel then carries it out
+// with its own setters, and guns fire from the server's own barrels; what
+// the server does is told to every client as usual.
 class NetNavalSyncObject final : public NetSyncObject, public INavalSyncObject {
 public:
     static constexpr uint8_t kConstructionKind = 0;
@@ -110,6 +120,12 @@ public:
     static bool IsSaneQuaternion(const Quaternion& q);
     // q turned by the angle vector (radians); tiny angles leave it.
     static Quaternion Turned(const Quaternion& q, const float3& vcAngle);
+
+protected:
+    // A player may ask his own vessel for helm, smoke, repair, a flare and
+    // focus, and his own guns and lights for what they take; the break and
+    // the crew are the server's to tell.
+    const char* RefuseEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender) const override;
 
 private:
     bool ReadHullBlock(net::BitStream& in, const net::Address& from);

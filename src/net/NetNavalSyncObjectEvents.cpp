@@ -119,6 +119,40 @@ void NetNavalSyncObject::SendCrewMessage(uint8_t nKind, const net::BitStream& pa
     SendEvent(event);
 }
 
+const char* NetNavalSyncObject::RefuseEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender) const
+{
+    uint32_t nPayloadBits = 0;
+    switch (nKind) {
+    case kRudder:
+    case kSpeed:
+        nPayloadBits = 32;
+        break;
+    case kSmoke:
+    case kSignalFlare:
+        break;
+    case kRepair:
+        nPayloadBits = 8;
+        break;
+    case kFocusOn:
+    case kFocusOff:
+        nPayloadBits = 48;
+        break;
+    case kBreak:
+        return "a vessel's break, which only the server tells";
+    default:
+        if (nKind >= kFirstCrewKind && nKind <= kLastCrewKind)
+            return "a crew event, which only the server tells";
+        if (nKind < NetComponentSyncObject::kFirstEventKind)
+            return "an unknown vessel event";
+        return NetComponentSyncObject::RefusalIn(m_components, nKind, in, IsOwnedBy(sender));
+    }
+    if (!IsOwnedBy(sender))
+        return "an order for a vessel the peer does not own";
+    if (!HasPayload(in, nPayloadBits))
+        return "a vessel order of the wrong length";
+    return nullptr;
+}
+
 void NetNavalSyncObject::ReceiveMessage(net::BitStream& in, const net::Address& sender)
 {
     uint32_t nStamp = 0;
@@ -152,8 +186,9 @@ void NetNavalSyncObject::ReceiveMessage(net::BitStream& in, const net::Address& 
     case kFocusOn:
     case kFocusOff: {
         net::Address address;
+        // The server lists the player who asked, whatever address he gave.
         if (in.Read(address.ip) && in.Read(address.port))
-            HandleFocus(nKind, address);
+            HandleFocus(nKind, IsAuthoritative() ? sender : address);
         return;
     }
     default:

@@ -104,6 +104,10 @@ bool NetNavalSyncObject::ReadHullBlock(net::BitStream& in, const net::Address& f
         Refuse(from, "a vessel's hit points or hull that are not finite or out of range");
         return false;
     }
+    // Damage and flooding are the server's to work out: a player's word on
+    // them is read past, never taken.
+    if (IsAuthoritative())
+        return true;
     const bool bCopy = m_vessel.IsNetworkCopy();
     m_vessel.SetNetworkCopy(false);
     if (fHP > 1e-6f)

@@ -50,6 +50,10 @@ public:
     // Letters, digits, '_' and '-', 1 to 64 of them: a name that may name a
     // folder of the game data.
     static bool IsSafeTypeName(const std::string& sName);
+    // A vessel of a type read from its folder under the game data, of the
+    // class its description asks for (a submarine for a submarine's parts);
+    // null, logged, when it cannot be built.
+    static CNavalObject* LoadNaval(const std::string& sType);
     // The replica on this system whose parent is the object; null for none.
     NetSyncObject* FindReplica(const CAbstract3DObject* pObject) const;
 
@@ -69,7 +73,6 @@ private:
     void BuildMine(net::BitStream& in, const Construction& c);
     void BuildAirPlane(net::BitStream& in, const Construction& c);
     bool Bind(NetSyncObject& replica, const Construction& c);
-    CNavalObject* LoadNaval(const std::string& sType);
     bool ReadOwners(net::BitStream& in, NetNavalSyncObject& replica, CNavalObject& vessel, const std::string& sType,
                     const net::Address& sender);
     // The matrix of a constructed object, and whether it places the object

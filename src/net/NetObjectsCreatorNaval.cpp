@@ -6,6 +6,7 @@
 #include "core/XmlDocument.h"
 #include "crew/CCrewManager.h"
 #include "naval/CNavalObject.h"
+#include "naval/CSubmarine.h"
 #include "net/CommonNetMode.h"
 #include "net/NetGameHost.h"
 #include "net/NetNavalSyncObject.h"
@@ -113,7 +114,7 @@ CNavalObject* NetObjectsCreator::LoadNaval(const std::string& sType)
                                "Naval '%s' has no description that can be read: nothing is built", sType.c_str());
         return nullptr;
     }
-    auto* pVessel = new CNavalObject();
+    CNavalObject* pVessel = CSubmarine::NewVesselFor(doc);
     pVessel->LoadXml(doc);
     // A vessel without its hull body cannot follow the server.
     if (const char* pszWhy = pVessel->WhyNoHull()) {

@@ -21,6 +21,17 @@ public:
     ~NetProjectileSyncObject() override { DestructEverywhere(); }
 
     void UpdateFromObject() override { NetSimpleSyncObject::UpdateFromObject(); }
+    // A projectile is its launcher's owner's (a drift mine, launched by
+    // nobody, the server's).
+    net::Address GetOwnerAddress() const override
+    {
+        if constexpr (requires(const TProjectile& p) { p.GetLauncher(); })
+            return OwnerOf(m_projectile.GetLauncher());
+        else if constexpr (requires(const TProjectile& p) { p.GetLaunchParams()->GetShooter(); })
+            return OwnerOf(m_projectile.GetLaunchParams()->GetShooter());
+        else
+            return net::Address::Unassigned();
+    }
     TProjectile& GetProjectile() const noexcept { return m_projectile; }
 
 protected:

@@ -38,7 +38,8 @@ void NetSearchlightSyncObject::Serialize(net::BitStream& out, uint32_t, uint32_t
 void NetSearchlightSyncObject::Deserialize(net::BitStream& in, uint32_t, uint32_t, const net::Address& from)
 {
     float3 vcAim{};
-    if (!Msg::readFloat3(in, vcAim))
+    // The server's light points where the server has it point.
+    if (!Msg::readFloat3(in, vcAim) || GetOwner().IsAuthoritative())
         return;
     // The player here works the light: the server hears where it points,
     // and its own state (read all the same, so that the next component
@@ -67,6 +68,13 @@ void NetSearchlightSyncObject::sendState(const net::Address& exclude, bool bOn)
     BeginEvent(event, kSwitch);
     event.WriteBit(bOn);
     GetOwner().SendEvent(event, exclude);
+}
+
+const char* NetSearchlightSyncObject::RefuseEvent(uint8_t nKind, const net::BitStream& in) const
+{
+    if (nKind != kAim && nKind != kSwitch)
+        return "an unknown searchlight event";
+    return NetSyncObject::HasPayload(in, nKind == kAim ? 96 : 1) ? nullptr : "a searchlight order of the wrong length";
 }
 
 void NetSearchlightSyncObject::HandleEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender, uint32_t)

@@ -21,6 +21,8 @@ public:
     void Deserialize(net::BitStream& in, uint32_t nTimestamp, uint32_t nLastDeserializeTime,
                      const net::Address& from) override;
     void HandleEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender, uint32_t nEventTime) override;
+    // Its owner may aim it and switch it.
+    const char* RefuseEvent(uint8_t nKind, const net::BitStream& in) const override;
 
     // ---- what the light asks ----
     void SendSwitch(bool bOn) override { sendState(net::Address::Unassigned(), bOn); }

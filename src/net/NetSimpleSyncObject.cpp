@@ -34,6 +34,9 @@ net::ReplicaResult NetSimpleSyncObject::Deserialize(net::BitStream& in, uint32_t
         Refuse(from, "a projectile's state that is not finite or out of range");
         return net::ReplicaResult::ProcessingDone;
     }
+    // The server's projectiles fly by the server's simulation alone.
+    if (IsAuthoritative())
+        return net::ReplicaResult::ProcessingDone;
     ApplyState(v, p, net::GetTime(), nTimestamp, nLastDeserializeTime);
     return net::ReplicaResult::ProcessingDone;
 }

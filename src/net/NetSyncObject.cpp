@@ -1,5 +1,6 @@
 #include "net/NetSyncObject.h"
 
+#include "net/NetGameMode.h"
 #include "net/NetMessages.h"
 #include "net/NetObjectList.h"
 #include "net/NetSystem.h"
@@ -72,6 +73,38 @@ bool NetSyncObject::IsAuthoritative() const
 {
     const NetSystem* pSystem = GetSystem();
     return pSystem && pSystem->isAuthority();
+}
+
+net::Address NetSyncObject::OwnerOf(const CAbstract3DObject* pObject) const
+{
+    const NetSystem* pSystem = GetSystem();
+    const NetGameMode* pMode = pSystem ? pSystem->getGameMode() : nullptr;
+    return pMode && pObject ? pMode->ownerOf(pObject) : net::Address::Unassigned();
+}
+
+net::Address NetSyncObject::GetOwnerAddress() const
+{
+    return OwnerOf(GetParentObject());
+}
+
+const char* NetSyncObject::RefusalOf(net::BitStream& in, const net::Address& sender) const
+{
+    const uint32_t nAt = in.GetReadOffset();
+    uint8_t nKind = 0;
+    const char* pszWhy = in.Read(nKind) ? RefuseEvent(nKind, in, sender) : "an event without its kind";
+    in.SetReadOffset(nAt);
+    return pszWhy;
+}
+
+const char* NetSyncObject::RefuseEvent(uint8_t, net::BitStream&, const net::Address&) const
+{
+    return "an event for an object that takes none from players";
+}
+
+bool NetSyncObject::HasPayload(const net::BitStream& in, uint32_t nBits)
+{
+    const uint32_t nUnread = in.GetNumberOfUnreadBits();
+    return nUnread >= nBits && nUnread < nBits + 8;
 }
 
 void NetSyncObject::Add(NetObjectList& list, NetSyncObject* pReplica)

@@ -37,6 +37,19 @@ public:
     virtual void ReceiveMessage(net::BitStream& in, const net::Address& sender);
     // True on a real server.
     virtual bool IsAuthoritative() const;
+    // The peer whose player controls the replica's object: the game mode's
+    // owner of the parent (unassigned for the server's own player, its bots
+    // and everything no player sails). On the server only the owner's state
+    // records and requests reach the replica.
+    net::Address GetOwnerAddress() const override;
+    // On the server, before an event of a peer is handed on: why it is
+    // refused, or null when the peer may send it. A player sends requests
+    // for what he owns and nothing else; each kind's payload has its length.
+    // in stands after the network id and is left there.
+    const char* RefusalOf(net::BitStream& in, const net::Address& sender) const;
+    // The payload after an event's kind (and index) is nBits long, give or
+    // take the padding of its last byte.
+    static bool HasPayload(const net::BitStream& in, uint32_t nBits);
     // Once a frame, from the network system's update.
     virtual void OnFrame(float fStep) { (void)fStep; }
     // The parent on this machine is a copy driven by the network.
@@ -86,6 +99,13 @@ public:
     // as no age.
     static float AgeSeconds(uint32_t now, uint32_t nStamp);
     static float PredictionAge(uint32_t now, uint32_t nStamp);
+
+protected:
+    // The kind's own refusal (in stands after the kind); by default every
+    // event of a peer is refused.
+    virtual const char* RefuseEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender) const;
+    // The owner of an object of this system's game (a projectile's launcher).
+    net::Address OwnerOf(const CAbstract3DObject* pObject) const;
 
 private:
     static void Add(NetObjectList& list, NetSyncObject* pReplica);

@@ -50,6 +50,7 @@ NetSystem::~NetSystem()
     if (m_pPeer) {
         m_pPeer->Shutdown(0);
         m_pPeer->DetachPlugin(m_pReplicas.get());
+        m_pPeer->DetachPlugin(&m_guard);
     }
     m_pGameMode.reset();
     m_pPeer.reset();
@@ -77,7 +78,14 @@ void NetSystem::init()
     if (!m_pReplicas) {
         m_pReplicas = std::make_unique<net::ReplicaManager>();
         m_pReplicas->SetNetworkIdManager(m_pIds.get());
+        // The guard sees each packet first: a peer over its rate reaches
+        // nothing else.
+        m_pPeer->AttachPlugin(&m_guard);
         m_pPeer->AttachPlugin(m_pReplicas.get());
+        m_pReplicas->SetRefusalListener([this](const net::Address& peer, const char* pszWhy) {
+            m_guard.refuse(peer, pszWhy);
+        });
+        m_guard.setCutOffListener([this](const net::Address& peer) { m_cutOff.push_back(peer); });
     }
     if (!m_pSession)
         m_pSession = std::make_unique<NetSession>(*this);
@@ -93,6 +101,10 @@ void NetSystem::init()
     m_refusals.clear();
     m_bLeaveBrokenServer = false;
     m_pReplicas->Clear();
+    m_pReplicas->SetAuthority(false);
+    m_guard.setEnabled(false);
+    m_guard.clear();
+    m_cutOff.clear();
     m_pReplicas->SetAutoParticipateNewConnections(true);
     m_pReplicas->SetAutoConstructToNewParticipants(true);
     m_pReplicas->SetDefaultScope(true);
@@ -126,6 +138,10 @@ void NetSystem::startServer(uint32_t nMaxConnections, bool bSearchOnly)
     }
     m_role = kServer;
     m_bSearchOnly = bSearchOnly;
+    // A real server is the one authority: its peers change only what they
+    // own, within bounds.
+    m_pReplicas->SetAuthority(!bSearchOnly);
+    m_guard.setEnabled(!bSearchOnly);
     if (m_pSession && !bSearchOnly)
         resetSession();
     if (Logger::Instance().GetThreshold() <= Logger::Notice)
@@ -205,6 +221,7 @@ void NetSystem::update()
         else
             handlePacket(packet);
     }
+    dropCutOffPeers();
     const float fStep = CurrentFrame().fStep;
     for (NetSyncObject* pReplica : m_objects)
         pReplica->OnFrame(fStep);
@@ -212,6 +229,9 @@ void NetSystem::update()
         serverTick(now);
     else if (m_role == kClient)
         clientTick(now);
+    // The replicas' records of the frame go out once, after its packets.
+    if (m_role != kNone && m_pPeer)
+        m_pPeer->UpdatePlugins();
     if (m_pViewTable)
         m_pViewTable->age(now);
     actOnRefusals();

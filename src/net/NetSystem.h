@@ -6,6 +6,7 @@
 #include "net/NetObjectList.h"
 #include "net/NetSession.h"
 #include "net/NetWire.h"
+#include "net/PeerGuard.h"
 #include "net/PeerRefusals.h"
 #include "net/SearchAnswers.h"
 #include "platform/net/Host.h"
@@ -111,6 +112,10 @@ public:
     void handleServerPacket(const net::Packet& packet, uint32_t now);
     // An event for one replica (82): stamped, or dropped.
     void handleReplicaMessage(const net::Packet& packet);
+    // A peer's event on the server: applied only when the peer may send it
+    // (its owner's request, of a kind a player sends, of its length);
+    // otherwise refused and counted against the peer.
+    void handlePeerEvent(const net::Packet& packet);
 
     void deferConstruction(const std::array<uint32_t, 3>& key, net::NetworkId id, CAbstract3DObject* pObject);
     CAbstract3DObject* takeDeferredConstruction(const std::array<uint32_t, 3>& key, net::NetworkId id);
@@ -131,6 +136,8 @@ public:
     net::Host* getPeer() const noexcept { return m_pPeer.get(); }
     net::ReplicaManager* getReplicaManager() const noexcept { return m_pReplicas.get(); }
     net::NetworkIdManager* getNetworkIdManager() const noexcept { return m_pIds.get(); }
+    // What keeps a server's peers within bounds (off on a client).
+    PeerGuard& getGuard() noexcept { return m_guard; }
     NetObjectList& getObjectList() noexcept { return m_objects; }
     NetSession* getSession() const noexcept { return m_pSession.get(); }
     ClientViewTable* getViewTable() const noexcept { return m_pViewTable.get(); }
@@ -175,6 +182,8 @@ public:
     sigc::signal<void(const NetMissionSetup&)> signalMissionSetup;
 
 private:
+    // The game hears that each peer cut off by the guard has left.
+    void dropCutOffPeers();
     void answerSearch(const net::Packet& packet, uint32_t now);
     void handleSearchAnswer(const net::Packet& packet, uint32_t now);
     void handlePong(const net::Packet& packet, uint32_t now);
@@ -212,6 +221,8 @@ private:
     uint32_t m_nGameTimeStamp = 0;
     float m_fServerGameTime = 0.0f;
     NetGameHost* m_pHost = nullptr;
+    PeerGuard m_guard;
+    std::vector<net::Address> m_cutOff;
     SearchAnswers m_searchAnswers;
     PeerRefusals m_refusals;
     bool m_bLeaveBrokenServer = false;

@@ -21,6 +21,12 @@ constexpr const char* kNetClientLog = "NET\\NetSystemClient";
 
 void NetSystem::refuseMessage(const net::Address& from, const char* pszWhat)
 {
+    // A server counts what it refuses of a peer in one place, its guard,
+    // which cuts the peer off past its limit.
+    if (m_role == kServer) {
+        m_guard.refuse(from, pszWhat);
+        return;
+    }
     if (m_refusals.refuse(from, pszWhat, net::GetTime()) && m_role == kClient)
         m_bLeaveBrokenServer = true;
 }
@@ -59,6 +65,12 @@ void NetSystem::handlePacket(const net::Packet& packet)
     case net::kIdDisconnectionNotification:
     case net::kIdConnectionLost: {
         const StringA sKey = id == net::kIdDisconnectionNotification ? "Server disconnected" : "Connection lost";
+        if (packet.Length() >= 2)
+            Logger::Instance().Log(Logger::Warning, "NET\\NetSystemClient", __LINE__,
+                                   "The server closed the connection: %s",
+                                   packet.data[1] == uint8_t(net::CloseReason::Flood)
+                                       ? "this client sent more messages than a player sends"
+                                       : "this client sent messages the server refuses");
         signalNotice.emit(Gui::Dictionary::Instance().Translate(sKey));
         leaveGame(true);
         break;

@@ -51,7 +51,7 @@ void NetSystem::handleServerPacket(const net::Packet& packet, uint32_t now)
         return;
     }
     if (id == kMsgReplicaEvent)
-        handleReplicaMessage(packet);
+        handlePeerEvent(packet);
     switch (id) {
     case net::kIdNewIncomingConnection:
         sendMissionEnvironment(packet);
@@ -82,6 +82,44 @@ void NetSystem::handleServerPacket(const net::Packet& packet, uint32_t now)
     }
     if (m_pGameMode && m_role != kNone)
         m_pGameMode->handleServerPacket(packet);
+}
+
+void NetSystem::handlePeerEvent(const net::Packet& packet)
+{
+    if (m_bSearchOnly || !m_pIds || packet.data.empty())
+        return;
+    net::BitStream stream(packet.data.data(), packet.data.size());
+    uint8_t nId = 0;
+    net::NetworkId id = net::kUnassignedNetworkId;
+    if (packet.data[0] != net::kIdTimestamp || !stream.IgnoreBits(40) || !stream.Read(nId) || !stream.Read(id)) {
+        m_guard.refuse(packet.sender, "an event without its stamp or id");
+        return;
+    }
+    // An event for an object gone a moment ago is no lie: it is dropped.
+    auto* pReplica = dynamic_cast<NetSyncObject*>(m_pIds->GetObjectFromId(id));
+    if (!pReplica)
+        return;
+    if (const char* pszWhy = pReplica->RefusalOf(stream, packet.sender)) {
+        m_guard.refuse(packet.sender, pszWhy);
+        return;
+    }
+    pReplica->ReceiveMessage(stream, packet.sender);
+}
+
+void NetSystem::dropCutOffPeers()
+{
+    if (m_cutOff.empty())
+        return;
+    const std::vector<net::Address> peers = std::move(m_cutOff);
+    m_cutOff.clear();
+    for (const net::Address& peer : peers) {
+        // As if it had said goodbye: its player leaves the game.
+        net::Packet gone;
+        gone.sender = peer;
+        gone.data = {uint8_t(net::kIdDisconnectionNotification)};
+        if (m_pGameMode && m_role == kServer)
+            m_pGameMode->handleServerPacket(gone);
+    }
 }
 
 void NetSystem::answerSearch(const net::Packet& packet, uint32_t now)

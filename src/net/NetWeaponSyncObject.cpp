@@ -74,7 +74,9 @@ void NetWeaponSyncObject::DeserializeAt(net::BitStream& in, uint32_t now, uint32
         return;
     float3 P{};
     float fYawRate = 0.0f, fPitchRate = 0.0f;
-    if (!Msg::readFloat3(in, P) || !in.Read(fYawRate) || !in.Read(fPitchRate))
+    // The server's gun aims where the server has it aim: its owner's aim
+    // comes as a request.
+    if (!Msg::readFloat3(in, P) || !in.Read(fYawRate) || !in.Read(fPitchRate) || GetOwner().IsAuthoritative())
         return;
     // The player here aims it: the server hears where, and its state (read
     // all the same, so that the next component finds its own) is not taken.

@@ -50,6 +50,9 @@ public:
     void HandleEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender, uint32_t nEventTime) override;
     // The per-frame step of a client's copy.
     void Interpolate() override;
+    // Its owner may ask the server's gun to fire, reload, aim and tell its
+    // clips; only the server announces a barrel's trigger.
+    const char* RefuseEvent(uint8_t nKind, const net::BitStream& in) const override;
     // The window at the time t (seconds of the network clock).
     void InterpolateAt(double t);
 
@@ -82,7 +85,7 @@ private:
     CWeaponBarrel* FindBarrel(uint8_t nDevice, uint8_t nBarrel) const;
     bool IsClient() const;
     void SendAim();
-    void HandleShot(net::BitStream& in, const net::Address& sender);
+    void HandleShot(net::BitStream& in);
     void HandleClipState(net::BitStream& in);
     void HandleAim(net::BitStream& in, uint32_t nEventTime);
     void HandleClipCounts(net::BitStream& in);

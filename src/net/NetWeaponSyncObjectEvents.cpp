@@ -179,12 +179,11 @@ void NetWeaponSyncObject::SendAim()
 
 // ---- receiving --------------------------------------------------------------------
 
-void NetWeaponSyncObject::HandleEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender,
-                                      uint32_t nEventTime)
+void NetWeaponSyncObject::HandleEvent(uint8_t nKind, net::BitStream& in, const net::Address&, uint32_t nEventTime)
 {
     switch (nKind) {
     case kShot:
-        HandleShot(in, sender);
+        HandleShot(in);
         break;
     case kClipState:
         HandleClipState(in);
@@ -209,7 +208,37 @@ void NetWeaponSyncObject::HandleEvent(uint8_t nKind, net::BitStream& in, const n
     }
 }
 
-void NetWeaponSyncObject::HandleShot(net::BitStream& in, const net::Address& sender)
+const char* NetWeaponSyncObject::RefuseEvent(uint8_t nKind, const net::BitStream& in) const
+{
+    // Payloads: device, barrel, counter, time, origin, velocity; clip, stock,
+    // count, time; aim point and two rates; the request marker; device,
+    // barrel and trigger value.
+    uint32_t nPayloadBits = 0;
+    switch (nKind) {
+    case kShot:
+        nPayloadBits = 8 + 8 + 16 + 32 + 96 + 96;
+        break;
+    case kClipState:
+        nPayloadBits = 8 + 32 + 32 + 32;
+        break;
+    case kAim:
+        nPayloadBits = 96 + 32 + 32;
+        break;
+    case kClipCounts:
+        nPayloadBits = 8;
+        break;
+    case kTriggerRequest:
+        nPayloadBits = 8 + 8 + 32;
+        break;
+    case kBarrelTriggered:
+        return "a barrel's trigger, which only the server announces";
+    default:
+        return "an unknown gun event";
+    }
+    return NetSyncObject::HasPayload(in, nPayloadBits) ? nullptr : "a gun order of the wrong length";
+}
+
+void NetWeaponSyncObject::HandleShot(net::BitStream& in)
 {
     uint8_t nDevice = 0, nBarrel = 0;
     uint16_t wCounter = 0;
@@ -224,22 +253,19 @@ void NetWeaponSyncObject::HandleShot(net::BitStream& in, const net::Address& sen
     CWeaponBarrel* pBarrel = FindBarrel(nDevice, nBarrel);
     if (!pBarrel || IsLocallyControlled())
         return;
+    if (GetOwner().IsAuthoritative()) {
+        // A player's shell is a request: the server's own gun fires it from
+        // its muzzle, along its own aim, when its own cool-down allows; the
+        // origin and velocity the player gave are not taken. The shell then
+        // goes to every client as the server's own.
+        pBarrel->TryFire(GameNow());
+        return;
+    }
+    (void)wCounter;
     const float fNow = GameNow();
     const float dt = std::clamp(fNow - fTime, 0.0f, NetSyncObject::kMaxAge);
     pBarrel->FireRemote(fNow, vcOrigin + vcVelocity * (dt * kShotLeadShare), vcVelocity, IsClient(),
                         dt * (1.0f - kShotLeadShare));
-    if (!GetOwner().IsAuthoritative())
-        return;
-    // Every other client sees the shell too.
-    net::BitStream event;
-    BeginEvent(event, kShot);
-    event.Write(nDevice);
-    event.Write(nBarrel);
-    event.Write(wCounter);
-    event.Write(fTime);
-    Msg::writeFloat3(event, vcOrigin);
-    Msg::writeFloat3(event, vcVelocity);
-    GetOwner().SendEvent(event, sender);
 }
 
 void NetWeaponSyncObject::HandleClipState(net::BitStream& in)
@@ -320,12 +346,13 @@ void NetWeaponSyncObject::HandleTrigger(uint8_t nKind, net::BitStream& in)
             pBarrel->FireGranted(fValue);
         return;
     }
-    // A client's request: the server's barrel fires if it may, and its
+    // A client's request: the server's barrel fires if it may, at the
+    // server's time (a player's clock sets no cool-down), and its
     // announcement tells every client.
     if (!GetOwner().IsAuthoritative())
         return;
     if (CWeaponBarrel* pBarrel = FindBarrel(nDevice, nBarrel))
-        pBarrel->TryFire(fValue);
+        pBarrel->TryFire(GameNow());
 }
 
 } // namespace Net

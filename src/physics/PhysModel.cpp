@@ -197,7 +197,9 @@ void CPhysModel::BuildNodeMap(const IRagDollSkeleton& skeleton)
 
 int CPhysModel::GetNodeForActor(int nActor) const
 {
-    for (size_t i = 0; i < m_vecNodeToActor.size(); ++i)
+    // Entry 0 stands for the mesh's root and always holds actor 0: the
+    // bones start at entry 1, so actor 0 finds its own bone too.
+    for (size_t i = 1; i < m_vecNodeToActor.size(); ++i)
         if (m_vecNodeToActor[i] == nActor)
             return int(i) - 1;
     return -1;

@@ -50,6 +50,8 @@ void GameDialog::init()
     m_pFrameRoot->addChildAnchored(m_pFrame.Get(), _PIVOT::Center, 0.0f, false);
 
     m_pTextList = ListContainer::create();
+    // The text lies on the dialog's own frame, with no entry picture under it.
+    m_pTextList->resetEntriesBg(StringA());
     m_pTextList->pushEntries(1, kHeight);
     m_pTextList->setBorderWidth(0.0f);
     m_pTextList->setStrokeWidth(0.0f);

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 
 namespace Gui {
 
@@ -227,7 +226,6 @@ void GroupManager::attachUnits()
     if (m_units.empty())
         return;
     ensureThinker();
-    std::srand(unsigned(std::time(nullptr)));
     const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
     for (CNavalObject* pUnit : m_units) {
         NAI::CNavalAI* pAI = aiOf(pUnit);

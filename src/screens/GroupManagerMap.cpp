@@ -3,7 +3,6 @@
 #include "screens/GroupManager.h"
 
 #include "ai/CNavalAI.h"
-#include "gui/UnitButton.h"
 #include "config/FrameValues.h"
 #include "core/Matrix.h"
 #include "naval/CNavalObject.h"
@@ -173,10 +172,14 @@ void GroupManager::connectMapHandlers()
     kept.push_back(c.seaClickFilter.connect(sigc::mem_fun(*this, &GroupManager::onSeaClickFilter)));
     kept.push_back(c.formationMoveUnits.connect(sigc::mem_fun(*this, &GroupManager::formationMove)));
     kept.push_back(c.formationMove.connect([this](float2 point) { formationMove(Units(m_selection), point); }));
-    // A left click on a unit's icon is a click on its button.
+    // A vessel's icon answers its clicks as the vessel does in the scene.
     kept.push_back(c.iconLeftRelease.connect([this](CAbstractInteractiveObject* pObject) {
-        if (UnitButton* pButton = buttonOf(dynamic_cast<CNavalObject*>(pObject)))
-            pButton->signalClick.emit();
+        if (auto* pVessel = dynamic_cast<CNavalObject*>(pObject))
+            onVesselLeftClick(pVessel);
+    }));
+    kept.push_back(c.iconRightRelease.connect([this](CAbstractInteractiveObject* pObject) {
+        if (pObject)
+            onTargetRightClick(pObject);
     }));
     kept.push_back(c.iconDoubleClick.connect([this](CAbstractInteractiveObject* pObject) {
         if (auto* pVessel = dynamic_cast<CNavalObject*>(pObject))

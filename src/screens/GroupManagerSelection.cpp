@@ -1,5 +1,7 @@
 // The group manager's selection, focus, view changes and cursor stack.
 #include "screens/NavalLinesRenderer.h"
+
+#include "platform/os/Random.h"
 #include "screens/GroupManager.h"
 
 #include "ai/CNavalAI.h"
@@ -195,7 +197,7 @@ void GroupManager::focusNext(bool bBackwards)
     const int32_t n = int32_t(m_units.size());
     CNavalObject* pCurrent = !m_selection.empty() ? m_selection.front() : m_units.front();
     while (!works(pCurrent))
-        pCurrent = m_units[size_t(std::rand() % n)];
+        pCurrent = m_units[size_t(os::Random::Next() % n)];
     const int32_t cur = int32_t(std::find(m_units.begin(), m_units.end(), pCurrent) - m_units.begin());
     int32_t chosen = -1;
     if (!bBackwards) {

@@ -139,6 +139,7 @@ void HelpDlg::init()
 
     m_pHelpList = ListContainer::create();
     m_pHelpList->setStrokeWidth(kListStroke);
+    m_pHelpList->resetEntriesBg(StringA());
     m_pHelpList->setSizeRequest(kListWidth, kListHeight);
     RefPtr<Label> intro = TextLabel(kTextStyle, Tr("Help text"));
     intro->setSizeRequest(kIntroWidth, kIntroHeight);

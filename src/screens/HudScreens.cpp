@@ -2,7 +2,9 @@
 
 #include "config/FrameValues.h"
 #include "core/Logger.h"
+#include "screens/HelpDlg.h"
 #include "screens/IngameScreen.h"
+#include "screens/ObjectivesDlg.h"
 #include "screens/ScreensHost.h"
 #include "screens/StaticPanel.h"
 #include "screens/WeaponBinocular.h"
@@ -60,6 +62,14 @@ void ShowScreenOfKind(ScreensHost::Framework& framework, int32_t nKind)
     }
 }
 
+void CloseDialogs(IngameScreen& screen)
+{
+    if (screen.getHelpDlg().visibleFlag())
+        screen.getHelpDlg().close();
+    if (screen.getObjectivesDlg().visibleFlag())
+        screen.getObjectivesDlg().hide();
+}
+
 void TogglePause(ScreensHost::Client& client)
 {
     client.requestPause(!client.isPaused());
@@ -81,6 +91,9 @@ void LeaveIngameScreen(Hud& context, int32_t nKind, int32_t nPolicy)
                                "No debriefing screen for the mission's result %d: play goes on", nKind);
         return;
     }
+    // Neither the help nor the logbook stays open behind the screen shown.
+    if (IngameScreen* pIngame = framework.ingameScreen())
+        CloseDialogs(*pIngame);
     if (StaticPanel* pPanel = context.getStaticPanel())
         pPanel->setMapMaximised(true);
     if (client.isNetworkGame()) {

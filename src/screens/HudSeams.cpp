@@ -1,6 +1,11 @@
 #include "screens/HudSeams.h"
 
+#include "config/FrameValues.h"
 #include "gui/Image.h"
+#include "gui/Label.h"
+#include "script/CameraModule.h"
+#include "view/CCamera.h"
+#include "world/CAbstractInteractiveObject.h"
 #include "screens/Hud.h"
 #include "screens/IngameScreen.h"
 #include "screens/ObjectTargetHighlight.h"
@@ -17,6 +22,11 @@ namespace {
 
 constexpr float kOverlayLayer = -1.0f;
 constexpr float kMarkerLayer = 0.0f;
+// The sight's message line: centred below the middle of the picture, over
+// the overlay.
+constexpr const char* kMessageLineStyle = "Menu.MainBar.Hints";
+constexpr float2 kMessageLineAt{50.0f, 70.0f};
+constexpr float kMessageLineLayer = 0.5f;
 
 IngameScreen* Screen()
 {
@@ -103,6 +113,8 @@ HudTorpedoSightSeam::~HudTorpedoSightSeam()
 {
     if (m_pOverlay)
         m_pOverlay->unparent();
+    if (m_pMessageLine)
+        m_pMessageLine->unparent();
     for (auto& [pSight, pMarker] : m_markers)
         pMarker->unparent();
 }
@@ -177,6 +189,45 @@ void HudTorpedoSightSeam::ShowBinocularImage(CTorpedoSight&, bool bShow)
         m_pOverlay = Image::createSized("Binocular.BitmapTorpedoSight", 100.0f, 100.0f);
     m_pOverlay->unparent();
     pScreen->addChildAnchored(m_pOverlay.Get(), _PIVOT::TopLeft, kOverlayLayer, false);
+}
+
+void HudTorpedoSightSeam::ShowMessageLine(const StringA& sText, uint32_t dwColor)
+{
+    IngameScreen* pScreen = Screen();
+    if (!pScreen)
+        return;
+    if (!m_pMessageLine) {
+        m_pMessageLine = Label::create();
+        m_pMessageLine->setStyle(kMessageLineStyle);
+        m_pMessageLine->switchPickable(false);
+        m_pMessageLine->hide();
+    }
+    if (m_pMessageLine->parentContainer() != pScreen) {
+        m_pMessageLine->unparent();
+        pScreen->addChildAnchored(m_pMessageLine.Get(), _PIVOT::Center, kMessageLineLayer, false);
+    }
+    m_pMessageLine->setColor(dwColor);
+    m_pMessageLine->setText(sText.c_str());
+    pScreen->moveChild(m_pMessageLine.Get(), {kMessageLineAt.x - pScreen->leftBorderWidth(),
+                                              kMessageLineAt.y - pScreen->topBorderWidth()});
+    if (!m_pMessageLine->visibleFlag())
+        m_pMessageLine->show();
+}
+
+void HudTorpedoSightSeam::HideMessageLine()
+{
+    if (m_pMessageLine && m_pMessageLine->visibleFlag())
+        m_pMessageLine->hide();
+}
+
+void HudTorpedoSightSeam::SetFixedCameraPolicy(CAbstract3DObject& object, const float3&)
+{
+    // The view is the mount's own: the offset is always the origin, as the
+    // scripts' fixed view takes it.
+    auto* pCamera = dynamic_cast<CCamera*>(CurrentFrame().pCamera);
+    auto* pObject = dynamic_cast<CAbstractInteractiveObject*>(&object);
+    if (pCamera && pObject)
+        PushFixedCameraPolicy(*pCamera, *pObject, 0.0f);
 }
 
 } // namespace Gui

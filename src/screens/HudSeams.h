@@ -14,6 +14,7 @@ namespace Gui {
 
 class Hud;
 class Image;
+class Label;
 
 // What the libraries below ask of the in-game screen's HUD context, for the
 // program to register: each answers as "no HUD" while the GUI has none.
@@ -56,9 +57,18 @@ public:
     void HideTargetMarker(CTorpedoSight& sight) override;
     void ReleaseTargetMarker(CTorpedoSight& sight) override;
     ObjectTargetHighlight* findTargetMarker(const CTorpedoSight& sight) const;
+    // The sight's one line of text under its picture ("No target
+    // selected"), shown in the colour given.
+    void ShowMessageLine(const StringA& sText, uint32_t dwColor) override;
+    void HideMessageLine() override;
+    Label* messageLine() const noexcept { return m_pMessageLine.Get(); }
+    // The view through the sight: the current camera looks from the
+    // sight's camera mount.
+    void SetFixedCameraPolicy(CAbstract3DObject& object, const float3& vcOffset) override;
 
 private:
     RefPtr<Image> m_pOverlay;
+    RefPtr<Label> m_pMessageLine;
     std::map<const CTorpedoSight*, RefPtr<ObjectTargetHighlight>> m_markers;
 };
 

@@ -38,7 +38,13 @@ void Icon::drawSprite(Renderer& renderer)
     renderer.drawSprite(m_sprite, clipRect(), transform, m_color);
 }
 
-void Icon::render(Renderer& renderer) { drawSprite(renderer); }
+void Icon::render(Renderer& renderer)
+{
+    // The unit is gone: its icon leaves at the next visibility pass, and
+    // shows nothing until then.
+    if (!lostObject())
+        drawSprite(renderer);
+}
 
 void Icon::onMouseEnter()
 {

@@ -4,6 +4,7 @@
 #include "screens/Map.h"
 #include "screens/MapZone.h"
 #include "screens/NavigationPoint.h"
+#include "screens/World.h"
 #include "screens/ScreensHost.h"
 #include "script/GuiScriptObjects.h"
 #include "script/ScriptArguments.h"
@@ -19,12 +20,21 @@
 
 #include <boost/python.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace bp = boost::python;
 
 namespace {
+
+// The map draws at most 256 route lines a frame: a script's route of more
+// points could not be shown whole.
+constexpr uint32_t kMaxScriptPathPoints = 256;
+// Every flag is a widget the map lays out and draws each frame; the routes
+// scripts add stay until the map's next cycle clears them.
+constexpr uint32_t kMaxMapWaypointFlags = 4096;
 
 void RequireFinitePoint(const float2& point, const char* pszName)
 {
@@ -75,14 +85,20 @@ struct MapFunctions {
         RequireFinitePoint(direction, "direction");
         map.add(position, direction, type, relation);
     }
+    // A route is a widget per point: its points are bounded, one by one and
+    // with every flag the map shows already, and lie in the world.
     static void AddNavalPath(Gui::Map& map, const bp::object& points, RELATION_TYPE relation)
     {
-        std::vector<float2> route;
         const bp::ssize_t n = bp::len(points);
+        RequireCountWithin(uint32_t(std::min<bp::ssize_t>(n, INT32_MAX)), 0, kMaxScriptPathPoints, "addNavalPath",
+                           "points in one route");
+        RequireCountWithin(uint32_t(n), uint32_t(map.getWorld().waypointFlags().size()), kMaxMapWaypointFlags,
+                           "addNavalPath", "waypoint flags");
+        std::vector<float2> route;
         route.reserve(size_t(n));
         for (bp::ssize_t i = 0; i < n; ++i) {
             const float2 point = bp::extract<float2>(points[i])();
-            RequireFinitePoint(point, "points");
+            RequireWorldPoint(float3(point.x, 0.0f, point.y), "addNavalPath", "points");
             route.push_back(point);
         }
         map.addNavalPath(route, relation, nullptr);

@@ -1,5 +1,6 @@
 #include "screens/Object.h"
 
+#include "world/CAbstractInteractiveObject.h"
 #include "world/WorldObjectRegistry.h"
 
 namespace Gui {
@@ -28,6 +29,8 @@ Object::~Object() { disconnectAll(); }
 
 bool Object::CheckPointIn(float2 point)
 {
+    if (lostObject())
+        return false;
     const float2 a = MapToGui(m_screen, {-1.0f, -1.0f});
     const float2 b = MapToGui(m_screen, {-1.0f, 1.0f});
     const float2 c = MapToGui(m_screen, {1.0f, 1.0f});
@@ -47,7 +50,14 @@ void Object::updateTransform(const float3x2& world, const float2x2& iconScale)
 
 CAbstractInteractiveObject* Object::getLiveObject() const
 {
-    return IsWorldObjectAlive(m_pObject) ? m_pObject : nullptr;
+    CAbstractInteractiveObject* pObject = m_object.Get();
+    return IsWorldObjectAlive(pObject) ? pObject : nullptr;
+}
+
+void Object::setObject(CAbstractInteractiveObject* pObject)
+{
+    m_object.Reset(pObject);
+    m_bHasObject = pObject != nullptr;
 }
 
 void Object::disconnectAll()

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Matrix.h"
+#include "core/TrackedPtr.h"
 #include "gui/StretchingContainer.h"
 #include "screens/MapSpace.h"
 
@@ -12,8 +13,9 @@ namespace Gui {
 // The base of everything the tactical map's world draws: a widget whose
 // shape, the square [-1, 1] x [-1, 1], is placed in map space by its local
 // transform and reaches the screen through the map's view. It may stand for
-// a world object, which it never owns: the object is asked for through
-// getLiveObject, so a destroyed one is simply absent.
+// a world object, which it never owns but tracks: once the object is
+// destroyed, getLiveObject answers null and the map object is neither drawn
+// nor picked.
 class Object : public StretchingContainer {
 public:
     ~Object() override;
@@ -35,8 +37,11 @@ public:
 
     // The world object while it is a living registered object, else null.
     CAbstractInteractiveObject* getLiveObject() const;
-    void setObject(CAbstractInteractiveObject* pObject) noexcept { m_pObject = pObject; }
-    CAbstractInteractiveObject* rawObject() const noexcept { return m_pObject; }
+    void setObject(CAbstractInteractiveObject* pObject);
+    // The object until it is destroyed, registered or not.
+    CAbstractInteractiveObject* rawObject() const noexcept { return m_object.Get(); }
+    // Given an object that has been destroyed since.
+    bool lostObject() const noexcept { return m_bHasObject && !m_object; }
 
     const float3x2& localTransform() const noexcept { return m_local; }
     void setLocalTransform(const float3x2& local) noexcept { m_local = local; }
@@ -56,7 +61,8 @@ protected:
     float3x2 m_screen = float3x2::Identity();
 
 private:
-    CAbstractInteractiveObject* m_pObject = nullptr;
+    TrackedPtr<CAbstractInteractiveObject> m_object;
+    bool m_bHasObject = false;
     float3x2 m_local = float3x2::Identity();
     sigc::connection m_connections[3];
 };

@@ -93,8 +93,12 @@ void ObjectivesDlg::toggle()
             pCamera->SuspendPolicyInput();
             m_bCameraTaken = true;
         }
-        if (Cursor* pCursor = ScreensHost::framework().cursor(); pCursor && !pCursor->visibleFlag())
-            pCursor->show();
+        // Asked for, the pointer stays over the logbook in every view.
+        if (Cursor* pCursor = ScreensHost::framework().cursor()) {
+            pCursor->requestVisible(true);
+            if (!pCursor->visibleFlag())
+                pCursor->show();
+        }
         refreshTasks();
         show();
     } else {
@@ -118,8 +122,11 @@ void ObjectivesDlg::onHide()
     // A film scene or a reset that hides the logbook gives the camera back
     // as closing it does.
     releaseCamera();
-    if (Cursor* pCursor = ScreensHost::framework().cursor(); pCursor && pCursor->visibleFlag())
-        pCursor->hide();
+    if (Cursor* pCursor = ScreensHost::framework().cursor()) {
+        pCursor->requestVisible(false);
+        if (pCursor->visibleFlag())
+            pCursor->hide();
+    }
 }
 
 } // namespace Gui

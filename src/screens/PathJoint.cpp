@@ -29,9 +29,10 @@ RefPtr<PathJoint> PathJoint::create() { return adoptNew(new PathJoint); }
 
 PathJoint::~PathJoint() = default;
 
-void PathJoint::setVessel(CAbstractInteractiveObject* pVessel, int32_t index) noexcept
+void PathJoint::setVessel(CAbstractInteractiveObject* pVessel, int32_t index)
 {
-    m_pVessel = pVessel;
+    m_vessel.Reset(pVessel);
+    m_bHasVessel = pVessel != nullptr;
     m_nIndex = index;
 }
 
@@ -39,15 +40,15 @@ PathJoint::HoveredList::iterator PathJoint::findHovered()
 {
     HoveredList& hovered = Hovered();
     return std::find_if(hovered.begin(), hovered.end(), [this](const auto& pair) {
-        return pair.first.Get() == m_pVessel && pair.second == m_nIndex;
+        return pair.first.Get() == m_vessel.Get() && pair.second == m_nIndex;
     });
 }
 
 void PathJoint::onMouseEnter()
 {
-    if (!m_pVessel || m_nIndex < 0 || findHovered() != Hovered().end())
+    if (!m_vessel || m_nIndex < 0 || findHovered() != Hovered().end())
         return;
-    Hovered().emplace_back(ObjectPtr(m_pVessel), m_nIndex);
+    Hovered().emplace_back(ObjectPtr(m_vessel.Get()), m_nIndex);
     if (Cursor* pCursor = CurrentCursor())
         pCursor->setAppearance(Cursor::Hand);
 }
@@ -56,8 +57,14 @@ void PathJoint::onMouseLeave()
 {
     if (tooltip)
         hideTooltip();
-    if (!m_pVessel || m_nIndex < 0)
+    forgetHover();
+}
+
+void PathJoint::forgetHover()
+{
+    if (m_nIndex < 0)
         return;
+    // A destroyed vessel left its pair with a null vessel, as it left the flag.
     const auto found = findHovered();
     if (found == Hovered().end())
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/TrackedPtr.h"
 #include "gui/Image.h"
 #include "world/ObjectPtr.h"
 
@@ -16,8 +17,8 @@ namespace Gui {
 class PathJoint : public Image {
 public:
     // The flags under the cursor, as (vessel, waypoint) pairs, each once. A
-    // destroyed vessel leaves its pair with a null vessel until the map is
-    // cleared.
+    // destroyed vessel leaves its pair with a null vessel until its flag
+    // leaves the map or the cursor leaves the flag.
     using HoveredList = std::vector<std::pair<ObjectPtr, int32_t>>;
     static HoveredList& Hovered();
 
@@ -27,9 +28,14 @@ public:
     void onMouseEnter() override;
     void onMouseLeave() override;
 
-    void setVessel(CAbstractInteractiveObject* pVessel, int32_t index) noexcept;
-    CAbstractInteractiveObject* vessel() const noexcept { return m_pVessel; }
+    // The vessel is tracked: once it is destroyed, vessel() answers null.
+    void setVessel(CAbstractInteractiveObject* pVessel, int32_t index);
+    CAbstractInteractiveObject* vessel() const noexcept { return m_vessel.Get(); }
     int32_t waypointIndex() const noexcept { return m_nIndex; }
+    // Given a vessel that has been destroyed since.
+    bool lostVessel() const noexcept { return m_bHasVessel && !m_vessel; }
+    // A flag taken off the map under the cursor gives its pair back.
+    void forgetHover();
 
 protected:
     PathJoint() = default;
@@ -37,7 +43,8 @@ protected:
 private:
     HoveredList::iterator findHovered();
 
-    CAbstractInteractiveObject* m_pVessel = nullptr;
+    TrackedPtr<CAbstractInteractiveObject> m_vessel;
+    bool m_bHasVessel = false;
     int32_t m_nIndex = -1;
 };
 

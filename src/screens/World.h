@@ -234,6 +234,8 @@ private:
     bool isRadarForm() const;
     void applyUnitRules(Icon& icon, CAbstractInteractiveObject& object, int32_t relation);
     uint32_t iconColor(CAbstractInteractiveObject* pObject);
+    // Icons and waypoint flags whose unit is destroyed leave the map.
+    void dropGoneUnits();
     void expireGhosts();
     void makeGhosts();
     bool hasIcon(const CAbstractInteractiveObject* pObject) const;

@@ -153,8 +153,13 @@ void World::addIcon(const float3x2& placement, int32_t type, int32_t relation, C
         applyUnitRules(*icon, *pObject, relation);
         if (m_pMap && !icon->leftReleaseConnection().connected()) {
             MapCommandSignals& commands = m_pMap->commands();
-            const auto report = [pObject](sigc::signal<void(CAbstractInteractiveObject*)>& signal) {
-                return [pSignal = &signal, pObject] { pSignal->emit(pObject); };
+            // The icon's own signals hold the icon: a click reports the unit
+            // it tracks, and nothing once the unit is gone.
+            const auto report = [pIcon = icon.Get()](sigc::signal<void(CAbstractInteractiveObject*)>& signal) {
+                return [pSignal = &signal, pIcon] {
+                    if (CAbstractInteractiveObject* pUnit = pIcon->getLiveObject())
+                        pSignal->emit(pUnit);
+                };
             };
             icon->leftReleaseConnection() = icon->signalLButtonRelease.connect(report(commands.iconLeftRelease));
             icon->doubleClickConnection() = icon->signalDoubleClick.connect(report(commands.iconDoubleClick));

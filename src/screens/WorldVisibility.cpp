@@ -8,6 +8,7 @@
 #include "screens/FixedIcon.h"
 #include "screens/Icon.h"
 #include "screens/MapVisibility.h"
+#include "screens/PathJoint.h"
 #include "screens/PhantomIcon.h"
 #include "screens/ScreensHost.h"
 #include "view/CameraPolicyInput.h"
@@ -51,6 +52,7 @@ bool World::hasIcon(const CAbstractInteractiveObject* pObject) const
 void World::syncVisibility()
 {
     takeOutParked();
+    dropGoneUnits();
     if (m_icons.empty())
         return;
     m_observers.clear();
@@ -77,10 +79,32 @@ void World::syncVisibility()
             m_snapshot.push_back(icon->rawObject());
 }
 
+void World::dropGoneUnits()
+{
+    // Hidden, an icon goes back to the pool with the next cycle's clearing.
+    const auto lost = [](const RefPtr<Icon>& icon) {
+        if (!icon->lostObject())
+            return false;
+        icon->hide();
+        return true;
+    };
+    m_icons.erase(std::remove_if(m_icons.begin(), m_icons.end(), lost), m_icons.end());
+    const auto orphaned = [](const RefPtr<PathJoint>& flag) {
+        if (!flag->lostVessel())
+            return false;
+        flag->forgetHover();
+        flag->unparent();
+        return true;
+    };
+    m_flags.erase(std::remove_if(m_flags.begin(), m_flags.end(), orphaned), m_flags.end());
+}
+
 void World::expireGhosts()
 {
     const auto gone = [this](const RefPtr<PhantomIcon>& ghost) {
-        if (!ghost->isExpired() && !hasIcon(ghost->rawObject()))
+        // The ghost of a unit destroyed since stays until it expires.
+        const CAbstractInteractiveObject* pObject = ghost->rawObject();
+        if (!ghost->isExpired() && !(pObject && hasIcon(pObject)))
             return false;
         ghost->unparent();
         return true;

@@ -45,7 +45,11 @@ struct AirPlaneFunctions {
         return result;
     }
     // Nothing, a 0 or a value not above 0 opens fire up to 100000.
-    static void StartCourseFire(A& a, float fTime) { a.StartCourseFire(fTime); }
+    static void StartCourseFire(A& a, float fTime)
+    {
+        RequireFiniteArgument(fTime, "distance");
+        a.StartCourseFire(fTime);
+    }
     static void StartCourseFire0(A& a) { a.StartCourseFire(0.0f); }
     // None asks whether the aircraft has no bombing target.
     static bool IsBombingTarget(const A& a, const CAbstract3DObject* pTarget)
@@ -72,6 +76,7 @@ struct AirPlaneFunctions {
     template <void (A::*pfnOrder)(const float3&)>
     static void AtPoint(A& a, const float3& vcPoint)
     {
+        RequireWorldPoint(vcPoint, "AirPlane order", "point");
         if (!a.IsDead())
             (a.*pfnOrder)(vcPoint);
     }
@@ -80,8 +85,39 @@ struct AirPlaneFunctions {
     {
         a.SetHitMode(nMode);
     }
-    static void GoToWater(A& a, const float2& vcPoint, bool bStop) { a.GoToWater(vcPoint, bStop); }
-    static void PatrolAround(A& a, const float3& vcCentre) { a.Patrol(vcCentre); }
+    static void GoToWater(A& a, const float2& vcPoint, bool bStop)
+    {
+        RequireWorldPoint(float3(vcPoint.x, 0.0f, vcPoint.y), "gotoWater", "point");
+        a.GoToWater(vcPoint, bStop);
+    }
+    static void PatrolAround(A& a, const float3& vcCentre)
+    {
+        RequireWorldPoint(vcCentre, "patrol", "centre");
+        a.Patrol(vcCentre);
+    }
+    static void AddWaypoint(A& a, const float3& vcPoint)
+    {
+        RequireWorldPoint(vcPoint, "addWaypoint", "point");
+        a.AddWaypoint(vcPoint);
+    }
+    static void GoTo(A& a, const float3& vcDestination, const float3& vcDirection)
+    {
+        RequireWorldPoint(vcDestination, "goTo", "destination");
+        RequireFiniteArgument(vcDirection, "direction");
+        a.GoTo(vcDestination, vcDirection);
+    }
+    static void SetCourse(A& a, const float3& vcDirection, const float3& vcPoint)
+    {
+        RequireFiniteArgument(vcDirection, "direction");
+        RequireWorldPoint(vcPoint, "setCourse", "point");
+        a.SetCourse(vcDirection, vcPoint);
+    }
+    static void WaterLanding(A& a, const float3& vcPoint, const float3& vcDirection)
+    {
+        RequireWorldPoint(vcPoint, "waterLanding", "point");
+        RequireFiniteArgument(vcDirection, "direction");
+        a.WaterLanding(vcPoint, vcDirection);
+    }
     // "ObjectType.None" scales every entry.
     static bool SetBombingAccuracyFactor(A& a, float fFactor, OBJECT_TYPE eType)
     {
@@ -138,20 +174,20 @@ void RegisterAirPlane()
         .def("setHitModeNormal", &F::HitMode<0>)
         .def("setHitModeGod", &F::HitMode<1>)
         .def("setHitModePlayer", &F::HitMode<2>)
-        .def("waterLanding", &A::WaterLanding)
+        .def("waterLanding", &F::WaterLanding)
         .def("directWaterLanding", &A::DirectWaterLanding)
         .def("waterTakeOff", &A::WaterTakeOff)
         .def("gotoWater", &F::GoToWater)
         .def("patrol", &F::PatrolAround)
         .def("patrolPoints", &A::PatrolPoints)
-        .def("addWaypoint", &A::AddWaypoint)
-        .def("goTo", &A::GoTo)
+        .def("addWaypoint", &F::AddWaypoint)
+        .def("goTo", &F::GoTo)
         .def("setBombingAccuracyFactor", &F::SetBombingAccuracyFactor)
         .def("orderAwaiting", &A::OrderAwaiting)
         .def("orderAwaitingOnWater", &A::OrderAwaitingOnWater)
         .def("sitOnWater", &A::SitOnWater)
         .def("setSpeed", &F::SetSpeed)
-        .def("setCourse", &A::SetCourse)
+        .def("setCourse", &F::SetCourse)
         .def("detachPart", &A::DetachPart)
         .def("suicide", &A::Suicide)
         .def("setAirPortLandingMode", &A::SetAirPortLandingMode)

@@ -6,11 +6,13 @@
 
 #include "aircraft/CAirPlane.h"
 #include "script/AirPilotOrders.h"
+#include "script/ScriptArguments.h"
 #include "world/WorldObjectRegistry.h"
 
 #include <boost/mpl/vector.hpp>
 #include <boost/python.hpp>
 
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -20,9 +22,40 @@ namespace airforms {
 
 using Target = CAbstractInteractiveObject*;
 
+const char* OrderName(AirPilotOrder::Kind eKind)
+{
+    switch (eKind) {
+    case AirPilotOrder::FastTorpedoAttackAt:
+    case AirPilotOrder::FastTorpedoAttack: return "fastTorpedoAttack";
+    case AirPilotOrder::TopMastBombingTarget:
+    case AirPilotOrder::TopMastBombingPoint: return "topMastBombing";
+    case AirPilotOrder::Lift: return "lift";
+    case AirPilotOrder::Barrel: return "barrel";
+    case AirPilotOrder::Forward: return "forward";
+    case AirPilotOrder::TurnTo: return "turnTo";
+    case AirPilotOrder::GoToPoint: return "goTo";
+    }
+    return "order";
+}
+
+// Every number of an order must mean something to the pilot: its points lie
+// in the world and its other numbers are finite (NaN would fly the aircraft
+// into the physics' bounds for good). A refused order raises in the script.
+void RequireSaneOrder(const AirPilotOrder& order)
+{
+    const char* pszCall = OrderName(order.eKind);
+    RequireWorldPoint(order.vcPoint, pszCall, "point");
+    RequireWorldPoint(float3(order.vcSeaPoint.x, 0.0f, order.vcSeaPoint.y), pszCall, "point");
+    const std::string sNumber = std::string(pszCall) + ": number";
+    for (const float f : order.x)
+        RequireFiniteArgument(f, sNumber.c_str());
+    RequireFiniteArgument(order.fLast, sNumber.c_str());
+}
+
 // A dead aircraft takes no orders.
 void Hand(CAirPlane& airPlane, const AirPilotOrder& order)
 {
+    RequireSaneOrder(order);
     if (!airPlane.IsDead())
         AirPilotOrders::Get().Give(airPlane, order);
 }

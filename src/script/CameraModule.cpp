@@ -231,17 +231,7 @@ struct CameraScriptFunctions {
     // no limits; nothing for an object without a mount.
     static void SetFixedPolicy(CCamera& c, CAbstractInteractiveObject& o, float, float, float fRate) {
         RequireFiniteArgument(fRate, "turning rate");
-        CAbstract3DObject* pMount = o.GetCameraObject();
-        if (!pMount)
-            return;
-        auto* pPolicy = new CCameraPolicy_CurveLookFrom(GameTime());
-        pPolicy->m_limiter = kLimiterPresetA;
-        pPolicy->m_root.Reset(CRootObject::Current());
-        pPolicy->m_eye.SetObject(pMount, CRootObject::Current());
-        pPolicy->m_eye.m_nLocator = MountNode(o, pMount);
-        pPolicy->m_fDuration = 1.0f;
-        pPolicy->m_vcMouseSpeed = {fRate * kScriptDegrees, fRate * kScriptDegrees};
-        Push(c, pPolicy, 0.0f);
+        PushFixedCameraPolicy(c, o, fRate);
     }
 
     // ---- tactical view ----
@@ -514,6 +504,21 @@ struct CameraScriptFunctions {
         SetCurveFly(c, curve, fDuration, fBlend, bOffsets, false);
     }
 };
+
+void PushFixedCameraPolicy(CCamera& camera, CAbstractInteractiveObject& object, float fTurnRate) {
+    using F = CameraScriptFunctions;
+    CAbstract3DObject* pMount = object.GetCameraObject();
+    if (!pMount)
+        return;
+    auto* pPolicy = new CCameraPolicy_CurveLookFrom(F::GameTime());
+    pPolicy->m_limiter = kLimiterPresetA;
+    pPolicy->m_root.Reset(CRootObject::Current());
+    pPolicy->m_eye.SetObject(pMount, CRootObject::Current());
+    pPolicy->m_eye.m_nLocator = F::MountNode(object, pMount);
+    pPolicy->m_fDuration = 1.0f;
+    pPolicy->m_vcMouseSpeed = {fTurnRate * kScriptDegrees, fTurnRate * kScriptDegrees};
+    F::Push(camera, pPolicy, 0.0f);
+}
 
 void RegisterCameraModule() {
     using F = CameraScriptFunctions;

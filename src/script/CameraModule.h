@@ -1,6 +1,7 @@
 #pragma once
 
 class CAbstractInteractiveObject;
+class CCamera;
 class ISceneRoot;
 
 // The own body of "_camera": "getCamera" and the class "Camera" with its
@@ -20,3 +21,8 @@ void SetCameraNextActorAction(CameraNextActorAction pfnAction);
 // Centres the scene camera's tactical view on the object when that view is
 // the one shown (as "focusOn" does); nothing in any other view.
 void CentreTacticViewOn(CAbstractInteractiveObject& object);
+
+// The scripts' fixed view ("setFixedPolicy"): the camera looks from the
+// object's camera mount, turning at the rate (degrees a second) the player
+// moves it; nothing for an object without a mount.
+void PushFixedCameraPolicy(CCamera& camera, CAbstractInteractiveObject& object, float fTurnRate);

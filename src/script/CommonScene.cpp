@@ -4,6 +4,7 @@
 
 #include "config/Dictionary.h"
 #include "config/InputSystem.h"
+#include "config/AutomaticMode.h"
 #include "config/StartParameters.h"
 #include "core/Array.h"
 #include "core/StringA.h"
@@ -40,6 +41,7 @@ struct CommonSceneFunctions {
         const INITIAL_PARAMS* pParams = GetLoadedStartParameters();
         return pParams && pParams->debug_input;
     }
+    static bool AutomaticMode() { return IsAutomaticMode(); }
     static float WindowAspect() { return g_pAPI3D ? g_pAPI3D->m_fAspectRatio : 0.0f; }
     static void EnableCollision(PhysicsAPI::CollisionGroup a, PhysicsAPI::CollisionGroup b, bool bOn) {
         if (PhysicsAPI::HasInstance())
@@ -72,6 +74,7 @@ void RegisterCommonScene() {
     bp::def("isScriptInputDisabled", &F::ScriptInputDisabled);
     bp::def("isDialogInputDisabled", &F::DialogInputDisabled);
     bp::def("isDebugInputEnabled", &F::DebugInputEnabled);
+    bp::def("isAutomaticMode", &F::AutomaticMode);
     bp::def("getWindowAspect", &F::WindowAspect);
     bp::def("setNetRespawnPoints", &F::NetRespawnPoints);
     bp::def("setNetName", &F::NetName);

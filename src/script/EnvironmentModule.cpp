@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/XmlDocument.h"
+#include "edax/RecordRoot.h"
 #include "environment/CIceberg.h"
 #include "environment/CIslandObject.h"
 #include "environment/CEnvironmentSound.h"
@@ -174,7 +175,7 @@ bool EnvironmentFunctions::LoadInto(CEnvironmentObject& environment, const Strin
     environment.LoadXml(doc);
     if (bReload)
         environment.Initialize();
-    return doc.IsOpen();
+    return doc.IsOpen() && HasRecordRoot(doc);
 }
 
 void EnvironmentFunctions::LogLoaded(bool bRead, const StringA& sPath, int nLine)
@@ -310,9 +311,8 @@ bool TrackScriptObject(CAbstract3DObject* pObject)
 void RegisterEnvironmentModule()
 {
     using F = environmentmodule::EnvironmentFunctions;
-    // The land as scripts see it: no methods of its own.
-    bp::class_<CLandObject, PythonPtr<CLandObject>, bp::bases<CAbstractInteractiveObject>, boost::noncopyable>(
-        "LandObject", bp::no_init);
+    // The land as scripts see it: no methods and no base.
+    bp::class_<CLandObject, PythonPtr<CLandObject>, boost::noncopyable>("LandObject", bp::no_init);
     bp::def("getLand", &F::GetLand);
     bp::def("hasLand", &F::HasLand);
     bp::def("set", &F::Set);

@@ -32,12 +32,12 @@ using H = CHumanObject;
 constexpr uint32_t kPointWithPosition = CLookTarget::kOwned | CLookTarget::kWithPosition;
 constexpr uint32_t kPlainPoint = CLookTarget::kOwned;
 
-// A new script object of the object's most derived class on every call,
-// holding a plain pointer; None for null.
+// A new script object of the object's most derived class on every call; it
+// reads as released once the object is gone. None for null.
 template <class T>
 bp::object Reference(T* pObject)
 {
-    return pObject ? bp::object(bp::ptr(pObject)) : bp::object();
+    return PythonWrapperMap::Instance().GetSeparate(pObject);
 }
 
 // A queued target waits until the others have left; else it is current at once.
@@ -172,6 +172,13 @@ struct NavalCrews {
     static void Evac(N& n) { n.Evacuate(); }
 };
 
+// A team or post kept by a script reads false once its device is gone.
+template <class T>
+bool Alive(const bp::object& self)
+{
+    return bp::extract<T*>(self).check();
+}
+
 struct Teams {
     static void Hide(CTeam& t, float fMinimum, float fMaximum)
     {
@@ -296,7 +303,8 @@ void RegisterCrews()
 
 void RegisterTeams()
 {
-    bp::class_<CTeam, boost::noncopyable>("Team", bp::no_init)
+    bp::class_<CTeam, PythonPtr<CTeam>, boost::noncopyable>("Team", bp::no_init)
+        .def("__bool__", &Alive<CTeam>)
         .def("hide", &Teams::Hide)
         .def("unhide", &CTeam::Unhide)
         .def("numSlots", &CTeam::GetSlotCount)
@@ -305,15 +313,18 @@ void RegisterTeams()
         .add_static_property("focusMemberLost", bp::make_function(&Teams::FocusMemberLost,
                                                                   bp::return_value_policy<bp::reference_existing_object>()));
     MarkStaticScriptSignal(&CTeam::FocusMemberLost());
-    bp::class_<CMachineGunTeam, bp::bases<CTeam>, boost::noncopyable>("MachineGunTeam", bp::no_init);
-    bp::class_<CCabinTeam, bp::bases<CTeam>, boost::noncopyable>("CabinTeam", bp::no_init);
-    bp::class_<CTeamSlot, boost::noncopyable>("TeamSlot", bp::no_init)
+    bp::class_<CMachineGunTeam, PythonPtr<CMachineGunTeam>, bp::bases<CTeam>, boost::noncopyable>("MachineGunTeam",
+                                                                                                 bp::no_init);
+    bp::class_<CCabinTeam, PythonPtr<CCabinTeam>, bp::bases<CTeam>, boost::noncopyable>("CabinTeam", bp::no_init);
+    bp::class_<CTeamSlot, PythonPtr<CTeamSlot>, boost::noncopyable>("TeamSlot", bp::no_init)
+        .def("__bool__", &Alive<CTeamSlot>)
         .def("employed", &Slots::Employed)
         .def("enableAutoManagement", &Slots::EnableAuto)
         .def("autoManagementEnabled", &Slots::AutoEnabled)
         .def("getHuman", &Slots::Human);
-    bp::class_<CMachineGunner, bp::bases<CTeamSlot>, boost::noncopyable>("MachineGunner", bp::no_init);
-    bp::class_<CCabiner, bp::bases<CTeamSlot>, boost::noncopyable>("Cabiner", bp::no_init);
+    bp::class_<CMachineGunner, PythonPtr<CMachineGunner>, bp::bases<CTeamSlot>, boost::noncopyable>("MachineGunner",
+                                                                                                   bp::no_init);
+    bp::class_<CCabiner, PythonPtr<CCabiner>, bp::bases<CTeamSlot>, boost::noncopyable>("Cabiner", bp::no_init);
 }
 
 } // namespace humanscript

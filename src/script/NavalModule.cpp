@@ -24,6 +24,7 @@
 #include "naval/CNavalRudder.h"
 #include "naval/CNavalScrew.h"
 #include "naval/CNavalSearchlightSocket.h"
+#include "naval/CSubmarine.h"
 #include "naval/NavalCabinParts.h"
 #include "naval/NavalKinds.h"
 #include "naval/NavalSearchlights.h"
@@ -151,7 +152,7 @@ CNavalObject* CreateScriptVessel(const StringA& sName, const ScriptVesselKind& k
         services.ShowLoadingStage(StringA());
         return nullptr;
     }
-    CNavalObject* pVessel = kind.pfnMake();
+    CNavalObject* pVessel = kind.pfnMake(*pDoc);
     if (pRelation)
         pVessel->SetRelation(*pRelation);
     pVessel->LoadXml(*pDoc);
@@ -175,7 +176,8 @@ CNavalObject* CreateScriptVessel(const StringA& sName, const ScriptVesselKind& k
 }
 
 struct NavalModuleFunctions {
-    static CNavalObject* MakeVessel() { return new CNavalObject(); }
+    // A description of a submarine's parts makes a submarine.
+    static CNavalObject* MakeVessel(XmlDocument& doc) { return CSubmarine::NewVesselFor(doc); }
 
     // A vessel read from its description under the vessel folder, of a
     // side, in the current mission; the torpedo boat when the name gives no

@@ -3,6 +3,7 @@
 #include "world/WorldObjectRegistry.h"
 
 class CNavalObject;
+class XmlDocument;
 
 // The own body of "_naval": "create", the class "NavalObject" with its
 // signals, the enumerations, the component classes of the kinds that exist
@@ -31,7 +32,8 @@ struct ScriptVesselKind {
     // Logged with the name that gave no description, and once it is made.
     const char* pszBadName;
     const char* pszCreated;
-    CNavalObject* (*pfnMake)();
+    // A new vessel of the class the description asks for.
+    CNavalObject* (*pfnMake)(XmlDocument& doc);
 };
 
 // A vessel of the kind read from its description under the vessel folder

@@ -10,6 +10,7 @@
 
 #include <boost/python.hpp>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <set>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -155,6 +157,8 @@ public:
     PythonSlot(const bp::object& callable, const bp::object& extra, bool bHasExtra)
         : m_pTarget(std::make_shared<ScriptCallable>(ScriptCallable{callable, extra, bHasExtra})) {}
 
+    const std::shared_ptr<ScriptCallable>& Target() const noexcept { return m_pTarget; }
+
     void operator()(A... args) const {
         if (ScriptCallQueue::Instance().OnScriptThread()) {
             CallScriptCallable(*m_pTarget, args...);
@@ -193,6 +197,55 @@ struct StaticScriptSignals {
     std::vector<sigc::connection> connections;
 };
 
+// Every script connection to an engine signal, by the signal's address, with
+// the script objects its slot holds (never keeping them itself): the holders
+// of an engine object that only its own handlers keep can be found, and
+// those handlers ended. Main thread only.
+class ScriptConnections {
+public:
+    static ScriptConnections& Instance() {
+        static auto* s_pConnections = new ScriptConnections();
+        return *s_pConnections;
+    }
+    void Add(const void* pSignal, const sigc::connection& connection, const std::shared_ptr<ScriptCallable>& pTarget) {
+        // Ended connections go now and then, so the table stays as large as
+        // the live connections.
+        if (++m_nEntries > m_nSweepAt)
+            Sweep();
+        m_bySignal[pSignal].push_back({connection, pTarget});
+    }
+    // The live connections, each with its slot's script objects.
+    template <class F>
+    void ForEach(const void* pSignal, F&& fn) {
+        const auto it = m_bySignal.find(pSignal);
+        if (it == m_bySignal.end())
+            return;
+        for (Entry& entry : it->second)
+            if (std::shared_ptr<ScriptCallable> pTarget = entry.pTarget.lock(); pTarget && entry.connection.connected())
+                fn(entry.connection, *pTarget);
+    }
+
+    struct Entry {
+        sigc::connection connection;
+        std::weak_ptr<ScriptCallable> pTarget;
+    };
+
+private:
+    void Sweep() {
+        m_nEntries = 0;
+        for (auto it = m_bySignal.begin(); it != m_bySignal.end();) {
+            std::erase_if(it->second, [](const Entry& entry) { return !entry.connection.connected() || entry.pTarget.expired(); });
+            m_nEntries += it->second.size();
+            it = it->second.empty() ? m_bySignal.erase(it) : std::next(it);
+        }
+        m_nSweepAt = std::max<size_t>(64, 2 * m_nEntries);
+    }
+
+    std::unordered_map<const void*, std::vector<Entry>> m_bySignal;
+    size_t m_nEntries = 0;
+    size_t m_nSweepAt = 64;
+};
+
 template <class S, class... A>
 struct ScriptSignalMethods {
     static sigc::connection Connect(S& signal, const bp::object& callable) {
@@ -201,10 +254,10 @@ struct ScriptSignalMethods {
         bp::extract<S&> other(callable);
         if (other.check())
             return Tracked(signal, signal.connect(S(other())));
-        return Tracked(signal, signal.connect(PythonSlot<A...>(callable, bp::object(), false)));
+        return Kept(signal, PythonSlot<A...>(callable, bp::object(), false));
     }
     static sigc::connection ConnectWithArg(S& signal, const bp::object& callable, const bp::object& extra) {
-        return Tracked(signal, signal.connect(PythonSlot<A...>(callable, extra, true)));
+        return Kept(signal, PythonSlot<A...>(callable, extra, true));
     }
     static sigc::connection ConnectOnce(S& signal, const bp::object& callable) {
         return Once(signal, PythonSlot<A...>(callable, bp::object(), false));
@@ -223,8 +276,14 @@ struct ScriptSignalMethods {
     }
 
 private:
+    static sigc::connection Kept(S& signal, const PythonSlot<A...>& slot) {
+        const sigc::connection connection = signal.connect(slot);
+        ScriptConnections::Instance().Add(&signal, connection, slot.Target());
+        return Tracked(signal, connection);
+    }
     static sigc::connection Once(S& signal, const PythonSlot<A...>& slot) {
         sigc::connection connection = signal.connect(slot);
+        ScriptConnections::Instance().Add(&signal, connection, slot.Target());
         Tracked(signal, signal.connect(sigc::bind(&DisconnectOnce<A...>, connection)));
         return Tracked(signal, connection);
     }
@@ -287,6 +346,24 @@ void RegisterSignalBridge() {
         .def("disconnect", &SignalConnectionMethods::Disconnect)
         .def("block", &SignalConnectionMethods::Block)
         .def("unblock", &SignalConnectionMethods::Unblock);
+}
+
+void ForEachScriptConnectionObject(const void* pSignal, const std::function<void(_object*)>& fn) {
+    ScriptConnections::Instance().ForEach(pSignal, [&fn](const sigc::connection&, const ScriptCallable& target) {
+        fn(target.callable.ptr());
+        if (target.bHasExtra)
+            fn(target.extra.ptr());
+    });
+}
+
+void DisconnectScriptConnections(const void* pSignal) {
+    std::vector<sigc::connection> connections;
+    ScriptConnections::Instance().ForEach(pSignal, [&connections](const sigc::connection& connection, const ScriptCallable&) {
+        connections.push_back(connection);
+    });
+    // The slots' script objects go here, and with them whatever only they kept.
+    for (sigc::connection& connection : connections)
+        connection.disconnect();
 }
 
 void RunQueuedScriptCalls() {

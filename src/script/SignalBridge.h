@@ -4,6 +4,8 @@
 #include <boost/python/object.hpp>
 #include <sigc++/sigc++.h>
 
+#include <functional>
+
 // The seven "Signalvoid" classes and "SignalConnection", into the current
 // module. Marks the calling thread as the one scripts run on, and lends the
 // world the emitter of its object signals (ScriptObjectSignals): world
@@ -19,6 +21,13 @@ void MarkStaticScriptSignal(const void* pSignal);
 // calls it when a mission ends.
 void ClearStaticScriptConnections();
 size_t StaticScriptConnectionCount();
+
+// The script objects held by the live script connections of an engine signal:
+// each connection's callable, then its extra object when it has one. Main
+// thread only.
+void ForEachScriptConnectionObject(const void* pSignal, const std::function<void(_object*)>& fn);
+// Ends every script connection of the signal; its engine connections stay.
+void DisconnectScriptConnections(const void* pSignal);
 
 // A signal emitted on another thread (a physics or AI task) does not call
 // scripts there: the calls wait here until the main thread runs them, before

@@ -52,6 +52,15 @@ constexpr float kReturnedEffectsFactor = 100.0f;
 constexpr float kReturnSeconds = 1.0f;
 // Below this voice level nothing is said aloud, so nothing is ducked for it.
 constexpr float kAudibleVoiceLevel = 0.001f;
+// A pitch is a factor of the sample's own rate; 0 plays it at that rate.
+// Far beyond any sound the game makes, a factor turns the rate into a number
+// the device cannot take.
+constexpr float kMaxPitch = 100.0f;
+
+void RequirePitch(float fPitch, const char* pszFunction)
+{
+    RequireArgumentInRange(fPitch, 0.0f, kMaxPitch, pszFunction, "pitch");
+}
 
 SoundEngine* EngineFor(const char* pszFunction)
 {
@@ -255,6 +264,7 @@ struct SoundFunctions {
     }
     static void SetMusicPitch(float fPitch)
     {
+        RequirePitch(fPitch, "setMusicPitch");
         if (SoundEngine* pEngine = EngineFor("setMusicPitch"))
             pEngine->SetMusicPitch(fPitch);
     }
@@ -283,6 +293,7 @@ struct SoundFunctions {
     }
     static void Set2DSoundsPitch(float fPitch)
     {
+        RequirePitch(fPitch, "set2DSoundsPitch");
         if (SoundEngine* pEngine = EngineFor("set2DSoundsPitch"))
             pEngine->Set2DVoicesPitch(fPitch);
     }
@@ -294,6 +305,7 @@ struct SoundFunctions {
     }
     static void Set3DSoundsPitch(float fPitch, long long nListener)
     {
+        RequirePitch(fPitch, "set3DSoundsPitch");
         if (SoundEngine* pEngine = EngineFor("set3DSoundsPitch"))
             pEngine->Set3DVoicesPitch(fPitch, ListenerKey(nListener));
     }
@@ -306,6 +318,7 @@ struct SoundFunctions {
     }
     static void SetSpeechPitch(float fPitch, long long nListener)
     {
+        RequirePitch(fPitch, "setSpeechPitch");
         if (SoundEngine* pEngine = EngineFor("setSpeechPitch"))
             pEngine->SetSpeechPitch(fPitch, ListenerKey(nListener));
     }
@@ -348,6 +361,9 @@ C3DSound* SoundFunctions::Play3D(const PlayRequest& request, const bp::str& name
                                  bool bExcludeUnderWater, float fFadeIn)
 {
     RequireFiniteArgument(vcPos, "pos");
+    RequireFiniteArgument(fNear, "nearDistance");
+    RequireFiniteArgument(fFadeIn, "fadeIn");
+    RequirePitch(fPitch, request.pszFunction);
     const std::optional<StringA> sName = SoundFileName(name, request.pszFunction, false);
     if (!sName)
         return nullptr;
@@ -375,6 +391,8 @@ C3DSound* SoundFunctions::Play3D(const PlayRequest& request, const bp::str& name
 C3DSound* SoundFunctions::Play2D(const PlayRequest& request, const bp::str& name, int32_t lVolume, float fPitch,
                                  float fFadeIn)
 {
+    RequireFiniteArgument(fFadeIn, "fadeIn");
+    RequirePitch(fPitch, request.pszFunction);
     const std::optional<StringA> sName = SoundFileName(name, request.pszFunction, false);
     if (!sName)
         return nullptr;
@@ -473,9 +491,17 @@ struct SoundObjectFunctions {
     static void Stop(C3DSound& s, float fTime) { s.Stop(fTime); }
     static float Duration(const C3DSound& s) { return s.GetDuration(); }
     static bool IsPlaying(const C3DSound& s) { return s.IsPlaying(); }
-    static void SetNearDistance(C3DSound& s, float fDistance) { s.SetNearDistance(fDistance); }
+    static void SetNearDistance(C3DSound& s, float fDistance)
+    {
+        RequireFiniteArgument(fDistance, "distance");
+        s.SetNearDistance(fDistance);
+    }
     static void SetVolume(C3DSound& s, int32_t lVolume) { s.SetVolume(lVolume); }
-    static void SetPitch(C3DSound& s, float fPitch) { s.SetPitch(fPitch); }
+    static void SetPitch(C3DSound& s, float fPitch)
+    {
+        soundmodule::RequirePitch(fPitch, "setPitch");
+        s.SetPitch(fPitch);
+    }
     static void SetHeadMode(C3DSound& s) { s.AddFlags(C3DSound::HeadRelative); }
     static void ExcludeUnderWater(C3DSound& s) { s.AddFlags(C3DSound::NotUnderWater); }
     static void ExcludeAboveWater(C3DSound& s) { s.AddFlags(C3DSound::NotAboveWater); }

@@ -21,7 +21,7 @@ namespace submarinescript {
 constexpr const char* kSubmarineWrapLog = "Python/SubmarineWrap";
 constexpr char kDepth[] = "depth";
 
-CNavalObject* MakeSubmarine()
+CNavalObject* MakeSubmarine(XmlDocument&)
 {
     return new CSubmarine();
 }

@@ -12,6 +12,7 @@
 
 #include <boost/python.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
@@ -136,10 +137,18 @@ struct TriggerModuleFunctions {
         t.removeInteractiveObject(pObject);
     }
     static void RemoveAllObjects(InteractiveObjectTrigger& t) { t.removeAllInteractiveObjects(); }
-    static void SetChance(InteractiveObjectTrigger& t, float fChance) { t.setChance(fChance); }
+    // Any number is clamped to 0..1; NaN is none.
+    static void SetChance(InteractiveObjectTrigger& t, float fChance) {
+        if (std::isnan(fChance))
+            RequireFiniteArgument(fChance, "chance");
+        t.setChance(fChance);
+    }
     static float Chance(const InteractiveObjectTrigger& t) { return t.getChance(); }
 
-    static void SetDistance(DistanceTrigger& t, float fDistance) { t.setDistance(fDistance); }
+    static void SetDistance(DistanceTrigger& t, float fDistance) {
+        RequireFiniteArgument(fDistance, "distance");
+        t.setDistance(fDistance);
+    }
     static float Distance(const DistanceTrigger& t) { return t.getDistance(); }
     static float3 Point(const DistanceTrigger& t) { return t.getPoint(); }
 };

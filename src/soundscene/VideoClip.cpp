@@ -3,6 +3,7 @@
 #include "sound/ISceneSound.h"
 #include "sound/SoundEngine.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -54,6 +55,15 @@ bool VideoClip::Open(const StringA& sHostPath)
 double VideoClip::SoundClock() const
 {
     return m_pSound ? m_pSound->GetPlayPosition() : -1.0;
+}
+
+double VideoClip::PictureClock(float fRealStep)
+{
+    if (m_pSound)
+        return SoundClock();
+    const double dStep = std::isfinite(fRealStep) && fRealStep > 0.0f ? double(fRealStep) : 0.0;
+    m_dOwnClock = m_dOwnClock < 0.0 ? 0.0 : m_dOwnClock + dStep;
+    return m_dOwnClock;
 }
 
 int VideoClip::SelectFrame(const Frame*& pFrame, double dSoundClock)

@@ -38,6 +38,11 @@ public:
     // under the lock its thread holds while reading this clip's sound, so
     // the table asks it outside its own lock.
     double SoundClock() const;
+    // The clock pictures follow: the sound's play position, or for a clip
+    // whose sound track the engine gave no sound the clip's own clock,
+    // started at the first update and moved on by the frame's real step, so
+    // that the video still plays through and ends.
+    double PictureClock(float fRealStep);
     // -1 without sound or at the end, 0 when nothing is due, 1 with a picture.
     int SelectFrame(const Frame*& pFrame) { return SelectFrame(pFrame, SoundClock()); }
     int SelectFrame(const Frame*& pFrame, double dSoundClock);
@@ -62,5 +67,6 @@ private:
     bool m_bShown = false;
     double m_dNewestKey = 0.0;
     double m_dClock = 0.0;
+    double m_dOwnClock = -1.0; // before the first update
     double m_dFrameDuration = 0.0;
 };

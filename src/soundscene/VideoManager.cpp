@@ -1,5 +1,6 @@
 #include "soundscene/VideoManager.h"
 
+#include "config/FrameValues.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "sound/SoundEngine.h"
@@ -118,7 +119,7 @@ bool VideoManager::Update(int32_t nId, RefPtr<API3DBaseTexture>& texture)
     VideoClip* pClip = Find(nId);
     if (!pClip)
         return false;
-    const double dSoundClock = pClip->SoundClock();
+    const double dClock = pClip->PictureClock(CurrentFrame().fRealStep);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return pClip->Update(texture, dSoundClock);
+    return pClip->Update(texture, dClock);
 }

@@ -173,6 +173,10 @@ public:
     // still be matched to its root after the root is gone.
     void SetObserved(CAbstract3DObject* pObserved);
     CAbstract3DObject* GetObserved() const { return m_pObserved; }
+    // The wheelhouse the player looks out of while a vessel's cabin has the
+    // focus; null otherwise, and once that cabin is gone.
+    void SetCabin(CAbstract3DObject* pCabin) { m_cabin.Reset(pCabin); }
+    CAbstract3DObject* GetCabin() const { return m_cabin.Get(); }
     CCameraDynamicObject* GetDynamicObject() const { return m_pDynamicObject.get(); }
     const GameSettings::ShakeConfig& GetShakeConfig() const { return *m_pShakeConfig; }
 
@@ -388,6 +392,7 @@ private:
 
     const GameSettings::ShakeConfig* m_pShakeConfig;
     std::unique_ptr<CCameraDynamicObject> m_pDynamicObject;
+    ObjectPtr m_cabin;
     // Text layout scratch, sized with the capacities: a text never takes
     // its glyphs' room from the stack.
     std::unique_ptr<API3DFontVertex[]> m_pTextVertices;

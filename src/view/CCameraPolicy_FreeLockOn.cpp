@@ -113,8 +113,10 @@ void CCameraPolicy_FreeLockOn::Update(CCamera& camera)
             r = hit.vcPoint.y - fWater;
         }
     }
-    if (std::fabs(r) < W2) {
-        C.y = W2 * LockOnSign(C.y);
+    // Turned down towards the sea the eye stops two bands above it: the
+    // player never looks at his boat from under the water.
+    if (r < W2) {
+        C.y = fWater + W2;
         const float3 vcNewDirection = Normalize(S - C);
         bool bFollow = false;
         if (LockOnSign(m_fWaterSide) != LockOnSign(C.y)) {

@@ -33,9 +33,9 @@ void CCameraPolicy_FreeLook::Update(CCamera& camera)
     const float3 vcMove = frame.Row(0) * (a * k) + frame.Row(1) * (b * k) + vcDirection * (c * k);
     if (IsValidFloat3(vcMove))
         vcEye += vcMove;
+    // The player's camera stays a band above the sea: flown down into the
+    // water it stops at the surface instead of diving through it.
     const float W = PolicyWaterBand();
-    const float s = vcEye.y - PolicyWaterHeight(vcEye.x, vcEye.z);
-    if (std::fabs(s) < W)
-        vcEye.y += s > 0.0f ? -3.0f * W : 3.0f * W;
+    vcEye.y = std::max(vcEye.y, PolicyWaterHeight(vcEye.x, vcEye.z) + W);
     vcEye.y = std::max(vcEye.y, PolicyLandHeight(vcEye.x, vcEye.z) + 1.0f);
 }

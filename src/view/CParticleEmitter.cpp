@@ -7,6 +7,7 @@
 #include "view/ParticleEffectInstance.h"
 #include "view/ParticleServices.h"
 #include "view/ParticleSound.h"
+#include "view/ParticleStream.h"
 #include "world/CAbstractInteractiveObject.h"
 #include "world/CRootObject.h"
 
@@ -224,6 +225,20 @@ float3 CParticleEmitter::ComputeVelocity() const {
     if (!(LengthSq(v) <= 160000.0f))
         v = float3{};
     return v;
+}
+
+void CParticleEmitter::VisitCloudBoxes(const std::function<void(const AABB&)>& visit) const {
+    if (!m_pBinding)
+        return;
+    for (const ParticleStream& stream : m_pBinding->m_streams)
+        if (stream.nLiveBatches > 0 && stream.box.m_vcMax.x >= stream.box.m_vcMin.x)
+            visit(stream.box);
+}
+
+bool CParticleEmitter::HasLiveParticles() const {
+    bool bAny = false;
+    VisitCloudBoxes([&bAny](const AABB&) { bAny = true; });
+    return bAny;
 }
 
 bool CParticleEmitter::Update(const float4x3& mParentWorld) {

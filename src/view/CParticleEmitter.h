@@ -4,6 +4,7 @@
 #include "world/ObjectPtr.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class IParticleSound;
@@ -98,6 +99,12 @@ public:
     float GetLifetimeFactor() const noexcept { return m_fLifetimeFactor; }
     float GetShortestLifetime() const noexcept { return m_fShortestLifetime; }
     CAbstract3DObject* GetOwnerVessel() const noexcept { return m_pOwnerVessel.Get(); }
+    // The particles this emitter has laid and that still live, as the
+    // particle system last updated them: one box (game coordinates) for each
+    // stream of its instance that holds any. A cloud spreads over more
+    // streams as it grows, so the boxes follow its shape.
+    void VisitCloudBoxes(const std::function<void(const AABB&)>& visit) const;
+    bool HasLiveParticles() const;
     // The emitter's own copy of its effect's sound; null for a silent effect.
     IParticleSound* GetSound() const noexcept { return m_pSound.get(); }
 

@@ -35,6 +35,21 @@ uint32_t EmitterCount(const CAbstract3DObject& effect)
     return dwCount;
 }
 
+// Whether anything of the smoke still shows: an emitter at work or a cloud
+// that has not faded yet.
+bool SmokeLasts(CAbstract3DObject& effect)
+{
+    if (auto* pSingle = dynamic_cast<CParticleEmitter*>(&effect))
+        return pSingle->IsActive() || pSingle->HasLiveParticles();
+    const uint32_t dwCount = EmitterCount(effect);
+    for (uint32_t i = 0; i < dwCount; ++i) {
+        const CParticleEmitter* pEmitter = EmitterAt(effect, i);
+        if (pEmitter->IsActive() || pEmitter->HasLiveParticles())
+            return true;
+    }
+    return false;
+}
+
 } // namespace smoketrigger
 
 CSmokeTrigger::CSmokeTrigger(CAbstract3DObject* pEffect)
@@ -49,16 +64,50 @@ CSmokeTrigger::CSmokeTrigger(CAbstract3DObject* pEffect)
 bool CSmokeTrigger::Update(const float4x3& mParentWorld)
 {
     bool bResult = CAbstractInteractiveObject::Update(mParentWorld);
-    if (m_pEffect && GetParent() && GetParent() == CRootObject::Current()) {
-        bool bActive = false;
-        const uint32_t dwCount = smoketrigger::EmitterCount(*m_pEffect);
-        for (uint32_t i = 0; i < dwCount && !bActive; ++i)
-            bActive = smoketrigger::EmitterAt(*m_pEffect, i)->IsActive();
-        if (!bActive)
-            bResult = false;
-    }
+    if (m_pEffect && GetParent() && GetParent() == CRootObject::Current() && !smoketrigger::SmokeLasts(*m_pEffect))
+        bResult = false;
     UpdateShapes(m_pEffect);
     return bResult;
+}
+
+bool CSmokeTrigger::FitShapeCount(CPhysActor& actor, uint32_t dwWanted)
+{
+    while (actor.GetShapeCount() > dwWanted)
+        actor.RemoveShape(actor.GetShapeCount() - 1);
+    while (actor.GetShapeCount() < dwWanted) {
+        CPhysShape* pShape = actor.CreateSphereShape(float3{}, 1.0f);
+        if (!pShape || !pShape->GetSDKShape())
+            return false;
+        pShape->GetSDKShape()->setFlag(rigid::ShapeTriggerAll, true);
+    }
+    return true;
+}
+
+float CSmokeTrigger::RadiusOf(const AABB& box) const
+{
+    return std::sqrt(LengthSq(box.m_vcMax - box.m_vcMin)) * 0.5f / m_fRadiusDivisor;
+}
+
+void CSmokeTrigger::UpdateCloudShapes(CPhysActor& actor, const CParticleEmitter& emitter)
+{
+    uint32_t dwBoxes = 0;
+    emitter.VisitCloudBoxes([&dwBoxes](const AABB&) { ++dwBoxes; });
+    if (!FitShapeCount(actor, dwBoxes))
+        return;
+    // The cloud lies in the world; the spheres hang on the actor, which may
+    // ride on a moving vessel.
+    const float4x3 mxToActor = Inverse(actor.GetGlobalPose());
+    uint32_t i = 0;
+    emitter.VisitCloudBoxes([&](const AABB& box) {
+        rigid::Shape* pShape = i < actor.GetShapeCount() && actor.GetShape(i) ? actor.GetShape(i)->GetSDKShape() : nullptr;
+        ++i;
+        const float fRadius = RadiusOf(box);
+        if (!pShape || !std::isfinite(fRadius))
+            return;
+        const float3 vcCentre = TransformPoint((box.m_vcMin + box.m_vcMax) * 0.5f, mxToActor);
+        pShape->setLocalPose(ToNxMat34(float4x3(float3x3::Identity(), vcCentre)));
+        pShape->setRadius(std::max(fRadius, kMinRadius));
+    });
 }
 
 void CSmokeTrigger::UpdateShapes(CAbstract3DObject* pEffect)
@@ -66,16 +115,13 @@ void CSmokeTrigger::UpdateShapes(CAbstract3DObject* pEffect)
     CPhysActor* pActor = m_physModel ? m_physModel->GetActor(0) : nullptr;
     if (!pActor)
         return;
-    const uint32_t dwEmitters = pEffect ? smoketrigger::EmitterCount(*pEffect) : 0;
-    const uint32_t dwWanted = dwEmitters > 0 ? dwEmitters - 1 : 0;
-    while (pActor->GetShapeCount() > dwWanted)
-        pActor->RemoveShape(pActor->GetShapeCount() - 1);
-    while (pActor->GetShapeCount() < dwWanted) {
-        CPhysShape* pShape = pActor->CreateSphereShape(float3{}, 1.0f);
-        if (!pShape || !pShape->GetSDKShape())
-            return;
-        pShape->GetSDKShape()->setFlag(rigid::ShapeTriggerAll, true);
+    if (auto* pSingle = dynamic_cast<CParticleEmitter*>(pEffect)) {
+        UpdateCloudShapes(*pActor, *pSingle);
+        return;
     }
+    const uint32_t dwEmitters = pEffect ? smoketrigger::EmitterCount(*pEffect) : 0;
+    if (!FitShapeCount(*pActor, dwEmitters > 0 ? dwEmitters - 1 : 0))
+        return;
     for (uint32_t i = 0; i < pActor->GetShapeCount(); ++i) {
         CParticleEmitter* pEmitter = smoketrigger::EmitterAt(*pEffect, i + 1);
         rigid::Shape* pShape = pActor->GetShape(i) ? pActor->GetShape(i)->GetSDKShape() : nullptr;
@@ -83,7 +129,7 @@ void CSmokeTrigger::UpdateShapes(CAbstract3DObject* pEffect)
             continue;
         const AABB& box = pEmitter->GetOwnBox();
         const float3 vcExtent = box.m_vcMax - box.m_vcMin;
-        const float fRadius = std::sqrt(LengthSq(vcExtent)) * 0.5f / m_fRadiusDivisor;
+        const float fRadius = RadiusOf(box);
         // An inverted or endless box gives the smallest sphere, as a stopped emitter does.
         const bool bUsable = std::isfinite(fRadius) && box.m_vcMax.x >= box.m_vcMin.x;
         const float r = pEmitter->IsActive() && bUsable ? std::max(fRadius, kMinRadius) : kMinRadius;

@@ -1,5 +1,7 @@
 #include "world/CAbstractInteractiveObject.h"
 
+#include "core/LoadedValues.h"
+
 #include "config/FrameValues.h"
 #include "config/ICamera.h"
 #include "config/IEnvironment.h"
@@ -621,6 +623,18 @@ bool CAbstractInteractiveObject::ResolveAfterLoad()
     return true;
 }
 
+void CAbstractInteractiveObject::CheckLoadedBaseState()
+{
+    using namespace loadedvalues;
+    constexpr const char* kSource = "OBJECTS\\InteractiveObject";
+    Finite(m_fInitialHP, 0.0f, kSource, "m_fInitialHP");
+    Finite(m_fPhysicalInitialHP, m_fInitialHP, kSource, "m_fPhysicalInitialHP");
+    Finite(m_fHP, m_fInitialHP, kSource, "m_fHP");
+    Finite(m_prevPos, float3{}, kSource, "m_prevPos");
+    Finite(m_velocity, float3{}, kSource, "m_velocity");
+    Finite(m_direction, float3{0.0f, 0.0f, 1.0f}, kSource, "m_direction");
+}
+
 bool CAbstractInteractiveObject::TransferState(SaveLoadSystem::State* pState)
 {
     if (!pState || !CAbstract3DObject::TransferState(pState))
@@ -634,6 +648,8 @@ bool CAbstractInteractiveObject::TransferState(SaveLoadSystem::State* pState)
     pState->TransferFloat("m_fHP", &m_fHP);
     pState->TransferFloat("m_fInitialHP", &m_fInitialHP);
     pState->TransferFloat("m_fPhysicalInitialHP", &m_fPhysicalInitialHP);
+    if (bLoad)
+        CheckLoadedBaseState();
     pState->TransferInt("m_bInFrustrum", &m_bInFrustrum);
     pState->TransferDword("m_curLodLevel", &m_curLodLevel);
     if (bLoad) {

@@ -181,6 +181,10 @@ public:
     sigc::signal<void()> signalDeath;
 
 protected:
+    // A loaded state's hit points and motion are checked: what is no number
+    // is refused, logged and made sane.
+    void CheckLoadedBaseState();
+
     struct Looker {
         ObjectPtr pObject;
         bool bLooking = false;

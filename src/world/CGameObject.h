@@ -132,6 +132,11 @@ public:
     void Render(ICamera& camera, int32_t nVisibility, int32_t nLod, bool bCollect) override;
     void DrawQueuedItem(ICamera& camera, API3DEffect* pEffect, uint32_t dwParam1, uint32_t dwSubset) override;
     int32_t SelectLod(ICamera& camera) override;
+    // Cleared while the object's owner is seen at a coarse level of detail:
+    // the mesh then shows the coarsest level it has for the camera's pass,
+    // whatever its own size on screen.
+    void SetDetailFlag(bool bDetail) noexcept { m_bDetail = bDetail; }
+    bool GetDetailFlag() const noexcept { return m_bDetail; }
     // The two blend-shape keys around the time into slots s and s + 1.
     void SampleBlendShapeAnimation(int nAnimation, float fTime, uint32_t dwSlot, float fWeight);
     void ApplyBlendShapeKey(const BlendShapeKey& key, float fWeight, uint32_t dwSlot);
@@ -225,6 +230,7 @@ protected:
     void SubmitLevel(RenderList& list, int32_t nLod, bool bCasters);
 
     CSceneObject* m_pMesh = nullptr;
+    bool m_bDetail = true;
     DecalSet* m_pDecalSet = nullptr;
     LIST<PlayingAnimation> m_lstAnimations;
     ARRAY<uint8_t> m_aNodeTouched;

@@ -205,6 +205,13 @@ int32_t CGameObject::SelectLod(ICamera& camera)
         return -1;
     const float3 vcCentre = m_bbMesh.Center() + m_mxWorld.Translation();
     const float fSize = camera.GetProjectedSize(vcCentre, GameObjectHalfDiagonal(m_bbMesh));
+    if (!m_bDetail) {
+        // The smallest size takes the coarsest level; a mesh without one for
+        // that size keeps its own choice rather than vanishing.
+        const int32_t nCoarse = m_pMesh->SelectLevel(0.0f, camera.GetPassFlags());
+        if (nCoarse >= 0)
+            return nCoarse;
+    }
     return m_pMesh->SelectLevel(fSize, camera.GetPassFlags());
 }
 

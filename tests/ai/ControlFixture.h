@@ -41,6 +41,8 @@ struct VesselSpec {
     float fStopDistance = 40.0f;
     int nEngines = 2;
     float fRudderRotation = 30.0f;
+    // The factory kind of the vessel's crew; none when null.
+    const char* pszCrew = nullptr;
 };
 
 inline std::string DescribeVessel(const VesselSpec& spec)
@@ -63,8 +65,10 @@ inline std::string DescribeVessel(const VesselSpec& spec)
              "</machine_section></component>";
     }
     s += "<component><clsid>rool_section</clsid><min_angle val=\"-35\"/><max_angle val=\"35\"/><rotation_speed val=\"" +
-         std::to_string(spec.fRudderRotation) + "\"/></component></root>";
-    return s;
+         std::to_string(spec.fRudderRotation) + "\"/></component>";
+    if (spec.pszCrew)
+        s += "<crew><clsid>" + std::string(spec.pszCrew) + "</clsid></crew>";
+    return s + "</root>";
 }
 
 // A square island drawn straight into the shared map (a control must exist),

@@ -11,6 +11,7 @@
 #include "physics/PhysModel.h"
 #include "view/CParticleEmitter.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CNavalSmokeTender.h"
 #include "weapons/CSmokeTrigger.h"
 #include "weapons/CTorpedo.h"
 
@@ -217,6 +218,39 @@ TEST_F(FilterSightTest, ASmokeScreenAcrossTheLineOfSightHidesAVessel)
     EXPECT_FALSE(filter.CanSee(pTarget)) << "the smoke hides the transport";
     pSmoke->Release();
     EXPECT_TRUE(filter.CanSee(pTarget)) << "seen again once the smoke is gone";
+}
+
+// A transport laying smoke across the line between the two: once the cloud
+// has grown the target is hidden, and seen again after the smoke has faded.
+TEST_F(FilterSightTest, ATendersSmokeAcrossTheLineOfSightHidesAVesselUntilItFades)
+{
+    UseParticles();
+    CNavalSmokeTender::RegisterKind();
+    CNavalObject* pOwner = Vessel("Elco", {0.0f, 0.0f, 0.0f}, RELATION_FRIEND);
+    CNavalObject* pTarget = Vessel("Transport", {0.0f, 0.0f, 1500.0f}, RELATION_ENEMY);
+    // Between the two and lying along the line of sight, so the smoke from
+    // her stern rises across it.
+    CNavalObject* pLayer = Vessel("Transport", {0.0f, 0.0f, 700.0f}, RELATION_FRIEND);
+    Frames(1);
+    CFilter filter(pOwner);
+    ASSERT_TRUE(filter.CanSee(pTarget));
+    ASSERT_TRUE(pLayer->SwitchSmokeTender());
+    // Waited for: the smoke to hide the target, within its minute of stock.
+    bool bHidden = false;
+    for (int i = 0; i < FramesFor(60.0f) && !bHidden; ++i) {
+        Frames(1);
+        bHidden = !filter.CanSee(pTarget);
+    }
+    EXPECT_TRUE(bHidden) << "the smoke hides the transport";
+    pLayer->SwitchSmokeTender();
+    // Waited for: the cloud to fade and the target to show again.
+    bool bSeen = false;
+    for (int i = 0; i < FramesFor(120.0f) && !bSeen; ++i) {
+        Frames(1);
+        bSeen = filter.CanSee(pTarget);
+    }
+    EXPECT_TRUE(bSeen) << "seen again once the smoke is gone";
+    CNavalObject::RegisterItem("smoke_tender", nullptr);
 }
 
 } // namespace

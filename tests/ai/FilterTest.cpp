@@ -233,7 +233,8 @@ TEST_F(FilterTest, AVesselsAlarmSoundsOnceItsCountReachesTheThreshold)
     EXPECT_EQ(nFirst, 1);
     EXPECT_EQ(nAlarm, 1);
     EXPECT_EQ(nAwaited, 3);
-    EXPECT_EQ(alarm.GetDetectionCount(), NAI::CDetectionAlarm::kAlarmRaised);
+    EXPECT_EQ(alarm.GetDetectionCount(), NAI::CDetectionAlarm::kAlarmRaised + 1)
+        << "parked at the alarm by the second, the third detection still counts";
     EXPECT_EQ(alarm.GetLastDetected(), enemies.back());
     EXPECT_TRUE(filter.IsVisible(pPlane)) << "aircraft are seen without raising a vessel's alarm";
     enemies.back()->Release();

@@ -7,9 +7,13 @@
 #include "ai/CNavalControl.h"
 #include "core/State.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -19,6 +23,9 @@ namespace aitest {
 namespace {
 
 using NAI::CNavalAI;
+using NAI::CNavalBaseControl;
+using NAI::CNavalControl;
+using NAI::WayNode;
 using SaveLoadSystem::State;
 
 enum class Map { Dword, Float, Bool, Float2 };
@@ -432,6 +439,55 @@ TEST_F(NavalAISaveTest, ListCountsSetTheListsAndDamagedOnesAreHeld)
         EXPECT_LE(fresh.GetSearchlightBehavior(), NAI::SearchLightStandart) << d.pszKey;
         for (int i = 0; i < 3; ++i)
             Think(m_vessels.back().get());
+        m_vessels.pop_back();
+    }
+}
+
+// A damaged state's move types, speeds and directions are refused, each with
+// a log line, and the control keeps sane ones it can steer by.
+TEST_F(NavalAISaveTest, TheSteeringControlRefusesDamagedMoveTypesSpeedsAndPlaces)
+{
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float fInf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* pszKey;
+        std::function<void(State&)> put;
+    } damaged[] = {
+        {"m_eMoveType", [](State& s) { s.SetDword("( DWORD& )m_eMoveType", 99); }},
+        {"m_eCurrMoveBehavior", [](State& s) { s.SetDword("( DWORD& )m_eCurrMoveBehavior", 0x80000000u); }},
+        {"m_fMaximumSpeed", [&](State& s) { s.SetFloat("m_fMaximumSpeed", fNaN); }},
+        {"m_fCurrMaximumSpeed", [&](State& s) { s.SetFloat("m_fCurrMaximumSpeed", -fInf); }},
+        {"m_fNeededSpeed", [&](State& s) { s.SetFloat("m_fNeededSpeed", fInf); }},
+        {"m_fManualSpeed", [&](State& s) { s.SetFloat("m_fManualSpeed", fNaN); }},
+        {"m_vResultTargetDirection", [&](State& s) { s.SetFloat3("m_vResultTargetDirection", {fNaN, 0.0f, 1.0f}); }},
+        {"tWayNode.m_vPosition", [&](State& s) {
+             s.SetDword("( DWORD& )iWayPointCount", 1);
+             s.SetFloat3("tWayNode.m_vPosition0", {0.0f, fNaN, 10.0f});
+         }},
+    };
+    for (const auto& d : damaged) {
+        testsupport::LogCapture log;
+        CNavalControl& control = *AIOf(Ship("Destroyer", {0.0f, 0.0f, -800.0f})).GetCommonControl();
+        State state(State::Load);
+        d.put(state);
+        control.TransferState(&state);
+        EXPECT_GE(control.GetMoveType(), CNavalBaseControl::kMoveNormal) << d.pszKey;
+        EXPECT_LE(control.GetMoveType(), CNavalBaseControl::kMoveArrived) << d.pszKey;
+        EXPECT_GE(control.GetMoveBehavior(), CNavalControl::kHold) << d.pszKey;
+        EXPECT_LE(control.GetMoveBehavior(), CNavalControl::kManual) << d.pszKey;
+        for (float f : {control.GetMaximumSpeed(), control.GetCurrMaximumSpeed()}) {
+            EXPECT_TRUE(std::isfinite(f)) << d.pszKey;
+            EXPECT_GE(f, 0.0f) << d.pszKey;
+        }
+        EXPECT_TRUE(std::isfinite(control.GetNeededSpeed())) << d.pszKey;
+        EXPECT_TRUE(std::isfinite(control.GetManualSpeed())) << d.pszKey;
+        for (const WayNode& node : control.GetWayNodes())
+            EXPECT_TRUE(std::isfinite(node.m_vPosition.x + node.m_vPosition.y + node.m_vPosition.z)) << d.pszKey;
+        int nRefused = 0;
+        for (const std::string& line : log.Lines())
+            nRefused += line.find(std::string("Saved '") + d.pszKey) != std::string::npos;
+        EXPECT_GE(nRefused, 1) << d.pszKey << ": said";
+        Think(m_vessels.back().get());
         m_vessels.pop_back();
     }
 }

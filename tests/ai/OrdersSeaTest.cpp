@@ -242,3 +242,64 @@ TEST_F(OrdersSeaTest, AnAttackOrderOnAnAircraftOnlyEntersItAndAShipOrderStartsAt
 }
 
 } // namespace
+
+// The program's own AI: a crippled player boat whose radio is gone flees
+// the nearest enemy it sees; with its radio, or when it is not the
+// player's, or still sound, it holds on.
+TEST_F(OrdersSeaTest, ACrippledPlayerBoatWithoutItsRadioFleesTheNearestEnemyItSees)
+{
+    struct Case {
+        const char* name;
+        bool bPlayer, bRadio;
+        float fHealth;
+        bool bFlees;
+    };
+    const Case cases[] = {
+        {"crippled, no radio, the player's", true, false, 0.1f, true},
+        {"with its radio", true, true, 0.1f, false},
+        {"not the player's", false, false, 0.1f, false},
+        {"still sound", true, false, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        CNavalObject* pBoat = Spawn("Elco", {0.0f, 0.0f, 0.0f});
+        pBoat->SetRelation(RELATION_FRIEND);
+        CNavalObject* pEnemy = Spawn("Elco", {0.0f, 0.0f, 500.0f}, 3.1415927f);
+        pEnemy->SetRelation(RELATION_ENEMY);
+        CNavalObject* pFarEnemy = Spawn("Transport", {-900.0f, 0.0f, 0.0f});
+        pFarEnemy->SetRelation(RELATION_ENEMY);
+        pBoat->SetPlayerControllable(c.bPlayer);
+        pBoat->EnableRadio(c.bRadio);
+        pBoat->SetHP(pBoat->GetInitialHP() * c.fHealth);
+        NAI::CNavalAI& ai = AIOf(pBoat);
+        ai.SetBehavior(NAI::BehaviorStay);
+        Frames(FramesFor(3.0f));
+        EXPECT_EQ(ai.GetBehaviour() == NAI::BehaviorRetreat, c.bFlees) << c.name;
+        if (c.bFlees)
+            EXPECT_EQ(ai.GetBehaviorParams().m_pTarget.Get(), pEnemy) << c.name << ": the nearest enemy";
+        for (CNavalObject* p : {pBoat, pEnemy, pFarEnemy})
+            p->Release();
+    }
+}
+
+// A move-to-point order is one course (a node of state 0, which the
+// steering may pass by); a route hands its points as ordinary nodes.
+TEST_F(OrdersSeaTest, AMoveToPointOrderIsASingleCourseAndARouteOrdinaryNodes)
+{
+    CNavalObject* pBoat = Spawn("Elco", {0.0f, 0.0f, 0.0f});
+    Frames(2);
+    NAI::CNavalAI& ai = AIOf(pBoat);
+    ASSERT_TRUE(ai.Retreat(25.0f, 200.0f, 800.0f));
+    const ARRAY<NAI::WayNode>& course = ai.GetCommonControl()->GetWayNodes();
+    ASSERT_EQ(course.GetSize(), 1u);
+    EXPECT_EQ(course[0].m_eState, NAI::WayNode::kIntermediate);
+    EXPECT_EQ(course[0].m_vPosition, float3(200.0f, 0.0f, 800.0f));
+    EXPECT_EQ(ai.GetCommonControl()->GetMoveBehavior(), NAI::CNavalControl::kRoute);
+
+    ASSERT_TRUE(ai.PushWaypoint(0.0f, 1200.0f));
+    ASSERT_TRUE(ai.PushWaypoint(300.0f, 1500.0f));
+    ai.SetBehavior(NAI::BehaviorWaypoints);
+    const ARRAY<NAI::WayNode>& route = ai.GetCommonControl()->GetWayNodes();
+    ASSERT_EQ(route.GetSize(), 2u);
+    for (const NAI::WayNode& node : route)
+        EXPECT_EQ(node.m_eState, NAI::WayNode::kOrdinary);
+}

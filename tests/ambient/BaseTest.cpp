@@ -110,6 +110,15 @@ protected:
         mScene.SetTranslation(-CurrentFrame().vcOrigin);
         base.Update(mScene);
     }
+    // A gun of the kind on the base, reaching that far.
+    CWeaponObject* Arm(CBase& base, CAbstract3DObject::TypeId pGunType, NAI::AttackType eRow, float fReach)
+    {
+        auto* pGun = new CWeaponObject(pGunType);
+        m_pRoot->AttachChild(pGun);
+        pGun->SetBaseEffectiveDistance(fReach);
+        base.GetAttackControl()->AddWeapon(pGun, eRow);
+        return pGun;
+    }
     static std::vector<float> Priorities(const CBase& base)
     {
         std::vector<float> out;
@@ -228,6 +237,7 @@ TEST_F(BaseTest, OrdersTakeTheirModeFromBehaviourAndWhoTheShipIs)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "behaviour " << c.eBehavior << " who " << c.who);
         CBase* pBase = Load("");
+        Arm(*pBase, CWeaponObject::TYPEID_HEAVY_GUN, NAI::AttackHeavyGun, 3000.0f);
         TestShip* pShip = Ship(RELATION_ENEMY, 50.0f);
         pBase->SetBattleBehavior(c.eBehavior);
         if (c.who == ScriptTarget)
@@ -243,6 +253,42 @@ TEST_F(BaseTest, OrdersTakeTheirModeFromBehaviourAndWhoTheShipIs)
             EXPECT_EQ(orders[0].pTarget, pShip);
             EXPECT_EQ(orders[0].nMode, c.nMode);
         }
+        pBase->Release();
+        pShip->Release();
+    }
+}
+
+// Only what the base's weapons may fire at and reach becomes an order:
+// light guns never fire at a transport, and no gun reaches past its
+// effective distance. Aircraft are taken by a base with light or flak guns.
+TEST_F(BaseTest, OrdersGoOnlyToTargetsTheWeaponsMayFireAtAndReach)
+{
+    constexpr int32_t kTransport = 7;
+    const struct {
+        CAbstract3DObject::TypeId pGun;
+        NAI::AttackType eRow;
+        int32_t nShipKind;
+        float fDistance;
+        bool bOrdered;
+        bool bTakesAircraft;
+    } cases[] = {
+        {CWeaponObject::TYPEID_LIGHT_GUN, NAI::AttackLightGun, kTransport, 200.0f, false, true},
+        {CWeaponObject::TYPEID_LIGHT_GUN, NAI::AttackLightGun, 0, 200.0f, true, true},
+        // Within the rows' reach round the base, beyond the gun's.
+        {CWeaponObject::TYPEID_LIGHT_GUN, NAI::AttackLightGun, 0, 300.0f, false, true},
+        {CWeaponObject::TYPEID_FLAK_GUN, NAI::AttackFlakGun, 0, 200.0f, true, true},
+        {CWeaponObject::TYPEID_HEAVY_GUN, NAI::AttackHeavyGun, kTransport, 200.0f, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.eRow << ", ship kind " << c.nShipKind << " at " << c.fDistance);
+        CBase* pBase = Load("");
+        Arm(*pBase, c.pGun, c.eRow, 250.0f);
+        TestShip* pShip = Ship(RELATION_ENEMY, c.fDistance);
+        pShip->SetObjectType(c.nShipKind);
+        pBase->ChooseTargets();
+        ASSERT_EQ(pBase->GetCandidates().size(), 1u) << "every ship in the box is a candidate";
+        EXPECT_EQ(pBase->GetOrders().size(), c.bOrdered ? 1u : 0u);
+        EXPECT_EQ(pBase->GetAttackControl()->AllowsAirTargets(), c.bTakesAircraft);
         pBase->Release();
         pShip->Release();
     }

@@ -8,11 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace {
 
 using namespace programtest;
+
+// The names of the files below a folder, links followed.
+std::set<std::string> NamesBelow(const fs::path& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::follow_directory_symlink, error);
+         it != fs::recursive_directory_iterator(); it.increment(error))
+        if (!it->is_directory(error))
+            names.insert(it->path().filename().string());
+    return names;
+}
 
 TEST(CoastProgram, AMissionOnTheCoastHasItsLandInThePicture)
 {
@@ -27,10 +40,18 @@ TEST(CoastProgram, AMissionOnTheCoastHasItsLandInThePicture)
     player.SetProgram(folder.Program().string());
     testsupport::TempDir dir;
     const std::string shot = dir.str() + "/shot.bmp";
+    const fs::path gamedata = folder.Program().parent_path() / "gamedata";
+    const std::set<std::string> shipped = NamesBelow(gamedata);
     ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:8", shot), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"Environment : land initialized", "Environment : loading complete", "coast: land True"});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    // What the land computed (its piece's land data, its items and surf) is
+    // kept in the user folder's cache; nothing is written into the game data.
+    EXPECT_EQ(NamesBelow(gamedata), shipped);
+    const std::set<std::string> cached = NamesBelow(player.UserFolder() / "Cache");
+    for (const char* name : {"1.vq", "Items.itm", "2Sea_HeightMap..fft"})
+        EXPECT_EQ(cached.count(name), 1u) << name;
     // The camera starts at the origin, inside the hill: its slopes and top,
     // drawn from both sides, fill the picture in the land's colours.
     dxut::BmpImage image;

@@ -83,7 +83,8 @@ public:
     // 12 s of game time: the shipped mission launches its torpedo at 10 s.
     int Run() const {
         const std::string command = "XDG_DATA_HOME='" + m_home.str() + "' '" + (m_dir.path() / "korvane").string() +
-                                    "' -windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:240" +
+                                    "' -windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:240"
+                                    " -automission:training/torpedo_run" +
                                     (std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>&1");
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -158,6 +159,10 @@ const std::vector<DamagedFile>& DamagedFiles() {
         {"hp_negative", "NAVALS/Elco/def.xml", "G16_Elco_def.xml-negative.xml", {"for 'hp' in", "NAVALS/Elco/def.xml"},
          Vessel::Placed, Vessel::Placed, false},
         {"exhaust_nan", "PARTICLES/exhaust.xml", "G18_exhaust.xml-nan.xml", {"Refused 'nan' for '", "PARTICLES/exhaust.xml"},
+         Vessel::Placed, Vessel::Placed, true},
+        // The ensign's mesh with its position element's type damaged: its
+        // vertices are read by what the type holds.
+        {"flag_position_element_short", "SPRINGS/FLAGVQ/flag.vq", "G19_flag.vq-position_element_short.vq", {},
          Vessel::Placed, Vessel::Placed, true},
     };
     return files;

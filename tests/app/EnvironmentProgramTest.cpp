@@ -33,7 +33,7 @@ TEST(EnvironmentProgram, TheRoadsSeaIsHeardBeforeTheTorpedoLeaves)
     player.UseOwnDisplay();
     player.SetProgram(folder.Program().string());
     // Seven and a half seconds of game time: the torpedo leaves at ten.
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:150"), 0);
+    ASSERT_EQ(player.Run(std::string("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:150") + kPlayTheRoad), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"Environment : sound initialized", "Environment : loading complete"});
     EXPECT_EQ(log.find("torpedo away at"), std::string::npos) << "the recording ends before the launch";

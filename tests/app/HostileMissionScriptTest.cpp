@@ -118,6 +118,11 @@ const std::vector<HostileScript>& Scripts() {
                     OnceCaught("_common.getRoot()._setTimeScale(0.0)")),
          {"_setTimeScale: argument 'scale' = -1 is outside", "_setTimeScale: argument 'scale' = 0 is outside"}, 0,
          true},
+        // The environment loaded again while the vessels sail on it.
+        {"environment_set_again",
+         ScriptWith("        if now() >= 2.0:\n            done = True\n            _environment.set('Ocean.xml')\n"
+                    "            print('environment set again', flush=True)\n"),
+         {"environment set again"}, 0, true},
         {"think_not_callable",
          [] {
              std::string text = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/MISSIONS/training/torpedo_run.py");
@@ -146,7 +151,8 @@ TEST_P(HostileMissionScriptTest, IsNamedAndTheGameGoesOnAtSpeed) {
     player.SetProgram(folder.Program().string());
     // 5 s of game time: the program quits on its own; a hang or a crash
     // (the sanitizers abort) fails here.
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:100"), 0);
+    ASSERT_EQ(player.Run(std::string("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:100") +
+                         kPlayTheRoad), 0);
     const std::string log = player.Log();
     std::vector<std::string> expected = {kStartedBanner, "Loading menu or automission \"training/torpedo_run\""};
     expected.insert(expected.end(), c.said.begin(), c.said.end());
@@ -195,7 +201,7 @@ TEST(HostileMissionScript, AStoppedScriptLeavesTheGameToEndCleanlyOnRequest) {
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
-    RunningCopy copy(player, "-windowed -width:160 -height:120 -constantframetime:0.05");
+    RunningCopy copy(player, std::string("-windowed -width:160 -height:120 -constantframetime:0.05") + kPlayTheRoad);
     ASSERT_TRUE(copy.WaitUntilRunning());
     // The frames go on after the stop, so its line reaches the file without
     // the game ending (a flush on the game clock alone would take 30 s of it).

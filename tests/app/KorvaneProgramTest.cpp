@@ -650,7 +650,7 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     player.SetProgram(folder.Program().string());
     testsupport::TempDir dir;
     const std::string shot = dir.str() + "/shot.bmp";
-    ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300", shot), 0);
+    ASSERT_EQ(player.Run(std::string("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300") + kPlayTheRoad, shot), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"Loading menu or automission \"training/torpedo_run\"", "Environment : loading complete",
                         "Naval created in script - 'elco\\def.xml'", "Naval created in script - 'transport\\def.xml'",
@@ -705,7 +705,7 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
         replay.UseDefaults();
         replay.UseOwnDisplay();
         replay.SetProgram(folder.Program().string());
-        ASSERT_EQ(replay.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300"), 0);
+        ASSERT_EQ(replay.Run(std::string("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300") + kPlayTheRoad), 0);
         ASSERT_TRUE(again.read());
         tone = ListenForTheBlast(again);
         playLog = replay.Log();
@@ -733,7 +733,7 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     with.UseDefaults();
     with.UseOwnDisplay();
     with.SetProgram(running.Program().string());
-    ASSERT_EQ(with.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:300", shot), 0);
+    ASSERT_EQ(with.Run(std::string("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:300") + kPlayTheRoad, shot), 0);
     ExpectInOrder(with.Log(), {"torpedo_run: torpedo away at 10.", kDestroyedBanner});
     EXPECT_EQ(with.Log().find("Debriefing shows"), std::string::npos) << "the road still runs";
     ExpectTheRoadsPicture(shot);
@@ -752,7 +752,7 @@ TEST(KorvaneProgram, TheShippedRoadPlaysTheTorpedoRunUnattended) {
     without.UseOwnDisplay();
     without.SetProgram(noCabin.Program().string());
     const std::string bareShot = dir.str() + "/bare.bmp";
-    ASSERT_EQ(without.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:300", bareShot), 0);
+    ASSERT_EQ(without.Run(std::string("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:300") + kPlayTheRoad, bareShot), 0);
     ExpectInOrder(without.Log(), {"torpedo_run: torpedo away at 10.", kDestroyedBanner});
     dxut::BmpImage withCabin, withoutCabin;
     ASSERT_TRUE(dxut::LoadBmp(shot, withCabin));
@@ -874,7 +874,7 @@ TEST(KorvaneProgram, TheRoadRunsOnTheMulticoreScheduler) {
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
-    ASSERT_EQ(player.Run("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:600"), 0);
+    ASSERT_EQ(player.Run(std::string("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:600") + kPlayTheRoad), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"Starting multithreaded client", "Loading menu or automission \"training/torpedo_run\"",
                         "Naval created in script - 'transport\\def.xml'", "torpedo_run: torpedo away at 10.",
@@ -897,7 +897,8 @@ TEST(KorvaneProgram, TheRoadsSteadyFramesAllocateNothingAndLoadNothing) {
     // one-shots start around the camera and the hull's creaks come and go.
     player.AddEnv("KORVANE_FRAME_REPORT=1200:1219");
     std::string errors; // where counted allocations came from
-    ASSERT_EQ(player.RunForErrors("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:1230",
+    ASSERT_EQ(player.RunForErrors(std::string("-windowed -width:160 -height:120 -constantframetime:0.05 -quitafterframe:1230") +
+                                      kPlayTheRoad,
                                   errors),
               0);
     const std::string log = player.Log();

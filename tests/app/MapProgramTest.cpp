@@ -77,7 +77,9 @@ TEST(KorvaneProgram, TheTorpedoRunsScriptShowsBothVesselsOnTheMinimap) {
     player.SetProgram(folder.Program().string());
     testsupport::TempDir dir;
     const std::string shot = dir.str() + "/map.bmp";
-    ASSERT_EQ(player.Run("-windowed -width:640 -height:480 -constantframetime:0.05 -quitafterframe:100", shot), 0);
+    ASSERT_EQ(player.Run(std::string("-windowed -width:640 -height:480 -constantframetime:0.05 -quitafterframe:100") +
+                             programtest::kPlayTheRoad,
+                         shot), 0);
     const std::string log = player.Log();
     EXPECT_NE(log.find("In-game screen current for \"training/torpedo_run\" (HUD mode 3)"), std::string::npos) << log;
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;

@@ -3,6 +3,7 @@
 // scheduler a worker task, whose signals still reach the vessel's script
 // signals on the main thread (this file also runs in the thread-sanitizer
 // build).
+#include "../naval/CrewDutiesStandIn.h"
 #include "ClientFixture.h"
 
 #include "ai/CFilter.h"
@@ -20,10 +21,40 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace clienttest {
 namespace {
+
+// A boat's crew that notes on which thread the AI's orders reach it. Its
+// gunners' cover is read by the AI wherever it thinks.
+class ThreadCrew : public navaltest::CrewDutiesStandIn {
+public:
+    void SetHidden(bool bHidden) override
+    {
+        m_bHidden = bHidden;
+        Note("hide");
+    }
+    void SetAlarm(bool bOn) override
+    {
+        if (bOn)
+            m_bHidden = false;
+        Note("alarm");
+    }
+    bool AreGunnersHidden() const override { return m_bHidden; }
+
+    struct Call {
+        std::string sWhat;
+        std::thread::id thread;
+    };
+    std::vector<Call> calls;
+    bool m_bHidden = false;
+
+private:
+    void Note(const char* pszWhat) { calls.push_back({pszWhat, std::this_thread::get_id()}); }
+};
 
 class NavalAIThreadTest : public ClientFixture, public ::testing::WithParamInterface<Scheduler> {
 protected:
@@ -96,6 +127,49 @@ TEST_P(NavalAIThreadTest, EveryVesselsAIThinksAndItsAlarmsReachTheScriptSignalsO
     EXPECT_EQ(nDamage, 2);
     EXPECT_EQ(nElsewhere, 0);
     EXPECT_TRUE(pBoatAI->WasDamageAlarm());
+}
+
+// The AI's calls to the crew, made where it thinks (the physics task on the
+// multicore scheduler), reach the crew on the main thread: the player's
+// boat on a route whose point hides the gunners (behaviour 3), a damaged
+// bot that ends its retreat with its gunners under cover, and a sound one
+// that calls them back to their guns (behaviour 7).
+TEST_P(NavalAIThreadTest, TheAIsOrdersToACrewReachItOnTheMainThread)
+{
+    CNavalObject::RegisterItem("boat_crew", [](CNavalObject&) -> EdaxStruct* { return new ThreadCrew(); });
+    CNavalObject* pBoat = Launch("Elco", {0.0f, 0.0f, 0.0f});
+    CNavalObject* pDamaged = Launch("Elco", {400.0f, 0.0f, 0.0f});
+    CNavalObject* pSound = Launch("Elco", {-400.0f, 0.0f, 0.0f});
+    CNavalObject::RegisterItem("boat_crew", nullptr);
+    const auto crewOf = [](CNavalObject* p) { return dynamic_cast<ThreadCrew*>(p->GetCrewManager()); };
+    for (CNavalObject* p : {pBoat, pDamaged, pSound})
+        ASSERT_NE(crewOf(p), nullptr);
+    const auto aiOf = [](CNavalObject* p) { return dynamic_cast<NAI::CNavalAI*>(p->GetAI()); };
+
+    pBoat->SetPlayerControllable(true);
+    NAI::WayPoint point;
+    point.m_vPosition = {0.0f, 20.0f};
+    point.m_bHide = true;
+    ASSERT_TRUE(aiOf(pBoat)->AddWayPoint(&point));
+    aiOf(pBoat)->SetBehavior(NAI::BehaviorWaypoints);
+    pDamaged->SetHP(0.5f * pDamaged->GetInitialHP(), pDamaged->GetInitialHP());
+    crewOf(pSound)->m_bHidden = true;
+    for (CNavalObject* p : {pDamaged, pSound})
+        aiOf(p)->RetreatFrom(500.0f);
+    RunFrames(60);
+
+    const std::thread::id main = std::this_thread::get_id();
+    const struct {
+        CNavalObject* pVessel;
+        const char* pszExpected;
+    } expected[] = {{pBoat, "hide"}, {pDamaged, "hide"}, {pSound, "alarm"}};
+    for (const auto& e : expected) {
+        const ThreadCrew& crew = *crewOf(e.pVessel);
+        ASSERT_FALSE(crew.calls.empty()) << e.pszExpected;
+        EXPECT_EQ(crew.calls.front().sWhat, e.pszExpected);
+        for (const ThreadCrew::Call& call : crew.calls)
+            EXPECT_EQ(call.thread, main) << call.sWhat << " reached the crew on another thread";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schedulers, NavalAIThreadTest, ::testing::Values(Scheduler::Single, Scheduler::Multicore));

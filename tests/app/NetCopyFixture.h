@@ -51,16 +51,22 @@ inline GameFiles NetPageScripts(const std::string& menuTail, const std::string& 
 }
 
 // One player's copy of the program with the page scripts extended; the
-// network mission replaced when one is given, more start.ini keys when given.
+// network mission replaced when one is given, more start.ini keys when given,
+// and another program of the build (a test build) in the game's place.
 struct NetCopy {
     NetCopy(const std::string& menuTail, const std::string& respawnTail, const std::string& mission = "",
-            const std::string& startKeys = "")
+            const std::string& startKeys = "", const std::string& program = "korvane")
         : folder(StartIni("", startKeys), {}, mission.empty() ? GameFiles{} : GameFiles{{"network/strait.py", mission}},
                  NetPageScripts(menuTail, respawnTail))
     {
         player.UseDefaults();
         player.UseOwnDisplay();
         player.WriteUserFile("PROFILE_DEFAULT/userinfo.xml", kQuickPointerProfile);
+        if (program != "korvane") {
+            // The test build in the copy's folder, beside its game data.
+            std::filesystem::remove(folder.Program());
+            std::filesystem::copy_file(std::filesystem::path(BuiltFolder()) / program, folder.Program());
+        }
         player.SetProgram(folder.Program().string());
     }
 

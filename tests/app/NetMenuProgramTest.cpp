@@ -46,9 +46,10 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(GuiSeamFixture::SetUp());
         ASSERT_TRUE(StartPython());
-        m_wiring.Register(m_naval);
+        // The program's port is start.ini's.
         m_port = nettest::FreePort();
-        m_wiring.System().setPort(m_port);
+        m_params.net_port = m_port;
+        m_wiring.Register(m_naval);
         m_wiring.Browser().setSearchAddress("127.0.0.1");
         CurrentFrame().fRealTime = 50.0f;
     }
@@ -135,10 +136,16 @@ TEST_F(NetMenuProgram, TheHostingPageStartsTheProgramsServerWithItsRulesAndShips
     page.scSoName->setText("Program harbour");
     page.scGrMaxPing->setText("2");
     page.scSoGameModeType->selEntry(1);
+    // The port box offers start.ini's port; another typed there is the
+    // hosted game's.
+    EXPECT_EQ(std::string(page.scGrPort->getText().c_str()), std::to_string(m_port));
+    const uint16_t hostedPort = nettest::FreePort();
+    page.scGrPort->setText(std::to_string(hostedPort).c_str());
     page.scCreateBt->signalClick.emit();
     EXPECT_FALSE(page.errBCont->visibleFlag()) << page.errBLbl->getText().c_str();
     Net::NetSystem& system = m_wiring.System();
     ASSERT_TRUE(system.isAuthority()) << "the server runs";
+    EXPECT_EQ(system.getPeer()->GetBoundPort(), hostedPort) << "on the page's port";
     auto* pMode = dynamic_cast<Net::CommonNetMode*>(system.getGameMode());
     ASSERT_NE(pMode, nullptr);
     EXPECT_EQ(pMode->getModeKind(), 1);

@@ -196,16 +196,29 @@ TEST_F(NetReplicaProgram, TheServersVesselIsBuiltOnTheJoiningPeerAndItsCopyFollo
 
     EXPECT_EQ(copy.GetParent(), CRootObject::Current()) << "the copy sails in the mission's world";
 
-    // The peer's rudder order reaches the server's vessel, and the server's
-    // word comes back to the copy.
-    copy.SetRudder(0.5f);
+    // The peer's rudder order for the server's own player's vessel is
+    // refused there: the vessel is not his.
+    const net::Address peerAddress = net::Address::Resolve("127.0.0.1", peer->getPeer()->GetBoundPort());
+    Net::NetSystem& program = wiring->System();
+    copy.SetRudder(0.25f);
     EXPECT_FLOAT_EQ(copy.GetRudderRequest(), 0.0f) << "a copy only asks";
+    ASSERT_TRUE(RunUntil([&] { return program.getGuard().refusals(peerAddress) == 1; })) << "refused";
+    EXPECT_FLOAT_EQ(pVessel->GetRudderRequest(), 0.0f);
+
+    // Once it is his player's vessel, his order reaches it, and the server's
+    // word comes back to the copy.
+    Net::NetPlayer* pPeerPlayer = pMode->findPlayerByAddress(peerAddress);
+    ASSERT_NE(pPeerPlayer, nullptr);
+    own.pNaval = nullptr;
+    pPeerPlayer->pNaval = pVessel;
+    copy.SetRudder(0.5f);
     EXPECT_TRUE(nettest::WaitUntil([&] {
         m_pClient->Frame();
         peer->update();
         return pVessel->GetRudderRequest() == 0.5f && copy.GetRudderRequest() == 0.5f;
     }, 5000)) << "server " << pVessel->GetRudderRequest() << ", copy " << copy.GetRudderRequest();
     EXPECT_TRUE(copy.IsNetworkCopy());
+    pPeerPlayer->pNaval = nullptr;
 
     // The server's vessel goes: its copy on the peer sinks by itself.
     own.pNaval = nullptr;

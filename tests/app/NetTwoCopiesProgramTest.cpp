@@ -8,13 +8,16 @@
 // picks his name, side and the transport on the respawn screen, respawns by
 // a click, and the bot's boat torpedoes his transport: the joined copy binds
 // the server's torpedo to its own shot and sinks its copy of the transport
-// where the server's sank.
+// where the server's sank. A third copy, built to cheat, joins then and
+// sends the server what its player may not send: it is cut off and changes
+// nothing.
 #include "NetCopyFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -151,6 +154,7 @@ import interactive.think
 from _common import float3
 
 FIRE_FLAG = os.environ.get('NETRUN_FIRE_FLAG', '')
+HULLS_FLAG = os.environ.get('NETRUN_HULLS_FLAG', '')
 
 netRun = {'made': [], 'staged': None, 'fired': None, 'sunk': False}
 _netRunRoot = type(_common.getRoot())
@@ -201,7 +205,17 @@ def netRunWatch(target):
         netRunSay('target destroyed at %.1f %.1f' % (at.x, at.z))
 
 
+def netRunHulls():
+    # Once asked: the hull of every vessel afloat, as a share of its whole.
+    if netRun.get('hulls') or not HULLS_FLAG or not os.path.exists(HULLS_FLAG):
+        return
+    netRun['hulls'] = True
+    afloat = [v for v in netRun['made'] if hasattr(v, 'isDead') and not v.isDead()]
+    netRunSay('hulls afloat: %d: %s' % (len(afloat), ' '.join('%.2f' % v.getDamage() for v in afloat)))
+
+
 def netRunStep():
+    netRunHulls()
     if netRun['fired'] is not None:
         netRunWatch(netRun['made'][1])
         return
@@ -244,6 +258,23 @@ def netRunThink():
 interactive.think.think = netRunThink
 )";
 
+// The cheating copy's respawn screen: at every move of the pointer over it
+// the player sends the server what he may not send about every vessel he
+// knows (the test build's script function), until his game ends.
+const char* const kForgingScript = R"(
+
+import _common
+
+
+def forgeAtMove(*point):
+    sent = _common.netForge()
+    if sent:
+        print('forger: forged %d messages' % sent, flush=True)
+
+
+page.root.signalMouseMove.connect(forgeAtMove)
+)";
+
 // Down the respawn screen's ship list: a plain row above the selected one,
 // the second of the list chosen.
 bool TwoCopiesSecondShipChosen(const ScreenPlayer::Shot& shot)
@@ -265,6 +296,7 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
     NetCopy host(kHostingScript, "", programtest::BuiltGameFile("MISSIONS/network/strait.py") + kTorpedoRunTail);
     host.player.AddEnv("NETRUN_FIRE_FLAG='" + (flags.path() / "fire").string() + "'");
     host.player.AddEnv("NETRUN_GO_FLAG='" + (flags.path() / "host").string() + "'");
+    host.player.AddEnv("NETRUN_HULLS_FLAG='" + (flags.path() / "hulls").string() + "'");
     NetCopy joiner(kJoiningScript, kRespawnScript);
     joiner.player.AddEnv("NETRUN_GO_FLAG='" + (flags.path() / "respawn").string() + "'");
     ASSERT_NO_FATAL_FAILURE(host.Start());
@@ -307,7 +339,7 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
     // A click on the game answers the respawn prompt: the server builds the
     // transport for the joined player, and his copy of it reaches him.
     const std::string built = "Naval created as Net object - '";
-    const auto runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    auto runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     const auto waitFor = [&](NetCopy& copy, auto done) {
         copy.copy->WaitFor([&] { return done() || std::chrono::steady_clock::now() > runDeadline; });
         return done();
@@ -339,6 +371,51 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
     ASSERT_TRUE(waitFor(joiner, [&] { return programtest::HasLogged(joiner.player, down); })) << joiner.player.Log();
     const std::string log = joiner.player.Log();
     EXPECT_LT(std::stof(log.substr(log.find(down) + down.size())), 20.0f) << "metres from the server's vessel";
+
+    // A third player joins with a cheating client. From his respawn screen
+    // he sends the server states with one hit point, destructions, helm
+    // orders, breaks and triggers for every vessel he knows: the server
+    // refuses them all, cuts him off and tells him why. The vessels afloat
+    // on the host keep their hulls, and the honest player plays on.
+    NetCopy forger(kJoiningScript, kForgingScript, "", "", "korvane_forger");
+    ASSERT_NO_FATAL_FAILURE(forger.Start());
+    const auto forgeDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    // The network page starts its search peer when it opens; a click the
+    // menu was not ready for is made again.
+    for (int nClick = 0; nClick < 5 && !programtest::HasLogged(forger.player, "Network server started"); ++nClick) {
+        forger.ClickNetworkButton();
+        const auto clickDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        forger.copy->WaitFor([&] {
+            return programtest::HasLogged(forger.player, "Network server started") ||
+                   std::chrono::steady_clock::now() > clickDeadline;
+        });
+    }
+    ASSERT_TRUE(forger.MoveUntilLogged("forger: forged", forgeDeadline)) << forger.player.Log();
+    ASSERT_TRUE(forger.MoveUntilLogged("The server closed the connection", forgeDeadline)) << forger.player.Log();
+    runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    EXPECT_TRUE(waitFor(host, [&] { return programtest::HasLogged(host.player, "refused messages, the last:"); }))
+        << "the host cut the cheat off";
+    EXPECT_TRUE(programtest::HasLogged(host.player, "Refused from 127.0.0.1:"));
+    EXPECT_EQ(forger.copy->End(), 0);
+    flags.write("hulls", "now");
+    const std::string hulls = "netrun: hulls afloat: ";
+    ASSERT_TRUE(waitFor(host, [&] { return programtest::HasLogged(host.player, hulls); })) << "the hulls";
+    {
+        const std::string hostLog = host.player.Log();
+        std::istringstream line(hostLog.substr(hostLog.find(hulls) + hulls.size()));
+        int nAfloat = 0;
+        char colon = 0;
+        line >> nAfloat >> colon;
+        EXPECT_GT(nAfloat, 0) << "a vessel afloat to ask";
+        for (int i = 0; i < nAfloat; ++i) {
+            float fHull = 0.0f;
+            line >> fHull;
+            // A forged state would have left one hit point of hundreds.
+            EXPECT_GT(fHull, 0.01f) << "no forged hit points took";
+        }
+    }
+    EXPECT_FALSE(programtest::HasLogged(joiner.player, "Server disconnected"));
+    EXPECT_FALSE(programtest::HasLogged(joiner.player, "Connection lost"));
 
     EXPECT_EQ(joiner.copy->End(), 0);
     EXPECT_EQ(host.copy->End(), 0);

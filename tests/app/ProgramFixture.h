@@ -431,6 +431,10 @@ inline std::string SavedProfileHolding(const Player& player, const std::string& 
     return "";
 }
 
+// The switch that plays the torpedo run by itself, as ./run does: the
+// shipped start.ini opens the game on its main menu.
+inline const char* const kPlayTheRoad = " -automission:training/torpedo_run";
+
 // The shipped start.ini, with one key's value changed when a key is given,
 // and the watchdog's limits made generous.
 inline std::string ShippedStartIni(const std::string& key = "", const std::string& value = "") {

@@ -37,7 +37,9 @@ TEST(SwarmsProgram, TheSunkTransportLeavesFloatingGarbageOnTheSea)
     player.SetProgram(folder.Program().string());
     testsupport::TempDir shots;
     const std::string shot = (shots.path() / "garbage.bmp").string();
-    ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300", shot), 0);
+    ASSERT_EQ(player.Run(std::string("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:1300") +
+                             programtest::kPlayTheRoad,
+                         shot), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"torpedo_run: gulls over the sea", "Naval created in script - 'transport\\def.xml'",
                         "torpedo_run: torpedo away at 10.", "Debriefing shows the report of ",

@@ -1,6 +1,8 @@
-// The real program played with a real mouse: from the main menu, "Campaign"
-// and then START load the campaign's first mission, the torpedo run, which
-// starts at a key press and plays until the transport has sunk.
+// The real program played with a real mouse: the shipped game opens on its
+// main menu; "Campaign" and then START load the campaign's first mission,
+// the torpedo run, which starts at a key press. Reached from the menu it
+// never plays itself: the player's T launches the torpedo that sinks the
+// transport.
 #include "ProgramFixture.h"
 #include "ScreenPlayer.h"
 #include "menu/MainMenu2.h"
@@ -28,7 +30,7 @@ constexpr float kButtonMiddle = 1.5f;
 bool Logged(const Player& player, const std::string& text) { return player.Log().find(text) != std::string::npos; }
 
 TEST(TitlePagesByMouse, CampaignThenStartPlayTheTorpedoRunUntilTheTransportSinks) {
-    programtest::ProgramCopy folder(programtest::StartIni(""), {});
+    programtest::ProgramCopy folder(programtest::ShippedStartIni(), {});
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();
@@ -61,8 +63,18 @@ TEST(TitlePagesByMouse, CampaignThenStartPlayTheTorpedoRunUntilTheTransportSinks
         }
         return false;
     });
-    // The run plays itself from there: the torpedo leaves at ten seconds
+    // Nothing leaves by itself; T now and then until the torpedo is away,
     // and the transport goes down.
+    nextKey = std::chrono::steady_clock::now();
+    copy.WaitFor([&] {
+        if (Logged(player, "torpedo_run: torpedo away at ") || std::chrono::steady_clock::now() > deadline)
+            return true;
+        if (std::chrono::steady_clock::now() >= nextKey) {
+            screen.x().Tap("t");
+            nextKey = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        }
+        return false;
+    });
     copy.WaitFor([&] {
         return Logged(player, "torpedo_run: target sunk at ") || std::chrono::steady_clock::now() > deadline;
     });
@@ -72,6 +84,8 @@ TEST(TitlePagesByMouse, CampaignThenStartPlayTheTorpedoRunUntilTheTransportSinks
                                      "Environment : loading complete", "Naval created in script - 'elco",
                                      "Naval created in script - 'transport", "Mission loaded",
                                      "torpedo_run: torpedo away at ", "torpedo_run: target sunk at "});
+    EXPECT_EQ(log.find("torpedo_run: torpedo away at 10."), std::string::npos) << "no launch of its own at 10 s";
+    EXPECT_EQ(log.find("torpedo_run: run lost"), std::string::npos);
 }
 
 } // namespace

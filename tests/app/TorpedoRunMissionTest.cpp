@@ -8,6 +8,7 @@
 #include "config/ExplosionSignal.h"
 #include "config/GameSettings.h"
 #include "config/ProfileManager.h"
+#include "config/AutomaticMode.h"
 #include "config/StartParameters.h"
 #include "core/Logger.h"
 #include "crew/CBoatCrew.h"
@@ -17,6 +18,7 @@
 #include "crew/CNavalCrew.h"
 #include "crew/CrewKinds.h"
 #include "gui/Skin.h"
+#include "naval/CNavalCabin.h"
 #include "naval/CNavalObject.h"
 #include "screens/Icon.h"
 #include "screens/Map.h"
@@ -62,6 +64,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kUpMovingSlider = 12029;
 constexpr uint32_t kTurning = 12025;
 constexpr uint32_t kLaunchTorpedo = 12004;
+constexpr uint32_t kCabin = 12013;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
@@ -81,6 +84,8 @@ protected:
         Logger::Instance().SetThreshold(nThreshold);
         m_startParams.script_load_timeout = 600.0f;
         m_startParams.script_call_timeout = 600.0f;
+        // Played as -automission plays it: the mission's own launch at 10 s.
+        SetAutomaticMode(true);
         const fs::path built = fs::path(std::getenv("KORVANE_BIN")) / "gamedata";
         for (const char* folder : {"MISSIONS", "ENVIRONMENTS", "WEAPONS", "swarms", "OBJECTS", "HUMANS"})
             fs::copy(built / folder, m_data.GameData() / folder, fs::copy_options::recursive);
@@ -115,6 +120,7 @@ protected:
     }
     void TearDown() override {
         m_pScript.reset();
+        SetAutomaticMode(false);
         CProfileManager::DestroyInstance();
         ResetStartParameters();
         SeaSceneFixture::TearDown();
@@ -134,6 +140,8 @@ protected:
         CNavalSearchlightSocket::Items().Unregister("searchlight");
         CArmedObjectSearchlightSocket::Items().Unregister("searchlight");
     }
+
+    void AfterSceneEnded() override { m_pCamera.reset(); }
 
     // Runs a mission of the game data on the scene; a copy of the shipped
     // one with a text replaced when asked.
@@ -185,9 +193,20 @@ protected:
     // Played without a mission, the script's task and end are refused and
     // said; nothing else goes wrong.
     void ExpectNoErrorButTheMissingMission() const {
-        for (const scripttest::LogEntry& entry : m_levels.Entries())
-            if (entry.text.find(": no mission is running") == std::string::npos)
+        for (const scripttest::LogEntry& entry : m_levels.Entries()) {
+            if (entry.text.find(": no mission is running") == std::string::npos) {
                 EXPECT_LT(entry.level, Logger::Error) << entry.text;
+            }
+        }
+    }
+
+    // The run ended lost for the reason, said once, without a launch of its own.
+    void ExpectLost(const char* pszReason) {
+        ASSERT_FALSE(Global("result").is_none());
+        EXPECT_EQ(bp::extract<std::string>(Global("result"))(), pszReason);
+        EXPECT_EQ(m_levels.Count("torpedo_run: run lost at "), 1);
+        EXPECT_EQ(m_levels.Count("torpedo_run: torpedo away at 10."), 0) << "no launch of its own";
+        EXPECT_EQ(m_levels.LevelOf("endMission: no mission is running"), Logger::Error) << "the run ends";
     }
 
     scripttest::LevelLog m_levels;
@@ -197,6 +216,7 @@ protected:
     GameSettings m_settings;
     std::unique_ptr<CMissionScript> m_pScript;
     INITIAL_PARAMS m_startParams;
+    std::unique_ptr<CCamera> m_pCamera;
 };
 
 TEST_F(TorpedoRunMissionTest, BuildsTheSceneAndRunsCleanWithoutAnyKey) {
@@ -336,6 +356,79 @@ TEST_F(TorpedoRunMissionTest, EachLaunchKeyLaunchesOneTorpedoWhileATubeIsLoaded)
     Play(8.0f);
     EXPECT_EQ(TorpedoesAway(), 2) << "no launch of the mission's own after the player's";
     ExpectNoErrorButTheMissingMission();
+}
+
+// The cabin key takes the player from the view of the boat into its
+// wheelhouse: the cabin has the focus, the camera looks out from it and
+// keeps it as its cabin. Looking at the enemy the key does nothing.
+TEST_F(TorpedoRunMissionTest, TheCabinKeyTakesThePlayerIntoTheWheelhouseOfTheBoatInView) {
+    // The camera outlives the scene: its environment asks for it while it
+    // ends.
+    m_pCamera = std::make_unique<CCamera>(1);
+    CCamera& camera = *m_pCamera;
+    camera.SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
+    m_pRoot->SetCamera(&camera);
+    StartMission();
+    Play(0.5f);
+    CNavalObject* pBoat = Vessel("boat");
+    CNavalObject* pTarget = Vessel("target");
+    ASSERT_NE(pBoat, nullptr);
+    ASSERT_NE(pTarget, nullptr);
+    CNavalCabin* pCabin = pBoat->GetFirstCabin();
+    ASSERT_NE(pCabin, nullptr);
+    const auto lookAt = [&](const CNavalObject& vessel) {
+        const float3 vcAt = vessel.GetPosition();
+        camera.SetLookAt(vcAt + float3{0.0f, 8.0f, -80.0f}, vcAt, float3{0.0f, 1.0f, 0.0f});
+    };
+    lookAt(*pTarget);
+    m_pScript->ProcessKey(kCabin, 1);
+    m_pScript->ProcessKey(kCabin, 0);
+    EXPECT_FALSE(pCabin->IsInFocus()) << "the enemy in view: no wheelhouse of theirs";
+    EXPECT_EQ(camera.GetCabin(), nullptr);
+
+    lookAt(*pBoat);
+    m_pScript->ProcessKey(kCabin, 1);
+    m_pScript->ProcessKey(kCabin, 0);
+    EXPECT_TRUE(pCabin->IsInFocus());
+    EXPECT_EQ(camera.GetCabin(), pCabin);
+    const CCameraPolicy* pTop = camera.GetTopPolicy();
+    ASSERT_NE(pTop, nullptr);
+    EXPECT_TRUE(pTop->IsKindOf(CCameraPolicy::TYPEID_FREE_LOOK_FROM)) << "the view from the cabin";
+    Play(1.0f);
+    ExpectNoErrorButTheMissingMission();
+}
+
+// Out of automatic mode (a player's run from the menu) nothing is launched
+// without a key; the run is lost when the boat goes down, or when her last
+// torpedo has gone with the transport afloat.
+TEST_F(TorpedoRunMissionTest, ThePlayersRunIsLostWhenTheBoatSinks) {
+    SetAutomaticMode(false);
+    StartMission();
+    Play(2.0f);
+    ASSERT_TRUE(CCommonScript::RunString("boat.explode()\n", *m_pScript));
+    Play(10.0f);
+    ExpectLost("boat sunk");
+}
+
+TEST_F(TorpedoRunMissionTest, ThePlayersRunIsLostWhenItsTorpedoesAreSpentWithTheTransportAfloat) {
+    SetAutomaticMode(false);
+    StartMission();
+    Play(2.0f);
+    // The transport far away, both tubes fired.
+    ASSERT_TRUE(CCommonScript::RunString(
+        "launched = []\nfor l in torpedoLaunchers(boat):\n    l.signalShotOffToPython.connect(launched.append)\n"
+        "target.setPosition(float3(4000.0, 0.0, 4000.0))\nlaunchTorpedo()\n",
+        *m_pScript));
+    Play(1.5f);
+    ASSERT_TRUE(CCommonScript::RunString("launchTorpedo()\n", *m_pScript));
+    Play(1.0f);
+    EXPECT_EQ(TorpedoesAway(), 2);
+    EXPECT_TRUE(Global("result").is_none()) << "lost only once the torpedoes have gone";
+    ASSERT_TRUE(CCommonScript::RunString("for t in launched:\n    t.release()\n", *m_pScript));
+    Play(4.0f);
+    EXPECT_TRUE(Global("result").is_none()) << "the transport is given time to sink from a late blow";
+    Play(3.0f);
+    ExpectLost("torpedoes spent");
 }
 
 TEST_F(TorpedoRunMissionTest, TelegraphKeysStepANotchAndTheTurningAxisPutsTheRudderOver) {

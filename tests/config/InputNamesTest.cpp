@@ -90,7 +90,13 @@ const StringA* Translate(const StringA& key) {
     return key == "Mouse_1" ? &s_left : nullptr;
 }
 
+const StringA* Untranslated(const StringA&) {
+    return nullptr;
+}
+
 TEST(InputNames, DisplayNamesAreTranslatedOnlyWhereFlagged) {
+    // Without a dictionary entry a key shows its display name as it stands.
+    SetKeyNameTranslator(&Untranslated);
     EXPECT_EQ(GetKeyDisplayName("IK_Q"), "Q");
     EXPECT_EQ(GetKeyDisplayName("IK_BACKSLASH"), "\\");
     EXPECT_EQ(GetKeyDisplayName("IK_LBUTTON"), "Mouse_1");

@@ -79,6 +79,11 @@ TEST_F(StartParametersTest, KeysAreReadAndCorrected) {
              EXPECT_EQ(p.heap_check_interval, 1.5f);
              EXPECT_EQ(p.dump_type, 2u);
          }},
+        // The network port: a port is taken, no port or none that fits 16
+        // bits keeps the game's own.
+        {"<net_port val=\"40000\"/>", [](const INITIAL_PARAMS& p) { EXPECT_EQ(p.net_port, 40000u); }},
+        {"<net_port val=\"0\"/>", [](const INITIAL_PARAMS& p) { EXPECT_EQ(p.net_port, 32123u); }},
+        {"<net_port val=\"65536\"/>", [](const INITIAL_PARAMS& p) { EXPECT_EQ(p.net_port, 32123u); }},
         // A value of 2^32-1 comes back with all its bits.
         {"<creation_height val=\"4294967295\"/>",
          [](const INITIAL_PARAMS& p) { EXPECT_EQ(p.creation_height, 4294967295u); }},

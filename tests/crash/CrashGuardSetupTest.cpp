@@ -1,14 +1,17 @@
 #include "config/CrashGuardSetup.h"
 
 #include "core/FileSystem.h"
+#include "core/ILogListener.h"
 #include "core/Logger.h"
 
 #include "TempDir.h"
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <new>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,19 +62,61 @@ protected:
     testsupport::ScopedEnv m_env{"XDG_DATA_HOME", m_home.str()};
 };
 
+// A listener that, given the word, keeps the logger's lock until the
+// process ends.
+class HoldingListener : public ILogListener {
+public:
+    void Write(int, const char*, const char*, int, const StringA& sText, int) override {
+        if (sText != "hold the log")
+            return;
+        s_bHolding = true;
+        for (;;)
+            pause();
+    }
+    static inline std::atomic<bool> s_bHolding{false};
+};
+
 TEST_F(CrashGuardSetupTest, CrashReportReachesTheEngineLogAndUserFolder) {
-    const int status = RunInChild([] {
-        InstallCrashGuards();
-        Logger::Instance().Log(Logger::Critical, "tests\\crash", __LINE__, "about to fault");
-        raise(SIGSEGV);
-    });
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-    const std::string log = UserFile("Korvane.log");
-    EXPECT_NE(log.find("about to fault"), std::string::npos) << log;
-    EXPECT_NE(log.find("Korvane CRASHED (app size in mem = "), std::string::npos) << log;
-    EXPECT_NE(log.find("GAMERELEASE\\CrashGuard"), std::string::npos) << log;
-    EXPECT_EQ(CountDumps(), 1u);
+    // Once as it is, once while another thread holds the logger's lock: the
+    // report goes past the logger, so the fault ends the process with its
+    // stack in the log, not the handler's watchdog.
+    for (const bool bLogLocked : {false, true}) {
+        SCOPED_TRACE(bLogLocked ? "log locked" : "log free");
+        const int status = RunInChild([bLogLocked] {
+            InstallCrashGuards();
+            Logger::Instance().Log(Logger::Critical, "tests\\crash", __LINE__, "about to fault");
+            if (bLogLocked) {
+                Logger::Instance().AddListener(std::make_unique<HoldingListener>());
+                std::thread([] { Logger::Instance().Write(Logger::Critical, "tests", 0, StringA("hold the log")); })
+                    .detach();
+                while (!HoldingListener::s_bHolding)
+                    std::this_thread::yield();
+            }
+            raise(SIGSEGV);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        const std::string log = UserFile("Korvane.log");
+        const size_t at = log.find("about to fault");
+        EXPECT_NE(at, std::string::npos) << log;
+        // The report is an entry of its own at the highest level: its
+        // heading, its frames and its end.
+        const size_t crashed = log.find(" - \"Korvane CRASHED (app size in mem = ", at);
+        ASSERT_NE(crashed, std::string::npos) << log;
+        const size_t report = log.rfind('\n', crashed) + 1;
+        EXPECT_EQ(log.compare(report, 11, "Critical : "), 0) << log;
+        EXPECT_EQ(crashed - report, 19u) << "the time of day" << log;
+        EXPECT_NE(log.find("[0x", crashed), std::string::npos) << "a frame\n" << log;
+        EXPECT_NE(log.find("\" (GAMERELEASE\\CrashGuard:", crashed), std::string::npos) << log;
+        EXPECT_EQ(CountDumps(), 1u);
+        // The next run starts a log of its own, but not a folder of its own.
+        std::vector<fs::path> dumps;
+        for (const auto& entry : fs::recursive_directory_iterator(m_home.path()))
+            if (entry.path().extension() == ".dmp")
+                dumps.push_back(entry.path());
+        for (const fs::path& dump : dumps)
+            fs::remove(dump);
+    }
 }
 
 TEST_F(CrashGuardSetupTest, OutOfMemoryIsLoggedAndFailsTheAllocation) {

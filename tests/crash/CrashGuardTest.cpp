@@ -69,7 +69,7 @@ TEST(CrashChildTest, FatalSignalsReportAndOverflowOnlyFlushes) {
         std::vector<const char*> texts;
     };
     const std::vector<Case> cases = {
-        {"segv", SIGSEGV, 0, true, true, "\tkorvane_crash_child\tcrashchild::FaultNow\\(int volatile\\*\\)( \\+ \\d+ bytes)?\n",
+        {"segv", SIGSEGV, 0, true, true, "korvane_crash_child\\(_ZN10crashchild8FaultNowEPVi\\+0x[0-9a-f]+\\)",
          {"child ready"}},
         {"abort", SIGABRT, 0, true, true, nullptr, {"child ready"}},
         // A trace far longer than a log entry may be still reports every line.
@@ -77,6 +77,11 @@ TEST(CrashChildTest, FatalSignalsReportAndOverflowOnlyFlushes) {
         {"recurse", SIGSEGV, 0, false, false, nullptr, {"child ready"}},
         {"oom", 0, 3, false, false, nullptr,
          {"OUT OF MEMORY! (app size in mem == ", " bytes; app size in page file = ", "allocation failed cleanly"}},
+        // The log's lock held by another thread, the heap's by the faulting
+        // one: the report needs neither, so it is written and the fault, not
+        // the handler's watchdog, ends the process.
+        {"locked", SIGSEGV, 0, true, true, "crashchild8FaultNow", {"child ready"}},
+        {"heap", SIGSEGV, 0, true, true, "\\(malloc\\+0x[0-9a-f]+\\)", {"child ready"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -94,14 +99,23 @@ TEST(CrashChildTest, FatalSignalsReportAndOverflowOnlyFlushes) {
         for (const char* text : c.texts)
             EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
 
-        const std::string heading = "Korvane CRASHED (app size in mem = ";
-        EXPECT_EQ(log.find(heading) != std::string::npos, c.trace) << log;
+        // One entry of the log: the lines it held before the fault, then the
+        // heading, a frame per line as the C library writes them, and the
+        // entry's end.
+        static const std::regex heading("Critical : \\d\\d:\\d\\d:\\d\\d - \"Korvane CRASHED "
+                                        "\\(app size in mem = \\d+ bytes; app size in page file = \\d+ bytes\\)! "
+                                        "Stack trace:\n\n");
+        const size_t ready = log.find("child ready\n");
+        const size_t at = log.find("Critical : ", ready == std::string::npos ? log.size() : ready);
+        const size_t end = log.find("\n\n", at);
+        EXPECT_EQ(end != std::string::npos && std::regex_match(log.substr(at, end + 2 - at), heading), c.trace)
+            << log;
         if (c.trace) {
-            EXPECT_NE(log.find(" bytes)! Stack trace:\n0x"), std::string::npos) << log;
-            static const std::regex frame("0x[0-9a-f]+\t[^\t\n]+\t[^\t\n]+\n");
+            static const std::regex frame("[^\n(]*\\([^\n)]*\\) ?\\[0x[0-9a-f]+\\]\n");
             EXPECT_GE(std::distance(std::sregex_iterator(log.begin(), log.end(), frame), std::sregex_iterator()), 3)
                 << log;
-            EXPECT_NE(log.find("\tmain + "), std::string::npos) << log;
+            EXPECT_NE(log.find("(main+0x"), std::string::npos) << log;
+            EXPECT_TRUE(std::regex_search(log, std::regex("\\]\n\" \\(crash child:\\d+\\)\n$"))) << log;
         }
         if (c.frameRe) {
             EXPECT_TRUE(std::regex_search(log, std::regex(c.frameRe))) << log;
@@ -170,21 +184,6 @@ TEST(CrashGuardTest, SafeFormatConversions) {
     char small[6];
     EXPECT_EQ(os::SafeFormat(small, sizeof(small), "%s", "overflowing"), 5u);
     EXPECT_STREQ(small, "overf");
-}
-
-TEST(CrashGuardTest, ResolvesModulesAndSymbols) {
-    char module[260];
-    char symbol[1024];
-    // A C++ function of the standard library: module and demangled name.
-    const auto address = reinterpret_cast<uintptr_t>(static_cast<std::new_handler (*)(std::new_handler) noexcept>(
-        &std::set_new_handler));
-    os::ResolveAddress(address + 1, module, sizeof(module), symbol, sizeof(symbol));
-    EXPECT_NE(std::string(module).find("libstdc++"), std::string::npos) << module;
-    EXPECT_STREQ(symbol, "std::set_new_handler(void (*)()) + 1 bytes");
-
-    os::ResolveAddress(16, module, sizeof(module), symbol, sizeof(symbol));
-    EXPECT_STREQ(module, "????");
-    EXPECT_STREQ(symbol, "????");
 }
 
 TEST(CrashGuardTest, MemoryFiguresAreRead) {

@@ -5,7 +5,9 @@
 #include "CrewFixture.h"
 
 #include "crew/CTeamSlot.h"
+#include "crew/CrewDuty.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -265,6 +267,30 @@ namespace {
 using crewtest::CrewFixture;
 
 class CrewPostTest : public CrewFixture {};
+
+// A duty has one holder: given to another man, the first lets it go and is
+// free again, whether the crew or a station hands it over.
+TEST_F(CrewPostTest, ADutyGivenToAnotherManLeavesTheFirstWithoutIt)
+{
+    CCrewManager& crew = Crew(Members(2, Private()));
+    CHumanObject* pFirst = crew.FindHumanById(0);
+    CHumanObject* pSecond = crew.FindHumanById(1);
+    CrewDuty* pDuty = CrewDuty::MakeReserve();
+    pFirst->SetOrder(pDuty);
+    ASSERT_EQ(pDuty->GetDutyHuman(), pFirst);
+    pSecond->SetOrder(pDuty);
+    EXPECT_EQ(pDuty->GetDutyHuman(), pSecond);
+    EXPECT_EQ(pSecond->GetOrder(), pDuty);
+    EXPECT_EQ(pFirst->GetOrder(), nullptr) << "two men never hold one duty";
+    const auto& free = crew.GetFreeMembers();
+    EXPECT_NE(std::find(free.begin(), free.end(), pFirst), free.end()) << "the first is free again";
+    // Taking it again keeps it his.
+    pSecond->SetOrder(pDuty);
+    EXPECT_EQ(pDuty->GetDutyHuman(), pSecond);
+    EXPECT_EQ(pSecond->GetOrder(), pDuty);
+    pSecond->ClearOrder(false);
+    delete pDuty;
+}
 
 TEST_F(CrewPostTest, AManAndHisPostLetGoOfEachOtherWhicheverGoesFirst)
 {

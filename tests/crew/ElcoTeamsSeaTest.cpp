@@ -181,43 +181,74 @@ TEST_F(ElcoTeamsSeaTest, TheDeckGunWaitsForBothGunnersAndTheTubesFireAtOnce)
     EXPECT_EQ(LaunchesWithin(2.0f), 1);
 }
 
+// Wherever the boat lies and however she is turned, the helm's post is the
+// same place aboard, the deck's walk graph leads to it, and a man put at it
+// stands on it in the world.
 TEST_F(ElcoTeamsSeaTest, TheWheelhouseGivesTheCrewAHelmTeamWhosePostTheDeckLeadsTo)
 {
     AppendTo("NAVALS/Elco/def.xml", "<crew><clsid>naval_crew</clsid></crew>");
-    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
-    Frames(FramesFor(1.0f));
-    auto* pCrew = dynamic_cast<DeckCrew*>(pBoat->GetCrewManager());
-    ASSERT_NE(pCrew, nullptr);
-    CNavalCabin* pCabin = nullptr;
-    for (CNavalComponent* pComponent : pBoat->GetComponentList())
-        pCabin = pCabin ? pCabin : dynamic_cast<CNavalCabin*>(pComponent);
-    ASSERT_NE(pCabin, nullptr);
-    auto* pTeam = dynamic_cast<CCabinTeam*>(pCabin->GetTeam());
-    ASSERT_NE(pTeam, nullptr) << "the crew keeps the helm team";
-    EXPECT_EQ(pCrew->teams, (std::vector<CTeam*>{pTeam}));
-    EXPECT_STREQ(pTeam->GetTeamName().c_str(), "cabin");
-    ASSERT_EQ(pTeam->GetSlotCount(), 1u);
-    CTeamSlot& helm = *pTeam->GetTeamSlot(0);
-    EXPECT_STREQ(helm.GetName().c_str(), "Helm");
-    ASSERT_GE(helm.GetLocatorNode(), 0) << "the wheelhouse has the helm's post";
-    // Behind the wheel, on the wheelhouse floor.
-    const float3 vcPost = helm.GetLocatorTransform().Translation() - pBoat->GetPosition();
-    EXPECT_NEAR(vcPost.x, 0.0f, 0.1f);
-    EXPECT_NEAR(vcPost.z, 2.2f, 0.2f);
-
-    // A man aft walks through the wheelhouse door to the post.
     const auto pDeck = LoadPathMap("NAVALS/Elco/paths.vq");
-    CRoute* pRoute = pDeck->FindRouteToStation(pDeck->FindNodeByName("deck_stern"), helm);
-    ASSERT_NE(pRoute, nullptr);
-    const std::vector<ROUTE_POINT>& points = pRoute->Points();
-    ASSERT_GE(points.size(), 4u);
-    EXPECT_STREQ(points.front().name.c_str(), "deck_stern");
-    EXPECT_TRUE(std::any_of(points.begin(), points.end(),
-                            [](const ROUTE_POINT& p) { return p.name == "wheelhouse_door_in"; }));
-    EXPECT_STREQ(points.back().name.c_str(), "cabin");
-    EXPECT_STREQ(points.back().action.c_str(), "$ENTER_TEAM");
-    EXPECT_EQ(points.back().slot, 0);
-    pRoute->Release();
+    struct Placement {
+        const char* name;
+        float3 vcAt;
+        float fHeading;
+    };
+    const Placement placements[] = {
+        {"at the origin", {0.0f, 0.0f, 0.0f}, 0.0f},
+        {"away and turned", {350.0f, 0.0f, -420.0f}, 2.0f},
+        {"further, turned the other way", {-1200.0f, 0.0f, 800.0f}, -0.7f},
+    };
+    for (const Placement& at : placements) {
+        SCOPED_TRACE(at.name);
+        CNavalObject* pBoat = Spawn("Elco", at.vcAt, at.fHeading);
+        Frames(FramesFor(1.0f));
+        auto* pCrew = dynamic_cast<DeckCrew*>(pBoat->GetCrewManager());
+        ASSERT_NE(pCrew, nullptr);
+        CNavalCabin* pCabin = pBoat->GetFirstCabin();
+        ASSERT_NE(pCabin, nullptr);
+        auto* pTeam = dynamic_cast<CCabinTeam*>(pCabin->GetTeam());
+        ASSERT_NE(pTeam, nullptr) << "the crew keeps the helm team";
+        EXPECT_EQ(pCrew->teams, (std::vector<CTeam*>{pTeam}));
+        EXPECT_STREQ(pTeam->GetTeamName().c_str(), "cabin");
+        ASSERT_EQ(pTeam->GetSlotCount(), 1u);
+        CTeamSlot& helm = *pTeam->GetTeamSlot(0);
+        EXPECT_STREQ(helm.GetName().c_str(), "Helm");
+        ASSERT_GE(helm.GetLocatorNode(), 0) << "the wheelhouse has the helm's post";
+        // Behind the wheel, on the wheelhouse floor: a place aboard.
+        const float3 vcPost = helm.GetLocatorTransform().Translation();
+        EXPECT_NEAR(vcPost.x, 0.0f, 0.1f);
+        EXPECT_NEAR(vcPost.z, 2.2f, 0.2f);
+
+        // A man aft walks through the wheelhouse door to the post.
+        CRoute* pRoute = pDeck->FindRouteToStation(pDeck->FindNodeByName("deck_stern"), helm);
+        ASSERT_NE(pRoute, nullptr);
+        const std::vector<ROUTE_POINT>& points = pRoute->Points();
+        ASSERT_GE(points.size(), 4u);
+        EXPECT_STREQ(points.front().name.c_str(), "deck_stern");
+        EXPECT_TRUE(std::any_of(points.begin(), points.end(),
+                                [](const ROUTE_POINT& p) { return p.name == "wheelhouse_door_in"; }));
+        EXPECT_STREQ(points.back().name.c_str(), "cabin");
+        EXPECT_STREQ(points.back().action.c_str(), "$ENTER_TEAM");
+        EXPECT_EQ(points.back().slot, 0);
+        pRoute->Release();
+
+        // One of the crew put at the post is held there: the place the post
+        // hands him is taken in his crew's frame (his parent's, which rides
+        // with the boat), so it lands on the locator in the world.
+        CHumanObject& man = Man();
+        pCrew->AttachChild(&man);
+        man.AssignToStation(&helm);
+        Frames(2);
+        const float3 vcStands = TransformPoint(helm.GetCurrentTransform().Translation(), pCrew->GetWorldMatrixRelative());
+        const float3 vcLocator = helm.GetLocatorMatrix().Translation();
+        EXPECT_LT(Length(vcStands - vcLocator), 0.1f)
+            << "stands at " << vcStands.x << " " << vcStands.y << " " << vcStands.z << ", the post is at "
+            << vcLocator.x << " " << vcLocator.y << " " << vcLocator.z;
+        // He goes before his post does.
+        m_men.pop_back();
+        man.Release();
+        pBoat->Release();
+    }
 }
 
 } // namespace

@@ -9,6 +9,12 @@
 
 #include "TempDir.h"
 
+#include "core/XmlDocument.h"
+#include "scene/CSceneObject.h"
+#include "scene/SceneObjectAnimation.h"
+
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +217,41 @@ TEST_F(ExpresserTest, EyesBlinkWithoutPausesAndRestWhenBlinkingIsOff)
     m_pExpresser->SetBlinkTime(-1.0f);
     At(51.0f);
     EXPECT_FLOAT_EQ(m_pExpresser->GetBlinkPosition(), 0.85f);
+}
+
+// The shipped face blinks on the generated body: its blink animation shuts
+// the eyes (the face's blink shape at full weight) partway through and has
+// them open at the rest position.
+TEST_F(ExpresserTest, TheShippedFaceBlinksWithTheBodysBlinkShape)
+{
+    CExpresser expresser;
+    expresser.SetMesh(m_pMesh);
+    XmlDocument doc((std::string(std::getenv("KORVANE_BIN")) + "/gamedata/HUMANS/Expresser.xml").c_str(), false);
+    ASSERT_TRUE(doc.IsOpen());
+    expresser.LoadXml(doc);
+    expresser.ResolveAnimations();
+    ASSERT_GE(expresser.GetBlinkAnim(), 0) << "the body has the face's blink animation";
+    ASSERT_GE(expresser.GetExpressionAnim(), 0);
+    const CSceneObject& mesh = *m_pMesh->GetMesh();
+    const SceneObjectAnimation& face = mesh.m_aAnimations[uint32_t(expresser.GetExpressionAnim())];
+    const SceneObjectAnimation& blink = mesh.m_aAnimations[uint32_t(expresser.GetBlinkAnim())];
+    // The face animation's fourth key is its blink shape.
+    ASSERT_GT(face.aBlendShapeKeys.GetSize(), 3u);
+    ASSERT_EQ(face.aBlendShapeKeys[3].aWeights.GetSize(), 1u);
+    const BlendShapeWeight& shut = face.aBlendShapeKeys[3].aWeights[0];
+    ASSERT_GE(blink.aBlendShapeKeys.GetSize(), 3u);
+    const auto weightAt = [&](float fFraction) {
+        // The last key at or before that point of the blink.
+        float fWeight = 0.0f;
+        for (const BlendShapeKey& key : blink.aBlendShapeKeys)
+            if (key.fTime <= fFraction * blink.fDuration + 1e-4f)
+                for (const BlendShapeWeight& w : key.aWeights)
+                    fWeight = w.nSubset == shut.nSubset && w.nShape == shut.nShape ? w.fWeight : 0.0f;
+        return fWeight;
+    };
+    EXPECT_FLOAT_EQ(weightAt(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(weightAt(0.45f), 1.0f) << "shut partway";
+    EXPECT_FLOAT_EQ(weightAt(0.85f), 0.0f) << "open at the rest position";
 }
 
 TEST_F(ExpresserTest, AFirstPersonBodyGetsNoFaceAndALowOneNoLips)

@@ -1,6 +1,7 @@
 // The human mesh on the shared body: its face's blend-shape slots, its part
 // slots, its corpse and body parts, and what it draws and lights.
 #include "HumanMeshFixture.h"
+#include "platform/os/Random.h"
 
 #include "view/CPointLight.h"
 #include "world/ShadowPassRecord.h"
@@ -196,7 +197,7 @@ TEST_F(HumanMeshTest, DismemberNeverTearsPartsElevenAndTwelveAndDrawsOnlyTheCorp
         CHumanMesh* pMesh = MakeMesh("HUMANS/Meshes/body.vq", CHumanMesh::kMainBody);
         pMesh->BuildBodyParts(tree, shared, Level("CORPSE_01"));
         pMesh->AddPart("Head", Level("HEAD_01"), true);
-        std::srand(seed);
+        os::Random::Seed(seed);
         pMesh->Dismember(3);
         const ARRAY<uint32_t>& kept = pMesh->GetCorpseSubsets();
         EXPECT_TRUE(std::find(kept.begin(), kept.end(), dwEleven) != kept.end()) << "seed " << seed;
@@ -207,6 +208,19 @@ TEST_F(HumanMeshTest, DismemberNeverTearsPartsElevenAndTwelveAndDrawsOnlyTheCorp
         pMesh->Release();
     }
     EXPECT_GT(nTornAtAll, 40) << "parts do get torn";
+    // The draws come from the game's seeded generator: one seed tears the
+    // same parts whatever the C library's generator holds.
+    std::vector<std::vector<uint32_t>> keptBy;
+    for (unsigned nLibrary : {1u, 99u}) {
+        CHumanMesh* pMesh = MakeMesh("HUMANS/Meshes/body.vq", CHumanMesh::kMainBody);
+        pMesh->BuildBodyParts(tree, shared, Level("CORPSE_01"));
+        std::srand(nLibrary);
+        os::Random::Seed(5);
+        pMesh->Dismember(3);
+        keptBy.emplace_back(pMesh->GetCorpseSubsets().begin(), pMesh->GetCorpseSubsets().end());
+        pMesh->Release();
+    }
+    EXPECT_EQ(keptBy[0], keptBy[1]);
 
     // A request for none changes nothing.
     m_pMesh->BuildBodyParts(tree, shared, Level("CORPSE_01"));
@@ -215,7 +229,7 @@ TEST_F(HumanMeshTest, DismemberNeverTearsPartsElevenAndTwelveAndDrawsOnlyTheCorp
     EXPECT_FALSE(m_pMesh->IsDismembered());
     EXPECT_EQ(m_pMesh->GetPartSlots().GetSize(), 1u);
 
-    std::srand(7);
+    os::Random::Seed(7);
     m_pMesh->Dismember(2);
     ASSERT_TRUE(m_pMesh->IsDismembered());
     m_pMesh->Update(float4x3::Identity());

@@ -2,6 +2,7 @@
 // the state names and priorities, and where the post holds him.
 #include "HumanCrewFixture.h"
 
+#include "crew/CGroundController.h"
 #include "crew/CMachineGunTeam.h"
 #include "crew/CMachineGunner.h"
 #include "crew/CTeamSlot.h"
@@ -182,6 +183,27 @@ TEST_F(TeamSlotTest, HitsKillAtThePostOrThrowOnlyWithAnAirController)
     EXPECT_EQ(duty.nCuts, 1);
     EXPECT_EQ(man.GetControlMode(), CHumanObject::kNoControl);
     EXPECT_FLOAT_EQ(man.GetRemoveTime(), CurrentFrame().fGameTime + man.GetCorpseLifetime());
+
+    // A man who walks the deck dies at a post without death animations of
+    // its own as he would on deck: with his ground controller's.
+    CHumanObject::SetControllerMaker(CHumanObject::kGroundController, &CGroundController::Make);
+    CHumanObject& walker =
+        Build(WriteType("walker", "<parts>HumanParts</parts><ground_controller>GroundController</ground_controller>"));
+    const auto* pGround = dynamic_cast<const CGroundController*>(walker.GetGroundController());
+    ASSERT_NE(pGround, nullptr);
+    ASSERT_FALSE(pGround->GetDeathAnimations().IsEmpty());
+    ASSERT_TRUE(plain.ReleaseSlot());
+    walker.AssignToStation(&plain);
+    ASSERT_EQ(plain.GetOccupant(), &walker);
+    EXPECT_NE(plain.OnHit(&shot), 0);
+    ASSERT_NE(plain.GetActions().GetTail(), nullptr);
+    const SCALED_ANI& death = plain.GetActions().GetTail()->value.animation;
+    EXPECT_STREQ(death.ani.c_str(), pGround->GetDeathAnimations().GetHead()->value.ani.c_str());
+    EXPECT_FLOAT_EQ(plain.GetStepEnd() - plain.GetStepStart(), pGround->GetDeathAnimations().GetHead()->value.duration);
+    // Dead, he lets go of the post's duty, which ends with the test.
+    Advance(plain, 2.0f);
+    EXPECT_EQ(plain.GetState(), CTeamSlot::TS_VACANT);
+    EXPECT_EQ(walker.GetOrder(), nullptr);
 }
 
 TEST_F(TeamSlotTest, StateNamesAndWhatABusyManRefuses)

@@ -6,6 +6,7 @@
 #include "BoundSceneGl.h"
 #include "LandPieceSupport.h"
 
+#include "config/UserFolder.h"
 #include "environment/LandEnvironment.h"
 #include "environment/LandGadgets.h"
 #include "environment/LandItem.h"
@@ -150,7 +151,10 @@ protected:
         ASSERT_TRUE(items.IsBuilt());
         // A white map places one house in each of the 64 cells.
         EXPECT_EQ(items.GetItemCount(), 64u);
-        EXPECT_TRUE(std::filesystem::exists(GameData() / "ENVIRONMENTS/LAND/Gl/Items.itm"));
+        // Cached in the user's cache, never beside the land's meshes.
+        EXPECT_FALSE(std::filesystem::exists(GameData() / "ENVIRONMENTS/LAND/Gl/Items.itm"));
+        const std::filesystem::path shipped = GameData() / "ENVIRONMENTS/LAND/Gl/Items.itm";
+        EXPECT_TRUE(std::filesystem::exists(GetCacheFilePath(StringA(shipped.string().c_str())).c_str()));
         // They draw as the set's own scene object: one subset over the merged
         // buffers.
         const CSceneObject* pMesh = items.GetMesh();

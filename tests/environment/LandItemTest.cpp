@@ -1,6 +1,7 @@
 // The land's item set without a device: placement by the probability maps,
 // the ground's height and slope, merging per patch, the ".itm" cache, the
 // patch circle tree and the choice of level and fade.
+#include "config/UserFolder.h"
 #include "environment/LandItem.h"
 
 #include "GameDataFolder.h"
@@ -289,8 +290,9 @@ TEST(LandItemCache, AnExistingFileIsUsedAndABrokenOneRegenerated)
     }
     EXPECT_FALSE(read.LoadItemCache(sPath));
 
-    // A build finds its broken file, places the items again and writes the
-    // file whole; a land without its mesh places none.
+    // A build finds the broken file beside the land, places the items again
+    // and writes them whole into the user's cache, never beside the land; a
+    // land without its mesh places none. The next build reads the user's.
     CLandItem built;
     const StringA sOwn = built.GetCachePath("");
     {
@@ -300,8 +302,14 @@ TEST(LandItemCache, AnExistingFileIsUsedAndABrokenOneRegenerated)
     built.Build();
     EXPECT_TRUE(built.IsBuilt());
     EXPECT_EQ(built.GetItemCount(), 0u);
+    EXPECT_EQ(ItemFileBytes(data.GameData() / "Items.itm"), written.substr(0, 30));
+    const StringA sCache = GetCacheFilePath(sOwn);
     CLandItem reread;
-    EXPECT_TRUE(reread.LoadItemCache(sOwn));
+    EXPECT_TRUE(reread.LoadItemCache(sCache)) << sCache.c_str();
+    const auto cached = std::filesystem::last_write_time(sCache.c_str());
+    CLandItem again;
+    again.Build();
+    EXPECT_EQ(std::filesystem::last_write_time(sCache.c_str()), cached) << "read, not written again";
 }
 
 TEST(LandItemDrawing, LevelAndFadeByTheEyesDistance)

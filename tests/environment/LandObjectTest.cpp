@@ -4,6 +4,7 @@
 #include "environment/LandObject.h"
 
 #include "config/IEnvironment.h"
+#include "config/UserFolder.h"
 #include "scene/XMesh.h"
 
 #include "GameDataFolder.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -169,6 +171,7 @@ TEST_F(LandObjectTest, PiecesLayersAndLandDataAreBuiltOnceAndStored)
     coll.m_sName = "Coll";
     coll.m_aSubsets.Add(GroundTriangle("anything", 5));
     const std::filesystem::path path = AddPiece(mesh);
+    const std::string shipped = FileBytes(path);
 
     m_land.Init();
     CLandMesh* pMesh = m_land.GetLandMesh();
@@ -188,18 +191,39 @@ TEST_F(LandObjectTest, PiecesLayersAndLandDataAreBuiltOnceAndStored)
     EXPECT_FLOAT_EQ(Height(2, 3), 5.0f);
     EXPECT_FLOAT_EQ(Height(12, 3), 1.0f);
 
-    // The file now holds the land data and the collision tree; a second load
-    // finds them and writes nothing.
+    // The piece's file is left as it was: its copy in the user's cache holds
+    // the land data and the collision tree. A second load reads the copy and
+    // writes nothing.
+    EXPECT_EQ(FileBytes(path), shipped);
+    const std::filesystem::path copy = GetCacheFilePath(StringA(path.string().c_str())).c_str();
+    EXPECT_EQ(copy.string().rfind(std::string(GetUserFolderPath().c_str()) + "Cache/", 0), 0u) << copy;
     XMesh stored;
-    ASSERT_TRUE(stored.LoadFromFile(StringA(path.string().c_str())));
+    ASSERT_TRUE(stored.LoadFromFile(StringA(copy.string().c_str())));
     EXPECT_EQ(stored.m_LandData.m_bHasLand, 1u);
-    const std::string bytes = FileBytes(path);
-    const auto written = std::filesystem::last_write_time(path);
+    ASSERT_FALSE(stored.m_aLevels.IsEmpty());
+    EXPECT_FALSE(stored.m_aLevels[0].m_CollisionSurface.m_aCorners.IsEmpty());
+    const std::string bytes = FileBytes(copy);
+    const auto written = std::filesystem::last_write_time(copy);
     m_land.m_eBehaviour = CLandObject::ItemsBit;
     m_land.Init();
-    EXPECT_EQ(FileBytes(path), bytes);
-    EXPECT_EQ(std::filesystem::last_write_time(path), written);
+    EXPECT_EQ(FileBytes(copy), bytes);
+    EXPECT_EQ(std::filesystem::last_write_time(copy), written);
+    EXPECT_EQ(FileBytes(path), shipped);
     EXPECT_TRUE(m_land.GetLandMesh()->GetPieces()[0].pTexCoordTree);
+    EXPECT_FLOAT_EQ(Height(2, 3), 5.0f) << "the copy answers as the piece did";
+
+    // A piece changed after its copy was made is read again and its copy
+    // made anew.
+    XMesh raised;
+    raised.m_Bounds = AABB({0, 7, 0}, {10, 7, 10});
+    XLevel& level = *raised.m_aLevels.AddNew();
+    level.m_sName = "MAIN";
+    level.m_aSubsets.Add(GroundTriangle("TOP", 7));
+    std::filesystem::last_write_time(copy, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    ASSERT_TRUE(raised.SaveToFile(StringA(path.string().c_str())));
+    m_land.Init();
+    EXPECT_FLOAT_EQ(Height(2, 3), 7.0f);
+    EXPECT_NE(FileBytes(copy), bytes);
 }
 
 TEST_F(LandObjectTest, APieceWithoutGroundOrFileLeavesTheFloor)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using Gui::_PIVOT;
 using Gui::Rect;
@@ -124,6 +125,54 @@ TEST(Container, HoverSendsLeaveBeforeEnterAndLeaveOnLeavingTheContainer)
     move(80, 80); // out of the inner container: only the root sees the move
     EXPECT_EQ(log, (EventLog{"B.on:MouseLeave", "B.sig:MouseLeave"}));
     EXPECT_FALSE(inner->hoveredChild());
+}
+
+// A child taken out while the pointer rests on it is hovered no more at
+// once: the container keeps no reference to it until the next move.
+TEST(Container, AHoveredChildTakenOutIsLetGoAtOnce)
+{
+    using Add = std::function<void(Gui::Container&, Gui::Widget&)>;
+    const struct {
+        const char* name;
+        std::function<RefPtr<Gui::Container>()> make;
+        Add add;
+    } cases[] = {
+        {"generic", [] { return RefPtr<Gui::Container>(PlacedContainer({0, 0, 50, 50}).Get()); },
+         [](Gui::Container& c, Gui::Widget& w) { static_cast<Gui::GenericContainer&>(c).addChild(&w, {0, 0}, 0, false); }},
+        {"box",
+         [] {
+             RefPtr<Gui::VBox> box = Gui::VBox::create();
+             box->setRect({0, 0, 50, 50});
+             return RefPtr<Gui::Container>(box.Get());
+         },
+         [](Gui::Container& c, Gui::Widget& w) { static_cast<Gui::Box&>(c).packEnd(&w, true, Gui::Box::Expand, 0, 0); }},
+        {"bin",
+         [] {
+             RefPtr<Gui::Bin> bin = Gui::Bin::create();
+             bin->setRect({0, 0, 50, 50});
+             return RefPtr<Gui::Container>(bin.Get());
+         },
+         [](Gui::Container& c, Gui::Widget& w) { static_cast<Gui::Bin&>(c).setChild(&w); }},
+    };
+    guitest::CursorStub cursor;
+    cursor.position = {5, 5};
+    for (const auto& c : cases) {
+        for (const bool bClear : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bClear ? ", cleared" : ", unparented"));
+            RefPtr<Gui::Container> container = c.make();
+            RefPtr<Gui::Widget> child = Gui::Widget::create();
+            child->setSizeRequest(10, 10);
+            c.add(*container, *child);
+            container->sendMouseMove(5, 5);
+            ASSERT_EQ(container->hoveredChild().Get(), child.Get());
+            if (bClear)
+                container->clear();
+            else
+                child->unparent();
+            EXPECT_FALSE(container->hoveredChild());
+            EXPECT_EQ(child->GetRefCount(), 1) << "nothing of the container holds it";
+        }
+    }
 }
 
 TEST(Container, EventsReachTheChildUnderTheCursorHandlerFirst)

@@ -70,7 +70,7 @@ protected:
     int m_selections = 0;
 };
 
-TEST_F(DropBoxes, PushedEntriesSizeTheListForOneEntryMoreThanItHeldWithinTheLimits)
+TEST_F(DropBoxes, PushedEntriesSizeTheListForEveryEntryWithinTheLimits)
 {
     struct Case {
         const char* what;
@@ -79,9 +79,9 @@ TEST_F(DropBoxes, PushedEntriesSizeTheListForOneEntryMoreThanItHeldWithinTheLimi
         std::vector<float> requested;                   // after each push
     };
     const Case cases[] = {
-        {"three at once on an empty box: one entry's height", 0, 50, 0.4f, {{3, 5}}, {5.8f}},
+        {"three at once on an empty box: three entries' height", 0, 50, 0.4f, {{3, 5}}, {15.8f}},
         {"one at a time", 0, 30, 0.5f, {{1, 5}, {1, 5}, {1, 5}}, {6, 11, 16}},
-        {"a second batch counts one entry more than the first", 0, 50, 0.5f, {{2, 4}, {2, 4}}, {5, 13}},
+        {"a second batch adds its entries", 0, 50, 0.5f, {{2, 4}, {2, 4}}, {9, 17}},
         {"cut at the maximum", 0, 12, 0.5f, {{1, 5}, {1, 5}, {1, 5}}, {6, 11, 12}},
         {"raised to the minimum", 14, 30, 0.5f, {{1, 5}, {1, 5}, {1, 5}}, {14, 14, 16}},
         {"limits left at 0 give no height", 0, 0, 0.5f, {{1, 5}, {1, 5}}, {0, 0}},

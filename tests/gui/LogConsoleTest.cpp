@@ -3,6 +3,7 @@
 // real path with the game's skin.
 #include "GuiDeviceFixture.h"
 #include "GuiTestSupport.h"
+#include "LevelLog.h"
 
 #include "gui/Box.h"
 #include "gui/Debugger.h"
@@ -11,6 +12,7 @@
 #include "gui/Label.h"
 #include "gui/LogDump.h"
 #include "gui/LogIface.h"
+#include "gui/Renderer.h"
 #include "gui/StretchingContainer.h"
 #include "gui/Window.h"
 
@@ -171,6 +173,41 @@ TEST_F(LogConsolePixels, TheConsoleShowsItsFrameCaptionRulerAndThePagesText)
         for (int x = ToPixel(text.left); x <= ToPixel(text.right) && !bTextSeen; ++x)
             bTextSeen = Bright(shown.PixelRgb(x, y));
     EXPECT_TRUE(bTextSeen);
+}
+
+// A page holding tens of thousands of characters, far more glyphs than a
+// frame holds quads, draws its visible lines alone: the frame is not
+// overrun, and the console's other parts and the text still show.
+TEST_F(LogConsolePixels, AFullPageDrawsItsVisibleLinesAndTheRestOfTheConsole)
+{
+    constexpr uint32_t kCaptionStrip = 0x103060;
+    AnsweredLayer debug;
+    RefPtr<Gui::LogIface> handle = Gui::LogIface::create("python stdout");
+    Gui::LogDump& page = *handle->page();
+    const std::string line(69, 'W');
+    std::string text;
+    while (text.size() < 70000)
+        text += line + "\n";
+    handle->write(text.c_str());
+    ASSERT_GT(page.text().GetLength(), 3u * Gui::Renderer::kMaxQuads) << "more glyphs than a frame holds";
+
+    testsupport::LevelLog log;
+    Begin();
+    debug.layer->render(*m_pRenderer);
+    EXPECT_LT(m_pRenderer->queuedQuads(), Gui::Renderer::kMaxQuads);
+    const dxut::BmpImage shown = FlushAndShow();
+    EXPECT_EQ(log.LevelOf("Too many gui sprites. Gui render overflow"), -1);
+
+    Gui::Debugger& console = debug.console();
+    auto* pColumn = static_cast<Gui::Box*>(console.getChildWidget());
+    const Gui::Rect strip = pColumn->getChild(0)->globalRect();
+    EXPECT_EQ(At(shown, {strip.right - 2.0f * kPixel, Middle(strip).y}), kCaptionStrip) << "the caption";
+    const Gui::Rect area = console.pageArea()->globalRect();
+    bool bTextSeen = false;
+    for (int y = ToPixel(area.top); y <= ToPixel(area.bottom) && !bTextSeen; ++y)
+        for (int x = ToPixel(area.left); x <= ToPixel(area.right) && !bTextSeen; ++x)
+            bTextSeen = Bright(shown.PixelRgb(x, y));
+    EXPECT_TRUE(bTextSeen) << "the page's visible lines";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -125,6 +126,50 @@ TEST_F(RendererBatch, LongTextsAreCachedUnlessTheyLeadWithDigits)
         FlushAndShow();
         EXPECT_EQ(m_pRenderer->cachedTexts() - before, c.cached ? 1u : 0u) << c.text;
     }
+}
+
+// The cache keeps a bounded number of layouts, giving up the least recently
+// drawn first: a text drawn all along stays laid out however many others
+// come and go.
+TEST_F(RendererBatch, TheTextCacheStaysWithinItsBoundAndKeepsWhatIsDrawnOften)
+{
+    const Gui::ParagraphStyle style = Style();
+    const Gui::Rect rect{0, 0, 100, 20};
+    const auto draw = [&](const std::string& text) { m_pRenderer->drawText(style, text, rect, kScreen, 0xFFFFFFFF); };
+    draw("Kept along");
+    size_t largest = 0;
+    for (int i = 0; i < 100000; ++i) {
+        if (i % 512 == 0) {
+            // A frame's worth of texts drawn: the kept one among them.
+            m_pRenderer->beginFrame();
+            const uint64_t before = m_pRenderer->textLayouts();
+            draw("Kept along");
+            EXPECT_EQ(m_pRenderer->textLayouts(), before) << "laid out again after " << i << " others";
+        }
+        draw("Text number " + std::to_string(i));
+        largest = std::max(largest, m_pRenderer->cachedTexts());
+    }
+    EXPECT_LE(largest, Gui::Renderer::kMaxCachedTexts);
+    EXPECT_EQ(m_pRenderer->cachedTexts(), Gui::Renderer::kMaxCachedTexts);
+    m_pRenderer->beginFrame();
+}
+
+// A layout follows the style's values: a style changed in place is laid
+// out anew, and an equal style in another record finds the same layout.
+TEST_F(RendererBatch, TheTextCacheIsKeyedByTheStylesValues)
+{
+    Gui::ParagraphStyle style = Style();
+    const Gui::Rect rect{0, 0, 100, 20};
+    Begin();
+    m_pRenderer->drawText(style, "Speed 12 knots", rect, kScreen, 0xFFFFFFFF);
+    const uint64_t first = m_pRenderer->textLayouts();
+    const Gui::ParagraphStyle copy = style;
+    m_pRenderer->drawText(copy, "Speed 12 knots", rect, kScreen, 0xFFFFFFFF);
+    EXPECT_EQ(m_pRenderer->textLayouts(), first) << "equal values, the same layout";
+    style.scale *= 2.0f;
+    m_pRenderer->drawText(style, "Speed 12 knots", rect, kScreen, 0xFFFFFFFF);
+    EXPECT_EQ(m_pRenderer->textLayouts(), first + 1) << "the changed scale";
+    FlushAndShow();
 }
 
 TEST_F(RendererBatch, TheBottomMarginCountsOnlyUnderSeveralParagraphs)

@@ -4,6 +4,7 @@
 
 #include "edax/RecordField.h"
 #include "gui/Bin.h"
+#include "gui/DropBox.h"
 #include "gui/GenericContainer.h"
 #include "gui/StretchingContainer.h"
 
@@ -75,4 +76,34 @@ TEST(WidgetTreeFile, UnknownClassesAndBrokenCellsGivePlainWidgetsOrNothing)
     // whose widget names no class, holds nothing and is dropped.
     ASSERT_EQ(pRoot->getNumChilds(), 1u);
     EXPECT_EQ(typeid(*pRoot->getChild(0)), typeid(Gui::Widget));
+}
+
+// A drop box makes its parts itself: written to a layout file and read back
+// it has them once, and a file written with the parts in it adds none.
+TEST(WidgetTreeFile, ADropBoxReadBackHasItsPartsOnce)
+{
+    TreeHolder written;
+    RefPtr<Gui::DropBox> box = Gui::DropBox::create();
+    box->setSizeRequest(20.0f, 3.0f);
+    written.widget = box;
+    const uint32_t parts = box->getNumChilds();
+    ASSERT_GT(parts, 0u);
+    const StringA text = written.SaveToString();
+
+    TreeHolder read;
+    read.LoadFromString(text.c_str());
+    auto* pRead = dynamic_cast<Gui::DropBox*>(read.widget.Get());
+    ASSERT_TRUE(pRead);
+    EXPECT_EQ(pRead->getNumChilds(), parts);
+    EXPECT_EQ(pRead->getHeader()->parentContainer(), pRead);
+    EXPECT_EQ(std::string(read.SaveToString().c_str()), std::string(text.c_str())) << "and writes the same again";
+
+    // An older layout that listed the parts as cells.
+    TreeHolder old;
+    old.LoadFromString("<root><widget><clsid>Gui__DropBox</clsid>"
+                       "<cell><clsid>Gui__GenericContainer__Cell</clsid><widget><clsid>Gui__GenericContainer</clsid>"
+                       "</widget></cell></widget></root>");
+    auto* pOld = dynamic_cast<Gui::DropBox*>(old.widget.Get());
+    ASSERT_TRUE(pOld);
+    EXPECT_EQ(pOld->getNumChilds(), parts);
 }

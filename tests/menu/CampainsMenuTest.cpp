@@ -184,6 +184,8 @@ protected:
                 continue;
             }
             rows.push_back({pLabel->getText().c_str(), list.entryAt(i)->disabled, pLabel->getColor()});
+            // A locked mission reads in light grey and is marked as locked.
+            EXPECT_EQ(pRow->getChild(1)->visibleFlag(), list.entryAt(i)->disabled) << "lock mark of row " << i;
         }
         return rows;
     }
@@ -345,11 +347,13 @@ TEST_F(CampainsMenuTest, RefreshGreysLockedEpisodesAndKeepsTheChoice)
         for (uint32_t e = 0; e < list.getEntriesCount(); ++e) {
             auto* pRow = dynamic_cast<Gui::Container*>(list.getEntryCont(e)->getChild(1));
             state.emplace_back(list.entryAt(e)->disabled, dynamic_cast<Gui::Label*>(pRow->getChild(0))->getColor());
+            // A locked episode is marked as locked at its right end.
+            EXPECT_EQ(pRow->getChild(1)->visibleFlag(), list.entryAt(e)->disabled) << "lock mark of episode " << e;
         }
         return state;
     };
     using State = std::vector<std::pair<bool, uint32_t>>;
-    EXPECT_EQ(episodeState(), (State{{false, kWhite}, {false, kWhite}, {true, 0xFF000000u}}));
+    EXPECT_EQ(episodeState(), (State{{false, kWhite}, {false, kWhite}, {true, kGrey}}));
 
     // The player picks war, Raiders, its first mission; then B.
     ChooseEpisode(1);

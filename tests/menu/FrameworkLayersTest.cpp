@@ -1,13 +1,18 @@
 // Pages, modal and popup layers and the widgets made by scripts.
 #include "menu/Framework.h"
 
+#include "gui/Button.h"
+#include "gui/ComboBox.h"
 #include "gui/Cursor.h"
+#include "gui/DropBox.h"
 #include "gui/GenericContainer.h"
 #include "gui/GuiSignals.h"
 #include "gui/Image.h"
 #include "gui/Widget.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -139,6 +144,42 @@ TEST_F(FrameworkLayers, ANewScreenHearsAMoveAtTheCursor)
     EXPECT_TRUE(framework->isRoot(screen.Get()));
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0], (float2{25.0f, 75.0f}));
+}
+
+// A drop box or combo box shows its list's holder modal at every opening;
+// what each opening connects to the holder goes with that opening's layer.
+TEST_F(FrameworkLayers, AListBoxOpenedAThousandTimesKeepsTheSlotsOfOneOpening)
+{
+    RefPtr<Gui::DropBox> drop = Gui::DropBox::create();
+    RefPtr<Gui::ComboBox> combo = Gui::ComboBox::create();
+    struct Case {
+        const char* name;
+        Gui::GenericContainer* pHolder;
+        std::function<void()> toggle;
+    };
+    const Case cases[] = {
+        {"drop box", drop->getListHolder(), [&] { drop->getDropButton()->signalLButtonPress.emit(); }},
+        {"combo box", combo->getListHolder(), [&] { combo->toggleDropDown(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.pHolder, nullptr);
+        const size_t closed = c.pHolder->signalHide.size();
+        c.toggle();
+        ASSERT_EQ(framework->modalLayers().size(), 1u);
+        const size_t open = c.pHolder->signalHide.size();
+        c.toggle();
+        for (int i = 0; i < 1000; ++i) {
+            c.toggle();
+            c.toggle();
+        }
+        EXPECT_TRUE(framework->modalLayers().empty());
+        EXPECT_EQ(c.pHolder->parentContainer(), nullptr) << "unparented at every close";
+        EXPECT_EQ(c.pHolder->signalHide.size(), closed);
+        c.toggle();
+        EXPECT_EQ(c.pHolder->signalHide.size(), open);
+        c.toggle();
+    }
 }
 
 } // namespace

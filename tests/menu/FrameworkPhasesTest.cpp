@@ -301,4 +301,27 @@ TEST_F(LoadingPhases, TheWayBackToTheMenusLoadsTheirHolderUnlessItRuns)
     }
 }
 
+// A loading phase a script opens ends at the next frame the main thread
+// draws, the loading screen staying the page; one the program opens for a
+// load goes on until the program closes it.
+TEST_F(FrameworkPhases, AScriptsLoadingPhaseEndsAtTheNextFrame)
+{
+    Fw().initialize(StringA());
+    Fw().closeLoadingScreen(false);
+    Fw().setupLoadingScreenForScript();
+    ASSERT_TRUE(Gui::LoadingScreen::IsLoadingScreenThreadRunning());
+    EXPECT_TRUE(Fw().isScriptLoadingPhase());
+    Fw().endScriptLoadingPhase();
+    EXPECT_FALSE(Gui::LoadingScreen::IsLoadingScreenThreadRunning());
+    EXPECT_FALSE(Fw().isScriptLoadingPhase());
+    EXPECT_EQ(Fw().getRoot(), Fw().getLoadingScreen()) << "the page stays";
+    Fw().render();
+
+    Fw().initialize(StringA());
+    Fw().endScriptLoadingPhase();
+    EXPECT_TRUE(Gui::LoadingScreen::IsLoadingScreenThreadRunning()) << "the program's own phase";
+    Fw().closeLoadingScreen(false);
+    EXPECT_FALSE(Gui::LoadingScreen::IsLoadingScreenThreadRunning());
+}
+
 } // namespace

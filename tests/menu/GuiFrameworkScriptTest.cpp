@@ -196,6 +196,50 @@ TEST_F(GuiFrameworkScript, ClearingKeepsOnlyWhatAContainerOrTheScreenHolds) {
     EXPECT_FALSE(held.alive());
 }
 
+// A dialog the script keeps answers its button after the list is cleared;
+// trees that only their own handlers keep (through a button's click or a
+// drop box's selection as through the widget signals) go.
+TEST_F(GuiFrameworkScript, ClearingKeepsTheHandlersOfWhatAScriptHoldsAndLetsHandlerCyclesGo) {
+    RunIn(m_ns, "clicks = []\n"
+                "class Dialog:\n"
+                "    def __init__(self):\n"
+                "        self.panel = _hud.createGC()\n"
+                "        self.ok = _hud.createButton()\n"
+                "        self.panel.addChild(self.ok, float2(0, 0), 0.0, False)\n"
+                "        self.connection = self.ok.signalClick.connect(self.onOk)\n"
+                "        self.shown = self.panel.signalShow.connect(self.onOk)\n"
+                "    def onOk(self):\n"
+                "        clicks.append(self.panel)\n"
+                "kept = Dialog()\n"
+                "def loose():\n"
+                "    panel, ok = _hud.createGC(), _hud.createButton()\n"
+                "    panel.addChild(ok, float2(0, 0), 0.0, False)\n"
+                "    ok.signalClick.connect(lambda: panel.hide())\n"
+                "    drop = _hud.createDrop()\n"
+                "    drop.signalSelectEntry.connect(lambda: drop.hide())\n"
+                "loose()\n");
+    ASSERT_EQ(m_pFramework->guiObjects().size(), 5u);
+    auto* pKept = Made<Gui::GenericContainer>(0);
+    auto* pOk = Made<Gui::Button>(1);
+    auto* pLoose = Made<Gui::GenericContainer>(2);
+    auto* pLooseOk = Made<Gui::Button>(3);
+    auto* pDrop = Made<Gui::DropBox>(4);
+    ASSERT_TRUE(pKept && pOk && pLoose && pLooseOk && pDrop);
+    const Lifetime kept(*pKept), loose(*pLoose), looseOk(*pLooseOk), drop(*pDrop);
+    RunIn(m_ns, "getGui().clearGuiObjects()\n");
+    PyGC_Collect();
+    EXPECT_TRUE(m_pFramework->guiObjects().empty());
+    EXPECT_FALSE(loose.alive()) << "its button's click no longer keeps it";
+    EXPECT_FALSE(looseOk.alive());
+    EXPECT_FALSE(drop.alive()) << "its selection no longer keeps it";
+    ASSERT_TRUE(kept.alive());
+    RunIn(m_ns, "kept.ok.signalClick.emit()\n"
+                "kept.panel.signalShow.emit()\n"
+                "assert len(clicks) == 2, 'the kept dialog still answers'\n"
+                "kept.connection.disconnect()\n"
+                "kept.shown.disconnect()\n");
+}
+
 TEST_F(GuiFrameworkScript, AFadeModalListsTheWidgetOnceAndEndsWhenItsLayerHides) {
     RunIn(m_ns, "dialog = _hud.createGC()\n"
                 "layer = getGui().pushFadeModal(dialog)\n"

@@ -627,6 +627,9 @@ TEST_F(NetMenuPage, HostingSendsTheCheckedRulesTheMissionsAndTheShipsOnce)
     W().scGrMaxRespawns->setText("");
     W().scGrTimeLimit->setText("0");
     W().scGrMaxPing->setText("4");
+    ASSERT_TRUE(W().scGrPort) << "the page has its port box";
+    EXPECT_STREQ(W().scGrPort->getText().c_str(), "32123") << "the game's port by default";
+    W().scGrPort->setText("40000");
     W().scSoGameModeType->selEntry(2);
     Impl().selectNavalTarget(W().scNsRightLC.get());
     W().scNsLeftLC->selEntry(1);
@@ -641,6 +644,7 @@ TEST_F(NetMenuPage, HostingSendsTheCheckedRulesTheMissionsAndTheShipsOnce)
     EXPECT_EQ(game.nMissionMinutes, 1);
     EXPECT_EQ(game.nBots, 4);
     EXPECT_EQ(game.nConnections, 12u);
+    EXPECT_EQ(game.nPort, 40000);
     EXPECT_STREQ(W().scGrMaxPlayers->getText().c_str(), "16") << "the box shows the checked value";
     ASSERT_EQ(game.navalTypes.size(), 2u) << "the first ship once, for players and bots";
     EXPECT_EQ(game.playerShips, (std::vector<int32_t>{0, 1}));

@@ -103,7 +103,7 @@ TEST_F(NetWidgetRecords, PagesFillEveryMemberAndMembersEmptyWhenTheListLetsTheir
     RunBothPages();
     EXPECT_TRUE(NetMenuWidgets::instance().checkComplete());
     EXPECT_TRUE(NetRespawnWidgets::instance().checkComplete());
-    EXPECT_EQ(Gui::Framework::getInstance().guiObjects().size(), 67u + 17u) << "one listed widget per member";
+    EXPECT_EQ(Gui::Framework::getInstance().guiObjects().size(), 68u + 17u) << "one listed widget per member";
     // The records hold no reference: the list alone keeps the widgets.
     EXPECT_EQ(Gui::Framework::getInstance().guiObjects().front()->GetRefCount(), 1) << "the list's own";
     DropScriptObjects();
@@ -111,10 +111,10 @@ TEST_F(NetWidgetRecords, PagesFillEveryMemberAndMembersEmptyWhenTheListLetsTheir
 
     testsupport::LevelLog log;
     Gui::Framework::getInstance().clearGuiObjects();
-    EXPECT_EQ(NetMenuWidgets::instance().unsetMembers().size(), 67u);
+    EXPECT_EQ(NetMenuWidgets::instance().unsetMembers().size(), 68u);
     EXPECT_EQ(Names(NetRespawnWidgets::instance().unsetMembers()), MemberNames<NetRespawnWidgets>());
     EXPECT_FALSE(NetMenuWidgets::instance().checkComplete());
-    EXPECT_EQ(log.LevelOf("NetMenuWidgets: 67 widget(s) left unset by the page script: root, mainTab,"),
+    EXPECT_EQ(log.LevelOf("NetMenuWidgets: 68 widget(s) left unset by the page script: root, mainTab,"),
               Logger::Error);
 }
 
@@ -131,7 +131,7 @@ TEST_F(NetWidgetRecords, WidgetsAScreenHoldsStayInTheirMembersThroughTheClear)
 
     EXPECT_EQ(menu.root.get(), pRoot) << "the current screen holds it";
     EXPECT_EQ(menu.errBBt.get(), pButton) << "its container holds it";
-    EXPECT_EQ(menu.unsetMembers().size(), 65u);
+    EXPECT_EQ(menu.unsetMembers().size(), 66u);
     EXPECT_FALSE(menu.errBLbl);
     Gui::Framework::getInstance().showScreen(nullptr);
     EXPECT_FALSE(menu.root) << "gone with the screen, and its child with it";
@@ -232,7 +232,7 @@ TEST_F(NetWidgetRecords, ScriptsSeeOneRecordEachWithItsMembersInOrder)
     for (bp::ssize_t i = 0; i < bp::len(m_ns["respawn_names"]); ++i)
         respawnSeen.push_back(bp::extract<std::string>(m_ns["respawn_names"][i]));
     EXPECT_EQ(menuSeen, MemberNames<NetMenuWidgets>());
-    EXPECT_EQ(menuSeen.size(), 67u);
+    EXPECT_EQ(menuSeen.size(), 68u);
     EXPECT_EQ(respawnSeen, MemberNames<NetRespawnWidgets>());
     EXPECT_EQ(respawnSeen.size(), 17u);
 }

@@ -26,7 +26,7 @@ public:
     uint32_t GetPassFlags() const override { return 1; }
     float GetProjectedSize(const float3&, float fSize) const override { return fSize * 100.0f; }
     int32_t IsBoxVisibleRelative(const AABB&, const float4x3&) const override { return 1; }
-    int32_t IsSphereVisibleRelative(const float3&, float) const override { return 1; }
+    int32_t IsSphereVisibleRelative(const float3&, float) const override { return 0; }
     RenderList* GetRenderList() override { return &list; }
 
     static float4x4 ViewProjection(float fHalfSize, float fDepth)

@@ -227,6 +227,9 @@ TEST_F(NavalCabinTest, ALowDetailDocumentHasNoInstrumentsEvenAfterTheHighSwitch)
 
 TEST_F(NavalCabinTest, FocusActivatesTheHelmAndTheSightTakesItsSlot)
 {
+    // The scene's camera keeps the wheelhouse the player looks out of.
+    CCamera camera(1);
+    m_pRoot->SetCamera(&camera);
     CNavalObject* pBoat = SpawnFullBoat();
     CNavalCabin* pCabin = pBoat->GetFirstCabin();
     ASSERT_NE(pCabin, nullptr);
@@ -234,6 +237,7 @@ TEST_F(NavalCabinTest, FocusActivatesTheHelmAndTheSightTakesItsSlot)
     pBoat->SetFocusOnCabin();
     EXPECT_TRUE(pBoat->IsInFocus());
     EXPECT_TRUE(pCabin->IsInFocus());
+    EXPECT_EQ(camera.GetCabin(), pCabin);
     ASSERT_FALSE(m_team.active.empty());
     EXPECT_EQ(m_team.active.back(), (std::pair<bool, uint32_t>{true, 0}));
     ASSERT_FALSE(m_team.firstPerson.empty());
@@ -249,6 +253,17 @@ TEST_F(NavalCabinTest, FocusActivatesTheHelmAndTheSightTakesItsSlot)
     pCabin->SetFocus(false);
     EXPECT_EQ(m_team.active.back(), (std::pair<bool, uint32_t>{false, 0}));
     EXPECT_EQ(m_team.firstPerson.back(), 1.0f);
+    EXPECT_EQ(camera.GetCabin(), nullptr) << "cleared with the focus";
+
+    // Another cabin's focus loss leaves the camera's cabin as it is; the
+    // cabin's end clears it.
+    pCabin->SetFocus(true);
+    CNavalObject* pOther = SpawnFullBoat();
+    pOther->GetFirstCabin()->SetFocus(false);
+    EXPECT_EQ(camera.GetCabin(), pCabin);
+    pBoat->Release();
+    EXPECT_EQ(camera.GetCabin(), nullptr) << "gone with the cabin";
+    m_pRoot->SetCamera(nullptr);
 }
 
 TEST_F(NavalCabinTest, TheBinocularLimitHoldsOnlyInTheBinocularViewAndOnlyWhenSet)

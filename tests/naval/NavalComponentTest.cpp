@@ -133,6 +133,16 @@ TEST_F(NavalComponentTest, FireBindsOnlyWithALocatorAndAHullPartThenGrowsAndRepo
     EXPECT_EQ(pVessel->GetNetworkDirty() & CNavalObject::kDirtyFireOut, CNavalObject::kDirtyFireOut);
     ASSERT_GE(pVessel->GetChangedComponents().GetSize(), 1u);
     EXPECT_EQ(pVessel->GetChangedComponents()[0], 0);
+    // A fire lit and put out again and again on a server that sends nothing
+    // meanwhile leaves the component listed once, not once per fire.
+    for (int i = 0; i < 50; ++i) {
+        pBound->StartBurn(10.0f);
+        Frames(*pVessel, 2);
+        pBound->StartBurn(0.0f);
+        Frames(*pVessel, 5);
+    }
+    EXPECT_GT(pBound->m_nOut, 40);
+    EXPECT_EQ(pVessel->GetChangedComponents().GetSize(), 1u);
     pVessel->Release();
 }
 

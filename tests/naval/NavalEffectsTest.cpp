@@ -14,7 +14,10 @@
 #include "naval/NavalPolicySeam.h"
 #include "weapons/CNavalSmokeTender.h"
 #include "scene/CSceneObject.h"
+#include "scene/LevelKinds.h"
 #include "soundscene/CNavalSoundsPresetManager.h"
+#include "view/CCamera.h"
+#include "view/CParticleEmitter.h"
 #include "view/ParticleSystem.h"
 #include "world/CGameObject.h"
 #include "world/ItemFactoryTable.h"
@@ -22,7 +25,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using navaltest::NavalFixture;
 
@@ -52,12 +58,18 @@ public:
     static EdaxStruct* Create(CNavalObject& owner) { return new SocketStandIn(&owner); }
 };
 
-// A camera that sees nothing: every foam emitter is culled.
-class BlindCamera : public ICamera {
+// A camera whose screen measure is a fixed multiple of an object's size,
+// with everything in view.
+class MeasureCamera : public ICamera {
 public:
+    explicit MeasureCamera(float fScale) : m_fScale(fScale) {}
     int32_t GetType() const override { return 1; }
     void SetOrigin(const float3&) override {}
-    int32_t IsSphereVisibleRelative(const float3&, float) const override { return 0; }
+    uint32_t GetPassFlags() const override { return 1; }
+    float GetProjectedSize(const float3&, float fSize) const override { return fSize * m_fScale; }
+
+private:
+    float m_fScale;
 };
 
 class SubmarineStandIn : public CNavalObject {
@@ -177,6 +189,38 @@ TEST_F(NavalEffectsTest, FoamSoundWithoutItsLocatorLogsOnceAndEmptyPresetIsDefau
     pVessel->Release();
 }
 
+// A kind the program does not know, or an element without one, is logged
+// and skipped; the parts after it are still read.
+TEST_F(NavalEffectsTest, AnUnknownComponentKindIsLoggedAndSkipped)
+{
+    m_data.Write("NAVALS/Stray/def.xml", R"(<?xml version="1.0"?>
+<root>
+	<name>Stray</name>
+	<hull_part><mesh>../Elco/hull.vq</mesh></hull_part>
+	<component><clsid>fuel_tank</clsid><ref>../Elco/fuel_tank.xml</ref></component>
+	<component><clsid>periscope_of_mars</clsid><name>odd</name></component>
+	<component><clsid>machine_section</clsid><ref>../Elco/machine_section.xml</ref></component>
+	<component><name>nameless</name></component>
+	<component><clsid>rool_section</clsid><ref>../Elco/rool_section.xml</ref></component>
+</root>)");
+    CNavalObject* pVessel = Load("NAVALS/Stray/def.xml");
+    std::vector<CNavalObject::TypeId> kinds;
+    for (const CNavalComponent* pComponent : pVessel->GetComponentList())
+        kinds.push_back(pComponent ? pComponent->GetTypeId() : nullptr);
+    const std::vector<CNavalObject::TypeId> expected{NavalKind::FromCode(NavalKind::kFuelTank),
+                                                     NavalKind::FromCode(NavalKind::kMachineSection),
+                                                     NavalKind::FromCode(NavalKind::kRoolSection)};
+    EXPECT_EQ(kinds, expected);
+    int nMars = 0, nSkipped = 0;
+    for (const std::string& line : m_log.Lines()) {
+        nMars += line.find("component 'periscope_of_mars'") != std::string::npos;
+        nSkipped += line.find("skipped") != std::string::npos;
+    }
+    EXPECT_EQ(nMars, 1);
+    EXPECT_EQ(nSkipped, 2);
+    pVessel->Release();
+}
+
 TEST_F(NavalEffectsTest, TurnRateBottomAndEngineSounds)
 {
     CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
@@ -250,6 +294,35 @@ TEST_F(NavalEffectsTest, RudderBladeFollowsItsSectionAndTheScrewSoundItsMode)
         EXPECT_EQ(pScrew->GetScrewSound().IsPlaying(), c.bPlaying) << c.nMode;
     }
     pVessel->Release();
+}
+
+// Seen from afar (beyond its finest level) the boat's hull parts take their
+// coarsest meshes; near again, their own choice by size.
+TEST_F(NavalEffectsTest, BeyondItsFinestLevelTheHullPartsShowTheirCoarsestMeshes)
+{
+    // The meshes' levels are chosen for the main passes, as in the program.
+    ClearLevelKinds();
+    RegisterLevelKind("MAIN", 0x0F);
+    std::ifstream in(m_data.GameData() / "NAVALS/Elco/def.xml");
+    std::string sDef((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    sDef.insert(sDef.rfind("</root>"), "<lod_treshold val=\"50\"/>");
+    m_data.Write("NAVALS/Elco/lod.xml", sDef);
+    CNavalObject* pVessel = Load("NAVALS/Elco/lod.xml");
+    auto* pHull = dynamic_cast<CGameObject*>(pVessel->GetHullPartObject(0));
+    ASSERT_NE(pHull, nullptr);
+    struct Step {
+        const char* name;
+        float fScale;
+        bool bDetail;
+    };
+    for (const Step& step : {Step{"far", 1.0f, false}, Step{"near", 100.0f, true}, Step{"far again", 2.0f, false}}) {
+        MeasureCamera camera(step.fScale);
+        pVessel->UpdateLod(camera);
+        EXPECT_EQ(pHull->GetDetailFlag(), step.bDetail) << step.name;
+        EXPECT_GE(pHull->SelectLod(camera), 0) << step.name << ": the hull never vanishes";
+    }
+    pVessel->Release();
+    ClearLevelKinds();
 }
 
 TEST_F(NavalEffectsTest, PickHitFindsTheCompartmentOnTheShotsLine)
@@ -327,26 +400,83 @@ TEST_F(NavalFoamSceneTest, FoamFollowsTheHullsSpeedAndTheCamera)
         EXPECT_EQ(record.Sound().GetVolume(), record.m_lFileVolume);
     }
 
-    // The water line is found on every locator of the floating boat, and a
-    // culled emitter owes nothing: its accumulator is emptied.
+    // The water line is found on every locator of the floating boat.
     for (const CNavalObject::FoamLocator& loc : pVessel->foam_locator) {
         EXPECT_TRUE(loc.m_bValid);
         EXPECT_NEAR(loc.m_vcPoint.y, 0.0f, 0.1f);
     }
-    BlindCamera blind;
-    CurrentFrame().pCamera = &blind;
-    for (CNavalObject::FoamEmitter& e : pVessel->foam_emitter) {
-        ASSERT_NE(e.m_pEmitter, nullptr);
-        e.m_fAccumulator = 0.75f;
-    }
-    sail(10.0f, 1);
-    for (const CNavalObject::FoamEmitter& e : pVessel->foam_emitter)
-        EXPECT_EQ(e.m_fAccumulator, 0.0f);
-    CurrentFrame().pCamera = nullptr;
 
     // At 0.1 m/s or less every water sound stops.
     sail(0.05f, 20);
     for (const CFoamSound& record : pVessel->foam_sound)
         EXPECT_FALSE(record.Sound().IsPlaying());
     pVessel->Release();
+}
+
+// The bow foam, a scaled foam emitter on the same locator and the screw's
+// bubbles run only while a real camera has them in view; out of view an
+// emitter is stopped and the foam owes nothing.
+TEST_F(NavalFoamSceneTest, FoamAndScrewBubblesShowOnlyInTheCamerasView)
+{
+    std::ifstream in(m_data.GameData() / "NAVALS/Elco/def.xml");
+    std::string sDef((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    sDef.insert(sDef.rfind("</root>"), R"(	<scaled_foam_emitter>
+		<particle_emitter>water_splash</particle_emitter>
+		<foam_locator>bow</foam_locator>
+		<bottom_threshold val="1"/>
+		<upper_threshold val="15"/>
+		<bottom_number_coefficient val="0.2"/>
+		<upper_number_coefficient val="1"/>
+		<begin_fade_dist val="300"/>
+		<end_fade_dist val="900"/>
+		<observe_radius val="3"/>
+	</scaled_foam_emitter>
+)");
+    m_data.Write("NAVALS/Elco/scaled.xml", sDef);
+    struct Case {
+        const char* name;
+        float3 vcEye;
+        float3 vcLook; // the view's direction
+        bool bSeen;
+    };
+    const Case cases[] = {
+        {"abeam, looking at the boat", {60.0f, 8.0f, 10.0f}, {-1.0f, -0.1f, 0.0f}, true},
+        {"abeam, looking away", {60.0f, 8.0f, 10.0f}, {1.0f, -0.1f, 0.0f}, false},
+        {"ahead on her port bow, looking back at her", {-80.0f, 15.0f, 110.0f}, {0.625f, -0.117f, -0.773f}, true},
+        {"overhead, looking at the sky", {0.0f, 40.0f, 10.0f}, {0.0f, 1.0f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        CNavalObject* pVessel = Load("NAVALS/Elco/scaled.xml");
+        ASSERT_EQ(pVessel->scaled_foam_emitter.GetSize(), 1u) << c.name;
+        ASSERT_EQ(pVessel->scaled_foam_emitter[0].m_emitters.GetSize(), 1u) << c.name;
+        // A quarter ahead: the screw turns within its bubbles' window.
+        auto* pEngine = First<CNavalMachineSection>(*pVessel, NavalKind::kMachineSection);
+        pVessel->SetSpeed(0.25f);
+        for (int i = 0; i < 60; ++i)
+            pEngine->OnPhysicsStep(0.1f);
+        const float fRevs = std::fabs(pEngine->GetEngineSetting() / 60.0f);
+        ASSERT_GT(fRevs, 0.2f) << c.name;
+        ASSERT_LT(fRevs, 10.0f) << c.name;
+        CCamera camera(1);
+        camera.SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
+        camera.SetLookAt(c.vcEye, c.vcEye + c.vcLook, float3{0.0f, 1.0f, 0.0f});
+        camera.SetOrigin(CurrentFrame().vcOrigin);
+        CurrentFrame().pCamera = &camera;
+        for (int i = 0; i < 10; ++i) {
+            pVessel->SetPosition(pVessel->GetPosition() + float3{0.0f, 0.0f, 10.0f * CurrentFrame().fStep});
+            Frames(*pVessel, 1);
+        }
+        CNavalObject::FoamEmitter& bow = pVessel->foam_emitter.GetHead()->value;
+        ASSERT_TRUE(pVessel->foam_locator.GetHead()->value.m_bValid) << c.name;
+        bow.m_fAccumulator = 0.75f;
+        pVessel->SetPosition(pVessel->GetPosition() + float3{0.0f, 0.0f, 10.0f * CurrentFrame().fStep});
+        Frames(*pVessel, 1);
+        EXPECT_EQ(bow.m_fAccumulator > 0.0f, c.bSeen) << c.name;
+        EXPECT_EQ(pVessel->scaled_foam_emitter[0].m_emitters[0]->IsActive(), c.bSeen) << c.name;
+        const CParticleEmitter* pBubbles = First<CNavalScrew>(*pVessel, NavalKind::kScrew)->GetBubbleEmitter().m_pEmitter;
+        ASSERT_NE(pBubbles, nullptr) << c.name;
+        EXPECT_EQ(pBubbles->IsActive(), c.bSeen) << c.name;
+        CurrentFrame().pCamera = nullptr;
+        pVessel->Release();
+    }
 }

@@ -44,9 +44,13 @@ protected:
         v.bInLogic = false;
         v.fRealTime = FrameValues::kUnboundTime;
         PhysicsAPI::DestroyInstance();
+        AfterSceneEnded();
         // The hull parts' meshes stay registered after their objects end.
         ClearSceneObjectRegistry();
     }
+    // What outlives the scene but holds registered meshes of its own (a
+    // camera) ends here.
+    virtual void AfterSceneEnded() {}
 
     // A vessel read from a description below the game-data folder (not in
     // the scene: the caller attaches or releases it).

@@ -95,8 +95,9 @@ struct FilterServices : INavalServices {
 // A crew that counts its members and keeps its events.
 class EventCrew : public CAbstract3DObject, public INavalCrewCounts, public INavalCrewDuties {
 public:
-    uint32_t GetMemberCount() const override { return 5; }
+    uint32_t GetMemberCount() const override { return members; }
     uint32_t GetPositionCount() const override { return 5; }
+    uint32_t members = 5;
     float GetPresentRatio() const override { return 1.0f; }
     bool IsReadyToRepair() const override { return true; }
     void Shock(const float3&, float) override {}
@@ -338,8 +339,20 @@ TEST_F(NavalServicesTest, MissionStatsRoundTheHullAndTakeTheCrewWhenThereIsOne)
     EXPECT_EQ(pRecord->survivedCrew, -7) << "no crew, no crew value";
     EventCrew crew;
     vessel.SetCrew(&crew);
+    pRecord->initialCrew = 5;
     vessel.UpdateMissionStats();
     EXPECT_EQ(pRecord->survivedCrew, 5);
+    // A man who leaves the crew's list alive is no loss; one who dies is.
+    crew.members = 4;
+    vessel.UpdateMissionStats();
+    EXPECT_EQ(pRecord->survivedCrew, 5) << "nobody died";
+    NavalCrewMember stoker;
+    vessel.CountCasualty(stoker, false);
+    EXPECT_EQ(pRecord->survivedCrew, 5) << "wounded, not lost";
+    vessel.CountCasualty(stoker, true);
+    EXPECT_EQ(pRecord->survivedCrew, 4) << "one dead";
+    vessel.CountCasualty(stoker, true);
+    EXPECT_EQ(pRecord->survivedCrew, 4) << "and counted once";
     vessel.SetCrew(nullptr);
     vessel.SetStatsRecord(nullptr);
     pRecord->Release();

@@ -9,11 +9,14 @@
 #include "physics/PhysActor.h"
 #include "physics/PhysicsAPI.h"
 #include "view/CCamera.h"
+#include "view/ParticleSystem.h"
 #include "water/WaterObject.h"
 #include "world/ObjectPtr.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,6 +45,22 @@ protected:
         NavalFixture::TearDown();
         CWaterObject::SetCurrent(nullptr);
         m_pWater.reset();
+        if (m_pParticles) {
+            ParticleServices::Set(nullptr);
+            m_pParticles->ReleaseAll();
+            m_pParticles.reset();
+        }
+    }
+
+    // The shipped particle effects, stepped by Frames() as the program steps
+    // them: emitters lay particles that drift and fade.
+    void UseParticles()
+    {
+        std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "PARTICLES",
+                              m_data.GameData() / "PARTICLES", std::filesystem::copy_options::recursive);
+        m_pParticles = std::make_unique<ParticleSystem>();
+        m_pParticles->Load();
+        ParticleServices::Set(m_pParticles.get());
     }
 
     // A sea 60 deep: without a bottom every vessel lies below it and leaves.
@@ -72,8 +91,12 @@ protected:
             CurrentFrame().fRealTime += kFrameTime;
             m_pRoot->AdvanceClock();
             PhysicsAPI::Instance().Step(m_pRoot->Clock().fTime);
+            if (m_pParticles)
+                m_pParticles->PreStep();
             m_pRoot->UpdateScene();
             m_pWater->Update();
+            if (m_pParticles)
+                m_pParticles->PostStep(m_particleCameras);
         }
     }
     // Frames with the physics step on a worker, joined before the scene
@@ -90,6 +113,9 @@ protected:
             m_pWater->Update();
         }
     }
+    std::unique_ptr<ParticleSystem> m_pParticles;
+    ParticleSystem::CameraList m_particleCameras;
+
     static int FramesFor(float fSeconds) { return static_cast<int>(std::lround(fSeconds / kFrameTime)); }
 
     // The two halves a vessel broke into, as the process-wide table keeps

@@ -1,6 +1,7 @@
 #pragma once
 // A submarine built in code: plain hull parts, a box hull body of a chosen
 // size and mass, and parts read from short descriptions.
+#include "CrewDutiesStandIn.h"
 #include "NavalFixture.h"
 
 #include "core/XmlDocument.h"
@@ -16,14 +17,10 @@
 namespace navaltest {
 
 // A crew that reaches its diving stations when told and counts its alarms.
-class DivingCrew : public CAbstract3DObject, public INavalCrewDuties {
+class DivingCrew : public CrewDutiesStandIn {
 public:
     uint32_t GetPositionCount() const override { return 4; }
-    float GetPresentRatio() const override { return 1.0f; }
     bool IsReadyToRepair() const override { return true; }
-    void Shock(const float3&, float) override {}
-    void OnVesselSinking() override {}
-    void ShareWithHalves(CNavalObject&, CNavalObject&) override {}
     bool IsReady() const override { return bReady; }
     void SetAlarm(bool bOn) override
     {

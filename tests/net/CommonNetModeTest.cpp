@@ -5,6 +5,7 @@
 #include "GameDataFolder.h"
 #include "config/GameOptions.h"
 #include "edax/FieldKey.h"
+#include "net/NetMissionSetup.h"
 #include "net/NetNames.h"
 #include "net/NetworkSettings.h"
 
@@ -189,6 +190,25 @@ TEST_F(CommonModeRules, SameNamesGetACounterAndLongNamesAreCutFirst)
     mode.renamePlayer("Eve", net::Address{9, 9});
     mode.renamePlayer("Eve", net::Address::Unassigned());
     EXPECT_EQ(mode.findPlayerByName("Eve"), nullptr);
+}
+
+// A client learns the others' names and scores from the mission record, but
+// not their addresses: no lookup by an address finds one of them in its own
+// place.
+TEST_F(CommonModeRules, TheOthersReadFromTheMissionRecordAnswerToNoAddress)
+{
+    Net::NetMissionSetup setup;
+    for (const char* pszName : {"Ann", "Bob"}) {
+        Net::NetMissionSetup::Player player;
+        player.sName = pszName;
+        setup.players.push_back(player);
+    }
+    mode.readMissionState(setup);
+    ASSERT_EQ(mode.players().size(), 2u);
+    ASSERT_FALSE(system.isAuthority());
+    for (const net::Address& address : {net::Address{0, 0}, net::Address::Unassigned(), CommonNetMode::kLocalPlaceholder})
+        EXPECT_EQ(mode.findPlayerByAddress(address), nullptr) << address.ToString(true);
+    EXPECT_EQ(mode.getLocalPlayer(), nullptr) << "neither is this client's own";
 }
 
 TEST_F(CommonModeRules, AddingAPlayerTwiceFailsAndEverybodysScoresAreResent)

@@ -2,6 +2,7 @@
 // a client's barrel the shot under the server's key, a client's request
 // fires the server's barrel, a shell from the other end is replayed, and
 // the clip's state and counts are taken.
+#include "ArmedVessel.h"
 #include "LoopbackPort.h"
 #include "NetGameFakes.h"
 #include "NetTestPeers.h"
@@ -27,56 +28,7 @@
 
 namespace {
 
-// A weapon of a kind with one device of one barrel fed by a clip of four,
-// on a vessel whose replica lives in a system (or in none).
-struct ArmedVessel {
-    ArmedVessel(CAbstract3DObject::TypeId pKind, Net::NetSystem* pSystem)
-        : pNaval(nettest::FloatingVessel()), pWeapon(new CWeaponObject(pKind))
-    {
-        // Three levels under its vessel, as a socket of a hull part holds it.
-        auto* pPart = new CAbstract3DObject();
-        auto* pSocket = new CAbstract3DObject();
-        pNaval->AttachChild(pPart);
-        pPart->AttachChild(pSocket);
-        pSocket->AttachChild(pWeapon);
-        pWeapon->SetAmmoStockMap(&stocks);
-        CWeaponAmmoClip* pClip = pWeapon->AddClip();
-        pClip->name = "c";
-        pClip->ammo_type = "shell";
-        pClip->capacity = 4;
-        pClip->ammo_count = 4;
-        CWeaponDevice* pDevice = pWeapon->AddDevice();
-        pBarrel = new CWeaponBarrel(pDevice);
-        XmlDocument doc;
-        doc.ParseText("<root><ammo_clip>c</ammo_clip><firing_rate val=\"120\"/></root>");
-        pBarrel->LoadXml(doc);
-        pDevice->AddBarrel(pBarrel);
-        pDevice->Bind();
-        if (pSystem)
-            pOwner = Net::NetSyncObject::Create<Net::NetNavalSyncObject>(pSystem->getObjectList(), *pNaval);
-        else
-            pOwner = new Net::NetNavalSyncObject(*pNaval);
-        pOwner->AddWeaponReplica(*pWeapon);
-        pComponent = dynamic_cast<Net::NetWeaponSyncObject*>(pOwner->GetComponent(0));
-    }
-    ~ArmedVessel()
-    {
-        delete pOwner;
-        pNaval->Release();
-    }
-    // The event's payload handed to the component as its owner would.
-    void Receive(uint8_t nKind, net::BitStream& payload) const
-    {
-        pComponent->HandleEvent(nKind, payload, net::Address::Unassigned(), net::GetTime());
-    }
-
-    AmmoSourceMap stocks;
-    CNavalObject* pNaval;
-    CWeaponObject* pWeapon;
-    CWeaponBarrel* pBarrel = nullptr;
-    Net::NetNavalSyncObject* pOwner = nullptr;
-    Net::NetWeaponSyncObject* pComponent = nullptr;
-};
+using nettest::ArmedVessel;
 
 net::BitStream Trigger(uint8_t nDevice, uint8_t nBarrel, float fValue)
 {

@@ -1,8 +1,14 @@
 #include "NetGameFakes.h"
 
+#include "../support/GameDataFolder.h"
 #include "../support/LogCapture.h"
 
+#include "naval/CNavalBubbleEmitter.h"
 #include "naval/CNavalObject.h"
+#include "naval/CSubmarine.h"
+#include "naval/CSubmarineCisternSystem.h"
+#include "physics/PhysicsAPI.h"
+#include "scene/SceneObjectRegistry.h"
 #include "net/NetMessages.h"
 #include "net/NetNavalSyncObject.h"
 #include "net/NetObjectsCreator.h"
@@ -14,7 +20,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -297,3 +306,37 @@ TEST(NetObjectsCreator, TheHalvesOfABrokenVesselBindThePendingHalvesInTheOrderTh
 }
 
 } // namespace
+
+// A vessel of a peer's type is made from its folder's description, of the
+// class the description asks for: the submarines with every part of theirs.
+TEST(NetObjectsCreator, APeersVesselTypeMakesTheClassItsDescriptionAsksFor)
+{
+    {
+        testsupport::GameDataFolder data;
+        std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "NAVALS",
+                              data.GameData() / "NAVALS", std::filesystem::copy_options::recursive);
+        testsupport::LogCapture log;
+        // Registered by the program, as the weapon sockets are.
+        CNavalBubbleEmitter::RegisterKind();
+        struct Case {
+            const char* pszType;
+            bool bSubmarine;
+        };
+        for (const Case& c : {Case{"Submarine", true}, Case{"u995", true}, Case{"Elco", false}}) {
+            const size_t nLogged = log.Lines().size();
+            CNavalObject* pVessel = Net::NetObjectsCreator::LoadNaval(c.pszType);
+            ASSERT_NE(pVessel, nullptr) << c.pszType;
+            EXPECT_EQ(dynamic_cast<CSubmarine*>(pVessel) != nullptr, c.bSubmarine) << c.pszType;
+            if (c.bSubmarine) {
+                EXPECT_NE(pVessel->GetComponent(CSubmarineCisternSystem::TYPEID, 0), nullptr) << c.pszType;
+                EXPECT_NE(pVessel->GetComponent(CNavalBubbleEmitter::TYPEID, 0), nullptr) << c.pszType;
+                for (size_t i = nLogged; i < log.Lines().size(); ++i)
+                    EXPECT_EQ(log.Lines()[i].find("component '"), std::string::npos) << log.Lines()[i];
+            }
+            pVessel->Release();
+        }
+        CNavalObject::RegisterItem("bubble_emitter", nullptr);
+    }
+    PhysicsAPI::DestroyInstance();
+    ClearSceneObjectRegistry();
+}

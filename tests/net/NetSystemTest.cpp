@@ -139,6 +139,34 @@ TEST_F(NetLoop, ADeadPlayerSendsNoCameraAndAWrongPasswordNeverConnects)
     EXPECT_TRUE(log.Contains("could't connect to 127.0.0.1"));
 }
 
+TEST(NetSystemLimit, AServerLimitedToNoConnectionAdmitsNobody)
+{
+    Net::NetGameMode::setFactory([](int, Net::NetSystem& system) { return std::make_unique<TestMode>(system); });
+    Net::NetSystem server;
+    server.setPort(nettest::FreePort());
+    server.createGameMode(0);
+    server.startServer(0, false);
+    ASSERT_TRUE(server.isAuthority());
+    EXPECT_EQ(server.getPeer()->GetMaximumIncomingConnections(), 0u);
+    // A second host knocks: the server says it is full.
+    net::Host client;
+    ASSERT_TRUE(client.Startup(1, 0));
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.getPort(), ""));
+    bool bRefused = false;
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        server.update();
+        net::Packet packet;
+        while (client.Receive(packet))
+            bRefused = bRefused || packet.data[0] == net::kIdConnectionAttemptFailed;
+        return bRefused;
+    })) << "the refusal";
+    EXPECT_EQ(server.getPeer()->NumberOfConnections(), 0u);
+    EXPECT_TRUE(client.GetConnectionList().empty());
+    EXPECT_EQ(static_cast<TestMode*>(server.getGameMode())->nServerPackets, 0) << "no player came in";
+    server.stop();
+    Net::NetGameMode::setFactory(nullptr);
+}
+
 TEST_F(NetLoop, TheSearchFindsTheServerWhileSearchOnlyPeersAnswerNoneAndRefuseConnections)
 {
     server.getGameMode()->rules().nMaxPlayers = 16;
@@ -409,6 +437,8 @@ TEST_F(NetLoop, AReplicaIsBuiltFollowedAddressedBothWaysAndDestroyedAlsoForALate
     pHull->pReplica->value = 6;
     ASSERT_TRUE(Until([&] { return copy.value == 6; }, {pClient.get()}));
 
+    // The client's player owns the object: the server takes his event.
+    ModeOf(server)->owners[pHull.get()] = net::Address::Resolve("127.0.0.1", pClient->getPeer()->GetBoundPort());
     net::BitStream toServer;
     copy.BeginEvent(toServer, nettest::TestReplica::kEventKind);
     toServer.Write(uint8_t(11));

@@ -8,6 +8,7 @@
 #include "net/NetSystem.h"
 #include "world/CAbstract3DObject.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,15 @@ public:
             events.push_back(nPayload);
     }
     bool IsParentNetworkCopy() const override { return bCopy; }
+
+protected:
+    // Its owner may send its one kind of event, with its one byte.
+    const char* RefuseEvent(uint8_t nKind, net::BitStream& in, const net::Address& sender) const override
+    {
+        if (!IsOwnedBy(sender))
+            return "not the owner's";
+        return nKind == kEventKind && HasPayload(in, 8) ? nullptr : "not the test's event";
+    }
 };
 
 // A world object that owns its replica, as vessels and projectiles do.
@@ -135,7 +145,14 @@ public:
     bool bDead = false;
     int nServerPackets = 0;
     int nClientPackets = 0;
+    // Who owns which object, as a test hands them out.
+    std::map<const CAbstract3DObject*, net::Address> owners;
     bool isLocalPlayerDead() const override { return bDead; }
+    net::Address ownerOf(const CAbstract3DObject* pObject) const override
+    {
+        const auto it = owners.find(pObject);
+        return it == owners.end() ? net::Address::Unassigned() : it->second;
+    }
     void handleServerPacket(const net::Packet&) override { ++nServerPackets; }
     void handlePacket(const net::Packet&) override { ++nClientPackets; }
     uint32_t getPlayerCount() const override { return 3; }

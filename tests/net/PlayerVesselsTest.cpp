@@ -166,7 +166,7 @@ TEST_F(PlayerVessels, AButtonHeldThroughDeathMustBeLetGoAndClickedAgain)
     // A wait of 0 shows the prompt at the first step.
     mode().commonStep(1000);
     EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptRelease);
-    EXPECT_EQ(shown.lastHint(), "You boat is destroyed. Press_'Left_Mouse_Button'_for_respawn");
+    EXPECT_EQ(shown.lastHint(), "Your boat is destroyed. Click the left mouse button to put to sea again.");
     mode().serveRespawnPrompt();
     EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptRelease);
     shown.bButton = false;

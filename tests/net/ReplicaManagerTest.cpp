@@ -24,6 +24,9 @@ public:
     int nScopeChanges = 0;
     bool bDestroyed = false;
     bool bCancelConstruction = false;
+    net::Address owner;
+
+    net::Address GetOwnerAddress() const override { return owner; }
 
     net::ReplicaResult SendConstruction(uint32_t, const net::Address&, uint32_t&, net::BitStream& out,
                                         bool& bTimestamp) override
@@ -118,6 +121,7 @@ struct Peer {
         net::Packet packet;
         while (host.Receive(packet)) {
         }
+        host.UpdatePlugins();
     }
 };
 
@@ -202,6 +206,71 @@ TEST_F(ReplicaLoop, OutOfScopeNoStateIsSentAndACancelledConstructionSendsNothing
     server.replicas.Update();
     EXPECT_FALSE(server.replicas.IsConstructed(&hidden, AddressOf(client)));
     server.replicas.Dereplicate(&hidden);
+}
+
+TEST_F(ReplicaLoop, TheAuthorityTakesAStateOnlyFromItsOwnerAndNoRecordThatIsNotAState)
+{
+    std::vector<std::string> refused;
+    server.replicas.SetAuthority(true);
+    server.replicas.SetRefusalListener([&](const net::Address&, const char* pszWhy) { refused.emplace_back(pszWhy); });
+    original.value = 3;
+    Peer client(false);
+    ASSERT_TRUE(Join(client));
+    Counter& copy = *client.builder.built.front();
+    const net::Address serverAddress = net::Address::Resolve("127.0.0.1", port);
+
+    // The client's state for the server's counter: refused, the value stays.
+    copy.value = 77;
+    client.replicas.SignalSerializeNeeded(&copy, serverAddress, false);
+    ASSERT_TRUE(Settle(client, [&] { return refused.size() == 1; }));
+    EXPECT_EQ(original.value, 3u);
+    EXPECT_EQ(original.nDeserialized, 0);
+    // Nor may it destroy it, or build anything on the server.
+    client.replicas.Destruct(&copy, serverAddress, false);
+    Counter made;
+    made.SetNetworkIDManager(&client.ids);
+    made.SetNetworkID(900);
+    client.replicas.Construct(&made, false, serverAddress, false);
+    ASSERT_TRUE(Settle(client, [&] { return refused.size() == 3; }));
+    EXPECT_FALSE(original.bDestroyed);
+    EXPECT_TRUE(server.builder.built.empty());
+
+    // Once the counter is the client's, his state is taken.
+    original.owner = AddressOf(client);
+    client.replicas.Construct(&copy, true, serverAddress, false);
+    copy.value = 78;
+    client.replicas.SignalSerializeNeeded(&copy, serverAddress, false);
+    ASSERT_TRUE(Settle(client, [&] { return original.value == 78; }));
+    EXPECT_EQ(refused.size(), 3u);
+    client.replicas.Dereplicate(&made);
+}
+
+TEST_F(ReplicaLoop, AnUpdateSendsOnlyWhatIsDueAndPassesOverReplicasDroppedMeanwhile)
+{
+    Peer client(false);
+    ASSERT_TRUE(Join(client));
+    Counter& copy = *client.builder.built.front();
+    // Many replicas registered, one due: only its state goes out.
+    std::vector<std::unique_ptr<Counter>> quiet;
+    for (int i = 0; i < 200; ++i) {
+        quiet.push_back(std::make_unique<Counter>());
+        quiet.back()->SetNetworkIDManager(&server.ids);
+        quiet.back()->bCancelConstruction = true;
+        server.replicas.Construct(quiet.back().get(), false, net::Address::Unassigned(), true);
+    }
+    server.replicas.Update();
+    EXPECT_EQ(server.replicas.GetReplicaCount(), 201u);
+    // One due and then dropped before the update, the other due and kept.
+    server.replicas.SignalSerializeNeeded(quiet[0].get(), AddressOf(client), false);
+    original.value = 9;
+    server.replicas.SignalSerializeNeeded(&original, AddressOf(client), false);
+    server.replicas.Dereplicate(quiet[0].get());
+    quiet.erase(quiet.begin());
+    ASSERT_TRUE(Settle(client, [&] { return copy.value == 9; }));
+    EXPECT_EQ(copy.nDeserialized, 1);
+    for (const auto& pQuiet : quiet)
+        server.replicas.Dereplicate(pQuiet.get());
+    EXPECT_EQ(server.replicas.GetReplicaCount(), 1u);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A searchlight of a replicated vessel between a server and two clients on
-// loopback: the client that switches it tells the server, which follows and
-// tells every other client but not the one that switched; the server's aim
-// rides in the vessel's state and a peer's aim event turns the light.
+// loopback: the client whose player owns it switches it and tells the
+// server, which follows and tells every other client but not the one that
+// switched; another client's switch is refused; the server's aim rides in
+// the vessel's state and a peer's aim event turns the light.
 #include "NetGameFakes.h"
 #include "NetTestPeers.h"
 
@@ -102,6 +103,9 @@ TEST_F(SearchlightReplica, AClientsSwitchReachesTheServerAndEveryOtherClientButN
 {
     LitVessel onServer(server), onFirst(first), onSecond(second);
     ASSERT_NE(onFirst.pComponent, nullptr);
+    // The vessel is the first client's player's.
+    static_cast<nettest::TestMode*>(server.getGameMode())->owners[onServer.pNaval] =
+        net::Address::Resolve("127.0.0.1", first.getPeer()->GetBoundPort());
 
     // The first client's player switches the light on: his light is on at
     // once and the word goes to the server. His light is put out here
@@ -114,10 +118,18 @@ TEST_F(SearchlightReplica, AClientsSwitchReachesTheServerAndEveryOtherClientButN
     PumpFor(20);
     EXPECT_FALSE(onFirst.pLight->IsEnabled()) << "the server does not tell the client that switched";
 
-    // Off from the other client: the server and the first follow.
-    onFirst.pLight->TurnOn();
+    // Off from the other client, whose light it is not: the server keeps it
+    // on and nobody follows.
+    const net::Address secondAddress = net::Address::Resolve("127.0.0.1", second.getPeer()->GetBoundPort());
     onSecond.pLight->Disable();
-    EXPECT_TRUE(Pump([&] { return !onServer.pLight->IsEnabled() && !onFirst.pLight->IsEnabled(); }));
+    ASSERT_TRUE(Pump([&] { return server.getGuard().refusals(secondAddress) == 1; })) << "refused";
+    EXPECT_TRUE(onServer.pLight->IsEnabled());
+
+    // Off from its owner: the server and the other client follow.
+    onFirst.pLight->TurnOn();
+    onSecond.pLight->TurnOn();
+    onFirst.pLight->Disable();
+    EXPECT_TRUE(Pump([&] { return !onServer.pLight->IsEnabled() && !onSecond.pLight->IsEnabled(); }));
 }
 
 TEST_F(SearchlightReplica, TheServersAimRidesInTheStateAndAPeersAimTurnsTheLight)

@@ -472,7 +472,7 @@ TEST_F(PhysModelTest, RagDollMapsActorsToBones)
     TestSkeleton skeleton({"Hips", "Spine", "Head"}, {-1, 0, 1});
     auto pDoll = MakeRagDoll({{"Hips", {}}, {"Head", {}}, {"Head", {}}, {"Tail", {}}});
     pDoll->BuildNodeMap(skeleton);
-    EXPECT_EQ(pDoll->GetNodeForActor(0), -1); // entry 0 holds actor 0
+    EXPECT_EQ(pDoll->GetNodeForActor(0), 0);  // the hips' actor finds the hips
     EXPECT_EQ(pDoll->GetNodeForActor(1), -1); // a later duplicate wins
     EXPECT_EQ(pDoll->GetNodeForActor(2), 2);
     EXPECT_EQ(pDoll->GetNodeForActor(3), -1);

@@ -120,6 +120,32 @@ TEST_F(DialogsTest, OpeningThePauseMenuBringsAFullScreenMapBackToItsFrame)
     EXPECT_FALSE(Context().getStaticPanel()->m_bMapMaximised) << "a framed map stays framed";
 }
 
+// Leaving the in-game screen for another screen closes the help window and
+// the logbook: neither stays open behind it, and the keys are the game's
+// again.
+TEST_F(DialogsTest, ThePauseMenuClosesTheHelpAndTheLogbookBehindIt)
+{
+    m_screen->toggleHelp();
+    m_screen->toggleObjectives();
+    ASSERT_TRUE(m_screen->getHelpDlg().visibleFlag());
+    ASSERT_TRUE(Logbook().visibleFlag());
+    Gui::SwitchIngameScreen(Context(), 0, 0);
+    ASSERT_EQ(m_dialogs.shown, screenstest::DialogsFramework::kPause);
+    EXPECT_FALSE(m_screen->getHelpDlg().visibleFlag());
+    EXPECT_FALSE(Logbook().visibleFlag());
+    EXPECT_FALSE(m_input->IsDialogInputDisabled());
+    Gui::SwitchIngameScreen(Context(), 5, 0);
+    EXPECT_EQ(m_dialogs.shown, screenstest::DialogsFramework::kIngame);
+}
+
+// The two windows' text lies on their own frames: their lists show no
+// entry picture.
+TEST_F(DialogsTest, TheHelpAndLogbookListsHaveNoEntryPicture)
+{
+    EXPECT_TRUE(m_screen->getHelpDlg().getHelpList()->entriesBackground()->getBitmap().IsEmpty());
+    EXPECT_TRUE(Logbook().getTextList()->entriesBackground()->getBitmap().IsEmpty());
+}
+
 TEST_F(DialogsTest, TheKeysTextJoinsPairsAlternativesAndModifiers)
 {
     struct Case {
@@ -136,12 +162,12 @@ TEST_F(DialogsTest, TheKeysTextJoinsPairsAlternativesAndModifiers)
         {"IK_RCONTROL", "IK_LCONTROL", "", "Ctrl"},
         {"IK_LMENU", "IK_RMENU", "", "Alt"},
         {"IK_RMENU", "IK_LMENU", "", "Alt"},
-        {"IK_LSHIFT", "IK_LCONTROL", "", "Left_Shift or Left_Ctrl"},
-        {"IK_W", "IK_UP", "", "W or Up_Arrow"},
+        {"IK_LSHIFT", "IK_LCONTROL", "", "Left Shift or Left Ctrl"},
+        {"IK_W", "IK_UP", "", "W or Up Arrow"},
         {"IK_R", "", "IK_RCONTROL", "Ctrl + R"},
         {"IK_R", "", "IK_LMENU", "Alt + R"},
         {"IK_R", "", "IK_T", "T + R"},
-        {"IK_W", "IK_UP", "IK_LSHIFT", "W or Up_Arrow"},
+        {"IK_W", "IK_UP", "IK_LSHIFT", "W or Up Arrow"},
         {"IK_T", "", "", "T"},
     };
     for (const Case& c : cases)
@@ -187,7 +213,7 @@ TEST_F(DialogsTest, TheHelpWindowListsTheShippedBindings)
     std::vector<std::string> keys;
     for (uint32_t row = 0; row < help->getCommandTable()->getRowCount(); ++row)
         keys.emplace_back(help->cellText(row, 1).c_str());
-    for (const char* pszKeys : {"W or Up_Arrow", "S or Down_Arrow", "A or Left_Arrow", "D or Right_Arrow"})
+    for (const char* pszKeys : {"W or Up Arrow", "S or Down Arrow", "A or Left Arrow", "D or Right Arrow"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), pszKeys), keys.end()) << pszKeys;
     const bool torpedo = std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k.rfind("T or ", 0) == 0; });
     EXPECT_TRUE(torpedo) << "the torpedo's T";
@@ -282,10 +308,12 @@ TEST_F(DialogsTest, TheLogbookOpensOnlyOnTheIngameScreenOutsideNetworkGamesAndGi
     EXPECT_TRUE(m_screen->isObjectivesVisible());
     EXPECT_TRUE(pTactic->m_bInputSuspended) << "the GUI has the camera's input";
     EXPECT_TRUE(m_cursor->visibleFlag());
+    EXPECT_TRUE(m_cursor->getVisibilityRequest()) << "the pointer is asked to stay, in any view";
     m_screen->toggleObjectives();
     EXPECT_FALSE(Logbook().visibleFlag());
     EXPECT_FALSE(pTactic->m_bInputSuspended);
     EXPECT_FALSE(m_cursor->visibleFlag());
+    EXPECT_FALSE(m_cursor->getVisibilityRequest());
 
     // Hidden by the screen's reset rather than by the toggle.
     m_screen->toggleObjectives();

@@ -4,6 +4,7 @@
 #include "GroupsFixture.h"
 
 #include "gui/GenericContainer.h"
+#include "screens/Icon.h"
 #include "screens/Path.h"
 #include "screens/PathJoint.h"
 #include "screens/World.h"
@@ -64,9 +65,63 @@ protected:
         return flag;
     }
 
+    Gui::Icon* IconOf(const CAbstractInteractiveObject* pObject)
+    {
+        for (const RefPtr<Gui::Icon>& icon : World().icons())
+            if (icon->rawObject() == pObject)
+                return icon.Get();
+        return nullptr;
+    }
+    // The weapon kind of the unit's first attack order; -1 without one.
+    int32_t AttackKind(CNavalObject* pUnit, CAbstractInteractiveObject* pTarget)
+    {
+        if (AI(pUnit).GetAttackedObject(0) != pTarget)
+            return -1;
+        return AI(pUnit).GetBehaviorParams().m_dAttackedEnemyes[0].m_ePriorWeaponToAttack;
+    }
+
     Units m_units;
     Gui::Map* m_pMap = nullptr;
 };
+
+// A vessel's icon answers clicks as the vessel does in the scene: a left
+// click selects the unit, or with an attack armed sends the selection at an
+// enemy with the armed weapons; a right click attacks an enemy with every
+// weapon, defends a friend, and only cancels an armed attack.
+TEST_F(MapOrdersTest, IconClicksSelectAttackAndDefendAsTheVesselsDo)
+{
+    CNavalObject* pEnemy = Vessel("enemy", 7, RELATION_ENEMY);
+    pEnemy->SetPosition(float3(0.0f, 0.0f, 300.0f));
+    m_pMap->add(pEnemy);
+    m_pMap->refresh();
+    ASSERT_TRUE(IconOf(pEnemy));
+    ASSERT_TRUE(IconOf(m_units[1]));
+
+    IconOf(m_units[1])->signalLButtonRelease.emit();
+    EXPECT_EQ(manager().getSelection(), Units{m_units[1]});
+    IconOf(pEnemy)->signalLButtonRelease.emit();
+    EXPECT_EQ(manager().getSelection(), Units{m_units[1]}) << "an enemy's icon is no unit";
+    EXPECT_EQ(AttackKind(m_units[1], pEnemy), -1) << "and no target without an armed attack";
+
+    constexpr int32_t kTorpedoes = 5, kAllWeapons = 7;
+    m_panel->m_bAttackArmed = true;
+    m_panel->m_nWeaponKind = kTorpedoes;
+    IconOf(pEnemy)->signalLButtonRelease.emit();
+    EXPECT_EQ(AttackKind(m_units[1], pEnemy), kTorpedoes);
+    EXPECT_FALSE(m_panel->m_bAttackArmed) << "the attack is given";
+
+    AI(m_units[1]).ClearAttackedEnemies();
+    m_panel->m_bAttackArmed = true;
+    IconOf(pEnemy)->signalRButtonRelease.emit();
+    EXPECT_FALSE(m_panel->m_bAttackArmed);
+    EXPECT_EQ(AttackKind(m_units[1], pEnemy), -1) << "a right click only cancels an armed attack";
+    IconOf(pEnemy)->signalRButtonRelease.emit();
+    EXPECT_EQ(AttackKind(m_units[1], pEnemy), kAllWeapons);
+
+    IconOf(m_units[2])->signalRButtonRelease.emit();
+    EXPECT_EQ(AI(m_units[1]).GetBehaviour(), NAI::BehaviorDefend);
+    EXPECT_EQ(manager().getSelection(), Units{m_units[1]}) << "the defended friend is not selected";
+}
 
 TEST_F(MapOrdersTest, ARightClickOnOpenWaterSendsTheSelectionThere)
 {
@@ -138,6 +193,56 @@ TEST_F(MapOrdersTest, ADraggedWaypointIsSentWithoutTheVesselsOwnPosition)
     EXPECT_EQ(AI(m_units[0]).GetBehaviour(), NAI::BehaviorWaypoints);
     EXPECT_FALSE(World().isWaypointDragActive());
     EXPECT_FALSE(m_hud->isSelectionLocked());
+}
+
+// The player clicks an icon, and hovers and drags a waypoint flag, of a
+// vessel that has sunk since the map was drawn: nothing is ordered, nothing
+// freed is touched, and the next draw takes both off the map.
+TEST_F(MapOrdersTest, TheIconAndFlagsOfASunkVesselTakeNoClickAndLeaveTheMap)
+{
+    CNavalObject* pSunk = m_units[0];
+    const auto iconOf = [this](const CNavalObject* p) {
+        for (const RefPtr<Gui::Icon>& icon : World().icons())
+            if (icon->rawObject() == p)
+                return icon;
+        return RefPtr<Gui::Icon>();
+    };
+    RefPtr<Gui::Icon> icon = iconOf(pSunk);
+    ASSERT_TRUE(icon);
+    const float2 middle = Gui::MapToGui(icon->screenTransform(), {0.0f, 0.0f});
+    ASSERT_TRUE(icon->CheckPointIn(middle));
+    World().addNavalPath({{0.0f, 0.0f}, {100.0f, 0.0f}, {200.0f, 0.0f}}, RELATION_FRIEND, pSunk);
+    ASSERT_EQ(World().waypointFlags().size(), 2u);
+    RefPtr<Gui::PathJoint> flag = World().waypointFlags()[0];
+    flag->send(Gui::WidgetEvent::MouseEnter);
+    ASSERT_EQ(Gui::PathJoint::Hovered().size(), 1u);
+    Click(m_units[1]);
+    const Units selected = manager().getSelection();
+
+    Lose(pSunk);
+    EXPECT_EQ(icon->rawObject(), nullptr);
+    EXPECT_EQ(flag->vessel(), nullptr);
+    for (Gui::WidgetEvent event : {Gui::WidgetEvent::LButtonRelease, Gui::WidgetEvent::DoubleClick,
+                                   Gui::WidgetEvent::RButtonRelease, Gui::WidgetEvent::MouseEnter})
+        icon->send(event);
+    EXPECT_EQ(manager().getSelection(), selected);
+    EXPECT_FALSE(icon->CheckPointIn(middle)) << "nothing to pick";
+    flag->send(Gui::WidgetEvent::MouseLeave);
+    flag->send(Gui::WidgetEvent::MouseEnter);
+    flag->send(Gui::WidgetEvent::LButtonPress);
+    EXPECT_FALSE(World().isWaypointDragActive());
+    CursorAt(30.0f, 30.0f);
+    World().send(Gui::WidgetEvent::LButtonPress);
+    World().sendMouseMove(30.0f, 30.0f);
+    World().send(Gui::WidgetEvent::LButtonRelease);
+    EXPECT_TRUE(World().editedPoints().empty());
+
+    World().syncVisibility();
+    EXPECT_FALSE(icon->visibleFlag());
+    EXPECT_TRUE(World().waypointFlags().empty());
+    EXPECT_EQ(flag->parentContainer(), nullptr);
+    EXPECT_TRUE(Gui::PathJoint::Hovered().empty());
+    EXPECT_EQ(manager().getSelection(), selected);
 }
 
 TEST_F(MapOrdersTest, ARectangleSelectsTheIconsInsideItOnlyWithinTheMap)

@@ -197,6 +197,47 @@ TEST_F(MapScriptTest, ANavalPathGivesARouteAndAFlagOnEveryWaypointButNotOnTheRad
     EXPECT_TRUE(World().paths().empty());
 }
 
+TEST_F(MapScriptTest, AScriptsRoutesAreBoundedInPointsAndPlace)
+{
+    Show(0);
+    scripttest::LevelLog log;
+    RunIn(m_ns, "m = _map.getMap()\n"
+                "def route(n, far=0.0):\n"
+                "    return [float2(i * 10.0 + far, i * 5.0) for i in range(n)]\n"
+                "m.addNavalPath(route(256), RelationType.Friend)\n");
+    ASSERT_EQ(World().paths().size(), 1u);
+    EXPECT_EQ(World().paths()[0]->getPointCount(), 256u);
+    EXPECT_EQ(World().waypointFlags().size(), 255u);
+    // Too many points in one route, a point beyond the world, and (by its
+    // length alone, before any point is read) a route of 64000 points: each
+    // refused whole.
+    RunIn(m_ns, "assert raises(ValueError, lambda: m.addNavalPath(route(257), RelationType.Friend))\n"
+                "assert raises(ValueError, lambda: m.addNavalPath(route(3, 19990.0), RelationType.Friend))\n"
+                "class Endless:\n"
+                "    def __len__(self):\n        return 64000\n"
+                "    def __getitem__(self, i):\n        raise AssertionError('a point was read')\n"
+                "assert raises(ValueError, lambda: m.addNavalPath(Endless(), RelationType.Friend))\n");
+    EXPECT_EQ(log.LevelOf("addNavalPath: 257 more points in one route beside 0 would pass the bound of 256"), 4);
+    EXPECT_EQ(log.LevelOf("addNavalPath: argument 'points' = (20010, 0, 10) is not a point of the world"), 4);
+    EXPECT_EQ(log.LevelOf("addNavalPath: 64000 more points in one route"), 4);
+    EXPECT_EQ(World().paths().size(), 1u);
+    EXPECT_EQ(World().waypointFlags().size(), 255u);
+    // Routes add up until the map holds as many flags as it can draw; the
+    // next cycle clears them and routes are taken again.
+    RunIn(m_ns, "added = 1\n"
+                "while added < 100:\n"
+                "    try:\n"
+                "        m.addNavalPath(route(256), RelationType.Enemy)\n"
+                "        added += 1\n"
+                "    except ValueError:\n"
+                "        break\n"
+                "assert added == 16, added\n");
+    EXPECT_LE(World().waypointFlags().size(), 4096u);
+    EXPECT_EQ(log.LevelOf("addNavalPath: 256 more waypoint flags beside 4080 would pass the bound of 4096"), 4);
+    RunIn(m_ns, "m.clearDynamicObjects()\nm.addNavalPath(route(256), RelationType.Friend)\n");
+    EXPECT_EQ(World().waypointFlags().size(), 255u);
+}
+
 TEST_F(MapScriptTest, UpdateCentresTheRadarOnTheVesselTheCameraFollows)
 {
     Show(1);

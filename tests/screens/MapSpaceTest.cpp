@@ -7,6 +7,7 @@
 
 #include "gui/Renderer.h"
 #include "gui/WidgetFactory.h"
+#include "world/CAbstractInteractiveObject.h"
 #include "world/WorldObjectRegistry.h"
 
 #include <gtest/gtest.h>
@@ -139,9 +140,19 @@ TEST(MapObjectTest, WorldObjectIsWeakAndOrderConnectionsBreak)
 {
     const RefPtr<PlainObject> object = PlainObject::create();
     EXPECT_EQ(object->getLiveObject(), nullptr);
-    int stale = 0;
-    object->setObject(reinterpret_cast<CAbstractInteractiveObject*>(&stale));
+    auto* pUnit = new CAbstractInteractiveObject();
+    object->setObject(pUnit);
     EXPECT_EQ(object->getLiveObject(), nullptr) << "an unregistered object is absent";
+    WorldObjectRegistry::Register(WorldObjectRegistry::kBases, pUnit);
+    EXPECT_EQ(object->getLiveObject(), pUnit);
+    WorldObjectRegistry::Unregister(WorldObjectRegistry::kBases, pUnit);
+    EXPECT_EQ(object->getLiveObject(), nullptr);
+    EXPECT_EQ(object->rawObject(), pUnit);
+    EXPECT_FALSE(object->lostObject());
+    pUnit->Release();
+    EXPECT_EQ(object->rawObject(), nullptr) << "the object is tracked, never kept";
+    EXPECT_TRUE(object->lostObject());
+    EXPECT_FALSE(object->CheckPointIn({0.0f, 0.0f})) << "a lost object is not picked";
 
     sigc::signal<void()> clicks;
     int heard = 0;

@@ -15,6 +15,7 @@
 #include "screens/Map.h"
 #include "screens/ReelScreen.h"
 #include "screens/World.h"
+#include "view/CCameraPolicy_CurveLookFrom.h"
 #include "weapons/CTorpedoSight.h"
 
 #include "TempDir.h"
@@ -264,6 +265,50 @@ TEST_F(ObjectTargetHighlightTest, ATorpedoSightsMarkShowsHitOrMissAndGoesWithThe
     EXPECT_EQ(seam.findTargetMarker(*pSight), nullptr);
     EXPECT_EQ(kept->parentContainer(), nullptr);
     TorpedoSightSeam::Register(nullptr);
+}
+
+// An object that the camera views from another object, its mount.
+class MountedObject : public screenstest::MarkedObject {
+public:
+    explicit MountedObject(CAbstract3DObject* pMount) : MarkedObject(2.0f), m_pMount(pMount) {}
+    CAbstract3DObject* GetCameraObject() const override { return m_pMount; }
+
+private:
+    CAbstract3DObject* m_pMount;
+};
+
+// The torpedo sight's message line stands on the in-game screen in the
+// colour asked for and hides again; the sight's fixed view puts the current
+// camera at the sight's camera mount.
+TEST_F(ObjectTargetHighlightTest, TheSightsMessageLineAndFixedViewReachTheScreenAndTheCamera)
+{
+    Gui::HudTorpedoSightSeam seam;
+    seam.ShowMessageLine("No target selected", 0xFFFFFFFF);
+    Gui::Label* pLine = seam.messageLine();
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->parentContainer(), m_screen.Get());
+    EXPECT_TRUE(pLine->visibleFlag());
+    EXPECT_EQ(std::string(pLine->getText().c_str()), "No target selected");
+    EXPECT_EQ(pLine->getColor(), 0xFFFFFFFFu);
+    seam.ShowMessageLine("Torpedo target", 0xFF00FF00);
+    EXPECT_EQ(seam.messageLine(), pLine) << "one line, its text replaced";
+    EXPECT_EQ(std::string(pLine->getText().c_str()), "Torpedo target");
+    EXPECT_EQ(pLine->getColor(), 0xFF00FF00u);
+    seam.HideMessageLine();
+    EXPECT_FALSE(pLine->visibleFlag());
+
+    CAbstractInteractiveObject* pMount = Place({0.0f, 0.0f, 50.0f});
+    auto* pSight = new MountedObject(pMount);
+    m_objects.push_back(pSight);
+    const CCameraPolicy* pBefore = m_camera->GetTopPolicy();
+    seam.SetFixedCameraPolicy(*pSight, float3{});
+    auto* pFixed = dynamic_cast<CCameraPolicy_CurveLookFrom*>(m_camera->GetTopPolicy());
+    ASSERT_NE(pFixed, nullptr);
+    EXPECT_NE(pFixed, pBefore);
+    EXPECT_EQ(pFixed->m_eye.m_object.Get(), pMount);
+    // An object without a mount gives no view.
+    seam.SetFixedCameraPolicy(*Place({0.0f, 0.0f, 60.0f}), float3{});
+    EXPECT_EQ(m_camera->GetTopPolicy(), pFixed);
 }
 
 // The binocular view's gun sight marks the object the scripts point it at,

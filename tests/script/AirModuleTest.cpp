@@ -192,6 +192,54 @@ TEST_F(AirModuleTest, OrdersWithOptionalNumbersReachThePilotWithTheirDefaults)
     EXPECT_TRUE(pilot.orders.empty());
 }
 
+TEST_F(AirModuleTest, OrdersWithNumbersThatMeanNothingAreRefusedAndLogged)
+{
+    StandIn();
+    RecordingPilot pilot;
+    AirPilotOrders::Set(&pilot);
+    // Each refused as ValueError, naming the call or the argument, and no
+    // order reaches the pilot.
+    const struct {
+        const char* pszCall;
+        const char* pszSaid;
+    } cases[] = {
+        {"plane.forward(nan)", "forward: number"},
+        {"plane.lift(100, 2, inf)", "lift: number"},
+        {"plane.barrel(nan)", "barrel: number"},
+        {"plane.turnTo(float2(nan, 6), 1)", "turnTo: argument 'point'"},
+        {"plane.goTo(float2(5, 6), 1, 2, 3, nan)", "goTo: number"},
+        {"plane.goTo(float2(1e30, 6), 3)", "goTo: argument 'point'"},
+        {"plane.fastTorpedoAttack(float3(1, 0, 2), nan)", "fastTorpedoAttack: number"},
+        {"plane.fastTorpedoAttack(ship, False, nan)", "fastTorpedoAttack: number"},
+        {"plane.topMastBombing(ship, 0, False, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1)", ""},
+        {"plane.topMastBombing(float3(nan, 0, 2))", "topMastBombing: argument 'point'"},
+        {"plane.bombAttack(float3(0, nan, 0))", "argument 'point'"},
+        {"plane.gunAttack(float3(0, 0, 3e4))", "argument 'point'"},
+        {"plane.gotoWater(float2(nan, 0), True)", "gotoWater: argument 'point'"},
+        {"plane.patrol(float3(inf, 0, 0))", "patrol: argument 'centre'"},
+        {"plane.addWaypoint(float3(0, nan, 0))", "addWaypoint: argument 'point'"},
+        {"plane.goTo(float3(0, 100, 0), float3(nan, 0, 1))", "argument 'direction'"},
+        {"plane.setCourse(float3(0, 0, 1), float3(0, 1e9, 0))", "setCourse: argument 'point'"},
+        {"plane.waterLanding(float3(nan, 0, 0), float3(0, 0, 1))", "waterLanding: argument 'point'"},
+        {"plane.startCourseFire(nan)", "argument 'distance'"},
+    };
+    Run("nan = float('nan')\ninf = float('inf')\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCall);
+        pilot.orders.clear();
+        scripttest::LevelLog log;
+        if (!*c.pszSaid) {
+            // The sane form of the top-mast run still goes through.
+            Run(std::string(c.pszCall) + "\n");
+            EXPECT_EQ(pilot.orders.size(), 1u);
+            continue;
+        }
+        Run(std::string("assert raises(ValueError, lambda: ") + c.pszCall + ")\n");
+        EXPECT_TRUE(pilot.orders.empty());
+        EXPECT_EQ(log.LevelOf(c.pszSaid), 4) << c.pszSaid;
+    }
+}
+
 TEST_F(AirModuleTest, TargetOrdersCourseFireComponentsAndSignals)
 {
     airtest::StandInAirPlane* pPlane = StandIn();

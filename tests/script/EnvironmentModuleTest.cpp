@@ -188,6 +188,7 @@ TEST_F(EnvironmentModuleTest, TheLandOfACoastIsTheScriptsLandObject)
     Run("env.set('Bare.xml')\n"
         "assert env.hasLand() is False\n"
         "assert type(env.getLand()).__name__ == 'LandObject'\n"
+        "assert [c.__name__ for c in env.LandObject.__mro__[1:]] == ['instance', 'object'], 'no base'\n"
         "env.set('Coast.xml')\n"
         "assert env.hasLand() is True\n"
         "land = env.getLand()\n"
@@ -214,6 +215,39 @@ TEST_F(EnvironmentModuleTest, AMissingFileStillMakesTheEnvironment)
     EXPECT_EQ(log.Count("Environment : loading complete"), 0);
     EXPECT_NE(root.GetEnvironment(), nullptr);
     EXPECT_EQ(EnvironmentChildren(), 1u);
+}
+
+TEST_F(EnvironmentModuleTest, AFileOfAnotherKindOrABehaviourOfUnknownBitsIsRefused)
+{
+    // Each file would switch the land on; each is refused with a line naming
+    // the file and what is wrong, and the environment is built without land.
+    const struct {
+        const char* pszFile;
+        const char* pszText;
+        const char* pszSaid;
+    } cases[] = {
+        {"Renamed.xml", R"(<rot><dx9c><behaviour val="256" /><fog_size><x val="1000" /></fog_size></dx9c></rot>)",
+         "has the root element 'rot' where 'root' is expected"},
+        {"Capital.xml", R"(<Root><dx9c><behaviour val="256" /></dx9c></Root>)",
+         "has the root element 'Root' where 'root' is expected"},
+        {"Bare.xml", R"(<dx9c><behaviour val="256" /></dx9c>)", "has the root element 'dx9c' where 'root' is expected"},
+        {"Negative.xml", R"(<root><dx9c><behaviour val="-1" /></dx9c></root>)", "Refused '-1' for 'behaviour' in '"},
+        {"Unknown.xml", R"(<root><dx9c><behaviour val="65792" /></dx9c></root>)",
+         "Refused '65792' for 'behaviour' in '"},
+    };
+    MakeRoot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszFile);
+        Write(std::string("ENVIRONMENTS/") + c.pszFile, c.pszText);
+        scripttest::LevelLog log;
+        m_ns["name"] = c.pszFile;
+        Run("env.set(name)\n"
+            "assert env.hasLand() is False\n");
+        const int nLevel = log.LevelOf(c.pszSaid);
+        EXPECT_EQ(nLevel, 4) << c.pszSaid;
+        EXPECT_NE(log.LevelOf(std::string("ENVIRONMENTS/") + c.pszFile), -1) << "the file is named";
+    }
+    Run("assert env.getMaxLookingDistance() != 1000.0, 'nothing of a foreign file is read'\n");
 }
 
 TEST_F(EnvironmentModuleTest, WithoutARootOrEnvironmentTheFunctionsDoNothing)
@@ -350,11 +384,16 @@ TEST_F(EnvironmentModuleTest, IslandsAreMadeFromTheirFilesAsTheIslandClass)
         "assert type(isle).__name__ == 'Island', type(isle).__name__\n"
         "assert isle.getXmlBoundingRadius() == 220.0\n"
         "assert isle.getBase() is None\n"
-        "assert isinstance(isle.getMaxHeight(), float)\n");
+        "assert isle.getMaxHeight() > 0.0\n");
     EXPECT_EQ(log.LevelOf("Create island in script - 'Rock.xml'"), 2);
     ASSERT_EQ(root.GetChildCount(), 1u);
     EXPECT_NE(dynamic_cast<CIslandObject*>(root.GetChild(0)), nullptr);
     EXPECT_EQ(g_nTracked, 1);
+    // An island described without a mesh has no height at all.
+    Write("ENVIRONMENTS/ISLANDS/Bare.xml", "<root><bounding_radius val=\"50\"/></root>");
+    Run("bare = env.createIsland('Bare.xml')\n"
+        "assert bare is not None\n"
+        "assert bare.getMaxHeight() == 0.0, bare.getMaxHeight()\n");
 }
 
 // The game's iceberg creator: the shipped ice as the class "Iceberg", in

@@ -15,6 +15,8 @@
 
 #include "GuiScriptFixture.h"
 
+#include <vector>
+
 namespace {
 
 class GuiContainerBindingsTest : public scripttest::GuiScriptFixture {};
@@ -329,6 +331,75 @@ TEST_F(GuiContainerBindingsTest, BarColoursComeAsIntegersOrClampedFloats) {
     EXPECT_EQ(pBar->getBackImage()->getColor(), 0x80112233u);
     EXPECT_EQ(pBar->getFrontImage()->getColor(), 0xFFFFFFFFu);
     EXPECT_EQ(pBar->getScaler(), 0.25f);
+}
+
+// A script's handler on a child's size or position signal may pack, add or
+// remove children of the container that is placing that child; the pass
+// carries on over the cells as they then stand.
+TEST_F(GuiContainerBindingsTest, HandlersThatChangeTheChildrenWhileTheyArePlacedLeaveTheLayoutWhole) {
+    RefPtr<Gui::HBox> pRow = Gui::HBox::create();
+    RefPtr<Gui::GenericContainer> pFree = Gui::GenericContainer::create();
+    RefPtr<Gui::StretchingContainer> pLayers = Gui::StretchingContainer::create();
+    std::vector<RefPtr<Gui::Widget>> widgets;
+    boost::python::list spare;
+    for (int i = 0; i < 16; ++i) {
+        widgets.push_back(Gui::Widget::create());
+        widgets.back()->setSizeRequest(10.0f, 10.0f);
+        spare.append(GuiWidgetScriptObject(widgets.back().Get()));
+    }
+    Give("row", pRow.Get());
+    Give("free", pFree.Get());
+    Give("layers", pLayers.Get());
+    m_ns["spare"] = spare;
+    Run("def children(box):\n"
+        "    return [box.getChild(i) for i in range(box.getNumChilds())]\n"
+        // Every pass shrinks the first child's share: its handler packs three
+        // more at the front before the row settles.
+        "first, second = spare.pop(), spare.pop()\n"
+        "row.packEnd(first, True, BoxPackType.Expand, 0.0, 0.0)\n"
+        "row.packEnd(second, True, BoxPackType.Expand, 0.0, 0.0)\n"
+        "packed = []\n"
+        "def pack():\n"
+        "    if len(packed) < 3:\n"
+        "        packed.append(spare.pop())\n"
+        "        row.packStart(packed[-1], True, BoxPackType.Expand, 0.0, 0.0)\n"
+        "first.signalSizeChange.connect(pack)\n"
+        "row.setSizeRequest(200.0, 20.0)\n"
+        "assert len(packed) == 3\n"
+        "rects = [rect(w.windowRect()) for w in (packed[2], packed[1], packed[0], first, second)]\n"
+        "assert all(abs((r[2] - r[0]) - 40.0) < 1e-3 for r in rects), rects\n"
+        "assert all(abs(a[2] - b[0]) < 1e-3 for a, b in zip(rects, rects[1:])), rects\n"
+        // Moving one corner child drops a sibling and anchors a new one.
+        "free.setSizeRequest(100.0, 100.0)\n"
+        "corner = [spare.pop() for _ in range(4)]\n"
+        "for w in corner:\n"
+        "    free.addChild(w, Pivot.BottomRight, 0.0, False)\n"
+        "def swap():\n"
+        "    if corner[3].parent() is not None:\n"
+        "        corner[3].unparent()\n"
+        "        free.addChild(spare.pop(), Pivot.BottomRight, 0.0, False)\n"
+        "        free.addChild(spare.pop(), Pivot.BottomRight, 0.0, False)\n"
+        "corner[1].signalPositionChange.connect(swap)\n"
+        "free.setSizeRequest(150.0, 120.0)\n"
+        "assert corner[3].parent() is None and free.getNumChilds() == 5\n"
+        "for w in children(free):\n"
+        "    assert rect(w.windowRect())[2:] == (150, 120), rect(w.windowRect())\n"
+        // A layer that grows takes another one in and lets one go.
+        "layered = [spare.pop() for _ in range(3)]\n"
+        "for i, w in enumerate(layered):\n"
+        "    layers.addChild(w, float(i))\n"
+        "def relayer():\n"
+        "    if layered[0].parent() is not None:\n"
+        "        layered[0].unparent()\n"
+        "        layered.append(spare.pop())\n"
+        "        layers.addChild(layered[-1], 5.0)\n"
+        "layered[2].signalSizeChange.connect(relayer)\n"
+        "layers.setSizeRequest(60.0, 40.0)\n"
+        "assert layered[0].parent() is None and len(layered) == 4\n"
+        "for w in layered[1:]:\n"
+        "    assert rect(w.windowRect()) == (0, 0, 60, 40), rect(w.windowRect())\n");
+    EXPECT_EQ(pRow->getNumChilds(), 5u);
+    EXPECT_EQ(pLayers->getNumChilds(), 3u);
 }
 
 } // namespace

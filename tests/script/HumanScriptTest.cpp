@@ -13,6 +13,9 @@
 #include "crew/LookTargetQueue.h"
 #include "script/HumanModule.h"
 #include "script/PythonWrapperMap.h"
+#include "weapons/CWeaponObject.h"
+
+#include "core/XmlDocument.h"
 
 #include "PythonTestSupport.h"
 
@@ -173,6 +176,48 @@ TEST_F(HumanScriptTest, TeamsAndTheirPostsAreReachedByReference)
         "for i in range(team.numSlots()):\n"
         "    s = team.getSlot(i)\n"
         "    assert (s.getHuman() is None) == (s.employed() == 0)\n");
+}
+
+// A script keeps a gun's team and its posts; the vessel that carries the gun
+// goes. What the script kept reads false and refuses every call, and nothing
+// it does reaches the freed team.
+TEST_F(HumanScriptTest, TeamsAndPostsKeptByAScriptGoWithTheirVessel)
+{
+    CMachineGunTeam::RegisterKind();
+    auto* pVessel = new CAbstract3DObject();
+    auto* pGun = new CWeaponObject(CWeaponObject::TYPEID_LIGHT_GUN);
+    pVessel->AttachChild(pGun);
+    XmlDocument doc;
+    doc.ParseText(("<root><team><clsid>machinegun_team</clsid><name>gun</name>"
+                   "<team_slot><clsid>mashine_gunner</clsid>" + Post("Layer") + "</team_slot>"
+                   "<team_slot><clsid>mashine_gunner</clsid>" + Post("Trainer") + "</team_slot></team></root>")
+                      .c_str());
+    pGun->LoadXml(doc);
+    CWeaponObject::TeamKinds().Unregister(CMachineGunTeam::kTeamKind);
+    ASSERT_NE(dynamic_cast<CMachineGunTeam*>(pGun->GetTeam()), nullptr);
+    m_ns["gun"] = GetPythonWrapper(pGun);
+    Run("import _weapon\n"
+        "team, again = gun.getTeam(), gun.getTeam()\n"
+        "slot = team.getSlot(0)\n"
+        "assert team and again and slot and team.numSlots() == 2 and slot.employed() == 0\n"
+        "kept = [team, again, slot, team.getSlot(1)]\n");
+    pVessel->Release();
+    Run("for held in kept:\n"
+        "    assert not held, type(held)\n"
+        "assert raises(TypeError, lambda: team.numSlots()) and raises(TypeError, lambda: again.getSlot(0))\n"
+        "assert raises(TypeError, lambda: team.hide(0.0, 1.0))\n"
+        "assert raises(TypeError, lambda: slot.getHuman()) and raises(TypeError, lambda: kept[3].employed())\n");
+    // The same through a crew's own team, given up by its owner.
+    Team(ShownCrew(), {Post("Layer")});
+    Run("team = crew.getTeam('gun')\n"
+        "slot = team.getSlot(0)\n"
+        "assert team.numEmployedSlots() in (0, 1) and slot.autoManagementEnabled() in (0, 1)\n");
+    m_teams.clear();
+    Run("assert not team, type(team)\n"
+        "assert not slot, type(slot)\n"
+        "assert crew.getTeam('gun') is None\n"
+        "assert raises(TypeError, lambda: team.numSlots())\n"
+        "assert raises(TypeError, lambda: slot.enableAutoManagement(1))\n");
 }
 
 TEST_F(HumanScriptTest, ScriptedPeopleFallOrSwimByTheirHeight)

@@ -9,6 +9,10 @@
 #include "naval/CNavalRoolSection.h"
 #include "naval/CNavalSearchlightSocket.h"
 #include "naval/NavalSearchlights.h"
+#include "naval/CNavalBubbleEmitter.h"
+#include "naval/CSubmarine.h"
+#include "naval/CSubmarineCisternSystem.h"
+#include "naval/CSubmarineDepthRudder.h"
 #include "script/NavalModule.h"
 #include "script/PythonWrapperMap.h"
 #include "view/CCamera.h"
@@ -129,6 +133,27 @@ TEST_F(NavalScriptTest, CreateLoadsByNameCaseBlindAndFallsBackToTheTorpedoBoat)
     EXPECT_EQ(m_levels.Count("No naval 'gone\\def.xml'"), 1);
 }
 
+// A description made of a submarine's parts makes a submarine, every part
+// of it read, whichever creator names it.
+TEST_F(NavalScriptTest, ASubmarinesDescriptionMakesASubmarineWithAllItsParts)
+{
+    CNavalBubbleEmitter::RegisterKind();
+    Run("import _submarine\n"
+        "sub = _naval.create('submarine\\\\def.xml', RelationType.Enemy)\n"
+        "u = _naval.create('u995\\\\def.xml', RelationType.Enemy)\n"
+        "assert type(sub).__name__ == 'Submarine', type(sub).__name__\n"
+        "assert type(u).__name__ == 'Submarine', type(u).__name__\n");
+    for (const char* pszName : {"sub", "u"}) {
+        CNavalObject* pVessel = Made(pszName);
+        ASSERT_NE(dynamic_cast<CSubmarine*>(pVessel), nullptr) << pszName;
+        EXPECT_NE(pVessel->GetComponent(CSubmarineCisternSystem::TYPEID, 0), nullptr) << pszName;
+        EXPECT_NE(pVessel->GetComponent(CSubmarineDepthRudder::TYPEID, 1), nullptr) << pszName;
+        EXPECT_NE(pVessel->GetComponent(CNavalBubbleEmitter::TYPEID, 0), nullptr) << pszName << ": its last part";
+    }
+    CNavalObject::RegisterItem("bubble_emitter", nullptr);
+    EXPECT_EQ(m_levels.Count("skipped"), 0);
+}
+
 TEST_F(NavalScriptTest, NumbersBeyondTheWorldAreRefusedNamedAndChangeNothing)
 {
     Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
@@ -223,7 +248,10 @@ TEST_F(NavalScriptTest, ComponentsCrossAsTheirKinds)
 {
     Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
         "kinds = [type(c).__name__ for c in boat.getComponents()]\n"
-        "assert kinds == ['FuelTank', 'MachineSection', 'RoolSection', 'Screw', 'Rudder'], kinds\n"
+        "assert kinds[:5] == ['FuelTank', 'MachineSection', 'RoolSection', 'Screw', 'Rudder'], kinds\n"
+        // The weapon sockets' kind is the program's: skipped here, and the
+        // parts after them are read.
+        "assert kinds[5:] == ['Cabin', 'SearchlightSocket', 'Cockpit'], kinds\n"
         "tank, engine = boat.getComponents()[0], boat.getComponents()[1]\n"
         "assert isinstance(tank, _naval.Component) and isinstance(engine, _interactive.InteractiveObject)\n"
         "burn = tank.startBurn\n"

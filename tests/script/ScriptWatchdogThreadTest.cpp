@@ -77,6 +77,25 @@ TEST_F(ScriptWatchdogThreadTest, RunawayScriptsAreInterruptedAndNamed) {
     }
 }
 
+// The limit counts the processor time the call spends: a call that waits
+// (as a set-up does on a machine whose processor is busy with others) runs
+// on past its limit of wall-clock time, until it has waited many times over.
+TEST_F(ScriptWatchdogThreadTest, AWaitingCallIsTimedByItsProcessorTimeAndStoppedOnlyLongAfter) {
+    LevelLog log;
+    CCommonScript script;
+    ASSERT_TRUE(Load(script, "waits", "import time\nfor i in range(8):\n    time.sleep(0.1)\nwaited = True\n"));
+    script.Run();
+    EXPECT_EQ(log.LevelOf("did not return"), -1) << "0.8 s of waiting in a 0.2 s limit";
+    EXPECT_TRUE(CCommonScript::RunString("assert waited", script));
+    // Asleep for good: cut off once the wall clock passes twenty limits.
+    {
+        ScriptWatchdog::Call call(0.05f);
+        EXPECT_FALSE(CCommonScript::RunString("import time\nwhile True:\n    time.sleep(0.01)\n", script));
+        EXPECT_TRUE(call.TimedOut());
+    }
+    EXPECT_EQ(log.LevelOf("KeyboardInterrupt"), Logger::Error);
+}
+
 TEST_F(ScriptWatchdogThreadTest, CallsWithinTheirLimitAndUntimedCallsRunToTheEnd) {
     // A limit no machine reaches: what is asserted is that nothing trips.
     m_dir.write("start.ini", "<?xml version=\"1.0\"?>\n<root><script_load_timeout val=\"600\"/></root>\n");

@@ -224,6 +224,48 @@ TEST_F(SoundModuleTest, FlatSoundsTakeTheEnginesOverridesOnceSet)
     EXPECT_TRUE(Eval("type(loop).__name__ == 'SoundObject'"));
 }
 
+TEST_F(SoundModuleTest, PitchesAndDistancesThatMeanNothingAreRefused)
+{
+    CRootObject& root = MakeRoot();
+    Run("_sound.set2DSoundsPitch(1.5)\nloop = _sound.play3DLoop('a.wav', float3(0, 0, 0))\nloop.setPitch(0.75)\n"
+        "nan = float('nan')\ninf = float('inf')\n");
+    C3DSound* pLoop = LastChildSound(root);
+    ASSERT_NE(pLoop, nullptr);
+    const uint32_t nSounds = root.GetChildCount();
+    // Each raises ValueError with a log line naming the call or the argument,
+    // and changes nothing: no sound is made, no pitch is set.
+    const struct {
+        const char* pszCall;
+        const char* pszSaid;
+    } cases[] = {
+        {"_sound.setMusicPitch(nan)", "setMusicPitch: argument 'pitch' = nan"},
+        {"_sound.set2DSoundsPitch(nan)", "set2DSoundsPitch: argument 'pitch' = nan"},
+        {"_sound.set2DSoundsPitch(-1)", "set2DSoundsPitch: argument 'pitch' = -1"},
+        {"_sound.set3DSoundsPitch(inf)", "set3DSoundsPitch: argument 'pitch' = inf"},
+        {"_sound.setSpeechPitch(1e30)", "setSpeechPitch: argument 'pitch' = 1e+30"},
+        {"_sound.play3DSound('a.wav', float3(0, 0, 0), None, 20.0, 0, nan)", "play3DSound: argument 'pitch'"},
+        {"_sound.play3DLoop('a.wav', float3(0, 0, 0), None, nan)", "argument 'nearDistance' = nan"},
+        {"_sound.play3DSpeech('a.wav', float3(0, 0, 0), None, 20.0, 0, 1.0, False, nan)", "argument 'fadeIn'"},
+        {"_sound.play2DSound('c.wav', 0, nan)", "play2DSound: argument 'pitch' = nan"},
+        {"_sound.play2DLoop('c.wav', 0, 1.0, inf)", "argument 'fadeIn' = inf"},
+        {"loop.setPitch(nan)", "setPitch: argument 'pitch' = nan"},
+        {"loop.setNearDistance(nan)", "argument 'distance' = nan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCall);
+        scripttest::LevelLog log;
+        Run(std::string("assert raises(ValueError, lambda: ") + c.pszCall + ")\n");
+        EXPECT_EQ(log.LevelOf(c.pszSaid), 4) << c.pszSaid;
+    }
+    EXPECT_EQ(root.GetChildCount(), nSounds);
+    EXPECT_EQ(m_engine.Get2DPitchOverride(), 1.5f);
+    EXPECT_EQ(pLoop->GetPitch(), 0.75f);
+    // The ends of the range are taken: 0 plays a sample at its own rate.
+    Run("_sound.set2DSoundsPitch(0)\nloop.setPitch(100)\n");
+    EXPECT_EQ(m_engine.Get2DPitchOverride(), 0.0f);
+    EXPECT_EQ(pLoop->GetPitch(), 100.0f);
+}
+
 TEST_F(SoundModuleTest, SoundObjectsRestartStopAndRelease)
 {
     CRootObject& root = MakeRoot();

@@ -171,6 +171,7 @@ TEST_F(TriggerModuleTest, DistanceTriggersSignalObjectsStrictlyInsideTheirDistan
 }
 
 TEST_F(TriggerModuleTest, TheChanceIsClampedAndDrawnFromTheSeededGenerator) {
+    scripttest::LevelLog log;
     MakeRoot();
     AddObject("boat", float3(0.0f, 0.0f, 0.0f));
     Frame();
@@ -181,11 +182,17 @@ TEST_F(TriggerModuleTest, TheChanceIsClampedAndDrawnFromTheSeededGenerator) {
         "    t.setChance(asked)\n"
         "    readings.append(t.getChance())\n"
         "assert readings == [1.0, 0.0, 0.25], readings\n"
+        "nan = float('nan')\n"
+        "for bad in (lambda: t.setChance(nan), lambda: t.setDistance(nan), lambda: t.setDistance(float('inf'))):\n"
+        "    assert raises(ValueError, bad)\n"
+        "assert (t.getChance(), t.getDistance()) == (0.25, 10.0), 'a refused setting changes nothing'\n"
         "t.setChance(0.5)\n"
         "hits = []\n"
         "t.signal.connect(lambda o: hits.append(o))\n"
         "t.addInteractiveObject(boat)\n"
         "t.run(0)\n");
+    EXPECT_EQ(log.LevelOf("argument 'chance' = nan must be a finite number"), 4);
+    EXPECT_EQ(log.LevelOf("argument 'distance' = inf must be a finite number"), 4);
     // One draw per update while the test is due: the same seed, the same hits.
     constexpr int kFrames = 200;
     os::Random::Seed(1234);

@@ -1,6 +1,7 @@
 #include "soundscene/TexturePair.h"
 #include "soundscene/VideoManager.h"
 
+#include "config/FrameValues.h"
 #include "core/FileSystem.h"
 
 #include "../sound/FakeSceneSound.h"
@@ -116,6 +117,30 @@ TEST_F(VideoPlayerTest, AVideoWithoutSoundEndsAtOnce)
     EXPECT_FALSE(videos.Update(id, texture));
     uint8_t pcm[64];
     EXPECT_EQ(videos.ReadAudio(id, pcm, sizeof(pcm)), -1);
+}
+
+// The engine gave the sound track no sound (no device, no voice left): the
+// pictures follow the clip's own clock, moved on by each frame's real step,
+// and the video ends after its length rather than standing still.
+TEST_F(VideoPlayerTest, AVideoWhoseSoundTheEngineDidNotGivePlaysOnItsOwnClockAndEnds)
+{
+    WriteVideo("a.ptv", m_options);
+    VideoManager& videos = VideoManager::Instance();
+    const int32_t id = videos.Open("VIDEO/a.ptv");
+    ASSERT_GE(id, 0);
+    ASSERT_EQ(videos.Find(id)->GetSound(), nullptr);
+    const float step = 1.0f / float(m_options.fps);
+    const float saved = CurrentFrame().fRealStep;
+    CurrentFrame().fRealStep = step;
+    RefPtr<API3DBaseTexture> texture;
+    int updates = 0;
+    // Generous: twice the frames the video has.
+    while (updates < 2 * m_options.frames && videos.Update(id, texture))
+        ++updates;
+    CurrentFrame().fRealStep = saved;
+    EXPECT_LT(updates, 2 * m_options.frames) << "the video never ended";
+    EXPECT_GE(updates, m_options.frames - 2) << "it ended before its length";
+    EXPECT_NEAR(videos.Find(id)->GetClock(), double(updates) * step, 1e-3) << "the clock went with the steps";
 }
 
 TEST_F(VideoPlayerTest, ASoundTrackOfThreeChannelsEndsInsteadOfHanging)

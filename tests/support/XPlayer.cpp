@@ -136,15 +136,26 @@ void XPlayer::Focus(const WindowRect& rect) {
 }
 
 void XPlayer::Tap(const std::string& keyName) {
+    KeyDown(keyName);
+    KeyUp(keyName);
+}
+
+void XPlayer::KeyDown(const std::string& keyName) {
+    FakeKey(keyName, true);
+}
+
+void XPlayer::KeyUp(const std::string& keyName) {
+    FakeKey(keyName, false);
+}
+
+void XPlayer::FakeKey(const std::string& keyName, bool bDown) {
     if (!m_display)
         return;
     const KeySym sym = XStringToKeysym(keyName.c_str());
     const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(m_display, sym);
     if (code == 0)
         return;
-    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-    Settle();
-    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, bDown ? True : False, CurrentTime);
     Settle();
 }
 

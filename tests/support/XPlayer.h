@@ -52,12 +52,16 @@ public:
     void Click(int button = 1);
     // A key by its X name ("Return", "F5", "a").
     void Tap(const std::string& keyName);
+    // The same key held down until KeyUp.
+    void KeyDown(const std::string& keyName);
+    void KeyUp(const std::string& keyName);
     // Printable ASCII text, key by key, with Shift held for the characters
     // that need it on the server's keyboard map.
     void Type(const std::string& text);
 
 private:
     void Settle() const;
+    void FakeKey(const std::string& keyName, bool bDown);
 
     _XDisplay* m_display = nullptr;
 };

@@ -23,15 +23,25 @@ protected:
     CCamera m_camera{1};
 };
 
-TEST_F(CameraPolicyKindsTest, FreeLookJumpsAcrossTheWaterBandAndFliesByItsDeflections) {
+TEST_F(CameraPolicyKindsTest, FreeLookStaysAboveTheSeaAndFliesByItsDeflections) {
     CCameraPolicy_FreeLook look(0.0f);
     ASSERT_EQ(look.m_input.m_aDeflection.GetSize(), 3u);
     EXPECT_EQ(look.m_input.m_sName, StringA("CCameraPolicy_FreeLook"));
     look.vcEye = {0.0f, 0.5f, 0.0f};
     look.Update(m_camera);
-    EXPECT_FLOAT_EQ(look.vcEye.y, -2.5f) << "0.5 above with a band of 1 ends 2.5 below";
+    EXPECT_FLOAT_EQ(look.vcEye.y, 1.0f) << "0.5 above with a band of 1 rises to the band";
+    look.vcEye = {0.0f, -20.0f, 0.0f};
     look.Update(m_camera);
-    EXPECT_FLOAT_EQ(look.vcEye.y, -2.5f) << "outside the band it stays";
+    EXPECT_FLOAT_EQ(look.vcEye.y, 1.0f) << "from under the water too";
+    look.vcEye = {0.0f, 2.5f, 0.0f};
+    look.m_input.m_aDeflection[0].m_fValue = 0.0f;
+    look.vcDirection = {0.0f, -1.0f, 0.0f};
+    look.m_input.m_aDeflection[0].m_fValue = 1.0f; // forward, straight down
+    for (int i = 0; i < 10; ++i)
+        look.Update(m_camera);
+    EXPECT_FLOAT_EQ(look.vcEye.y, 1.0f) << "flown down into the sea it stops at the band";
+    look.m_input.m_aDeflection[0].m_fValue = 0.0f;
+    look.vcDirection = {0.0f, 0.0f, 1.0f};
 
     look.vcEye = {0.0f, 100.0f, 0.0f};
     look.m_input.m_aDeflection[0].m_fValue = 1.0f; // forward

@@ -3,14 +3,17 @@
 // mesh, and the smoke left in the world when the tender goes.
 #include "../naval/SeaSceneFixture.h"
 
+#include "physics/PhysModel.h"
+#include "physics/PhysShape.h"
+#include "platform/rigid/Shape.h"
 #include "view/CParticleEmitter.h"
-#include "view/ParticleSystem.h"
 #include "weapons/CNavalSmokeTender.h"
 #include "weapons/CSmokeTrigger.h"
 #include "world/CGameObject.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using navaltest::SeaSceneFixture;
 
@@ -21,17 +24,12 @@ protected:
     void SetUp() override
     {
         SeaSceneFixture::SetUp();
-        std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "PARTICLES",
-                              m_data.GameData() / "PARTICLES", std::filesystem::copy_options::recursive);
-        m_particles.Load();
-        ParticleServices::Set(&m_particles);
+        UseParticles();
         CNavalSmokeTender::RegisterKind();
     }
     void TearDown() override
     {
         SeaSceneFixture::TearDown();
-        ParticleServices::Set(nullptr);
-        m_particles.ReleaseAll();
         CNavalObject::RegisterItem("smoke_tender", nullptr);
     }
     CNavalSmokeTender* Make(const std::string& sFields)
@@ -47,8 +45,28 @@ protected:
     {
         return dynamic_cast<CNavalSmokeTender*>(vessel.GetComponent(CNavalSmokeTender::TYPEID, 0));
     }
-
-    ParticleSystem m_particles;
+    // Whether every trigger sphere sits in a piece of the cloud its emitter
+    // has laid (centres in game coordinates).
+    static ::testing::AssertionResult SpheresInTheCloud(const CSmokeTrigger& trigger)
+    {
+        const auto* pEmitter = dynamic_cast<const CParticleEmitter*>(trigger.GetEffect());
+        CPhysActor* pActor = trigger.GetPhysModel()->GetActor(0);
+        if (!pEmitter || !pActor)
+            return ::testing::AssertionFailure() << "no emitter or no actor";
+        std::vector<AABB> cloud;
+        pEmitter->VisitCloudBoxes([&cloud](const AABB& box) { cloud.push_back(box); });
+        for (uint32_t i = 0; i < pActor->GetShapeCount(); ++i) {
+            const auto t = pActor->GetShape(i)->GetSDKShape()->getLocalPose().t;
+            const float3 vcCentre = TransformPoint(float3{t.x, t.y, t.z}, pActor->GetGlobalPose());
+            const bool bInside = std::any_of(cloud.begin(), cloud.end(), [&](const AABB& box) {
+                return box.Contains(vcCentre) && pActor->GetShape(i)->GetSDKShape()->getRadius() > 0.5f;
+            });
+            if (!bInside)
+                return ::testing::AssertionFailure()
+                       << "sphere " << i << " at " << vcCentre.x << " " << vcCentre.y << " " << vcCentre.z;
+        }
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(NavalSmokeTenderTest, TheTransportLaysSmokeFromItsStockUntilSwitchedOff)
@@ -123,6 +141,45 @@ TEST_F(NavalSmokeTenderTest, ReleasingASmokingTenderLeavesItsSmokeInTheWorld)
     ASSERT_NE(smoke.Get(), nullptr) << "the smoke outlives its tender";
     EXPECT_EQ(smoke.Get()->GetParent(), m_pRoot);
     EXPECT_FALSE(static_cast<CSmokeTrigger*>(smoke.Get())->GetEffect() == nullptr);
+}
+
+// The smoke laid by a turned transport away from the origin gets trigger
+// spheres where the cloud is; they stay with the cloud after the transport
+// is gone and end only once it has faded.
+TEST_F(NavalSmokeTenderTest, TheTriggerSpheresSitInTheCloudAndLastUntilItFades)
+{
+    UseSeaFloor();
+    CNavalObject* pVessel = Spawn("Transport", {400.0f, 0.0f, -250.0f}, 2.0f);
+    CNavalSmokeTender* pTender = TenderOf(*pVessel);
+    ASSERT_NE(pTender, nullptr);
+    ASSERT_TRUE(pVessel->SwitchSmokeTender());
+    Frames(FramesFor(10.0f));
+    ObjectPtr smoke(pTender->GetSmokeTrigger());
+    auto& trigger = static_cast<CSmokeTrigger&>(*smoke.Get());
+    ASSERT_TRUE(pTender->GetEmitter()->HasLiveParticles());
+    EXPECT_GT(trigger.GetPhysModel()->GetActor(0)->GetShapeCount(), 0u);
+    EXPECT_TRUE(SpheresInTheCloud(trigger));
+
+    pVessel->Release();
+    Frames(1);
+    ASSERT_NE(smoke.Get(), nullptr) << "the cloud outlives its transport";
+    EXPECT_EQ(smoke.Get()->GetParent(), m_pRoot);
+    const auto* pEmitter = dynamic_cast<const CParticleEmitter*>(trigger.GetEffect());
+    ASSERT_NE(pEmitter, nullptr);
+    EXPECT_FALSE(pEmitter->IsActive());
+    // Waited for: the cloud to fade and the trigger to go with it.
+    const int nLimit = FramesFor(600.0f);
+    int nFrames = 0;
+    bool bSpheresWhileItLasts = true;
+    for (; nFrames < nLimit && smoke.Get(); ++nFrames) {
+        if (pEmitter->HasLiveParticles())
+            bSpheresWhileItLasts &= trigger.GetPhysModel()->GetActor(0)->GetShapeCount() > 0 &&
+                                    static_cast<bool>(SpheresInTheCloud(trigger));
+        Frames(1);
+    }
+    EXPECT_EQ(smoke.Get(), nullptr) << "gone once the cloud faded";
+    EXPECT_GT(nFrames, FramesFor(2.0f)) << "kept while the cloud lasted";
+    EXPECT_TRUE(bSpheresWhileItLasts);
 }
 
 // Without a mesh it builds nothing, yet counts in the vessel's stock and

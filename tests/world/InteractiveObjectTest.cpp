@@ -5,6 +5,7 @@
 #include "config/GameOptions.h"
 #include "config/ICamera.h"
 #include "core/State.h"
+#include "LogCapture.h"
 #include "physics/PhysActor.h"
 #include "physics/PhysModel.h"
 #include "physics/PhysicsAPI.h"
@@ -14,6 +15,8 @@
 #include "world/HitSources.h"
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace worldtest {
 namespace {
@@ -390,6 +393,31 @@ TEST_F(InteractiveObjectTest, SavedStateKeepsLookersByIdAndSurvivesBadCounts) {
     loaded.ResolveAfterLoad();
     loaded.UpdateRelations();
     EXPECT_EQ(loaded.GetLookerCount(), 0u) << "an unknown id resolves to nothing and is dropped";
+}
+
+// A saved state whose hit points or motion are no numbers is refused key by
+// key: the object keeps numbers it can go on with, and says so.
+TEST_F(InteractiveObjectTest, NoNumbersInASavedStateAreRefusedAndSaid) {
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float fInf = std::numeric_limits<float>::infinity();
+    SaveLoadSystem::State state(SaveLoadSystem::State::Load);
+    state.SetFloat("m_fInitialHP", 200.0f);
+    state.SetFloat("m_fHP", fNaN);
+    state.SetFloat("m_fPhysicalInitialHP", fInf);
+    state.SetFloat3("m_prevPos", {fNaN, 0.0f, 0.0f});
+    state.SetFloat3("m_velocity", {0.0f, fInf, 0.0f});
+    state.SetFloat3("m_direction", {0.0f, 0.0f, fNaN});
+    testsupport::LogCapture log;
+    Vessel loaded;
+    ASSERT_TRUE(loaded.TransferState(&state));
+    EXPECT_EQ(loaded.GetHP(), 200.0f) << "no number of hit points: the full ones";
+    EXPECT_EQ(loaded.GetInitialHP(), 200.0f);
+    EXPECT_TRUE(std::isfinite(loaded.GetVelocity().y));
+    EXPECT_TRUE(std::isfinite(loaded.GetDirection().z));
+    int nRefused = 0;
+    for (const std::string& line : log.Lines())
+        nRefused += line.find("Saved '") != std::string::npos && line.find("refused") != std::string::npos;
+    EXPECT_EQ(nRefused, 5);
 }
 
 TEST_F(InteractiveObjectTest, LineOfSightIsBlockedByAThirdBodyInThePhysicsScene) {

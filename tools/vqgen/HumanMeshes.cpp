@@ -260,6 +260,23 @@ void AddFaceKeys(XMesh& mesh)
     addKey({"mouth_open_bs", "smile_bs"});
 }
 
+// One blink of the eyes: open, shut at 0.4 of it, open again from 0.85 on,
+// where the face rests between blinks.
+void AddBlink(XMesh& mesh)
+{
+    XAnimation& blink = AddAnimation(mesh, "blink");
+    const struct {
+        float fTime, fWeight;
+    } kKeys[] = {{0.0f, 0.0f}, {0.4f, 1.0f}, {0.85f, 0.0f}, {1.0f, 0.0f}};
+    for (const auto& k : kKeys) {
+        XBSKey& key = *blink.m_aBlendShapeKeys.AddNew();
+        key.m_fTime = k.fTime;
+        XBShapeNode& target = *key.m_aTargets.AddNew();
+        target.m_sName = "blink_bs";
+        target.m_fWeight = k.fWeight;
+    }
+}
+
 // The box of a person standing with the arms out (the solids are stored in
 // their bones' spaces, so it is not read from them).
 const AABB kStandingBox{{-0.9f, 0.0f, -0.2f}, {0.9f, 1.9f, 0.2f}};
@@ -320,6 +337,7 @@ XMesh MakeBody()
     AddSkeleton(mesh);
     AddBodyAnimations(mesh);
     AddFaceKeys(mesh);
+    AddBlink(mesh);
     mesh.m_Bounds = kStandingBox;
     return mesh;
 }

@@ -1,9 +1,11 @@
 # Training, torpedo run: the player's torpedo boat lies stopped on the open
 # sea while an enemy transport crosses 300 m ahead. The telegraph keys step
 # the speed a notch, the turning keys put the rudder over, the torpedo key
-# launches at the transport. Left alone, the mission launches a torpedo
-# itself after 10 s, so an unattended run ends the same way. Sinking the
-# transport is the mission's one task; it ends the mission as won. Both
+# launches at the transport. Started in automatic mode (-automission), the
+# mission launches a torpedo itself after 10 s, so an unattended run ends the
+# same way. Sinking the transport is the mission's one task; it ends the
+# mission as won. The run is lost when the boat goes down, or when her last
+# torpedo has run its course with the transport still afloat. Both
 # vessels show on the tactical map, given to it again every think. The HUD
 # serves the boat and is refreshed every think; the boat is the player's
 # one unit, selected from the first think on, so the bottom bar shows it; a
@@ -27,6 +29,9 @@ TARGET = 'transport\\def.xml'
 TARGET_START = float3(0.0, 0.0, 300.0)
 TARGET_HEADING = float3(1.0, 0.0, 0.0)
 AUTO_LAUNCH_AFTER = 10.0
+# How long after the last torpedo has gone the transport may still be sinking
+# from its blow before the run counts as lost.
+SINKING_GRACE = 5.0
 # A flock of gulls roaming over the sea between the boat and the transport.
 FLOCK_AT = float3(0.0, 0.0, 180.0)
 TASK = 'Sink the transport'
@@ -49,9 +54,13 @@ target = None
 notch = TELEGRAPH.index(NavalSpeed.Stop)
 startTime = 0.0
 torpedoesAway = 0
+# Torpedoes still running, and when the last one ended.
+torpedoesRunning = 0
+lastTorpedoGone = None
 autoLaunchTried = False
 commanded = False
-# None while the run lasts; 'target sunk' once the transport has gone down.
+# None while the run lasts; 'target sunk' once the transport has gone down,
+# 'boat sunk' or 'torpedoes spent' once the run is lost.
 result = None
 
 
@@ -89,9 +98,19 @@ def postLaunch():
     _hud.createMessage(LAUNCH_TEXT, style)
 
 
+def onTorpedoGone():
+    global torpedoesRunning, lastTorpedoGone
+    torpedoesRunning = max(0, torpedoesRunning - 1)
+    lastTorpedoGone = now()
+
+
 def onTorpedoAway(torpedo):
-    global torpedoesAway
+    global torpedoesAway, torpedoesRunning
     torpedoesAway += 1
+    torpedoesRunning += 1
+    if torpedo is not None:
+        torpedo.signalRelease.connect(onTorpedoGone)
+        common.input.noteTorpedo(torpedo)
     say('torpedo away at %.1f s' % now())
     postLaunch()
 
@@ -107,6 +126,28 @@ def onTargetDead():
         say('target sunk at %.1f s' % now())
         _map.markMissionTaskAsCompleted(TASK)
         _map.endMission(True)
+
+
+def lose(reason):
+    global result
+    if result is None:
+        result = reason
+        say('run lost at %.1f s: %s' % (now(), reason))
+        _map.endMission(False)
+
+
+def onBoatDead():
+    lose('boat sunk')
+
+
+def torpedoesSpent():
+    # Every tube empty, nothing running, and the transport given time to
+    # sink from a late blow.
+    if boat is None or torpedoesRunning > 0 or torpedoesAway == 0:
+        return False
+    if any(launcher.hasAmmo() for launcher in torpedoLaunchers(boat)):
+        return False
+    return lastTorpedoGone is not None and now() - lastTorpedoGone >= SINKING_GRACE
 
 
 def launchTorpedo():
@@ -157,6 +198,8 @@ def setUp():
         boat.setSpeed(NavalSpeed.Stop)
         for launcher in torpedoLaunchers(boat):
             launcher.signalShotOffToPython.connect(onTorpedoAway)
+        boat.signalDead.connect(onBoatDead)
+        common.input.setPlayerVessel(boat)
         camera = _camera.getCamera()
         if camera is not None:
             camera.setFreeLockOnPolicy(boat)
@@ -174,6 +217,7 @@ def setUp():
         target.setSpeed(NavalSpeed.OneThirdsForward)
         target.signalDead.connect(onTargetDead)
         target.signalDivide.connect(onTargetBroken)
+        common.input.setTargets([target])
 
 
 setUp()
@@ -186,8 +230,8 @@ def showOnMap():
     if tactical is None:
         return
     tactical.clearDynamicObjects()
-    # The sunk transport leaves the map: its wreck is soon taken away.
-    shown = (boat, target) if result is None else (boat,)
+    # A sunk vessel leaves the map: its wreck is soon taken away.
+    shown = [vessel for vessel, sunk in ((boat, 'boat sunk'), (target, 'target sunk')) if result != sunk]
     for vessel in shown:
         if vessel is not None:
             tactical.add(vessel)
@@ -213,7 +257,10 @@ def think():
     hud = _hud.getHud()
     if hud is not None:
         hud.update()
-    if boat is None or autoLaunchTried or torpedoesAway > 0:
+    if result is None and torpedoesSpent():
+        lose('torpedoes spent')
+    # The automatic pilot: the player's own run launches nothing by itself.
+    if boat is None or autoLaunchTried or torpedoesAway > 0 or not _common.isAutomaticMode():
         return
     if now() >= AUTO_LAUNCH_AFTER:
         autoLaunchTried = True

@@ -24,6 +24,9 @@ public:
     // The main menu (kind 1), the empty screen (kind 2) or the mission's in-game start.
     virtual void ShowScreenForKind(int32_t nKind) { (void)nKind; }
     virtual void ShowIngameScreen() {}
+    // A notice over the screen shown, with one button that closes it; the
+    // text is a dictionary key.
+    virtual void TellPlayer(const StringA& sKey) { (void)sKey; }
     // Shows a stage text on the loading screen when there is one (empty: refresh).
     virtual void ShowLoadingStage(const StringA& sText) { (void)sText; }
     // The current screen shows the 3D scene behind it.

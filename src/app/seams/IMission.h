@@ -23,4 +23,7 @@ public:
     virtual void ProcessScriptInput() = 0;
     // Executes the loaded script and binds its hooks.
     virtual void RunScript() = 0;
+    // Whether the script's set-up ended in an error, or the mission's own
+    // script could not be loaded and another stands in.
+    virtual bool SetUpFailed() const { return false; }
 };

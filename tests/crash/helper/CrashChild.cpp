@@ -1,27 +1,43 @@
 // A process that crashes on request, for the crash-guard tests:
-//   korvane_crash_child <segv|deep|recurse|oom|abort> <folder>
-// Log entries are buffered like the engine's file log (which drops an entry
-// of 32 KB or more whole) and appended to <folder>/Korvane.log only when
-// flushed.
+//   korvane_crash_child <segv|deep|recurse|oom|abort|locked|heap> <folder>
+// Log entries are buffered under a lock like the engine's file log (which
+// drops an entry of 32 KB or more whole) and appended to <folder>/Korvane.log
+// only when flushed, or by the crash handler.
+//
+// "locked" faults while another thread holds the log's lock, "heap" faults
+// inside malloc with the heap's lock held: a handler that logged through the
+// lock or allocated would hang there.
 #include "platform/os/CrashGuard.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+}
 
 namespace {
 
 char s_szLogPath[4096];
 char s_buffer[128 * 1024];
 size_t s_nBuffered = 0;
+std::mutex s_logLock;
 
 constexpr size_t kLongestEntry = 32768;
 
 void BufferLine(const char* pszText) {
+    std::lock_guard lock(s_logLock);
     const size_t n = std::strlen(pszText);
     if (n >= kLongestEntry || s_nBuffered + n + 1 > sizeof(s_buffer))
         return;
@@ -31,12 +47,33 @@ void BufferLine(const char* pszText) {
 }
 
 void FlushLines() {
+    std::lock_guard lock(s_logLock);
     const int fd = ::open(s_szLogPath, O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (fd < 0)
         return;
     if (::write(fd, s_buffer, s_nBuffered) == ssize_t(s_nBuffered))
         s_nBuffered = 0;
     ::close(fd);
+}
+
+void WritePending(int fd) noexcept {
+    if (::write(fd, s_buffer, s_nBuffered) < 0)
+        return;
+}
+
+// The heap: every allocation passes one lock, as a real allocator's arena
+// lock; once armed, the next allocation faults while holding it.
+std::atomic<bool> s_bFaultInMalloc{false};
+pthread_mutex_t s_heapLock = PTHREAD_MUTEX_INITIALIZER;
+
+struct HeapLock {
+    HeapLock() { ::pthread_mutex_lock(&s_heapLock); }
+    ~HeapLock() { ::pthread_mutex_unlock(&s_heapLock); }
+};
+
+void FaultIfArmed() {
+    if (s_bFaultInMalloc.exchange(false))
+        *reinterpret_cast<volatile int*>(std::getenv("KORVANE_NO_SUCH_VARIABLE_SET")) = 42;
 }
 
 size_t AddressSpaceInUse() {
@@ -49,6 +86,26 @@ size_t AddressSpaceInUse() {
 }
 
 } // namespace
+
+extern "C" {
+void* malloc(size_t n) {
+    HeapLock lock;
+    FaultIfArmed();
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) {
+    HeapLock lock;
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) {
+    HeapLock lock;
+    return __libc_realloc(p, n);
+}
+void free(void* p) {
+    HeapLock lock;
+    __libc_free(p);
+}
+}
 
 namespace crashchild {
 
@@ -90,6 +147,7 @@ int main(int argc, char** argv) {
     std::strcat(s_szLogPath, "/Korvane.log");
     os::SetCrashLogSink({BufferLine, FlushLines});
     os::InstallCrashHandlers(argv[2]);
+    os::SetCrashLogFile({s_szLogPath, WritePending, "Critical", "crash child"});
     BufferLine("child ready");
 
     if (mode == "segv") {
@@ -103,6 +161,23 @@ int main(int argc, char** argv) {
         return crashchild::Recurse(0);
     } else if (mode == "abort") {
         std::abort();
+    } else if (mode == "locked") {
+        std::atomic<bool> bHeld{false};
+        std::thread holder([&bHeld] {
+            s_logLock.lock();
+            bHeld = true;
+            for (;;)
+                ::pause();
+        });
+        holder.detach();
+        while (!bHeld)
+            std::this_thread::yield();
+        crashchild::FaultNow(reinterpret_cast<volatile int*>(std::getenv("KORVANE_NO_SUCH_VARIABLE_SET")));
+    } else if (mode == "heap") {
+        s_bFaultInMalloc = true;
+        static void* volatile s_pBlock = nullptr;
+        s_pBlock = std::malloc(64);
+        return 5;
     } else if (mode == "oom") {
         rlimit limit{};
         ::getrlimit(RLIMIT_AS, &limit);

@@ -4,6 +4,8 @@
 // floats, counts and indices past any list and names without an end:
 // nothing crashes, nothing is built from a name that is no plain name, and
 // the copy's pose and its gun's aim and heat stay finite.
+#include "../ArmedVessel.h"
+
 #include "naval/CNavalObject.h"
 #include "net/NetNavalSyncObject.h"
 #include "net/NetObjectsCreator.h"
@@ -34,26 +36,7 @@ bool IsFinitePose(const CNavalObject& vessel)
 // A gun of one device of one barrel fed by one clip, on the vessel.
 CWeaponObject* MountGun(CNavalObject& vessel, AmmoSourceMap& stocks)
 {
-    auto* pWeapon = new CWeaponObject(CWeaponObject::TYPEID_HEAVY_GUN);
-    auto* pPart = new CAbstract3DObject();
-    auto* pSocket = new CAbstract3DObject();
-    vessel.AttachChild(pPart);
-    pPart->AttachChild(pSocket);
-    pSocket->AttachChild(pWeapon);
-    pWeapon->SetAmmoStockMap(&stocks);
-    CWeaponAmmoClip* pClip = pWeapon->AddClip();
-    pClip->name = "c";
-    pClip->ammo_type = "shell";
-    pClip->capacity = 4;
-    pClip->ammo_count = 4;
-    CWeaponDevice* pDevice = pWeapon->AddDevice();
-    auto* pBarrel = new CWeaponBarrel(pDevice);
-    XmlDocument doc;
-    doc.ParseText("<root><ammo_clip>c</ammo_clip><firing_rate val=\"120\"/></root>");
-    pBarrel->LoadXml(doc);
-    pDevice->AddBarrel(pBarrel);
-    pDevice->Bind();
-    return pWeapon;
+    return nettest::MountWeapon(vessel, stocks, CWeaponObject::TYPEID_HEAVY_GUN);
 }
 
 bool IsFiniteGun(const CWeaponObject& weapon)
