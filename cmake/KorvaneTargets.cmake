@@ -92,12 +92,15 @@ function(korvane_add_existing)
   endforeach()
 endfunction()
 
-# korvane_tests([EACH] [LIBS <targets>...] [ENV <VAR=value>...] [APART <files>...])
+# korvane_tests([EACH] [LIBS <targets>...] [ENV <VAR=value>...] [APART <files>...]
+#               [FUZZ_RUNS <fuzz target> <mutations>...])
 # builds the GoogleTest sources of the current tests folder into one program; every
 # test carries the folder's name as its label. Each suite runs in a process of its
 # own, or each case with EACH. The sources compile in unity batches,
 # except those listed APART (their file-local names clash with a neighbour's).
-# Sources under fuzz/ become fuzz targets instead.
+# Sources under fuzz/ become fuzz targets instead; each runs
+# KORVANE_FUZZ_RUNS mutations in the tests, or the number FUZZ_RUNS gives it
+# (fewer for a target whose every input plays a scene, more for a quick one).
 # The thread-sanitizer build runs only tests named *Thread*, so it compiles only
 # the sources that declare one; a folder without any builds no program there.
 function(korvane_thread_test_sources out)
@@ -144,7 +147,7 @@ function(korvane_listed_tests target label env each)
 endfunction()
 
 function(korvane_tests)
-  cmake_parse_arguments(ARG "EACH" "" "LIBS;ENV;APART" ${ARGN})
+  cmake_parse_arguments(ARG "EACH" "" "LIBS;ENV;APART;FUZZ_RUNS" ${ARGN})
   get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(KORVANE_SANITIZE STREQUAL "thread")
@@ -182,7 +185,13 @@ function(korvane_tests)
   endif()
   foreach(src ${fuzzers})
     get_filename_component(name ${src} NAME_WE)
-    korvane_fuzz_target(fuzz_${name} ${src} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.corpus "${ARG_LIBS}")
+    set(runs ${KORVANE_FUZZ_RUNS})
+    list(FIND ARG_FUZZ_RUNS ${name} at)
+    if(at GREATER -1)
+      math(EXPR at "${at} + 1")
+      list(GET ARG_FUZZ_RUNS ${at} runs)
+    endif()
+    korvane_fuzz_target(fuzz_${name} ${src} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.corpus "${ARG_LIBS}" ${runs})
   endforeach()
 endfunction()
 
@@ -240,10 +249,17 @@ endfunction()
 # them into ${KORVANE_FUZZ_SEEDS_DIR}/<name>.
 set(KORVANE_FUZZ_SEEDS_DIR ${CMAKE_BINARY_DIR}/fuzz-seeds)
 
+# The mutations a fuzz target runs in the tests unless its folder says.
+set(KORVANE_FUZZ_RUNS 2000)
+# The seed of every fuzz target's mutations in the tests.
+set(KORVANE_FUZZ_SEED 12345)
+
 # A fuzz target runs with libFuzzer under clang (KORVANE_LIBFUZZER) and with our
-# own random-mutation driver otherwise; CI runs each for a few seconds, in a
-# temporary folder of its own that it must leave empty.
-function(korvane_fuzz_target target src corpus libs)
+# own random-mutation driver otherwise, in a temporary folder of its own that it
+# must leave empty. The tests run its corpus and then a fixed number of
+# mutations from a fixed seed: the same inputs on every machine however loaded,
+# so a failure comes back. A longer hunt runs the program by hand.
+function(korvane_fuzz_target target src corpus libs runs)
   string(REGEX REPLACE "^fuzz_" "" name ${target})
   korvane_fuzz_program_of(program ${name})
   set(args)
@@ -259,11 +275,7 @@ function(korvane_fuzz_target target src corpus libs)
     list(APPEND args -target=${name})
   endif()
   if(NOT KORVANE_SANITIZE STREQUAL "thread")
-    set(seconds $ENV{KORVANE_FUZZ_SECONDS})
-    if(NOT seconds)
-      set(seconds 5)
-    endif()
-    list(APPEND args -max_total_time=${seconds})
+    list(APPEND args -runs=${runs} -seed=${KORVANE_FUZZ_SEED})
     if(EXISTS ${corpus})
       list(APPEND args ${corpus})
     endif()

@@ -1,12 +1,16 @@
 // Stand-alone driver for fuzz targets when libFuzzer is not linked: runs the
 // target named by -target=NAME on every file of the given corpus folders, then
-// on random mutations of them until the time given by -max_total_time=N
-// (seconds) is up. Crashes surface through the sanitizers. Deterministic: the
-// generator has a fixed seed.
+// on random mutations of them: -runs=N of them, or as many as the time given by
+// -max_total_time=N (seconds) allows (a longer hunt by hand). Crashes surface
+// through the sanitizers. The files are read in the order of their names and
+// the generator starts from a fixed seed (-seed=N), so a number of runs is the
+// same set of inputs on every machine and a failure found in CI comes back.
 #include "FuzzTargets.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,11 +59,21 @@ Bytes mutate(const std::vector<Bytes>& corpus, std::mt19937& rng) {
 
 int main(int argc, char** argv) {
     double seconds = 5;
+    long long runs = -1; // by time
+    unsigned seed = 12345;
     const char* name = "";
-    std::vector<Bytes> corpus;
+    std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-max_total_time=", 16) == 0) {
             seconds = std::atof(argv[i] + 16);
+            continue;
+        }
+        if (std::strncmp(argv[i], "-runs=", 6) == 0) {
+            runs = std::atoll(argv[i] + 6);
+            continue;
+        }
+        if (std::strncmp(argv[i], "-seed=", 6) == 0) {
+            seed = static_cast<unsigned>(std::strtoul(argv[i] + 6, nullptr, 10));
             continue;
         }
         if (std::strncmp(argv[i], "-target=", 8) == 0) {
@@ -70,16 +84,17 @@ int main(int argc, char** argv) {
             continue;
         std::error_code ec;
         const std::filesystem::path p(argv[i]);
-        auto add = [&](const std::filesystem::path& file) {
-            std::ifstream in(file, std::ios::binary);
-            corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        };
         if (std::filesystem::is_directory(p, ec)) {
-            for (const auto& e : std::filesystem::directory_iterator(p))
+            // A folder lists its files in no fixed order: sorted, every
+            // machine mutates the same seeds with the same draws.
+            std::vector<std::filesystem::path> inFolder;
+            for (const auto& e : std::filesystem::directory_iterator(p, ec))
                 if (e.is_regular_file())
-                    add(e.path());
+                    inFolder.push_back(e.path());
+            std::sort(inFolder.begin(), inFolder.end());
+            files.insert(files.end(), inFolder.begin(), inFolder.end());
         } else if (std::filesystem::is_regular_file(p, ec)) {
-            add(p);
+            files.push_back(p);
         }
     }
     const FuzzEntry target = FindFuzzTarget(name);
@@ -87,16 +102,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fuzz: no target named '%s' (give -target=NAME)\n", name);
         return 2;
     }
-    runOne(target, {});
-    for (const Bytes& seed : corpus)
-        runOne(target, seed);
-    std::mt19937 rng(12345);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    size_t runs = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        runOne(target, mutate(corpus, rng));
-        ++runs;
+    std::vector<Bytes> corpus;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::printf("fuzz: %zu seeds, %zu mutated runs, no crash\n", corpus.size(), runs);
+    runOne(target, {});
+    for (const Bytes& input : corpus)
+        runOne(target, input);
+    std::mt19937 rng(seed);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    long long done = 0;
+    while (runs >= 0 ? done < runs : std::chrono::steady_clock::now() < end) {
+        runOne(target, mutate(corpus, rng));
+        ++done;
+    }
+    std::printf("fuzz: %zu seeds, %lld mutated runs from seed %u, no crash\n", corpus.size(), done, seed);
     return 0;
 }
