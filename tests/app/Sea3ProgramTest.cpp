@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,11 @@ bool IsSeaColour(uint32_t c)
     const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
     return g > r && b > r;
 }
+
+// A mission of nothing but the open sea, the camera where the scene puts it.
+const std::vector<std::pair<std::string, std::string>> kOpenSea = {
+    {"opensea.py", "from common.open_sea import OpenSea\nscene = OpenSea()\n\n\ndef think():\n    scene.think()\n"},
+    {"opensea.xml", "<root/>\n"}};
 
 // Foam: near white. The lit mode-3 sea itself stays well below it.
 bool IsFoamColour(uint32_t c)
@@ -42,8 +49,8 @@ int FoamPixels(const dxut::BmpImage& image, int x0, int y0, int x1, int y1)
 
 TEST(Sea3Program, ForcedModeThreeDrawsTheSeaToTheHorizon)
 {
-    // The first patrol on the open sea, its camera looking out over the water.
-    ProgramCopy folder(StartIni("training/patrol", "\t<force_water_mode val=\"3\"/>\n"), {});
+    // The open sea, the camera looking out over the water.
+    ProgramCopy folder(StartIni("opensea", "\t<force_water_mode val=\"3\"/>\n"), {}, kOpenSea);
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -56,7 +63,7 @@ TEST(Sea3Program, ForcedModeThreeDrawsTheSeaToTheHorizon)
     EXPECT_EQ(log.find("Sea3 isn't supported"), std::string::npos) << log;
     dxut::BmpImage image;
     ASSERT_TRUE(dxut::LoadBmp(shot, image));
-    // The bottom quarter is mostly sea (the patrol's boats take their part).
+    // The bottom quarter is mostly sea.
     int nSea = 0, nAll = 0;
     for (int y = image.height * 3 / 4; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x, ++nAll)
@@ -101,7 +108,7 @@ TEST(Sea3Program, ABoatUnderWayLeavesItsFoamOnTheModeThreeSea)
 // another sea, and the bottom quarter of the picture is mostly sea.
 TEST(Sea4Program, Direct3D10DrawsTheModeFourSea)
 {
-    ProgramCopy folder(StartIni("training/patrol", "\t<force_water_mode val=\"4\"/>\n"), {});
+    ProgramCopy folder(StartIni("opensea", "\t<force_water_mode val=\"4\"/>\n"), {}, kOpenSea);
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

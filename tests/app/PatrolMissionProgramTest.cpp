@@ -1,0 +1,133 @@
+// The shipped first patrol played by the real program in automatic mode: its
+// pilot runs the course past the rock to the debriefing of a won mission, a
+// pilot sent onto the rock loses it, and the enemy seaplane shows in the sky
+// above the boat early in the run.
+#include "ProgramFixture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Named one by one: in a unity build a whole namespace would follow into
+// the next file.
+using programtest::ExpectInOrder;
+using programtest::ExpectTheDebriefingsPicture;
+using programtest::kDestroyedBanner;
+using programtest::LinesOfLevel;
+using programtest::Player;
+using programtest::ProgramCopy;
+using programtest::SavedProfileHolding;
+using programtest::ShippedStartIni;
+using programtest::StarsOfTheReport;
+
+// A tenth of a second a frame keeps the patrol's two minutes of game time
+// within a short run.
+const char* const kPatrol =
+    "-windowed -width:320 -height:240 -constantframetime:0.1 -automission:training/patrol -quitafterframe:";
+
+std::string ShippedPatrol()
+{
+    return testsupport::readFile(std::filesystem::path(programtest::BuiltFolder()) /
+                                 "gamedata/MISSIONS/training/patrol.py");
+}
+
+// No failing script and no file the mission asks for is missing.
+void ExpectACleanLog(const std::string& log)
+{
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    EXPECT_EQ(LinesOfLevel(log, "Error "), std::vector<std::string>());
+    for (const std::string& line : LinesOfLevel(log, "Warning "))
+        for (const char* missing : {"not found", "Can't open", "Cannot open", "is missing"})
+            EXPECT_EQ(line.find(missing), std::string::npos) << line;
+}
+
+TEST(PatrolMissionProgram, TheAutomaticPilotRunsTheCourseToAWonDebriefing)
+{
+    ProgramCopy folder(ShippedStartIni(), {});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/report.bmp";
+    ASSERT_EQ(player.Run(std::string(kPatrol) + "1500", shot), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"Loading menu or automission \"training/patrol\"", "Shore base \"RockBase\": 4 parts, 1 weapons",
+                        "Create island in script - 'RockBase.xml'", "Create iceberg in script - 'Iceberg.xml'",
+                        "Naval created in script - 'elco\\def.xml'", "AirPlane created in script - 'Seaplane\\def.xml'",
+                        "patrol: the seaplane reported the boat at ", "patrol: in reach of the base's gun at ",
+                        "patrol: waypoint 1 of 4 reached", "patrol: waypoint 2 of 4 reached",
+                        "patrol: waypoint 3 of 4 reached", "patrol: waypoint 4 of 4 reached",
+                        ">>> Mission stat: Task completed: Reach the waypoints", "patrol: out of the gun's reach at ",
+                        ">>> Mission stat: Task completed: Silence the gun or pass out of its reach",
+                        "patrol: mission completed at ", ">>> Mission stat: Mission end: scrpenalty=0",
+                        "Debriefing shows the report of \"First patrol\"",
+                        "Debriefing plays SOUNDS/MUSIC/Victory_Theme.ogm", kDestroyedBanner});
+    EXPECT_EQ(log.find("patrol: mission failed"), std::string::npos) << log;
+    ExpectACleanLog(log);
+    EXPECT_NE(SavedProfileHolding(player, "Reach the waypoints"), "") << "the profile keeps the patrol's record";
+    const int nStars = StarsOfTheReport(log);
+    EXPECT_GT(nStars, 0) << "a won patrol earns stars";
+    ExpectTheDebriefingsPicture(shot, nStars);
+}
+
+// The pilot's one waypoint is the rock itself: the boat runs onto it and
+// the patrol ends lost, its debriefing playing the defeat.
+TEST(PatrolMissionProgram, APilotSentOntoTheRockLosesThePatrol)
+{
+    std::string script = ShippedPatrol();
+    const size_t at = script.find("WAYPOINTS = [");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = script.find("]\n", at);
+    ASSERT_NE(end, std::string::npos);
+    script.replace(at, end + 2 - at, "WAYPOINTS = [float3(0.0, 0.0, 0.0)]\n");
+    ProgramCopy folder(ShippedStartIni(), {}, {{"training/patrol.py", script}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    ASSERT_EQ(player.Run(std::string(kPatrol) + "700"), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"Loading menu or automission \"training/patrol\"", "patrol: mission failed at ",
+                        ">>> Mission stat: Mission end", "Debriefing shows the report of \"First patrol\": 0 stars",
+                        "Debriefing plays SOUNDS/MUSIC/Defeat_Theme.ogm", kDestroyedBanner});
+    EXPECT_EQ(log.find("patrol: mission completed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Task completed: Reach the waypoints"), std::string::npos) << log;
+    ExpectACleanLog(log);
+}
+
+// Six seconds in, the camera behind the boat looks up the course: the
+// seaplane, a speck of flat dark grey, is in the sky above the horizon,
+// where neither the clouds nor the rock's smoke are that colour.
+TEST(PatrolMissionProgram, TheEnemySeaplaneIsInTheSkyEarlyInThePatrol)
+{
+    ProgramCopy folder(ShippedStartIni(), {});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/sky.bmp";
+    ASSERT_EQ(player.Run(std::string(kPatrol) + "60", shot), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"AirPlane created in script - 'Seaplane\\def.xml'", "patrol: the seaplane reported the boat at ",
+                        kDestroyedBanner});
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 240);
+    int nPlane = 0;
+    for (int y = image.height * 3 / 20; y < image.height * 2 / 5; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t c = image.PixelRgb(x, y);
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            nPlane += r < 80 && std::abs(r - g) <= 3 && std::abs(g - b) <= 3;
+        }
+    EXPECT_GE(nPlane, 2) << "the seaplane's pixels in the sky";
+    ExpectACleanLog(log);
+}
+
+} // namespace
