@@ -190,6 +190,9 @@ TEST_F(TeamGame, ATeamKillCostsAFragAndTellsTheKillerOfHisMate)
     mode().onPlayerKilled(own);
     EXPECT_EQ(own.nFrags, -1);
     EXPECT_EQ(shown.hints.size(), nHints);
+    // Sinking oneself counts as a kill scored; only a mate's sinking is a team kill.
+    EXPECT_TRUE(mode().scoreKill(own, own));
+    EXPECT_FALSE(mode().scoreKill(mate, own));
 }
 
 TEST_F(TeamGame, ChangingSideAliveCostsTheVesselButNoScoreAndTheSameSideNothing)
