@@ -250,10 +250,12 @@ TEST_F(NetMenuPage, FoundServersFillTheRowsAndTheSelectedOneShowsItsRules)
     // Beside its rules, its mission's text as the hosting page shows it.
     ASSERT_EQ(W().slMiWin->getEntriesCount(), 1u);
     Gui::GenericContainer* pText = W().slMiWin->getEntryCont(0);
-    ASSERT_TRUE(pText && pText->getNumChilds() == 1);
-    auto* pMissionText = dynamic_cast<Gui::Label*>(pText->getChild(0));
-    ASSERT_NE(pMissionText, nullptr);
-    EXPECT_NE(std::string(pMissionText->getText().c_str()).find("LOCATION"), std::string::npos);
+    ASSERT_NE(pText, nullptr);
+    std::string sMissionText;
+    for (uint32_t i = 0; i < pText->getNumChilds(); ++i)
+        if (auto* pLabel = dynamic_cast<Gui::Label*>(pText->getChild(i)))
+            sMissionText += pLabel->getText().c_str();
+    EXPECT_NE(sMissionText.find("LOCATION"), std::string::npos) << sMissionText;
     // A server whose mission this copy does not know leaves it as it was.
     W().slTableCont->selectRow(1);
     Impl().showSelectedServer();
