@@ -122,6 +122,8 @@ void CMission::ProcessScriptInput() {
                 // The fire click also answers a network game's respawn prompt.
                 if (pKey->m_dwCode == InputSettings::IUK_WEAPON_FIRE && pKey->m_nState != 0)
                     ClientSeams::Network().RespawnOnClick();
+                else if (pKey->m_dwCode == InputSettings::IUK_SYS_ESCAPE && pKey->m_nState != 0)
+                    ClientSeams::Network().OpenGameMenu();
             } else if (kind == FCOM_INPUT_DEFLECTION) {
                 const auto* pAxis = static_cast<const CFMIDeflection*>(pMessage);
                 m_script.ProcessDeflection(pAxis->m_dwCommand, pAxis->m_fValue, pAxis->m_fDelta);

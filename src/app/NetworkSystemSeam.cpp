@@ -70,3 +70,9 @@ void NetworkSystemSeam::RespawnOnClick()
     if (auto* pMode = dynamic_cast<Net::CommonNetMode*>(m_system.getGameMode()))
         pMode->respawnOnClick();
 }
+
+void NetworkSystemSeam::OpenGameMenu()
+{
+    if (auto* pMode = dynamic_cast<Net::CommonNetMode*>(m_system.getGameMode()))
+        pMode->openGameMenu();
+}

@@ -25,6 +25,7 @@ public:
     void SetSwitchFlag() override;
     void CompleteJoinLoad() override;
     void RespawnOnClick() override;
+    void OpenGameMenu() override;
 
 private:
     Net::NetSystem& m_system;

@@ -289,6 +289,15 @@ void NetMenuImpl::showSelectedServer()
         return;
     clearServerInfo();
     showServerInfo(server);
+    // The mission it plays, as the hosting page shows it.
+    if (server.nMissionId == -1)
+        return;
+    NetMenuWidgets& w = widgets();
+    for (const NetMissionRecord& mission : m_missions)
+        if (mission.nId == server.nMissionId) {
+            showMissionInfo(mission, *w.slMiWin.get(), *w.slMiImg.get());
+            return;
+        }
 }
 
 void NetMenuImpl::clearServerInfo()

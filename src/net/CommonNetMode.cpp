@@ -321,7 +321,7 @@ void CommonNetMode::renamePlayer(const StringA& sNewName, const net::Address& ad
     if (sCandidate == pPlayer->sName)
         return;
     if (pPlayer->pNaval)
-        broadcastHudText(FormatString("'%s' change name to '%s'", pPlayer->sName.c_str(), sCandidate.c_str()));
+        broadcastHudText(FormatString(TranslatedFormat("'%s' change name to '%s'").c_str(), pPlayer->sName.c_str(), sCandidate.c_str()));
     net::BitStream stream;
     Msg::writeNameChange(stream, pPlayer->sName, sCandidate);
     sendToAll(stream);
@@ -383,8 +383,10 @@ void CommonNetMode::leave()
 
 void CommonNetMode::writeMissionState(NetMissionSetup& setup, const net::Address& to) const
 {
-    (void)to;
+    // The receiver learns the others; his own record he makes himself.
     for (const NetPlayer& player : m_players) {
+        if (player.address == to)
+            continue;
         NetMissionSetup::Player out;
         out.sName = player.sName;
         const int nIndex = system().getNavalTypeIndex(player.sNavalType);

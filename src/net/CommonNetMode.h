@@ -117,6 +117,10 @@ public:
     // The respawn prompt in a step; a click routed from the in-game screen.
     void serveRespawnPrompt();
     void respawnOnClick();
+    // Escape during play: the network game's own menu (the ship choice,
+    // back to the game, or out to the main menu); a network game never
+    // pauses, so the mission's pause menu has no place in it.
+    void openGameMenu();
     int32_t promptState() const noexcept { return m_nPromptState; }
     float localDeathTime() const noexcept { return m_fLocalDeathTime; }
     // Self-destruction, started and stopped by the scripts.

@@ -153,6 +153,13 @@ void CommonNetMode::clientStep(uint32_t now)
         net::BitStream stream;
         Msg::writeNextVessel(stream, m_sPendingNavalType);
         sendToServer(stream);
+        // The own record follows, as the server's does: the respawn screen
+        // offers the type chosen last, with or without a vessel yet.
+        NetPlayer* pOwn = getLocalPlayer();
+        if (!pOwn)
+            pOwn = findPlayerByAddress(net::Address{0, 0});
+        if (pOwn)
+            pOwn->sNavalType = m_sPendingNavalType;
         m_sPendingNavalType = StringA();
     }
     if (m_pendingId != net::kUnassignedNetworkId) {
@@ -174,12 +181,7 @@ void CommonNetMode::setupClientMission()
     const net::Address own = localAddress();
     if (NetPlayer* pOwn = findPlayerByAddress(own))
         removePlayer(*pOwn);
-    StringA sName = StringA(own.ToString(false).c_str());
-    if (CProfileManager::HasInstance())
-        if (RefPtr<CProfile> pProfile = CProfileManager::Instance()->GetCurrentProfile();
-            pProfile && !pProfile->GetData().profileNetworkLogin.IsEmpty())
-            sName = pProfile->GetData().profileNetworkLogin;
-    sName = capPlayerName(sName);
+    const StringA sName = profilePlayerName(StringA(own.ToString(false).c_str()));
     if (NetPlayer* pSame = findPlayerByName(sName))
         removePlayer(*pSame);
     NetPlayer player;

@@ -143,8 +143,12 @@ void CommonNetMode::showRespawnPrompt()
 {
     // A button still held from the fight must be let go before it counts.
     m_nPromptState = m_pDisplay->isLeftButtonDown() ? kPromptRelease : kPromptClick;
-    const char* pszKey = getLocalPlayer() ? "You boat is destroyed. Press_'Left_Mouse_Button'_for_respawn"
-                                          : "Press_'Left_Mouse_Button'_for_respawn";
+    // Only a player who has sailed has lost a boat: before his first spawn
+    // his record holds none.
+    const NetPlayer* pOwn = getLocalPlayer();
+    const bool bSailed = m_pLocalNaval || (pOwn && pOwn->pNaval);
+    const char* pszKey = bSailed ? "You boat is destroyed. Press_'Left_Mouse_Button'_for_respawn"
+                                 : "Press_'Left_Mouse_Button'_for_respawn";
     showHint(TranslatedFormat(pszKey), -1.0f, kTextPlace, MatchDisplay::kHintStyle);
 }
 
@@ -173,6 +177,14 @@ void CommonNetMode::respawnOnClick()
     if (requestRespawn())
         m_pDisplay->clearHints();
     m_nPromptState = kPromptNone;
+}
+
+void CommonNetMode::openGameMenu()
+{
+    if (!m_pDisplay->isIngameCurrent())
+        return;
+    if (NetGameHost* pHost = host())
+        pHost->showNetRespawnScreen();
 }
 
 bool CommonNetMode::requestRespawn()

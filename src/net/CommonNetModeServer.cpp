@@ -51,7 +51,7 @@ void CommonNetMode::handleServerPacket(const net::Packet& packet)
         if (pSender->pNaval && !pSender->bDead)
             destroyPlayerNaval(*pSender, kLeaveDamage);
         removePlayer(*pSender);
-        broadcastHudText(FormatString("'%s' was quit", sName.c_str()));
+        broadcastHudText(FormatString(TranslatedFormat("'%s' was quit").c_str(), sName.c_str()));
         signalPlayersChanged.emit();
         return;
     }
@@ -110,7 +110,7 @@ void CommonNetMode::handleServerPacket(const net::Packet& packet)
         else
             Logger::Instance().Log(Logger::Warning, kServerModeLog, __LINE__, "Vessel type refused from %s",
                                    packet.sender.ToString().c_str());
-        broadcastHudText(FormatString("'%s' connected to server", pPlayer->sName.c_str()));
+        broadcastHudText(FormatString(TranslatedFormat("'%s' connected to server").c_str(), pPlayer->sName.c_str()));
         signalPlayersChanged.emit();
         return;
     }
@@ -387,11 +387,8 @@ void CommonNetMode::setupServerMission()
     m_nMatchStart = 0;
     NetPlayer own;
     own.address = kLocalPlaceholder;
-    own.sName = system().getPeer() ? StringA(system().getPeer()->GetInternalID().ToString(false).c_str()) : "";
-    if (CProfileManager::HasInstance())
-        if (RefPtr<CProfile> pProfile = CProfileManager::Instance()->GetCurrentProfile();
-            pProfile && !pProfile->GetData().profileNetworkLogin.IsEmpty())
-            own.sName = capPlayerName(pProfile->GetData().profileNetworkLogin);
+    own.sName = profilePlayerName(
+        system().getPeer() ? StringA(system().getPeer()->GetInternalID().ToString(false).c_str()) : StringA());
     own.sNavalType = getRandomNavalType(false);
     m_players.push_back(own);
     for (int32_t i = 0; i < m_settings.numBots; ++i)

@@ -3,6 +3,7 @@
 #include "config/Dictionary.h"
 #include "config/InputSystem.h"
 #include "gui/PBar2.h"
+#include "screens/Hud.h"
 #include "screens/IngameScreen.h"
 #include "screens/ScreensHost.h"
 
@@ -77,8 +78,11 @@ void MatchDisplay::clearHints()
 
 void MatchDisplay::addListLine(const StringA& sText)
 {
+    // The HUD's message log, which both HUDs show and which scrolls on;
+    // a free-standing text would stay in the middle of the screen.
     if (Gui::IngameScreen* pScreen = Screen())
-        pScreen->createMessage(sText);
+        if (Gui::Hud* pHud = pScreen->getContext())
+            pHud->addMessage(sText);
 }
 
 void MatchDisplay::setDeathBar(float fShare, bool bShown)

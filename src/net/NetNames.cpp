@@ -1,5 +1,7 @@
 #include "net/NetNames.h"
 
+#include "config/ProfileManager.h"
+
 namespace Net {
 
 namespace {
@@ -40,6 +42,18 @@ StringA capPlayerName(const StringA& sName)
     if (sName.GetLength() <= kMaxPlayerNameLength)
         return sName;
     return sName.Left(uint32_t(kMaxPlayerNameLength));
+}
+
+StringA profilePlayerName(const StringA& sFallback)
+{
+    StringA sName;
+    if (CProfileManager::HasInstance())
+        if (RefPtr<CProfile> pProfile = CProfileManager::Instance()->GetCurrentProfile()) {
+            sName = pProfile->GetData().profileNetworkLogin;
+            if (sName.IsEmpty())
+                sName = pProfile->GetData().profileUIName;
+        }
+    return capPlayerName(sName.IsEmpty() ? sFallback : sName);
 }
 
 } // namespace Net

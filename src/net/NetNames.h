@@ -19,4 +19,8 @@ StringA environmentFileName(const StringA& sName);
 constexpr size_t kMaxPlayerNameLength = 31;
 StringA capPlayerName(const StringA& sName);
 
+// The name a player plays under: his profile's network login, else the
+// profile's own name, else the fallback (his address); cut to length.
+StringA profilePlayerName(const StringA& sFallback);
+
 } // namespace Net

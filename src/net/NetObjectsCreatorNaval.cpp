@@ -98,6 +98,8 @@ void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
     PlaceInWorld(*pVessel);
     if (auto* pCrew = dynamic_cast<CCrewManager*>(pVessel->GetCrewManager()))
         pCrew->ReadSnapshot(in);
+    // Its guns and lights take the focus one by one, as on the server.
+    pVessel->EnableSubFocusing(true);
     if (auto* pMode = dynamic_cast<CommonNetMode*>(m_system.getGameMode()))
         pMode->attachNaval(pVessel);
     Logger::Instance().Log(Logger::Notice, kNavalCreatorLog, __LINE__, "Naval created as Net object - '%s'", sType.c_str());

@@ -259,7 +259,14 @@ void NetSystem::serverTick(uint32_t now)
 bool NetSystem::searchServers()
 {
     const auto request = SearchAnswers::request();
-    return m_pPeer && m_pPeer->AdvertiseSystem("255.255.255.255", m_port, request.data(), request.size());
+    if (!m_pPeer)
+        return false;
+    // A server ignores requests from its machine's own network addresses,
+    // so the broadcast never finds one on this machine: the loopback probe
+    // does.
+    const bool bProbed = m_pPeer->AdvertiseSystem("127.0.0.1", m_port, request.data(), request.size());
+    const bool bBroadcast = m_pPeer->AdvertiseSystem("255.255.255.255", m_port, request.data(), request.size());
+    return bBroadcast || bProbed;
 }
 
 bool NetSystem::searchServer(const StringA& sHost)

@@ -264,16 +264,15 @@ bool TeamDeathmatch::scoreKill(NetPlayer& victim, NetPlayer& killer)
     killer.dwFlags |= NetPlayer::kFragsChanged;
     countInProfile(nFrag);
     signalPlayersChanged.emit();
-    if (!bSameSide)
+    // Sinking oneself costs the frag but is no team kill.
+    if (!bSameSide || &victim == &killer)
         return true;
-    if (&victim != &killer) {
-        HudText text;
-        text.sText = FormatString(TranslatedFormat("You kill TEAMMATE '%s'!").c_str(), victim.sName.c_str());
-        text.fTime = kTeammateTextSeconds;
-        text.fX = kTeammateTextPlace.x;
-        text.fY = kTeammateTextPlace.y;
-        sendHudText(killer, text);
-    }
+    HudText text;
+    text.sText = FormatString(TranslatedFormat("You kill TEAMMATE '%s'!").c_str(), victim.sName.c_str());
+    text.fTime = kTeammateTextSeconds;
+    text.fX = kTeammateTextPlace.x;
+    text.fY = kTeammateTextPlace.y;
+    sendHudText(killer, text);
     return false;
 }
 

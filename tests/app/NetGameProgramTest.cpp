@@ -183,12 +183,12 @@ TEST_F(NetGameProgram, TheTeamGameScoresAndTellsKillsRespawnsBotsAndAnswersTheWo
     vessels[1]->Divide(true, true);
     EXPECT_TRUE(pMode->players()[1].bDead);
     EXPECT_EQ(own.nFrags, 1);
-    EXPECT_EQ(shown.lastHint(), "You kill 'Bot1'!");
+    EXPECT_EQ(shown.lastHint(), "You sank 'Bot1'!");
     vessels[2]->SetLastAttacker(vessels[0]);
     vessels[2]->Divide(true, true);
     EXPECT_EQ(own.nFrags, 0);
     EXPECT_EQ(shown.lastHint(), "You kill TEAMMATE 'Bot2'!");
-    const std::string sLine = std::string(own.sName.c_str()) + " kill Bot1!";
+    const std::string sLine = std::string(own.sName.c_str()) + " sank Bot1!";
     EXPECT_NE(std::find(shown.lines.begin(), shown.lines.end(), sLine), shown.lines.end())
         << (shown.lines.empty() ? "" : shown.lines.front());
 

@@ -230,6 +230,8 @@ TEST_F(NetMenuPage, FoundServersFillTheRowsAndTheSelectedOneShowsItsRules)
     NetServerEntry open = Server("127.0.0.1", "Harbour", 2, 8);
     open.nRespawnTime = 5;
     open.dwFlags = NetServerEntry::kInfiniteAmmo;
+    // It plays the shipped mission (the stub's checksum of every briefing).
+    open.nMissionId = 77;
     m_browser.servers = {open, Server("127.0.0.2", "Full house", 4, 4)};
     // A server name of 32 bytes without an end comes cut to its field.
     m_browser.servers[1].sName = StringA(std::string(32, 'N').c_str());
@@ -245,6 +247,19 @@ TEST_F(NetMenuPage, FoundServersFillTheRowsAndTheSelectedOneShowsItsRules)
             left.push_back(pLabel->getText().c_str());
     EXPECT_EQ(left, (std::vector<std::string>{"IP ADDRESS: 127.0.0.1", "PORT: 32123", "RESPAWN TIME: 5 seconds",
                                               "MAX DEATHS: 0", "MAX FRAGS: 0", "MAP TIME: 0 minutes"}));
+    // Beside its rules, its mission's text as the hosting page shows it.
+    ASSERT_EQ(W().slMiWin->getEntriesCount(), 1u);
+    Gui::GenericContainer* pText = W().slMiWin->getEntryCont(0);
+    ASSERT_NE(pText, nullptr);
+    std::string sMissionText;
+    for (uint32_t i = 0; i < pText->getNumChilds(); ++i)
+        if (auto* pLabel = dynamic_cast<Gui::Label*>(pText->getChild(i)))
+            sMissionText += pLabel->getText().c_str();
+    EXPECT_NE(sMissionText.find("LOCATION"), std::string::npos) << sMissionText;
+    // A server whose mission this copy does not know leaves it as it was.
+    W().slTableCont->selectRow(1);
+    Impl().showSelectedServer();
+    EXPECT_EQ(W().slMiWin->getEntriesCount(), 1u);
     // Joining: the full one is refused, the open one joined without password.
     W().slTableCont->selectRow(1);
     W().slConnectBt->signalClick.emit();

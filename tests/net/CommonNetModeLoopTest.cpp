@@ -239,6 +239,15 @@ TEST_F(NetGameLoop, ARespawnAtTheDeathLimitIsRefusedAndForeignTypesAreNotKept)
     ASSERT_TRUE(Until([&] { return CommonModeOf(*pClient).nLimit == 1; }, pClient.get()));
     EXPECT_EQ(player.sNavalType, "Submarine");
     EXPECT_TRUE(CommonModeOf(server).joinQueue().empty());
+
+    // The player's own choice on the respawn screen: his own record and the
+    // server's agree on it.
+    const Net::NetPlayer* pOwn = CommonModeOf(*pClient).findPlayerByAddress(net::Address{0, 0});
+    ASSERT_NE(pOwn, nullptr);
+    const StringA sOther = pOwn->sNavalType == "elco" ? "Submarine" : "elco";
+    CommonModeOf(*pClient).setNavalType(1, sOther);
+    ASSERT_TRUE(Until([&] { return player.sNavalType == sOther; }, pClient.get()));
+    EXPECT_EQ(pOwn->sNavalType, sOther);
 }
 
 TEST_F(NetGameLoop, HostileRecordsLeaveOrSkipAndNothingButFixedTextsRuns)

@@ -211,6 +211,18 @@ TEST_F(CommonModeRules, TheOthersReadFromTheMissionRecordAnswerToNoAddress)
     EXPECT_EQ(mode.getLocalPlayer(), nullptr) << "neither is this client's own";
 }
 
+// The mission record lists the players a newcomer will meet: everybody but
+// himself, whose record his own copy makes.
+TEST_F(CommonModeRules, TheMissionRecordListsEveryPlayerButTheReceiver)
+{
+    mode.players() = {Player("Ann", 1), Player("Bob", 2), Player("Cy", 3)};
+    Net::NetMissionSetup setup;
+    mode.writeMissionState(setup, net::Address{2, 1000});
+    ASSERT_EQ(setup.players.size(), 2u);
+    EXPECT_EQ(setup.players[0].sName, "Ann");
+    EXPECT_EQ(setup.players[1].sName, "Cy");
+}
+
 TEST_F(CommonModeRules, AddingAPlayerTwiceFailsAndEverybodysScoresAreResent)
 {
     int nChanged = 0;

@@ -211,6 +211,16 @@ TEST_F(NetLoop, TheSearchFindsTheServerWhileSearchOnlyPeersAnswerNoneAndRefuseCo
     EXPECT_EQ(searcher.getPeer()->NumberOfConnections(), 0u);
 }
 
+TEST_F(NetLoop, TheLocalNetworkSearchFindsAServerOnThisMachine)
+{
+    Net::NetSystem searcher;
+    searcher.setPort(port);
+    searcher.startServer(8, true);
+    ASSERT_TRUE(searcher.searchServers());
+    ASSERT_TRUE(Until([&] { return searcher.getServerCount() == 1; }, {&searcher})) << "the server beside the search";
+    EXPECT_EQ(searcher.findServerByHost("127.0.0.1"), searcher.getServerRecord(0));
+}
+
 // Transport connections that never send the game's handshake hold every
 // place of a three-player server: two real clients still join one after the
 // other and get their mission records, and the silent ones are dropped

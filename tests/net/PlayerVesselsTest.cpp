@@ -139,14 +139,14 @@ TEST_F(PlayerVessels, KillsScoreForTheAttackersPlayerAndAreToldOnlyWhenSomebodyK
     EXPECT_EQ(own.nFrags, 1);
     EXPECT_EQ(bot.nDeaths, 1);
     EXPECT_TRUE(bot.bDead);
-    EXPECT_TRUE(Shows(shown.lines, "Host kill Bot1!"));
-    EXPECT_EQ(shown.lastHint(), "You kill 'Bot1'!");
+    EXPECT_TRUE(Shows(shown.lines, "Host sank Bot1!"));
+    EXPECT_EQ(shown.lastHint(), "You sank 'Bot1'!");
 
     remote.pNaval->SetLastAttacker(remote.pNaval);
     mode().onPlayerKilled(remote);
     EXPECT_EQ(remote.nFrags, -1);
     EXPECT_EQ(remote.nDeaths, 1);
-    EXPECT_TRUE(Shows(shown.lines, "Remote kill himself!"));
+    EXPECT_TRUE(Shows(shown.lines, "Remote sank his own ship!"));
 
     // No attacker on record: the death is not even counted.
     const size_t nLines = shown.lines.size();
@@ -205,6 +205,24 @@ TEST_F(PlayerVessels, AClickRoutedFromTheMissionsInputRespawnsOnlyWhileThePrompt
     shown.bButton = true;
     mode().serveRespawnPrompt();
     EXPECT_EQ(mode().joinQueue().size(), 1u);
+}
+
+TEST_F(PlayerVessels, OnlyAPlayerWhoHasSailedIsToldHisBoatIsDestroyed)
+{
+    // The server's own record as the set-up makes it: no vessel yet.
+    NetPlayer own;
+    own.sName = "Host";
+    own.address = CommonNetMode::kLocalPlaceholder;
+    mode().players().push_back(own);
+    mode().settings().respawnTime = 0;
+    mode().onLocalNavalDestroyed(nullptr);
+    mode().commonStep(1000);
+    EXPECT_EQ(shown.lastHint(), "Click the left mouse button to put to sea again.");
+
+    mode().players().back().pNaval = Vessel();
+    mode().onLocalNavalDestroyed(mode().players().back().pNaval);
+    mode().commonStep(2000);
+    EXPECT_EQ(shown.lastHint(), "Your boat is destroyed. Click the left mouse button to put to sea again.");
 }
 
 // The particle system's quiet time as the preview sets it.
@@ -349,7 +367,7 @@ TEST_F(PlayerVessels, TheCountdownShowsWholeSecondsThenThePromptAndTheLimitRefus
     mode().onLocalNavalDestroyed(own.pNaval);
     CurrentFrame().fRealTime = 102.4f;
     mode().commonStep(1000);
-    EXPECT_EQ(shown.lastHint(), "Respawn over 3 seconds");
+    EXPECT_EQ(shown.lastHint(), "Back to sea in 3 seconds");
     EXPECT_EQ(mode().promptState(), CommonNetMode::kPromptNone);
     CurrentFrame().fRealTime = 105.0f;
     mode().commonStep(1000);
@@ -458,7 +476,7 @@ TEST_F(PlayerVessels, OnlyATypeOfTheGamesListIsTakenForTheNextSpawn)
     mode().serverStep(1000);
     EXPECT_EQ(mode().players()[0].sNavalType, "elco");
     mode().setNavalType(1, "Submarine");
-    EXPECT_TRUE(Shows(shown.lines, "Naval type will changed to 'Submarine' on next respawn"));
+    EXPECT_TRUE(Shows(shown.lines, "Your next ship will be a 'Submarine'"));
     mode().serverStep(1000);
     EXPECT_EQ(mode().players()[0].sNavalType, "Submarine");
 }

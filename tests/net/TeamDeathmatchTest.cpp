@@ -178,18 +178,21 @@ TEST_F(TeamGame, ATeamKillCostsAFragAndTellsTheKillerOfHisMate)
     EXPECT_EQ(own.nFrags, -1);
     EXPECT_EQ(mate.nDeaths, 1);
     EXPECT_EQ(shown.lastHint(), "You kill TEAMMATE 'Mate'!");
-    EXPECT_NE(std::find(shown.lines.begin(), shown.lines.end(), "Host kill Mate!"), shown.lines.end());
+    EXPECT_NE(std::find(shown.lines.begin(), shown.lines.end(), "Host sank Mate!"), shown.lines.end());
 
     foe.pNaval->SetLastAttacker(own.pNaval);
     mode().onPlayerKilled(foe);
     EXPECT_EQ(own.nFrags, 0);
-    EXPECT_EQ(shown.lastHint(), "You kill 'Foe'!");
+    EXPECT_EQ(shown.lastHint(), "You sank 'Foe'!");
 
     const size_t nHints = shown.hints.size();
     own.pNaval->SetLastAttacker(own.pNaval);
     mode().onPlayerKilled(own);
     EXPECT_EQ(own.nFrags, -1);
     EXPECT_EQ(shown.hints.size(), nHints);
+    // Sinking oneself counts as a kill scored; only a mate's sinking is a team kill.
+    EXPECT_TRUE(mode().scoreKill(own, own));
+    EXPECT_FALSE(mode().scoreKill(mate, own));
 }
 
 TEST_F(TeamGame, ChangingSideAliveCostsTheVesselButNoScoreAndTheSameSideNothing)

@@ -157,6 +157,84 @@ TEST_F(CommonScriptTest, PrintedLinesReachTheLogAtLevel2AndTheScriptFolderIsImpo
     EXPECT_TRUE(captions.empty()) << "printing is never boxed";
 }
 
+// The keys every mission hands on steer the player's vessel: the telegraph
+// a notch at a press, held at its ends; the rudder follows its axis; the
+// torpedo key fires the first loaded tube; without a vessel afloat nothing.
+TEST_F(CommonScriptTest, TheHelmKeysRingTheTelegraphTurnTheRudderAndLaunchATorpedo) {
+    LevelLog log;
+    const char* const kHelm = R"(
+import common.input as keys
+from _common import InputCmd
+from _naval import NavalSpeed
+
+
+class Tube(object):
+    def __init__(self, loaded):
+        self.loaded, self.shots = loaded, 0
+    def isTorpedoLauncher(self):
+        return True
+    def hasAmmo(self):
+        return self.loaded
+    def setTarget(self, target):
+        pass
+    def makeShot(self):
+        self.shots += 1
+
+
+class Socket(object):
+    def __init__(self, weapon):
+        self.weapon = weapon
+    def getWeapon(self):
+        return self.weapon
+
+
+class Boat(object):
+    def __init__(self):
+        self.dead, self.speeds, self.rudders = False, [], []
+        self.tubes = [Tube(False), Tube(True)]
+    def isDead(self):
+        return self.dead
+    def setSpeed(self, speed):
+        self.speeds.append(speed)
+    def setRudders(self, rudder):
+        self.rudders.append(rudder)
+    def getComponents(self):
+        return [Socket(tube) for tube in self.tubes]
+
+
+boat = Boat()
+keys.setPlayerVessel(boat)
+up, down = InputCmd.UpMovingSlider, InputCmd.DownMovingSlider
+for cmd, val, delta in [(up, 1, 1), (up, 0, -1), (up, 1, 1)] + [(down, 1, 1)] * 6:
+    keys.processInput(cmd, val, delta)
+assert boat.speeds == [NavalSpeed.OneThirdsForward, NavalSpeed.OneHalfForward, NavalSpeed.OneThirdsForward,
+                       NavalSpeed.Stop, NavalSpeed.OneThirdsBack, NavalSpeed.OneHalfBack, NavalSpeed.FullBack,
+                       NavalSpeed.FullBack], boat.speeds
+keys.processInput(InputCmd.Turning, -0.5, -0.5)
+assert boat.rudders == [-0.5], boat.rudders
+keys.processInput(InputCmd.LaunchTorpedo, 1, 1)
+keys.processInput(InputCmd.LaunchTorpedo, 0, -1)
+assert [tube.shots for tube in boat.tubes] == [0, 1]
+# A new vessel starts stopped: the first press rings one notch ahead.
+fresh = Boat()
+keys.setPlayerVessel(fresh)
+keys.processInput(up, 1, 1)
+assert fresh.speeds == [NavalSpeed.OneThirdsForward], fresh.speeds
+fresh.dead = True
+keys.processInput(up, 1, 1)
+keys.processInput(InputCmd.Turning, 1.0, 1.0)
+keys.setPlayerVessel(None)
+keys.processInput(up, 1, 1)
+keys.processInput(InputCmd.LaunchTorpedo, 1, 1)
+assert fresh.speeds == [NavalSpeed.OneThirdsForward] and fresh.rudders == []
+)";
+    const bool bRan = ExecPythonString(kHelm);
+    std::string logged;
+    for (const auto& entry : log.Entries())
+        logged += entry.text + "\n";
+    EXPECT_TRUE(bRan) << logged;
+}
+
 TEST_F(CommonScriptTest, TheErrorBoxFollowsTheStartParameters) {
     struct Case {
         const char* ini;

@@ -1,5 +1,7 @@
 # The input hook a mission gets when its script defines no processInput(),
-# and the keys every mission hands on to it: Escape brings the pause menu;
+# and the keys every mission hands on to it: the helm of the player's vessel
+# (the engine telegraph up and down, the rudder) and its torpedo tubes;
+# Escape brings the pause menu;
 # the help window, the logbook and the full-screen map open and close; the
 # cabin key takes the player into the wheelhouse of the vessel in view; the
 # views (the bridge's first-person station or the tactical view, the
@@ -93,6 +95,12 @@ _GUN_KEYS = {
     InputCmd.NextHeavyGun: _HEAVY,
 }
 
+# The engine telegraph's notches, astern to ahead, by their speed names; a
+# vessel starts stopped.
+TELEGRAPH = ('FullBack', 'OneHalfBack', 'OneThirdsBack', 'Stop', 'OneThirdsForward', 'OneHalfForward',
+             'TwoThirdsForward', 'FullForward')
+STOP_NOTCH = TELEGRAPH.index('Stop')
+
 # The HUD's modes.
 _FIRST_PERSON, _BINOCULAR, _TACTICAL = 1, 2, 3
 
@@ -104,6 +112,7 @@ gunIndex = -1
 firing = []
 target = None
 lastTorpedo = None
+notch = STOP_NOTCH
 
 
 def say(text):
@@ -111,11 +120,12 @@ def say(text):
 
 
 def setPlayerVessel(vessel):
-    global player, gunIndex, target, lastTorpedo
+    global player, gunIndex, target, lastTorpedo, notch
     player = vessel
     gunIndex = -1
     target = None
     lastTorpedo = None
+    notch = STOP_NOTCH
     del firing[:]
 
 
@@ -215,6 +225,37 @@ def fire(pressed):
         say('fire with %d gun(s)' % len(firing))
 
 
+def telegraph(step):
+    # One notch up or down the telegraph; in a network game the vessel's
+    # copy asks the server, which steers it.
+    global notch
+    if not _alive(player):
+        return
+    from _naval import NavalSpeed
+    notch = max(0, min(len(TELEGRAPH) - 1, notch + step))
+    player.setSpeed(getattr(NavalSpeed, TELEGRAPH[notch]))
+    say('telegraph at notch %d' % (notch - STOP_NOTCH))
+
+
+def steer(value):
+    if _alive(player):
+        player.setRudders(value)
+
+
+def launchTorpedo():
+    # The first loaded tube fires, at the target when there is one.
+    if not _alive(player):
+        return
+    for weapon in weaponsOf(player):
+        if weapon.isTorpedoLauncher() and weapon.hasAmmo():
+            if _alive(target):
+                weapon.setTarget(target)
+            weapon.makeShot()
+            say('torpedo launched')
+            return
+    say('no loaded torpedo tube')
+
+
 def reload():
     for weapon in chosenGuns():
         weapon.reloadAmmo()
@@ -300,6 +341,9 @@ def processInput(cmd, val, delta):
         if delta != 0:
             fire(delta > 0)
         return
+    if cmd == InputCmd.Turning:
+        steer(val)
+        return
     if delta <= 0:
         return
     if cmd == InputCmd.Cabin:
@@ -315,7 +359,13 @@ def processInput(cmd, val, delta):
     if order is not None:
         getattr(_hud(), order)()
         return
-    if cmd in _GUN_KEYS:
+    if cmd == InputCmd.UpMovingSlider:
+        telegraph(1)
+    elif cmd == InputCmd.DownMovingSlider:
+        telegraph(-1)
+    elif cmd == InputCmd.LaunchTorpedo:
+        launchTorpedo()
+    elif cmd in _GUN_KEYS:
         chooseGun(_GUN_KEYS[cmd])
     elif cmd == InputCmd.Reload:
         reload()

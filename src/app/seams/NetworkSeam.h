@@ -24,6 +24,8 @@ public:
     // A click read with the mission's input, for the game mode's respawn
     // prompt.
     virtual void RespawnOnClick() {}
+    // Escape read with the mission's input: the network game's menu.
+    virtual void OpenGameMenu() {}
 
     // A client that is still joining: connection state 2, not yet in the game.
     bool IsJoiningClient() const { return GetConnectionState() == kJoining && !IsInGame(); }
