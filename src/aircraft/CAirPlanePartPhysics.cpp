@@ -100,14 +100,18 @@ void CAirPlane::CPart::OnJointBroken(const PhysJointBreakInfo& info)
 
 void CAirPlane::CPart::OnContact(const PhysContactInfo& info)
 {
-    if (m_pAirPlane && m_pControls && m_pControls->m_eFlightState == FS_CONTROLLED)
+    const bool bControlled = m_pAirPlane && m_pControls && m_pControls->m_eFlightState == FS_CONTROLLED;
+    if (bControlled)
         m_hits.AddContactDamage(std::sqrt(LengthSq(info.vSumNormalForce)) * CurrentFrame().fStep);
     if (!info.pOther)
         return;
     switch (info.pOther->GetCollisionGroup()) {
     case PhysicsAPI::GROUP_NAVAL:
     case PhysicsAPI::GROUP_LAND:
-        StrikeShipOrLand(info);
+        // Under its controller an aircraft only brushes its carrier's deck
+        // as the catapult lets it go; one that falls, or a loose part, strikes.
+        if (!bControlled)
+            StrikeShipOrLand(info);
         break;
     case PhysicsAPI::GROUP_AIR:
         if (m_pAirPlane && m_pControls && HitMode() != kHitModeGod)
