@@ -13,6 +13,7 @@
 #include "view/CShadowMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 
@@ -187,11 +188,31 @@ void CAirPlane::SetFlightTransform(const float4x3& mx)
 {
     if (!m_pPartMain)
         return;
-    // The controller takes the pose and places the tree there.
-    if (m_pFlight && m_pPartMain->IsKinematic())
+    const bool bKinematic = m_pPartMain->IsKinematic();
+    // The speed it had along its old nose: a turned aircraft keeps it and
+    // flies along its new heading from the next step on.
+    float fSpeed = 0.0f;
+    if (m_pFlight) {
+        if (bKinematic)
+            m_pFlight->ReadLocalMotion();
+        else
+            m_pFlight->SyncWithActor();
+        fSpeed = std::fabs(m_pFlight->m_fForwardSpeed);
+    }
+    if (m_pFlight && bKinematic) {
+        // The controller takes the pose, places the tree there and reads it.
         m_pFlight->SetTransform(mx);
-    else
+        m_pFlight->Sense(0.0f);
+    } else {
+        // The bodies are put there and the controller reads them back.
         m_pPartMain->SetTreePose(mx);
+        if (m_pFlight)
+            m_pFlight->SyncWithActor();
+    }
+    if (m_pFlight) {
+        m_pFlight->m_vcVelocity = mx.Row(2) * fSpeed;
+        m_pFlight->ReadLocalMotion();
+    }
     // The aircraft follows its main part; it stands there at once.
     m_mxLocal = mx;
 }

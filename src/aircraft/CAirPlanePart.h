@@ -1,6 +1,7 @@
 #pragma once
 #include "aircraft/CAirPlane.h"
 #include "aircraft/CAirPlaneComponent.h"
+#include "aircraft/PartHitQueue.h"
 #include "core/Array.h"
 #include "core/Matrix.h"
 #include "edax/EdaxStruct.h"
@@ -269,7 +270,10 @@ protected:
     bool IsOwnedByAircraft(const CAbstract3DObject* pObject) const;
     int32_t HitMode() const;
     void OnExplosionContact(const PhysContactInfo& info);
-    void StrikeShipOrLand();
+    void OnFinnedHit(const ProjectileHitReport& report);
+    // What the physics step found striking the part, applied in its update.
+    void ServeHits();
+    void StrikeShipOrLand(const PhysContactInfo& info);
     // Height in game coordinates.
     float Height() const noexcept { return m_mxLocal.Row(3).y; }
 
@@ -324,4 +328,9 @@ protected:
     // Raised in the physics step, served by the next update.
     bool m_bFallRequest = false;
     bool m_bStruck = false;
+    PartHitQueue m_hits;
+    // The vessel a strike hurts, and how much, applied with the strike.
+    ObjectPtr m_struckVessel;
+    float m_fStrikeDamage = 0.0f;
+    float3 m_vcStrikePoint;
 };

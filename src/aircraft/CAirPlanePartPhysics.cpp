@@ -10,6 +10,9 @@
 #include "physics/ProjectileHitReport.h"
 #include "platform/os/Random.h"
 #include "platform/rigid/Callbacks.h"
+#include "weapons/CAirBomb.h"
+#include "weapons/CRocket.h"
+#include "weapons/ProjectileFlight.h"
 #include "world/CRootObject.h"
 #include "world/HitSources.h"
 #include "world/WorldServices.h"
@@ -24,6 +27,9 @@ constexpr float kSunkHeight = -50.0f;
 // A part breaking off higher than this comes loose; lower, it drags its
 // parent down with it.
 constexpr float kLooseHeight = 10.0f;
+// A vessel struck by a falling aircraft loses a hit point for every 10 kJ
+// the aircraft brought into the impact.
+constexpr float kStrikeDamagePerJoule = 1.0e-4f;
 // Hit modes of the control record.
 constexpr int32_t kHitModeGod = 1;
 constexpr int32_t kHitModePlayer = 2;
@@ -94,14 +100,18 @@ void CAirPlane::CPart::OnJointBroken(const PhysJointBreakInfo& info)
 
 void CAirPlane::CPart::OnContact(const PhysContactInfo& info)
 {
-    if (m_pAirPlane && m_pControls && m_pControls->m_eFlightState == FS_CONTROLLED)
-        TakeDamage(std::sqrt(LengthSq(info.vSumNormalForce)) * CurrentFrame().fStep, {});
+    const bool bControlled = m_pAirPlane && m_pControls && m_pControls->m_eFlightState == FS_CONTROLLED;
+    if (bControlled)
+        m_hits.AddContactDamage(std::sqrt(LengthSq(info.vSumNormalForce)) * CurrentFrame().fStep);
     if (!info.pOther)
         return;
     switch (info.pOther->GetCollisionGroup()) {
     case PhysicsAPI::GROUP_NAVAL:
     case PhysicsAPI::GROUP_LAND:
-        StrikeShipOrLand();
+        // Under its controller an aircraft only brushes its carrier's deck
+        // as the catapult lets it go; one that falls, or a loose part, strikes.
+        if (!bControlled)
+            StrikeShipOrLand(info);
         break;
     case PhysicsAPI::GROUP_AIR:
         if (m_pAirPlane && m_pControls && HitMode() != kHitModeGod)
@@ -115,13 +125,28 @@ void CAirPlane::CPart::OnContact(const PhysContactInfo& info)
     }
 }
 
-void CAirPlane::CPart::StrikeShipOrLand()
+void CAirPlane::CPart::StrikeShipOrLand(const PhysContactInfo& info)
 {
     if (m_bDestroyed)
         return;
     m_bDestroyed = true;
     // The effect and the explosion join the scene on the main thread.
     m_bStruck = true;
+    // An aircraft that strikes a ship or land with any part goes whole; the
+    // first of its parts to strike a vessel hurts it by the aircraft's
+    // kinetic energy at the impact.
+    CPart* pMain = m_pAirPlane ? m_pAirPlane->GetMainPart() : nullptr;
+    const bool bFirst = !pMain || !pMain->m_bDestroyed || pMain == this;
+    if (pMain)
+        pMain->m_bDestroyed = true;
+    if (!bFirst || info.pOther->GetCollisionGroup() != PhysicsAPI::GROUP_NAVAL)
+        return;
+    const CPhysActor* pActor = GetActor();
+    const float3 v = (pActor ? pActor->GetLinearVelocity() : m_vcVelocity) - info.pOther->GetLinearVelocity();
+    const float fMass = m_PhysParams.m_fTreeMass > 0.0f ? m_PhysParams.m_fTreeMass : m_PhysParams.m_fMass;
+    m_fStrikeDamage = 0.5f * fMass * LengthSq(v) * kStrikeDamagePerJoule;
+    m_vcStrikePoint = MeanContactPoint(info);
+    m_struckVessel.Reset(dynamic_cast<CAbstractInteractiveObject*>(info.pOther->GetOwner()));
 }
 
 void CAirPlane::CPart::ServeStrike()
@@ -142,6 +167,14 @@ void CAirPlane::CPart::ServeStrike()
     }
     if (m_fDestructionExplosionMass > 0.0f)
         pRoot->CreateExplosion(GetLocalMatrix().Row(3), m_fDestructionExplosionMass, 0);
+    auto* pVessel = static_cast<CAbstractInteractiveObject*>(m_struckVessel.Get());
+    m_struckVessel.Reset();
+    if (pVessel && std::isfinite(m_fStrikeDamage) && m_fStrikeDamage > 0.0f) {
+        if (m_pAirPlane)
+            pVessel->SetLastAttacker(m_pAirPlane);
+        pVessel->TakeDamage(m_fStrikeDamage, m_vcStrikePoint);
+    }
+    m_fStrikeDamage = 0.0f;
 }
 
 void CAirPlane::CPart::OnExplosionContact(const PhysContactInfo& info)
@@ -154,12 +187,17 @@ void CAirPlane::CPart::OnExplosionContact(const PhysContactInfo& info)
     const int32_t nMode = HitMode();
     if (nMode == kHitModeGod || (nMode == kHitModePlayer && !pExplosion->IsPlayerShot()))
         return;
-    OnExplosion(pExplosion, MeanContactPoint(info));
+    // Taken once, applied on the main thread.
     pExplosion->AddHitObject(this);
+    m_hits.AddExplosion(dynamic_cast<CAbstractInteractiveObject*>(pExplosion), MeanContactPoint(info));
 }
 
 void CAirPlane::CPart::OnObjectEvent(const ProjectileHitReport& report)
 {
+    if (report.dwKind == projectiles::kFinnedHitKind) {
+        OnFinnedHit(report);
+        return;
+    }
     if (report.dwKind != ProjectileHitReport::kBullet)
         return;
     auto* pShell = dynamic_cast<IShellHit*>(report.pProjectile);
@@ -168,10 +206,50 @@ void CAirPlane::CPart::OnObjectEvent(const ProjectileHitReport& report)
     const int32_t nMode = HitMode();
     if (nMode == kHitModeGod || (nMode == kHitModePlayer && !pShell->IsPlayerShot()))
         return;
-    OnCollision(pShell, report.vcPoint);
+    m_hits.AddProjectile(false, pShell->GetOwner(), pShell->GetMass(), pShell->GetVelocity(), report.vcPoint);
     const StringA& sMaterial = m_PhysParams.m_sMaterial;
     pShell->PlayImpactEffects(report.vcPoint, sMaterial.IsEmpty() ? StringA("Metal") : sMaterial,
                               report.vcNormal * -1.0f);
+}
+
+void CAirPlane::CPart::OnFinnedHit(const ProjectileHitReport& report)
+{
+    // A rocket or an air bomb that struck the part directly.
+    CAbstractInteractiveObject* pShooter = nullptr;
+    const CAmmoTypeManager::AMMO_PARAMS* pParams = nullptr;
+    const CAmmoTypeManager::AMMO_TTX* pAmmo = nullptr;
+    float3 vcVelocity;
+    if (auto* pRocket = dynamic_cast<CRocket*>(report.pProjectile)) {
+        pShooter = pRocket->GetLauncher();
+        pParams = &pRocket->GetLaunchParams();
+        pAmmo = pRocket->GetAmmoType();
+        vcVelocity = pRocket->GetVelocity();
+    } else if (auto* pBomb = dynamic_cast<CAirBomb*>(report.pProjectile)) {
+        pParams = pBomb->GetLaunchParams();
+        pShooter = pParams->GetShooter();
+        pAmmo = pBomb->GetAmmoType();
+        vcVelocity = pBomb->GetVelocity();
+    }
+    if (!pParams || !pAmmo || IsOwnedByAircraft(pShooter))
+        return;
+    const int32_t nMode = HitMode();
+    if (nMode == kHitModeGod || (nMode == kHitModePlayer && pParams->dwPlayerShot == 0))
+        return;
+    m_hits.AddProjectile(true, pShooter, pAmmo->mass, vcVelocity, report.vcPoint);
+}
+
+void CAirPlane::CPart::ServeHits()
+{
+    if (m_hits.IsEmpty())
+        return;
+    m_hits.Drain([this](float fAmount) { TakeDamage(fAmount, {}); },
+                 [this](IExplosionHit& explosion, const float3& vcPoint) { OnExplosion(&explosion, vcPoint); },
+                 [this](PartHitQueue::ProjectileHit& hit) {
+                     if (hit.IsFinned())
+                         OnBulletHit(&hit, hit.GetPoint());
+                     else
+                         OnCollision(&hit, hit.GetPoint());
+                 });
 }
 
 void CAirPlane::CPart::OnPhysicsStep(CPhysActor* pActor, float fStep)
@@ -359,6 +437,7 @@ bool CAirPlane::CPart::Update(const float4x3& mParentWorld)
     // updates: a part that comes loose leaves the list it is updated from.
     if (!GetParentPart())
         ServeRequests();
+    ServeHits();
     ServeChildRequests();
     ServeStrike();
     if (CPhysActor* pActor = GetActor(); pActor && !m_bSuspended)

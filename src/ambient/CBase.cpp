@@ -147,11 +147,7 @@ void CBase::StartDecorParticles()
 
 void CBase::OnPhysicsHit(const ProjectileHitReport& report)
 {
-    auto* pOther = dynamic_cast<CAbstractInteractiveObject*>(report.pProjectile);
-    if (report.dwKind == kBulletHitKind)
-        OnComponentDamaged(pOther, report.vcPoint, report.vcDirection, 0.0f);
-    else if (report.dwKind == kContactHitKind)
-        OnComponentEvent(pOther, report.vcPoint, report.vcDirection, report.vcNormal);
+    QueuePhysicsHit(report);
 }
 
 // ---- centre and bounds -------------------------------------------------------

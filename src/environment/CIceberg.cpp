@@ -19,7 +19,6 @@ CIceberg::CIceberg() : CAbstractInteractiveObject(kIcebergGroup), m_desc(this)
 CIceberg::~CIceberg()
 {
     WorldObjectRegistry::Unregister(WorldObjectRegistry::kIcebergs, this);
-    m_stepConnection.disconnect();
 }
 
 void CIceberg::Transfer(EdaxArchive& ar)
@@ -56,8 +55,6 @@ void CIceberg::OnAttached(CAbstract3DObject* pParent)
     pActor->SetCollision(true);
     pActor->SetGlobalPose(m_mxLocal);
     pActor->WakeUp();
-    m_stepConnection.disconnect();
-    m_stepConnection = pActor->m_sigPreStep.connect(sigc::mem_fun(*this, &CIceberg::OnActorStep));
 }
 
 void CIceberg::OnDetached(CAbstract3DObject* pParent)
@@ -69,10 +66,11 @@ void CIceberg::OnDetached(CAbstract3DObject* pParent)
     }
 }
 
-void CIceberg::OnActorStep(CPhysActor* pActor, float)
+bool CIceberg::Update(const float4x3& mParentWorld)
 {
-    if (pActor)
+    if (const CPhysActor* pActor = FirstActor())
         m_mxLocal = pActor->GetGlobalPose();
+    return CAbstractInteractiveObject::Update(mParentWorld);
 }
 
 int32_t CIceberg::AddToRenderCycle(ICamera& camera, int32_t nVisibility, int32_t nLod)

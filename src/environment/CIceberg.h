@@ -37,8 +37,9 @@ public:
     float GetBoundingRadius() const override { return m_fIcebergRadius; }
     float GetMaxPhysicalSpeed() const override { return 0.0f; }
 
-    // After each physics step: the iceberg stands where its body is.
-    void OnActorStep(CPhysActor* pActor, float fStep);
+    // The iceberg stands where its body is, read on the main thread: the
+    // physics step runs beside the camera collection that reads the pose.
+    bool Update(const float4x3& mParentWorld) override;
 
     IcebergDesc& GetDesc() noexcept { return m_desc; }
     CIcebergMesh* GetIcebergMesh() const noexcept { return m_pMesh; }
@@ -50,5 +51,4 @@ private:
     CIcebergMesh* m_pMesh = nullptr;
     IcebergDesc m_desc;
     float m_fIcebergRadius = 0.0f;
-    sigc::connection m_stepConnection;
 };

@@ -19,10 +19,6 @@
 
 namespace islandobject {
 
-// Hit kinds the ground hands on to its base.
-constexpr uint32_t kDamageHit = 1;
-constexpr uint32_t kContactEvent = 8;
-
 // The environment a large land registered with, so that it can leave it.
 CEnvironmentObject* RegisteredEnvironment(const CIslandObject& island)
 {
@@ -133,13 +129,9 @@ void CIslandObject::OnAttached(CAbstract3DObject* pParent)
 
 void CIslandObject::OnPhysicsHit(const ProjectileHitReport& report)
 {
-    if (!m_pBase)
-        return;
-    auto* pOther = dynamic_cast<CAbstractInteractiveObject*>(report.pProjectile);
-    if (report.dwKind == islandobject::kDamageHit)
-        m_pBase->OnComponentDamaged(pOther, report.vcPoint, report.vcDirection, 0.0f);
-    else if (report.dwKind == islandobject::kContactEvent)
-        m_pBase->OnComponentEvent(pOther, report.vcPoint, report.vcDirection, report.vcNormal);
+    // The base takes it in its own update, on the main thread.
+    if (m_pBase)
+        m_pBase->QueuePhysicsHit(report);
 }
 
 void CIslandObject::CreateTreeLayer()

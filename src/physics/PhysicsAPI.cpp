@@ -378,7 +378,9 @@ void PhysicsAPI::SetupCollisionGroups()
     for (const auto& pair : kTogether)
         SetGroupCollision(pair[0], pair[1], true);
     static constexpr int kReported[][2] = {{3, 3}, {1, 5},  {2, 12}, {2, 26}, {2, 18}, {8, 3},  {8, 12}, {8, 26},
-                                           {7, 3}, {7, 4},  {7, 5},  {5, 1},  {5, 7},  {3, 26}, {3, 12}};
+                                           {7, 3}, {7, 4},  {7, 5},  {5, 1},  {5, 7},  {3, 26}, {3, 12},
+                                           // an aircraft striking a ship or land
+                                           {4, 3}, {4, 12}};
     for (const auto& pair : kReported)
         SetGroupPairFlags(pair[0], pair[1], kReportStartAndForces);
     SetGroupPairFlags(2, 3, rigid::ContactNotifyAll);

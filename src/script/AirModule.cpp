@@ -1,13 +1,18 @@
 #include "script/AirModule.h"
 
 #include "aircraft/AirPlaneCreation.h"
+#include "aircraft/CAerofoil.h"
+#include "aircraft/CAileron.h"
 #include "aircraft/CAirPlane.h"
 #include "aircraft/CAirPlaneComponent.h"
 #include "aircraft/CAirPlaneGadget.h"
 #include "aircraft/CAirWeaponSocket.h"
 #include "aircraft/CBurnEmy.h"
 #include "aircraft/CCrewUnit.h"
+#include "aircraft/CFlap.h"
 #include "aircraft/CFoamEmy.h"
+#include "aircraft/CPlane.h"
+#include "aircraft/CPropulsor.h"
 #include "aircraft/CWaterTrack.h"
 #include "config/Dictionary.h"
 #include "script/NavalModule.h"
@@ -208,14 +213,22 @@ void RegisterAirPlane()
         .add_property("signalEnemyDetect", internal(&F::Signal<&A::signalEnemyDetect>));
 }
 
-// The component kinds the aircraft's parts carry so far.
+// Every component kind an aircraft's parts carry, each under its own name so
+// that a script sees the most-derived one.
 void RegisterAirComponents()
 {
     ScriptClass<CAirPlaneComponent, CAbstractInteractiveObject>("AirComponent", bp::no_init);
+    ScriptClass<CAerofoil, CAirPlaneComponent>("AirAerofoil", bp::no_init);
+    ScriptClass<CAileron, CAirPlaneComponent>("AirAileron", bp::no_init);
     ScriptClass<CBurnEmy, CAirPlaneComponent>("AirBurnEmy", bp::no_init);
     ScriptClass<CCrewUnit, CAirPlaneComponent>("AirCrewUnit", bp::no_init);
+    ScriptClass<CElevator, CAirPlaneComponent>("AirElevator", bp::no_init);
+    ScriptClass<CFlap, CAirPlaneComponent>("AirFlap", bp::no_init);
     ScriptClass<CFoamEmy, CAirPlaneComponent>("AirFoamEmy", bp::no_init);
     ScriptClass<CAirPlaneGadget, CAirPlaneComponent>("AirGadget", bp::no_init);
+    ScriptClass<CPlane, CAirPlaneComponent>("AirAerodynamicPlane", bp::no_init);
+    ScriptClass<CPropulsor, CAirPlaneComponent>("AirPropulsor", bp::no_init);
+    ScriptClass<CRudder, CAirPlaneComponent>("AirRudder", bp::no_init);
     ScriptClass<CWaterTrack, CAirPlaneComponent>("AirWaterTrack", bp::no_init);
     ScriptClass<CAirWeaponSocket, CAirPlaneComponent>("AirWeaponSocket", bp::no_init)
         .def("getWeapon", &AirComponentFunctions::Weapon);

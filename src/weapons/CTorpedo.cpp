@@ -189,9 +189,10 @@ CTorpedo* CTorpedo::Launch(const ProjectileLaunch& launch)
         pTorpedo->SetGuidance(launch.vcGuidancePoint, launch.fGuidanceTime);
     if (launch.bReliable)
         pTorpedo->SetReliability(0.9f);
+    // Whoever launched it (a vessel or an aircraft) is credited with its hit.
+    pTorpedo->SetLauncher(launch.pShooter);
     auto* pVessel = dynamic_cast<CNavalObject*>(launch.pShooter);
     if (pVessel) {
-        pTorpedo->SetLauncher(pVessel);
         CPhysModel* pModel = pVessel->GetPhysModel();
         if (CPhysActor* pShooterActor = pModel ? pModel->GetActor(0) : nullptr)
             PhysicsAPI::Instance().IgnorePair(pTorpedo->GetActor(), pShooterActor);

@@ -161,6 +161,7 @@ void CArmedInteractiveObject::ForgetComponent(CInteractiveObjectComponent* pComp
 
 bool CArmedInteractiveObject::Update(const float4x3& mParentWorld)
 {
+    ServePhysicsHits();
     m_mxWorld = m_mxLocal * mParentWorld;
     CAbstract3DObject* pCrew = m_pCrew.Get();
     uint32_t i = 0;

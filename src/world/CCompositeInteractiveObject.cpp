@@ -1,5 +1,7 @@
 #include "world/CCompositeInteractiveObject.h"
 
+#include "physics/ProjectileHitReport.h"
+
 #include "config/FrameValues.h"
 #include "edax/EdaxObjectRef.h"
 #include "edax/RecordField.h"
@@ -93,4 +95,38 @@ CInteractiveObjectComponent* CCompositeInteractiveObject::GetComponentOfType(Typ
         --n;
     }
     return nullptr;
+}
+
+bool CCompositeInteractiveObject::Update(const float4x3& mParentWorld)
+{
+    ServePhysicsHits();
+    return CAbstractInteractiveObject::Update(mParentWorld);
+}
+
+void CCompositeInteractiveObject::QueuePhysicsHit(const ProjectileHitReport& report)
+{
+    if (report.dwKind != kQueuedHitKind && report.dwKind != kQueuedContactKind)
+        return;
+    auto* pOther = dynamic_cast<CAbstractInteractiveObject*>(report.pProjectile);
+    if (!pOther)
+        return;
+    m_queuedHits.push_back(QueuedHit{ObjectPtr(pOther), report.vcPoint, report.vcDirection, report.vcNormal,
+                                     report.dwKind});
+}
+
+void CCompositeInteractiveObject::ServePhysicsHits()
+{
+    // Handlers may queue nothing new (no physics runs now), but take the
+    // list first all the same.
+    for (size_t i = 0; i < m_queuedHits.size(); ++i) {
+        const QueuedHit& hit = m_queuedHits[i];
+        auto* pOther = static_cast<CAbstractInteractiveObject*>(hit.other.Get());
+        if (!pOther)
+            continue;
+        if (hit.dwKind == kQueuedHitKind)
+            OnComponentDamaged(pOther, hit.vcPoint, hit.vcDirection, 0.0f);
+        else
+            OnComponentEvent(pOther, hit.vcPoint, hit.vcDirection, hit.vcNormal);
+    }
+    m_queuedHits.clear();
 }

@@ -24,7 +24,7 @@ bool InScene(const CAbstract3DObject& root, const void* p)
 }
 
 // An explosion body that deals a fixed damage where it reaches.
-class FakeExplosion : public IPhysOwner, public IExplosionHit {
+class FakeExplosion : public CAbstractInteractiveObject, public IExplosionHit {
 public:
     float GetBoundingRadius() const override { return 1.0f; }
     int32_t GetKind() const override { return 0; }
@@ -270,8 +270,10 @@ TEST_F(AirPlanePartTest, AnExplosionHitsAPartOnceUnlessItsModeOrOwnerFiltersIt)
         info.pActor = pPart->GetActor();
         info.pOther = &blast;
         pPart->OnContact(info);
-        EXPECT_EQ(pPart->GetHP() < 100.0f, c.bDamaged);
         EXPECT_EQ(explosion.pHit == pPart, c.bDamaged || c.bHitBefore);
+        EXPECT_EQ(pPart->GetHP(), 100.0f) << "the physics step only keeps the hit";
+        pPart->Update(float4x3::Identity());
+        EXPECT_EQ(pPart->GetHP() < 100.0f, c.bDamaged);
         pPart->Release();
     }
     blast.SetOwner(nullptr);
@@ -329,6 +331,7 @@ TEST_F(AirPlanePartTest, ABulletHitsAPartUnlessItsModeOrOwnerFiltersIt)
         report.pProjectile = &shell;
         pPart->OnObjectEvent(report);
         EXPECT_EQ(shell.sPlayedOn == StringA("Metal"), c.bHit) << "the effects of the part's material";
+        pPart->Update(float4x3::Identity());
         EXPECT_EQ(pPart->GetHP() < 100.0f, c.bHit);
         pPart->Release();
     }
@@ -343,6 +346,7 @@ TEST_F(AirPlanePartTest, AnExplosionWithoutOwnerLeavesAPartWithoutAircraftAlone)
     PhysContactInfo info;
     info.pOther = &blast;
     pPart->OnContact(info);
+    pPart->Update(float4x3::Identity());
     EXPECT_FLOAT_EQ(pPart->GetHP(), 100.0f);
     blast.SetOwner(nullptr);
 }

@@ -289,6 +289,44 @@ TEST_F(AirPlaneTest, PlacingSidesAndDamageGoThroughTheMainPart)
     EXPECT_FALSE(pPart->IsTreeActive()) << "a network copy's tree stays out of the physics";
 }
 
+// A script that turns a flying aircraft turns its flight path with it: the
+// speed along the nose is kept and the next step flies the new heading,
+// under the controller and on the bodies alike.
+TEST_F(AirPlaneTest, TurningAFlyingAircraftSendsItAlongItsNewHeading)
+{
+    CAirPlane* pAirPlane = ShippedInScene("Seaplane", 600.0f);
+    SFlightController& flight = pAirPlane->GetAI()->Flight();
+    flight.StartFreeFlight();
+    flight.SetSpeed(60.0f);
+    Frames(2);
+    const struct {
+        float fYaw, fPitch;
+    } turns[] = {{1.5707964f, 0.0f}, {3.1415927f, 0.0f}, {-0.7853982f, -0.2f}};
+    for (const auto& t : turns) {
+        const float3 vcFrom = flight.m_vcPosition;
+        const float fSpeed = std::fabs(flight.m_fForwardSpeed);
+        const float4x3 mx = MatrixFromAngles(t.fYaw, t.fPitch, 0.0f, vcFrom);
+        pAirPlane->SetFlightTransform(mx);
+        const float3 n = mx.Row(2);
+        EXPECT_NEAR(Dot(flight.m_vcVelocity, n), fSpeed, 0.01f * fSpeed) << t.fYaw;
+        EXPECT_NEAR(Length(flight.m_vcVelocity), fSpeed, 0.01f * fSpeed) << t.fYaw;
+        Frames(1);
+        const float3 d = flight.m_vcPosition - vcFrom;
+        EXPECT_GT(Dot(d, n), 0.98f * Length(d)) << "flies its new heading " << t.fYaw;
+    }
+
+    // On its bodies the controller reads the new pose back from the main one.
+    pAirPlane->SetFlightStatePhysical();
+    Frames(1);
+    ASSERT_FALSE(pAirPlane->GetMainPart()->IsKinematic());
+    const float fSpeed = std::fabs(flight.m_fForwardSpeed);
+    const float4x3 mx = MatrixFromAngles(0.5f, 0.0f, 0.0f, flight.m_vcPosition + float3{0.0f, 50.0f, 0.0f});
+    pAirPlane->SetFlightTransform(mx);
+    EXPECT_NEAR(flight.m_vcPosition.y, mx.Translation().y, 1e-3f);
+    EXPECT_NEAR(Dot(flight.m_mxTransform.Row(2), mx.Row(2)), 1.0f, 1e-4f);
+    EXPECT_NEAR(Dot(flight.m_vcVelocity, mx.Row(2)), fSpeed, 0.01f * fSpeed + 1e-3f);
+}
+
 TEST_F(AirPlaneTest, ACarriedAircraftUpdatesOnlyWhenItsCarrierHasUpdated)
 {
     auto* pCarrier = new CAbstractInteractiveObject();

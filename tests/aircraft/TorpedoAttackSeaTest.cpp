@@ -7,6 +7,7 @@
 #include "aircraft/AirplaneAITorpedo.h"
 #include "aircraft/CAirplaneAI.h"
 #include "aircraft/SFlightController.h"
+#include "weapons/CExplosion.h"
 #include "weapons/CTorpedo.h"
 #include "world/ObjectPtr.h"
 
@@ -59,6 +60,7 @@ TEST_F(TorpedoAttackSeaTest, TheSeaplaneDropsOneTorpedoInsideTheFireRadiusThatFl
         }
     }
     ASSERT_NE(pTorpedo, nullptr) << "the torpedo was dropped";
+    EXPECT_EQ(pTorpedo->GetLauncher(), pPlane) << "its hit is the seaplane's";
     EXPECT_LT(fDropDistance, fFireRadius + 50.0f) << "inside the fire radius";
     EXPECT_LT(fDropHeight, 60.0f) << "low, at torpedo height";
     auto* pSocket = dynamic_cast<CAirWeaponSocket*>(pPlane->GetMainPart()->FindComponent(StringA("torpedo")));
@@ -70,6 +72,9 @@ TEST_F(TorpedoAttackSeaTest, TheSeaplaneDropsOneTorpedoInsideTheFireRadiusThatFl
         Frames(1);
     ASSERT_GE(nExplosions, 1) << "the torpedo struck";
     EXPECT_LT(std::hypot(vcStrike.x - vcShip.x, vcStrike.z - vcShip.z), 30.0f) << "against the transport";
+    CExplosion* pBlast = FindInRoot<CExplosion>();
+    ASSERT_NE(pBlast, nullptr);
+    EXPECT_EQ(pBlast->GetAttacker(), pPlane) << "the blast is credited to the seaplane";
     // Struck amidships the transport takes water, or breaks in two and its
     // halves go down.
     ObjectPtr transportKept(pTransport);

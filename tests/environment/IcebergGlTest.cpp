@@ -68,8 +68,9 @@ TEST_F(IcebergGl, IsListedFromConstructionAndItsBodyCollidesOnlyWhileAttached)
     EXPECT_EQ(GetWorldObjectCount(WorldTypeIds::kIceberg), nBefore);
 }
 
-// Unlike an island it keeps its height, and after a step it stands where
-// its body is, so a pose given to the body shows on the iceberg.
+// Unlike an island it keeps its height, and after a step its update stands
+// it where its body is, so a pose given to the body shows on the iceberg;
+// the step alone leaves the pose the cameras read alone.
 TEST_F(IcebergGl, KeepsItsHeightAndFollowsItsBodyAfterAStep)
 {
     CIceberg* pIceberg = PlaceIceberg("Iceberg.xml", {100, 5, -40});
@@ -82,6 +83,8 @@ TEST_F(IcebergGl, KeepsItsHeightAndFollowsItsBodyAfterAStep)
     const float4x3 mxMoved = TranslatedIdentity({-30, 2, 70});
     pIce->SetGlobalPose(mxMoved);
     PhysicsAPI::Instance().Simulate(1.0f / 60.0f);
+    EXPECT_EQ(pIceberg->GetLocalMatrix().Translation(), float3(100, 5, -40)) << "not from the physics step";
+    pIceberg->Update(float4x3::Identity());
     EXPECT_EQ(pIceberg->GetLocalMatrix().Translation(), pIce->GetGlobalPose().Translation());
     EXPECT_EQ(pIceberg->GetLocalMatrix().Row(2), pIce->GetGlobalPose().Row(2));
     EXPECT_EQ(pIceberg->GetLocalMatrix().Translation(), float3(-30, 2, 70));

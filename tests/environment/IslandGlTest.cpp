@@ -197,6 +197,8 @@ TEST_F(IslandGl, HitsOnTheGroundReachTheShoreBaseByKind)
         report.dwKind = dwKind;
         pLand->m_sigBulletHit.Emit(report);
     }
+    EXPECT_TRUE(pBase->damaged.empty() && pBase->events.empty()) << "the physics step only keeps them";
+    pBase->Update(pIsland->GetWorldMatrixRelative());
     ASSERT_EQ(pBase->damaged.size(), 1u);
     EXPECT_EQ(pBase->damaged[0].pOther, &shell);
     EXPECT_EQ(pBase->damaged[0].vcPoint, report.vcPoint);

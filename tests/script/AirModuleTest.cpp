@@ -282,6 +282,23 @@ TEST_F(AirModuleTest, TargetOrdersCourseFireComponentsAndSignals)
     pSocket->Release();
 }
 
+// A script sees each component of a shipped aircraft as its own kind, and
+// every kind as an "AirComponent", the socket keeping its own method.
+TEST_F(AirModuleTest, ScriptsSeeEveryComponentAsItsOwnKind)
+{
+    Run("plane = _air.createAirPlane('Seaplane/def.xml')\n"
+        "kinds = sorted({type(c).__name__ for c in plane.getComponents()})\n"
+        "assert kinds == ['AirAerodynamicPlane', 'AirAerofoil', 'AirAileron', 'AirBurnEmy', 'AirCrewUnit',\n"
+        "                 'AirElevator', 'AirFlap', 'AirFoamEmy', 'AirPropulsor', 'AirRudder', 'AirWaterTrack',\n"
+        "                 'AirWeaponSocket'], kinds\n"
+        "assert all(isinstance(c, _air.AirComponent) for c in plane.getComponents())\n"
+        "sockets = [s for s in plane.getComponents() if type(s).__name__ == 'AirWeaponSocket']\n"
+        "assert [s.getWeapon() for s in sockets] == [s.getWeapon() for s in sockets], 'its own method kept'\n"
+        "dive = _air.createAirPlane('Ju-87D/def.xml')\n"
+        "kinds = [type(c).__name__ for c in dive.getComponents()]\n"
+        "assert kinds == ['AirWeaponSocket', 'AirWeaponSocket'], kinds\n");
+}
+
 // The transport with a catapult on its foredeck takes a script's aircraft.
 TEST_F(AirModuleTest, TheTransportsCatapultTakesTheScriptsAircraft)
 {
