@@ -39,6 +39,7 @@ constexpr const char* kSchemesFolder = "/ENVIRONMENTS/SEA/EFFECTS/SCHEMES/";
 constexpr uint32_t kDepthFormat = 114;
 
 CWaterObject* g_pCurrentWater = nullptr;
+bool g_bProjectedSeas = true;
 uint32_t g_dwInitCounter = 0;
 // Initialised seas: their effects, drops and trails point into the
 // process-wide drop and wave-profile caches, which are forgotten only when
@@ -103,6 +104,11 @@ uint32_t CWaterObject::GetCurrentMode() noexcept
     return waterobject::g_pCurrentWater ? waterobject::g_pCurrentWater->m_dwWaterMode : kDefaultWaterMode;
 }
 
+void CWaterObject::SetProjectedSeas(bool bAllowed) noexcept
+{
+    waterobject::g_bProjectedSeas = bAllowed;
+}
+
 uint32_t CWaterObject::ChooseWaterMode(uint32_t dwMode, bool bDataLoad, int32_t nShaderLevel, uint32_t dwCaps,
                                        int32_t& nForceMode)
 {
@@ -130,9 +136,11 @@ uint32_t CWaterObject::ChooseWaterMode(uint32_t dwMode, bool bDataLoad, int32_t 
 
 void CWaterObject::Transfer(EdaxArchive& ar)
 {
-    int32_t nNoForce = -1;
+    // Without a forced mode the quality decides: the first surface unless
+    // projected seas are allowed.
+    int32_t nQualityMode = waterobject::g_bProjectedSeas ? -1 : 1;
     INITIAL_PARAMS* pParams = GetStartParameters();
-    int32_t& nForce = pParams ? pParams->force_water_mode : nNoForce;
+    int32_t& nForce = pParams && pParams->force_water_mode != -1 ? pParams->force_water_mode : nQualityMode;
     m_dwWaterMode = ChooseWaterMode(m_dwWaterMode, ar.Has(EDAX_DATA) && ar.Has(EDAX_READ),
                                     waterobject::ShaderLevel(), waterobject::DeviceCaps(), nForce);
     RecordField(ar, m_fAmplitude, "amplitude");

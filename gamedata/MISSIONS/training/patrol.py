@@ -3,6 +3,7 @@
 import _common
 import _environment
 import _map
+import common.input
 
 island = None
 
@@ -26,6 +27,7 @@ frames = 0
 def think():
     global frames
     frames += 1
+    common.input.think()
     # The rock's outline joins the tactical map once the mission runs: the
     # map is cleared as the mission finishes loading.
     if frames == 1 and island:
