@@ -97,7 +97,6 @@
 #include "weapons/CSearchlightObject.h"
 #include "weapons/SignalFlareObject.h"
 #include "weapons/CWeaponObject.h"
-#include "water/WaterObject.h"
 #include "water/WaterWorldBridge.h"
 #include "weapons/WeaponProjectileLaunchers.h"
 #include "world/CRootObject.h"
@@ -377,7 +376,6 @@ void CreateGameServices(GameSession& session) {
     ClientSeams::SetCameras(&session.m_cameraSeam);
     CParticleEmitter::SetQuality(static_cast<int32_t>(session.m_pSettings->image_quality));
     NavalQuality::Set(session.m_pSettings->image_quality, session.m_pSettings->water_quality);
-    CWaterObject::SetProjectedSeas(session.m_pSettings->water_quality >= StartupSettings::QualityHigh);
     PolicyVesselSeam::Register(&NavalPolicySeam::Instance());
     NavalServices::Register(&session.m_navalServices);
     session.m_pNetwork = std::make_unique<NetworkWiring>();

@@ -442,8 +442,6 @@ void CEnvironmentObject::InitSea()
 {
     m_pSea->SetName(m_sName);
     m_pSea->Init();
-    Logger::Instance().Log(Logger::Notice, kLogSource, __LINE__, "Environment : sea of water mode %u",
-                           m_pSea->GetWaterMode());
 }
 
 bool CEnvironmentObject::ShadowsAllowed()

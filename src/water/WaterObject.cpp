@@ -5,6 +5,7 @@
 #include "config/ISceneRoot.h"
 #include "config/InitialParams.h"
 #include "config/StartParameters.h"
+#include "config/StartupSettings.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/SystemUtils.h"
@@ -39,7 +40,6 @@ constexpr const char* kSchemesFolder = "/ENVIRONMENTS/SEA/EFFECTS/SCHEMES/";
 constexpr uint32_t kDepthFormat = 114;
 
 CWaterObject* g_pCurrentWater = nullptr;
-bool g_bProjectedSeas = true;
 uint32_t g_dwInitCounter = 0;
 // Initialised seas: their effects, drops and trails point into the
 // process-wide drop and wave-profile caches, which are forgotten only when
@@ -104,11 +104,6 @@ uint32_t CWaterObject::GetCurrentMode() noexcept
     return waterobject::g_pCurrentWater ? waterobject::g_pCurrentWater->m_dwWaterMode : kDefaultWaterMode;
 }
 
-void CWaterObject::SetProjectedSeas(bool bAllowed) noexcept
-{
-    waterobject::g_bProjectedSeas = bAllowed;
-}
-
 uint32_t CWaterObject::ChooseWaterMode(uint32_t dwMode, bool bDataLoad, int32_t nShaderLevel, uint32_t dwCaps,
                                        int32_t& nForceMode)
 {
@@ -136,13 +131,18 @@ uint32_t CWaterObject::ChooseWaterMode(uint32_t dwMode, bool bDataLoad, int32_t 
 
 void CWaterObject::Transfer(EdaxArchive& ar)
 {
-    // Without a forced mode the quality decides: the first surface unless
-    // projected seas are allowed.
-    int32_t nQualityMode = waterobject::g_bProjectedSeas ? -1 : 1;
+    // Without a forced mode the launcher's water quality decides: its high
+    // preset draws the projected-grid sea the device can, lower ones the
+    // first surface.
+    const bool bLauncher = g_pAPI3D && g_pAPI3D->m_pStartupSettings;
+    int32_t nQualityMode = bLauncher && WaterQuality::Get() < StartupSettings::QualityHigh ? 1 : -1;
     INITIAL_PARAMS* pParams = GetStartParameters();
     int32_t& nForce = pParams && pParams->force_water_mode != -1 ? pParams->force_water_mode : nQualityMode;
-    m_dwWaterMode = ChooseWaterMode(m_dwWaterMode, ar.Has(EDAX_DATA) && ar.Has(EDAX_READ),
-                                    waterobject::ShaderLevel(), waterobject::DeviceCaps(), nForce);
+    const bool bDataLoad = ar.Has(EDAX_DATA) && ar.Has(EDAX_READ);
+    m_dwWaterMode = ChooseWaterMode(m_dwWaterMode, bDataLoad, waterobject::ShaderLevel(), waterobject::DeviceCaps(), nForce);
+    if (bDataLoad)
+        Logger::Instance().Log(Logger::Notice, waterobject::kWaterObjectLogSource, __LINE__, "Sea of water mode %u",
+                               m_dwWaterMode);
     RecordField(ar, m_fAmplitude, "amplitude");
     RecordField(ar, m_fHeightQuadScale, "height_quad_scale");
     // Cells per world unit: the grids divide by it.

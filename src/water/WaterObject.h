@@ -54,12 +54,6 @@ public:
     static void SetCurrent(CWaterObject* pWater) noexcept;
     // The current water object's mode, or the default mode without one.
     static uint32_t GetCurrentMode() noexcept;
-    uint32_t GetWaterMode() const noexcept { return m_dwWaterMode; }
-
-    // Whether a load of the level description may choose a projected-grid
-    // sea (the launcher's high water quality); otherwise it draws the first
-    // surface. force_water_mode overrides it either way.
-    static void SetProjectedSeas(bool bAllowed) noexcept;
 
     // The mode a load of the level description chooses (bDataLoad) and the
     // demotion of force_water_mode the device cannot honour, written back

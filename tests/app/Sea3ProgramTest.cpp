@@ -154,7 +154,7 @@ TEST(Sea4Program, TheLaunchersPresetChoosesTheSea)
                              shot),
                   0);
         const std::string log = player.Log();
-        ExpectInOrder(log, {std::string("Environment : sea of ") + c.pszMode, "Environment : loading complete",
+        ExpectInOrder(log, {std::string("Sea of ") + c.pszMode, "Environment : loading complete",
                             "Client destroyed"});
         EXPECT_EQ(log.find("water3 failed"), std::string::npos) << log;
         dxut::BmpImage image;
