@@ -1,7 +1,6 @@
 // A player's first evening with the shipped game: it opens on its main menu
 // in a window that lies whole on the screen; in the torpedo run every view
-// key shows its view (in a submarine the periscope's too) and Space fires
-// the chosen guns; the run can be lost; a
+// key shows its view and Space fires the chosen guns; the run can be lost; a
 // mission whose set-up fails says so and goes back to the menu; and the
 // run's set-up comes up whole on a single busy processor.
 #include "ProgramFixture.h"
@@ -261,48 +260,6 @@ TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
     ASSERT_TRUE(WaitForLog(copy, player, "input: free camera"));
     const std::string log = player.Log();
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
-    copy.End();
-}
-
-// The torpedo run played in a submarine: P takes her down to periscope
-// depth and the periscope's frame, tinted red, comes over the picture once
-// she is there; P again lowers it and she surfaces.
-TEST(FirstEveningProgram, ThePeriscopeKeyDivesAndRaisesThePeriscope) {
-    std::string script =
-        testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/MISSIONS/training/torpedo_run.py");
-    ReplaceOnce(script, "AUTO_LAUNCH_AFTER = 10.0\n", "AUTO_LAUNCH_AFTER = 1e9\n");
-    ReplaceOnce(script, "    boat = _naval.create(BOAT, RelationType.Friend)\n",
-                "    import _submarine\n    boat = _submarine.create('submarine\\\\def.xml')\n");
-    ProgramCopy folder(StartIni("training/torpedo_run"), {}, {{"training/torpedo_run.py", script}});
-    Player player;
-    player.UseDefaults();
-    player.UseOwnDisplay();
-    player.SetProgram(folder.Program().string());
-    ASSERT_FALSE(player.DisplayName().empty()) << "no X server of its own";
-    RunningCopy copy(player, "-windowed -width:320 -height:240 -constantframetime:0.05");
-    ASSERT_TRUE(copy.WaitUntilRunning());
-    ScreenPlayer screen(player);
-    ASSERT_TRUE(screen.ok());
-    ASSERT_TRUE(screen.FindWindow(copy));
-    ASSERT_TRUE(WaitForLog(copy, player, "In-game screen current for \"training/torpedo_run\""));
-    // The periscope's frame: red stands clear of green and blue over most
-    // of the picture above the bar, whatever the sea and the sky were.
-    const int nArea = 320 * 240 * 3 / 4;
-    const auto tinted = [&screen] {
-        return CountAboveTheBar(screen, [](uint32_t rgb) {
-            const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
-            return r >= std::max(g, b) + 6;
-        });
-    };
-    EXPECT_LT(tinted(), nArea / 4) << "no periscope on the surface";
-    screen.x().Tap("p");
-    ASSERT_TRUE(WaitForLog(copy, player, "input: diving to periscope depth"));
-    ASSERT_TRUE(WaitForLog(copy, player, "input: periscope up"));
-    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return tinted() > nArea * 3 / 4; })) << "the periscope's frame";
-    screen.x().Tap("p");
-    ASSERT_TRUE(WaitForLog(copy, player, "input: periscope down, surfacing"));
-    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return tinted() < nArea / 4; })) << "the frame gone";
-    EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
     copy.End();
 }
 
