@@ -5,6 +5,9 @@
 #include "net/CommonNetMode.h"
 #include "net/NetSession.h"
 #include "net/NetSystem.h"
+#include "screens/Hud.h"
+#include "screens/IngameScreen.h"
+#include "screens/ScreensHost.h"
 #include "view/CCamera.h"
 
 namespace {
@@ -101,6 +104,11 @@ void NetRespawnSeam::focusOwnNaval()
     // spawn text has already made it the one the camera and the player hold.
     if (auto* pCamera = dynamic_cast<CCamera*>(CurrentFrame().pCamera))
         pCamera->SetFreeLockOnPolicy(pOwn->pNaval, kOwnNavalOffset, 0.0f);
+    // The first-person HUD the respawn switched to serves the own vessel:
+    // the mission's per-frame HUD update fills its panels from it.
+    if (Gui::IngameScreen* pScreen = Gui::ScreensHost::framework().ingameScreen())
+        if (Gui::Hud* pHud = pScreen->getContext())
+            pHud->setupContext(pOwn->pNaval);
 }
 
 void NetRespawnSeam::focusNoNaval()

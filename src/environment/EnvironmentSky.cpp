@@ -46,6 +46,15 @@ void SetChannel(ARRAY<NamedFloatArray>& channels, const char* pszSemantic, const
         channel.m_Values.Add(pValues[i]);
 }
 
+// Whether the compressed twin of the sky texture is in the game data; the
+// Direct3D 10 path draws the simple sky without it.
+bool CompressedSkyShipped(const StringA& sTexture)
+{
+    ScopedSearchPath folder{StringA(kCompressedFolder)};
+    const StringA sFile = CFileSystem::Instance().FindFile(sTexture, true);
+    return CFileSystem::Instance().IsFilePathExist(sFile, false);
+}
+
 } // namespace environmentsky
 
 CEnvironmentObject::SKY::SKY() = default;
@@ -144,7 +153,12 @@ bool CEnvironmentObject::SKY::Init()
         return false;
     }
     m_pObject = new SkyObject(pMesh);
-    const bool bCompressed = IsCompressed();
+    bool bCompressed = IsCompressed();
+    if (bCompressed && !environmentsky::CompressedSkyShipped(m_sTextureName)) {
+        Logger::Instance().Log(Logger::Warning, kLogSource, __LINE__,
+                               "No compressed sky '%s': the simple sky is drawn", m_sTextureName.c_str());
+        bCompressed = false;
+    }
     m_sTextureFolder = environmentsky::kSimpleFolder;
     if (bCompressed) {
         ReadCompressedCoefficients();
@@ -195,7 +209,9 @@ void CEnvironmentObject::SKY::BuildStars()
 
 void CEnvironmentObject::SKY::BuildPlanet()
 {
-    ScopedSearchPath folder(StringA(IsCompressed() ? "/Environments/Sky/Planet/HDR/" : "/Environments/Sky/Planet/LDR/"));
+    // The planet is drawn in the range of the sky it stands in.
+    const bool bCompressed = m_sTextureFolder == StringA(environmentsky::kCompressedFolder);
+    ScopedSearchPath folder(StringA(bCompressed ? "/Environments/Sky/Planet/HDR/" : "/Environments/Sky/Planet/LDR/"));
     if (!m_pObject || !g_pAPI3D)
         return;
     static const float s_afCorners[8] = {0, 0, 1, 0, 0, 1, 1, 1};

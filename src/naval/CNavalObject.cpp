@@ -25,6 +25,7 @@
 #include "naval/CNavalRudder.h"
 #include "naval/CNavalScrew.h"
 #include "naval/CNavalSearchlightSocket.h"
+#include "naval/CSubmarine.h"
 #include "naval/NavalSearchlights.h"
 #include "naval/NavalServices.h"
 #include "physics/PhysActor.h"
@@ -43,6 +44,9 @@
 namespace navalobject {
 
 constexpr const char* kNavalLog = "OBJECTS\\NAVAL\\NavalObject";
+// The share of its periscope depth a submarine must be under to see
+// through the periscope.
+constexpr float kPeriscopeShare = 0.3f;
 
 struct FactoryEntry {
     const char* pszKey;
@@ -773,5 +777,10 @@ int CNavalObject::GetNavalBinocularType() const
     // Transport, Submarine.
     static constexpr int kByNavalType[] = {0, 3, 3, 3, 0, 3, 2};
     const auto nType = static_cast<size_t>(GetNavalType());
+    // A submarine looks through its periscope only once the sea covers a
+    // good part of the periscope's depth; on the surface it has no sight.
+    if (const auto* pSubmarine = dynamic_cast<const CSubmarine*>(this))
+        if (!(-GetPosition().y > navalobject::kPeriscopeShare * pSubmarine->GetParams().periscope_depth))
+            return 0;
     return nType < std::size(kByNavalType) ? kByNavalType[nType] : 0;
 }

@@ -5,6 +5,7 @@
 #include "config/ISceneRoot.h"
 #include "config/InitialParams.h"
 #include "config/StartParameters.h"
+#include "config/StartupSettings.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/SystemUtils.h"
@@ -130,11 +131,18 @@ uint32_t CWaterObject::ChooseWaterMode(uint32_t dwMode, bool bDataLoad, int32_t 
 
 void CWaterObject::Transfer(EdaxArchive& ar)
 {
-    int32_t nNoForce = -1;
+    // Without a forced mode the launcher's water quality decides: its high
+    // preset draws the projected-grid sea the device can, lower ones the
+    // first surface.
+    const bool bLauncher = g_pAPI3D && g_pAPI3D->m_pStartupSettings;
+    int32_t nQualityMode = bLauncher && WaterQuality::Get() < StartupSettings::QualityHigh ? 1 : -1;
     INITIAL_PARAMS* pParams = GetStartParameters();
-    int32_t& nForce = pParams ? pParams->force_water_mode : nNoForce;
-    m_dwWaterMode = ChooseWaterMode(m_dwWaterMode, ar.Has(EDAX_DATA) && ar.Has(EDAX_READ),
-                                    waterobject::ShaderLevel(), waterobject::DeviceCaps(), nForce);
+    int32_t& nForce = pParams && pParams->force_water_mode != -1 ? pParams->force_water_mode : nQualityMode;
+    const bool bDataLoad = ar.Has(EDAX_DATA) && ar.Has(EDAX_READ);
+    m_dwWaterMode = ChooseWaterMode(m_dwWaterMode, bDataLoad, waterobject::ShaderLevel(), waterobject::DeviceCaps(), nForce);
+    if (bDataLoad)
+        Logger::Instance().Log(Logger::Notice, waterobject::kWaterObjectLogSource, __LINE__, "Sea of water mode %u",
+                               m_dwWaterMode);
     RecordField(ar, m_fAmplitude, "amplitude");
     RecordField(ar, m_fHeightQuadScale, "height_quad_scale");
     // Cells per world unit: the grids divide by it.

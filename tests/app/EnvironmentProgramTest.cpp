@@ -1,6 +1,7 @@
 // The running game's surroundings: the road's sea is heard from its first
-// seconds, the flare shows toward the sun in the picture, and an effect the
-// environment's post-effect list switches on changes the picture.
+// seconds, the flare shows toward the sun in the picture, an effect the
+// environment's post-effect list switches on changes the picture, and the
+// shipped night and rain that missions name draw their skies.
 #include "core/Vector.h"
 #include "platform/window/BmpFile.h"
 
@@ -10,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,14 +106,18 @@ std::string SeaFacingTheSun(std::string sea, const float3& vcLook, bool bFlare)
     return sea;
 }
 
-dxut::BmpImage ShotOf(const std::string& sea)
+// The picture of a few frames under an environment a mission names: the
+// sea given, or a shipped one when no sea is given.
+dxut::BmpImage ShotOf(const std::string& sea, const std::string& name = "SunSea.xml")
 {
     const std::string script = "import _common\nimport _environment\n"
                                "if _common.getRoot() is not None:\n"
-                               "    _environment.set('SunSea.xml')\n"
+                               "    _environment.set('" + name + "')\n"
                                "frames = 0\n\n\ndef think():\n    global frames\n    frames += 1\n";
-    ProgramCopy folder(StartIni("sun"), {}, {{"sun.py", script}, {"sun.xml", "<root/>\n"}},
-                         {{"ENVIRONMENTS/SunSea.xml", sea}});
+    std::vector<std::pair<std::string, std::string>> data;
+    if (!sea.empty())
+        data.emplace_back("ENVIRONMENTS/" + name, sea);
+    ProgramCopy folder(StartIni("sun"), {}, {{"sun.py", script}, {"sun.xml", "<root/>\n"}}, data);
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -168,6 +176,69 @@ TEST(EnvironmentProgram, TheListsSwitchedOnEffectTurnsThePictureGrey)
             nGrey += std::abs(r - g) <= 2 && std::abs(g - b) <= 2;
         }
     EXPECT_GT(nGrey, image.width * nAboveTheBar * 99 / 100);
+}
+
+int Sum(uint32_t c)
+{
+    return int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF);
+}
+
+// The sky in the picture's top fifth: its mean brightness (the sum of the
+// channels) and how many of its pixels stand far above that mean.
+struct TopFifth {
+    double fMean = 0.0;
+    int nPoints = 0;
+    int nAll = 0;
+};
+
+TopFifth SkyOf(const dxut::BmpImage& image)
+{
+    TopFifth sky;
+    long nSum = 0;
+    for (int y = 0; y < image.height / 5; ++y)
+        for (int x = 0; x < image.width; ++x, ++sky.nAll)
+            nSum += Sum(image.PixelRgb(x, y));
+    sky.fMean = sky.nAll ? double(nSum) / sky.nAll : 0.0;
+    for (int y = 0; y < image.height / 5; ++y)
+        for (int x = 0; x < image.width; ++x)
+            sky.nPoints += Sum(image.PixelRgb(x, y)) > sky.fMean + 120.0;
+    return sky;
+}
+
+// Night.xml: a dark sky with bright star points, far darker than the day's;
+// Rain.xml: the sea under a dimmer, greyer day.
+TEST(EnvironmentProgram, TheNightAndTheRainThatMissionsNameDrawTheirSkies)
+{
+    const dxut::BmpImage day = ShotOf("", "Ocean.xml");
+    const dxut::BmpImage night = ShotOf("", "Night.xml");
+    const dxut::BmpImage rain = ShotOf("", "Rain.xml");
+    ASSERT_GT(day.width, 0);
+    ASSERT_EQ(night.width, day.width);
+    ASSERT_EQ(rain.width, day.width);
+    const TopFifth daySky = SkyOf(day), nightSky = SkyOf(night);
+    EXPECT_LT(nightSky.fMean, 90.0) << "the night sky is dark";
+    EXPECT_LT(nightSky.fMean, daySky.fMean / 3.0);
+    EXPECT_GE(nightSky.nPoints, 2) << "stars";
+    EXPECT_LT(nightSky.nPoints, nightSky.nAll / 20) << "points, not a lit sky";
+    // Rain: the sky's colour drained towards grey and the picture dimmer.
+    const auto spread = [](const dxut::BmpImage& image) {
+        long n = 0;
+        for (int y = 0; y < image.height / 5; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint32_t c = image.PixelRgb(x, y);
+                const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                n += std::max({r, g, b}) - std::min({r, g, b});
+            }
+        return n;
+    };
+    EXPECT_LT(spread(rain), spread(day)) << "a greyer sky";
+    long nDay = 0, nRain = 0;
+    for (int y = 0; y < day.height * 3 / 4; ++y)
+        for (int x = 0; x < day.width; ++x) {
+            nDay += Sum(day.PixelRgb(x, y));
+            nRain += Sum(rain.PixelRgb(x, y));
+        }
+    EXPECT_LT(nRain, nDay) << "a dimmer picture";
 }
 
 } // namespace

@@ -139,6 +139,34 @@ template <typename Match> int CountAboveTheBar(const ScreenPlayer& screen, Match
     return n;
 }
 
+// The pixels of a rectangle of screen units (the screen is 100 by 100) that
+// match.
+template <typename Match>
+int CountIn(const ScreenPlayer& screen, float left, float top, float right, float bottom, Match match) {
+    const ScreenPlayer::Shot shot = screen.Grab();
+    int n = 0;
+    for (const uint32_t rgb : shot.Area(shot.PixelX(left), shot.PixelY(top), shot.PixelX(right), shot.PixelY(bottom)))
+        n += match(rgb);
+    return n;
+}
+
+// Within a few steps of a flat colour of the HUD's pictures.
+bool Near(uint32_t rgb, uint32_t want) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(int(rgb >> shift & 0xFF) - int(want >> shift & 0xFF)) > 8)
+            return false;
+    return true;
+}
+
+// The first-person compass card's red north needle.
+bool CompassNeedle(uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) > 0xB0 && (rgb >> 8 & 0xFF) < 0x50 && (rgb & 0xFF) < 0x50;
+}
+
+// The first-person weapon panels' icon of the depth charges, which only the
+// wheelhouse's station shows.
+constexpr uint32_t kDepthChargesIcon = 0x905020u;
+
 // A channel brighter than the binoculars' dark frame lets through.
 int LitAboveTheBar(const ScreenPlayer& screen) {
     return CountAboveTheBar(screen, [](uint32_t rgb) {
@@ -169,11 +197,14 @@ TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
     ASSERT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kMinimapFrame) > 300; }))
         << "the tactical view's bar and minimap";
 
-    // V: the bridge's first-person station; the tactical bar goes.
+    // V: the bridge's first-person station; the tactical bar goes and the
+    // first-person HUD's compass card stands in the bottom left corner.
+    const auto needle = [&screen] { return CountIn(screen, 0.0f, 80.0f, 20.0f, 100.0f, CompassNeedle); };
     screen.x().Tap("v");
     ASSERT_TRUE(WaitForLog(copy, player, "input: first-person station"));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kMinimapFrame) < 50; }))
         << "the first-person view has no tactical bar";
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return needle() > 4; })) << "the compass's north needle";
     // B: the binoculars' frame darkens the whole picture over the HUD's
     // bar, whatever the view looked at; B again lowers them.
     const int nLitBefore = LitAboveTheBar(screen);
@@ -187,6 +218,19 @@ TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return LitAboveTheBar(screen) > nLitBefore / 2; }))
         << "the view lit again";
     // V again: the tactical view and its bar.
+    screen.x().Tap("v");
+    ASSERT_TRUE(WaitForLog(copy, player, "input: tactical view"));
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kMinimapFrame) > 300; }));
+    // U: the wheelhouse of the boat in view; its station's panels show the
+    // depth charges over the smoke in the bottom right corner. V goes back
+    // to the tactical view.
+    const auto charges = [&screen] {
+        return CountIn(screen, 60.0f, 50.0f, 100.0f, 100.0f, [](uint32_t rgb) { return Near(rgb, kDepthChargesIcon); });
+    };
+    EXPECT_LT(charges(), 10) << "no depth charges' icon in the tactical view";
+    screen.x().Tap("u");
+    ASSERT_TRUE(WaitForLog(copy, player, "input: wheelhouse of "));
+    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return charges() > 20; })) << "the wheelhouse's weapon panels";
     screen.x().Tap("v");
     ASSERT_TRUE(WaitForLog(copy, player, "input: tactical view"));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kMinimapFrame) > 300; }));

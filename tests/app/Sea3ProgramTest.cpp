@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -128,6 +129,69 @@ TEST(Sea4Program, Direct3D10DrawsTheModeFourSea)
         for (int x = 0; x < image.width; ++x, ++nAll)
             nSea += IsSeaColour(image.PixelRgb(x, y));
     EXPECT_GT(nSea, nAll * 6 / 10) << "sea pixels in the bottom quarter: " << nSea << " of " << nAll;
+}
+
+// The launcher's presets choose the sea when start.ini forces none (the
+// shipped one does not): the high preset draws the projected-grid sea of
+// its renderer, the medium one (./run's) the first surface. The torpedo
+// run's last picture shows the sea in its bottom quarter either way.
+TEST(Sea4Program, TheLaunchersPresetChoosesTheSea)
+{
+    const struct {
+        const char* pszQuality;
+        const char* pszApi;
+        const char* pszMode;
+    } kCases[] = {{"2", "", "water mode 3"}, {"2", " -forceapi:10", "water mode 4"}, {"1", "", "water mode 1"}};
+    ProgramCopy folder(programtest::ShippedStartIni(), {});
+    testsupport::TempDir shots;
+    std::vector<dxut::BmpImage> pictures;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string("quality ") + c.pszQuality + c.pszApi);
+        Player player;
+        // What the launcher's preset box writes: every quality at the preset.
+        std::string preset;
+        for (const char* pszKey : {"image_quality", "water_quality", "texture_detail", "texture_filtering"})
+            preset += std::string("\t<") + pszKey + " val=\"" + c.pszQuality + "\"/>\n";
+        player.UseDefaults(preset);
+        player.SetProgram(folder.Program().string());
+        const std::string shot = (shots.path() / ("preset" + std::to_string(pictures.size()) + ".bmp")).string();
+        ASSERT_EQ(player.Run(std::string("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:20") +
+                                 c.pszApi + programtest::kPlayTheRoad,
+                             shot),
+                  0);
+        const std::string log = player.Log();
+        ExpectInOrder(log, {std::string("Sea of ") + c.pszMode, "Environment : loading complete",
+                            "Client destroyed"});
+        EXPECT_EQ(log.find("water3 failed"), std::string::npos) << log;
+        dxut::BmpImage image;
+        ASSERT_TRUE(dxut::LoadBmp(shot, image));
+        int nSea = 0, nAll = 0;
+        for (int y = image.height * 3 / 4; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x, ++nAll)
+                nSea += IsSeaColour(image.PixelRgb(x, y));
+        EXPECT_GT(nSea, nAll / 2) << "sea pixels in the bottom quarter: " << nSea << " of " << nAll;
+        pictures.push_back(image);
+    }
+    // Both renderers draw the same sky: over the picture's top fifth the two
+    // high-preset pictures differ by a few steps at most, on average and
+    // nearly everywhere.
+    ASSERT_EQ(pictures.size(), 3u);
+    const dxut::BmpImage& dx9 = pictures[0];
+    const dxut::BmpImage& dx10 = pictures[1];
+    long nSum = 0;
+    int nFar = 0, nAll = 0;
+    for (int y = 0; y < dx9.height / 5; ++y)
+        for (int x = 0; x < dx9.width; ++x, ++nAll) {
+            int nWorst = 0;
+            for (const int shift : {16, 8, 0}) {
+                const int d = std::abs(int(dx9.PixelRgb(x, y) >> shift & 0xFF) - int(dx10.PixelRgb(x, y) >> shift & 0xFF));
+                nSum += d;
+                nWorst = std::max(nWorst, d);
+            }
+            nFar += nWorst > 24 ? 1 : 0;
+        }
+    EXPECT_LT(double(nSum) / (3.0 * nAll), 6.0) << "mean step between the skies";
+    EXPECT_LT(nFar, nAll / 20) << "pixels of the sky far apart";
 }
 
 } // namespace

@@ -80,10 +80,11 @@ TEST_F(ShippedTextsTest, EveryShippedCommandHasAKeyAndAReadableName) {
         }
     }
     // The keys the game handles are all there: views, binoculars, the
-    // first-person station, weapon change, the next target, fire, and the
-    // group orders.
+    // first-person station, the wheelhouse, the periscope, weapon change,
+    // the next target, fire, and the group orders.
     for (const char* handled :
          {"IUK_WEAPON_FIRE", "IUK_HUD_TOGGLE_BINOCULAR", "IUK_HUD_SWITCH_TACTIC_MODE", "IUK_CAMERA_THIS_ACTOR",
+          "IUK_CAMERA_CABIN", "IUK_SUBMARINE_DIVING_EMERSION",
           "IUK_CAMERA_NEXT_ACTOR", "IUK_CAMERA_NEXT_TORPEDO", "IUK_CAMERA_FREE_LOOK", "IUK_CAMERA_NEXT_LIGHT_GUN",
           "IUK_CAMERA_NEXT_FLAK_GUN", "IUK_CAMERA_NEXT_HEAVY_GUN", "IUK_NAVAL_SELECT_PRIMARY_TARGET",
           "IUK_GROUPS_SELECTALLUNITS", "IUK_FORWARD", "IUK_ZIGZAG", "IUK_RETREAT", "IUK_USER_FORMATION",

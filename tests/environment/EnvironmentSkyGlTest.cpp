@@ -131,18 +131,26 @@ TEST_F(SkyGl, TheCompressedSkyTakesItsDescriptionsCoefficientsOrKeepsTheDefaults
     struct Case {
         const char* what;
         uint32_t dwBehaviour;
+        bool bTexture;
         bool bDescription;
         const char* pszTechnique;
         float2 vcCoeffs;
     };
     const Case cases[] = {
-        {"no description", dwCompressed, false, "compressedHDRSky", {1.028f, -20.0f}},
-        {"a description", dwCompressed, true, "compressedHDRSky", {2.5f, -3.0f}},
-        {"no post processing: the simple sky", CEnvironmentObject::Sky, true, "simpleSky", {1.028f, -20.0f}},
+        {"no description", dwCompressed, true, false, "compressedHDRSky", {1.028f, -20.0f}},
+        {"a description", dwCompressed, true, true, "compressedHDRSky", {2.5f, -3.0f}},
+        {"no post processing: the simple sky", CEnvironmentObject::Sky, true, true, "simpleSky", {1.028f, -20.0f}},
+        {"no compressed texture: the simple sky", dwCompressed, false, true, "simpleSky", {1.028f, -20.0f}},
     };
+    const std::filesystem::path folder = GameData() / "ENVIRONMENTS" / "SKY" / "Compressed";
     for (const Case& c : cases) {
-        const std::filesystem::path description = GameData() / "ENVIRONMENTS" / "SKY" / "Compressed" / "sunday1.xml";
-        std::filesystem::remove(description);
+        std::filesystem::remove(folder / "sunday1.xml");
+        std::filesystem::remove(folder / "sunday1.dds");
+        if (c.bTexture) {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(GameData() / "ENVIRONMENTS" / "SKY" / "Simple" / "sunday1.dds",
+                                       folder / "sunday1.dds");
+        }
         if (c.bDescription)
             m_dir.write("prog/gamedata/ENVIRONMENTS/SKY/Compressed/sunday1.xml",
                         "<root><hdr_coeffs><x val=\"2.5\" /><y val=\"-3\" /></hdr_coeffs></root>\n");

@@ -275,6 +275,23 @@ TEST_F(SubmarineOrdersTest, DepthSpeedAndSubmergedByTheHullsHeight)
     EXPECT_FALSE(m_pSub->IsSubmerged()) << "no height, nothing to be under by";
 }
 
+// The periscope sees only once the boat is under by a third of its
+// periscope depth (11 m here); a cabin's own sight holds at any depth.
+TEST_F(SubmarineOrdersTest, PeriscopeSightOnlyUnderwater)
+{
+    const struct {
+        float fHeight;
+        uint32_t dwExplicit;
+        int nSight;
+    } kCases[] = {{0.0f, 0xFFFFFFFFu, 0}, {-3.2f, 0xFFFFFFFFu, 0}, {-3.5f, 0xFFFFFFFFu, 2},
+                  {-11.0f, 0xFFFFFFFFu, 2}, {0.0f, 1u, 1}};
+    for (const auto& c : kCases) {
+        m_pSub->SetPosition(float3{0.0f, c.fHeight, 0.0f});
+        m_pSub->navalcabin_binoculartype = c.dwExplicit;
+        EXPECT_EQ(m_pSub->GetNavalBinocularType(), c.nSight) << c.fHeight << " " << c.dwExplicit;
+    }
+}
+
 // Commands with numbers from scripts and the AI: nothing they send leaves a
 // part with a number outside its range.
 TEST_F(SubmarineOrdersTest, HostileNumbersLeaveTheStateFinite)

@@ -254,9 +254,7 @@ def think():
     global autoLaunchTried
     showOnMap()
     commandBoat()
-    hud = _hud.getHud()
-    if hud is not None:
-        hud.update()
+    common.input.think()
     if result is None and torpedoesSpent():
         lose('torpedoes spent')
     # The automatic pilot: the player's own run launches nothing by itself.

@@ -7,8 +7,10 @@
 # views (the bridge's first-person station or the tactical view, the
 # binoculars, the own boat, the next unit, the last torpedo, the free
 # camera); the weapons (choosing the machine guns, the anti-aircraft or the
-# heavy guns, firing and reloading the chosen ones, the next target); and the
-# group orders of the HUD's groups panel.
+# heavy guns, firing and reloading the chosen ones, the next target); the
+# submarine's periscope; and the group orders of the HUD's groups panel.
+# think() is the per-frame part: the HUD shows the values of this frame and
+# the periscope goes up once the submarine is deep enough.
 # cmd: the bound command (unsigned), val: key state or axis value,
 # delta: 1 / -1 for a key pressed / released, the change for an axis.
 #
@@ -69,7 +71,10 @@ def cabinOfVesselInView():
     vessel = camera.getObservedNaval(CABIN_SIGHT)
     if not vessel or vessel.getRelation() != RelationType.Friend:
         return False
-    return showCabin(vessel)
+    if not showCabin(vessel):
+        return False
+    say('wheelhouse of %s' % vessel.getName())
+    return True
 
 
 # The groups panel's orders, by the names of its script functions.
@@ -103,6 +108,9 @@ STOP_NOTCH = TELEGRAPH.index('Stop')
 
 # The HUD's modes.
 _FIRST_PERSON, _BINOCULAR, _TACTICAL = 1, 2, 3
+# The sight a vessel gives the binocular view when it is a submarine under
+# by enough of her periscope depth.
+_PERISCOPE = 2
 
 player = None
 targets = []
@@ -113,6 +121,9 @@ firing = []
 target = None
 lastTorpedo = None
 notch = STOP_NOTCH
+# The periscope key's state: None, 'diving' (to periscope depth, the
+# periscope goes up once there) or 'up'.
+periscopeState = None
 
 
 def say(text):
@@ -120,12 +131,13 @@ def say(text):
 
 
 def setPlayerVessel(vessel):
-    global player, gunIndex, target, lastTorpedo, notch
+    global player, gunIndex, target, lastTorpedo, notch, periscopeState
     player = vessel
     gunIndex = -1
     target = None
     lastTorpedo = None
     notch = STOP_NOTCH
+    periscopeState = None
     del firing[:]
 
 
@@ -308,6 +320,49 @@ def toggleBinoculars():
         say('binoculars up')
 
 
+def periscope():
+    # Surfaced, the submarine dives to periscope depth and the periscope
+    # goes up once she is there; pressed again, it comes down and she
+    # surfaces.
+    global periscopeState
+    if not _alive(player) or not hasattr(player, 'emersion'):
+        say('no periscope aboard')
+        return
+    if periscopeState is None:
+        periscopeState = 'diving'
+        player.diving()
+        say('diving to periscope depth')
+        return
+    periscopeState = None
+    hud = _hud().getHud()
+    if hud is not None and hud.isBinocular():
+        hud.disableBinocular()
+    player.emersion()
+    say('periscope down, surfacing')
+
+
+def raisePeriscope(hud):
+    global periscopeState
+    if periscopeState != 'diving' or not _alive(player) or player.getNavalBinocularType() != _PERISCOPE:
+        return
+    periscopeState = 'up'
+    if hud.isBinocular():
+        hud.disableBinocular()
+    hud.enableBinocular(player)
+    say('periscope up')
+
+
+def think():
+    # Every frame: the periscope up once the boat is deep enough, and the
+    # HUD's panels given this frame's values (the first-person HUD's
+    # compass, weapon panels, minimap and messages, the tactical bar).
+    hud = _hud().getHud()
+    if hud is None:
+        return
+    raisePeriscope(hud)
+    hud.update()
+
+
 def view(cmd):
     camera = _camera()
     if camera is None:
@@ -375,5 +430,7 @@ def processInput(cmd, val, delta):
         toggleStation()
     elif cmd == InputCmd.Zoom:
         toggleBinoculars()
+    elif cmd == InputCmd.DivingEmersion:
+        periscope()
     elif cmd in _VIEW_KEYS:
         view(cmd)

@@ -1,8 +1,10 @@
-# The per-frame hook a mission gets when its script defines no think().
+# The per-frame hook a mission gets when its script defines no think(): the
+# HUD's values and the keys' per-frame part.
+import common.input
 
 
 def think():
-    pass
+    common.input.think()
 
 
 # Whether the player may look around freely; the game gives it back when the
