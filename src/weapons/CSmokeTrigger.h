@@ -24,6 +24,9 @@ public:
 
     // False once it hangs under the scene root and its smoke is gone.
     bool Update(const float4x3& mParentWorld) override;
+    // Smoke is laid whether or not its vessel has been sighted: an unseen
+    // tender's cloud hides others all the same, from every side's eyes.
+    bool IsShown() const override { return true; }
     // Fits the trigger spheres of the first actor to the effect's emitters
     // or to its cloud.
     void UpdateShapes(CAbstract3DObject* pEffect);

@@ -222,34 +222,53 @@ TEST_F(FilterSightTest, ASmokeScreenAcrossTheLineOfSightHidesAVessel)
 
 // A transport laying smoke across the line between the two: once the cloud
 // has grown the target is hidden, and seen again after the smoke has faded.
+// The layer is a friend, or an enemy the player's side has not sighted (not
+// shown): its smoke hides all the same.
 TEST_F(FilterSightTest, ATendersSmokeAcrossTheLineOfSightHidesAVesselUntilItFades)
 {
     UseParticles();
     CNavalSmokeTender::RegisterKind();
-    CNavalObject* pOwner = Vessel("Elco", {0.0f, 0.0f, 0.0f}, RELATION_FRIEND);
-    CNavalObject* pTarget = Vessel("Transport", {0.0f, 0.0f, 1500.0f}, RELATION_ENEMY);
-    // Between the two and lying along the line of sight, so the smoke from
-    // her stern rises across it.
-    CNavalObject* pLayer = Vessel("Transport", {0.0f, 0.0f, 700.0f}, RELATION_FRIEND);
-    Frames(1);
-    CFilter filter(pOwner);
-    ASSERT_TRUE(filter.CanSee(pTarget));
-    ASSERT_TRUE(pLayer->SwitchSmokeTender());
-    // Waited for: the smoke to hide the target, within its minute of stock.
-    bool bHidden = false;
-    for (int i = 0; i < FramesFor(60.0f) && !bHidden; ++i) {
-        Frames(1);
-        bHidden = !filter.CanSee(pTarget);
+    const struct {
+        const char* pszLayer;
+        int32_t nRelation;
+        bool bShown;
+    } cases[] = {
+        {"a friend", RELATION_FRIEND, true},
+        {"an enemy nobody has sighted", RELATION_ENEMY, false},
+    };
+    float fX = -3000.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszLayer);
+        // Each scene beside the last, so no cloud of before lies between.
+        fX += 3000.0f;
+        CNavalObject* pOwner = Vessel("Elco", {fX, 0.0f, 0.0f}, RELATION_FRIEND);
+        CNavalObject* pTarget = Vessel("Transport", {fX, 0.0f, 1500.0f}, RELATION_ENEMY);
+        // Between the two and lying along the line of sight, so the smoke
+        // from her stern rises across it.
+        CNavalObject* pLayer = Vessel("Transport", {fX, 0.0f, 700.0f}, c.nRelation);
+        // Long enough for the vessels to take in who has sighted them.
+        Frames(FramesFor(1.0f));
+        ASSERT_EQ(pLayer->IsShown(), c.bShown);
+        CFilter filter(pOwner);
+        ASSERT_TRUE(filter.CanSee(pTarget));
+        ASSERT_TRUE(pLayer->SwitchSmokeTender());
+        // Waited for: the smoke to hide the target, within its minute of stock.
+        bool bHidden = false;
+        for (int i = 0; i < FramesFor(60.0f) && !bHidden; ++i) {
+            Frames(1);
+            bHidden = !filter.CanSee(pTarget);
+        }
+        EXPECT_TRUE(bHidden) << "the smoke hides the transport";
+        EXPECT_EQ(pLayer->IsShown(), c.bShown) << "while she lays it";
+        pLayer->SwitchSmokeTender();
+        // Waited for: the cloud to fade and the target to show again.
+        bool bSeen = false;
+        for (int i = 0; i < FramesFor(120.0f) && !bSeen; ++i) {
+            Frames(1);
+            bSeen = filter.CanSee(pTarget);
+        }
+        EXPECT_TRUE(bSeen) << "seen again once the smoke is gone";
     }
-    EXPECT_TRUE(bHidden) << "the smoke hides the transport";
-    pLayer->SwitchSmokeTender();
-    // Waited for: the cloud to fade and the target to show again.
-    bool bSeen = false;
-    for (int i = 0; i < FramesFor(120.0f) && !bSeen; ++i) {
-        Frames(1);
-        bSeen = filter.CanSee(pTarget);
-    }
-    EXPECT_TRUE(bSeen) << "seen again once the smoke is gone";
     CNavalObject::RegisterItem("smoke_tender", nullptr);
 }
 
