@@ -59,6 +59,11 @@ std::pair<int32_t, int32_t> CameraPolicyCommandKeys(uint32_t dwCommand) {
     return s_pInputSettings ? s_pInputSettings->GetCommandKeys(dwCommand) : std::pair<int32_t, int32_t>{-1, -1};
 }
 
+// A click the GUI takes (the tactical map's) is not also a command of the game.
+bool GuiTakesClick(float fDx, float fDy) {
+    return ClientSeams::HasGui() && ClientSeams::Gui().TakesClickAfterMove(fDx, fDy);
+}
+
 INPUT_BLOCK* FindLoadedInputBlock(const StringA& sName) {
     return s_pInputSettings ? s_pInputSettings->FindBlock(sName) : nullptr;
 }
@@ -87,6 +92,7 @@ void ReadKeyMessages(uint32_t dwChannel, OnKey onKey) {
 
 CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
     CurrentFrame().bMissionLoading = true;
+    InputSystem::SetPointerClaimSource(&GuiTakesClick);
     GameServicesSeam& services = ClientSeams::Services();
     PolicyCommandKeys::SetSource(&CameraPolicyCommandKeys);
     services.RegisterLayerMask("MAIN", 0x0F);
@@ -108,6 +114,7 @@ CGameClient::CGameClient(const INITIAL_PARAMS& params) : m_params(params) {
 }
 
 CGameClient::~CGameClient() {
+    InputSystem::SetPointerClaimSource(nullptr);
     Gui::Framework::setClientLink(nullptr);
     PolicyCommandKeys::SetSource(nullptr);
     ClientSeams::Sound().ClientDestroying();

@@ -150,6 +150,10 @@ bool GuiFrameworkSeam::KeyCode(uint32_t dwCode) {
     return bFocused;
 }
 
+bool GuiFrameworkSeam::TakesClickAfterMove(float fDx, float fDy) const {
+    return IsReady() && Gui::Framework::getInstance().takesClickAfterMove(fDx, fDy);
+}
+
 bool GuiFrameworkSeam::FocusCapturesKeyboard() const {
     return Gui::Framework::exists() && Gui::Framework::getInstance().isKeyboardCaptured();
 }

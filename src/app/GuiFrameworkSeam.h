@@ -32,6 +32,7 @@ public:
     bool KeyRelease(uint32_t dwKey) override;
     bool KeyCode(uint32_t dwCode) override;
     bool FocusCapturesKeyboard() const override;
+    bool TakesClickAfterMove(float fDx, float fDy) const override;
     // The in-game screen's static panel steps the game speed.
     bool PauseFromHud(ISceneRoot& root) override;
     // The in-game screen's tactical map back to its reset view.

@@ -20,6 +20,7 @@ constexpr float kDeadZone = 0.2f;
 constexpr float kLiveScale = 1.3333334f;   // full value from |v| = 0.95
 
 InputSystem::FrameTimes UnboundTimes() { return {}; }
+bool NoPointerClaim(float, float) { return false; }
 
 // A joystick reading (-10000..10000) with the dead zone and the scale applied.
 float ShapeAxis(uint32_t dwData) {
@@ -39,9 +40,14 @@ void Post(uint32_t dwChannel, ForumKind kind, CForumMessage* pMessage) {
 
 InputSystem* InputSystem::s_pInstance = nullptr;
 InputSystem::FrameTimesSource InputSystem::s_pfnFrameTimes = &UnboundTimes;
+InputSystem::PointerClaimSource InputSystem::s_pfnPointerClaim = &NoPointerClaim;
 
 void InputSystem::SetFrameTimesSource(FrameTimesSource pfnSource) {
     s_pfnFrameTimes = pfnSource ? pfnSource : &UnboundTimes;
+}
+
+void InputSystem::SetPointerClaimSource(PointerClaimSource pfnSource) {
+    s_pfnPointerClaim = pfnSource ? pfnSource : &NoPointerClaim;
 }
 
 InputSystem::InputSystem(SDL_Window* pWindow) {
@@ -154,10 +160,16 @@ void InputSystem::PollMouse() {
             PostDeflection(IMOUSE_AXISX + static_cast<int32_t>(axis), static_cast<float>(counts));
         } else if (e.offset >= dinput::kMouseButton0 && e.offset < dinput::kMouseButton0 + 8) {
             const uint32_t button = e.offset - dinput::kMouseButton0;
-            if (bHeld && ((e.data & kPressedBit) != 0 || d.m_aMouseButtons[button] == 0))
+            const bool bPressed = (e.data & kPressedBit) != 0;
+            if (bHeld && (bPressed || d.m_aMouseButtons[button] == 0))
                 continue;
-            PostKey(e.timeStamp, IMOUSE_KEY0 + static_cast<int32_t>(button),
-                    static_cast<int32_t>(e.data & kPressedBit), INPUT_DEVICE_MOUSE_BUTTONS);
+            // The pointer moves before the press in the order of the events.
+            if (bPressed)
+                m_abClaimedButtons[button] = s_pfnPointerClaim(-m_afFrameDelta[0], -m_afFrameDelta[1]);
+            PostKey(e.timeStamp, IMOUSE_KEY0 + static_cast<int32_t>(button), static_cast<int32_t>(e.data & kPressedBit),
+                    INPUT_DEVICE_MOUSE_BUTTONS, !m_abClaimedButtons[button]);
+            if (!bPressed)
+                m_abClaimedButtons[button] = false;
             d.m_aMouseButtons[button] = static_cast<uint8_t>(e.data & kPressedBit);
         }
     }
@@ -220,7 +232,8 @@ float InputSystem::EventTime(uint32_t dwTimeStamp) const {
            static_cast<float>(dwSince) * m_times.fRealStep / static_cast<float>(dwSpan);
 }
 
-void InputSystem::PostKey(uint32_t dwTimeStamp, int32_t nCode, int32_t nPressed, uint32_t dwDeviceBit) {
+void InputSystem::PostKey(uint32_t dwTimeStamp, int32_t nCode, int32_t nPressed, uint32_t dwDeviceBit,
+                          bool bBindings) {
     const int32_t pressed = nPressed != 0 ? 1 : 0;
     const float fTime = EventTime(dwTimeStamp);
     Post(Forum::kInputChannel, FCOM_INPUT_KEY, new CFMIKey(static_cast<uint32_t>(nCode), pressed, fTime));
@@ -228,6 +241,8 @@ void InputSystem::PostKey(uint32_t dwTimeStamp, int32_t nCode, int32_t nPressed,
         INPUT_BLOCK& block = *pBlock;
         if (block.m_dwDeviceMask & dwDeviceBit)
             Post(block.m_dwChannel, FCOM_INPUT_KEY, new CFMIKey(static_cast<uint32_t>(nCode), pressed, fTime));
+        if (!bBindings)
+            continue;
         for (INPUT_KEY& key : block.m_aKey) {
             if (key.m_nKey1 != nCode && key.m_nKey2 != nCode)
                 continue;

@@ -27,6 +27,13 @@ public:
     };
     using FrameTimesSource = FrameTimes (*)();
     static void SetFrameTimesSource(FrameTimesSource pfnSource);
+    // Whether the game's pointer, moved on by the given distance (this
+    // frame's movement up to the press), stands over a window that takes
+    // the mouse's clicks (the tactical map). A press there, and its
+    // release, reach the raw input channel only, not the bindings, so the
+    // click is not also a command of the game. Unregistered: never.
+    using PointerClaimSource = bool (*)(float fDx, float fDy);
+    static void SetPointerClaimSource(PointerClaimSource pfnSource);
 
     // Reads the devices of the given window (the main window when null).
     explicit InputSystem(SDL_Window* pWindow = nullptr);
@@ -68,7 +75,8 @@ public:
     const float* GetFrameDelta() const { return m_afFrameDelta; }
 
     // Called by the device polls.
-    void PostKey(uint32_t dwTimeStamp, int32_t nCode, int32_t nPressed, uint32_t dwDeviceBit);
+    // Without bindings only the raw code is posted.
+    void PostKey(uint32_t dwTimeStamp, int32_t nCode, int32_t nPressed, uint32_t dwDeviceBit, bool bBindings = true);
     void PostDeflection(int32_t nCode, float fValue);
 
 private:
@@ -82,11 +90,14 @@ private:
 
     static InputSystem* s_pInstance;
     static FrameTimesSource s_pfnFrameTimes;
+    static PointerClaimSource s_pfnPointerClaim;
 
     std::vector<StringA> m_aLoadedBlockNames;
     bool m_bScriptInputDisabled = false;
     bool m_bDialogInputDisabled = false;
     bool m_bMouseCaptured = false;
+    // The mouse buttons whose press a window took: their release is its too.
+    bool m_abClaimedButtons[8] = {};
     std::unique_ptr<InputDevices> m_pDevices;
     float m_afPointer[3] = {};
     float m_afFrameDelta[3] = {};

@@ -67,6 +67,10 @@ public:
 
     // Input, in the order of the client's input step.
     void onMouseMove(float dx, float dy);
+    // Whether a click of the pointer, moved on by dx, dy as onMouseMove
+    // moves it, is the GUI's own on the in-game screen (the tactical map's)
+    // and so no command of the game.
+    bool takesClickAfterMove(float dx, float dy) const;
     void onWheelScroll(float delta);
     void onLButtonPress();
     void onLButtonRelease();
@@ -200,6 +204,8 @@ private:
 
     float realTime() const;
     void moveCursor(float2 point);
+    // Where the pointer stands once moved by dx, dy (within the screen).
+    float2 cursorAfterMove(float dx, float dy) const;
     void releasePages();
     // Whether the framework keeps the widget as a page, the screen or the
     // pointer's own.

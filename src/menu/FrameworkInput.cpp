@@ -3,6 +3,7 @@
 #include "config/ProfileManager.h"
 #include "gui/Cursor.h"
 #include "gui/GenericContainer.h"
+#include "screens/IngameScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,16 +35,28 @@ void Framework::dispatch(Deliver&& deliver)
         deliver(*debug);
 }
 
+float2 Framework::cursorAfterMove(float dx, float dy) const
+{
+    const float s = std::pow(4.0f, CurrentGameOptions().fSensitivity);
+    const float2 from = cursor->position();
+    return {std::clamp(from.x + dx * kMoveScale * s, 0.0f, 100.0f),
+            std::clamp(from.y + dy * kMoveScale * s, 0.0f, 100.0f)};
+}
+
 void Framework::onMouseMove(float dx, float dy)
 {
     if (!cursor || (dx == 0.0f && dy == 0.0f))
         return;
-    const float s = std::pow(4.0f, CurrentGameOptions().fSensitivity);
-    const float2 from = cursor->position();
-    const float2 to{std::clamp(from.x + dx * kMoveScale * s, 0.0f, 100.0f),
-                    std::clamp(from.y + dy * kMoveScale * s, 0.0f, 100.0f)};
+    const float2 to = cursorAfterMove(dx, dy);
     cursor->setPosition(to);
     dispatch([to](Widget& widget) { widget.sendMouseMove(to.x, to.y); });
+}
+
+bool Framework::takesClickAfterMove(float dx, float dy) const
+{
+    if (!cursor || !cursor->visibleFlag() || !ingameScreen || !modals.empty() || !isRoot(ingameScreen.Get()))
+        return false;
+    return ingameScreen->mapTakesClickAt(cursorAfterMove(dx, dy));
 }
 
 void Framework::onWheelScroll(float delta)

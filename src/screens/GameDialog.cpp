@@ -7,6 +7,8 @@
 #include "gui/ScrollBar.h"
 #include "gui/Table.h"
 
+#include <algorithm>
+
 namespace Gui {
 
 namespace {
@@ -68,10 +70,15 @@ void GameDialog::setTitle(const StringA& text)
 
 void GameDialog::addTextItem(const StringA& text)
 {
+    // The text wraps within the list left of its scroll bar, margins
+    // inside, so that no line runs past the frame or under the bar.
+    const float client = m_pTextList->getClientWidth();
+    const float width = client > 0.0f ? std::min(client, m_fWidth) : m_fWidth;
+    m_pTextTable->setSizeRequest(width, -1.0f);
     RefPtr<Label> label = Label::create();
     label->setStyle("Normalius");
     label->setText(text.c_str());
-    label->setSizeRequest(kItemWidthShare * m_fWidth, -1.0f);
+    label->setSizeRequest(std::min(kItemWidthShare * m_fWidth, width - 2.0f * kItemMargin), -1.0f);
     const uint32_t row = uint32_t(m_textItems.size());
     m_textItems.push_back({text, label});
     m_pTextTable->attach(label.Get(), 0, row, 1, row + 1, Table::Fill, Table::Fill, kItemMargin, kItemMargin,

@@ -188,6 +188,11 @@ bool IngameScreen::isBinocular() const
     return m_pHud->getMode() == Hud::kBinocular;
 }
 
+bool IngameScreen::mapTakesClickAt(float2 point) const
+{
+    return m_pMap && m_pMap->isVisibleInTree() && m_pMap->globalRect().ptIn(point);
+}
+
 void IngameScreen::render(Renderer& renderer)
 {
     m_signalRender.Emit(renderer);

@@ -92,6 +92,9 @@ public:
     Map* getMap() const noexcept { return m_pMap.Get(); }
     int32_t getHudMode() const;
     bool isBinocular() const;
+    // Whether a click at the point (GUI units) is the tactical map's: the
+    // map is shown and holds the point (the maximised map the whole screen).
+    bool mapTakesClickAt(float2 point) const;
 
     // 0 pause, 1 normal speed, 2 double, 3 fourfold.
     void showSpeedText(int32_t state);

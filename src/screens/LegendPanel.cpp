@@ -11,20 +11,20 @@
 #include "platform/os/PathResolver.h"
 #include "screens/HudUnits.h"
 
+#include <algorithm>
+
 namespace Gui {
 
 namespace {
 
-constexpr float2 kPanelSize{20.0f, 100.0f};
 constexpr float kIconColumn = 2.0f;
 constexpr float kTextColumn = 5.0f;
 // The row box stands this share of its height above the text line.
 constexpr float kIconRise = 0.2f;
 constexpr float kRowLayer = 2.0f;
-// Room for the vertical scroll bar, and the window a little shorter than
-// the panel.
-constexpr float2 kWindowGrowth{3.0f, -0.2f};
-constexpr float2 kWindowNudge{0.1f, 0.7f};
+// Room for the vertical scroll bar right of the texts.
+constexpr float kScrollBarRoom = 3.0f;
+constexpr float kFirstLine = 1.0f;
 
 } // namespace
 
@@ -35,14 +35,14 @@ void LegendPanel::LegendIcon::Transfer(EdaxArchive& ar)
     RecordField(ar, desc, "desc");
 }
 
-RefPtr<LegendPanel> LegendPanel::create()
+RefPtr<LegendPanel> LegendPanel::create(float2 size)
 {
-    return create(GetLocalePath() + kFileName);
+    return create(GetLocalePath() + kFileName, size);
 }
 
-RefPtr<LegendPanel> LegendPanel::create(const StringA& sPath)
+RefPtr<LegendPanel> LegendPanel::create(const StringA& sPath, float2 size)
 {
-    return adoptNew(new LegendPanel(sPath));
+    return adoptNew(new LegendPanel(sPath, size));
 }
 
 void LegendPanel::Transfer(EdaxArchive& ar)
@@ -77,18 +77,18 @@ void LegendPanel::buildRows()
 {
     m_pWindow = Window::create();
     m_pWindow->setFamily("MissionSelect.BriefingWindow");
-    m_pWindow->setSizeRequest(kPanelSize);
+    m_pWindow->setSizeRequest(m_size);
     m_pWindow->setScrollPolicy(Window::Never, Window::Always);
     m_pWindow->layoutClient();
-    setSizeRequest(kPanelSize);
-    addChildAnchored(m_pWindow.Get(), _PIVOT::Center, 1.0f, false);
+    setSizeRequest(m_size);
+    addChild(m_pWindow.Get(), {0.0f, 0.0f}, 1.0f, false);
 
+    // Each text wraps within the window, left of the scroll bar.
+    const float textWidth = std::max(m_size.x - kTextColumn - kScrollBarRoom, 1.0f);
     m_pContent = GenericContainer::create();
-    m_pContent->setSizeRequest(100.0f, 100.0f);
-
     const float f = HudAspectScale();
     float2 cell{0.0f, 0.0f};
-    int32_t i = 0;
+    float y = kFirstLine;
     for (const LegendIcon& icon : legend_icon) {
         RefPtr<Image> image = Image::create();
         image->setBitmap(iconSprite(icon.bitmap), false);
@@ -104,18 +104,17 @@ void LegendPanel::buildRows()
         RefPtr<Label> label = Label::create();
         label->setStyle("MissionSelect.SelectLabel");
         label->setText(icon.desc.c_str());
+        const float2 oneLine = label->getDesiredSize();
+        if (oneLine.x > textWidth)
+            label->setSizeRequest(textWidth, -1.0f);
 
-        const float y = 1.0f + kRowStep * f * float(i);
         m_pContent->addChild(row.Get(), {kIconColumn, y - kIconRise * row->size().y}, kRowLayer, false);
         m_pContent->addChild(label.Get(), {kTextColumn, y}, kRowLayer, false);
-        ++i;
+        // A wrapped text pushes the next row down by its further lines.
+        y += kRowStep * f + std::max(label->getDesiredSize().y - oneLine.y, 0.0f);
     }
-
-    const float2 request = m_pWindow->getSizeRequest();
-    m_pWindow->setSizeRequest(request.x + kWindowGrowth.x, request.y + kWindowGrowth.y);
+    m_pContent->setSizeRequest(m_size.x - kScrollBarRoom, y);
     m_pWindow->setChild(m_pContent.Get());
-    const float2 at = m_pWindow->position();
-    moveChild(m_pWindow.Get(), {at.x + kWindowNudge.x - leftBorderWidth(), at.y + kWindowNudge.y - topBorderWidth()});
 }
 
 } // namespace Gui

@@ -10,8 +10,9 @@ namespace Gui {
 class Window;
 
 // The tactical map's legend: a scrolling column of rows, each an icon and a
-// line of text, read once from the locale's "MapLegend.xml". Without the
-// file the panel stays empty.
+// text wrapped to the panel's width, read once from the locale's
+// "MapLegend.xml". The window fills the panel's area and scrolls what does
+// not fit. Without the file the panel stays empty.
 class LegendPanel : public GenericContainer {
 public:
     struct LegendIcon : EdaxStruct {
@@ -26,10 +27,12 @@ public:
     static constexpr const char* kIconPrefix = "MissionSelect.LegendWindow.Icons.";
     static constexpr float kRowStep = 2.7f;
 
-    // From the locale folder.
-    static RefPtr<LegendPanel> create();
+    static constexpr float2 kPanelSize{20.0f, 100.0f};
+
+    // From the locale folder, in an area of the given size (GUI units).
+    static RefPtr<LegendPanel> create(float2 size = kPanelSize);
     // From a file of the caller's choice.
-    static RefPtr<LegendPanel> create(const StringA& sPath);
+    static RefPtr<LegendPanel> create(const StringA& sPath, float2 size = kPanelSize);
 
     void init() override;
     void Transfer(EdaxArchive& ar) override;
@@ -43,12 +46,13 @@ public:
     const LIST<LegendIcon>& pendingIcons() const noexcept { return legend_icon; }
 
 protected:
-    explicit LegendPanel(StringA sPath) : m_sPath(std::move(sPath)) {}
+    LegendPanel(StringA sPath, float2 size) : m_sPath(std::move(sPath)), m_size(size) {}
 
 private:
     void buildRows();
 
     StringA m_sPath;
+    float2 m_size;
     // Held only while the rows are built.
     LIST<LegendIcon> legend_icon;
     RefPtr<Window> m_pWindow;

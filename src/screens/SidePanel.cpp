@@ -85,7 +85,8 @@ void SidePanel::init()
     m_pContent->addChildAnchored(m_pBoard.Get(), _PIVOT::TopLeft, 0.0f, false);
     m_pWindow->addChildAnchored(m_pContent.Get(), _PIVOT::TopLeft, 0.0f, false);
 
-    m_pLegend = LegendPanel::create();
+    // The legend fills the board and scrolls what does not fit on it.
+    m_pLegend = LegendPanel::create({boardWidth, boardHeight});
     m_pContent->addChild(m_pLegend.Get(), {0.0f, 0.0f}, 1.0f, false);
     m_pContent->addChild(m_pTasksBox.Get(), {0.0f, 0.0f}, 1.0f, false);
 

@@ -1,6 +1,7 @@
 // The running torpedo run played through its menus and its map with the
 // real mouse and keys: Escape, the pause menu's OPTIONS and the options
-// screen's BACK bring the mission back running with its HUD.
+// screen's BACK bring the mission back running with its HUD; a right click
+// on the transport's icon over the maximised map orders the attack.
 #include "ProgramFixture.h"
 #include "ScreenPlayer.h"
 #include "TempDir.h"
@@ -115,6 +116,65 @@ TEST(KorvaneProgram, OptionsFromThePauseMenuGoBackToTheRunningMissionWithItsHud)
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return MinimapFramePixels(screen.Grab()) > 300; }))
         << "with its HUD's bar";
     copy.End();
+    EXPECT_EQ(run.player.Log().find("Traceback"), std::string::npos) << run.player.Log();
+}
+
+// The map's enemy icon, red.
+bool EnemyIcon(uint32_t rgb)
+{
+    return rgb == 0xF0503Cu;
+}
+
+// A right click on the transport's icon over the maximised map is the map's
+// order: the boat attacks, and the torpedo launch the right button is bound
+// to in the scene is not also commanded.
+TEST(KorvaneProgram, ARightClickOnTheTransportsIconSendsTheBoatToAttackItAndLaunchesNothing)
+{
+    // Once the boat is the selected unit the map fills the screen.
+    PlayedRun run(RunTelling("maximised = False\n\n\n"
+                             "def testStep():\n"
+                             "    global maximised\n"
+                             "    hud = _hud.getHud()\n"
+                             "    if maximised or hud is None or not _hud.hasSelectedUnits():\n"
+                             "        return\n"
+                             "    maximised = True\n"
+                             "    hud.toggleMaximizeMap()\n"
+                             "    say('map maximised')\n\n\n"
+                             "_shippedInput = processInput\n\n\n"
+                             "def processInput(cmd, val, delta):\n"
+                             "    if cmd == InputCmd.LaunchTorpedo and delta > 0:\n"
+                             "        say('launch commanded')\n"
+                             "    _shippedInput(cmd, val, delta)\n\n\n"));
+    programtest::RunningCopy copy(run.player, "-windowed -width:320 -height:240");
+    ASSERT_TRUE(copy.WaitUntilRunning());
+    programtest::ScreenPlayer screen(run.player);
+    ASSERT_TRUE(screen.ok());
+    ASSERT_TRUE(screen.FindWindow(copy));
+    ASSERT_TRUE(copy.WaitFor([&] { return run.Logged("map maximised"); })) << run.player.Log();
+    EXPECT_TRUE(run.Logged("attacking False")) << run.player.Log();
+
+    // The transport's icon: the middle of the red pixels above the bar.
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(screen.WaitForScreen(copy, [&] {
+        const Shot shot = screen.Grab();
+        int n = 0;
+        long sx = 0, sy = 0;
+        for (int py = 0; py < shot.PixelY(77.0f); ++py)
+            for (int px = 0; px < shot.width; ++px)
+                if (EnemyIcon(shot.At(px, py)))
+                    ++n, sx += px, sy += py;
+        if (n < 4)
+            return false;
+        x = shot.UnitsX(float(sx) / float(n));
+        y = shot.UnitsY(float(sy) / float(n));
+        return true;
+    })) << "the transport's icon on the map";
+    screen.PointAt(x, y);
+    screen.x().Click(3);
+    EXPECT_TRUE(copy.WaitFor([&] { return run.Logged("attacking True"); }))
+        << "the boat does not attack:\n" << run.player.Log();
+    copy.End();
+    EXPECT_FALSE(run.Logged("launch commanded")) << "the map's click launched a torpedo:\n" << run.player.Log();
     EXPECT_EQ(run.player.Log().find("Traceback"), std::string::npos) << run.player.Log();
 }
 

@@ -48,6 +48,7 @@ protected:
         m_block.m_dwChannel = ObjectIdCounter::Next();
     }
     void TearDown() override {
+        InputSystem::SetPointerClaimSource(nullptr);
         InputHold::SetKeyboardHeld(false);
         InputHold::SetMouseHeld(false);
         m_input.reset();
@@ -334,6 +335,52 @@ TEST_F(InputSystemTest, WhileWindowsOverTheGameHoldTheInputOnlyReleasesOfWhatWas
     Frame();
     EXPECT_EQ(Keys(m_block.m_dwChannel), (std::vector<KeyMsg>{{311, 1}}));
     EXPECT_NEAR(m_block.GetDeflectionValue(313), 0.08f, 1e-6f);
+}
+
+// The pointer claim of a window over the game: true to the right of x = 0.1
+// of the pointer's movement; the movement each press was asked about.
+std::vector<float> g_claimAsked;
+bool ClaimRightOfTenth(float fDx, float) {
+    g_claimAsked.push_back(fDx);
+    return fDx > 0.1f;
+}
+
+TEST_F(InputSystemTest, APressTheWindowsClaimReachesTheRawChannelButNotTheBindingsNorDoesItsRelease) {
+    m_block.m_aKey.Add(INPUT_KEY(320, IMOUSE_KEY0));
+    m_block.m_aKey.Add(INPUT_KEY(321, IMOUSE_KEY0 + 1));
+    g_claimAsked.clear();
+    InputSystem::SetPointerClaimSource(&ClaimRightOfTenth);
+    Start();
+    // Unclaimed: the left button is a command.
+    MouseButton(SDL_BUTTON_LEFT, true);
+    Frame();
+    EXPECT_EQ(Keys(m_block.m_dwChannel), (std::vector<KeyMsg>{{320, 1}}));
+    Keys(Forum::kInputChannel);
+
+    // The pointer moves onto the window before the right press of the same
+    // frame: the press and its release are the window's, the raw codes
+    // still reach the GUI's channel. The left button let go there was
+    // pressed outside: its release reaches the game.
+    MouseMove(200);
+    MouseButton(SDL_BUTTON_RIGHT, true);
+    MouseButton(SDL_BUTTON_LEFT, false);
+    Frame();
+    EXPECT_EQ(Keys(m_block.m_dwChannel), (std::vector<KeyMsg>{{320, 0}}));
+    EXPECT_EQ(Keys(Forum::kInputChannel),
+              (std::vector<KeyMsg>{{uint32_t(IMOUSE_KEY0 + 1), 1}, {uint32_t(IMOUSE_KEY0), 0}}));
+    ASSERT_EQ(g_claimAsked.size(), 2u) << "asked at each press only";
+    EXPECT_NEAR(g_claimAsked[1], 0.16f, 1e-6f) << "with the movement before the press";
+    EXPECT_EQ(m_input->GetInputValue(IMOUSE_KEY0 + 1), 128) << "the button's state is kept";
+    MouseButton(SDL_BUTTON_RIGHT, false);
+    Frame();
+    EXPECT_TRUE(Keys(m_block.m_dwChannel).empty()) << "nor its release, wherever it happens";
+
+    // Without the claim the right button is a command again.
+    InputSystem::SetPointerClaimSource(nullptr);
+    MouseMove(200);
+    MouseButton(SDL_BUTTON_RIGHT, true);
+    Frame();
+    EXPECT_EQ(Keys(m_block.m_dwChannel), (std::vector<KeyMsg>{{321, 1}}));
 }
 
 TEST_F(InputSystemTest, BlocksReadFromTheBindingsFileAreListedByNameAndDriveTheirBindings) {

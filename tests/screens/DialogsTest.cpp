@@ -325,4 +325,24 @@ TEST_F(DialogsTest, TheLogbookOpensOnlyOnTheIngameScreenOutsideNetworkGamesAndGi
     CurrentFrame().Bind(*m_pRoot);
 }
 
+// A long briefing wraps within the logbook's list, left of its scroll bar:
+// no line runs past the frame's edges or under the bar.
+TEST_F(DialogsTest, TheLogbooksTextLiesWithinItsListLeftOfTheScrollBar)
+{
+    m_client.SetBriefing("torpedo_run", "Torpedo run",
+                         {"Sink the transport with a torpedo from your boat before it reaches the harbour, and keep "
+                          "your boat afloat while you do it.",
+                          "Mind the gulls."});
+    m_client.SetTasks({{"Sink the transport", 0.0f}});
+    m_screen->refreshObjectives("torpedo_run");
+    Logbook().toggle();
+    Frame(0.02f, 0.02f);
+    ASSERT_EQ(Logbook().textItems().size(), 1u);
+    const Gui::Rect list = Logbook().getTextList()->globalRect();
+    const Gui::Rect bar = Logbook().getTextList()->getVScrollBar()->globalRect();
+    const Gui::Rect text = Logbook().textItems()[0].label->globalRect();
+    EXPECT_GE(text.left, list.left - 1e-4f);
+    EXPECT_LE(text.right, bar.left + 1e-4f);
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,8 +117,9 @@ TEST_F(LegendPanelTest, AnEmptyListGivesAnEmptyScrollingWindow)
     ASSERT_NE(panel->window(), nullptr);
     EXPECT_TRUE(Rows(*panel).empty());
     EXPECT_EQ(panel->window()->getScrolledChild(), panel->content());
-    EXPECT_NEAR(panel->window()->getSizeRequest().x, 23.0f, 1e-4f);
-    EXPECT_NEAR(panel->window()->getSizeRequest().y, 99.8f, 1e-4f);
+    // The window fills the panel's area, no wider and no taller.
+    EXPECT_NEAR(panel->window()->getSizeRequest().x, 20.0f, 1e-4f);
+    EXPECT_NEAR(panel->window()->getSizeRequest().y, 100.0f, 1e-4f);
     EXPECT_EQ(panel->window()->getHScrollPolicy(), Gui::Window::Never);
     EXPECT_EQ(panel->window()->getVScrollPolicy(), Gui::Window::Always);
     EXPECT_NEAR(panel->size().x, 20.0f, 1e-4f);
@@ -152,6 +154,49 @@ TEST_F(LegendPanelTest, TheShippedLegendNamesSpritesOfTheSkin)
         ASSERT_NE(pImage, nullptr);
         EXPECT_NE(pImage->getSprite(), &Gui::Skin::getInstance().getSprite("none")) << pImage->getBitmap().c_str();
     }
+}
+
+// The shipped legend on a board of the side panel's size, in the middle of
+// the screen: its frame, rows and scroll bar draw inside the board and
+// nothing around it, and a text too long for the board wraps left of the
+// scroll bar.
+TEST_F(LegendPanelTest, TheShippedLegendDrawsWithinItsBoardAndWrapsLongTexts)
+{
+    constexpr float2 kBoard{21.0f, 24.0f}, kAt{40.0f, 30.0f};
+    RefPtr<Gui::GenericContainer> screen = Gui::GenericContainer::create();
+    screen->setSizeRequest(100.0f, 100.0f);
+    RefPtr<Gui::LegendPanel> panel = Gui::LegendPanel::create(kBoard);
+    screen->addChild(panel.Get(), kAt, 1.0f, false);
+    ASSERT_NE(panel->window(), nullptr);
+
+    const Gui::Rect board = panel->globalRect();
+    const Gui::Rect window = panel->window()->globalRect();
+    EXPECT_GE(window.left, board.left - 1e-4f);
+    EXPECT_LE(window.right, board.right + 1e-4f);
+    EXPECT_LE(window.bottom, board.bottom + 1e-4f);
+    const float barLeft = panel->window()->vScrollBar()->globalRect().left;
+    float lowest = 1e9f, tallest = 0.0f;
+    for (Gui::Widget* pRow : Rows(*panel))
+        if (auto* pLabel = dynamic_cast<Gui::Label*>(pRow)) {
+            EXPECT_LE(pLabel->globalRect().right, barLeft + 1e-4f) << pLabel->getText().c_str();
+            lowest = std::min(lowest, pLabel->size().y);
+            tallest = std::max(tallest, pLabel->size().y);
+        }
+    EXPECT_GT(tallest, 1.5f * lowest) << "the first row's text, longer than the board is wide, wraps";
+
+    Begin();
+    screen->render(*m_pRenderer);
+    const dxut::BmpImage shown = FlushAndShow();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const float2 unit{(float(x) + 0.5f) * 100.0f / float(shown.width),
+                              (float(y) + 0.5f) * 100.0f / float(shown.height)};
+            const bool lit = shown.PixelRgb(x, y) != 0u;
+            (board.ptIn(unit) ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 20) << "the legend shows";
+    EXPECT_EQ(outside, 0) << "and nothing of it lies beyond its board";
 }
 
 TEST_F(LegendPanelTest, TheLabelFramesTabSitsOnTheTopEdgeOneAndAHalfIn)

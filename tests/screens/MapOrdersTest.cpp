@@ -123,6 +123,25 @@ TEST_F(MapOrdersTest, IconClicksSelectAttackAndDefendAsTheVesselsDo)
     EXPECT_EQ(manager().getSelection(), Units{m_units[1]}) << "the defended friend is not selected";
 }
 
+// The pointer's own right button on an enemy's icon reaches the icon
+// through the map world, as a player's click does.
+TEST_F(MapOrdersTest, ARightClickWithThePointerOnAnEnemysIconAttacksIt)
+{
+    CNavalObject* pEnemy = Vessel("enemy", 7, RELATION_ENEMY);
+    pEnemy->SetPosition(float3(0.0f, 0.0f, 300.0f));
+    m_pMap->add(pEnemy);
+    m_pMap->refresh();
+    ASSERT_TRUE(IconOf(pEnemy));
+    Click(m_units[1]);
+    // The icon is placed by its transform, not by a widget rectangle.
+    const float2 middle = Gui::MapToGui(IconOf(pEnemy)->screenTransform(), {0.0f, 0.0f});
+    CursorAt(middle.x, middle.y);
+    World().sendMouseMove(middle.x, middle.y);
+    World().send(Gui::WidgetEvent::RButtonRelease);
+    EXPECT_EQ(AttackKind(m_units[1], pEnemy), 7) << "icon at " << middle.x << ',' << middle.y;
+    EXPECT_NE(AI(m_units[1]).GetBehaviour(), NAI::BehaviorMoveToPoint) << "the icon took the click";
+}
+
 TEST_F(MapOrdersTest, ARightClickOnOpenWaterSendsTheSelectionThere)
 {
     ASSERT_GT(World().icons().size(), 0u);

@@ -42,6 +42,9 @@ public:
     virtual bool KeyRelease(uint32_t dwKey) { (void)dwKey; return false; }
     virtual bool KeyCode(uint32_t dwCode) { (void)dwCode; return false; }
     virtual bool FocusCapturesKeyboard() const { return false; }
+    // Whether a click of the pointer, moved on by fDx, fDy, is the GUI's
+    // own (the tactical map's) and so no command of the game.
+    virtual bool TakesClickAfterMove(float fDx, float fDy) const { (void)fDx; (void)fDy; return false; }
 
     // The Pause command in the in-game screen with a world: the head-up
     // display's time control takes it. False elsewhere.
