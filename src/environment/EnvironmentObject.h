@@ -215,6 +215,8 @@ public:
 
     private:
         void Run(CCamera* pCamera, const StringA* pForced, bool bOthers);
+        // Whether a start plays the entry.
+        static bool Asks(const PPEffect& entry, const StringA* pForced, bool bOthers);
 
         bool m_bStarted = false;
         const CCamera* m_pStartedOn = nullptr;

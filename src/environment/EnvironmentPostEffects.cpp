@@ -81,6 +81,11 @@ void CEnvironmentObject::PP::Stop(CCamera* pCamera)
     m_pStartedOn = nullptr;
 }
 
+bool CEnvironmentObject::PP::Asks(const PPEffect& entry, const StringA* pForced, bool bOthers)
+{
+    return (pForced && entry.name == *pForced) || (entry.enabled && bOthers);
+}
+
 void CEnvironmentObject::PP::Run(CCamera* pCamera, const StringA* pForced, bool bOthers)
 {
     Stop(pCamera);
@@ -95,9 +100,8 @@ void CEnvironmentObject::PP::Run(CCamera* pCamera, const StringA* pForced, bool 
             if (PostProcessing::PostEffect* pEffect = pQueue->AddEffect(entry.name, entry.intensity))
                 pEffect->SetEnabled(false);
         for (const PPEffect& entry : post_effect) {
-            const bool bForced = pForced && entry.name == *pForced;
             PostProcessing::PostEffect* pEffect = pQueue->FindEffect(entry.name);
-            if (pEffect && (bForced || (entry.enabled && bOthers)))
+            if (pEffect && Asks(entry, pForced, bOthers))
                 pEffect->SetEnabled(true);
         }
     }

@@ -74,9 +74,12 @@ void CMainCamera::RenderIntoTexture(uint32_t nWidth, uint32_t nHeight)
         return;
     m_bIntoTexture = nWidth > 0 && nHeight > 0;
     if (m_bIntoTexture) {
+        // Made at the size the texture shows: full-screen targets made and
+        // cleared only to be replaced cost a slow frame.
         if (m_targets.GetTargetCount() == 0)
-            BuildOwnTargets();
-        Resize(nWidth, nHeight);
+            BuildOwnTargets(nWidth, nHeight);
+        else
+            Resize(nWidth, nHeight);
     } else if (NeedsOwnTargets()) {
         BuildOwnTargets();
     } else {
@@ -93,13 +96,16 @@ void CMainCamera::Render()
     CCamera::Render();
 }
 
-void CMainCamera::BuildOwnTargets()
+void CMainCamera::BuildOwnTargets(uint32_t nWidth, uint32_t nHeight)
 {
     const bool bDx10 = MainCameraOnDx10();
     const uint32_t nMode = g_pAPI3D->m_pStartupSettings ? g_pAPI3D->m_pStartupSettings->antialiasing : 0;
     const uint32_t nSamples = StartupSettings::GetMultisampleCount(nMode);
     const uint32_t nQuality = StartupSettings::GetMultisampleQuality(nMode, bDx10);
-    const uint32_t nWidth = uint32_t(g_pAPI3D->m_nBackBufferWidth), nHeight = uint32_t(g_pAPI3D->m_nBackBufferHeight);
+    if (nWidth == 0 || nHeight == 0) {
+        nWidth = uint32_t(g_pAPI3D->m_nBackBufferWidth);
+        nHeight = uint32_t(g_pAPI3D->m_nBackBufferHeight);
+    }
     RefPtr<API3DBaseTexture> pColour;
     g_pAPI3D->CreateTextureDesc(
         pColour, MakeTargetParams(nWidth, nHeight, bDx10 ? kMainColourFormatDx10 : kMainColourFormat, nSamples, nQuality));

@@ -40,7 +40,8 @@ public:
     const RefPtr<API3DBaseTexture>& GetDepthCopy() const { return m_pDepthCopy; }
 
 private:
-    void BuildOwnTargets();
+    // Targets of the size given, of the back buffer's without one.
+    void BuildOwnTargets(uint32_t nWidth = 0, uint32_t nHeight = 0);
     void DrawIntoBackBuffer();
 
     RefPtr<API3DBaseTexture> m_pDepthTarget;

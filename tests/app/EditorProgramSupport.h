@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <source_location>
 #include <string>
 #include <thread>
 
@@ -40,11 +41,12 @@ inline std::string MissionThatLasts(const std::filesystem::path& shipped)
 }
 
 // Waits, a minute at most, until the program has logged the text.
-inline bool WaitForLog(programtest::RunningCopy& copy, const programtest::Player& player, const std::string& text)
+inline bool WaitForLog(programtest::RunningCopy& copy, const programtest::Player& player, const std::string& text,
+                       std::source_location where = std::source_location::current())
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    copy.WaitFor([&] { return player.Log().find(text) != std::string::npos || std::chrono::steady_clock::now() > deadline; });
-    return player.Log().find(text) != std::string::npos;
+    return copy.WaitWithin(
+        std::chrono::minutes(1), [&] { return player.Log().find(text) != std::string::npos; },
+        "the log line \"" + text + "\"", where);
 }
 
 // Clicks, and clicks again while the program has not answered within a few
@@ -54,9 +56,7 @@ bool ClickUntil(programtest::RunningCopy& copy, Click click, Condition condition
 {
     for (int attempt = 0; attempt < 4; ++attempt) {
         click();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        copy.WaitFor([&] { return condition() || std::chrono::steady_clock::now() > deadline; });
-        if (condition())
+        if (copy.Poll(std::chrono::seconds(15), condition))
             return true;
     }
     return false;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -87,22 +88,19 @@ TEST_F(IntroScreenVideo, TheBuiltLogoPlaysOnTheFrameworksVideoScreenAndEndsByIts
     int finished = 0;
     pScreen->signalFinished.connect([&] { ++finished; });
 
-    // The logo: the sea colour with a bright bar crossing it, for two
-    // seconds of its sound track.
-    constexpr uint32_t kSea = 0x1E508C;
-    int seaFrames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    while (finished == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-        const dxut::BmpImage shown = Frame(framework);
-        if (Near(shown.PixelRgb(4, 32), kSea, 12) && Near(shown.PixelRgb(60, 4), kSea, 12))
-            ++seaFrames;
+    // The sound track is the clock: it plays on however slowly frames are
+    // drawn, and the video ends when it has. How far the clock went is read
+    // from the clip while it is open.
+    double clock = 0.0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (finished == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (const VideoClip* pClip = VideoManager::Instance().Find(pScreen->getVideoId()))
+            clock = std::max(clock, pClip->GetClock());
+        Frame(framework);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(finished, 1) << "the video ends by itself";
-    // A loaded machine draws only a few software frames in two seconds.
-    EXPECT_GE(seaFrames, 2) << "its pictures fill the screen";
-    EXPECT_GT(seconds, 1.5) << "it ran for the length of its sound";
+    ASSERT_EQ(finished, 1) << "waited two minutes for the video to end by itself";
+    EXPECT_GT(clock, 1.5) << "it ran for the length of its sound";
     EXPECT_FALSE(pScreen->isPlaying());
     EXPECT_EQ(VideoManager::Instance().Find(0), nullptr) << "closed in the table";
     // The menus follow the video: the main menu's set-up leaves the video
@@ -114,6 +112,44 @@ TEST_F(IntroScreenVideo, TheBuiltLogoPlaysOnTheFrameworksVideoScreenAndEndsByIts
     m_pSound.reset();
     ASSERT_TRUE(m_capture.read());
     EXPECT_GT(m_capture.samples().size(), 0u) << "the sound track was played";
+}
+
+// Without a sound engine the clip keeps its own clock, moved on by each
+// frame's real step: frames of a twenty-fifth of a second show the logo's
+// pictures, the sea colour with a bright bar crossing it, for its two
+// seconds, however long each frame takes to draw.
+TEST_F(IntroScreenVideo, WithoutSoundTheLogoPlaysByItsOwnClockFrameByFrame)
+{
+    ::ProgramFolder = (std::string(std::getenv("KORVANE_BIN")) + "/").c_str();
+    VideoServicesSeam videos;
+    Gui::setVideoServices(&videos);
+    Framework& framework = Framework::getInstance();
+    framework.setupIntro();
+    Gui::VideoScreen* pScreen = framework.getVideoScreen();
+    ASSERT_TRUE(pScreen);
+    ASSERT_TRUE(pScreen->isPlaying()) << "the built logo opens";
+    int finished = 0;
+    pScreen->signalFinished.connect([&] { ++finished; });
+
+    constexpr float kStep = 0.04f;
+    constexpr uint32_t kSea = 0x1E508C;
+    const float savedStep = CurrentFrame().fRealStep;
+    int frames = 0, seaFrames = 0;
+    for (; finished == 0 && frames < 200; ++frames) {
+        CurrentFrame().fRealStep = kStep;
+        const dxut::BmpImage shown = Frame(framework);
+        if (Near(shown.PixelRgb(4, 32), kSea, 12) && Near(shown.PixelRgb(60, 4), kSea, 12))
+            ++seaFrames;
+    }
+    CurrentFrame().fRealStep = savedStep;
+    EXPECT_EQ(finished, 1) << "the video ends by itself";
+    // Two seconds of pictures at 25 frames a second; the last frame ends it.
+    EXPECT_GE(frames, 45);
+    EXPECT_LE(frames, 60);
+    // The bar crosses the two points looked at in a few of them.
+    EXPECT_GE(seaFrames, frames * 3 / 4) << "its pictures fill the screen";
+    EXPECT_FALSE(pScreen->isPlaying());
+    EXPECT_TRUE(framework.m_bSceneUnderGui) << "the menus follow it";
 }
 
 } // namespace

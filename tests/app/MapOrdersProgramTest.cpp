@@ -55,21 +55,30 @@ TEST(KorvaneProgram, ARightClickOnTheMaximisedMapSendsTheSelectedBoats)
     programtest::ScreenPlayer screen(player);
     ASSERT_TRUE(screen.ok());
     ASSERT_TRUE(screen.FindWindow(copy));
-    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("map_orders: at ") != std::string::npos; }))
+    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("map_orders: at ") != std::string::npos; },
+                             "the mission's first report of the boats' places"))
         << player.Log();
     EXPECT_NE(player.Log().find("map_orders: maximised, selected True"), std::string::npos) << player.Log();
     const std::vector<float> before = LastPlaces(player.Log());
     ASSERT_EQ(before.size(), 6u) << player.Log();
 
-    // Open water above the boats, which the map centres.
-    screen.PointAt(50.0f, 40.0f);
-    screen.x().Click(3);
+    // Open water above the boats, which the map centres. A slow frame may
+    // take the click before the pointer's travel: the click is given again
+    // while the boats have not moved off.
     std::vector<float> after;
-    EXPECT_TRUE(copy.WaitFor([&] {
+    const auto moved = [&] {
         after = LastPlaces(player.Log());
         // Waves alone carry a stopped boat a few metres.
         return LeastMove(before, after) > 25.0f;
-    })) << "the boats stay where they were:\n" << player.Log();
+    };
+    bool bMoved = false;
+    for (int attempt = 0; attempt < 3 && !bMoved; ++attempt) {
+        screen.PointAt(50.0f, 40.0f);
+        screen.x().Click(3);
+        bMoved = copy.Poll(std::chrono::seconds(50), moved);
+    }
+    EXPECT_TRUE(bMoved) << "waited for the boats to move off after three right clicks; they stay where they were:\n"
+                        << player.Log();
     // On their way, the boats draw their move lines on the map: green,
     // fading in towards the point.
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] {
@@ -77,7 +86,7 @@ TEST(KorvaneProgram, ARightClickOnTheMaximisedMapSendsTheSelectedBoats)
                    const uint32_t r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
                    return g >= 120 && r < 40 && b < 60;
                }) > 20;
-    })) << "no move line on the map";
+    }, "a green move line on the map")) << "no move line on the map";
     copy.End();
     EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
 }

@@ -217,7 +217,6 @@ public:
     // The top of the client area of the pop-up opened at the place, once its
     // caption bar covers the editor's face; -1 when none opens.
     int PopupTop(dialogs::Point place, std::chrono::seconds patience) {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
         int top = -1;
         const auto shown = [&] {
             const programtest::ScreenPlayer::Shot shot = m_screen.Grab();
@@ -227,8 +226,7 @@ public:
             top = ObjectEditorFirstFaceRow(shot, place.x + 2, place.y);
             return top >= 0 && top < place.y + 40;
         };
-        m_copy.WaitFor([&] { return shown() || std::chrono::steady_clock::now() > deadline; });
-        return shown() ? top : -1;
+        return m_copy.Poll(patience, shown) ? top : -1;
     }
 
     // Replaces the text of the number box under the point and commits it.
@@ -266,6 +264,16 @@ public:
         return ObjectEditorFirstRun(m_screen.Grab(), kColumn, std::max(treeTop, 0), kObjectEditorSelection, 8);
     }
 
+    // Right-clicks the row whose top is given; its menu opens below the pointer.
+    void OpenMenu(int rowTop) {
+        MoveTo(kColumn, rowTop + kObjectEditorTreeRow / 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        m_screen.x().Press(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        m_screen.x().Release(3);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+
     // A column through the tree's rows, clear of the pop-ups and the scroll bar.
     static constexpr int kColumn = EditorLayerHost::kObjectEditorPlace.x + 450;
 
@@ -293,7 +301,8 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
     programtest::ScreenPlayer screen(player);
     ASSERT_TRUE(screen.ok());
     ASSERT_TRUE(screen.FindWindow(copy));
-    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("In-game screen current for \"objedit\"") != std::string::npos; }))
+    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("In-game screen current for \"objedit\"") != std::string::npos; },
+                             "the log line \"In-game screen current for objedit\""))
         << player.Log();
     testsupport::WindowRect window;
     ASSERT_TRUE(screen.x().FindProgramWindow(window));
@@ -307,7 +316,8 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
     screen.x().MoveTo(window.x + boatShown.x, window.y + boatShown.y);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     screen.x().Tap("Menu");
-    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("Object editor shown for") != std::string::npos; }))
+    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("Object editor shown for") != std::string::npos; },
+                             "the log line \"Object editor shown for\""))
         << player.Log();
     EXPECT_NE(player.Log().find("Object editor shown for \"Elco"), std::string::npos) << player.Log();
     EXPECT_TRUE(screen.WaitForColour(copy, kObjectEditorFace, 20000)) << "the editor's window is drawn over the game";
@@ -318,11 +328,13 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
     ASSERT_GE(speedTop, 0) << "the top speed's pop-up opens";
     // Its number box lies 11 pixels in from the client area's corner.
     hand.TypeNumber(kFirstPopup.x + 40, speedTop + 11 + 8, {"1", "2"});
-    EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("the boat makes at most 12.0") != std::string::npos; }))
+    EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("the boat makes at most 12.0") != std::string::npos; },
+                             "the log line \"the boat makes at most 12.0\""))
         << player.Log();
 
     screen.x().Tap("Menu");
-    EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("Object editor closed") != std::string::npos; }));
+    EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("Object editor closed") != std::string::npos; },
+                             "the log line \"Object editor closed\""));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kObjectEditorFace) < 1000; }));
 
     // Over the sky the key opens the editor over the whole scene, the
@@ -355,12 +367,7 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
     // Its menu, right-clicked, lists "Save", "Attach game object...",
     // "Attach particle emitter...", "Set camera...", "Play animation..." and
     // "Release" in rows of 19 pixels below the pointer.
-    hand.MoveTo(ObjectEditorHand::kColumn, crateRow + kObjectEditorTreeRow / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    screen.x().Press(3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    screen.x().Release(3);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    hand.OpenMenu(crateRow);
     // Nothing of the crate stands above its top yet: the lid lies shut.
     const programtest::ScreenPlayer::Shot shut = screen.Grab();
     const int crateTop = ObjectEditorCrateTop(shut, crateShown);
@@ -396,11 +403,12 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
         const std::string log = player.Log();
         const size_t first = log.find("Object editor closed");
         return first != std::string::npos && log.find("Object editor closed", first + 1) != std::string::npos;
-    }));
+    }, "the object editor's second \"Object editor closed\""));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kObjectEditorFace) < 1000; }));
 
     screen.x().Tap("grave");
-    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("Script box shown") != std::string::npos; }));
+    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("Script box shown") != std::string::npos; },
+                             "the log line \"Script box shown\""));
     EXPECT_TRUE(screen.WaitForColour(copy, kObjectEditorFace, 20000));
     // The module prints its verses to the script's output when the line runs;
     // the sent text does not hold them.
@@ -416,7 +424,8 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
     screen.x().MoveTo(window.x + EditorLayerHost::kScriptBoxPlace.x + (send.left + send.right) / 2,
                       window.y + clientTop + (send.top + send.bottom) / 2);
     screen.x().Click(1);
-    EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("Beautiful is better than ugly") != std::string::npos; })) << player.Log();
+    EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("Beautiful is better than ugly") != std::string::npos; },
+                             "the log line \"Beautiful is better than ugly\"")) << player.Log();
     copy.End();
     EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
 }

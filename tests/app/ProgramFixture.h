@@ -17,6 +17,8 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <source_location>
+#include <string_view>
 #include <utility>
 #include <string>
 #include <vector>
@@ -36,11 +38,29 @@ inline std::string BuiltFolder() {
     return bin ? bin : ".";
 }
 
+// The time a test has for its waits, counted from its start: a little less
+// than the runner gives a test before ending it, so that a wait that does
+// not end says what it waited for before the runner cuts the test short.
+inline constexpr std::chrono::seconds kTestBudget{270};
+
+// When the running test's budget ends. Each test counts from the first time
+// it asks (a player is made at its start).
+inline std::chrono::steady_clock::time_point TestBudgetEnd() {
+    static const ::testing::TestInfo* s_pTest = nullptr;
+    static std::chrono::steady_clock::time_point s_start;
+    const ::testing::TestInfo* pTest = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (pTest != s_pTest || s_pTest == nullptr) {
+        s_pTest = pTest;
+        s_start = std::chrono::steady_clock::now();
+    }
+    return s_start + kTestBudget;
+}
+
 // A player's user folder of its own (so that copies run by other tests are
 // not taken for a running game) and the way the program is started.
 class Player {
 public:
-    Player() : m_program(BuiltFolder() + "/korvane") {}
+    Player() : m_program(BuiltFolder() + "/korvane") { TestBudgetEnd(); }
     // A failed case shows what the program logged.
     ~Player() {
         if (::testing::Test::HasFailure())
@@ -205,20 +225,65 @@ public:
         m_pid = std::atoi(testsupport::readFile(m_player.UserFolder() / "korvane.lock").c_str());
         return m_pid > 0;
     }
-    // Waits until the condition holds or the copy has ended; says which.
-    template <typename Condition> bool WaitFor(Condition condition) {
-        while (!condition() && m_run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    // Waits until the condition holds, the copy has ended or the patience
+    // ran out; says whether it holds. A wait that ends without it says what
+    // it waited for (the text, or the place of the call) and for how long.
+    template <typename Condition>
+    bool WaitFor(Condition condition, std::string_view what = {},
+                 std::source_location where = std::source_location::current()) {
+        return WaitWithin(kPatience, condition, what, where);
+    }
+    template <typename Condition>
+    bool WaitWithin(std::chrono::seconds patience, Condition condition, std::string_view what = {},
+                    std::source_location where = std::source_location::current()) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = std::min(start + patience, TestBudgetEnd());
+        bool bEnded = false;
+        while (!condition()) {
+            bEnded = m_run.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready;
+            if (bEnded || std::chrono::steady_clock::now() > deadline) {
+                if (condition())
+                    return true;
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                std::cout << (bEnded ? "The program ended while the test waited " : "The test waited ")
+                          << static_cast<int>(seconds) << " s for "
+                          << (what.empty() ? std::string("the condition") : std::string(what)) << " ("
+                          << fs::path(where.file_name()).filename().string() << ":" << where.line()
+                          << "), which did not come" << std::endl;
+                return false;
+            }
+        }
+        return true;
+    }
+    // Waits as long as the patience allows, saying nothing when the
+    // condition does not come: for waits a caller repeats.
+    template <typename Condition> bool Poll(std::chrono::seconds patience, Condition condition) {
+        const auto deadline = std::min(std::chrono::steady_clock::now() + patience, TestBudgetEnd());
+        while (!condition() && m_run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() <= deadline) {
         }
         return condition();
     }
     // The copy's process, once WaitUntilRunning found it.
     pid_t Pid() const { return m_pid; }
-    // Ends the copy if it still runs; its exit code.
+    // Ends the copy if it still runs; its exit code. A copy that has not
+    // ended a while after it was told to is killed, and says so.
     int End() {
-        if (m_pid > 0 && m_run.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (m_pid > 0 && m_run.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ::kill(m_pid, SIGTERM);
+            if (m_run.wait_for(kEndPatience) != std::future_status::ready) {
+                ADD_FAILURE() << "the program did not end within " << kEndPatience.count()
+                              << " s of being told to: killed";
+                ::kill(m_pid, SIGKILL);
+            }
+        }
         return m_run.get();
     }
+
+    // How long one wait lasts at most: a sanitized program drawing on the
+    // software renderer of a busy machine is slow, but not this slow.
+    static constexpr std::chrono::seconds kPatience{150};
+    static constexpr std::chrono::seconds kEndPatience{60};
 
 private:
     // When and how long the player's log was last written; empty when there

@@ -8,7 +8,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace programtest {
@@ -34,7 +37,8 @@ public:
     bool ok() const { return m_x.ok(); }
     // Waits for the program's window (with the copy's patience).
     bool FindWindow(RunningCopy& copy) {
-        if (!copy.WaitFor([this] { return m_x.FindProgramWindow(m_window) && m_window.width >= 8; }))
+        if (!copy.WaitFor([this] { return m_x.FindProgramWindow(m_window) && m_window.width >= 8; },
+                          "the program's window"))
             return false;
         m_x.Focus(m_window);
         return true;
@@ -50,16 +54,19 @@ public:
     int Count(uint32_t rgb) const {
         return CountWhere([rgb](uint32_t pixel) { return pixel == rgb; });
     }
-    // Waits until the condition holds of the screen; false when the copy
-    // ended or a minute went by first.
-    template <typename Condition> bool WaitForScreen(RunningCopy& copy, Condition condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        copy.WaitFor([&] { return condition() || std::chrono::steady_clock::now() > deadline; });
-        return condition();
+    // Waits until the condition holds of the screen; false (saying what it
+    // waited for) when the copy ended or a minute went by first.
+    template <typename Condition>
+    bool WaitForScreen(RunningCopy& copy, Condition condition, std::string_view what = "a picture on the screen",
+                       std::source_location where = std::source_location::current()) {
+        return copy.WaitWithin(std::chrono::minutes(1), condition, what, where);
     }
     // Waits until at least `least` pixels have the colour.
-    bool WaitForColour(RunningCopy& copy, uint32_t rgb, int least) {
-        return WaitForScreen(copy, [&] { return Count(rgb) >= least; });
+    bool WaitForColour(RunningCopy& copy, uint32_t rgb, int least,
+                       std::source_location where = std::source_location::current()) {
+        char what[64];
+        std::snprintf(what, sizeof(what), "%d pixels of colour %06X", least, static_cast<unsigned>(rgb));
+        return WaitForScreen(copy, [&] { return Count(rgb) >= least; }, what, where);
     }
 
     // The pointer knows only how far the mouse travels: a stroke from the

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,12 @@ protected:
 TEST_F(StaticPanelMapTest, MaximisingDrawsTheSceneIntoTheFrameAndRestoringGivesItBack)
 {
     Gui::TextureView& view = *m_panel->m_pMapView;
+    // The widths of the targets the camera is given on the way.
+    std::vector<uint32_t> widths;
+    sigc::connection heard = m_main->m_sigTargetsChanged.connect(
+        [&](CCamera*, const RenderTargetSet& targets, const RenderTargetSet&) {
+            widths.push_back(targets.GetTargetCount() > 0 ? targets.GetTargetDesc(0).Width : 0u);
+        });
     m_panel->setMapMaximised(false);
     EXPECT_TRUE(m_panel->m_bMapMaximised);
     EXPECT_FALSE(m_sceneFramework.input) << "the scene takes no input behind the map";
@@ -82,6 +89,9 @@ TEST_F(StaticPanelMapTest, MaximisingDrawsTheSceneIntoTheFrameAndRestoringGivesI
     const float2 size = view.getSizeRequest();
     EXPECT_EQ(desc.Width, uint32_t(size.x / 100.0f * float(g_pAPI3D->m_nBackBufferWidth)));
     EXPECT_EQ(desc.Height, uint32_t(size.y / 100.0f * float(g_pAPI3D->m_nBackBufferHeight)));
+    // Made at that size at once: no full-screen target made and replaced.
+    EXPECT_EQ(widths, std::vector<uint32_t>{desc.Width});
+    heard.disconnect();
     EXPECT_EQ(view.getTexture(), targets.GetTarget(0));
     EXPECT_TRUE(view.visibleFlag());
     EXPECT_FALSE(m_hud->getOverlayLayer()->visibleFlag());
