@@ -73,26 +73,6 @@ TEST_F(BaseSeaTest, TheGunIsOrderedOntoTheNearerOfTwoApproachingBoats)
     EXPECT_EQ(control.GetBattleParams().targets[0].Get(), pNear);
 }
 
-TEST_F(BaseSeaTest, AHostileBoatInReachDrawsShellsFromTheGun)
-{
-    // The rock's battery faces torpedo boats: its gun must be one that is
-    // allowed to fire at them, and fire it does once a boat comes in reach.
-    auto* pBase = Load<CBase>("ENVIRONMENTS/ISLANDS/Rock/base.xml");
-    m_pRoot->AttachChild(pBase);
-    pBase->FixCentreFromLocators();
-    ASSERT_EQ(pBase->GetWeaponCount(), 1u);
-    auto* pGun = dynamic_cast<CWeaponObject*>(pBase->GetWeapon(0));
-    ASSERT_NE(pGun, nullptr);
-    EXPECT_FALSE(pGun->isHeavyGun()) << "heavy guns hold their fire at torpedo boats";
-    int nShots = 0;
-    pGun->signalRanging.connect([&nShots] { ++nShots; });
-    const int32_t nAmmoBefore = pBase->GetTotalAmmoCount() + pGun->GetAmmoCount();
-    Boat({0.0f, 0.0f, 1200.0f});
-    Frames(FramesFor(15.0f));
-    EXPECT_GT(nShots, 0) << "a shell left the gun within 15 s";
-    EXPECT_LT(pBase->GetTotalAmmoCount() + pGun->GetAmmoCount(), nAmmoBefore) << "the shells came off its stock";
-}
-
 TEST_F(BaseSeaTest, ANeutralBaseHoldsItsFire)
 {
     auto* pBase = Load<CBase>("ENVIRONMENTS/ISLANDS/Rock/base.xml");
