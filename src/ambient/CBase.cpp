@@ -194,6 +194,29 @@ void CBase::FixCentreFromLocators()
 {
     m_bCentreFixed = true;
     m_vcCentre = CentreFromLocators(true);
+    m_mxCentreFrame = GameSpaceFrame();
+}
+
+float4x3 CBase::GameSpaceFrame() const
+{
+    float4x3 m = m_mxWorld;
+    m.SetTranslation(m.Translation() + CurrentFrame().vcOrigin);
+    return m;
+}
+
+void CBase::FollowFrame()
+{
+    if (!m_bCentreFixed)
+        return;
+    const float4x3 mNow = GameSpaceFrame();
+    if (mNow == m_mxCentreFrame)
+        return;
+    float4x3 mToOld;
+    if (Inverse(m_mxCentreFrame, mToOld)) {
+        m_vcCentre = TransformPoint(TransformPoint(m_vcCentre, mToOld), mNow);
+        m_vcPrevWeaponCentre = TransformPoint(TransformPoint(m_vcPrevWeaponCentre, mToOld), mNow);
+    }
+    m_mxCentreFrame = mNow;
 }
 
 void CBase::SettleWeapons()
@@ -218,8 +241,11 @@ void CBase::SettleWeapons()
     if (!bSettled)
         return;
     m_bWeaponsSettled = true;
-    if (m_bCentreFixed)
+    if (m_bCentreFixed) {
+        // Measured in the frame of the last step, as the weapons were.
         m_vcCentre = vcMean;
+        m_mxCentreFrame = GameSpaceFrame();
+    }
     float fRadius = 0.0f;
     for (uint32_t i = 0; i < n; ++i)
         if (CAbstractInteractiveObject* pWeapon = GetWeapon(i))
@@ -302,5 +328,7 @@ bool CBase::Update(const float4x3& mParentWorld)
         m_pFilter->Update(fStep);
     if (m_pAttackControl)
         m_pAttackControl->Update(fStep);
-    return CArmedInteractiveObject::Update(mParentWorld);
+    const bool bResult = CArmedInteractiveObject::Update(mParentWorld);
+    FollowFrame();
+    return bResult;
 }

@@ -154,6 +154,10 @@ private:
     void OnPhysicsHit(const ProjectileHitReport& report);
     float3 CentreFromLocators(bool bWorld);
     void SettleWeapons();
+    // The base's frame in game space, which the fixed centre is measured in.
+    float4x3 GameSpaceFrame() const;
+    // Carries a fixed centre along when the island under the base moves.
+    void FollowFrame();
     void ClearCandidates();
     void GatherCandidates();
     void GatherShips(const float3& vcMin, const float3& vcMax, int32_t nSide);
@@ -174,6 +178,7 @@ private:
     WorldObjectRegistry::ObjectArray m_found;
     float m_fRetargetTimer = 0.0f;
     float3 m_vcCentre{};
+    float4x3 m_mxCentreFrame = float4x3::Identity();
     float3 m_vcPrevWeaponCentre{};
     float m_fBaseRadius = 0.0f;
     bool m_bCentreFixed = false;

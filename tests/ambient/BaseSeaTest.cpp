@@ -4,7 +4,9 @@
 
 #include "ai/CAttackControl.h"
 #include "ambient/CBase.h"
+#include "environment/CIslandObject.h"
 #include "platform/os/Random.h"
+#include "weapons/CAmmoTypeManager.h"
 #include "weapons/CWeaponObject.h"
 
 #include <filesystem>
@@ -20,11 +22,18 @@ protected:
         os::Random::Seed(5);
         CWeaponObject::RegisterCarrierKinds();
         const std::filesystem::path built = std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata";
-        for (const char* pszFolder : {"WEAPONS", "ENVIRONMENTS/ISLANDS/Rock"}) {
+        for (const char* pszFolder : {"WEAPONS", "ENVIRONMENTS/ISLANDS/Rock", "ENVIRONMENTS/ISLANDS/RockBase.xml"}) {
             std::filesystem::create_directories((m_data.GameData() / pszFolder).parent_path());
             std::filesystem::copy(built / pszFolder, m_data.GameData() / pszFolder,
                                   std::filesystem::copy_options::recursive);
         }
+        // The ammunition types hold meshes of the scene: each test reads its own.
+        CAmmoTypeManager::Unload();
+    }
+    void TearDown() override
+    {
+        CAmmoTypeManager::Unload();
+        SeaSceneFixture::TearDown();
     }
     CNavalObject* Boat(const float3& vcAt)
     {
@@ -42,13 +51,16 @@ TEST_F(BaseSeaTest, TheGunIsOrderedOntoTheNearerOfTwoApproachingBoats)
     m_pRoot->AttachChild(pBase);
     pBase->FixCentreFromLocators();
     ASSERT_EQ(pBase->GetWeaponCount(), 1u) << "the deck gun stands in its pit";
-    CNavalObject* pFar = Boat({600.0f, 0.0f, 1400.0f});
-    CNavalObject* pNear = Boat({-300.0f, 0.0f, 700.0f});
-    Frames(FramesFor(3.0f) + 1);
-    // A fixed centre moves to the settled mean of the weapons: the one gun.
+    // A fixed centre moves to the settled mean of the weapons: the one gun,
+    // measured before a target turns it (its pivot swings with the mount).
+    constexpr int kSettleFrames = 5;
+    Frames(kSettleFrames);
     EXPECT_TRUE(pBase->AreWeaponsSettled());
     EXPECT_LT(Length(pBase->GetPosition() - pBase->GetWeapon(0)->GetPosition()), 0.01f);
     EXPECT_EQ(pBase->GetBaseRadius(), 0.0f);
+    CNavalObject* pFar = Boat({600.0f, 0.0f, 1400.0f});
+    CNavalObject* pNear = Boat({-300.0f, 0.0f, 700.0f});
+    Frames(FramesFor(3.0f) + 1 - kSettleFrames);
     const auto& orders = pBase->GetOrders();
     ASSERT_FALSE(orders.empty()) << "a choice of targets within 3 s";
     EXPECT_EQ(orders[0].pTarget, pNear);
@@ -59,6 +71,58 @@ TEST_F(BaseSeaTest, TheGunIsOrderedOntoTheNearerOfTwoApproachingBoats)
     EXPECT_EQ(control.GetBattleBehavior(), NAI::CAttackControl::BehaviorAttack);
     ASSERT_FALSE(control.GetBattleParams().targets.empty());
     EXPECT_EQ(control.GetBattleParams().targets[0].Get(), pNear);
+}
+
+TEST_F(BaseSeaTest, ANeutralBaseHoldsItsFire)
+{
+    auto* pBase = Load<CBase>("ENVIRONMENTS/ISLANDS/Rock/base.xml");
+    m_pRoot->AttachChild(pBase);
+    pBase->FixCentreFromLocators();
+    pBase->SetRelation(RELATION_NEUTRAL);
+    ASSERT_EQ(pBase->GetWeaponCount(), 1u);
+    int nShots = 0;
+    static_cast<CWeaponObject*>(pBase->GetWeapon(0))->signalRanging.connect([&nShots] { ++nShots; });
+    Boat({0.0f, 0.0f, 1200.0f});
+    Frames(FramesFor(15.0f));
+    EXPECT_EQ(nShots, 0);
+    EXPECT_TRUE(pBase->GetOrders().empty());
+}
+
+TEST_F(BaseSeaTest, AMovedOrTurnedIslandCarriesItsBase)
+{
+    CBase::RegisterKind();
+    struct Unregister {
+        ~Unregister() { CIslandObject::BaseItems().Unregister(CBase::kClassName); }
+    } unregister;
+    struct Case {
+        float3 vcPosition;
+        float3 vcDirection;
+    };
+    for (const Case& c : {Case{{800.0f, 0.0f, -300.0f}, {0.0f, 0.0f, 1.0f}},
+                          Case{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+                          Case{{-450.0f, 0.0f, 1200.0f}, {-0.6f, 0.0f, -0.8f}}}) {
+        auto* pIsland = Load<CIslandObject>("ENVIRONMENTS/ISLANDS/RockBase.xml");
+        m_pRoot->AttachChild(pIsland);
+        auto* pBase = dynamic_cast<CBase*>(pIsland->GetBase());
+        ASSERT_NE(pBase, nullptr) << "the island file names a shore base";
+        ASSERT_EQ(pBase->GetWeaponCount(), 1u);
+        Frames(5);
+        ASSERT_TRUE(pBase->AreWeaponsSettled());
+        const float3 vcBefore = pBase->GetPosition();
+        // As a mission script places its island after loading it.
+        pIsland->SetPosition(c.vcPosition);
+        pIsland->SetDirection(c.vcDirection);
+        Frames(2);
+        const float3 vcGun = pBase->GetWeapon(0)->GetPosition();
+        EXPECT_LT(Length(pBase->GetPosition() - vcGun), 0.01f) << "the centre stays on the gun";
+        if (c.vcDirection == float3{0.0f, 0.0f, 1.0f}) {
+            EXPECT_LT(Length(pBase->GetPosition() - (vcBefore + c.vcPosition)), 0.01f);
+        }
+        EXPECT_LT(Length(float2{pBase->GetPosition().x - c.vcPosition.x, pBase->GetPosition().z - c.vcPosition.z}),
+                  pIsland->GetBoundingRadius())
+            << "the base stands on its island";
+        pIsland->Release();
+    }
 }
 
 } // namespace

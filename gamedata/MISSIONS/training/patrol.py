@@ -31,9 +31,8 @@ BOAT = 'elco\\def.xml'
 SEAPLANE = 'Seaplane\\def.xml'
 ROCK = 'RockBase.xml'
 ICEBERG = 'Iceberg.xml'
-# The rock stays where islands are loaded, at the origin: its shore base
-# keeps that place when the island is moved. The boat starts 900 m south of
-# it and the iceberg drifts off the rock's near side.
+# The rock stands at the origin, its shore base on it. The boat starts 900 m
+# south of it and the iceberg drifts off the rock's near side.
 ROCK_AT = float3(0.0, 0.0, 0.0)
 BOAT_START = float3(0.0, 0.0, -900.0)
 ICEBERG_AT = float3(-160.0, 0.0, -280.0)
@@ -220,6 +219,7 @@ def placeScene(root):
     _environment.set('Ocean.xml')
     island = _environment.createIsland(ROCK)
     if island is not None:
+        island.setPosition(ROCK_AT)
         base = island.getBase()
     if base is not None:
         base.setRelation(RelationType.Enemy)
