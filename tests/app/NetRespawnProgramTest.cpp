@@ -3,6 +3,7 @@
 // start shows it, the player picks his name, side and vessel and respawns;
 // his vessel sinks, the screen comes back and he respawns in another type.
 #include "app/GuiFrameworkSeam.h"
+#include "app/NetGameHostSeam.h"
 #include "app/NavalServicesSeam.h"
 #include "app/NetworkWiring.h"
 #include "app/RunGame.h"
@@ -21,6 +22,7 @@
 #include "menu/FrameworkScreensHost.h"
 #include "menu/LoadingScreen.h"
 #include "menu/NetRespawn.h"
+#include "menu/NetRespawnLink.h"
 #include "menu/NetRespawnWidgets.h"
 #include "naval/CNavalObject.h"
 #include "physics/PhysActor.h"
@@ -67,6 +69,63 @@ public:
         player.bDead = false;
         return player;
     }
+};
+
+// The program's host, with the game client's end of a network load in
+// front: the client shows the in-game screen on its GUI as it ends the load
+// (the host fixture has no client of its own).
+class LoadEndingHost final : public Net::NetGameHost {
+public:
+    explicit LoadEndingHost(GuiFrameworkSeam& gui) : m_gui(gui) {}
+    void loadNetMission(const StringA& sName) override { m_host.loadNetMission(sName); }
+    void endNetMissionLoad() override
+    {
+        CurrentFrame().bMissionLoading = false;
+        m_gui.ShowIngameScreen();
+    }
+    bool isMissionLoading() const override { return m_host.isMissionLoading(); }
+    bool pumpInput() override { return false; }
+    StringA missionName() const override { return m_host.missionName(); }
+    CRootObject* missionRoot() const override { return m_host.missionRoot(); }
+    Net::NetScriptRunner& script() override { return m_host.script(); }
+    float frameStep() const override { return m_host.frameStep(); }
+    void showNetRespawnScreen() override { m_host.showNetRespawnScreen(); }
+
+private:
+    GuiFrameworkSeam& m_gui;
+    NetGameHostSeam m_host;
+};
+
+// The program's respawn link, counting the previews the screen puts up.
+class PreviewCountingLink final : public Gui::NetRespawnLink {
+public:
+    explicit PreviewCountingLink(Gui::NetRespawnLink& link) : m_link(link) {}
+    bool isActive() const override { return m_link.isActive(); }
+    const void* gameMode() const override { return m_link.gameMode(); }
+    int32_t modeKind() const override { return m_link.modeKind(); }
+    std::vector<StringA> navalTypeNames() const override { return m_link.navalTypeNames(); }
+    std::vector<int32_t> navalTypeIndices(uint32_t nSide) const override { return m_link.navalTypeIndices(nSide); }
+    bool localPlayer(Gui::NetRespawnPlayer& player) const override { return m_link.localPlayer(player); }
+    void setNavalType(int32_t nKind, const StringA& sValue) override { m_link.setNavalType(nKind, sValue); }
+    void fillStatTable(Gui::TableBox& table) override { m_link.fillStatTable(table); }
+    sigc::connection connectPlayersChanged(const sigc::slot<void()>& slot) override
+    {
+        return m_link.connectPlayersChanged(slot);
+    }
+    void showNavalPreview(const StringA& sType, const float3& vcAt, bool bCut) override
+    {
+        ++nPreviews;
+        m_link.showNavalPreview(sType, vcAt, bCut);
+    }
+    void releaseNavalPreview() override { m_link.releaseNavalPreview(); }
+    void focusOwnNaval() override { m_link.focusOwnNaval(); }
+    void focusNoNaval() override { m_link.focusNoNaval(); }
+    void leaveGame() override { m_link.leaveGame(); }
+
+    int nPreviews = 0;
+
+private:
+    Gui::NetRespawnLink& m_link;
 };
 
 // A scene that owns the vessels.
@@ -264,6 +323,59 @@ TEST_F(NetRespawnProgram, TheTeamMatchShowsTheScreenWhosePickRespawnsThePlayerAg
     EXPECT_STREQ(pOwn->sNavalType.c_str(), "elco");
     EXPECT_EQ(pOwn->pNaval, pSecond) << "respawned in the newly chosen type";
     EXPECT_FALSE(pOwn->bDead);
+}
+
+// A hosted match's start ends the network load, whose in-game screen is the
+// respawn screen, and then asks for the respawn screen: it opens once, as
+// often as any later opening puts its preview up.
+TEST_F(NetRespawnProgram, AHostedMatchsStartOpensTheScreenOnce)
+{
+    m_seam.Initialize(StringA());
+    m_seam.CloseLoadingScreen(false);
+    Net::NetGameHost* pProgramHost = Net::NetGameHost::get();
+    Gui::NetRespawnLink* pProgramLink = Gui::NetRespawnLink::get();
+    ASSERT_NE(pProgramLink, nullptr);
+    LoadEndingHost host(m_seam);
+    PreviewCountingLink link(*pProgramLink);
+    // The program's own are back before these go, whatever fails.
+    struct Restore {
+        Net::NetGameHost* pHost;
+        Gui::NetRespawnLink* pLink;
+        ~Restore()
+        {
+            Net::NetGameHost::set(pHost);
+            Gui::NetRespawnLink::set(pLink);
+        }
+    } restore{pProgramHost, pProgramLink};
+    Net::NetGameHost::set(&host);
+    Gui::NetRespawnLink::set(&link);
+
+    Net::NetSystem& system = m_wiring.System();
+    system.createGameMode(1);
+    auto* pGame = dynamic_cast<ReadyTeamGame*>(system.getGameMode());
+    ASSERT_NE(pGame, nullptr);
+    Net::NetNavalTypeChoice choice;
+    choice.pNames = &m_types;
+    Net::NetworkSettings settings;
+    settings.navalTypes = &choice;
+    pGame->setSettings(settings);
+    pGame->addMissionToRotation("network/strait", 11);
+    system.startServer(8, false);
+    CurrentFrame().bMissionLoading = true;
+    for (int i = 0; i < 5 && CurrentFrame().bMissionLoading; ++i)
+        system.update();
+    EXPECT_FALSE(CurrentFrame().bMissionLoading) << "the match started";
+    EXPECT_TRUE(RespawnScreenShown());
+    const int nAtStart = link.nPreviews;
+
+    // Closed by the player, and opened again once.
+    Fw().closeNetRespawnScreen();
+    ASSERT_FALSE(RespawnScreenShown());
+    link.nPreviews = 0;
+    Net::NetGameHost::get()->showNetRespawnScreen();
+    EXPECT_TRUE(RespawnScreenShown());
+    EXPECT_GT(link.nPreviews, 0);
+    EXPECT_EQ(nAtStart, link.nPreviews) << "the start opened it as often as one opening";
 }
 
 // Back in the game, a team-mate's name stands in green over his vessel on
