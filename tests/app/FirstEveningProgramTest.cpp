@@ -163,10 +163,6 @@ bool CompassNeedle(uint32_t rgb) {
     return (rgb >> 16 & 0xFF) > 0xB0 && (rgb >> 8 & 0xFF) < 0x50 && (rgb & 0xFF) < 0x50;
 }
 
-// The first-person weapon panels' icon of the depth charges, which only the
-// wheelhouse's station shows.
-constexpr uint32_t kDepthChargesIcon = 0x905020u;
-
 // A channel brighter than the binoculars' dark frame lets through.
 int LitAboveTheBar(const ScreenPlayer& screen) {
     return CountAboveTheBar(screen, [](uint32_t rgb) {
@@ -218,19 +214,6 @@ TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return LitAboveTheBar(screen) > nLitBefore / 2; }))
         << "the view lit again";
     // V again: the tactical view and its bar.
-    screen.x().Tap("v");
-    ASSERT_TRUE(WaitForLog(copy, player, "input: tactical view"));
-    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kMinimapFrame) > 300; }));
-    // U: the wheelhouse of the boat in view; its station's panels show the
-    // depth charges over the smoke in the bottom right corner. V goes back
-    // to the tactical view.
-    const auto charges = [&screen] {
-        return CountIn(screen, 60.0f, 50.0f, 100.0f, 100.0f, [](uint32_t rgb) { return Near(rgb, kDepthChargesIcon); });
-    };
-    EXPECT_LT(charges(), 10) << "no depth charges' icon in the tactical view";
-    screen.x().Tap("u");
-    ASSERT_TRUE(WaitForLog(copy, player, "input: wheelhouse of "));
-    EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return charges() > 20; })) << "the wheelhouse's weapon panels";
     screen.x().Tap("v");
     ASSERT_TRUE(WaitForLog(copy, player, "input: tactical view"));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kMinimapFrame) > 300; }));

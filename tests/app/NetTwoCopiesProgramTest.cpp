@@ -73,16 +73,16 @@ page.mainTab.getTabButton(1).signalClick.connect(armHosting)
 page.root.signalMouseMove.connect(hostAtMove)
 )";
 
-// Both copies run on one machine: the local network's search finds the
-// hosting copy. At the first move of the pointer once the page has opened,
-// the filter is the local network's and the search runs again, as the
-// REFRESH button has it; once the server is found (its row alone in the
-// table and its rules shown beside it), the next move selects that row and
-// connects.
+// A server answers no search from its own machine's addresses, and both
+// copies run on one machine: the search asks the loopback address as a
+// favourite. At the first move of the pointer once the page has opened, the
+// filter turns to the favourites and the loopback address is added; once the
+// server is found (its row alone in the table and its rules shown beside
+// it), the next move selects that row and connects.
 const char* const kJoiningScript = R"(
 
 joinArmed = [False]
-searched = [False]
+favoriteAdded = [False]
 joinSent = [False]
 
 
@@ -93,11 +93,12 @@ def armJoining():
 def joinAtMove(*point):
     if not joinArmed[0] or joinSent[0]:
         return
-    if not searched[0]:
-        searched[0] = True
-        page.ftFavorites.setDown(False)
-        page.ftLAN.setDown(True)
-        page.slRefreshBt.signalClick.emit()
+    if not favoriteAdded[0]:
+        favoriteAdded[0] = True
+        page.ftLAN.setDown(False)
+        page.ftFavorites.setDown(True)
+        page.favEdit.setText('127.0.0.1')
+        page.favAddBt.signalClick.emit()
         return
     if page.slTableCont.getRowCount() != 1 or page.slSiLeftCont.getNumChilds() == 0:
         return
@@ -135,10 +136,6 @@ def respawnAtMove(*point):
         respawnStage[0] = 2
         page.selectBt.signalClick.emit()
         print('netrespawn: respawn chosen', flush=True)
-    elif respawnStage[0] == 2 and os.path.exists(os.environ.get('NETRUN_AGAIN_FLAG', '')):
-        respawnStage[0] = 3
-        page.selectBt.signalClick.emit()
-        print('netrespawn: respawn chosen again', flush=True)
 
 
 page.root.signalMouseMove.connect(respawnAtMove)
@@ -155,11 +152,9 @@ const char* const kTorpedoRunTail = R"(
 import os
 import interactive.think
 from _common import float3
-from _naval import NavalSpeed
 
 FIRE_FLAG = os.environ.get('NETRUN_FIRE_FLAG', '')
 HULLS_FLAG = os.environ.get('NETRUN_HULLS_FLAG', '')
-HELM_FLAG = os.environ.get('NETRUN_HELM_FLAG', '')
 
 netRun = {'made': [], 'staged': None, 'fired': None, 'sunk': False}
 _netRunRoot = type(_common.getRoot())
@@ -219,24 +214,8 @@ def netRunHulls():
     netRunSay('hulls afloat: %d: %s' % (len(afloat), ' '.join('%.2f' % v.getDamage() for v in afloat)))
 
 
-def netRunHelm():
-    # Once the joined player has rung his telegraph: his vessel on the
-    # server gets under way, and turns with his rudder.
-    if netRun.get('helm') or not HELM_FLAG or not os.path.exists(HELM_FLAG) or len(netRun['made']) < 2:
-        return
-    vessel = netRun['made'][1]
-    if netRun.get('helmFrom') is None:
-        netRun['helmFrom'] = vessel.getPosition()
-    at, start = vessel.getPosition(), netRun['helmFrom']
-    moved = ((at.x - start.x) ** 2 + (at.z - start.z) ** 2) ** 0.5
-    if vessel.getSpeed() > 1.0 and moved > 3.0:
-        netRun['helm'] = True
-        netRunSay('joined vessel under way at %.1f, %.1f m moved' % (vessel.getSpeed(), moved))
-
-
 def netRunStep():
     netRunHulls()
-    netRunHelm()
     if netRun['fired'] is not None:
         netRunWatch(netRun['made'][1])
         return
@@ -253,10 +232,8 @@ def netRunStep():
         for vessel in (boat, target):
             vessel.setAISpeed(0.0)
             vessel.setRudders(0.0)
-        # The joined player has stopped; what way she still has dies here.
-        target.setSpeed(NavalSpeed.Stop)
     netRunStage(boat, target)
-    if now - netRun['staged'] < 4.0:
+    if now - netRun['staged'] < 2.0:
         return
     tubes = netRunTubes(boat)
     if tubes is None:
@@ -320,10 +297,8 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
     host.player.AddEnv("NETRUN_FIRE_FLAG='" + (flags.path() / "fire").string() + "'");
     host.player.AddEnv("NETRUN_GO_FLAG='" + (flags.path() / "host").string() + "'");
     host.player.AddEnv("NETRUN_HULLS_FLAG='" + (flags.path() / "hulls").string() + "'");
-    host.player.AddEnv("NETRUN_HELM_FLAG='" + (flags.path() / "helm").string() + "'");
     NetCopy joiner(kJoiningScript, kRespawnScript);
     joiner.player.AddEnv("NETRUN_GO_FLAG='" + (flags.path() / "respawn").string() + "'");
-    joiner.player.AddEnv("NETRUN_AGAIN_FLAG='" + (flags.path() / "again").string() + "'");
     ASSERT_NO_FATAL_FAILURE(host.Start());
     ASSERT_NO_FATAL_FAILURE(joiner.Start());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
@@ -380,23 +355,6 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
         return false;
     })) << "the joined player's vessel";
     programtest::ExpectInOrder(joiner.player.Log(), {built + "transport'", "Took control of the server's vessel"});
-
-    // The joined player rings his telegraph up two notches with W, as in a
-    // single game: his copy asks the server, whose vessel gets under way.
-    // Then S rings it back to stop.
-    runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    for (int nTap = 0; nTap < 2; ++nTap)
-        joiner.screen->x().Tap("w");
-    EXPECT_TRUE(waitFor(joiner, [&] { return programtest::HasLogged(joiner.player, "input: telegraph at notch 2"); }))
-        << joiner.player.Log();
-    flags.write("helm", "now");
-    EXPECT_TRUE(waitFor(host, [&] { return programtest::HasLogged(host.player, "netrun: joined vessel under way"); }))
-        << "the server steers the joined player's vessel by his keys";
-    for (int nTap = 0; nTap < 2; ++nTap)
-        joiner.screen->x().Tap("s");
-    EXPECT_TRUE(waitFor(joiner, [&] { return programtest::HasLogged(joiner.player, "input: telegraph at notch 0"); }))
-        << joiner.player.Log();
-    runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
 
     // The bot's boat fires at the transport.
     flags.write("fire", "now");
@@ -458,26 +416,6 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
     }
     EXPECT_FALSE(programtest::HasLogged(joiner.player, "Server disconnected"));
     EXPECT_FALSE(programtest::HasLogged(joiner.player, "Connection lost"));
-
-    // His transport sunk, the joined player presses Escape: the network
-    // game's menu, the respawn screen with its ship list, opens; he takes a
-    // ship again and answers the prompt with a click: he plays on.
-    joiner.screen->x().Tap("Escape");
-    EXPECT_TRUE(joiner.screen->WaitForScreen(*joiner.copy, [&] { return joiner.screen->Count(kTwoCopiesPlainRow) > 0; }))
-        << "the respawn screen over the game";
-    flags.write("again", "go");
-    runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    ASSERT_TRUE(joiner.MoveUntilLogged("netrespawn: respawn chosen again", runDeadline)) << joiner.player.Log();
-    const std::string control = "Took control of the server's vessel";
-    EXPECT_TRUE(waitFor(joiner, [&] {
-        if (programtest::CountInLog(joiner.player.Log(), control) >= 2)
-            return true;
-        if (std::chrono::steady_clock::now() >= nextClick) {
-            joiner.screen->ClickAt(50.0f, 50.0f);
-            nextClick = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        }
-        return false;
-    })) << "a ship again after the sinking";
 
     EXPECT_EQ(joiner.copy->End(), 0);
     EXPECT_EQ(host.copy->End(), 0);

@@ -309,7 +309,7 @@ TEST(OptionsProgram, AReboundKeyAndAMovedVolumeAreHeardAcceptedAndKeptAfterARest
         afterMove = RecordedFrames(capture, channels);
 
         // CONTROL: the table's last command of its first group selected by a
-        // click, waiting for a key after a second one, and bound to P, a key no command has.
+        // click, waiting for a key after a second one, and bound to Y, a key no command has.
         const std::pair<int, int> row = options.ControlPageRow();
         ASSERT_GT(row.second, 0) << "a click low on the CONTROL tab shows the key table";
         Shot shot = screen.Grab();
@@ -331,7 +331,7 @@ TEST(OptionsProgram, AReboundKeyAndAMovedVolumeAreHeardAcceptedAndKeptAfterARest
         screen.ClickAt(kNameColumnX, shot.UnitsY(float(selected.first + selected.second) * 0.5f));
         ASSERT_TRUE(screen.WaitForScreen(copy, [&] { return cell() != selectedCell; })) << "the prompt shows";
         const std::vector<uint32_t> prompt = cell();
-        screen.x().Tap("p");
+        screen.x().Tap("y");
         ASSERT_TRUE(screen.WaitForScreen(copy, [&] { return cell() != prompt; })) << "the key is taken";
         // The row above is selected instead, so that the rebound row shows
         // as any other.
@@ -348,10 +348,10 @@ TEST(OptionsProgram, AReboundKeyAndAMovedVolumeAreHeardAcceptedAndKeptAfterARest
     // The binding and the volume are in the profile's files.
     const std::string input = LastWrittenUserFile(player, "settings_input.xml");
     const std::string binding = SavedBinding(input, "IUK_NAVAL_DOWN_ENGINE_POWER");
-    EXPECT_NE(binding.find("IK_P"), std::string::npos) << input;
+    EXPECT_NE(binding.find("IK_Y"), std::string::npos) << input;
     EXPECT_NE(binding.find("IK_S"), std::string::npos) << "the old first key moves second: " << binding;
     EXPECT_EQ(binding.find("IK_DOWN"), std::string::npos) << "the old second key goes: " << binding;
-    EXPECT_EQ(input.find("IK_P"), input.rfind("IK_P")) << "P is bound once";
+    EXPECT_EQ(input.find("IK_Y"), input.rfind("IK_Y")) << "Y is bound once";
     const std::string profile = LastWrittenUserFile(player, "userinfo.xml");
     const size_t at = profile.find("fMusicVolume val=\"");
     ASSERT_NE(at, std::string::npos) << profile;

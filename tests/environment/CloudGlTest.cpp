@@ -299,6 +299,9 @@ TEST_F(CloudGl, AFarCloudTakesTheFogsOwnColour)
 
 TEST_F(CloudGl, TheSeaUnderACloudIsDarkerWithShadowsOn)
 {
+    // The shadow is laid on the projected-grid sea, the one the launcher's
+    // high water quality draws.
+    m_pSettings->water_quality = StartupSettings::QualityHigh;
     UseCloudyOcean();
     Regenerate(1, float4(0.9f, 0.9f, 0.9f, 1.0f));
     m_pShadows->m_fShadowAlpha = 1.0f;

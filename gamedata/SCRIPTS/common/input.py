@@ -356,7 +356,9 @@ def think():
     # Every frame: the periscope up once the boat is deep enough, and the
     # HUD's panels given this frame's values (the first-person HUD's
     # compass, weapon panels, minimap and messages, the tactical bar).
-    hud = _hud().getHud()
+    # A copy without the in-game screens has no HUD to give values to.
+    getHud = getattr(_hud(), 'getHud', None)
+    hud = getHud() if getHud is not None else None
     if hud is None:
         return
     raisePeriscope(hud)
