@@ -52,6 +52,9 @@ public:
     static constexpr float kMaxCoordinate = 1.0e6f;
     static constexpr float kMaxSpeed = 1.0e4f;
     static constexpr float kMaxHitPoints = 1.0e7f;
+    // The flood water a hull takes on, in kilograms: a sinking freighter's
+    // runs to millions, far past any coordinate.
+    static constexpr float kMaxFloodMass = 1.0e9f;
     static constexpr size_t kMaxFocus = 64;
 
     explicit NetNavalSyncObject(CNavalObject& vessel);

@@ -100,7 +100,7 @@ bool NetNavalSyncObject::ReadHullBlock(net::BitStream& in, const net::Address& f
     if (!in.Read(fHP) || !in.Read(fMassOffset) || !Msg::readFloat3(in, vcFocus))
         return false;
     if (!std::isfinite(fHP) || fHP < 0.0f || fHP > kMaxHitPoints || !std::isfinite(fMassOffset) ||
-        std::fabs(fMassOffset) > kMaxCoordinate || !IsSaneVector(vcFocus, kMaxCoordinate)) {
+        std::fabs(fMassOffset) > kMaxFloodMass || !IsSaneVector(vcFocus, kMaxCoordinate)) {
         Refuse(from, "a vessel's hit points or hull that are not finite or out of range");
         return false;
     }

@@ -90,6 +90,14 @@ TEST(NavalReplica, AStateRoundTripsWithItsHullBlockAndTheCopyGlidesThenDeadRecko
         nWithHull += bHull ? 1 : 0;
     }
     EXPECT_NEAR(nWithHull / 400.0, 0.25, 0.08);
+
+    // A torpedoed freighter's flood water runs to millions of kilograms: a
+    // believable hull still, taken whole.
+    server.pNaval->SetMassOffset(4.0e6f);
+    server.replica->MarkDirty(Net::NetNavalSyncObject::kDirtyHull);
+    net::BitStream flooded = StateOf(*server.replica);
+    client.replica->DeserializeAt(flooded, now, now, now - 100, net::Address::Unassigned());
+    EXPECT_FLOAT_EQ(client.pNaval->GetMassOffset(), 4.0e6f);
 }
 
 TEST(NavalReplica, AFirstStateWithoutIntervalDeadReckonsAtOnceAndBadStatesAreDropped)
