@@ -3,6 +3,7 @@
 #include "editors/CEdaxPopupDlg.h"
 
 #include "config/ReleaseNotifier.h"
+#include "core/Logger.h"
 #include "edax/EdaxStruct.h"
 
 #include "platform/dialogs/Desktop.h"
@@ -10,8 +11,13 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
 #include <unordered_set>
 #include <vector>
+
+namespace {
+constexpr const char* kObjectEditorLog = "EDITORS/ObjectEditor";
+} // namespace
 
 CObjectEditor::CObjectEditor(EdaxStruct& record) : Dialog(kTemplateId, 349, 440), m_record(record) {}
 
@@ -158,16 +164,24 @@ void CObjectEditor::OnRecordReleased(const EdaxStruct* pRecord) {
     // when an object above it goes; they and the rows beneath them stand for
     // nothing any more. The record's topmost rows say so.
     std::unordered_set<const void*> gone;
+    std::string sCaption;
     for (Handle hItem : items) {
         bool bTopmost = true;
         for (Handle h = m_tree.GetParentItem(hItem); h && bTopmost; h = m_tree.GetParentItem(h))
             bTopmost = std::find(items.begin(), items.end(), h) == items.end();
         if (!bTopmost)
             continue;
+        if (sCaption.empty())
+            sCaption = m_tree.GetItemText(hItem);
         m_tree.SetItemText(hItem, m_tree.GetItemText(hItem) + kReleasedMark);
         CollectItems(hItem, false, gone);
     }
-    Forget([&gone](const void* hItem) { return gone.contains(hItem); });
+    const size_t nClosed = Forget([&gone](const void* hItem) { return gone.contains(hItem); });
+    // What the editor let go of, for whoever works with it over a running game.
+    if (!gone.empty())
+        Logger::Instance().Log(Logger::Notice, kObjectEditorLog, __LINE__,
+                               "Object editor let go of \"%s\" (%zu rows), its object released; property windows closed: %zu",
+                               sCaption.c_str(), gone.size(), nClosed);
 }
 
 void CObjectEditor::CollectItems(dialogs::TreeCtrl::Handle hFirst, bool bSiblings,
@@ -193,8 +207,9 @@ void CObjectEditor::ForgetGoneItems() {
     Forget([&live](const void* hItem) { return !live.contains(hItem); });
 }
 
-void CObjectEditor::Forget(const std::function<bool(const void*)>& isGone) {
+size_t CObjectEditor::Forget(const std::function<bool(const void*)>& isGone) {
     std::erase_if(m_owners, [&isGone](const auto& entry) { return isGone(entry.first); });
+    size_t nClosed = 0;
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         if (!isGone(it->first)) {
             ++it;
@@ -205,8 +220,10 @@ void CObjectEditor::Forget(const std::function<bool(const void*)>& isGone) {
             m_pCurrent = nullptr;
         if (m_pPendingFocus == pWindow)
             m_pPendingFocus = nullptr;
-        if (pWindow && pWindow->IsCreated())
+        if (pWindow && pWindow->IsCreated()) {
             pWindow->DestroyWindow();
+            ++nClosed;
+        }
         it = m_windows.erase(it);
     }
     // Records with no item left are watched no more.
@@ -223,6 +240,7 @@ void CObjectEditor::Forget(const std::function<bool(const void*)>& isGone) {
         it->second.disconnect();
         it = m_watched.erase(it);
     }
+    return nClosed;
 }
 
 intptr_t CObjectEditor::OnMessage(unsigned uMsg, dialogs::Wnd* pSender, intptr_t lParam) {

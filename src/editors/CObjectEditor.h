@@ -72,8 +72,8 @@ private:
     // The items gone from the tree stand for nothing any more.
     void ForgetGoneItems();
     // The items leave the maps, their windows close, and records left
-    // without items are watched no more.
-    void Forget(const std::function<bool(const void*)>& isGone);
+    // without items are watched no more. The number of windows closed.
+    size_t Forget(const std::function<bool(const void*)>& isGone);
 
     EdaxStruct& m_record;
     CObjectTree m_tree;

@@ -6,7 +6,9 @@
 // scene: the environment's fog colour edited in its pop-up turns the fogged
 // clouds' colour, and "Play animation..." from a crate's menu opens its lid.
 // The key left of 1 shows the script box, and a line typed into it and sent
-// runs in the mission's script.
+// runs in the mission's script. A crate released by the editor's own
+// "Release" takes its open pop-up with it; its old rows clicked, double- and
+// right-clicked reach nothing freed, and the run goes on.
 #include "EditorProgramSupport.h"
 
 #include "app/EditorLayerHost.h"
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,11 +63,11 @@ int ObjectEditorFirstRun(const programtest::ScreenPlayer::Shot& shot, int x, int
 // shut) floats 10 m ahead of the eye and 3 m to the right, and the script
 // says where the boat and the crate show on the screen (-1 to 1 across,
 // -1 to 1 up).
-std::string ObjectEditorMission(const fs::path& shipped) {
+std::string ObjectEditorMission(const fs::path& shipped, bool bFoggy = true) {
     std::string script = editorprogram::MissionThatLasts(shipped);
     const std::string ocean = "_environment.set('Ocean.xml')";
     const size_t oceanAt = script.find(ocean);
-    if (oceanAt != std::string::npos)
+    if (bFoggy && oceanAt != std::string::npos)
         script.replace(oceanAt, ocean.size(), "_environment.set('FoggyOcean.xml')");
     return script + R"(
 reportedTopSpeed = None
@@ -158,6 +161,48 @@ int ObjectEditorDarkAbove(const programtest::ScreenPlayer::Shot& shot, int crate
     return n;
 }
 
+// The torpedo run with the crate over the shipped ocean, saying every two
+// seconds of the clock on the wall that it goes on.
+std::string ObjectEditorReleaseMission(const fs::path& shipped) {
+    return ObjectEditorMission(shipped, false) + R"(
+import time
+nextBeat = time.monotonic()
+crateThink = think
+
+
+def think():
+    global nextBeat
+    crateThink()
+    if time.monotonic() >= nextBeat:
+        nextBeat = time.monotonic() + 2.0
+        say('the run goes on')
+)";
+}
+
+// A folder the address checker writes its reports into, which would go to
+// the program's silenced error stream; each report found fails the case,
+// however it ends.
+class ObjectEditorReports {
+public:
+    explicit ObjectEditorReports(programtest::Player& player) {
+        const char* pszAsan = std::getenv("ASAN_OPTIONS");
+        player.AddEnv(std::string("ASAN_OPTIONS='") + (pszAsan ? pszAsan : "") + ":log_path=" + m_dir.str() +
+                      "/asan'");
+    }
+    ~ObjectEditorReports() {
+        for (const auto& entry : fs::directory_iterator(m_dir.path()))
+            ADD_FAILURE() << testsupport::readFile(entry.path());
+    }
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+// Whether the text is logged at or after the place.
+bool ObjectEditorLoggedAfter(const programtest::Player& player, const std::string& text, size_t from) {
+    return player.Log().find(text, from) != std::string::npos;
+}
+
 // A person at the object editor of the running game, in the game window's
 // pixels.
 class ObjectEditorHand {
@@ -172,23 +217,29 @@ public:
             m_screen.x().Tap(pszKey);
     }
 
-    // Finds a field by the start of its caption and opens it with a double
-    // click, again while no pop-up shows at the place (a slow frame may take
-    // the two clicks for two). The top of the pop-up's client area; -1 when
-    // none opens.
+    // Finds a field by the start of its caption and opens it in its pop-up.
     int OpenField(const std::string& caption, dialogs::Point place) {
-        if (!SelectRow(caption))
-            return -1;
+        return SelectRow(caption) ? OpenRow(m_selected, place) : -1;
+    }
+
+    // Opens the row whose top is given with a double click, again while no
+    // pop-up shows at the place (a slow frame may take the two clicks for
+    // two). The top of the pop-up's client area; -1 when none opens.
+    int OpenRow(int rowTop, dialogs::Point place) {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            MoveTo(kColumn, m_selected + kObjectEditorTreeRow / 2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            m_screen.x().Click(1);
-            m_screen.x().Click(1);
+            DoubleClick(rowTop);
             const int top = PopupTop(place, std::chrono::seconds(15));
             if (top >= 0)
                 return top;
         }
         return -1;
+    }
+
+    void DoubleClick(int rowTop) {
+        MoveTo(kColumn, rowTop + kObjectEditorTreeRow / 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        m_screen.x().Click(1);
+        m_screen.x().Click(1);
     }
 
     // Selects the row found by the start of its caption typed into the tree
@@ -274,8 +325,17 @@ public:
         std::this_thread::sleep_for(std::chrono::seconds(2));
     }
 
+    // Clicks the entry of the menu opened over the row whose top is given.
+    void ClickMenuEntry(int rowTop, int entry) {
+        editorprogram::ClickAt(m_screen, m_window, kColumn + 40,
+                               rowTop + kObjectEditorTreeRow / 2 + kMenuFirst + entry * kMenuRow);
+    }
+
     // A column through the tree's rows, clear of the pop-ups and the scroll bar.
     static constexpr int kColumn = EditorLayerHost::kObjectEditorPlace.x + 450;
+    // A menu's entries below the pointer: the first's middle, and their height.
+    static constexpr int kMenuFirst = 7;
+    static constexpr int kMenuRow = 19;
 
 private:
 
@@ -376,8 +436,7 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
         return ObjectEditorDarkAbove(shot, crateShown.x, crateTop);
     };
     EXPECT_LT(aboveCrate(shut), 100);
-    editorprogram::ClickAt(screen, window, ObjectEditorHand::kColumn + 40,
-                           crateRow + kObjectEditorTreeRow / 2 + 7 + 4 * 19);
+    hand.ClickMenuEntry(crateRow, 4);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     // The modal dialog stands in the middle across; its client area starts
     // below its caption, over the tree's white.
@@ -427,6 +486,101 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
     EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("Beautiful is better than ugly") != std::string::npos; },
                              "the log line \"Beautiful is better than ugly\"")) << player.Log();
     copy.End();
+    EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
+}
+
+TEST(KorvaneProgram, AnObjectReleasedByTheObjectEditorLeavesRowsThatReachNothing)
+{
+    const fs::path shipped = fs::path(programtest::BuiltFolder()) / "gamedata" / "MISSIONS" / "training";
+    programtest::ProgramCopy folder(programtest::StartIni("objfree"), {},
+                                    {{"objfree.py", ObjectEditorReleaseMission(shipped)},
+                                     {"objfree.xml", testsupport::readFile(shipped / "torpedo_run.xml")}});
+    programtest::Player player;
+    player.UseDefaults();
+    player.UseOwnDisplay();
+    player.SetProgram(folder.Program().string());
+    const ObjectEditorReports reports(player);
+    programtest::RunningCopy copy(player, "-windowed -width:1024 -height:768");
+    ASSERT_TRUE(copy.WaitUntilRunning());
+    programtest::ScreenPlayer screen(player);
+    ASSERT_TRUE(screen.ok());
+    ASSERT_TRUE(screen.FindWindow(copy));
+    ASSERT_TRUE(editorprogram::WaitForLog(copy, player, "a crate stands ahead at")) << player.Log();
+    testsupport::WindowRect window;
+    ASSERT_TRUE(screen.x().FindProgramWindow(window));
+    ObjectEditorHand hand(screen, copy, window);
+
+    // Over the sky the key opens the editor over the whole scene.
+    const std::string sceneShown = "Object editor shown for \"CURRENT_SCENE [CRootObject]";
+    screen.x().MoveTo(window.x + window.width - 40, window.y + 40);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    screen.x().Tap("Menu");
+    ASSERT_TRUE(editorprogram::WaitForLog(copy, player, sceneShown)) << player.Log();
+    const size_t editorShown = player.Log().find(sceneShown);
+    ASSERT_TRUE(screen.WaitForColour(copy, kObjectEditorFace, 20000));
+
+    // The crate, the scene's last child, eight rows above the tree's last;
+    // its name is the row below it, opened in a pop-up.
+    hand.FocusTree();
+    screen.x().Tap("End");
+    for (int i = 0; i < 8; ++i)
+        screen.x().Tap("Up");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int crateRow = hand.SelectedRow();
+    ASSERT_GE(crateRow, 0);
+    const int nameRow = crateRow + kObjectEditorTreeRow;
+    constexpr dialogs::Point kFirstPopup{60, 60};
+    ASSERT_GE(hand.OpenRow(nameRow, kFirstPopup), 0) << "the crate's name opens in its pop-up";
+
+    // "Release", the last of the crate's six menu entries, lets it go, and
+    // its pop-up with it.
+    // (The game lets go of objects of its own meanwhile: a crewman taken
+    // into the cabin.)
+    const size_t beforeRelease = player.Log().size();
+    hand.OpenMenu(crateRow);
+    hand.ClickMenuEntry(crateRow, 5);
+    const std::string crateGone = "[CGameObject]";
+    ASSERT_TRUE(copy.WaitFor([&] { return ObjectEditorLoggedAfter(player, crateGone, beforeRelease); },
+                             "the crate's release"))
+        << player.Log();
+    const std::string log = player.Log();
+    const size_t lineAt = log.rfind('\n', log.find(crateGone, beforeRelease)) + 1;
+    const std::string line = log.substr(lineAt, log.find('\n', lineAt) - lineAt);
+    EXPECT_NE(line.find("Object editor let go of"), std::string::npos) << line;
+    EXPECT_NE(line.find("(7 rows), its object released; property windows closed: 1"), std::string::npos) << line;
+
+    // Its old rows take a right click (were its menu offered again, the
+    // click below, on a row of its lid, would release it twice), clicks and
+    // double clicks. No pop-up opens for them.
+    hand.OpenMenu(crateRow);
+    hand.ClickMenuEntry(crateRow, 5);
+    hand.DoubleClick(crateRow);
+    hand.DoubleClick(nameRow);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_LT(hand.PopupTop(kFirstPopup, std::chrono::seconds(1)), 0);
+
+    // The game goes on: the key closes the editor and, over the sky, opens it
+    // again over the scene, whose tree is filled afresh; the run says it
+    // goes on, and ends when told.
+    const size_t afterClicks = player.Log().size();
+    screen.x().MoveTo(window.x + window.width - 40, window.y + 40);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    screen.x().Tap("Menu");
+    ASSERT_TRUE(copy.WaitFor([&] { return ObjectEditorLoggedAfter(player, "Object editor closed", afterClicks); },
+                             "the log line \"Object editor closed\""));
+    screen.x().Tap("Menu");
+    ASSERT_TRUE(copy.WaitFor([&] { return ObjectEditorLoggedAfter(player, sceneShown, afterClicks); },
+                             "the scene's editor shown again"));
+    const size_t reopened = player.Log().size();
+    EXPECT_TRUE(copy.WaitFor([&] { return ObjectEditorLoggedAfter(player, "the run goes on", reopened); },
+                             "the log line \"the run goes on\" after the editor opened again"));
+    screen.x().Tap("Menu");
+    EXPECT_TRUE(copy.WaitFor([&] { return ObjectEditorLoggedAfter(player, "Object editor closed", reopened); },
+                             "the log line \"Object editor closed\" at last"));
+
+    EXPECT_EQ(copy.End(), 0);
+    EXPECT_EQ(programtest::LinesOfLevel(player.Log().substr(editorShown), "Error "), std::vector<std::string>());
+    EXPECT_EQ(player.Log().find("CRASHED"), std::string::npos);
     EXPECT_EQ(player.Log().find("Traceback"), std::string::npos) << player.Log();
 }
 
