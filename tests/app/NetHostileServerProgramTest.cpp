@@ -149,6 +149,25 @@ std::vector<uint8_t> VesselAt(float fCoordinate)
     return Bytes(stream);
 }
 
+// The program's peak and present memory (kB), from its status.
+struct Memory {
+    long nPeakKb = 0;
+    long nNowKb = 0;
+};
+
+Memory MemoryOf(pid_t pid)
+{
+    Memory memory;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string sLine; std::getline(status, sLine);) {
+        if (sLine.rfind("VmHWM:", 0) == 0)
+            memory.nPeakKb = std::stol(sLine.substr(6));
+        else if (sLine.rfind("VmRSS:", 0) == 0)
+            memory.nNowKb = std::stol(sLine.substr(6));
+    }
+    return memory;
+}
+
 class NetHostileServerProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -216,6 +235,59 @@ void ExpectCleanEnd(programtest::NetCopy& copy)
     const std::string log = copy.player.Log();
     EXPECT_NE(log.find(programtest::kDestroyedBanner), std::string::npos) << "a clean end";
     EXPECT_EQ(log.find("runtime error"), std::string::npos) << "nothing undefined happened";
+}
+
+TEST_F(NetHostileServerProgram, MissionRecordsPastTheGamesBoundsAreRefusedBeforeAnythingIsBuilt)
+{
+    // A normal join first: the mission is built, the memory it takes noted;
+    // the server then closes and the player is told.
+    ASSERT_TRUE(Join()) << "the first join";
+    ASSERT_TRUE(m_pServer->send(Record(SaneRecord())));
+    ASSERT_TRUE(MoveUntilMore(kLoaded, 0)) << "the normal join's mission";
+    const Memory normal = MemoryOf(m_pCopy->copy->Pid());
+    m_pServer->close();
+    ASSERT_TRUE(MoveUntilMore(kClosedNotice, 0)) << "the player told the server closed";
+    // The closed game goes back to the main menu: the player opens the
+    // network page again, as after each refused record below.
+    m_pCopy->ClickNetworkButton();
+
+    Net::NetMissionSetup islands = SaneRecord();
+    islands.islands.assign(255, islands.islands[0]);
+    islands.icebergs.assign(255, Net::NetMissionSetup::Placed{"Iceberg", float3{}, float3{0.0f, 0.0f, 1.0f}});
+    Net::NetMissionSetup types = SaneRecord();
+    types.navalTypes.assign(200, "elco");
+    Net::NetMissionSetup nowhere = SaneRecord();
+    nowhere.islands[0].vcPosition = float3{kNaN, 0.0f, 1.0e30f};
+    Net::NetMissionSetup longNames = SaneRecord();
+    longNames.players.push_back({StringA(std::string(200, 'x').c_str()), 0, 1, 2});
+    std::vector<uint8_t> cut = Record(SaneRecord());
+    cut.resize(cut.size() - 7);
+    const struct {
+        const char* pszCase;
+        std::vector<uint8_t> record;
+        const char* pszWhy;
+    } records[] = {
+        {"255 islands and 255 icebergs", Record(islands), "more islands or icebergs than a game has"},
+        {"200 vessel types", Record(types), "more vessel types than a game has"},
+        {"an island at no place", Record(nowhere), "an island or iceberg place that is not finite"},
+        {"a player's name of 200 characters", Record(longNames), "a player name past its bound"},
+        {"a record cut short", cut, "it is cut short"},
+    };
+    for (const auto& c : records) {
+        const size_t nNotices = Count(kBrokenNotice);
+        ASSERT_TRUE(Join()) << c.pszCase;
+        ASSERT_TRUE(m_pServer->send(c.record)) << c.pszCase;
+        EXPECT_TRUE(MoveUntilMore(kBrokenNotice, nNotices)) << c.pszCase << ": the player is told";
+        EXPECT_EQ(Count(std::string("The server's mission record is refused: ") + c.pszWhy), 1u) << c.pszCase;
+        EXPECT_EQ(Count(kLoaded), 1u) << c.pszCase << ": nothing was built";
+        EXPECT_TRUE(Move([&] { return !m_pServer->hasClient(); })) << c.pszCase << ": the client left";
+        const Memory now = MemoryOf(m_pCopy->copy->Pid());
+        EXPECT_LE(now.nPeakKb, normal.nPeakKb + 50 * 1024)
+            << c.pszCase << ": peak " << now.nPeakKb << " kB, a normal join's " << normal.nPeakKb << " kB";
+        // The game left goes back to the main menu, as the closed one did.
+        m_pCopy->ClickNetworkButton();
+    }
+    ExpectCleanEnd(*m_pCopy);
 }
 
 TEST_F(NetHostileServerProgram, NumbersNoGameSendsAreRefusedEachKindLoggedOnceAndTheServerIsLeft)
