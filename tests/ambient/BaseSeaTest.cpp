@@ -7,9 +7,11 @@
 #include "environment/CIslandObject.h"
 #include "platform/os/Random.h"
 #include "weapons/CAmmoTypeManager.h"
+#include "weapons/CRocket.h"
 #include "weapons/CWeaponObject.h"
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -123,6 +125,41 @@ TEST_F(BaseSeaTest, AMovedOrTurnedIslandCarriesItsBase)
             << "the base stands on its island";
         pIsland->Release();
     }
+}
+
+// The physics step runs on a worker, as the multicore scheduler runs it: a
+// rocket that strikes the rock's base there is taken by the base only in its
+// update on the main thread.
+using BaseSeaThreadTest = BaseSeaTest;
+
+TEST_F(BaseSeaThreadTest, ARocketStrikingTheBaseOnAWorkerStepHurtsItOnTheMainThread)
+{
+    CBase::RegisterKind();
+    struct Unregister {
+        ~Unregister() { CIslandObject::BaseItems().Unregister(CBase::kClassName); }
+    } unregister;
+    auto* pIsland = Load<CIslandObject>("ENVIRONMENTS/ISLANDS/RockBase.xml");
+    m_pRoot->AttachChild(pIsland);
+    auto* pBase = dynamic_cast<CBase*>(pIsland->GetBase());
+    ASSERT_NE(pBase, nullptr);
+    FramesOnWorker(5);
+    const std::thread::id main = std::this_thread::get_id();
+    int nHeard = 0;
+    int nElsewhere = 0;
+    pBase->signalReceiveDamage.connect([&](int) {
+        ++nHeard;
+        nElsewhere += std::this_thread::get_id() != main ? 1 : 0;
+    });
+    // Straight down onto the gun's pit from forty metres.
+    const CAmmoTypeManager::AMMO_TTX& ammo = CAmmoTypeManager::GetInstance()->GetAmmoType("Kate_Rocket");
+    const float3 vcAim = pBase->GetWeapon(0)->GetPosition();
+    new CRocket(float3{0.0f, -250.0f, 0.0f}, ammo, vcAim + float3{0.0f, 40.0f, 0.0f}, float3{0.0f, -1.0f, 0.0f},
+                0.0f, CAmmoTypeManager::AMMO_PARAMS());
+    for (int i = 0; i < FramesFor(1.0f) && nHeard == 0; ++i)
+        FramesOnWorker(1);
+    EXPECT_GT(nHeard, 0) << "the rocket reached the base";
+    EXPECT_EQ(nElsewhere, 0) << "and hurt it on the main thread only";
+    pIsland->Release();
 }
 
 } // namespace
