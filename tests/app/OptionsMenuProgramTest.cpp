@@ -81,7 +81,7 @@ namespace {
 constexpr uint32_t kTableStripe = 0x205020u;
 constexpr uint32_t kSelectedRow = 0x00C0C0u;
 constexpr uint32_t kKnob = 0xE6C800u;
-constexpr uint32_t kGroove = 0x1E5A1Eu;
+constexpr uint32_t kGroove = 0x8CA0B4u;
 // The tab row: the tab container's corner at (1, 11), its row moved 5 to
 // the right, tabs 18 wide and 0.1 apart; a click low on a tab's label.
 constexpr float kTabY = 12.4f;

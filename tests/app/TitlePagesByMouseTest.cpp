@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -28,6 +29,15 @@ constexpr float kStartX = 85.0f, kStartY = 93.5f;
 constexpr float kButtonMiddle = 1.5f;
 
 bool Logged(const Player& player, const std::string& text) { return player.Log().find(text) != std::string::npos; }
+// The menu holder loads an environment of its own: the mission's is the one
+// logged after the mission's load began.
+constexpr const char* kMissionLoad = "Load new mission \"training/torpedo_run\"";
+bool LoggedAfterTheMissionsLoad(const Player& player, const std::string& text)
+{
+    const std::string log = player.Log();
+    const size_t load = log.find(kMissionLoad);
+    return load != std::string::npos && log.find(text, load) != std::string::npos;
+}
 
 TEST(TitlePagesByMouse, CampaignThenStartPlayTheTorpedoRunUntilTheTransportSinks) {
     programtest::ProgramCopy folder(programtest::ShippedStartIni(), {});
@@ -49,7 +59,8 @@ TEST(TitlePagesByMouse, CampaignThenStartPlayTheTorpedoRunUntilTheTransportSinks
     screen.ClickAt(kStartX, kStartY);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
     copy.WaitFor([&] {
-        return Logged(player, "Environment : loading complete") || std::chrono::steady_clock::now() > deadline;
+        return LoggedAfterTheMissionsLoad(player, "Environment : loading complete") ||
+               std::chrono::steady_clock::now() > deadline;
     });
     // The loaded mission waits behind "press any key": a key now and then
     // until the mission has started.
@@ -80,10 +91,11 @@ TEST(TitlePagesByMouse, CampaignThenStartPlayTheTorpedoRunUntilTheTransportSinks
     });
     const std::string log = player.Log();
     copy.End();
-    programtest::ExpectInOrder(log, {"Loading menu or automission \"menu\"", "Load new mission \"training/torpedo_run\"",
-                                     "Environment : loading complete", "Naval created in script - 'elco",
-                                     "Naval created in script - 'transport", "Mission loaded",
-                                     "torpedo_run: torpedo away at ", "torpedo_run: target sunk at "});
+    programtest::ExpectInOrder(log, {"Loading menu or automission \"menu\"", kMissionLoad});
+    programtest::ExpectInOrder(log.substr(std::min(log.find(kMissionLoad), log.size())),
+                               {kMissionLoad, "Environment : loading complete", "Naval created in script - 'elco",
+                                "Naval created in script - 'transport", "Mission loaded",
+                                "torpedo_run: torpedo away at ", "torpedo_run: target sunk at "});
     EXPECT_EQ(log.find("torpedo_run: torpedo away at 10."), std::string::npos) << "no launch of its own at 10 s";
     EXPECT_EQ(log.find("torpedo_run: run lost"), std::string::npos);
 }

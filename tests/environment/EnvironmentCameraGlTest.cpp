@@ -15,8 +15,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -97,12 +99,13 @@ protected:
     }
     // The centre of what the camera's post effects leave, as 0xRRGGBB: its
     // queue's final picture shown on the back buffer and read back.
-    uint32_t ShownCentre()
+    uint32_t ShownCentre() { return Shown().PixelRgb(32, 32); }
+    dxut::BmpImage Shown()
     {
         PostEffectQueue* pQueue = Queue();
         EXPECT_NE(pQueue, nullptr);
         if (!pQueue)
-            return 0;
+            return {};
         pQueue->Render();
         const RenderTargetSet* pShown = pQueue->GetRunningTargets();
         const RefPtr<API3DBaseTexture> pPicture = pShown ? pShown->GetTarget(0) : m_pCamera->GetTargets().GetTarget(0);
@@ -113,7 +116,7 @@ protected:
         m_pApi->Present();
         dxut::BmpImage shown;
         EXPECT_TRUE(dxut::ReadBackBuffer(shown));
-        return shown.PixelRgb(32, 32);
+        return shown;
     }
 
     std::unique_ptr<CCamera> m_pCamera;
@@ -176,6 +179,47 @@ TEST_F(EnvironmentCameraGl, AnEnabledListedEffectChangesTheCamerasPicture)
             EXPECT_NEAR(r, 153, 3) << std::hex << rgb;
             EXPECT_NEAR(g, 77, 3) << std::hex << rgb;
             EXPECT_NEAR(b, 26, 3) << std::hex << rgb;
+        }
+        pEnvironment->ReleaseResources();
+    }
+}
+
+// The old television never shows black: over a black picture its snow
+// lights every pixel a dim grey of many levels, every other row darker and
+// the corners darker than the middle; listed but off, the black stays.
+TEST_F(EnvironmentCameraGl, OverABlackPictureTheOldTelevisionShowsSnowOnScanLines)
+{
+    for (const bool bEnabled : {true, false}) {
+        SCOPED_TRACE(bEnabled);
+        ASSERT_NO_FATAL_FAILURE(PaintCameraPicture(float4{0.0f, 0.0f, 0.0f, 1.0f}));
+        WriteEnvironment("Tv.xml", EnvironmentText(kPostProcessing, {{"old_tv", bEnabled, 1.0f}}));
+        auto pEnvironment = Load("Tv.xml");
+        const dxut::BmpImage shown = Shown();
+        ASSERT_EQ(shown.width, 64);
+        int nLit = 0, nGrey = 0;
+        std::set<int> levels;
+        double rows[2] = {0.0, 0.0}, middle = 0.0, corners = 0.0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const uint32_t rgb = shown.PixelRgb(x, y);
+                const int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
+                nLit += rgb != 0;
+                nGrey += std::abs(r - g) <= 1 && std::abs(g - b) <= 1;
+                levels.insert(g);
+                rows[y & 1] += g;
+                const bool bMiddle = std::abs(x - 32) < 8 && std::abs(y - 32) < 8;
+                const bool bCorner = (x < 8 || x >= 56) && (y < 8 || y >= 56);
+                middle += bMiddle ? g : 0;
+                corners += bCorner ? g : 0;
+            }
+        EXPECT_EQ(nGrey, 64 * 64);
+        if (bEnabled) {
+            EXPECT_EQ(nLit, 64 * 64);
+            EXPECT_GE(levels.size(), 20u);
+            EXPECT_LT(std::min(rows[0], rows[1]), 0.85 * std::max(rows[0], rows[1]));
+            EXPECT_LT(corners, 0.85 * middle) << "both over 4 x 64 pixels";
+        } else {
+            EXPECT_EQ(nLit, 0);
         }
         pEnvironment->ReleaseResources();
     }

@@ -365,4 +365,38 @@ TEST_F(OptionsMenuTest, WindowedModeCoversTheBrightnessSlider)
     }
 }
 
+// Every slider of the three pages, as the player sees it on its page, is a
+// groove as long as the pages' drop boxes with a knob a small part of it:
+// the knob has the groove to travel along and the groove shows beside it.
+TEST_F(OptionsMenuTest, EverySliderIsAGrooveItsKnobTravelsAlong)
+{
+    struct Case {
+        int32_t tab;
+        const char* name;
+        std::function<Gui::SliderBar*(const COptionsMenu&)> slider;
+    };
+    const Case cases[] = {
+        {COptionsMenu::kGameOptionsTab, "camera speed", [](const COptionsMenu& m) { return m.gameSlider(0); }},
+        {COptionsMenu::kGameOptionsTab, "tip delay", [](const COptionsMenu& m) { return m.gameSlider(1); }},
+        {COptionsMenu::kVideoAudioTab, "brightness", [](const COptionsMenu& m) { return m.brightnessSlider(); }},
+        {COptionsMenu::kVideoAudioTab, "music volume", [](const COptionsMenu& m) { return m.volumeSlider(2); }},
+        {COptionsMenu::kControlTab, "mouse sensitivity", [](const COptionsMenu& m) { return m.sensitivitySlider(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COptionsMenu& menu = Open(c.tab);
+        Gui::SliderBar* pSlider = c.slider(menu);
+        ASSERT_NE(pSlider, nullptr);
+        const Gui::Rect groove = pSlider->globalRect();
+        const Gui::Rect knob = pSlider->knob()->globalRect();
+        EXPECT_GT(groove.width(), 16.0f);
+        EXPECT_GT(groove.width(), 10.0f * knob.width());
+        EXPECT_NEAR(knob.height(), groove.height(), 0.2f) << "the knob stands over the groove";
+        pSlider->setValue(pSlider->getRangeMax());
+        EXPECT_NEAR(pSlider->knob()->globalRect().right, groove.right, 0.05f) << "at the groove's end";
+        pSlider->setValue(pSlider->getRangeMin());
+        EXPECT_NEAR(pSlider->knob()->globalRect().left, groove.left, 0.05f) << "at the groove's start";
+    }
+}
+
 } // namespace

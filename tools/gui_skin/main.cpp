@@ -107,8 +107,8 @@ const Square kListSquares[] = {
     {32, 96, 16, 220, 220, 220, 255}, // arrow icons
     {48, 96, 16, 200, 120, 40, 255},  // scroll thumb
     {64, 96, 16, 240, 190, 120, 255}, // scroll thumb icon
-    {80, 96, 16, 30, 90, 30, 255},    // slider groove
-    {96, 96, 16, 0, 200, 230, 255},   // slider knob
+    {80, 96, 16, 30, 90, 30, 255},    // vertical slider groove
+    {96, 96, 16, 0, 200, 230, 255},   // vertical slider knob
     {112, 96, 16, 60, 20, 20, 255},   // window background
     {128, 96, 16, 90, 90, 90, 255},   // window corner
     {144, 96, 16, 50, 30, 30, 255},   // list background
@@ -122,6 +122,22 @@ const Square kListSquares[] = {
     {16, 112, 16, 255, 0, 255, 255},  // list box hovered selected row
     {32, 112, 4, 180, 180, 180, 255}, // window and list frames
 };
+
+// The horizontal slider (rows 0..21, right of the two plain squares): its
+// groove picture, as long and as high as the menus' drop boxes, clear but
+// for a flat channel along its middle, and its knob, as high as the groove.
+std::vector<Square> HorizontalSliderSquares()
+{
+    constexpr uint32_t kLeft = 32, kLength = 208, kHeight = 22, kChannelTop = 6, kChannelBottom = 16;
+    std::vector<Square> squares;
+    for (uint32_t y = kChannelTop; y < kChannelBottom; y += 2)
+        for (uint32_t x = 0; x < kLength; x += 2)
+            squares.push_back({kLeft + x, y, 2, 0xB4, 0xA0, 0x8C, 255});
+    for (uint32_t y = 0; y < kHeight; y += 2)
+        for (uint32_t x = 0; x < 16; x += 2)
+            squares.push_back({kLeft + kLength + x, y, 2, 0, 200, 230, 255});
+    return squares;
+}
 
 // Up-down boxes and table boxes (rows 160..191): flat colours, so that a
 // picture read back tells which part shows. The spinner's button looks are
@@ -347,6 +363,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<Square> atlas = {{0, 0, 16, 255, 255, 255, 255}, {16, 0, 16, 0, 255, 0, 255}};
+    const std::vector<Square> slider = HorizontalSliderSquares();
+    atlas.insert(atlas.end(), slider.begin(), slider.end());
     atlas.insert(atlas.end(), std::begin(kEditSquares), std::end(kEditSquares));
     atlas.insert(atlas.end(), std::begin(kButtonSquares), std::end(kButtonSquares));
     const std::vector<Square> pointers = PointerAndTooltipSquares();
