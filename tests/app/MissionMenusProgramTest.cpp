@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <string>
 
@@ -153,26 +155,36 @@ TEST(KorvaneProgram, ARightClickOnTheTransportsIconSendsTheBoatToAttackItAndLaun
     ASSERT_TRUE(copy.WaitFor([&] { return run.Logged("map maximised"); })) << run.player.Log();
     EXPECT_TRUE(run.Logged("attacking False")) << run.player.Log();
 
-    // The transport's icon: the middle of the red pixels above the bar.
-    float x = 0.0f, y = 0.0f;
-    ASSERT_TRUE(screen.WaitForScreen(copy, [&] {
-        const Shot shot = screen.Grab();
-        int n = 0;
-        long sx = 0, sy = 0;
-        for (int py = 0; py < shot.PixelY(77.0f); ++py)
-            for (int px = 0; px < shot.width; ++px)
-                if (EnemyIcon(shot.At(px, py)))
-                    ++n, sx += px, sy += py;
-        if (n < 4)
-            return false;
-        x = shot.UnitsX(float(sx) / float(n));
-        y = shot.UnitsY(float(sy) / float(n));
-        return true;
-    })) << "the transport's icon on the map";
-    screen.PointAt(x, y);
-    screen.x().Click(3);
-    EXPECT_TRUE(copy.WaitFor([&] { return run.Logged("attacking True"); }))
-        << "the boat does not attack:\n" << run.player.Log();
+    // The transport's icon: the middle of the red pixels above the bar. The
+    // boats sail on while the picture is read, so a click that lands beside
+    // the icon is made again on a fresh picture, as a player would.
+    const auto findIcon = [&](float& x, float& y) {
+        return screen.WaitForScreen(copy, [&] {
+            const Shot shot = screen.Grab();
+            int n = 0;
+            long sx = 0, sy = 0;
+            for (int py = 0; py < shot.PixelY(77.0f); ++py)
+                for (int px = 0; px < shot.width; ++px)
+                    if (EnemyIcon(shot.At(px, py)))
+                        ++n, sx += px, sy += py;
+            if (n < 4)
+                return false;
+            x = shot.UnitsX(float(sx) / float(n));
+            y = shot.UnitsY(float(sy) / float(n));
+            return true;
+        });
+    };
+    bool bAttacking = false;
+    for (int nTry = 0; nTry < 5 && !bAttacking; ++nTry) {
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(findIcon(x, y)) << "the transport's icon on the map";
+        screen.PointAt(x, y);
+        screen.x().Click(3);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        copy.WaitFor([&] { return run.Logged("attacking True") || std::chrono::steady_clock::now() > until; });
+        bAttacking = run.Logged("attacking True");
+    }
+    EXPECT_TRUE(bAttacking) << "the boat does not attack:\n" << run.player.Log();
     copy.End();
     EXPECT_FALSE(run.Logged("launch commanded")) << "the map's click launched a torpedo:\n" << run.player.Log();
     EXPECT_EQ(run.player.Log().find("Traceback"), std::string::npos) << run.player.Log();
