@@ -76,8 +76,9 @@ TEST(PatrolMissionProgram, TheAutomaticPilotRunsTheCourseToAWonDebriefing)
     ExpectTheDebriefingsPicture(shot, nStars);
 }
 
-// The pilot's one waypoint is the rock itself: the boat runs onto it and
-// the patrol ends lost, its debriefing playing the defeat.
+// The pilot's one waypoint lies on the rock's far side: the boat runs onto
+// the rock's near shore on her way and the patrol ends lost, its debriefing
+// playing the defeat.
 TEST(PatrolMissionProgram, APilotSentOntoTheRockLosesThePatrol)
 {
     std::string script = ShippedPatrol();
@@ -85,7 +86,7 @@ TEST(PatrolMissionProgram, APilotSentOntoTheRockLosesThePatrol)
     ASSERT_NE(at, std::string::npos);
     const size_t end = script.find("]\n", at);
     ASSERT_NE(end, std::string::npos);
-    script.replace(at, end + 2 - at, "WAYPOINTS = [float3(0.0, 0.0, 0.0)]\n");
+    script.replace(at, end + 2 - at, "WAYPOINTS = [float3(0.0, 0.0, 100.0)]\n");
     ProgramCopy folder(ShippedStartIni(), {}, {{"training/patrol.py", script}});
     Player player;
     player.UseDefaults();
