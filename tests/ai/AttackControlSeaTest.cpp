@@ -88,6 +88,8 @@ TEST_F(AttackControlSeaTest, ATorpedoBoatFiresItsDeckGunAndATorpedoAtACrossingTr
     pTransport->SetRelation(RELATION_ENEMY);
     pTransport->control_without_team = true;
     pTransport->SetSpeedOrder(CNavalObject::FullForward);
+    // The deck gun's shells hit her: she stays afloat for the torpedo.
+    pTransport->SetHP(1.0e7f, 1.0e7f);
     Frames(FramesFor(40.0f));
     ASSERT_GT(pTransport->GetVelocity().x, 2.0f) << "under way";
     ASSERT_LT(pTransport->GetPosition().x, -100.0f) << "still short of the bow";

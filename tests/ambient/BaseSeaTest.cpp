@@ -1,5 +1,6 @@
 // The rock's shore base in a sea scene: two enemy boats come at it and its
-// gun is ordered onto the nearer within one choice of targets.
+// gun is ordered onto the nearer within one choice of targets; a boat in
+// reach draws its fire, the barrel laid down onto the sea below the pit.
 #include "../naval/SeaSceneFixture.h"
 
 #include "ai/CAttackControl.h"
@@ -8,10 +9,15 @@
 #include "platform/os/Random.h"
 #include "weapons/CAmmoTypeManager.h"
 #include "weapons/CRocket.h"
+#include "weapons/CWeaponBarrel.h"
+#include "weapons/CWeaponDevice.h"
 #include "weapons/CWeaponObject.h"
+#include "world/CTurettObject.h"
 
+#include <cmath>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,6 +79,44 @@ TEST_F(BaseSeaTest, TheGunIsOrderedOntoTheNearerOfTwoApproachingBoats)
     EXPECT_EQ(control.GetBattleBehavior(), NAI::CAttackControl::BehaviorAttack);
     ASSERT_FALSE(control.GetBattleParams().targets.empty());
     EXPECT_EQ(control.GetBattleParams().targets[0].Get(), pNear);
+}
+
+TEST_F(BaseSeaTest, AHostileBoatInReachDrawsShellsFromTheGun)
+{
+    // The rock's battery faces torpedo boats: its gun must be one that is
+    // allowed to fire at them, and fire it does once a boat comes in reach.
+    auto* pBase = Load<CBase>("ENVIRONMENTS/ISLANDS/Rock/base.xml");
+    m_pRoot->AttachChild(pBase);
+    pBase->FixCentreFromLocators();
+    ASSERT_EQ(pBase->GetWeaponCount(), 1u);
+    auto* pGun = dynamic_cast<CWeaponObject*>(pBase->GetWeapon(0));
+    ASSERT_NE(pGun, nullptr);
+    EXPECT_FALSE(pGun->isHeavyGun()) << "heavy guns hold their fire at torpedo boats";
+    const CWeaponBarrel* pBarrel = pGun->GetDevice(0) ? pGun->GetDevice(0)->GetBarrel(0) : nullptr;
+    ASSERT_NE(pBarrel, nullptr);
+    // At each shot: the turret's pitch and the elevation its muzzle points
+    // at (degrees).
+    struct Lay {
+        float fPitch;
+        float fMuzzle;
+    };
+    std::vector<Lay> lays;
+    constexpr float kDegrees = 57.29578f;
+    pGun->signalRanging.connect([&] {
+        const float3 vcMuzzle = pBarrel->GetMuzzleMatrix().Row(2);
+        lays.push_back({pGun->GetTurret()->GetPitch(), std::asin(vcMuzzle.y / Length(vcMuzzle)) * kDegrees});
+    });
+    const int32_t nAmmoBefore = pBase->GetTotalAmmoCount() + pGun->GetAmmoCount();
+    Boat({0.0f, 0.0f, 1200.0f});
+    Frames(FramesFor(15.0f));
+    ASSERT_FALSE(lays.empty()) << "a shell left the gun within 15 s";
+    EXPECT_LT(pBase->GetTotalAmmoCount() + pGun->GetAmmoCount(), nAmmoBefore) << "the shells came off its stock";
+    for (const Lay& lay : lays) {
+        // The pit stands high over the sea: the barrel is laid down onto the
+        // boat, and the mesh shows the pitch the turret took.
+        EXPECT_LT(lay.fPitch, 0.0f);
+        EXPECT_NEAR(lay.fMuzzle, lay.fPitch, 0.5f);
+    }
 }
 
 TEST_F(BaseSeaTest, ANeutralBaseHoldsItsFire)

@@ -26,8 +26,8 @@ using programtest::SavedProfileHolding;
 using programtest::ShippedStartIni;
 using programtest::StarsOfTheReport;
 
-// A tenth of a second a frame keeps the patrol's two minutes of game time
-// within a short run.
+// A tenth of a second a frame keeps the patrol's two and a half minutes of
+// game time within a short run.
 const char* const kPatrol =
     "-windowed -width:320 -height:240 -constantframetime:0.1 -automission:training/patrol -quitafterframe:";
 
@@ -55,7 +55,9 @@ TEST(PatrolMissionProgram, TheAutomaticPilotRunsTheCourseToAWonDebriefing)
     player.SetProgram(folder.Program().string());
     testsupport::TempDir dir;
     const std::string shot = dir.str() + "/report.bmp";
-    ASSERT_EQ(player.Run(std::string(kPatrol) + "1500", shot), 0);
+    // The course under the gun takes some 1450 frames; the rest bring up
+    // the debriefing.
+    ASSERT_EQ(player.Run(std::string(kPatrol) + "1700", shot), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"Loading menu or automission \"training/patrol\"", "Shore base \"RockBase\": 4 parts, 1 weapons",
                         "Create island in script - 'RockBase.xml'", "Create iceberg in script - 'Iceberg.xml'",
@@ -76,8 +78,9 @@ TEST(PatrolMissionProgram, TheAutomaticPilotRunsTheCourseToAWonDebriefing)
     ExpectTheDebriefingsPicture(shot, nStars);
 }
 
-// The pilot's one waypoint is the rock itself: the boat runs onto it and
-// the patrol ends lost, its debriefing playing the defeat.
+// The pilot's one waypoint lies on the rock's far side: the boat runs onto
+// the rock's near shore on her way and the patrol ends lost, its debriefing
+// playing the defeat.
 TEST(PatrolMissionProgram, APilotSentOntoTheRockLosesThePatrol)
 {
     std::string script = ShippedPatrol();
@@ -85,7 +88,7 @@ TEST(PatrolMissionProgram, APilotSentOntoTheRockLosesThePatrol)
     ASSERT_NE(at, std::string::npos);
     const size_t end = script.find("]\n", at);
     ASSERT_NE(end, std::string::npos);
-    script.replace(at, end + 2 - at, "WAYPOINTS = [float3(0.0, 0.0, 0.0)]\n");
+    script.replace(at, end + 2 - at, "WAYPOINTS = [float3(0.0, 0.0, 100.0)]\n");
     ProgramCopy folder(ShippedStartIni(), {}, {{"training/patrol.py", script}});
     Player player;
     player.UseDefaults();
@@ -128,6 +131,46 @@ TEST(PatrolMissionProgram, TheEnemySeaplaneIsInTheSkyEarlyInThePatrol)
         }
     EXPECT_GE(nPlane, 2) << "the seaplane's pixels in the sky";
     ExpectACleanLog(log);
+}
+
+// The player pauses the patrol the moment a shell of the shore battery
+// first hits the boat: the shell's burst throws its dark smoke up over her,
+// into the sky above the horizon, where nothing but the seaplane (a speck)
+// is that dark a grey.
+TEST(PatrolMissionProgram, TheBatterysShellBurstsOverTheBoatUnderFire)
+{
+    const std::string script = ShippedPatrol() + "\n\nhitSeen = False\nplayThink = think\n\n\n"
+                               "def think():\n"
+                               "    global hitSeen\n"
+                               "    playThink()\n"
+                               "    root = _common.getRoot()\n"
+                               "    if not hitSeen and root is not None and boat is not None and boat.getHP() < 400.0:\n"
+                               "        hitSeen = True\n"
+                               "        root.pause()\n"
+                               "        print('test: paused on the first hit at %.1f s' % now(), flush=True)\n";
+    ProgramCopy folder(ShippedStartIni(), {}, {{"training/patrol.py", script}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/hit.bmp";
+    ASSERT_EQ(player.Run(std::string(kPatrol) + "1500", shot), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"patrol: in reach of the base's gun at ", "test: paused on the first hit at ", kDestroyedBanner});
+    EXPECT_EQ(log.find("patrol: mission"), std::string::npos) << "the patrol still runs";
+    ExpectACleanLog(log);
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 240);
+    int nSmoke = 0;
+    for (int y = image.height / 5; y < image.height * 2 / 5; ++y)
+        for (int x = image.width / 4; x < image.width * 3 / 4; ++x) {
+            const uint32_t c = image.PixelRgb(x, y);
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            nSmoke += r < 120 && std::abs(r - g) <= 10 && std::abs(g - b) <= 10;
+        }
+    EXPECT_GE(nSmoke, 30) << "the burst's smoke over the boat";
 }
 
 } // namespace

@@ -144,16 +144,16 @@ TEST_F(TurretTest, SweepingWithoutLimitsMovesUpToFortyFiveDegreesOfTargetAFrame)
 
 TEST_F(TurretTest, ARisingMovementLimitHoldsTheYawUntilTheBarrelHasRisen)
 {
-    // The floor rises from 0 at yaw 36 to 50 at yaw 72; the barrel gains 10
+    // The floor rises from 0 at yaw 36 to 40 at yaw 72; the barrel gains 10
     // degrees a second at most.
     CTurettObject& turret = Make("<max_yaw_speed val=\"90\"/><max_pitch val=\"80\"/><max_pitch_speed val=\"10\"/>"
                                  "<pitch_acc val=\"1000\"/><raise_ani>raise</raise_ani>",
                                  true);
     KeyCurve floor;
     floor.AddKey(0.1f, 0.0f);
-    floor.AddKey(0.2f, 50.0f);
+    floor.AddKey(0.2f, 40.0f);
     turret.SetupAiming(floor, KeyCurve{}, 0.0f, 0.0f, false, false, 0.0f, 0.0f);
-    ASSERT_NEAR(turret.GetRaiseRange().y, 80.0f, 1e-3f);
+    ASSERT_NEAR(turret.GetRaiseRange().y, 45.0f, 1e-3f);
     turret.SetTargetDirection({1.0f, 0.0f, 0.0f});
     turret.Follow();
     float fPrevYaw = 0.0f;
@@ -165,7 +165,7 @@ TEST_F(TurretTest, ARisingMovementLimitHoldsTheYawUntilTheBarrelHasRisen)
         fPrevYaw = turret.GetYaw();
     }
     EXPECT_NEAR(turret.GetYaw(), 90.0f, 0.1f);
-    EXPECT_NEAR(turret.GetPitch(), 50.0f, 1e-3f);
+    EXPECT_NEAR(turret.GetPitch(), 40.0f, 1e-3f);
     EXPECT_TRUE(turret.IsStuckToBorder());
 }
 
@@ -174,8 +174,9 @@ TEST_F(TurretTest, TheMeshIsPosedByYawAndPitchAndTheRaiseRangeIsMeasuredOnThePiv
     CTurettObject& turret = Make("<rotate_ani>rotate</rotate_ani><raise_ani>raise</raise_ani>"
                                  "<max_pitch val=\"80\"/><max_pitch_speed val=\"1000\"/><max_yaw_speed val=\"1000\"/>",
                                  true);
-    EXPECT_NEAR(turret.GetRaiseRange().x, 0.0f, 1e-3f);
-    EXPECT_NEAR(turret.GetRaiseRange().y, 80.0f, 1e-3f);
+    // The deck gun's barrel goes from 5 degrees down to 45 up.
+    EXPECT_NEAR(turret.GetRaiseRange().x, -5.0f, 1e-3f);
+    EXPECT_NEAR(turret.GetRaiseRange().y, 45.0f, 1e-3f);
     turret.SetTargetDirection({1.0f, 1.0f, 0.0f});
     turret.Follow();
     turret.Update();

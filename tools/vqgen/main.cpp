@@ -253,15 +253,15 @@ XMesh MakeTorpedoTube()
 }
 
 // The mount's own poses: "base" turns a full circle over "rotate" and "gun"
-// rises from 0 to 80 degrees over "raise".
-void AddTurnAndRaise(XMesh& mesh, const float3& vcGun)
+// rises from its lowest to its highest elevation (degrees) over "raise".
+void AddTurnAndRaise(XMesh& mesh, const float3& vcGun, float fLowest = 0.0f, float fHighest = 80.0f)
 {
     XAnimation& rotate = AddAnimation(mesh, "rotate");
     for (int i = 0; i <= 4; ++i)
         AddAnimationKey(rotate, float(i), {{"base", Turned({0, 0, 0}, 90.0f * float(i))}});
     XAnimation& raise = AddAnimation(mesh, "raise");
-    AddAnimationKey(raise, 0.0f, {{"gun", Placed(vcGun)}});
-    AddAnimationKey(raise, 1.0f, {{"gun", Placed(vcGun, -80.0f)}});
+    AddAnimationKey(raise, 0.0f, {{"gun", Placed(vcGun, -fLowest)}});
+    AddAnimationKey(raise, 1.0f, {{"gun", Placed(vcGun, -fHighest)}});
 }
 
 // A small mount turning on "base" with a "gun" that rises: the muzzle at
@@ -394,6 +394,10 @@ XMesh MakeTorpedoSight()
     return mesh;
 }
 
+// The deck gun's elevation limits (degrees), as its description gives them.
+constexpr float kTurretLowest = -5.0f;
+constexpr float kTurretHighest = 45.0f;
+
 // A deck gun: the base turns, the gun raises about its "pivot". "elevation" is parametric
 // (0, 45 and 90 degrees at parameters 0, 0.5 and 1); "lean" leans the base
 // forward over "idle", which rocks it, from frame 15 of idle.
@@ -428,9 +432,11 @@ XMesh MakeTurret()
                      {"layer", Placed({-1.3f, 0.0f, -0.3f})},
                      {"trainer", Placed({1.3f, 0.0f, -0.3f})}});
     // The turret's own poses: the base turns a full circle over "rotate",
-    // the gun rises from 0 to 80 degrees over "raise", and the handwheels
-    // spin one way or the other with the turning speeds.
-    AddTurnAndRaise(mesh, vcGun);
+    // the gun goes from 5 degrees down to 45 up over "raise" (the deck gun's
+    // own limits, so that a gun whose raise range is taken from them shows
+    // the pitch it aims at, and a gun on a cliff can reach the sea below),
+    // and the handwheels spin one way or the other with the turning speeds.
+    AddTurnAndRaise(mesh, vcGun, kTurretLowest, kTurretHighest);
     const std::pair<const char*, float3> kWheels[] = {{"yaw_wheel", vcYawWheel}, {"pitch_wheel", vcPitchWheel}};
     for (const auto& [pszWheel, vcWheel] : kWheels) {
         XAnimation& spin = AddAnimation(mesh, (std::string(pszWheel) + "_speed").c_str());

@@ -10,8 +10,10 @@
 # Each waypoint is watched by a distance trigger around it; the seaplane's
 # sweep over the boat runs on a chronometer trigger. Started in
 # automatic mode (-automission), the mission steers the boat itself from
-# waypoint to waypoint at two-thirds speed, and asks for a faster clock,
-# which the game grants while no shell is in the air.
+# waypoint to waypoint at two-thirds speed. It leaves the game's clock
+# alone: while a shell flies the game holds the clock at normal speed, and
+# a faster one asked for then is stepped down by the HUD to a pause, in
+# which the shell never lands and the patrol would stand still for good.
 import math
 
 import _air
@@ -46,10 +48,12 @@ WAYPOINT_RADIUS = 120.0
 WAYPOINT_PERIOD = 0.5
 # The base's gun: how far its gunners see the boat on their own, and how far
 # they watch once the seaplane has reported her; the boat is out of its
-# reach beyond the second. Training gunners shoot wide.
+# reach beyond the second. Training gunners shoot wide with their
+# quick-firing gun.
 BASE_LOOK = 800.0
 BASE_REACH = 1100.0
 BASE_ACCURACY = 0.05
+BASE_GUN = AttackType.LightGun
 # What the base's sight and aim settings apply to: every kind of target.
 EVERY_KIND = ObjectType.names['None']
 # The seaplane circles the boat at its patrol height and reports her once it
@@ -65,8 +69,6 @@ AGROUND_MARGIN = 40.0
 # The automatic pilot's rudder: full over beyond this heading error
 # (radians), in proportion below it.
 PILOT_FULL_RUDDER = 0.5
-# The clock of the automatic run while no shell flies.
-AUTOMATIC_TIME_SCALE = 4.0
 
 TASK_WAYPOINTS = 'Reach the waypoints'
 TASK_GUN = 'Silence the gun or pass out of its reach'
@@ -224,7 +226,7 @@ def placeScene(root):
     if base is not None:
         base.setRelation(RelationType.Enemy)
         base.setLookDistance(BASE_LOOK, EVERY_KIND)
-        base.setAIWeaponAccuracyFactor(AttackType.HeavyGun, BASE_ACCURACY, EVERY_KIND)
+        base.setAIWeaponAccuracyFactor(BASE_GUN, BASE_ACCURACY, EVERY_KIND)
         gun = findGun(base)
     else:
         say('the rock has no shore base')
@@ -396,9 +398,6 @@ def think():
     if not _common.isAutomaticMode() or result is not None:
         return
     pilot()
-    root = _common.getRoot()
-    if root is not None and root._getTimeScale() < AUTOMATIC_TIME_SCALE:
-        root._setTimeScale(AUTOMATIC_TIME_SCALE)
 
 
 def processInput(cmd, val, delta):
