@@ -231,16 +231,17 @@ TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
         << "tracers over the " << nBefore << " red pixels before the fire key";
     screen.x().KeyUp("space");
 
-    // T launches, G follows the torpedo: the boat leaves the middle of the
-    // picture; H brings the view back to her.
+    // F frees the camera. Then T launches and G follows the torpedo; H
+    // brings the view back to the boat. The torpedo may end the run soon
+    // after, so nothing waits past H.
+    screen.x().Tap("f");
+    ASSERT_TRUE(WaitForLog(copy, player, "input: free camera"));
     screen.x().Tap("t");
     ASSERT_TRUE(WaitForLog(copy, player, "torpedo_run: torpedo away at "));
     screen.x().Tap("g");
     ASSERT_TRUE(WaitForLog(copy, player, "input: view on the torpedo"));
     screen.x().Tap("h");
     ASSERT_TRUE(WaitForLog(copy, player, "input: view on the own boat"));
-    screen.x().Tap("f");
-    ASSERT_TRUE(WaitForLog(copy, player, "input: free camera"));
     const std::string log = player.Log();
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     copy.End();

@@ -387,10 +387,16 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
     const int speedTop = hand.OpenField("maximum", kFirstPopup);
     ASSERT_GE(speedTop, 0) << "the top speed's pop-up opens";
     // Its number box lies 11 pixels in from the client area's corner.
-    hand.TypeNumber(kFirstPopup.x + 40, speedTop + 11 + 8, {"1", "2"});
-    EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("the boat makes at most 12.0") != std::string::npos; },
-                             "the log line \"the boat makes at most 12.0\""))
-        << player.Log();
+    // A slow frame may take the click into the box before the box has the
+    // focus: the number is typed again while the boat has not taken it.
+    const auto tookTwelve = [&] { return player.Log().find("the boat makes at most 12.0") != std::string::npos; };
+    for (int nTry = 0; nTry < 3 && !tookTwelve(); ++nTry) {
+        hand.TypeNumber(kFirstPopup.x + 40, speedTop + 11 + 8, {"1", "2"});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        copy.WaitFor([&] { return tookTwelve() || std::chrono::steady_clock::now() > until; },
+                     "the log line \"the boat makes at most 12.0\"");
+    }
+    EXPECT_TRUE(tookTwelve()) << player.Log();
 
     screen.x().Tap("Menu");
     EXPECT_TRUE(copy.WaitFor([&] { return player.Log().find("Object editor closed") != std::string::npos; },
