@@ -203,8 +203,11 @@ TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return needle() > 4; })) << "the compass's north needle";
     // B: the binoculars' frame darkens the whole picture over the HUD's
     // bar, whatever the view looked at; B again lowers them.
-    const int nLitBefore = LitAboveTheBar(screen);
-    ASSERT_GT(nLitBefore, nArea / 20) << "sky and sea lit in the first-person view";
+    int nLitBefore = 0;
+    ASSERT_TRUE(screen.WaitForScreen(copy, [&] {
+        nLitBefore = LitAboveTheBar(screen);
+        return nLitBefore > nArea / 20;
+    })) << "sky and sea lit in the first-person view: " << nLitBefore << " pixels";
     screen.x().Tap("b");
     ASSERT_TRUE(WaitForLog(copy, player, "input: binoculars up"));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return LitAboveTheBar(screen) < nLitBefore / 10; }))

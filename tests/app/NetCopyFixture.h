@@ -25,14 +25,6 @@ inline bool HasLogged(const Player& player, const std::string& text)
     return player.Log().find(text) != std::string::npos;
 }
 
-// How many times the text stands in the log.
-inline size_t CountInLog(const std::string& log, const std::string& text)
-{
-    size_t nCount = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-        ++nCount;
-    return nCount;
-}
 
 inline std::string BuiltGameFile(const std::string& file)
 {

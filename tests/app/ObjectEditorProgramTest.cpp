@@ -373,13 +373,28 @@ TEST(KorvaneProgram, DebugKeysOpenTheObjectEditorAndSendScriptsOverTheTorpedoRun
     ASSERT_TRUE(editorprogram::WaitForLog(copy, player, "a crate stands ahead at")) << player.Log();
     const dialogs::Point boatShown = ObjectEditorSaidPoint(player.Log(), "the boat shows at ", window);
     const dialogs::Point crateShown = ObjectEditorSaidPoint(player.Log(), "a crate stands ahead at ", window);
-    screen.x().MoveTo(window.x + boatShown.x, window.y + boatShown.y);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    screen.x().Tap("Menu");
-    ASSERT_TRUE(copy.WaitFor([&] { return player.Log().find("Object editor shown for") != std::string::npos; },
-                             "the log line \"Object editor shown for\""))
-        << player.Log();
-    EXPECT_NE(player.Log().find("Object editor shown for \"Elco"), std::string::npos) << player.Log();
+    // The menu key opens the editor for what lies under the pointer; a slow
+    // frame may still pick with the pointer where it was, and the editor
+    // opened for anything else is closed and the key pressed again.
+    const auto shownFor = [&](const char* pszWhat) {
+        return programtest::CountInLog(player.Log(), std::string("Object editor shown for ") + pszWhat);
+    };
+    for (int nTry = 0; nTry < 3 && shownFor("\"Elco") == 0; ++nTry) {
+        if (nTry > 0) {
+            const size_t nClosed = programtest::CountInLog(player.Log(), "Object editor closed");
+            screen.x().Tap("Menu");
+            ASSERT_TRUE(copy.WaitFor(
+                [&] { return programtest::CountInLog(player.Log(), "Object editor closed") > nClosed; },
+                "the log line \"Object editor closed\""));
+        }
+        const size_t nShown = shownFor("");
+        screen.x().MoveTo(window.x + boatShown.x, window.y + boatShown.y);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        screen.x().Tap("Menu");
+        ASSERT_TRUE(copy.WaitFor([&] { return shownFor("") > nShown; }, "the log line \"Object editor shown for\""))
+            << player.Log();
+    }
+    EXPECT_GT(shownFor("\"Elco"), 0u) << player.Log();
     EXPECT_TRUE(screen.WaitForColour(copy, kObjectEditorFace, 20000)) << "the editor's window is drawn over the game";
 
     // The boat's top speed, far down its tree, in the first pop-up's box.

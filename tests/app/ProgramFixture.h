@@ -320,6 +320,14 @@ inline std::string StartIni(const std::string& autoMission, const std::string& o
 // Where text occurs in the log, in order; npos for a missing one.
 // The first occurrence of from in text replaced by to (a shipped file
 // changed for one test); a failure when it is absent.
+// How many times the text stands in the log.
+inline size_t CountInLog(const std::string& log, const std::string& text) {
+    size_t nCount = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++nCount;
+    return nCount;
+}
+
 inline void ReplaceOnce(std::string& text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;

@@ -1,7 +1,7 @@
 // Bars on the real drawing path: a horizontal progress bar at half its range
 // shows its indicator over the left half and its background over the right;
 // a two-image bar shows its front tint over its back tint.
-#include "GuiDeviceFixture.h"
+#include "GuiScreenFixture.h"
 
 #include "gui/GenericContainer.h"
 #include "gui/PBar2.h"
@@ -14,37 +14,12 @@
 
 namespace progress_pixels {
 
-using guitest::GuiDeviceFixture;
-
 // The colours (RGB) of the progress texture's parts.
 constexpr uint32_t kIndicator = 0xF0A000;
 constexpr uint32_t kBackground = 0x282C3C;
 constexpr uint32_t kBlack = 0x000000;
 
-class ProgressBarPixels : public GuiDeviceFixture {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(GuiDeviceFixture::SetUp());
-        m_screen = Gui::GenericContainer::create();
-        m_screen->setSizeRequest(100.0f, 100.0f);
-    }
-    void TearDown() override
-    {
-        m_screen = nullptr;
-        GuiDeviceFixture::TearDown();
-    }
-    dxut::BmpImage Draw()
-    {
-        Begin();
-        m_screen->render(*m_pRenderer);
-        return FlushAndShow();
-    }
-    static int Pixel(float units) { return int(std::floor(units * float(kDeviceSize) / 100.0f)); }
-    static uint32_t At(const dxut::BmpImage& shown, float x, float y) { return shown.PixelRgb(Pixel(x), Pixel(y)); }
-
-    RefPtr<Gui::GenericContainer> m_screen;
-};
+class ProgressBarPixels : public guitest::GuiScreenFixture {};
 
 TEST_F(ProgressBarPixels, AHorizontalBarAtHalfIsHalfFilled)
 {

@@ -2,7 +2,7 @@
 // skin: its groove runs the whole length of the track under the knob, so
 // that it shows on both sides of the knob wherever the knob stands, and only
 // the groove's channel is drawn across the slider.
-#include "GuiDeviceFixture.h"
+#include "GuiScreenFixture.h"
 
 #include "gui/GenericContainer.h"
 #include "gui/SliderBar.h"
@@ -13,8 +13,6 @@
 
 namespace slider_pixels {
 
-using guitest::GuiDeviceFixture;
-
 constexpr const char* kMenuSlider = "NewMenu.SliderBar1";
 // The colours (RGB) of the skin tool's slider: the groove's channel and the
 // knob.
@@ -22,30 +20,7 @@ constexpr uint32_t kChannel = 0x8CA0B4;
 constexpr uint32_t kKnob = 0xE6C800;
 constexpr uint32_t kBlack = 0x000000;
 
-class SliderBarPixels : public GuiDeviceFixture {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(GuiDeviceFixture::SetUp());
-        m_screen = Gui::GenericContainer::create();
-        m_screen->setSizeRequest(100.0f, 100.0f);
-    }
-    void TearDown() override
-    {
-        m_screen = nullptr;
-        GuiDeviceFixture::TearDown();
-    }
-    dxut::BmpImage Draw()
-    {
-        Begin();
-        m_screen->render(*m_pRenderer);
-        return FlushAndShow();
-    }
-    static int Pixel(float units) { return int(std::floor(units * float(kDeviceSize) / 100.0f)); }
-    static uint32_t At(const dxut::BmpImage& shown, float x, float y) { return shown.PixelRgb(Pixel(x), Pixel(y)); }
-
-    RefPtr<Gui::GenericContainer> m_screen;
-};
+class SliderBarPixels : public guitest::GuiScreenFixture {};
 
 // At the pages' own size the slider is its groove's picture, as long as the
 // pages' drop boxes, and the knob a small part of it: the knob has most of
