@@ -90,6 +90,8 @@ void CObjectEditor::OnTreeDoubleClick(dialogs::Point screen) {
     }
     if (m_pCurrent && m_pCurrent != pWindow && !m_separate.GetCheck())
         PlaceOverCurrent(*pWindow);
+    Logger::Instance().Log(Logger::Notice, kObjectEditorLog, __LINE__, "Object editor shows the property window of \"%s\"",
+                           m_tree.GetItemText(hItem).c_str());
     m_pPendingFocus = pWindow;
     m_pCurrent = pWindow;
 }

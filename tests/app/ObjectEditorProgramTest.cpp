@@ -552,6 +552,8 @@ TEST(KorvaneProgram, AnObjectReleasedByTheObjectEditorLeavesRowsThatReachNothing
     const int nameRow = crateRow + kObjectEditorTreeRow;
     constexpr dialogs::Point kFirstPopup{60, 60};
     ASSERT_GE(hand.OpenRow(nameRow, kFirstPopup), 0) << "the crate's name opens in its pop-up";
+    EXPECT_TRUE(copy.WaitFor([&] { return ObjectEditorLoggedAfter(player, "Object editor shows the property window", 0); },
+                             "the log line of the pop-up shown"));
 
     // "Release", the last of the crate's six menu entries, lets it go, and
     // its pop-up with it.
@@ -573,22 +575,25 @@ TEST(KorvaneProgram, AnObjectReleasedByTheObjectEditorLeavesRowsThatReachNothing
     // Its old rows take a right click (were its menu offered again, the
     // click below, on a row of its lid, would release it twice), clicks and
     // double clicks. No pop-up opens for them.
+    const size_t afterRelease = player.Log().size();
     hand.OpenMenu(crateRow);
     hand.ClickMenuEntry(crateRow, 5);
     hand.DoubleClick(crateRow);
     hand.DoubleClick(nameRow);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_LT(hand.PopupTop(kFirstPopup, std::chrono::seconds(1)), 0);
 
     // The game goes on: the key closes the editor and, over the sky, opens it
     // again over the scene, whose tree is filled afresh; the run says it
-    // goes on, and ends when told.
+    // goes on, and ends when told. The key comes after the clicks: once the
+    // editor has closed, any window the clicks opened would stand before it
+    // in the log.
     const size_t afterClicks = player.Log().size();
     screen.x().MoveTo(window.x + window.width - 40, window.y + 40);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     screen.x().Tap("Menu");
     ASSERT_TRUE(copy.WaitFor([&] { return ObjectEditorLoggedAfter(player, "Object editor closed", afterClicks); },
                              "the log line \"Object editor closed\""));
+    EXPECT_FALSE(ObjectEditorLoggedAfter(player, "Object editor shows the property window", afterRelease))
+        << "no window opened for the released crate's rows:\n" << player.Log().substr(afterRelease);
     screen.x().Tap("Menu");
     ASSERT_TRUE(copy.WaitFor([&] { return ObjectEditorLoggedAfter(player, sceneShown, afterClicks); },
                              "the scene's editor shown again"));
