@@ -48,33 +48,16 @@ const NetScriptText NetScripts::kAddBotNaval{"import _common\n"
 
 // The player's vessel answers his helm, weapon and view keys from here on,
 // and the HUD's panels show it.
-const NetScriptText NetScripts::kFocusLocalNaval{"import _camera, _hud, common.input\n"
-                                                "common.input.setPlayerVessel(__megaTempCreatedNavalwww)\n"
-                                                "_netCamera = _camera.getCamera()\n"
-                                                "if _netCamera is not None:\n"
-                                                "    _netCamera.setFreeLockOnPolicy(__megaTempCreatedNavalwww)\n"
-                                                "_netHud = _hud.getHud()\n"
-                                                "if _netHud is not None:\n"
-                                                "    _netHud.setupTacticContext(__megaTempCreatedNavalwww)\n"
-                                                "    _netHud.changeHud(3)\n"};
+const NetScriptText NetScripts::kFocusLocalNaval{"import common.input\n"
+                                                "common.input.takeVessel(__megaTempCreatedNavalwww)\n"};
 
-const NetScriptText NetScripts::kFocusControlledNaval{"import _camera, _hud, common.input\n"
-                                                     "common.input.setPlayerVessel(__megaTempCreatedNavalasdf)\n"
-                                                     "_netCamera = _camera.getCamera()\n"
-                                                     "if _netCamera is not None:\n"
-                                                     "    _netCamera.setFreeLockOnPolicy(__megaTempCreatedNavalasdf)\n"
-                                                     "_netHud = _hud.getHud()\n"
-                                                     "if _netHud is not None:\n"
-                                                     "    _netHud.setupTacticContext(__megaTempCreatedNavalasdf)\n"
-                                                     "    _netHud.changeHud(3)\n"};
+const NetScriptText NetScripts::kFocusControlledNaval{"import common.input\n"
+                                                     "common.input.takeVessel(__megaTempCreatedNavalasdf)\n"};
 
 // Without a vessel the HUD has nothing to show: no panels until the next.
-const NetScriptText NetScripts::kLocalNavalLost{"import interactive, _hud, common.input\n"
+const NetScriptText NetScripts::kLocalNavalLost{"import interactive, common.input\n"
                                                "interactive.__worldObjects = []\n"
-                                               "common.input.setPlayerVessel(None)\n"
-                                               "_netHud = _hud.getHud()\n"
-                                               "if _netHud is not None:\n"
-                                               "    _netHud.changeHud(0)\n"};
+                                               "common.input.takeVessel(None)\n"};
 
 std::span<const NetScriptText* const> NetScripts::all() noexcept
 {

@@ -141,6 +141,23 @@ def setPlayerVessel(vessel):
     del firing[:]
 
 
+def takeVessel(vessel):
+    # A network game hands the player his vessel, or takes it (None): his
+    # keys steer it, the camera follows it and the tactical HUD shows it.
+    setPlayerVessel(vessel)
+    hud = _hud().getHud()
+    if vessel is None:
+        if hud is not None:
+            hud.changeHud(0)
+        return
+    camera = _camera()
+    if camera is not None:
+        camera.setFreeLockOnPolicy(vessel)
+    if hud is not None:
+        hud.setupTacticContext(vessel)
+        hud.changeHud(_TACTICAL)
+
+
 def setTargets(vessels):
     targets[:] = [v for v in vessels if v is not None]
 
