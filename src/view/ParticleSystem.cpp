@@ -327,7 +327,11 @@ void ParticleSystem::PostStep(const CameraList& cameras) {
     frame.fTime = values.fGameTime;
     frame.fStep = values.fStep;
     frame.fWaterClearance = values.pEnvironment ? values.pEnvironment->GetWaterClearance() : 0.0f;
-    for (ParticleEffectInstance* pInstance : m_instances) {
+    // A dying particle may start a burst, which adds an instance and can
+    // move the list: walk by index, and leave the new ones to the next step.
+    const uint32_t nInstances = m_instances.GetSize();
+    for (uint32_t i = 0; i < nInstances; ++i) {
+        ParticleEffectInstance* pInstance = m_instances[i];
         const bool bLighting = m_bLightingOption && pInstance->m_pEnvironment &&
                                pInstance->m_pEnvironment->IsParticleLightingAllowed();
         if (!UpdateInstance(*pInstance, frame, bLighting))

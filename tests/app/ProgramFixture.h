@@ -63,8 +63,12 @@ public:
     Player() : m_program(BuiltFolder() + "/korvane") { TestBudgetEnd(); }
     // A failed case shows what the program logged.
     ~Player() {
-        if (::testing::Test::HasFailure())
-            std::cout << "--- " << LogPath().string() << ":\n" << Log() << "---\n";
+        if (!::testing::Test::HasFailure())
+            return;
+        std::cout << "--- " << LogPath().string() << ":\n" << Log() << "---\n";
+        const std::string errors = ErrorsTail();
+        if (!errors.empty())
+            std::cout << "--- the program's standard error, last lines:\n" << errors << "---\n";
     }
 
     // The launcher is not shown: its settings say to use them as they are.
@@ -93,7 +97,10 @@ public:
     void WriteUserFile(const std::string& relative, const std::string& text) { m_home.write("Korvane/" + relative, text); }
 
     int Run(const std::string& arguments, const std::string& screenshot = "") const {
-        return RunCommand(arguments, screenshot, std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>&1");
+        // The error stream is kept beside the user folder: a sanitizer's
+        // report of a copy that died is shown when the case fails.
+        return RunCommand(arguments, screenshot,
+                          std::getenv("KORVANE_TEST_VERBOSE") ? "" : " >/dev/null 2>>'" + ErrorsPath().string() + "'");
     }
     // Runs and collects what the program says on its standard error stream.
     int RunForErrors(const std::string& arguments, std::string& errors) const {
@@ -111,6 +118,18 @@ public:
     std::string Log() const { return fs::exists(LogPath()) ? testsupport::readFile(LogPath()) : std::string(); }
 
 private:
+    fs::path ErrorsPath() const { return m_home.path() / "stderr.txt"; }
+    // The last lines the program wrote on its error stream.
+    std::string ErrorsTail() const {
+        if (!fs::exists(ErrorsPath()))
+            return {};
+        const std::string text = testsupport::readFile(ErrorsPath());
+        size_t from = text.size();
+        for (int lines = 0; from > 0 && from != std::string::npos && lines < 80; ++lines)
+            from = text.rfind('\n', from - 1);
+        return text.substr(from == std::string::npos ? 0 : from);
+    }
+
     int RunCommand(const std::string& arguments, const std::string& screenshot, const std::string& redirect) const {
         // A GL call made with no context current (the context is handed
         // between threads while a mission loads) aborts the program instead

@@ -374,6 +374,35 @@ TEST_F(ParticleEffectsTest, TheDeathEffectBurstsOnceWhereEachParticleDies)
     pRoot->Release();
 }
 
+// Bursts started by dying particles add effects while the step walks the
+// live ones: many at once outgrow the list the step is walking (ASan sees a
+// walk over the old list).
+TEST_F(ParticleEffectsTest, ManyDeathBurstsInOneStepLeaveTheStepWhole)
+{
+    CRootObject* pRoot = new CRootObject();
+    CParticleEmitter* pEmitter = m_system.CreateEmitterByName("spark", pRoot, 0);
+    ASSERT_NE(pEmitter, nullptr);
+    pRoot->AttachChild(pEmitter);
+    // A later effect, walked after the sparks' bursts are added.
+    CParticleEmitter* pLater = m_system.CreateEmitterByName("puff", pRoot, 0);
+    ASSERT_NE(pLater, nullptr);
+    pRoot->AttachChild(pLater);
+    constexpr int kSparks = 300;
+    for (int i = 0; i < kSparks; ++i)
+        m_system.Spawn(*pEmitter, ParticleSpawn{0, 1.0f, float3{float(i), 0, 0}});
+    m_system.PostStep(m_cameras);
+    CurrentFrame().fGameTime = 1.6f;
+    m_system.PreStep();
+    m_system.PostStep(m_cameras);
+    EXPECT_EQ(CountEmittersOf(*pRoot, "puff"), kSparks + 1);
+    // The bursts are stepped from the next step on.
+    CurrentFrame().fGameTime = 2.0f;
+    m_system.PreStep();
+    m_system.PostStep(m_cameras);
+    EXPECT_EQ(CountEmittersOf(*pRoot, "puff"), kSparks + 1);
+    pRoot->Release();
+}
+
 namespace {
 
 // A system with one billboard layer of the lifetime under gravity, and
