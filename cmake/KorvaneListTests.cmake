@@ -4,7 +4,8 @@
 #                      EACH <ON|OFF> OUT <ctest file>)
 # A test program starts in a few tenths of a second under the sanitizers, so the
 # cases of one suite share a process; with EACH every case runs in its own (the
-# program tests, which are long and gain from running side by side).
+# program tests, which are long and gain from running side by side, two jobs
+# each).
 function(korvane_list_tests)
   cmake_parse_arguments(ARG "" "PROGRAM;WORKDIR;LABEL;ENV;EACH;OUT" "" ${ARGN})
   execute_process(COMMAND ${ARG_PROGRAM} --gtest_list_tests
@@ -30,7 +31,10 @@ function(korvane_list_tests)
       set(name "${suite}.${CMAKE_MATCH_1}")
       if(NOT name MATCHES "(^|\\.)DISABLED_")
         string(APPEND content "add_test([==[${name}]==] [==[${ARG_PROGRAM}]==] [==[--gtest_filter=${name}]==])\n")
-        string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${ARG_WORKDIR}]==] LABELS [==[${ARG_LABEL}]==] ENVIRONMENT [==[${ARG_ENV}]==])\n")
+        # A program test runs the whole game, drawing on the software
+        # renderer's own threads: it counts for two jobs, so a busy machine
+        # still gives each copy the frames its waits expect.
+        string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${ARG_WORKDIR}]==] LABELS [==[${ARG_LABEL}]==] ENVIRONMENT [==[${ARG_ENV}]==] PROCESSORS 2)\n")
       endif()
     endif()
   endforeach()
