@@ -67,8 +67,8 @@ const ClassEntry kClasses[] = {
     {"Gui__Image", &MakeWidget<Image>},
     {"Gui__Button", &MakeWidget<Button>},
     {"Gui__ToggleButton", &MakeWidget<ToggleButton>},
-    // The sight mark of the in-game screens, a library above this one that
-    // does not exist yet.
+    // The sight mark lives in the in-game screens above this library, which
+    // make it in code; a layout naming it reads as a plain widget.
     {"Gui__ObjectTargetHighlight", nullptr},
     {"Gui__PBar2", &MakeWidget<PBar2>},
     {"Gui__DropBox", &MakeWidget<DropBox>},

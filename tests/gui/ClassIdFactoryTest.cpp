@@ -66,8 +66,8 @@ TEST(ClassIdFactory, EveryIdOfTheTableMakesItsClass)
         {"Gui__Image", typeid(Gui::Image), false},
         {"Gui__Button", typeid(Gui::Button), false},
         {"Gui__ToggleButton", typeid(Gui::ToggleButton), false},
-        // The sight mark belongs to the in-game screens, not built yet: until
-        // then the id gives a plain widget.
+        // The sight mark belongs to the in-game screens above this library:
+        // here the id gives a plain widget.
         {"Gui__ObjectTargetHighlight", typeid(Gui::Widget), false},
         {"Gui__PBar2", typeid(Gui::PBar2), false},
         {"Gui__DropBox", typeid(Gui::DropBox), false},
