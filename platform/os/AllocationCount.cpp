@@ -3,7 +3,13 @@
 #include <execinfo.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
+
+// The sanitizers' allocator calls these on every malloc and free; absent
+// (null) in a program built without them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                          void (*)(const volatile void*)) __attribute__((weak));
 
 namespace os {
 namespace {
@@ -17,15 +23,13 @@ constexpr int kKeptStacks = 4;
 void* s_aStacks[kKeptStacks][kMaxStackDepth];
 int s_anStackDepths[kKeptStacks] = {};
 std::atomic<int> s_nStacksTaken{0};
+std::atomic<bool> s_bMallocsCounted{false};
+std::atomic<int> s_nMallocs{0};
 // The unwinder may allocate while it takes the stack.
 thread_local bool t_bInCounter = false;
 
-} // namespace
-
-void NoteAllocation()
+void Count()
 {
-    if (!s_bCountable.load(std::memory_order_relaxed))
-        s_bCountable.store(true, std::memory_order_relaxed);
     if (!s_bCounting.load(std::memory_order_relaxed) || t_bInCounter)
         return;
     t_bInCounter = true;
@@ -35,11 +39,39 @@ void NoteAllocation()
     t_bInCounter = false;
 }
 
+void OnMalloc(const volatile void*, std::size_t)
+{
+    if (s_bCounting.load(std::memory_order_relaxed))
+        s_nMallocs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void OnFree(const volatile void*) {}
+
+} // namespace
+
+void NoteAllocation()
+{
+    if (!s_bCountable.load(std::memory_order_relaxed))
+        s_bCountable.store(true, std::memory_order_relaxed);
+    Count();
+}
+
+bool CountMallocs()
+{
+    if (s_bMallocsCounted.load())
+        return true;
+    if (!__sanitizer_install_malloc_and_free_hooks || __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) == 0)
+        return false;
+    s_bMallocsCounted = true;
+    return true;
+}
+
 void StartCountingAllocations()
 {
     void* aWarm[1];
     backtrace(aWarm, 1); // loads the unwinder before counting starts
     s_nAllocations = 0;
+    s_nMallocs = 0;
     for (int& nDepth : s_anStackDepths)
         nDepth = 0;
     s_nStacksTaken = 0;
@@ -53,6 +85,8 @@ int StopCountingAllocations()
 }
 
 bool AllocationsCountable() { return s_bCountable.load(); }
+
+int CountedMallocs() { return s_bMallocsCounted.load() ? s_nMallocs.load() : -1; }
 
 void PrintFirstCountedAllocation()
 {

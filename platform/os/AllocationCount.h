@@ -16,5 +16,12 @@ bool AllocationsCountable();
 void PrintFirstCountedAllocation();
 // Called by the counting allocation functions on every allocation.
 void NoteAllocation();
+// From now on also counts every malloc of the process apart, from any
+// library and thread (the driver's, the scripts' and operator new's), where
+// the program can watch them: under the sanitizers, through their
+// allocator's hooks. False where it cannot.
+bool CountMallocs();
+// The mallocs of the last count; -1 when they are not counted.
+int CountedMallocs();
 
 } // namespace os

@@ -17,10 +17,6 @@ namespace rigid {
 
 namespace {
 
-// The shape a query under trigger test stands for: it meets every shape its
-// group table lets it meet, trigger or not.
-thread_local const Shape* t_pTriggerQuery = nullptr;
-
 Actor* ActorOf(const btCollisionObject* pObject)
 {
     return pObject ? static_cast<Actor*>(pObject->getUserPointer()) : nullptr;
@@ -37,12 +33,6 @@ bool RigidChildPairFilter(const btCollisionShape* pShape0, const btCollisionShap
     Scene* pScene = pA->getActor().getScene();
     if (!pScene)
         return false;
-    if (pA == t_pTriggerQuery || pB == t_pTriggerQuery) {
-        const Shape& other = pA == t_pTriggerQuery ? *pB : *pA;
-        const Shape& trigger = pA == t_pTriggerQuery ? *pA : *pB;
-        return !other.getFlag(ShapeDisableCollision) && !other.isTrigger()
-            && pScene->getGroupCollisionFlag(trigger.getGroup(), other.getGroup());
-    }
     return pScene->shapesCollide(*pA, *pB);
 }
 
@@ -524,17 +514,10 @@ void Scene::ReportTriggers()
             Shape* pTrigger = pActor->getShape(s);
             if (!pTrigger->isTrigger() || pTrigger->getFlag(ShapeDisableCollision))
                 continue;
-            btCollisionObject query;
-            query.setCollisionShape(pTrigger->bulletShape());
-            query.setWorldTransform(ToBt(pTrigger->getGlobalPose()));
-            m_overlapScratch.clear();
-            t_pTriggerQuery = pTrigger;
-            OverlapShapes(query, 0xFFFFFFFFu, m_overlapScratch, UINT32_MAX);
-            t_pTriggerQuery = nullptr;
-            for (Shape* pOther : m_overlapScratch)
-                if (&pOther->getActor() != pActor && !pOther->isTrigger()
-                    && !isActorPairIgnored(*pActor, pOther->getActor()))
-                    m_triggerPairsNow.push_back({pTrigger, pOther});
+            for (Actor* pOther : m_actors)
+                if (pOther != pActor && pOther->bulletBody()->getBroadphaseHandle()
+                    && !isActorPairIgnored(*pActor, *pOther))
+                    CollectTriggerPairs(*pTrigger, *pOther);
         }
     }
     std::sort(m_triggerPairsNow.begin(), m_triggerPairsNow.end());
@@ -552,6 +535,46 @@ void Scene::ReportTriggers()
         }
     }
     m_triggerPairs.swap(m_triggerPairsNow);
+}
+
+// The trigger is tested against each shape of the other actor on its own: a
+// query against the actor's compound builds and frees the compound's child
+// tests every step, where a pair of plain shapes takes its test from the
+// dispatcher's pool.
+void Scene::CollectTriggerPairs(Shape& trigger, Actor& other)
+{
+    const btTransform triggerPose = ToBt(trigger.getGlobalPose());
+    btVector3 triggerMin, triggerMax;
+    trigger.bulletShape()->getAabb(triggerPose, triggerMin, triggerMax);
+    btCollisionObject query;
+    query.setCollisionShape(trigger.bulletShape());
+    query.setWorldTransform(triggerPose);
+    for (uint32_t s = 0; s < other.getNbShapes(); ++s) {
+        Shape* pShape = other.getShape(s);
+        if (pShape->isTrigger() || pShape->getFlag(ShapeDisableCollision) || !QueryableShape(*pShape, 0xFFFFFFFFu)
+            || !getGroupCollisionFlag(trigger.getGroup(), pShape->getGroup()))
+            continue;
+        const btTransform pose = ToBt(pShape->getGlobalPose());
+        btVector3 shapeMin, shapeMax;
+        pShape->bulletShape()->getAabb(pose, shapeMin, shapeMax);
+        if (!TestAabbAgainstAabb2(triggerMin, triggerMax, shapeMin, shapeMax))
+            continue;
+        btCollisionObject shapeObject;
+        shapeObject.setCollisionShape(pShape->bulletShape());
+        shapeObject.setWorldTransform(pose);
+        struct Touch final : btCollisionWorld::ContactResultCallback {
+            btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override
+            {
+                bTouching = true;
+                return 0;
+            }
+            bool bTouching = false;
+        } touch;
+        m_pWorld->world.contactPairTest(&query, &shapeObject, touch);
+        if (touch.bTouching)
+            m_triggerPairsNow.push_back({&trigger, pShape});
+    }
 }
 
 void Scene::SweepBrokenJoints(float dt)

@@ -89,6 +89,7 @@ private:
     bool ValidGroup(int group, const char* what) const;
     void ReportContacts(float dt);
     void ReportTriggers();
+    void CollectTriggerPairs(Shape& trigger, Actor& other);
     void SweepBrokenJoints(float dt);
     void ForgetActor(Actor* actor);
     void ForgetJoint(Joint* joint);
@@ -116,7 +117,6 @@ private:
     std::vector<std::pair<std::pair<Actor*, Actor*>, uint32_t>> m_touchingNow;
     std::vector<std::pair<std::pair<Actor*, Actor*>, int>> m_manifolds;
     std::vector<ContactPoint> m_points;
-    std::vector<Shape*> m_overlapScratch;
     std::vector<std::pair<Shape*, Shape*>> m_triggerPairs;
     std::vector<std::pair<Shape*, Shape*>> m_triggerPairsNow;
     mutable std::vector<const btCollisionObject*> m_queryObjects;

@@ -26,6 +26,7 @@ FrameReport::FrameReport(const char* pszRange)
     }
     m_nFirst = nFirst;
     m_nLast = nLast;
+    os::CountMallocs();
 }
 
 void FrameReport::BeforeFrame(uint64_t nFrame)
@@ -55,7 +56,13 @@ void FrameReport::AfterFrame(uint64_t nFrame) const
                    static_cast<long long>(m_nFirst), static_cast<long long>(m_nLast), fPerFrame);
         return;
     }
-    logger.Log(Logger::Notice, kFrameReportLog, __LINE__, "Frames %lld to %lld: %.2f ms a frame, %d heap allocations",
-               static_cast<long long>(m_nFirst), static_cast<long long>(m_nLast), fPerFrame, nAllocations);
+    // The game's own allocations go through operator new; the mallocs
+    // count every library's, the driver's and the scripts' among them.
+    const int nMallocs = os::CountedMallocs();
+    char szMallocs[64] = "";
+    if (nMallocs >= 0)
+        std::snprintf(szMallocs, sizeof(szMallocs), ", %d mallocs in all", nMallocs);
+    logger.Log(Logger::Notice, kFrameReportLog, __LINE__, "Frames %lld to %lld: %.2f ms a frame, %d heap allocations%s",
+               static_cast<long long>(m_nFirst), static_cast<long long>(m_nLast), fPerFrame, nAllocations, szMallocs);
     os::PrintFirstCountedAllocation();
 }
