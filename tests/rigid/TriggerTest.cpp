@@ -39,6 +39,11 @@ protected:
         ASSERT_NE(m_pScene, nullptr);
         m_pScene->setTriggerReport(&m_heard);
     }
+    void TearDown() override
+    {
+        for (rigid::Actor* pActor : m_actors)
+            rigid::Scene::releaseActor(pActor);
+    }
     // A static trigger sphere of radius 1 at the origin.
     rigid::Actor* Trigger(int group = 0)
     {
@@ -49,7 +54,7 @@ protected:
         sphere.group = group;
         sphere.flags = rigid::ShapeTriggerAll;
         desc.shapes.push_back(sphere);
-        return m_pScene->createActor(desc);
+        return Made(m_pScene->createActor(desc));
     }
     // A moving actor of unit boxes at the given x on its body, the body at
     // the origin; each box with its own flags and group.
@@ -69,7 +74,12 @@ protected:
             box.group = group;
             desc.shapes.push_back(box);
         }
-        return m_pScene->createActor(desc);
+        return Made(m_pScene->createActor(desc));
+    }
+    rigid::Actor* Made(rigid::Actor* pActor)
+    {
+        m_actors.push_back(pActor);
+        return pActor;
     }
     void Step(int n = 1)
     {
@@ -86,6 +96,7 @@ protected:
     }
 
     Heard m_heard;
+    std::vector<rigid::Actor*> m_actors;
     std::unique_ptr<rigid::Sdk> m_pSdk;
     rigid::Scene* m_pScene = nullptr;
 };
