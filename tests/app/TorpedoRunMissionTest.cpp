@@ -398,6 +398,29 @@ TEST_F(TorpedoRunMissionTest, TheCabinKeyTakesThePlayerIntoTheWheelhouseOfTheBoa
     ExpectNoErrorButTheMissingMission();
 }
 
+// A camera that follows the boat from astern looks level over her deck at
+// the transport ahead: the key still takes the player into her wheelhouse.
+TEST_F(TorpedoRunMissionTest, TheCabinKeyFindsTheBoatACameraFollowsFromAstern) {
+    m_pCamera = std::make_unique<CCamera>(1);
+    CCamera& camera = *m_pCamera;
+    camera.SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
+    m_pRoot->SetCamera(&camera);
+    StartMission();
+    Play(0.5f);
+    CNavalObject* pBoat = Vessel("boat");
+    ASSERT_NE(pBoat, nullptr);
+    CNavalCabin* pCabin = pBoat->GetFirstCabin();
+    ASSERT_NE(pCabin, nullptr);
+    const float3 vcAt = pBoat->GetPosition();
+    camera.SetLookAt(vcAt + float3{0.0f, 3.0f, -60.0f}, vcAt + float3{0.0f, 3.0f, 0.0f}, float3{0.0f, 1.0f, 0.0f});
+    m_pScript->ProcessKey(kCabin, 1);
+    m_pScript->ProcessKey(kCabin, 0);
+    EXPECT_TRUE(pCabin->IsInFocus());
+    EXPECT_EQ(camera.GetCabin(), pCabin);
+    Play(1.0f);
+    ExpectNoErrorButTheMissingMission();
+}
+
 // Out of automatic mode (a player's run from the menu) nothing is launched
 // without a key; the run is lost when the boat goes down, or when her last
 // torpedo has gone with the transport afloat.
