@@ -287,7 +287,9 @@ void CNavalObject::Transfer(EdaxArchive& ar)
     RecordField(ar, foam_spot, "foam_spot");
     RecordField(ar, bubble_emy, "bubble_emy");
     RecordField(ar, autoexplosion, "autoexplosion");
-    RecordField(ar, navalcabin_binoculartype, "navalcabin_binoculartype");
+    // A description without it leaves the sight to the vessel's kind: a
+    // submarine's periscope, a transport's rangefinder.
+    RecordField(ar, navalcabin_binoculartype, "navalcabin_binoculartype", EDAX_F_KEEP);
 
     if (bReading) {
         // A reference that failed leaves a null item; drop it, and end the

@@ -20,6 +20,7 @@
 #include "gui/Skin.h"
 #include "naval/CNavalCabin.h"
 #include "naval/CNavalObject.h"
+#include "net/NetScript.h"
 #include "screens/Icon.h"
 #include "screens/Map.h"
 #include "screens/IngameScreen.h"
@@ -42,6 +43,7 @@
 #include "weapons/CTorpedoSight.h"
 #include "world/CArmedObjectSearchlightSocket.h"
 #include "world/ItemFactoryTable.h"
+#include "view/CCameraPolicy.h"
 #include "weapons/WeaponProjectileLaunchers.h"
 
 #include "../naval/SeaSceneFixture.h"
@@ -65,6 +67,8 @@ constexpr uint32_t kUpMovingSlider = 12029;
 constexpr uint32_t kTurning = 12025;
 constexpr uint32_t kLaunchTorpedo = 12004;
 constexpr uint32_t kCabin = 12013;
+constexpr uint32_t kThisActor = 12012;
+constexpr uint32_t kFreeLook = 12014;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
@@ -395,6 +399,73 @@ TEST_F(TorpedoRunMissionTest, TheCabinKeyTakesThePlayerIntoTheWheelhouseOfTheBoa
     ASSERT_NE(pTop, nullptr);
     EXPECT_TRUE(pTop->IsKindOf(CCameraPolicy::TYPEID_FREE_LOOK_FROM)) << "the view from the cabin";
     Play(1.0f);
+    ExpectNoErrorButTheMissingMission();
+}
+
+// A camera that follows the boat from astern looks level over her deck at
+// the transport ahead: the key still takes the player into her wheelhouse.
+TEST_F(TorpedoRunMissionTest, TheCabinKeyFindsTheBoatACameraFollowsFromAstern) {
+    m_pCamera = std::make_unique<CCamera>(1);
+    CCamera& camera = *m_pCamera;
+    camera.SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
+    m_pRoot->SetCamera(&camera);
+    StartMission();
+    Play(0.5f);
+    CNavalObject* pBoat = Vessel("boat");
+    ASSERT_NE(pBoat, nullptr);
+    CNavalCabin* pCabin = pBoat->GetFirstCabin();
+    ASSERT_NE(pCabin, nullptr);
+    const float3 vcAt = pBoat->GetPosition();
+    camera.SetLookAt(vcAt + float3{0.0f, 3.0f, -60.0f}, vcAt + float3{0.0f, 3.0f, 0.0f}, float3{0.0f, 1.0f, 0.0f});
+    m_pScript->ProcessKey(kCabin, 1);
+    m_pScript->ProcessKey(kCabin, 0);
+    EXPECT_TRUE(pCabin->IsInFocus());
+    EXPECT_EQ(camera.GetCabin(), pCabin);
+    Play(1.0f);
+    ExpectNoErrorButTheMissingMission();
+}
+
+// A joined copy of a network game: the network game's hooks take the
+// mission's place and the player takes over the server's vessel. The view
+// keys then work on her as in a mission of one's own: the own boat's view,
+// the free camera, and the wheelhouse from a camera following her astern.
+TEST_F(TorpedoRunMissionTest, OnAJoinedNetworkGameTheViewKeysWorkOnTheTakenVessel) {
+    m_pCamera = std::make_unique<CCamera>(1);
+    CCamera& camera = *m_pCamera;
+    camera.SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
+    m_pRoot->SetCamera(&camera);
+    StartMission();
+    Play(0.5f);
+    CNavalObject* pBoat = Vessel("boat");
+    ASSERT_NE(pBoat, nullptr);
+    CNavalCabin* pCabin = pBoat->GetFirstCabin();
+    ASSERT_NE(pCabin, nullptr);
+    // The boat is nobody's until the client takes her over, and the
+    // mission's own hooks give way to the network game's.
+    ASSERT_TRUE(CCommonScript::RunString("common.input.setPlayerVessel(None)\n", *m_pScript));
+    ASSERT_TRUE(CCommonScript::RunString(Net::NetScripts::kNetworkHud.text(), *m_pScript));
+    m_pScript->RebindHooks();
+    ASSERT_TRUE(CCommonScript::RunString(StringA(Net::NetScripts::kControlledNavalVariable) + " = boat\n" +
+                                             Net::NetScripts::kFocusControlledNaval.text(),
+                                         *m_pScript));
+    const struct {
+        uint32_t dwKey;
+        const char* pszPolicy;
+    } cases[] = {{kFreeLook, CCameraPolicy::TYPEID_FREE_LOOK},
+                 {kThisActor, CCameraPolicy::TYPEID_FREE_LOCK_ON},
+                 {kCabin, CCameraPolicy::TYPEID_FREE_LOOK_FROM}};
+    for (const auto& c : cases) {
+        const float3 vcAt = pBoat->GetPosition();
+        camera.SetLookAt(vcAt + float3{0.0f, 3.0f, -60.0f}, vcAt + float3{0.0f, 3.0f, 0.0f}, float3{0.0f, 1.0f, 0.0f});
+        m_pScript->ProcessKey(c.dwKey, 1);
+        m_pScript->ProcessKey(c.dwKey, 0);
+        const CCameraPolicy* pTop = camera.GetTopPolicy();
+        ASSERT_NE(pTop, nullptr) << c.dwKey;
+        EXPECT_TRUE(pTop->IsKindOf(c.pszPolicy)) << c.dwKey;
+        Play(0.2f);
+    }
+    EXPECT_TRUE(pCabin->IsInFocus());
+    EXPECT_EQ(camera.GetCabin(), pCabin);
     ExpectNoErrorButTheMissingMission();
 }
 

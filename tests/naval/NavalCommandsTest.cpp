@@ -295,6 +295,25 @@ TEST_F(NavalCommandsTest, BinocularTypeFollowsTheKindUnlessTheCabinGivesOne)
     }
 }
 
+// A description read without the cabin's sight leaves it to the vessel's
+// kind (a transport's rangefinder); one that names a sight keeps it.
+TEST_F(NavalCommandsTest, ALoadedVesselWithoutACabinSightTakesItsKindsSight)
+{
+    const struct {
+        const char* pszSight;
+        int nExpected;
+    } cases[] = {{"", 3}, {"\t<navalcabin_binoculartype val=\"1\"/>\n", 1},
+                 {"\t<navalcabin_binoculartype val=\"0\"/>\n", 0}};
+    for (const auto& c : cases) {
+        m_data.Write("NAVALS/Sighted/def.xml", std::string("<?xml version=\"1.0\"?>\n<root>\n\t<name>Sighted</name>\n"
+                                                           "\t<object_type>Transport</object_type>\n") +
+                                                   c.pszSight + "</root>\n");
+        CNavalObject* pVessel = Load("NAVALS/Sighted/def.xml");
+        EXPECT_EQ(pVessel->GetNavalBinocularType(), c.nExpected) << c.pszSight;
+        pVessel->Release();
+    }
+}
+
 TEST(PerpendicularAtAngleTest, TurnsASquareUnitVectorAboutTheDirection)
 {
     const float kPi = 3.14159265f;

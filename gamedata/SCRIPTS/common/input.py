@@ -32,6 +32,10 @@ _WINDOW_KEYS = {
 
 # How far ahead the camera looks for the vessel whose wheelhouse it enters.
 CABIN_SIGHT = 3000.0
+# How far off the line of sight (the cosine of the angle) the player's own
+# vessel may lie and still be the one in view: a camera that follows her
+# from astern looks level over her deck at whatever lies ahead.
+CABIN_SIGHT_COS = 0.97
 
 
 def cabinOf(vessel):
@@ -61,8 +65,21 @@ def showCabin(vessel):
     return True
 
 
+def inSight(camera, vessel):
+    # Whether the vessel lies near the middle of the view, within sight.
+    eye, ahead, at = camera.getEye(), camera.getDirection(), vessel.getPosition()
+    x, y, z = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    distance = (x * x + y * y + z * z) ** 0.5
+    if distance > CABIN_SIGHT:
+        return False
+    if distance < 1.0:
+        return True
+    return (x * ahead.x + y * ahead.y + z * ahead.z) / distance >= CABIN_SIGHT_COS
+
+
 def cabinOfVesselInView():
-    # The player's own vessel that the camera looks at, if any.
+    # A friendly vessel the line of sight meets first, else the player's own
+    # vessel near the middle of the view.
     import _camera
     from _interactive import RelationType
     camera = _camera.getCamera()
@@ -70,6 +87,8 @@ def cabinOfVesselInView():
         return False
     vessel = camera.getObservedNaval(CABIN_SIGHT)
     if not vessel or vessel.getRelation() != RelationType.Friend:
+        vessel = player if _alive(player) and inSight(camera, player) else None
+    if vessel is None:
         return False
     if not showCabin(vessel):
         return False
