@@ -215,8 +215,11 @@ void BuildFigures(StaticPanel& panel, BarPieces& pieces)
     for (size_t i = 0; i < 3; ++i) {
         panel.m_labels[i] = Label::create();
         panel.m_labels[i]->setStyle(styles[i]);
-        panel.m_labels[i]->setText("9999");
     }
+    // Until a vessel is bound the figures read as for no vessel.
+    panel.m_labels[0]->setText("0");
+    panel.m_labels[1]->hide();
+    panel.m_labels[2]->hide();
     const Skin& skin = Skin::getInstance();
     panel.m_pRepairGood = &skin.getSprite("Hud3.StaticPanel.repairGood");
     panel.m_pRepairNormal = &skin.getSprite("Hud3.StaticPanel.repairNormal");

@@ -102,6 +102,10 @@ protected:
 
 TEST_F(StaticPanelUpdateTest, NothingSelectedShowsAnEmptyPanel)
 {
+    // Before its first update the panel already reads as empty.
+    EXPECT_EQ(std::string(Figure(0).getText().c_str()), "0");
+    EXPECT_FALSE(Figure(1).visibleFlag());
+    EXPECT_FALSE(Figure(2).visibleFlag());
     PanelVessel* a = Unit("a");
     manager().setUnits({a});
     m_panel->update();
