@@ -147,6 +147,34 @@ protected:
 
     void AfterSceneEnded() override { m_pCamera.reset(); }
 
+    // A camera of the test's own over the scene; it outlives the scene,
+    // whose environment asks for it while it ends.
+    CCamera& OwnCamera() {
+        m_pCamera = std::make_unique<CCamera>(1);
+        m_pCamera->SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
+        m_pRoot->SetCamera(m_pCamera.get());
+        return *m_pCamera;
+    }
+    // The mission started and run a moment; the boat and her first cabin.
+    void StartWithTheBoat(CNavalObject*& pBoat, CNavalCabin*& pCabin) {
+        StartMission();
+        Play(0.5f);
+        pBoat = Vessel("boat");
+        ASSERT_NE(pBoat, nullptr);
+        pCabin = pBoat->GetFirstCabin();
+        ASSERT_NE(pCabin, nullptr);
+    }
+    // The camera 60 m astern of the boat, 3 m up, looking level along her.
+    static void FollowFromAstern(CCamera& camera, const CNavalObject& boat) {
+        const float3 vcAt = boat.GetPosition();
+        camera.SetLookAt(vcAt + float3{0.0f, 3.0f, -60.0f}, vcAt + float3{0.0f, 3.0f, 0.0f}, float3{0.0f, 1.0f, 0.0f});
+    }
+    // A key pressed and let go.
+    void Tap(uint32_t dwKey) {
+        m_pScript->ProcessKey(dwKey, 1);
+        m_pScript->ProcessKey(dwKey, 0);
+    }
+
     // Runs a mission of the game data on the scene; a copy of the shipped
     // one with a text replaced when asked.
     void StartMission(const std::string& sFrom = "", const std::string& sTo = "") {
@@ -366,33 +394,23 @@ TEST_F(TorpedoRunMissionTest, EachLaunchKeyLaunchesOneTorpedoWhileATubeIsLoaded)
 // wheelhouse: the cabin has the focus, the camera looks out from it and
 // keeps it as its cabin. Looking at the enemy the key does nothing.
 TEST_F(TorpedoRunMissionTest, TheCabinKeyTakesThePlayerIntoTheWheelhouseOfTheBoatInView) {
-    // The camera outlives the scene: its environment asks for it while it
-    // ends.
-    m_pCamera = std::make_unique<CCamera>(1);
-    CCamera& camera = *m_pCamera;
-    camera.SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
-    m_pRoot->SetCamera(&camera);
-    StartMission();
-    Play(0.5f);
-    CNavalObject* pBoat = Vessel("boat");
+    CCamera& camera = OwnCamera();
+    CNavalObject* pBoat = nullptr;
+    CNavalCabin* pCabin = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheBoat(pBoat, pCabin));
     CNavalObject* pTarget = Vessel("target");
-    ASSERT_NE(pBoat, nullptr);
     ASSERT_NE(pTarget, nullptr);
-    CNavalCabin* pCabin = pBoat->GetFirstCabin();
-    ASSERT_NE(pCabin, nullptr);
     const auto lookAt = [&](const CNavalObject& vessel) {
         const float3 vcAt = vessel.GetPosition();
         camera.SetLookAt(vcAt + float3{0.0f, 8.0f, -80.0f}, vcAt, float3{0.0f, 1.0f, 0.0f});
     };
     lookAt(*pTarget);
-    m_pScript->ProcessKey(kCabin, 1);
-    m_pScript->ProcessKey(kCabin, 0);
+    Tap(kCabin);
     EXPECT_FALSE(pCabin->IsInFocus()) << "the enemy in view: no wheelhouse of theirs";
     EXPECT_EQ(camera.GetCabin(), nullptr);
 
     lookAt(*pBoat);
-    m_pScript->ProcessKey(kCabin, 1);
-    m_pScript->ProcessKey(kCabin, 0);
+    Tap(kCabin);
     EXPECT_TRUE(pCabin->IsInFocus());
     EXPECT_EQ(camera.GetCabin(), pCabin);
     const CCameraPolicy* pTop = camera.GetTopPolicy();
@@ -405,20 +423,12 @@ TEST_F(TorpedoRunMissionTest, TheCabinKeyTakesThePlayerIntoTheWheelhouseOfTheBoa
 // A camera that follows the boat from astern looks level over her deck at
 // the transport ahead: the key still takes the player into her wheelhouse.
 TEST_F(TorpedoRunMissionTest, TheCabinKeyFindsTheBoatACameraFollowsFromAstern) {
-    m_pCamera = std::make_unique<CCamera>(1);
-    CCamera& camera = *m_pCamera;
-    camera.SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
-    m_pRoot->SetCamera(&camera);
-    StartMission();
-    Play(0.5f);
-    CNavalObject* pBoat = Vessel("boat");
-    ASSERT_NE(pBoat, nullptr);
-    CNavalCabin* pCabin = pBoat->GetFirstCabin();
-    ASSERT_NE(pCabin, nullptr);
-    const float3 vcAt = pBoat->GetPosition();
-    camera.SetLookAt(vcAt + float3{0.0f, 3.0f, -60.0f}, vcAt + float3{0.0f, 3.0f, 0.0f}, float3{0.0f, 1.0f, 0.0f});
-    m_pScript->ProcessKey(kCabin, 1);
-    m_pScript->ProcessKey(kCabin, 0);
+    CCamera& camera = OwnCamera();
+    CNavalObject* pBoat = nullptr;
+    CNavalCabin* pCabin = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheBoat(pBoat, pCabin));
+    FollowFromAstern(camera, *pBoat);
+    Tap(kCabin);
     EXPECT_TRUE(pCabin->IsInFocus());
     EXPECT_EQ(camera.GetCabin(), pCabin);
     Play(1.0f);
@@ -430,16 +440,10 @@ TEST_F(TorpedoRunMissionTest, TheCabinKeyFindsTheBoatACameraFollowsFromAstern) {
 // keys then work on her as in a mission of one's own: the own boat's view,
 // the free camera, and the wheelhouse from a camera following her astern.
 TEST_F(TorpedoRunMissionTest, OnAJoinedNetworkGameTheViewKeysWorkOnTheTakenVessel) {
-    m_pCamera = std::make_unique<CCamera>(1);
-    CCamera& camera = *m_pCamera;
-    camera.SetProjection(1.0f, 1.3f, 0.5f, 5000.0f);
-    m_pRoot->SetCamera(&camera);
-    StartMission();
-    Play(0.5f);
-    CNavalObject* pBoat = Vessel("boat");
-    ASSERT_NE(pBoat, nullptr);
-    CNavalCabin* pCabin = pBoat->GetFirstCabin();
-    ASSERT_NE(pCabin, nullptr);
+    CCamera& camera = OwnCamera();
+    CNavalObject* pBoat = nullptr;
+    CNavalCabin* pCabin = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheBoat(pBoat, pCabin));
     // The boat is nobody's until the client takes her over, and the
     // mission's own hooks give way to the network game's.
     ASSERT_TRUE(CCommonScript::RunString("common.input.setPlayerVessel(None)\n", *m_pScript));
@@ -455,10 +459,8 @@ TEST_F(TorpedoRunMissionTest, OnAJoinedNetworkGameTheViewKeysWorkOnTheTakenVesse
                  {kThisActor, CCameraPolicy::TYPEID_FREE_LOCK_ON},
                  {kCabin, CCameraPolicy::TYPEID_FREE_LOOK_FROM}};
     for (const auto& c : cases) {
-        const float3 vcAt = pBoat->GetPosition();
-        camera.SetLookAt(vcAt + float3{0.0f, 3.0f, -60.0f}, vcAt + float3{0.0f, 3.0f, 0.0f}, float3{0.0f, 1.0f, 0.0f});
-        m_pScript->ProcessKey(c.dwKey, 1);
-        m_pScript->ProcessKey(c.dwKey, 0);
+        FollowFromAstern(camera, *pBoat);
+        Tap(c.dwKey);
         const CCameraPolicy* pTop = camera.GetTopPolicy();
         ASSERT_NE(pTop, nullptr) << c.dwKey;
         EXPECT_TRUE(pTop->IsKindOf(c.pszPolicy)) << c.dwKey;
