@@ -36,6 +36,11 @@ XMesh MakeSubmarine()
         {"lb_battery", {0.0f, -1.0f, 4.0f}},
         {"lb_engine", {0.0f, 0.0f, -12.0f}},
         {"lb_steer", {0.0f, 0.0f, -18.0f}},
+        // The deck gun forward of the tower; a tube in the bow and one in
+        // the stern, both on the keel line.
+        {"deck_gun", {0.0f, 2.0f, 8.0f}},
+        {"torpedo_tube_bow", {0.0f, -0.8f, 18.5f}},
+        {"torpedo_tube_stern", {0.0f, -0.5f, -20.0f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
     return mesh;
