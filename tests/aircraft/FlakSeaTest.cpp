@@ -88,11 +88,11 @@ TEST_F(FlakSeaTest, TheTransportsFlakHoldsItsFireAtABoatAndFiresAtASeaplaneOverh
     m_pFilter = std::make_unique<CFilter>(pTransport);
     m_pControl = std::make_unique<CAttackControl>(pTransport);
     m_pControl->SetFilter(m_pFilter.get());
-    ASSERT_EQ(m_pControl->GetWeaponCount(NAI::AttackFlakGun), 1u);
 
     // The boat close aboard, ordered as the first target: not one round.
     Attack(*pBoat);
     Frames(FramesFor(20.0f));
+    ASSERT_EQ(m_pControl->GetWeaponCount(NAI::AttackFlakGun), 1u);
     EXPECT_TRUE(m_launchers.shots.empty()) << m_launchers.shots.size() << " rounds fired at the boat";
 
     // A seaplane hanging 250 m up, 300 m off: the gun lays on it and fires,
