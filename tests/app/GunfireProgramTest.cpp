@@ -92,18 +92,20 @@ TEST(GunfireProgram, TheBoatsTwinGunsOpenFireOnTheScriptsOrderTheirTracersShowAn
         "guns['mg_port'].setTarget(float3(-90.0, 22.0, 250.0))\n"
         "guns['mg_starboard'].setTarget(target)\n"
         "_camera.getCamera().setFreeLockOnPolicy(boat)\n"
-        "frames = 0\n\n\n"
+        "frames = 0\nsunk = []\nlastHP = [None]\n"
+        "target.signalDead.connect(lambda: sunk.append(1))\n\n\n"
         "def think():\n"
         "    global frames\n    frames += 1\n"
-        "    if frames == 39:\n"
-        "        print('gunfire: target hp %.1f' % target.getHP(), flush=True)\n"
+        // Each change of the transport's hit points while she floats.
+        "    if not sunk and target.getHP() != lastHP[0]:\n"
+        "        lastHP[0] = target.getHP()\n"
+        "        print('gunfire: target hp %.1f' % lastHP[0], flush=True)\n"
         "    if frames == 40:\n"
         "        for gun in guns.values():\n"
         "            gun.startFire()\n"
         "        print('gunfire: open fire', flush=True)\n"
         "    elif frames == 100:\n"
-        "        print('gunfire: shot', ' '.join(str(guns[n].wasAShoot()) for n in sorted(guns)), flush=True)\n"
-        "        print('gunfire: target hp %.1f' % target.getHP(), flush=True)\n";
+        "        print('gunfire: shot', ' '.join(str(guns[n].wasAShoot()) for n in sorted(guns)), flush=True)\n";
     ProgramCopy folder(StartIni("gunfire"), {}, {{"gunfire.py", script}, {"gunfire.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
@@ -113,11 +115,14 @@ TEST(GunfireProgram, TheBoatsTwinGunsOpenFireOnTheScriptsOrderTheirTracersShowAn
     ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:140", shot), 0);
     const std::string log = player.Log();
     ExpectInOrder(log, {"gunfire: guns mg_port mg_starboard", "gunfire: target hp ", "gunfire: open fire",
-                        "gunfire: shot True True", "gunfire: target hp ", "Client destroyed"});
+                        "gunfire: shot True True", "Client destroyed"});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     const std::vector<float> hp = LoggedHitPoints(log);
-    ASSERT_EQ(hp.size(), 2u) << log;
-    EXPECT_LT(hp[1], hp[0]) << "the starboard pair's rounds hit the transport";
+    ASSERT_GE(hp.size(), 2u) << "her hit points changed under fire";
+    EXPECT_FLOAT_EQ(hp.front(), 6000.0f);
+    EXPECT_LT(hp.back(), hp.front()) << "the starboard pair's rounds hit the transport";
+    // Her plating takes the machine guns' rounds: she is still afloat.
+    EXPECT_GT(hp.back(), 0.0f);
     // Every fifth round of a belt is a tracer: after three seconds of fire
     // several fly along the port pair's path, each a glowing streak at least
     // a couple of pixels across even a few hundred metres off.
