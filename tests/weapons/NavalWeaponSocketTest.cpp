@@ -296,12 +296,13 @@ TEST_F(NavalWeaponSocketTest, EachShippedMountLaysOnlyWhereItsPlaceAboardLetsIt)
         // The merchant's flak: at an aircraft, never level at a boat.
         {"NAVALS/Transport/def.xml", "flak", AtYawAndPitch(40.0f, 20.0f), AtYaw(40.0f)},
         {"NAVALS/Transport/def.xml", "flak", AtYawAndPitch(200.0f, 8.0f), AtYawAndPitch(200.0f, 1.0f)},
-        // The submarine's tubes fire along the keel, one each way; the deck
-        // gun cannot lay aft through the tower.
-        {"NAVALS/Submarine/def.xml", "torpedo_tube_bow", AtYaw(0.0f), AtYaw(180.0f)},
-        {"NAVALS/Submarine/def.xml", "torpedo_tube_stern", AtYaw(180.0f), AtYaw(0.0f)},
+        // The submarine's tubes lay only along their own axis (the stern
+        // tube's place aboard faces aft); the deck gun cannot lay aft
+        // through the tower.
+        {"NAVALS/Submarine/def.xml", "torpedo_tube_bow", AtYaw(0.0f), AtYaw(5.0f)},
+        {"NAVALS/Submarine/def.xml", "torpedo_tube_stern", AtYaw(0.0f), AtYaw(355.0f)},
         {"NAVALS/Submarine/def.xml", "deck_gun", AtYaw(90.0f), AtYaw(180.0f)},
-        {"NAVALS/u995/def.xml", "torpedo_tube_stern", AtYaw(180.0f), AtYaw(0.0f)},
+        {"NAVALS/u995/def.xml", "torpedo_tube_stern", AtYaw(0.0f), AtYaw(180.0f)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pszDef) + " " + c.pszWeapon);

@@ -9,6 +9,24 @@
 
 namespace {
 
+// Turns a locator of the bind pose about the vertical where it stands.
+void TurnLocator(XMesh& mesh, const char* pszName, float fYawDegrees)
+{
+    for (uint32_t a = 0; a < mesh.m_aAnimations.GetSize(); ++a) {
+        XAnimation& anim = mesh.m_aAnimations[a];
+        for (uint32_t k = 0; k < anim.m_aKeys.GetSize(); ++k) {
+            XKey& key = anim.m_aKeys[k];
+            for (uint32_t t = 0; t < key.m_aTransforms.GetSize(); ++t) {
+                XTransform& pose = key.m_aTransforms[t];
+                if (pose.m_sName != pszName)
+                    continue;
+                const float3 at{pose.m_mxTransform.m[3][0], pose.m_mxTransform.m[3][1], pose.m_mxTransform.m[3][2]};
+                pose.m_mxTransform = float4x4(Turned(at, fYawDegrees));
+            }
+        }
+    }
+}
+
 // A 40 m boat: the pressure hull with a pointed bow and a narrow stern, the
 // conning tower amidships.
 XMesh MakeSubmarine()
@@ -43,6 +61,8 @@ XMesh MakeSubmarine()
         {"torpedo_tube_stern", {0.0f, -0.5f, -20.0f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
+    // The stern tube's tube and its torpedo point aft.
+    TurnLocator(mesh, "torpedo_tube_stern", 180.0f);
     return mesh;
 }
 
