@@ -104,8 +104,9 @@ TEST_F(TorpedoBoatLaunchTest, EachSubmarineTubeLaunchesOverItsOwnEndOfTheBoat)
         CNavalObject* pBoat = Load(c.pszDef);
         m_pRoot->AttachChild(pBoat);
         CWeaponObject* pTube = nullptr;
-        for (uint32_t i = 0; i < pBoat->CountComponents(CWeaponObject::TYPEID_TORPEDO_LAUNCHER); ++i) {
-            auto* pSocket = dynamic_cast<CNavalWeaponSocket*>(pBoat->GetComponent(CWeaponObject::TYPEID_TORPEDO_LAUNCHER, i));
+        const CAbstract3DObject::TypeId kTube = CWeaponObject::TYPEID_TORPEDO_LAUNCHER;
+        for (uint32_t i = 0; i < pBoat->CountComponents(kTube); ++i) {
+            auto* pSocket = dynamic_cast<CNavalWeaponSocket*>(pBoat->GetComponent(kTube, i));
             if (pSocket && pSocket->GetWeapon() && pSocket->GetWeapon()->GetName() == c.pszTube)
                 pTube = pSocket->GetWeapon();
         }

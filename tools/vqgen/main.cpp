@@ -759,7 +759,8 @@ int main(int argc, char** argv)
     const bool sea = Save(flatSea, folder, "ENVIRONMENTS/proj_tex.vq");
     const bool bridge = SaveBridgeMeshes(folder);
     const bool humans = SaveHumanMeshes(folder);
-    const bool lamp = SaveSearchlightMeshes(folder) && SaveArmamentMeshes(folder);
+    const bool lamp = SaveSearchlightMeshes(folder);
+    const bool guns = SaveArmamentMeshes(folder);
     const bool fittings = SaveFittingMeshes(folder);
     const bool aircraft = SaveAircraftMeshes(folder);
     const bool land = SaveLandMeshes(folder) && SaveLandDressing(folder);
@@ -769,8 +770,8 @@ int main(int argc, char** argv)
     const bool ambient = SaveAmbientMeshes(folder) && SaveAnimalMeshes(folder);
     const bool groups = SaveGroupMeshes(folder) && SaveBuoyMesh(folder) && SaveEditorMeshes(folder);
     const bool map = SaveMapMeshes(folder);
-    return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
-                   decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&
+    return ok && cabin && bridge && lamp && guns && gear && diver && particles && samples && springs && ammo && mounts &&
+                   sea && decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&
                    groups && map
                ? 0
                : 1;
