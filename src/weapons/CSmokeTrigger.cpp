@@ -95,16 +95,23 @@ void CSmokeTrigger::UpdateCloudShapes(CPhysActor& actor, const CParticleEmitter&
     if (!FitShapeCount(actor, dwBoxes))
         return;
     // The cloud lies in the world; the spheres hang on the actor, which may
-    // ride on a moving vessel.
-    const float4x3 mxToActor = Inverse(actor.GetGlobalPose());
-    uint32_t i = 0;
-    emitter.VisitCloudBoxes([&](const AABB& box) {
-        rigid::Shape* pShape = i < actor.GetShapeCount() && actor.GetShape(i) ? actor.GetShape(i)->GetSDKShape() : nullptr;
-        ++i;
-        const float fRadius = RadiusOf(box);
+    // ride on a moving vessel. The visitor holds one reference, so that its
+    // closure fits the function object's own storage: a frame's visit
+    // allocates nothing.
+    struct Placement {
+        const CSmokeTrigger* pSelf;
+        CPhysActor* pActor;
+        float4x3 mxToActor;
+        uint32_t i;
+    } placement{this, &actor, Inverse(actor.GetGlobalPose()), 0};
+    emitter.VisitCloudBoxes([&placement](const AABB& box) {
+        CPhysActor& a = *placement.pActor;
+        const uint32_t i = placement.i++;
+        rigid::Shape* pShape = i < a.GetShapeCount() && a.GetShape(i) ? a.GetShape(i)->GetSDKShape() : nullptr;
+        const float fRadius = placement.pSelf->RadiusOf(box);
         if (!pShape || !std::isfinite(fRadius))
             return;
-        const float3 vcCentre = TransformPoint((box.m_vcMin + box.m_vcMax) * 0.5f, mxToActor);
+        const float3 vcCentre = TransformPoint((box.m_vcMin + box.m_vcMax) * 0.5f, placement.mxToActor);
         pShape->setLocalPose(ToNxMat34(float4x3(float3x3::Identity(), vcCentre)));
         pShape->setRadius(std::max(fRadius, kMinRadius));
     });

@@ -108,20 +108,6 @@ TEST(FirstEveningProgram, TheWindowLiesWholeOnTheScreen) {
     }
 }
 
-// The shipped torpedo boat with a machine gun more, on its cabin roof.
-std::string ArmedBoatDef() {
-    std::string text = testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/NAVALS/Elco/def.xml");
-    ReplaceOnce(text, "\t<exhaust_emitter>",
-                "\t<component>\n\t\t<clsid>weapon_socket</clsid>\n\t\t<ref>weapon.xml</ref>\n\t</component>\n"
-                "\t<exhaust_emitter>");
-    return text;
-}
-
-const char* const kMachineGunSocket =
-    "<?xml version=\"1.0\"?>\n<root>\n\t<name>MachineGun</name>\n\t<locator>cabin</locator>\n"
-    "\t<hull_part val=\"0\"/>\n\t<object>\n\t\t<clsid>machine_gun</clsid>\n\t\t<ref>\\WEAPONS\\MachineGun\\def.xml</ref>\n"
-    "\t</object>\n\t<min_yaw val=\"-180\"/>\n\t<max_yaw val=\"180\"/>\n</root>\n";
-
 // A tracer's red glow, bright near the gun and dimmed by the haze far off;
 // nothing else over the sea and the sky is as red.
 bool Tracer(uint32_t rgb) {
@@ -176,8 +162,7 @@ TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
     std::string script =
         testsupport::readFile(fs::path(BuiltFolder()) / "gamedata/MISSIONS/training/torpedo_run.py");
     ReplaceOnce(script, "AUTO_LAUNCH_AFTER = 10.0\n", "AUTO_LAUNCH_AFTER = 1e9\n");
-    ProgramCopy folder(StartIni("training/torpedo_run"), {}, {{"training/torpedo_run.py", script}},
-                       {{"NAVALS/Elco/def.xml", ArmedBoatDef()}, {"NAVALS/Elco/weapon.xml", kMachineGunSocket}});
+    ProgramCopy folder(StartIni("training/torpedo_run"), {}, {{"training/torpedo_run.py", script}});
     Player player;
     player.UseDefaults();
     player.UseOwnDisplay();
@@ -221,18 +206,23 @@ TEST(FirstEveningProgram, EachViewKeyShowsItsViewAndSpaceFiresTheChosenGuns) {
     ASSERT_TRUE(WaitForLog(copy, player, "input: tactical view"));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return screen.Count(kMinimapFrame) > 300; }));
 
-    // E aims the guns at the transport; Space held fires the machine gun,
-    // whose tracers fly towards it.
+    // E aims the guns at the transport; Space held fires the boat's two
+    // twin machine guns, whose tracers fly towards it.
     screen.x().Tap("e");
     ASSERT_TRUE(WaitForLog(copy, player, "input: target "));
     // Above the HUD's bar, whose red marks stay.
     const auto tracers = [&screen] { return CountAboveTheBar(screen, Tracer); };
     const int nBefore = tracers();
     screen.x().KeyDown("space");
-    ASSERT_TRUE(WaitForLog(copy, player, "input: fire with 1 gun(s)"));
+    ASSERT_TRUE(WaitForLog(copy, player, "input: fire with 2 gun(s)"));
     EXPECT_TRUE(screen.WaitForScreen(copy, [&] { return tracers() >= nBefore + 4; }))
         << "tracers over the " << nBefore << " red pixels before the fire key";
     screen.x().KeyUp("space");
+    // 1 chooses the light guns, and again the next of them: both tubs.
+    screen.x().Tap("1");
+    ASSERT_TRUE(WaitForLog(copy, player, "input: gun 0 of kind 1 chosen"));
+    screen.x().Tap("1");
+    ASSERT_TRUE(WaitForLog(copy, player, "input: gun 1 of kind 1 chosen"));
 
     // F frees the camera. Then T launches and G follows the torpedo; H
     // brings the view back to the boat. The torpedo may end the run soon

@@ -1,12 +1,16 @@
 // The running game's mission scripts fire a boat's weapons through
-// "_weapon": a torpedo boat carrying a shipped weapon in a socket of its
-// own opens fire on the script's order, and its tracers show.
+// "_weapon": the torpedo boat's twin machine guns, manned by her crew, open
+// fire on the script's order, their tracers show and a transport they hit
+// loses hit points; a shipped weapon in a socket of the test's own fires
+// too.
 #include "ProgramFixture.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,36 +55,58 @@ int TracerPixelsAboveHorizon(const dxut::BmpImage& image)
     return n;
 }
 
-TEST(GunfireProgram, AMissionsMachineGunOpensFireOnTheScriptsOrderAndItsTracersShow)
+// The hit points the script logged, in order.
+std::vector<float> LoggedHitPoints(const std::string& log)
 {
+    std::vector<float> values;
+    const std::string key = "gunfire: target hp ";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+        values.push_back(std::strtof(log.c_str() + at + key.size(), nullptr));
+    return values;
+}
+
+TEST(GunfireProgram, TheBoatsTwinGunsOpenFireOnTheScriptsOrderTheirTracersShowAndATransportLosesHitPoints)
+{
+    // The port pair fires up and ahead, away from the camera behind the
+    // boat, so its tracers cross the sky; the starboard pair at a transport
+    // lying across the bow.
     const std::string script =
         "import _camera\nimport _common\nimport _environment\nimport _naval\n"
         "from _common import float3\nfrom _interactive import RelationType\n"
         "_environment.set('Ocean.xml')\n"
+        "root = _common.getRoot()\n"
         "boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
-        "_common.getRoot().attach(boat)\n"
-        "guns = []\n"
+        "root.attach(boat)\n"
+        "target = _naval.create('transport\\\\def.xml', RelationType.Enemy)\n"
+        "root.attach(target)\n"
+        "target.setPosition(float3(0.0, 0.0, 250.0))\n"
+        "target.setDirection(float3(1.0, 0.0, 0.0))\n"
+        "guns = {}\n"
         "for c in boat.getComponents():\n"
         "    w = c.getWeapon() if hasattr(c, 'getWeapon') else None\n"
         "    if w is not None and w.isLightGun():\n"
-        "        guns.append(w)\n"
-        "print('gunfire: guns', len(guns), flush=True)\n"
-        "gun = guns[0]\n"
-        "gun.setUnlimitedAmmo()\n"
-        // Up and off to one side, away from the camera behind the boat: the
-        // tracers' path stays in the view.
-        "gun.setTarget(float3(90.0, 22.0, 250.0))\n"
+        "        guns[w.getName()] = w\n"
+        "print('gunfire: guns', ' '.join(sorted(guns)), flush=True)\n"
+        "for gun in guns.values():\n"
+        "    gun.setUnlimitedAmmo()\n"
+        "guns['mg_port'].setTarget(float3(-90.0, 22.0, 250.0))\n"
+        "guns['mg_starboard'].setTarget(target)\n"
         "_camera.getCamera().setFreeLockOnPolicy(boat)\n"
-        "frames = 0\n\n\n"
+        "frames = 0\nsunk = []\nlastHP = [None]\n"
+        "target.signalDead.connect(lambda: sunk.append(1))\n\n\n"
         "def think():\n"
         "    global frames\n    frames += 1\n"
+        // Each change of the transport's hit points while she floats.
+        "    if not sunk and target.getHP() != lastHP[0]:\n"
+        "        lastHP[0] = target.getHP()\n"
+        "        print('gunfire: target hp %.1f' % lastHP[0], flush=True)\n"
         "    if frames == 40:\n"
-        "        gun.startFire()\n        print('gunfire: open fire', flush=True)\n"
+        "        for gun in guns.values():\n"
+        "            gun.startFire()\n"
+        "        print('gunfire: open fire', flush=True)\n"
         "    elif frames == 100:\n"
-        "        print('gunfire: shot', gun.wasAShoot(), flush=True)\n";
-    ProgramCopy folder(StartIni("gunfire"), {}, {{"gunfire.py", script}, {"gunfire.xml", "<root/>\n"}},
-                         {{"NAVALS/Elco/def.xml", ArmedBoatDef()},
-                          {"NAVALS/Elco/weapon.xml", WeaponSocket("machine_gun", "MachineGun")}});
+        "        print('gunfire: shot', ' '.join(str(guns[n].wasAShoot()) for n in sorted(guns)), flush=True)\n";
+    ProgramCopy folder(StartIni("gunfire"), {}, {{"gunfire.py", script}, {"gunfire.xml", "<root/>\n"}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());
@@ -88,11 +114,18 @@ TEST(GunfireProgram, AMissionsMachineGunOpensFireOnTheScriptsOrderAndItsTracersS
     const std::string shot = dir.str() + "/shot.bmp";
     ASSERT_EQ(player.Run("-windowed -width:320 -height:240 -constantframetime:0.05 -quitafterframe:140", shot), 0);
     const std::string log = player.Log();
-    ExpectInOrder(log, {"gunfire: guns 1", "gunfire: open fire", "gunfire: shot True", "Client destroyed"});
+    ExpectInOrder(log, {"gunfire: guns mg_port mg_starboard", "gunfire: target hp ", "gunfire: open fire",
+                        "gunfire: shot True True", "Client destroyed"});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
-    // Every fifth round of the belt is a tracer: after five seconds of fire
-    // several fly along the path, each a glowing streak at least a couple of
-    // pixels across even a few hundred metres off.
+    const std::vector<float> hp = LoggedHitPoints(log);
+    ASSERT_GE(hp.size(), 2u) << "her hit points changed under fire";
+    EXPECT_FLOAT_EQ(hp.front(), 6000.0f);
+    EXPECT_LT(hp.back(), hp.front()) << "the starboard pair's rounds hit the transport";
+    // Her plating takes the machine guns' rounds: she is still afloat.
+    EXPECT_GT(hp.back(), 0.0f);
+    // Every fifth round of a belt is a tracer: after three seconds of fire
+    // several fly along the port pair's path, each a glowing streak at least
+    // a couple of pixels across even a few hundred metres off.
     dxut::BmpImage image;
     ASSERT_TRUE(dxut::LoadBmp(shot, image));
     ASSERT_EQ(image.width, 320);

@@ -133,6 +133,25 @@ TEST(PatrolMissionProgram, TheEnemySeaplaneIsInTheSkyEarlyInThePatrol)
     ExpectACleanLog(log);
 }
 
+// The shipped boat without her two gun tubs: the battery's light gun lays
+// on the men on a boat's deck before her hull, and the gunners in the tubs
+// would draw its first shells.
+std::string BoatWithoutGunTubs()
+{
+    std::string text = testsupport::readFile(std::filesystem::path(programtest::BuiltFolder()) /
+                                             "gamedata/NAVALS/Elco/def.xml");
+    for (const char* pszTub : {"mg_port.xml", "mg_starboard.xml"}) {
+        const std::string component =
+            std::string("\t<component>\n\t\t<clsid>weapon_socket</clsid>\n\t\t<ref>") + pszTub +
+            "</ref>\n\t</component>\n";
+        const size_t at = text.find(component);
+        EXPECT_NE(at, std::string::npos) << pszTub;
+        if (at != std::string::npos)
+            text.erase(at, component.size());
+    }
+    return text;
+}
+
 // The player pauses the patrol the moment a shell of the shore battery
 // first hits the boat: the shell's burst throws its dark smoke up over her,
 // into the sky above the horizon, where nothing but the seaplane (a speck)
@@ -148,7 +167,8 @@ TEST(PatrolMissionProgram, TheBatterysShellBurstsOverTheBoatUnderFire)
                                "        hitSeen = True\n"
                                "        root.pause()\n"
                                "        print('test: paused on the first hit at %.1f s' % now(), flush=True)\n";
-    ProgramCopy folder(ShippedStartIni(), {}, {{"training/patrol.py", script}});
+    ProgramCopy folder(ShippedStartIni(), {}, {{"training/patrol.py", script}},
+                       {{"NAVALS/Elco/def.xml", BoatWithoutGunTubs()}});
     Player player;
     player.UseDefaults();
     player.SetProgram(folder.Program().string());

@@ -423,8 +423,8 @@ inline void ExpectTheRoadsPicture(const std::string& shot) {
     EXPECT_LT(hullPixels(0, 140), 10) << "the sea beside it";
     // The bar: the minimap's frame ("Hud3.map_border_01") with the map in
     // its map form inside ("MAP.Back"), and the weapon cells of the selected
-    // boat ("Hud3.StaticPanel.weapon0", every weapon, and "...weapon4", its
-    // torpedoes); a boat without guns shows no gun cell ("...weapon3").
+    // boat ("Hud3.StaticPanel.weapon0", every weapon, "...weapon4", her
+    // torpedoes, and "...weapon3", her machine guns).
     const auto pixelsOf = [&image](uint32_t rgb, int x0, int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
@@ -435,9 +435,8 @@ inline void ExpectTheRoadsPicture(const std::string& shot) {
     EXPECT_GT(pixelsOf(0xB09040u, 0, kBarTop, 80, 240), 300) << "the minimap's frame";
     // The boat's detection area is drawn over part of the map's face.
     EXPECT_GT(pixelsOf(0x183860u, 0, kBarTop, 80, 240), 500) << "the map in its map form in the frame";
-    for (const uint32_t cell : {0xE04040u, 0x40E0E0u})
+    for (const uint32_t cell : {0xE04040u, 0x40E0E0u, 0x40E040u})
         EXPECT_GT(pixelsOf(cell, 100, 215, 230, 240), 30) << "a weapon cell of colour " << std::hex << cell;
-    EXPECT_EQ(pixelsOf(0x40E040u, 100, 215, 230, 240), 0) << "a gun cell";
     // The boat, the player's one unit and selected: its button right of the
     // minimap's top stands pressed ("Hud3.GroupsPanel.UnitButton.Down", light
     // blue) round its green picture.

@@ -1,6 +1,8 @@
 // The shipped torpedo boat at sea with a crew: a deck gun whose description
 // names a team of two gunners fires only once both of them are at their
-// posts, while the shipped tubes, which have no team, fire at once; the
+// posts, while the shipped tubes, which have no team, fire at once; each of
+// her twin machine guns hands the crew a gunner's post in its tub, which
+// the deck's walk graph leads to, and fires only with him there; the
 // wheelhouse hands the crew its helm team, whose post the deck's walk graph
 // leads to.
 #include "../weapons/TorpedoSeaFixture.h"
@@ -181,6 +183,53 @@ TEST_F(ElcoTeamsSeaTest, TheDeckGunWaitsForBothGunnersAndTheTubesFireAtOnce)
     EXPECT_EQ(LaunchesWithin(2.0f), 1);
 }
 
+TEST_F(ElcoTeamsSeaTest, EachTwinGunWaitsForItsGunnerWhosePostInItsTubTheDeckLeadsTo)
+{
+    AppendTo("NAVALS/Elco/def.xml", "<crew><clsid>naval_crew</clsid></crew>");
+    const auto pDeck = LoadPathMap("NAVALS/Elco/paths.vq");
+    CNavalObject* pBoat = Spawn("Elco", float3{0.0f, 0.0f, 0.0f});
+    Frames(FramesFor(1.0f));
+    auto* pCrew = dynamic_cast<DeckCrew*>(pBoat->GetCrewManager());
+    ASSERT_NE(pCrew, nullptr);
+    const struct {
+        const char* pszGun;
+        float fSide;
+    } tubs[] = {{"mg_port", -1.0f}, {"mg_starboard", 1.0f}};
+    for (const auto& tub : tubs) {
+        SCOPED_TRACE(tub.pszGun);
+        CWeaponObject* pGun = Weapon(*pBoat, tub.pszGun);
+        ASSERT_NE(pGun, nullptr);
+        EXPECT_TRUE(pGun->isLightGun());
+        auto* pTeam = dynamic_cast<CMachineGunTeam*>(pGun->GetTeam());
+        ASSERT_NE(pTeam, nullptr) << "the crew keeps the gun's team";
+        EXPECT_EQ(std::count(pCrew->teams.begin(), pCrew->teams.end(), pTeam), 1);
+        ASSERT_EQ(pTeam->GetSlotCount(), 1u);
+        CTeamSlot& post = *pTeam->GetTeamSlot(0);
+        ASSERT_GE(post.GetLocatorNode(), 0) << "the mount has the gunner's post";
+        // In the tub abreast the wheelhouse on the gun's own side.
+        const float3 vcPost = post.GetLocatorTransform().Translation();
+        EXPECT_NEAR(vcPost.x, 1.6f * tub.fSide, 0.8f);
+        EXPECT_NEAR(vcPost.z, -1.6f, 0.8f);
+        EXPECT_NEAR(vcPost.y, 1.0f, 0.2f) << "on the deck";
+        CRoute* pRoute = pDeck->FindRouteToStation(pDeck->FindNodeByName("deck_stern"), post);
+        ASSERT_NE(pRoute, nullptr) << "a man aft reaches the tub";
+        EXPECT_STREQ(pRoute->Points().back().action.c_str(), "$ENTER_TEAM");
+        pRoute->Release();
+
+        // Nobody in the tub: the pair is silent.
+        EXPECT_FALSE(pGun->MakeShot(-1));
+        EXPECT_EQ(LaunchesWithin(1.0f), 0);
+        // The gunner at his post: it fires.
+        Man().AssignToStation(&post);
+        EXPECT_TRUE(post.IsReady());
+        EXPECT_TRUE(pGun->MakeShot(-1));
+        EXPECT_GE(LaunchesWithin(1.0f), 1);
+        pGun->StopFire(-1);
+        for (int i = 0; i < FramesFor(10.0f) && CBulletManager::GetInstance()->CountLive() > 0; ++i)
+            Frames(1);
+    }
+}
+
 // Wherever the boat lies and however she is turned, the helm's post is the
 // same place aboard, the deck's walk graph leads to it, and a man put at it
 // stands on it in the world.
@@ -208,7 +257,9 @@ TEST_F(ElcoTeamsSeaTest, TheWheelhouseGivesTheCrewAHelmTeamWhosePostTheDeckLeads
         ASSERT_NE(pCabin, nullptr);
         auto* pTeam = dynamic_cast<CCabinTeam*>(pCabin->GetTeam());
         ASSERT_NE(pTeam, nullptr) << "the crew keeps the helm team";
-        EXPECT_EQ(pCrew->teams, (std::vector<CTeam*>{pTeam}));
+        // Beside the two gun tubs' teams.
+        EXPECT_EQ(std::count(pCrew->teams.begin(), pCrew->teams.end(), pTeam), 1);
+        EXPECT_EQ(pCrew->teams.size(), 3u);
         EXPECT_STREQ(pTeam->GetTeamName().c_str(), "cabin");
         ASSERT_EQ(pTeam->GetSlotCount(), 1u);
         CTeamSlot& helm = *pTeam->GetTeamSlot(0);

@@ -96,8 +96,9 @@ TEST_F(NavalEffectsTest, LoadingHangsHullPartsGearFoamAndSoundsOnTheMeshes)
     // The shipped vessels name their crews, whose kinds the program registers.
     for (const char* pszCrew : {"boat_crew", "naval_crew"})
         CNavalObject::RegisterItem(pszCrew, [](CNavalObject&) -> EdaxStruct* { return new CAbstract3DObject(); });
+    // Both vessels lay smoke, known as the program knows it.
+    CNavalSmokeTender::RegisterKind();
     CNavalObject* pVessel = Load("NAVALS/Elco/def.xml");
-    CNavalObject::RegisterItem("weapon_socket", nullptr);
     NavalCabinItems().Unregister("torpedo_sight");
     NavalCabinItems().Unregister("cabin_team");
     CNavalSearchlightSocket::Items().Unregister("searchlight");
@@ -147,11 +148,10 @@ TEST_F(NavalEffectsTest, LoadingHangsHullPartsGearFoamAndSoundsOnTheMeshes)
     ASSERT_NE(pVessel->GetOtherSoundsPreset(), nullptr);
     EXPECT_EQ(pVessel->GetOtherSoundsPreset()->preset_name, "DEFAULT");
 
-    // The transport's two parts carry its compartments' locators (its smoke
-    // tender known as the program knows it).
-    CNavalSmokeTender::RegisterKind();
+    // The transport's two parts carry its compartments' locators.
     CNavalObject* pTransport = Load("NAVALS/Transport/def.xml");
     CNavalObject::RegisterItem("smoke_tender", nullptr);
+    CNavalObject::RegisterItem("weapon_socket", nullptr);
     float3 vcEngine{};
     EXPECT_TRUE(pTransport->GetLocatorPosition(1, "lb_engine", vcEngine));
     EXPECT_FALSE(pTransport->GetLocatorPosition(0, "lb_engine", vcEngine));

@@ -4,6 +4,7 @@
 #include "../naval/NavalFixture.h"
 
 #include "core/XmlDocument.h"
+#include "weapons/CAmmoTypeManager.h"
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CWeaponObject.h"
 
@@ -24,7 +25,10 @@ protected:
     }
     void TearDown() override
     {
+        // The ammunition types keep their meshes, which the scene's end
+        // frees: the next test loads them anew.
         NavalFixture::TearDown();
+        CAmmoTypeManager::Unload();
         CNavalObject::RegisterItem("weapon_socket", nullptr);
     }
 

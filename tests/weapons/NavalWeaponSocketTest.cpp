@@ -1,7 +1,8 @@
 // The vessel's weapon sockets: the weapon kinds they create, the boat's
 // torpedo launchers found by their kind, the turning range handed to the
-// turret, the stocks the weapon draws from, the saved curves, and an empty
-// socket.
+// turret, the stocks the weapon draws from, the saved curves, an empty
+// socket, the guns and tubes each shipped vessel carries, and a description
+// naming a weapon the game does not have.
 #include "NavalSocketFixture.h"
 
 #include "core/State.h"
@@ -12,7 +13,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -215,6 +221,135 @@ TEST_F(NavalWeaponSocketTest, DeathAndDetailReachTheWeapon)
     pSocket->OnOwnerSubfocusCleared();
     EXPECT_EQ(pWeapon->GetCurrentMesh(), pWeapon->GetLoPolyMesh());
     pSocket->Release();
+}
+
+// The weapons a vessel carries, by the name of their socket.
+std::vector<CWeaponObject*> WeaponsOf(CNavalObject& vessel)
+{
+    std::vector<CWeaponObject*> weapons;
+    for (CNavalComponent* pComponent : vessel.GetComponentList())
+        if (auto* pSocket = dynamic_cast<CNavalWeaponSocket*>(pComponent))
+            if (CWeaponObject* pWeapon = pSocket->GetWeapon())
+                weapons.push_back(pWeapon);
+    return weapons;
+}
+
+CWeaponObject* WeaponNamed(CNavalObject& vessel, const char* pszName)
+{
+    for (CWeaponObject* pWeapon : WeaponsOf(vessel))
+        if (pWeapon->GetName() == pszName)
+            return pWeapon;
+    return nullptr;
+}
+
+// A direction at a turret yaw and a pitch above the horizon, in degrees.
+float3 AtYawAndPitch(float fYaw, float fPitch)
+{
+    const float p = fPitch * 3.14159265f / 180.0f;
+    const float3 flat = AtYaw(fYaw);
+    return float3{flat.x * std::cos(p), std::sin(p), flat.z * std::cos(p)};
+}
+
+TEST_F(NavalWeaponSocketTest, EachShippedVesselCarriesItsGunsAndTubesLoadedFromItsStocks)
+{
+    const struct {
+        const char* pszDef;
+        uint32_t nLight, nFlak, nHeavy, nTorpedo;
+    } cases[] = {
+        {"NAVALS/Elco/def.xml", 2, 0, 0, 2},
+        {"NAVALS/Transport/def.xml", 0, 1, 0, 0},
+        {"NAVALS/Submarine/def.xml", 0, 0, 1, 2},
+        {"NAVALS/u995/def.xml", 0, 0, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszDef);
+        CNavalObject* pVessel = Load(c.pszDef);
+        m_pRoot->AttachChild(pVessel);
+        EXPECT_EQ(pVessel->CountComponents(CWeaponObject::TYPEID_LIGHT_GUN), c.nLight);
+        EXPECT_EQ(pVessel->CountComponents(CWeaponObject::TYPEID_FLAK_GUN), c.nFlak);
+        EXPECT_EQ(pVessel->CountComponents(CWeaponObject::TYPEID_HEAVY_GUN), c.nHeavy);
+        EXPECT_EQ(pVessel->CountComponents(CWeaponObject::TYPEID_TORPEDO_LAUNCHER), c.nTorpedo);
+        const std::vector<CWeaponObject*> weapons = WeaponsOf(*pVessel);
+        EXPECT_EQ(weapons.size(), size_t(c.nLight + c.nFlak + c.nHeavy + c.nTorpedo));
+        for (CWeaponObject* pWeapon : weapons) {
+            SCOPED_TRACE(pWeapon->GetName().c_str());
+            ASSERT_GE(pWeapon->GetClipCount(), 1u);
+            // Loaded, with a reserve of the same rounds aboard to reload from.
+            EXPECT_GT(pWeapon->GetAmmoCount(), 0);
+            EXPECT_GT(pVessel->GetAmmoSources().GetCount(pWeapon->GetClip(0)->ammo_type.c_str()), 0);
+            EXPECT_NE(pWeapon->GetCurrentMesh(), nullptr) << "the mount's mesh is written";
+        }
+    }
+}
+
+TEST_F(NavalWeaponSocketTest, EachShippedMountLaysOnlyWhereItsPlaceAboardLetsIt)
+{
+    const struct {
+        const char* pszDef;
+        const char* pszWeapon;
+        float3 vcCan, vcCannot;
+    } cases[] = {
+        // The tubs either side of the wheelhouse: each its own beam and ahead.
+        {"NAVALS/Elco/def.xml", "mg_port", AtYaw(270.0f), AtYaw(90.0f)},
+        {"NAVALS/Elco/def.xml", "mg_port", AtYaw(0.0f), AtYaw(60.0f)},
+        {"NAVALS/Elco/def.xml", "mg_starboard", AtYaw(90.0f), AtYaw(270.0f)},
+        // The merchant's flak: at an aircraft, never level at a boat.
+        {"NAVALS/Transport/def.xml", "flak", AtYawAndPitch(40.0f, 20.0f), AtYaw(40.0f)},
+        {"NAVALS/Transport/def.xml", "flak", AtYawAndPitch(200.0f, 8.0f), AtYawAndPitch(200.0f, 1.0f)},
+        // The submarine's tubes lay only along their own axis (the stern
+        // tube's place aboard faces aft); the deck gun cannot lay aft
+        // through the tower.
+        {"NAVALS/Submarine/def.xml", "torpedo_tube_bow", AtYaw(0.0f), AtYaw(5.0f)},
+        {"NAVALS/Submarine/def.xml", "torpedo_tube_stern", AtYaw(0.0f), AtYaw(355.0f)},
+        {"NAVALS/Submarine/def.xml", "deck_gun", AtYaw(90.0f), AtYaw(180.0f)},
+        {"NAVALS/u995/def.xml", "torpedo_tube_stern", AtYaw(0.0f), AtYaw(180.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pszDef) + " " + c.pszWeapon);
+        CNavalObject* pVessel = Load(c.pszDef);
+        CWeaponObject* pWeapon = WeaponNamed(*pVessel, c.pszWeapon);
+        ASSERT_NE(pWeapon, nullptr);
+        EXPECT_TRUE(pWeapon->GetTurret()->CanFireAt(c.vcCan));
+        EXPECT_FALSE(pWeapon->GetTurret()->CanFireAt(c.vcCannot));
+        pVessel->Release();
+    }
+}
+
+// A description that names a weapon the game does not have, by its file or
+// by its kind: the vessel comes whole without it, and the log names it.
+TEST_F(NavalWeaponSocketTest, AVesselNamingAWeaponThatDoesNotExistComesWithoutIt)
+{
+    const struct {
+        const char* pszKind;
+        const char* pszRef;
+        const char* pszLogged;
+    } cases[] = {
+        {"machine_gun", "\\WEAPONS\\QuadPompom\\def.xml", "QuadPompom"},
+        {"death_ray", "\\WEAPONS\\TwinMachineGun\\def.xml", "death_ray"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszKind);
+        const std::filesystem::path folder = m_data.GameData() / "NAVALS" / "Elco";
+        std::ofstream(folder / "mystery.xml") << "<?xml version=\"1.0\"?><root><name>mystery</name>"
+                                                 "<locator>cabin</locator><hull_part val=\"0\"/><object><clsid>"
+                                              << c.pszKind << "</clsid><ref>" << c.pszRef << "</ref></object></root>";
+        std::ifstream in(folder / "def.xml");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t at = text.rfind("</root>");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at, "<component><clsid>weapon_socket</clsid><ref>mystery.xml</ref></component>");
+        std::ofstream(folder / "armed.xml") << text;
+
+        CNavalObject* pBoat = Load("NAVALS/Elco/armed.xml");
+        m_pRoot->AttachChild(pBoat);
+        EXPECT_EQ(WeaponNamed(*pBoat, "mystery"), nullptr);
+        // Everything else she carries is aboard.
+        EXPECT_EQ(pBoat->CountComponents(CWeaponObject::TYPEID_LIGHT_GUN), 2u);
+        EXPECT_EQ(pBoat->CountComponents(CWeaponObject::TYPEID_TORPEDO_LAUNCHER), 2u);
+        EXPECT_FLOAT_EQ(pBoat->GetHP(), 400.0f);
+        EXPECT_TRUE(m_log.Contains(c.pszLogged)) << "the log names the missing weapon";
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The torpedo boat's tubes as the road uses them: read from the boat's
 // description, a shot command slides a torpedo out and launches it along the
 // boat's heading, empties the tube and begins its reload, and the launch is
-// heard from the weapon's own sample.
+// heard from the weapon's own sample; the submarines' bow and stern tubes
+// each launch along their own end of the boat.
 #include "NavalSocketFixture.h"
 
 #include "weapons/C3DSoundFire.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -84,6 +86,40 @@ TEST_F(TorpedoBoatLaunchTest, AShotCommandLaunchesOneTorpedoEmptiesTheTubeAndBeg
     EXPECT_EQ(pClip->state, CWeaponAmmoClip::kReloading);
     Frames(*pBoat, 20);
     EXPECT_EQ(m_launchers.classes.size(), 1u) << "one torpedo per command";
+}
+
+TEST_F(TorpedoBoatLaunchTest, EachSubmarineTubeLaunchesOverItsOwnEndOfTheBoat)
+{
+    const struct {
+        const char* pszDef;
+        const char* pszTube;
+        float fAlong; // +1 ahead, -1 astern
+    } cases[] = {
+        {"NAVALS/Submarine/def.xml", "torpedo_tube_bow", 1.0f},
+        {"NAVALS/Submarine/def.xml", "torpedo_tube_stern", -1.0f},
+        {"NAVALS/u995/def.xml", "torpedo_tube_stern", -1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pszDef) + " " + c.pszTube);
+        CNavalObject* pBoat = Load(c.pszDef);
+        m_pRoot->AttachChild(pBoat);
+        CWeaponObject* pTube = nullptr;
+        const CAbstract3DObject::TypeId kTube = CWeaponObject::TYPEID_TORPEDO_LAUNCHER;
+        for (uint32_t i = 0; i < pBoat->CountComponents(kTube); ++i) {
+            auto* pSocket = dynamic_cast<CNavalWeaponSocket*>(pBoat->GetComponent(kTube, i));
+            if (pSocket && pSocket->GetWeapon() && pSocket->GetWeapon()->GetName() == c.pszTube)
+                pTube = pSocket->GetWeapon();
+        }
+        ASSERT_NE(pTube, nullptr);
+        Frames(*pBoat, 3);
+        const size_t nBefore = m_launchers.classes.size();
+        pTube->MakeShot(-1);
+        Frames(*pBoat, 12);
+        ASSERT_EQ(m_launchers.classes.size(), nBefore + 1);
+        const float3 v = m_launchers.velocities.back();
+        ASSERT_GT(Length(v), 1.0f);
+        EXPECT_GT(v.z * c.fAlong, 0.9f * Length(v)) << "along the keel, over its own end";
+    }
 }
 
 } // namespace

@@ -9,6 +9,24 @@
 
 namespace {
 
+// Turns a locator of the bind pose about the vertical where it stands.
+void TurnLocator(XMesh& mesh, const char* pszName, float fYawDegrees)
+{
+    for (uint32_t a = 0; a < mesh.m_aAnimations.GetSize(); ++a) {
+        XAnimation& anim = mesh.m_aAnimations[a];
+        for (uint32_t k = 0; k < anim.m_aKeys.GetSize(); ++k) {
+            XKey& key = anim.m_aKeys[k];
+            for (uint32_t t = 0; t < key.m_aTransforms.GetSize(); ++t) {
+                XTransform& pose = key.m_aTransforms[t];
+                if (pose.m_sName != pszName)
+                    continue;
+                const float3 at{pose.m_mxTransform.m[3][0], pose.m_mxTransform.m[3][1], pose.m_mxTransform.m[3][2]};
+                pose.m_mxTransform = float4x4(Turned(at, fYawDegrees));
+            }
+        }
+    }
+}
+
 // A 40 m boat: the pressure hull with a pointed bow and a narrow stern, the
 // conning tower amidships.
 XMesh MakeSubmarine()
@@ -36,8 +54,15 @@ XMesh MakeSubmarine()
         {"lb_battery", {0.0f, -1.0f, 4.0f}},
         {"lb_engine", {0.0f, 0.0f, -12.0f}},
         {"lb_steer", {0.0f, 0.0f, -18.0f}},
+        // The deck gun forward of the tower; a tube in the bow and one in
+        // the stern, both on the keel line.
+        {"deck_gun", {0.0f, 2.0f, 8.0f}},
+        {"torpedo_tube_bow", {0.0f, -0.8f, 18.5f}},
+        {"torpedo_tube_stern", {0.0f, -0.5f, -20.0f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
+    // The stern tube's tube and its torpedo point aft.
+    TurnLocator(mesh, "torpedo_tube_stern", 180.0f);
     return mesh;
 }
 

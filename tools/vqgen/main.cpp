@@ -9,6 +9,7 @@
 #include "AircraftMeshes.h"
 #include "AmbientMeshes.h"
 #include "AnimalMeshes.h"
+#include "ArmamentMeshes.h"
 #include "BuoyMesh.h"
 #include "GroupMeshes.h"
 #include "BaseMeshes.h"
@@ -71,6 +72,9 @@ XMesh MakeTorpedoBoat()
         {"lb_steer", {0.0f, 0.3f, -10.0f}},
         {"cabin", {0.0f, 1.0f, 1.25f}},
         {"searchlight", {0.0f, 1.0f, 4.2f}},
+        {"mg_port", {-1.6f, 1.0f, -1.6f}},
+        {"mg_starboard", {1.6f, 1.0f, -1.6f}},
+        {"smoke_tender", {0.0f, 1.0f, -11.0f}},
     };
     FinishMesh(mesh, kLocators, std::size(kLocators));
     return mesh;
@@ -125,6 +129,7 @@ XMesh MakeTransportPart(bool bBow)
         {"davit_port_fore", {-9.5f, 8.5f, 18.0f}}, {"davit_port_aft", {-9.5f, 8.5f, 12.0f}},
         {"davit_starboard_fore", {9.5f, 8.5f, 18.0f}}, {"davit_starboard_aft", {9.5f, 8.5f, 12.0f}},
         {"range_finder", {0.0f, 10.0f, 2.5f}},  {"anemometer", {3.5f, 10.0f, -3.0f}},
+        {"flak", {0.0f, 4.0f, 36.0f}},
     };
     static const Locator kStern[] = {
         {"pomp_stern", {7.2f, 1.0f, -25.0f}},   {"bubble_stern", {0.0f, -4.5f, -25.0f}},
@@ -755,6 +760,7 @@ int main(int argc, char** argv)
     const bool bridge = SaveBridgeMeshes(folder);
     const bool humans = SaveHumanMeshes(folder);
     const bool lamp = SaveSearchlightMeshes(folder);
+    const bool guns = SaveArmamentMeshes(folder);
     const bool fittings = SaveFittingMeshes(folder);
     const bool aircraft = SaveAircraftMeshes(folder);
     const bool land = SaveLandMeshes(folder) && SaveLandDressing(folder);
@@ -764,8 +770,8 @@ int main(int argc, char** argv)
     const bool ambient = SaveAmbientMeshes(folder) && SaveAnimalMeshes(folder);
     const bool groups = SaveGroupMeshes(folder) && SaveBuoyMesh(folder) && SaveEditorMeshes(folder);
     const bool map = SaveMapMeshes(folder);
-    return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
-                   decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&
+    return ok && cabin && bridge && lamp && guns && gear && diver && particles && samples && springs && ammo && mounts &&
+                   sea && decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&
                    groups && map
                ? 0
                : 1;

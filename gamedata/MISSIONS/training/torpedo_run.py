@@ -158,7 +158,10 @@ def launchTorpedo():
         return False
     for launcher in launchers:
         if launcher.hasAmmo():
-            launcher.setTarget(target)
+            # Once the run is decided the transport may be gone: the tube
+            # fires where it points.
+            if result is None:
+                launcher.setTarget(target)
             launcher.makeShot()
             return True
     say('every torpedo tube is empty at %.1f s' % now())
