@@ -15,6 +15,7 @@
 #include "BridgeMeshes.h"
 #include "DeckPathMeshes.h"
 #include "EditorMeshes.h"
+#include "EnemyVesselMeshes.h"
 #include "FittingMeshes.h"
 #include "HumanMeshes.h"
 #include "IslandMeshes.h"
@@ -764,9 +765,10 @@ int main(int argc, char** argv)
     const bool ambient = SaveAmbientMeshes(folder) && SaveAnimalMeshes(folder);
     const bool groups = SaveGroupMeshes(folder) && SaveBuoyMesh(folder) && SaveEditorMeshes(folder);
     const bool map = SaveMapMeshes(folder);
+    const bool enemies = SaveEnemyVesselMeshes(folder);
     return ok && cabin && bridge && lamp && gear && diver && particles && samples && springs && ammo && mounts && sea &&
                    decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&
-                   groups && map
+                   groups && map && enemies
                ? 0
                : 1;
 }
