@@ -48,7 +48,8 @@ const char* Name(Kind eKind) noexcept
 
 void Note(const StringA& sVessel, Kind eKind, float fHPBefore, float fHPAfter)
 {
-    if (eKind >= kCount)
+    // A hit the armour took whole is not counted: the log tells what hurt.
+    if (eKind >= kCount || !(fHPAfter < fHPBefore))
         return;
     const uint32_t n = s_counts[eKind].fetch_add(1, std::memory_order_relaxed) + 1;
     if (n > kFirstLogged && n % kLogEvery != 0)

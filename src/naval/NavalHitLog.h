@@ -1,7 +1,7 @@
 #pragma once
-// A line in the log for each kind of hit a vessel takes: the first few of a
-// kind and then every hundredth, so a long machine-gun duel stays readable
-// while every kind that struck shows.
+// A line in the log for each kind of hit that costs a vessel hit points: the
+// first few of a kind and then every hundredth, so a long machine-gun duel
+// stays readable while every kind that struck home shows.
 #include "core/StringA.h"
 
 #include <cstdint>
@@ -25,8 +25,8 @@ Kind KindOfCalibre(float fCalibre) noexcept;
 Kind KindOfExplosion(int32_t nExplosionKind) noexcept;
 // The kind's name as the log writes it.
 const char* Name(Kind eKind) noexcept;
-// Counts a hit of the kind on the named vessel, which took her hit points
-// from one value to the other, and logs it when its count is due.
+// Counts a hit of the kind on the named vessel that took her hit points
+// down from one value to the other, and logs it when its count is due.
 void Note(const StringA& sVessel, Kind eKind, float fHPBefore, float fHPAfter);
 
 } // namespace NavalHitLog

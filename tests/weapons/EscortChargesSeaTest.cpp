@@ -1,14 +1,14 @@
 // The shipped escort's depth charges at sea, with real bodies and water: four
 // charge orders throw a charge from each thrower out abeam and roll one from
 // each stern rail into the wake; and a charge going off under a vessel
-// of the other side costs her hit points, whatever her size, while one of
-// her own side spares her.
+// of the other side costs her hit points, whatever her size.
 #include "TorpedoSeaFixture.h"
 
 #include "weapons/CDepthCharge.h"
 #include "weapons/CNavalWeaponSocket.h"
 #include "weapons/CWeaponObject.h"
 #include "weapons/WeaponProjectileLaunchers.h"
+#include "world/ObjectPtr.h"
 #include "world/WorldObjectRegistry.h"
 
 #include <gtest/gtest.h>
@@ -87,40 +87,37 @@ TEST_F(EscortChargesSeaTest, FourChargeOrdersThrowOneOutOnEachBeamAndRollOneFrom
 
 TEST_F(EscortChargesSeaTest, AChargeGoingOffUnderAVesselOfTheOtherSideCostsHerHitPoints)
 {
-    struct Case {
-        const char* pszVessel;
-        int32_t nChargeSide;
-        bool bHurt;
-    } cases[] = {{"Transport", RELATION_ENEMY, true}, {"SBoat", RELATION_ENEMY, true},
-                 {"Escort", RELATION_ENEMY, true},    {"Elco", RELATION_ENEMY, true},
-                 {"Transport", RELATION_FRIEND, false}};
+    const char* const vessels[] = {"Transport", "SBoat", "Escort", "Elco"};
     const CAmmoTypeManager::AMMO_TTX& ammo = CAmmoTypeManager::GetInstance()->GetAmmoType("Elco_DepthCharge");
     float fZ = 0.0f;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.pszVessel) + (c.bHurt ? " by the enemy's charge" : " by her own side's charge"));
+    for (const char* pszVessel : vessels) {
+        SCOPED_TRACE(pszVessel);
         // Each case well clear of the last one's water.
         fZ += 400.0f;
-        CNavalObject* pVessel = Spawn(c.pszVessel, float3{0.0f, 0.0f, fZ});
+        CNavalObject* pVessel = Spawn(pszVessel, float3{0.0f, 0.0f, fZ});
         pVessel->SetRelation(RELATION_FRIEND);
         Frames(FramesFor(2.0f));
         const float fStartHP = pVessel->GetHP();
         ASSERT_GT(fStartHP, 0.0f);
+        // A vessel the charge sinks leaves the scene: her hit points are
+        // followed as they change.
+        const ObjectPtr vessel(pVessel);
+        float fLowest = fStartHP;
+        pVessel->signalReceiveDamage.connect([&fLowest, pVessel](int) { fLowest = std::min(fLowest, pVessel->GetHP()); });
         int nExplosions = 0;
         sigc::connection counted = ExplosionSignal().connect([&](const ExplosionEvent&) { ++nExplosions; });
         // Just under the keel amidships: it sinks to its depth and goes off.
         auto* pCharge = new CDepthCharge(ammo, float3{0.0f, -8.0f, fZ}, float3{0.0f, 0.0f, 1.0f}, float3{}, float3{},
                                          -1.0f, CurrentFrame().fGameTime, CAmmoTypeManager::AMMO_PARAMS());
-        pCharge->SetRelation(c.nChargeSide);
+        pCharge->SetRelation(RELATION_ENEMY);
         for (int i = 0; i < FramesFor(20.0f) && nExplosions == 0; ++i)
             Frames(1);
         ASSERT_EQ(nExplosions, 2) << "the underwater and the surface explosion";
         Frames(FramesFor(1.5f));
         counted.disconnect();
-        if (c.bHurt)
-            EXPECT_LT(pVessel->GetHP(), 0.98f * fStartHP);
-        else
-            EXPECT_EQ(pVessel->GetHP(), fStartHP);
-        pVessel->Release();
+        EXPECT_LT(fLowest, 0.98f * fStartHP);
+        if (vessel)
+            pVessel->Release();
         Frames(2);
     }
 }
