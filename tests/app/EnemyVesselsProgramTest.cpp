@@ -1,7 +1,8 @@
 // The enemy's own warships in the running game, each spawned in an open sea
 // beside targets and left to its naval AI. The fast attack boat, attacking
 // freely, turns her machine gun on a torpedo boat, and told to attack a
-// transport she runs in on it and her light gun's shells strike it; the escort, attacking freely,
+// transport she runs in on it firing her light gun, whose shells strike it,
+// and looses a torpedo; the escort, attacking freely,
 // depth-charges a dived submarine from her throwers and rails and fires her
 // deck gun and flak. The log shows the hits by kind and the targets' hit
 // points fall.
@@ -92,17 +93,18 @@ int ShotsOf(const std::string& report, const std::string& weapon)
     return at == std::string::npos ? -1 : std::atoi(report.c_str() + at + weapon.size() + 2);
 }
 
-TEST(EnemyVesselsProgram, TheFastAttackBoatGunsATorpedoBoatAndATransport)
+TEST(EnemyVesselsProgram, TheFastAttackBoatGunsATorpedoBoatAndGunsAndTorpedoesATransport)
 {
-    // A torpedo boat off her bow and a transport broadside on a kilometre
-    // and more ahead, both stopped and hardy enough to outlast the run.
+    // A torpedo boat off her bow and a transport broadside on a mile dead
+    // ahead, both stopped and hardy enough to outlast the run.
     // Once her machine gun has fired she is told to attack the transport
-    // with her torpedoes: she runs in on it, her light gun firing.
+    // with her torpedoes: she runs in on it, her light gun firing, and
+    // fires a tube.
     const std::string targets =
         "boat = place(_naval.create('elco\\\\def.xml', RelationType.Friend), RelationType.Friend,"
         " 250.0, 400.0, 1.0, 0.0)\n"
         "transport = place(_naval.create('transport\\\\def.xml', RelationType.Friend), RelationType.Friend,"
-        " -300.0, 1300.0, 1.0, 0.0)\n"
+        " 0.0, 1600.0, 1.0, 0.0)\n"
         "targets += [boat, transport]\n"
         "for t in targets:\n    t.setHP(1000000)\n"
         "gunning = False\n\n\n"
@@ -119,6 +121,7 @@ TEST(EnemyVesselsProgram, TheFastAttackBoatGunsATorpedoBoatAndATransport)
     const std::string shots = LastReport(log, "enemy: shots");
     EXPECT_GT(ShotsOf(shots, "machine_gun"), 0) << shots;
     EXPECT_GT(ShotsOf(shots, "light_gun"), 0) << shots;
+    EXPECT_GT(ShotsOf(shots, "torpedo_tube_port") + ShotsOf(shots, "torpedo_tube_starboard"), 0) << shots;
     EXPECT_NE(log.find("'Transport' hit by shell #"), std::string::npos);
     // The transport's hit points fell.
     const std::string points = LastReport(log, "enemy: hit points");
