@@ -2,7 +2,7 @@
 // beside targets and left to its naval AI. The fast attack boat, attacking
 // freely, turns her machine gun on a torpedo boat, and told to attack a
 // transport she runs in on it firing her light gun, whose shells strike it,
-// and looses a torpedo; the escort, attacking freely,
+// and looses a torpedo; with an enemy ship astern she lays smoke; the escort, attacking freely,
 // depth-charges a dived submarine from her throwers and rails and fires her
 // deck gun and flak. The log shows the hits by kind and the targets' hit
 // points fall.
@@ -126,6 +126,30 @@ TEST(EnemyVesselsProgram, TheFastAttackBoatGunsATorpedoBoatAndGunsAndTorpedoesAT
     // The transport's hit points fell.
     const std::string points = LastReport(log, "enemy: hit points");
     EXPECT_EQ(points.find("1000000/1000000\""), std::string::npos) << points;
+}
+
+TEST(EnemyVesselsProgram, TheFastAttackBoatLaysSmokeWithAnEnemyShipAstern)
+{
+    // A transport broadside on a mile dead ahead and an escort steaming
+    // after her from astern, both hardy enough to outlast the run: she
+    // covers her attack with smoke and turns her light gun on the escort.
+    const std::string targets =
+        "transport = place(_naval.create('transport\\\\def.xml', RelationType.Friend), RelationType.Friend,"
+        " 0.0, 1600.0, 1.0, 0.0)\n"
+        "escort = place(_naval.create('escort\\\\def.xml', RelationType.Friend), RelationType.Friend,"
+        " 0.0, -400.0, 0.0, 1.0)\n"
+        "targets += [transport, escort]\n"
+        "for t in targets:\n    t.setHP(1000000)\n\n\n"
+        "def orders(frames):\n    pass\n\n\n";
+    const std::string log = Play("sboatsmoke", EnemyMission("sboat", targets), 1500);
+    ExpectInOrder(log, {"Naval created in script - 'sboat\\def.xml'", "Naval created in script - 'escort\\def.xml'",
+                        "enemy: smoke ", "Client destroyed"});
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    const std::string smoke = LastReport(log, "enemy: smoke");
+    // What is left of a full generator.
+    EXPECT_NE(smoke.find(" of 1.0"), std::string::npos) << smoke;
+    EXPECT_EQ(smoke.find("enemy: smoke 1.0 of"), std::string::npos) << "her smoke generator ran: " << smoke;
+    EXPECT_GT(ShotsOf(LastReport(log, "enemy: shots"), "light_gun"), 0) << LastReport(log, "enemy: shots");
 }
 
 TEST(EnemyVesselsProgram, TheEscortDepthChargesADivedSubmarineAndFiresHerGuns)
