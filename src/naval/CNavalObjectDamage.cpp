@@ -5,6 +5,7 @@
 #include "config/ProfileManager.h"
 #include "naval/CNavalComponent.h"
 #include "naval/CNavalMachineSection.h"
+#include "naval/NavalHitLog.h"
 #include "naval/NavalSearchlights.h"
 #include "naval/NavalServices.h"
 #include "physics/PhysActor.h"
@@ -221,6 +222,7 @@ void CNavalObject::OnShellContact(IShellHit& shell, const float3& vcPoint, const
 {
     if (m_bGodMode || m_bNetworkCopy)
         return;
+    const float fHPBefore = m_fHP;
     OnCollision(&shell, vcPoint, vcNormal);
     const float3 vcUnitNormal = navaldamage::UnitOr(vcNormal, float3{});
     const float3 vcFlight = navaldamage::UnitOr(shell.GetVelocity(), vcUnitNormal * -1.0f);
@@ -234,6 +236,7 @@ void CNavalObject::OnShellContact(IShellHit& shell, const float3& vcPoint, const
         if (CAbstractInteractiveObject* pComponent = PickHitComponent(vcPoint, vcFlight))
             pComponent->OnCollision(&shell, vcPoint);
     OnDamageChanged();
+    NavalHitLog::Note(GetName(), NavalHitLog::KindOfCalibre(shell.GetCalibre()), fHPBefore, m_fHP);
 }
 
 void CNavalObject::OnExplosionContact(IExplosionHit* pExplosion, const float3& vcPoint)
@@ -245,6 +248,7 @@ void CNavalObject::OnExplosionContact(IExplosionHit* pExplosion, const float3& v
         !(CurrentGameOptions().dwComplexity & kFriendlyFire))
         return;
     const int32_t nKind = pExplosion->GetKind();
+    const float fHPBefore = m_fHP;
     const float3 vcDirection = UnitOr(vcPoint - pExplosion->GetCentre(), float3{0.0f, 1.0f, 0.0f});
     CAbstractInteractiveObject* pComponent = PickHitComponent(vcPoint, vcDirection);
     if (pComponent)
@@ -267,6 +271,7 @@ void CNavalObject::OnExplosionContact(IExplosionHit* pExplosion, const float3& v
     }
     OnExplosion(pExplosion, vcPoint);
     OnDamageChanged();
+    NavalHitLog::Note(GetName(), NavalHitLog::KindOfExplosion(nKind), fHPBefore, m_fHP);
 }
 
 // ---- Contacts of the hull body ---------------------------------------------

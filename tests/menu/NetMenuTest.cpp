@@ -428,6 +428,34 @@ TEST(NavalsDataBase, IdsAreHeldInLowerCaseAndFoundWhateverTheirCase)
     EXPECT_EQ(navals.size(), 0u);
 }
 
+// The hosting page and the respawn screen offer the records of the shipped
+// file; a game spawns the ship of an id from NAVALS/<id>/def.xml. So every
+// id offered must name a shipped vessel, and every shipped vessel be offered.
+TEST(NavalsDataBase, TheShippedFileOffersEveryShippedVesselAndNothingElse)
+{
+    std::string root = std::getenv("KORVANE_TEST_DATA");
+    root.erase(root.rfind("/tests/"));
+    const std::filesystem::path gamedata = std::filesystem::path(root) / "gamedata";
+    Gui::NavalsDataBase navals;
+    navals.loadFromFile((gamedata / "LOCALE/en" / Gui::NavalsDataBase::kFileName).string().c_str());
+    std::set<std::string> offered;
+    for (uint32_t i = 0; i < navals.size(); ++i) {
+        offered.insert(navals[i].id.c_str());
+        EXPECT_FALSE(navals[i].name.IsEmpty()) << navals[i].id.c_str();
+        EXPECT_FALSE(navals[i].description.IsEmpty()) << navals[i].id.c_str();
+    }
+    std::set<std::string> shipped;
+    for (const auto& entry : std::filesystem::directory_iterator(gamedata / "NAVALS"))
+        if (std::filesystem::exists(entry.path() / "def.xml")) {
+            std::string id = entry.path().filename().string();
+            std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            shipped.insert(id);
+        }
+    EXPECT_EQ(offered, shipped);
+    for (const char* id : {"sboat", "escort"})
+        EXPECT_EQ(offered.count(id), 1u) << id;
+}
+
 } // namespace
 
 namespace {

@@ -15,11 +15,16 @@
 #include "world/WorldObjectRegistry.h"
 
 #include "AllocationCounter.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <regex>
+#include <string>
 
 namespace {
 
@@ -432,6 +437,44 @@ TEST_F(MapWorldTest, FriendAndEnemyIconsDrawWhereTheyAre)
     EXPECT_EQ(pixelAt(friendAt), 0x50E678u) << "the friendly picture";
     EXPECT_EQ(pixelAt(enemyAt), 0xF0503Cu) << "the enemy picture";
     EXPECT_EQ(pixelAt({0.0f, -600.0f}), 0x183860u) << "open sea";
+}
+
+} // namespace
+
+namespace {
+
+// The map, the radar and the HUD's unit buttons show a vessel by the skin's
+// sprite of her side and object type: every shipped vessel's type has its
+// friendly and enemy icon in both forms of the map and its friendly button
+// picture, so none falls back to the skin's stand-in.
+TEST(ShippedVesselIcons, EveryShippedVesselsTypeHasItsMapRadarAndHudIcons)
+{
+    std::string root = std::getenv("KORVANE_TEST_DATA");
+    root.erase(root.rfind("/tests/"));
+    const std::filesystem::path gamedata = std::filesystem::path(root) / "gamedata";
+    const std::string skin = testsupport::readFile(gamedata / "GUI/skin.xml");
+    const auto count = [&skin](const std::string& name) {
+        size_t n = 0;
+        for (size_t at = skin.find(name); at != std::string::npos; at = skin.find(name, at + 1))
+            ++n;
+        return n;
+    };
+    const std::regex typeOf("<object_type>([A-Za-z]+)</object_type>");
+    int nVessels = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(gamedata / "NAVALS")) {
+        const std::filesystem::path def = entry.path() / "def.xml";
+        if (!std::filesystem::exists(def))
+            continue;
+        const std::string text = testsupport::readFile(def);
+        std::smatch type;
+        ASSERT_TRUE(std::regex_search(text, type, typeOf)) << def;
+        ++nVessels;
+        // MAP, RADAR and the HUD's Map family each name the friendly icon;
+        // the two forms of the map the enemy's.
+        EXPECT_EQ(count("<name>Friend" + type[1].str() + "</name>"), 3u) << def;
+        EXPECT_EQ(count("<name>Enemy" + type[1].str() + "</name>"), 2u) << def;
+    }
+    EXPECT_GE(nVessels, 6);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "BridgeMeshes.h"
 #include "DeckPathMeshes.h"
 #include "EditorMeshes.h"
+#include "EnemyVesselMeshes.h"
 #include "FittingMeshes.h"
 #include "HumanMeshes.h"
 #include "IslandMeshes.h"
@@ -770,9 +771,10 @@ int main(int argc, char** argv)
     const bool ambient = SaveAmbientMeshes(folder) && SaveAnimalMeshes(folder);
     const bool groups = SaveGroupMeshes(folder) && SaveBuoyMesh(folder) && SaveEditorMeshes(folder);
     const bool map = SaveMapMeshes(folder);
+    const bool enemies = SaveEnemyVesselMeshes(folder);
     return ok && cabin && bridge && lamp && guns && gear && diver && particles && samples && springs && ammo && mounts &&
                    sea && decals && humans && fittings && aircraft && land && islands && decks && icebergs && ambient &&
-                   groups && map
+                   groups && map && enemies
                ? 0
                : 1;
 }
