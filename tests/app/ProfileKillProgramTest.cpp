@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -81,16 +82,22 @@ int SavedCompletions(const Player& player) {
     return int(data.missionStats.At(0).missionCompletionHistory.GetSize());
 }
 
-ino_t InodeOf(const fs::path& path) {
+// What tells one save of a file from the next: the file put in its place,
+// or, written in place, its time and length.
+using FileStamp = std::tuple<ino_t, int64_t, int64_t, off_t>;
+
+FileStamp StampOf(const fs::path& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size};
 }
 
-// Waits, looking every millisecond, until a save has put a new profile
-// file in place of the one that was there: the log is written a few times
-// a second, too seldom to time a kill by.
-bool ProfileReplaced(const Player& player, ino_t before) {
-    while (InodeOf(ProfileFile(player)) == before) {
+// Waits, looking every millisecond, until a save has changed the profile
+// file: the log is written a few times a second, too seldom to time a kill
+// by.
+bool ProfileSaved(const Player& player, const FileStamp& before) {
+    while (StampOf(ProfileFile(player)) == before) {
         if (std::chrono::steady_clock::now() > programtest::TestBudgetEnd())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -126,14 +133,14 @@ TEST(ProfileKillProgram, AGameKilledWhileAMissionEndsKeepsItsProfileWhole) {
     {
         RunningCopy copy(player, arguments);
         ASSERT_TRUE(copy.WaitUntilRunning());
-        ino_t file = InodeOf(ProfileFile(player));
-        ASSERT_TRUE(ProfileReplaced(player, file)) << "the mission's first end";
+        FileStamp file = StampOf(ProfileFile(player));
+        ASSERT_TRUE(ProfileSaved(player, file)) << "the mission's first end";
         const auto first = std::chrono::steady_clock::now();
         auto last = first;
-        file = InodeOf(ProfileFile(player));
+        file = StampOf(ProfileFile(player));
         for (int nLook = 0; nLook % 50 != 0 || player.Log().find("ends done") == std::string::npos; ++nLook) {
             ASSERT_LT(std::chrono::steady_clock::now(), programtest::TestBudgetEnd()) << "the mission's last end";
-            if (const ino_t now = InodeOf(ProfileFile(player)); now != file) {
+            if (const FileStamp now = StampOf(ProfileFile(player)); now != file) {
                 file = now;
                 last = std::chrono::steady_clock::now();
             }
@@ -158,11 +165,11 @@ TEST(ProfileKillProgram, AGameKilledWhileAMissionEndsKeepsItsProfileWhole) {
     int nCutShort = 0, nAmongTheSaves = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill + 1));
-        const ino_t before = InodeOf(ProfileFile(player));
+        const FileStamp before = StampOf(ProfileFile(player));
         RunningCopy copy(player, arguments);
         ASSERT_TRUE(copy.WaitUntilRunning());
         // The start clears what the last kill left before it saves anything.
-        ASSERT_TRUE(ProfileReplaced(player, before)) << "the mission's first end";
+        ASSERT_TRUE(ProfileSaved(player, before)) << "the mission's first end";
         const std::string startLog = player.Log();
         for (const fs::path& temp : leftTemps)
             EXPECT_FALSE(fs::exists(temp)) << temp << " was left by the last kill and is still there";
