@@ -95,31 +95,41 @@ int ShotsOf(const std::string& report, const std::string& weapon)
 
 TEST(EnemyVesselsProgram, TheFastAttackBoatGunsATorpedoBoatAndGunsAndTorpedoesATransport)
 {
-    // A torpedo boat off her bow and a transport broadside on a mile dead
-    // ahead, both stopped and hardy enough to outlast the run.
-    // Once her machine gun has fired she is told to attack the transport
-    // with her torpedoes: she runs in on it, her light gun firing, and
-    // fires a tube.
-    const std::string targets =
+    // A torpedo boat off her bow, stopped and hardy enough to outlast the
+    // run: her machine gun fires at it. The torpedo boat's own guns answer,
+    // so the torpedo attack is a run of its own.
+    const std::string boat =
         "boat = place(_naval.create('elco\\\\def.xml', RelationType.Friend), RelationType.Friend,"
         " 250.0, 400.0, 1.0, 0.0)\n"
+        "targets += [boat]\n"
+        "boat.setHP(1000000)\n\n\n"
+        "def orders(frames):\n    pass\n\n\n";
+    const std::string gunLog = Play("sboatguns", EnemyMission("sboat", boat), 400);
+    EXPECT_EQ(gunLog.find("Traceback"), std::string::npos) << gunLog;
+    const std::string gunShots = LastReport(gunLog, "enemy: shots");
+    EXPECT_GT(ShotsOf(gunShots, "machine_gun"), 0) << gunShots;
+
+    // A transport broadside on a mile dead ahead, stopped and as hardy: told
+    // to attack it with her torpedoes she runs in on it, her light gun
+    // firing, and fires a tube.
+    const std::string transport =
         "transport = place(_naval.create('transport\\\\def.xml', RelationType.Friend), RelationType.Friend,"
         " 0.0, 1600.0, 1.0, 0.0)\n"
-        "targets += [boat, transport]\n"
-        "for t in targets:\n    t.setHP(1000000)\n"
-        "gunning = False\n\n\n"
+        "targets += [transport]\n"
+        "transport.setHP(1000000)\n"
+        "attacking = False\n\n\n"
         "def orders(frames):\n"
-        "    global gunning\n"
-        "    if not gunning and frames > 300 and shots['machine_gun'] > 0:\n"
-        "        gunning = True\n        attacker.attack(transport, AttackType.Torpedo)\n"
+        "    global attacking\n"
+        "    if not attacking and frames > 10:\n"
+        "        attacking = True\n"
+        "        attacker.attack(transport, AttackType.Torpedo)\n"
         "        print('enemy: attack the transport', flush=True)\n\n\n";
-    const std::string log = Play("sboatfight", EnemyMission("sboat", targets), 1800);
+    const std::string log = Play("sboatfight", EnemyMission("sboat", transport), 1500);
     ExpectInOrder(log, {"Naval created in script - 'sboat\\def.xml'",
                         "enemy: weapons light_gun machine_gun torpedo_tube_port torpedo_tube_starboard",
                         "enemy: attack the transport", "' hit by shell #", "Client destroyed"});
     EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     const std::string shots = LastReport(log, "enemy: shots");
-    EXPECT_GT(ShotsOf(shots, "machine_gun"), 0) << shots;
     EXPECT_GT(ShotsOf(shots, "light_gun"), 0) << shots;
     EXPECT_GT(ShotsOf(shots, "torpedo_tube_port") + ShotsOf(shots, "torpedo_tube_starboard"), 0) << shots;
     EXPECT_NE(log.find("'Transport' hit by shell #"), std::string::npos);

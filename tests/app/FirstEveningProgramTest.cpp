@@ -125,25 +125,6 @@ template <typename Match> int CountAboveTheBar(const ScreenPlayer& screen, Match
     return n;
 }
 
-// The pixels of a rectangle of screen units (the screen is 100 by 100) that
-// match.
-template <typename Match>
-int CountIn(const ScreenPlayer& screen, float left, float top, float right, float bottom, Match match) {
-    const ScreenPlayer::Shot shot = screen.Grab();
-    int n = 0;
-    for (const uint32_t rgb : shot.Area(shot.PixelX(left), shot.PixelY(top), shot.PixelX(right), shot.PixelY(bottom)))
-        n += match(rgb);
-    return n;
-}
-
-// Within a few steps of a flat colour of the HUD's pictures.
-bool Near(uint32_t rgb, uint32_t want) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(int(rgb >> shift & 0xFF) - int(want >> shift & 0xFF)) > 8)
-            return false;
-    return true;
-}
-
 // The first-person compass card's red north needle.
 bool CompassNeedle(uint32_t rgb) {
     return (rgb >> 16 & 0xFF) > 0xB0 && (rgb >> 8 & 0xFF) < 0x50 && (rgb & 0xFF) < 0x50;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <source_location>
 #include <string>
@@ -124,5 +125,30 @@ private:
     testsupport::XPlayer m_x;
     testsupport::WindowRect m_window;
 };
+
+// The pixels of a rectangle of screen units (the screen is 100 by 100) of a
+// picture that match.
+template <typename Match>
+int CountIn(const ScreenPlayer::Shot& shot, float left, float top, float right, float bottom, Match&& match) {
+    int n = 0;
+    for (int y = shot.PixelY(top); y < shot.PixelY(bottom); ++y)
+        for (int x = shot.PixelX(left); x < shot.PixelX(right); ++x)
+            n += match(shot.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The same of the window's picture now.
+template <typename Match>
+int CountIn(const ScreenPlayer& screen, float left, float top, float right, float bottom, Match&& match) {
+    return CountIn(screen.Grab(), left, top, right, bottom, match);
+}
+
+// Within a few steps of a flat colour of the HUD's pictures.
+inline bool NearColour(uint32_t rgb, uint32_t want, int tolerance = 8) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(int(rgb >> shift & 0xFF) - int(want >> shift & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
 
 } // namespace programtest

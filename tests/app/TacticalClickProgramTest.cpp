@@ -48,16 +48,6 @@ bool MapIcon(uint32_t rgb) {
     return rgb == 0x50E678u || rgb == 0xF0503Cu;
 }
 
-// Pixels of a rectangle in screen units that pass the test.
-template <class Test>
-int CountIn(const programtest::ScreenPlayer::Shot& shot, float left, float top, float right, float bottom, Test&& test) {
-    int n = 0;
-    for (int y = shot.PixelY(top); y < shot.PixelY(bottom); ++y)
-        for (int x = shot.PixelX(left); x < shot.PixelX(right); ++x)
-            n += test(shot.At(x, y)) ? 1 : 0;
-    return n;
-}
-
 // Pixels that differ between two pictures of the same window.
 int Changed(const programtest::ScreenPlayer::Shot& a, const programtest::ScreenPlayer::Shot& b, float left, float top,
             float right, float bottom) {

@@ -37,25 +37,6 @@ bool WaitForLog(RunningCopy& copy, const Player& player, const std::string& text
                         "the log line \"" + text + "\"", where);
 }
 
-// Within a few steps of a flat colour of the HUD's pictures.
-bool Near(uint32_t rgb, uint32_t want) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(int(rgb >> shift & 0xFF) - int(want >> shift & 0xFF)) > 8)
-            return false;
-    return true;
-}
-
-// The pixels of a rectangle of screen units (the screen is 100 by 100) that
-// match.
-template <typename Match>
-int CountIn(const ScreenPlayer& screen, float left, float top, float right, float bottom, Match match) {
-    const ScreenPlayer::Shot shot = screen.Grab();
-    int n = 0;
-    for (const uint32_t rgb : shot.Area(shot.PixelX(left), shot.PixelY(top), shot.PixelX(right), shot.PixelY(bottom)))
-        n += match(rgb);
-    return n;
-}
-
 // A window of its own on a display of its own, the mission running.
 struct PlayedMission {
     PlayedMission(const std::string& mission, const std::vector<std::pair<std::string, std::string>>& files)
@@ -86,7 +67,7 @@ TEST(ViewKeysProgram, TheCabinKeyTakesThePlayerFromTheTacticalViewIntoTheWheelho
         << "the tactical view's bar and minimap";
     // The station's panels stand over the smoke in the bottom right corner.
     const auto charges = [&screen] {
-        return CountIn(screen, 60.0f, 50.0f, 100.0f, 100.0f, [](uint32_t rgb) { return Near(rgb, kDepthChargesIcon); });
+        return CountIn(screen, 60.0f, 50.0f, 100.0f, 100.0f, [](uint32_t rgb) { return NearColour(rgb, kDepthChargesIcon); });
     };
     EXPECT_LT(charges(), 10) << "no depth charges' icon in the tactical view";
     // U: the wheelhouse of the boat the tactical view shows.

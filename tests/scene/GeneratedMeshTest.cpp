@@ -31,7 +31,7 @@ TEST(GeneratedMeshTest, HullsReadBackWithTheirNodesAndLevels)
     const Case cases[] = {
         {"NAVALS/Elco/hull.vq",
          {"root", "hull", "camera", "torpedo_tube_1", "torpedo_tube_2", "foam", "exhaust", "bubbles", "lb_fuel",
-          "lb_engine", "lb_steer", "cabin", "searchlight"}},
+          "lb_engine", "lb_steer", "cabin", "searchlight", "mg_port", "mg_starboard", "smoke_tender"}},
         {"NAVALS/Transport/hull.vq", {"root", "hull", "camera", "foam"}},
     };
     for (const Case& c : cases) {

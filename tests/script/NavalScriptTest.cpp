@@ -137,7 +137,10 @@ TEST_F(NavalScriptTest, CreateLoadsByNameCaseBlindAndFallsBackToTheTorpedoBoat)
 // of it read, whichever creator names it.
 TEST_F(NavalScriptTest, ASubmarinesDescriptionMakesASubmarineWithAllItsParts)
 {
+    std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "WEAPONS",
+                          m_data.GameData() / "WEAPONS", std::filesystem::copy_options::recursive);
     CNavalBubbleEmitter::RegisterKind();
+    CNavalWeaponSocket::RegisterKind();
     Run("import _submarine\n"
         "sub = _naval.create('submarine\\\\def.xml', RelationType.Enemy)\n"
         "u = _naval.create('u995\\\\def.xml', RelationType.Enemy)\n"
@@ -151,6 +154,7 @@ TEST_F(NavalScriptTest, ASubmarinesDescriptionMakesASubmarineWithAllItsParts)
         EXPECT_NE(pVessel->GetComponent(CNavalBubbleEmitter::TYPEID, 0), nullptr) << pszName << ": its last part";
     }
     CNavalObject::RegisterItem("bubble_emitter", nullptr);
+    CNavalObject::RegisterItem("weapon_socket", nullptr);
     EXPECT_EQ(m_levels.Count("skipped"), 0);
 }
 
@@ -215,13 +219,14 @@ TEST_F(NavalScriptTest, HelmDamageAndAmmunition)
         "assert boat.getHP() == 400.0 and not boat.isBurning()\n"
         "assert boat.isReadyToAlarm() == 1 and boat.prepareToAlarm(1) == 0.0\n"
         "assert boat.getAmmoCount('Elco_Torpedo') == 4 and boat.getAmmoCount('none') == 0\n"
-        "assert boat.getTotalAmmoCount() == 4 + 666\n");
+        "assert boat.getAmmoCount('Bullet_127') == 2000\n"
+        "assert boat.getTotalAmmoCount() == 4 + 2000 + 666\n");
     EXPECT_FLOAT_EQ(pBoat->GetRequestedSpeed(), -0.66f);
     EXPECT_FLOAT_EQ(pBoat->GetRudderRequest(), 1.0f);
     EXPECT_EQ(pBoat->GetAmmoCount(StringA("none")), 0u);
     pBoat->SetAmmoInfinite(StringA("Elco_Torpedo"), true);
     Run("assert boat.getAmmoCount('Elco_Torpedo') == 99999\n"
-        "assert boat.getTotalAmmoCount() == 99999 + 666\n"
+        "assert boat.getTotalAmmoCount() == 99999 + 2000 + 666\n"
         "boat.setSkin('_winter')\n");
     EXPECT_TRUE(pBoat->IsSkinApplied());
 
@@ -299,9 +304,10 @@ TEST_F(NavalScriptTest, WeaponSocketsHandOutTheirWeapons)
     Run("boat = _naval.create('elco\\\\def.xml', RelationType.Friend)\n"
         "sockets = [c for c in boat.getComponents() if isinstance(c, _naval.WeaponSocket)]\n"
         "assert sockets and all(isinstance(s, _naval.Component) for s in sockets)\n"
-        "tubes = [s.getWeapon() for s in sockets]\n"
-        "assert all(type(t).__name__ == 'WeaponObject' and t.isTorpedoLauncher() for t in tubes), tubes\n"
-        "assert sockets[0].getWeapon() is tubes[0]\n");
+        "weapons = [s.getWeapon() for s in sockets]\n"
+        "assert all(type(w).__name__ == 'WeaponObject' for w in weapons), weapons\n"
+        "assert [w.isTorpedoLauncher() for w in weapons] == [True, True, False, False], weapons\n"
+        "assert sockets[0].getWeapon() is weapons[0]\n");
     CNavalObject::RegisterItem("weapon_socket", nullptr);
     ASSERT_NE(Made("boat"), nullptr);
 }
