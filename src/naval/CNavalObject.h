@@ -240,6 +240,8 @@ public:
     // radius are torn off.
     void PlayExplosionAndLifeBelts(const float3& vcPosition, float fRadius);
     int32_t GetKilledByAttack() const noexcept { return m_eKilledByAttack; }
+    // An unarmed vessel no player steers: it rams to blow itself up.
+    bool IsKamikaze() const;
     const float3& GetDividePoint() const noexcept { return m_vcDividePoint; }
     const float3& GetLastHitPoint() const noexcept { return m_vLastHitPoint; }
     bool IsHitThisFrame() const noexcept { return m_bHitThisFrame; }
