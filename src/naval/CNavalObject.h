@@ -447,6 +447,10 @@ public:
     uint32_t GetNetworkDirty() const noexcept { return m_dwNetDirtyFlags; }
     void QueueChangedComponent(int32_t nIndex);
     const ARRAY<int32_t>& GetChangedComponents() const noexcept { return m_changedComponents; }
+    // A state has told the clients of all that was marked.
+    void ClearNetworkDirty() noexcept;
+    // The component at an index of the list (a fire's index on the wire).
+    CNavalComponent* GetComponentAt(int32_t nIndex) const;
 
     // The vessel's entry of the naval sound presets ("DEFAULT" when the
     // description names none); null when the presets have no such entry.
