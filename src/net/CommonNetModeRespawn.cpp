@@ -150,6 +150,9 @@ void CommonNetMode::showRespawnPrompt()
     const char* pszKey = bSailed ? "You boat is destroyed. Press_'Left_Mouse_Button'_for_respawn"
                                  : "Press_'Left_Mouse_Button'_for_respawn";
     showHint(TranslatedFormat(pszKey), -1.0f, kTextPlace, MatchDisplay::kHintStyle);
+    // A player whose boat went down picks his next ship before he clicks.
+    if (bSailed)
+        openGameMenu();
 }
 
 void CommonNetMode::serveRespawnPrompt()
