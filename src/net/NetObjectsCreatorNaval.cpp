@@ -223,10 +223,15 @@ void NetObjectsCreator::BindHalf(const Construction& c)
     CAbstract3DObject* pObject =
         m_system.takeDeferredConstruction({0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, net::kUnassignedNetworkId);
     auto* pVessel = dynamic_cast<CNavalObject*>(pObject);
-    if (!pVessel)
+    if (!pVessel) {
+        Logger::Instance().Log(Logger::Notice, kNavalCreatorLog, __LINE__,
+                               "No broken copy's half waits for the server's half %u", unsigned(c.id));
         return;
-    if (auto* pReplica = dynamic_cast<NetNavalSyncObject*>(pVessel->GetSyncObject()))
-        Bind(*pReplica, c);
+    }
+    auto* pReplica = dynamic_cast<NetNavalSyncObject*>(pVessel->GetSyncObject());
+    if (pReplica && Bind(*pReplica, c))
+        Logger::Instance().Log(Logger::Notice, kNavalCreatorLog, __LINE__, "Naval half '%s' bound to the server's %u",
+                               pVessel->GetName().c_str(), unsigned(c.id));
 }
 
 } // namespace Net
