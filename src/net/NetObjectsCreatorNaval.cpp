@@ -117,9 +117,18 @@ CNavalObject* NetObjectsCreator::TakePreloaded(const std::string& sType)
 {
     auto* pMode = dynamic_cast<CommonNetMode*>(m_system.getGameMode());
     CNavalObject* pVessel = pMode ? pMode->takePreloadedNaval(StringA(sType.c_str())) : nullptr;
-    if (pVessel)
-        Logger::Instance().Log(Logger::Notice, kNavalCreatorLog, __LINE__, "Naval '%s' taken from the preloaded",
-                               sType.c_str());
+    if (!pVessel)
+        return nullptr;
+    // One without its hull body could not follow the server: the type's
+    // description is read instead.
+    if (const char* pszWhy = pVessel->WhyNoHull()) {
+        Logger::Instance().Log(Logger::Warning, kNavalCreatorLog, __LINE__, "Preloaded naval '%s' is not used: %s",
+                               sType.c_str(), pszWhy);
+        pVessel->Release();
+        return nullptr;
+    }
+    Logger::Instance().Log(Logger::Notice, kNavalCreatorLog, __LINE__, "Naval '%s' taken from the preloaded",
+                           sType.c_str());
     return pVessel;
 }
 

@@ -679,9 +679,16 @@ TEST(NetObjectsCreator, AnnouncedVesselsComeFromThePreloadedOnesAndGetTheScripts
         system.addNavalType("elco");
         auto* pMode = dynamic_cast<Net::CommonNetMode*>(system.getGameMode());
         ASSERT_NE(pMode, nullptr);
+        // The mission's script makes the vessels loaded ahead, hull and all.
+        std::vector<CNavalObject*> preloaded;
+        host.recording.makeNaval = [&](const std::string& sType) {
+            preloaded.push_back(Net::NetObjectsCreator::LoadNaval(sType));
+            return preloaded.back();
+        };
         pMode->preloadNavals();
         ASSERT_EQ(pMode->preloadedCount(), 1u);
-        CNavalObject* pPreloaded = host.made.front();
+        CNavalObject* pPreloaded = preloaded.front();
+        ASSERT_NE(pPreloaded, nullptr);
 
         const auto announce = [&](net::NetworkId id, const char* pszOwner) {
             net::BitStream in;
@@ -699,16 +706,17 @@ TEST(NetObjectsCreator, AnnouncedVesselsComeFromThePreloadedOnesAndGetTheScripts
             return log.Contains("Naval created as Net object - 'elco'");
         };
         ASSERT_TRUE(announce(41, "First"));
+        EXPECT_EQ(pMode->preloadedCount(), 0u);
         ASSERT_TRUE(announce(42, "Second"));
         const Net::NetPlayer* pFirst = pMode->findPlayerByName("First");
         const Net::NetPlayer* pSecond = pMode->findPlayerByName("Second");
         ASSERT_TRUE(pFirst && pSecond);
         EXPECT_EQ(pFirst->pNaval, pPreloaded) << "the preloaded vessel serves first";
         EXPECT_NE(pSecond->pNaval, pPreloaded);
-        EXPECT_EQ(pMode->preloadedCount(), 0u);
         for (const Net::NetPlayer* pPlayer : {pFirst, pSecond}) {
             ASSERT_NE(pPlayer->pNaval, nullptr);
             EXPECT_TRUE(pPlayer->pNaval->IsNetworkCopy());
+            EXPECT_NE(pPlayer->pNaval->GetHullActor(), nullptr);
         }
         EXPECT_EQ(ReplicaOf(pFirst->pNaval)->GetNetworkID(), 41);
         EXPECT_EQ(ReplicaOf(pSecond->pNaval)->GetNetworkID(), 42);
@@ -719,8 +727,7 @@ TEST(NetObjectsCreator, AnnouncedVesselsComeFromThePreloadedOnesAndGetTheScripts
             EXPECT_FALSE(pAI->IsEnabled());
         // The vessels go before the system their replicas are in.
         pSecond->pNaval->Release();
-        while (!host.made.empty())
-            host.made.back()->Release();
+        pFirst->pNaval->Release();
     }
     PhysicsAPI::DestroyInstance();
     ClearSceneObjectRegistry();
