@@ -431,6 +431,9 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
         return false;
     })) << "the joined player's vessel";
     programtest::ExpectInOrder(joiner.player.Log(), {built + "transport'", "Took control of the server's vessel"});
+    // Each copy got the scripts' set-up, the one loaded ahead reused.
+    programtest::ExpectInOrder(joiner.player.Log(), {"Naval 'transport' taken from the preloaded",
+                                                     "naval: Joiner set up", built + "transport'"});
 
     // The joined player rings his telegraph up two notches with W, as in a
     // single game: his copy asks the server, whose vessel gets under way.
