@@ -651,6 +651,22 @@ void CNavalObject::QueueChangedComponent(int32_t nIndex)
     m_changedComponents.Add(nIndex);
 }
 
+void CNavalObject::ClearNetworkDirty() noexcept
+{
+    m_dwNetDirtyFlags = 0;
+    m_changedComponents.SetSize(0);
+}
+
+CNavalComponent* CNavalObject::GetComponentAt(int32_t nIndex) const
+{
+    if (nIndex < 0)
+        return nullptr;
+    for (CNavalComponent* pComponent : m_vecComponent)
+        if (nIndex-- == 0)
+            return pComponent;
+    return nullptr;
+}
+
 void CNavalObject::setSkin(const StringA& sSkin)
 {
     if (m_bSkinApplied)

@@ -240,6 +240,8 @@ public:
     // radius are torn off.
     void PlayExplosionAndLifeBelts(const float3& vcPosition, float fRadius);
     int32_t GetKilledByAttack() const noexcept { return m_eKilledByAttack; }
+    // An unarmed vessel no player steers: it rams to blow itself up.
+    bool IsKamikaze() const;
     const float3& GetDividePoint() const noexcept { return m_vcDividePoint; }
     const float3& GetLastHitPoint() const noexcept { return m_vLastHitPoint; }
     bool IsHitThisFrame() const noexcept { return m_bHitThisFrame; }
@@ -445,6 +447,10 @@ public:
     uint32_t GetNetworkDirty() const noexcept { return m_dwNetDirtyFlags; }
     void QueueChangedComponent(int32_t nIndex);
     const ARRAY<int32_t>& GetChangedComponents() const noexcept { return m_changedComponents; }
+    // A state has told the clients of all that was marked.
+    void ClearNetworkDirty() noexcept;
+    // The component at an index of the list (a fire's index on the wire).
+    CNavalComponent* GetComponentAt(int32_t nIndex) const;
 
     // The vessel's entry of the naval sound presets ("DEFAULT" when the
     // description names none); null when the presets have no such entry.

@@ -276,6 +276,13 @@ void CNavalObject::OnExplosionContact(IExplosionHit* pExplosion, const float3& v
 
 // ---- Contacts of the hull body ---------------------------------------------
 
+bool CNavalObject::IsKamikaze() const
+{
+    // An unarmed boat its AI sails is a ramming charge; a player's unarmed
+    // transport is none, and a touch leaves it afloat.
+    return m_pNavalAI && m_pNavalAI->IsUnarmed() && !IsPlayerControllable();
+}
+
 void CNavalObject::OnRam(CNavalObject* pOther, const float3& vcPoint)
 {
     using namespace navaldamage;
@@ -283,7 +290,7 @@ void CNavalObject::OnRam(CNavalObject* pOther, const float3& vcPoint)
         return;
     if (m_relation == 0 && !(CurrentGameOptions().dwComplexity & kRamDamageOnOwnSide))
         return;
-    const bool bKamikaze = m_pNavalAI && m_pNavalAI->IsUnarmed();
+    const bool bKamikaze = IsKamikaze();
     SetLastAttacker(bKamikaze ? nullptr : pOther);
     float E = GetCollisionStrength(*pOther, vcPoint);
     if (pOther->IsDead())
@@ -358,7 +365,7 @@ void CNavalObject::OnHullContact(const PhysContactInfo& info)
         return;
     if (nGroup == kGroupNaval && m_bNavalCollisionDamage) {
         OnRam(dynamic_cast<CNavalObject*>(pOwner), vcPoint);
-        if (m_pNavalAI && m_pNavalAI->IsUnarmed())
+        if (IsKamikaze())
             SetHP(0.0f);
     } else if (nGroup == kGroupAir) {
         OnAircraftCollision();

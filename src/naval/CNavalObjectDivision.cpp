@@ -373,7 +373,7 @@ void CNavalObject::StartDivisionBubbles()
 void CNavalObject::ExplodeNow()
 {
     using namespace navaldivision;
-    const bool bKamikaze = m_pNavalAI && m_pNavalAI->IsUnarmed();
+    const bool bKamikaze = IsKamikaze();
     float3 vcAt = GetPosition();
     if (bKamikaze)
         vcAt = vcAt + GetDirection() * (m_fBoundingRadius * 0.5f);

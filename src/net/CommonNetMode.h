@@ -285,6 +285,9 @@ protected:
     NetProfileOptions m_options;
     float m_fMatchEndTime = -1.0f;
     float m_fLocalDeathTime = 0.0f;
+    // The last local death took a vessel (a broken copy is let go at once,
+    // so its player's record no longer holds it when the prompt shows).
+    bool m_bLostVessel = false;
     uint32_t m_nMatchStart = 0;
     uint32_t m_nLatencyTime = 0;
     int32_t m_nRespawnPoint = 0;

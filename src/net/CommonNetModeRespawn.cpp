@@ -102,6 +102,7 @@ void CommonNetMode::sendHudText(const NetPlayer& player, const HudText& text)
 void CommonNetMode::onLocalNavalDestroyed(CNavalObject* pNaval)
 {
     m_fLocalDeathTime = CurrentFrame().fRealTime;
+    m_bLostVessel = pNaval != nullptr;
     m_pLocalNaval = system().isAuthority() ? pNaval : nullptr;
     if (NetGameHost* pHost = host())
         pHost->script().run(NetScripts::kLocalNavalLost);
@@ -146,10 +147,13 @@ void CommonNetMode::showRespawnPrompt()
     // Only a player who has sailed has lost a boat: before his first spawn
     // his record holds none.
     const NetPlayer* pOwn = getLocalPlayer();
-    const bool bSailed = m_pLocalNaval || (pOwn && pOwn->pNaval);
+    const bool bSailed = m_bLostVessel || m_pLocalNaval || (pOwn && pOwn->pNaval);
     const char* pszKey = bSailed ? "You boat is destroyed. Press_'Left_Mouse_Button'_for_respawn"
                                  : "Press_'Left_Mouse_Button'_for_respawn";
     showHint(TranslatedFormat(pszKey), -1.0f, kTextPlace, MatchDisplay::kHintStyle);
+    // A player whose boat went down picks his next ship before he clicks.
+    if (bSailed)
+        openGameMenu();
 }
 
 void CommonNetMode::serveRespawnPrompt()

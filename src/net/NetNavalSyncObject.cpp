@@ -4,6 +4,7 @@
 
 #include "core/Logger.h"
 #include "crew/CCrewManager.h"
+#include "naval/CNavalFormalComponent.h"
 #include "naval/CNavalObject.h"
 #include "net/CommonNetMode.h"
 #include "net/NetMessages.h"
@@ -114,6 +115,8 @@ void NetNavalSyncObject::AddFocus(const net::Address& address)
 net::ReplicaResult NetNavalSyncObject::SendConstruction(uint32_t, const net::Address&, uint32_t&, net::BitStream& out,
                                                         bool& bIncludeTimestamp)
 {
+    if (m_vessel.IsWreckHalf())
+        return SendHalfConstruction(out);
     NetSystem* pSystem = GetSystem();
     auto* pMode = pSystem ? dynamic_cast<CommonNetMode*>(pSystem->getGameMode()) : nullptr;
     const NetPlayer* pOwner = pMode ? pMode->findPlayerByNaval(&m_vessel) : nullptr;
@@ -141,6 +144,19 @@ net::ReplicaResult NetNavalSyncObject::SendConstruction(uint32_t, const net::Add
     return net::ReplicaResult::ProcessingDone;
 }
 
+net::ReplicaResult NetNavalSyncObject::SendHalfConstruction(net::BitStream& out) const
+{
+    // A half is born dead and owned by nobody; its name's mark ("-l" or
+    // "-r") is all a client reads: it binds the half its own copy broke
+    // into, in the order they broke.
+    const StringA& sName = m_vessel.GetName();
+    const char cSide = sName.IsEmpty() ? 'l' : sName[sName.GetLength() - 1];
+    const bool bRight = std::tolower(static_cast<unsigned char>(cSide)) == 'r';
+    out.Write(kConstructionKind);
+    net::StringCompressor::EncodeString(bRight ? "wreck-r" : "wreck-l", kMaxTypeChars, out);
+    return net::ReplicaResult::ProcessingDone;
+}
+
 net::ReplicaResult NetNavalSyncObject::Serialize(bool& bSendTimestamp, net::BitStream& out, uint32_t nLastSendTime,
                                                  net::Priority&, net::Reliability&, uint32_t nCurrentTime,
                                                  const net::Address& to, uint32_t&)
@@ -157,7 +173,8 @@ net::ReplicaResult NetNavalSyncObject::Serialize(bool& bSendTimestamp, net::BitS
     out.Write(q.w);
     out.Write(p.x);
     out.Write(p.z);
-    const bool bHull = (m_dwDirty & kDirtyHull) != 0 || os::Random::Next() % 4 == 0;
+    TakeDirty(nCurrentTime);
+    const bool bHull = (m_dwSending & kDirtyHull) != 0 || os::Random::Next() % 4 == 0;
     out.WriteBit(bHull);
     if (bHull) {
         out.Write(m_vessel.GetHP());
@@ -167,23 +184,60 @@ net::ReplicaResult NetNavalSyncObject::Serialize(bool& bSendTimestamp, net::BitS
     WriteFireBlocks(out);
     for (const auto& pComponent : m_components)
         pComponent->Serialize(out, nLastSendTime, nCurrentTime, to);
-    m_dwDirty = 0;
-    m_extinguished.clear();
     return net::ReplicaResult::ProcessingDone;
+}
+
+void NetNavalSyncObject::TakeDirty(uint32_t nCurrentTime)
+{
+    // Every connection's state of one update tells the same changes: they
+    // are taken from the vessel once, at the first.
+    if (m_bDirtyTaken && nCurrentTime == m_tDirtyTaken)
+        return;
+    m_bDirtyTaken = true;
+    m_tDirtyTaken = nCurrentTime;
+    m_dwSending = m_dwDirty | m_vessel.GetNetworkDirty();
+    m_extinguished.clear();
+    if (m_dwSending & kDirtyExtinguished)
+        for (const int32_t nIndex : m_vessel.GetChangedComponents())
+            if (nIndex >= 0 && nIndex <= 0xFFFF)
+                m_extinguished.push_back(uint16_t(nIndex));
+    m_dwDirty = 0;
+    m_vessel.ClearNetworkDirty();
 }
 
 void NetNavalSyncObject::WriteFireBlocks(net::BitStream& out)
 {
-    // No component reports a fire intensity of its own yet: only the list
-    // of fires that went out travels.
-    out.WriteBit(false);
-    const bool bOut = (m_dwDirty & kDirtyExtinguished) != 0 && !m_extinguished.empty();
-    out.WriteBit(bOut);
-    if (!bOut)
+    const auto burning = [](const CNavalComponent* pComponent) {
+        const auto* pPart = dynamic_cast<const CNavalFormalComponent*>(pComponent);
+        return pPart && pPart->CanBurn() && pPart->IsBurning() ? pPart : nullptr;
+    };
+    uint16_t nBurning = 0;
+    if (m_dwSending & kDirtyFires)
+        for (const CNavalComponent* pComponent : m_vessel.GetComponentList())
+            nBurning += burning(pComponent) ? 1 : 0;
+    out.WriteBit(nBurning > 0);
+    if (nBurning > 0) {
+        out.Write(nBurning);
+        uint16_t nIndex = 0;
+        for (const CNavalComponent* pComponent : m_vessel.GetComponentList()) {
+            if (const CNavalFormalComponent* pPart = burning(pComponent)) {
+                out.Write(nIndex);
+                out.Write(pPart->GetFireIntensity());
+            }
+            ++nIndex;
+        }
+    }
+    // A fire that went out and caught again since is told as burning only.
+    uint16_t nOut = 0;
+    for (const uint16_t nIndex : m_extinguished)
+        nOut += burning(m_vessel.GetComponentAt(nIndex)) ? 0 : 1;
+    out.WriteBit(nOut > 0);
+    if (nOut == 0)
         return;
-    out.Write(uint16_t(m_extinguished.size()));
-    for (uint16_t nIndex : m_extinguished)
-        out.Write(nIndex);
+    out.Write(nOut);
+    for (const uint16_t nIndex : m_extinguished)
+        if (!burning(m_vessel.GetComponentAt(nIndex)))
+            out.Write(nIndex);
 }
 
 float3 NetNavalSyncObject::CurrentPosition() const
@@ -222,15 +276,7 @@ net::ReplicaResult NetNavalSyncObject::ReceiveDestruction(net::BitStream& in, co
         Refuse(from, "a vessel's end that is not finite or out of range");
         return net::ReplicaResult::ProcessingDone;
     }
-    bool bDynamic = false;
-    if (CPhysModel* pModel = m_vessel.GetPhysModel()) {
-        pModel->MakeDynamic();
-        for (uint32_t i = 0; i < pModel->GetActorCount(); ++i)
-            if (CPhysActor* pActor = pModel->GetActor(i)) {
-                pActor->SetKinematic(false);
-                bDynamic = bDynamic || !pActor->IsImmovable();
-            }
-    }
+    const bool bDynamic = MakeCopyDynamic();
     const float fAge = PredictionAge(net::GetTime(), nTimestamp);
     const float3 vcFinal = P + V * fAge;
     // How far the copy's prediction was from the server's vessel when it
@@ -248,6 +294,20 @@ net::ReplicaResult NetNavalSyncObject::ReceiveDestruction(net::BitStream& in, co
     m_vessel.SetDestroyExplosionPower(fPower);
     m_vessel.Divide(bExplode, bDivide);
     return net::ReplicaResult::ProcessingDone;
+}
+
+bool NetNavalSyncObject::MakeCopyDynamic()
+{
+    bool bDynamic = false;
+    if (CPhysModel* pModel = m_vessel.GetPhysModel()) {
+        pModel->MakeDynamic();
+        for (uint32_t i = 0; i < pModel->GetActorCount(); ++i)
+            if (CPhysActor* pActor = pModel->GetActor(i)) {
+                pActor->SetKinematic(false);
+                bDynamic = bDynamic || !pActor->IsImmovable();
+            }
+    }
+    return bDynamic;
 }
 
 bool NetNavalSyncObject::IsSaneVector(const float3& v, float fLimit)

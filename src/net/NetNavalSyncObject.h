@@ -6,6 +6,7 @@
 #include "net/NetComponentSyncObject.h"
 #include "net/NetSyncObject.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     // runs to millions, far past any coordinate.
     static constexpr float kMaxFloodMass = 1.0e9f;
     static constexpr size_t kMaxFocus = 64;
+    // The key under which a client's halves of a broken copy wait for the
+    // server's halves.
+    static constexpr std::array<uint32_t, 3> kHalfKey{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
 
     explicit NetNavalSyncObject(CNavalObject& vessel);
     ~NetNavalSyncObject() override;
@@ -133,11 +137,18 @@ protected:
 private:
     bool ReadHullBlock(net::BitStream& in, const net::Address& from);
     bool ReadFireBlocks(net::BitStream& in, const net::Address& from);
+    void TakeDirty(uint32_t nCurrentTime);
     void WriteFireBlocks(net::BitStream& out);
+    void ApplyFire(uint16_t nIndex, float fIntensity);
     void Predict(const float3& V, const float3& W, const Quaternion& Q, float x, float z, float fLead, float fLatency);
     void ReportLatency(float fLatency, uint32_t now);
     void HandleHelm(uint8_t nKind, float fValue);
+    void HandleBreak(uint32_t dwWeld);
     void HandleFocus(uint8_t nKind, const net::Address& address);
+    // A copy's bodies move by themselves from now on; true when one can.
+    bool MakeCopyDynamic();
+    net::ReplicaResult SendHalfConstruction(net::BitStream& out) const;
+    void ReportHalfGap(float x, float z);
     void HandleFlare(net::BitStream& in, uint32_t nStamp);
     void SendValue(uint8_t nKind, float fValue);
     float3 CurrentPosition() const;
@@ -161,10 +172,16 @@ private:
     uint32_t m_tLastLatencyReport = 0;
     std::vector<net::Address> m_focusList;
     uint32_t m_dwDirty = 0;
+    // What this update's states tell, taken at its first state.
+    uint32_t m_dwSending = 0;
     std::vector<uint16_t> m_extinguished;
+    uint32_t m_tDirtyTaken = 0;
+    bool m_bDirtyTaken = false;
     bool m_bAwaitingOwner = false;
     // A received helm order is being applied: it is not sent back.
     bool m_bApplyingRemote = false;
+    // A half of a broken copy has told how far it lies from the server's.
+    bool m_bHalfGapTold = false;
     uint32_t m_tOwnerOffered = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "net/NetNavalSyncObject.h"
 
+#include "core/Logger.h"
 #include "crew/CCrewManager.h"
 #include "naval/CNavalCabin.h"
 #include "naval/CNavalObject.h"
@@ -13,6 +14,7 @@ namespace Net {
 
 namespace {
 
+constexpr const char* kNavalEventsLog = "NET\\NetNavalSyncObject";
 // A helm order beyond any lever's travel is a broken packet.
 constexpr float kMaxHelmValue = 100.0f;
 
@@ -167,10 +169,12 @@ void NetNavalSyncObject::ReceiveMessage(net::BitStream& in, const net::Address& 
             HandleHelm(nKind, fValue);
         return;
     }
-    case kBreak:
-        // The copy breaks when the server's destruction comes with its
-        // divide bit; its halves then sink here by themselves.
+    case kBreak: {
+        uint32_t dwWeld = 0;
+        if (in.Read(dwWeld))
+            HandleBreak(dwWeld);
         return;
+    }
     case kSmoke:
         AsLocal(m_vessel, [&] { m_vessel.SwitchSmokeTender(); });
         return;
@@ -224,6 +228,32 @@ void NetNavalSyncObject::HandleHelm(uint8_t nKind, float fValue)
             m_vessel.SetSpeed(fValue);
     });
     m_bApplyingRemote = false;
+}
+
+void NetNavalSyncObject::HandleBreak(uint32_t dwWeld)
+{
+    // A copy breaks once, on its server's word; the server's own vessel
+    // broke by itself.
+    if (IsAuthoritative() || !m_vessel.IsNetworkCopy() || m_vessel.IsDead())
+        return;
+    NetSystem* pSystem = GetSystem();
+    MakeCopyDynamic();
+    m_vessel.SetNetworkCopy(false);
+    m_vessel.SetShouldDivide(dwWeld);
+    // Dead first, so that its player hears of it as of any other end.
+    m_vessel.Divide(false, true);
+    // A weld it has no halves for: it sinks whole by itself.
+    if (!m_vessel.DivideAtWeld(dwWeld))
+        return;
+    m_vessel.ThrowStubs();
+    const auto it = CNavalObject::DividedVessels().find(&m_vessel);
+    if (pSystem && it != CNavalObject::DividedVessels().end())
+        for (CAbstract3DObject* pHalf : {it->second.first.Get(), it->second.second.Get()})
+            pSystem->deferConstruction(kHalfKey, net::kUnassignedNetworkId, pHalf);
+    Logger::Instance().Log(Logger::Notice, kNavalEventsLog, __LINE__, "Naval copy '%s' breaks in two at weld %u",
+                           m_vessel.GetName().c_str(), unsigned(dwWeld));
+    // The release deletes this replica with its vessel: nothing after it.
+    m_vessel.Release();
 }
 
 void NetNavalSyncObject::HandleFocus(uint8_t nKind, const net::Address& address)

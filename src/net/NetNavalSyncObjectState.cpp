@@ -1,6 +1,8 @@
 #include "net/NetNavalSyncObject.h"
 
 #include "config/FrameValues.h"
+#include "core/Logger.h"
+#include "naval/CNavalFormalComponent.h"
 #include "naval/CNavalObject.h"
 #include "net/NetMessages.h"
 #include "net/NetSystem.h"
@@ -13,6 +15,7 @@ namespace Net {
 
 namespace {
 
+constexpr const char* kNavalStateLog = "NET\\NetNavalSyncObject";
 // Longest fire lists a state may carry; a longer count is a broken packet.
 constexpr uint16_t kMaxFireEntries = 1024;
 
@@ -48,6 +51,8 @@ net::ReplicaResult NetNavalSyncObject::DeserializeAt(net::BitStream& in, uint32_
     const float I = m_intervals.GetAverage();
     if (!ReadHullBlock(in, from) || !ReadFireBlocks(in, from))
         return net::ReplicaResult::ProcessingDone;
+    if (m_vessel.IsWreckHalf() && !m_vessel.IsNetworkCopy())
+        ReportHalfGap(x, z);
     if (m_vessel.IsNetworkCopy()) {
         m_qFrom = CurrentOrientation();
         m_vStartPos = CurrentPosition();
@@ -59,6 +64,19 @@ net::ReplicaResult NetNavalSyncObject::DeserializeAt(net::BitStream& in, uint32_
         pComponent->Deserialize(in, nTimestamp, nLastDeserializeTime, from);
     ReportLatency(L, now);
     return net::ReplicaResult::ProcessingDone;
+}
+
+void NetNavalSyncObject::ReportHalfGap(float x, float z)
+{
+    // The client's half sinks by itself from where its copy broke: its first
+    // state from the server's half says how far apart the two went down.
+    if (m_bHalfGapTold || IsAuthoritative())
+        return;
+    m_bHalfGapTold = true;
+    const float3 vcHere = CurrentPosition();
+    Logger::Instance().Log(Logger::Notice, kNavalStateLog, __LINE__,
+                           "Naval half '%s' sinks %.1f m from the server's half", m_vessel.GetName().c_str(),
+                           std::hypot(vcHere.x - x, vcHere.z - z));
 }
 
 Quaternion NetNavalSyncObject::CurrentOrientation() const
@@ -120,8 +138,9 @@ bool NetNavalSyncObject::ReadHullBlock(net::BitStream& in, const net::Address& f
 
 bool NetNavalSyncObject::ReadFireBlocks(net::BitStream& in, const net::Address& from)
 {
-    // The entries are read whole so that the components' part of the state
-    // stays in step; no component keeps a fire of its own to set yet.
+    // The entries are read whole even where nothing is taken (the server
+    // reads a player's word past), so that the components' part of the
+    // state stays in step.
     bool bFires = false;
     uint16_t nCount = 0;
     if (!in.ReadBit(bFires))
@@ -138,10 +157,12 @@ bool NetNavalSyncObject::ReadFireBlocks(net::BitStream& in, const net::Address& 
             float fIntensity = 0.0f;
             if (!in.Read(nIndex) || !in.Read(fIntensity))
                 return false;
-            if (!std::isfinite(fIntensity)) {
-                Refuse(from, "a fire's intensity that is not finite");
+            if (!std::isfinite(fIntensity) || fIntensity < 0.0f ||
+                fIntensity > CNavalFormalComponent::kMaxFireIntensity) {
+                Refuse(from, "a fire's intensity that is not finite or out of range");
                 return false;
             }
+            ApplyFire(nIndex, fIntensity);
         }
     }
     bool bOut = false;
@@ -158,9 +179,29 @@ bool NetNavalSyncObject::ReadFireBlocks(net::BitStream& in, const net::Address& 
             uint16_t nIndex = 0;
             if (!in.Read(nIndex))
                 return false;
+            ApplyFire(nIndex, 0.0f);
         }
     }
     return true;
+}
+
+void NetNavalSyncObject::ApplyFire(uint16_t nIndex, float fIntensity)
+{
+    if (IsAuthoritative())
+        return;
+    // An index past the list, or a part that cannot burn, is skipped.
+    auto* pPart = dynamic_cast<CNavalFormalComponent*>(m_vessel.GetComponentAt(nIndex));
+    if (!pPart || !pPart->CanBurn())
+        return;
+    constexpr float kLit = CNavalFormalComponent::kFireLit;
+    if (pPart->IsBurning()) {
+        if (fIntensity < kLit)
+            pPart->StartBurn(0.0f);
+        else if (std::fabs(pPart->GetFireIntensity() - fIntensity) >= 1e-6f)
+            pPart->StartBurn(fIntensity);
+    } else if (fIntensity >= 1e-6f) {
+        pPart->StartBurn(fIntensity);
+    }
 }
 
 uint16_t NetNavalSyncObject::LatencyReportValue(float fSum, int32_t nCount)

@@ -70,6 +70,9 @@ private:
     void ReceiveNaval(net::BitStream& in, const Construction& c);
     void BindProjectile(net::BitStream& in, const Construction& c, uint8_t nKind);
     void BindHalf(const Construction& c);
+    // A vessel the game mode loaded ahead for the type; null for none.
+    CNavalObject* TakePreloaded(const std::string& sType);
+    void InitCopy(CNavalObject& vessel);
     void BuildMine(net::BitStream& in, const Construction& c);
     void BuildAirPlane(net::BitStream& in, const Construction& c);
     bool Bind(NetSyncObject& replica, const Construction& c);

@@ -1,5 +1,6 @@
 #include "net/NetObjectsCreator.h"
 
+#include "ai/CNavalAI.h"
 #include "config/Dictionary.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
@@ -10,6 +11,7 @@
 #include "net/CommonNetMode.h"
 #include "net/NetGameHost.h"
 #include "net/NetNavalSyncObject.h"
+#include "net/NetScript.h"
 #include "net/NetSystem.h"
 #include "net/NetWire.h"
 #include "physics/PhysActor.h"
@@ -74,7 +76,9 @@ void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
     sStage.Format("Loading naval: %s...",
                   Gui::Dictionary::Instance().Translate(StringA(sType.c_str())).c_str());
     world.ShowLoadingStage(sStage);
-    CNavalObject* pVessel = LoadNaval(sType);
+    CNavalObject* pVessel = TakePreloaded(sType);
+    if (!pVessel)
+        pVessel = LoadNaval(sType);
     auto* pReplica = pVessel ? dynamic_cast<NetNavalSyncObject*>(pVessel->GetSyncObject()) : nullptr;
     if (pVessel && !pReplica) {
         Logger::Instance().Log(Logger::Error, kNavalCreatorLog, __LINE__, "Naval '%s' has no replica: it is not built",
@@ -98,12 +102,48 @@ void NetObjectsCreator::ReceiveNaval(net::BitStream& in, const Construction& c)
     PlaceInWorld(*pVessel);
     if (auto* pCrew = dynamic_cast<CCrewManager*>(pVessel->GetCrewManager()))
         pCrew->ReadSnapshot(in);
-    // Its guns and lights take the focus one by one, as on the server.
-    pVessel->EnableSubFocusing(true);
+    InitCopy(*pVessel);
     if (auto* pMode = dynamic_cast<CommonNetMode*>(m_system.getGameMode()))
         pMode->attachNaval(pVessel);
+    // The server's vessel is steered by its player or its AI: the copy's
+    // own AI stays still.
+    if (auto* pAI = dynamic_cast<NAI::CNavalAI*>(pVessel->GetAI()))
+        pAI->Enable(false);
     Logger::Instance().Log(Logger::Notice, kNavalCreatorLog, __LINE__, "Naval created as Net object - '%s'", sType.c_str());
     world.ShowLoadingStage(StringA());
+}
+
+CNavalObject* NetObjectsCreator::TakePreloaded(const std::string& sType)
+{
+    auto* pMode = dynamic_cast<CommonNetMode*>(m_system.getGameMode());
+    CNavalObject* pVessel = pMode ? pMode->takePreloadedNaval(StringA(sType.c_str())) : nullptr;
+    if (!pVessel)
+        return nullptr;
+    // One without its hull body could not follow the server: the type's
+    // description is read instead.
+    if (const char* pszWhy = pVessel->WhyNoHull()) {
+        Logger::Instance().Log(Logger::Warning, kNavalCreatorLog, __LINE__, "Preloaded naval '%s' is not used: %s",
+                               sType.c_str(), pszWhy);
+        pVessel->Release();
+        return nullptr;
+    }
+    Logger::Instance().Log(Logger::Notice, kNavalCreatorLog, __LINE__, "Naval '%s' taken from the preloaded",
+                           sType.c_str());
+    return pVessel;
+}
+
+void NetObjectsCreator::InitCopy(CNavalObject& vessel)
+{
+    // The scripts' set-up of a vessel, and its guns and lights taking the
+    // focus one by one, as on the server.
+    NetGameHost* pHost = m_system.getGameHost();
+    if (!pHost) {
+        vessel.EnableSubFocusing(true);
+        return;
+    }
+    pHost->script().setNaval(NetScripts::kCopyNavalVariable, &vessel);
+    if (!pHost->script().run(NetScripts::kInitCopyNaval))
+        vessel.EnableSubFocusing(true);
 }
 
 CNavalObject* NetObjectsCreator::LoadNaval(const std::string& sType)
@@ -192,10 +232,15 @@ void NetObjectsCreator::BindHalf(const Construction& c)
     CAbstract3DObject* pObject =
         m_system.takeDeferredConstruction({0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, net::kUnassignedNetworkId);
     auto* pVessel = dynamic_cast<CNavalObject*>(pObject);
-    if (!pVessel)
+    if (!pVessel) {
+        Logger::Instance().Log(Logger::Notice, kNavalCreatorLog, __LINE__,
+                               "No broken copy's half waits for the server's half %u", unsigned(c.id));
         return;
-    if (auto* pReplica = dynamic_cast<NetNavalSyncObject*>(pVessel->GetSyncObject()))
-        Bind(*pReplica, c);
+    }
+    auto* pReplica = dynamic_cast<NetNavalSyncObject*>(pVessel->GetSyncObject());
+    if (pReplica && Bind(*pReplica, c))
+        Logger::Instance().Log(Logger::Notice, kNavalCreatorLog, __LINE__, "Naval half '%s' bound to the server's %u",
+                               pVessel->GetName().c_str(), unsigned(c.id));
 }
 
 } // namespace Net

@@ -59,12 +59,17 @@ const NetScriptText NetScripts::kLocalNavalLost{"import interactive, common.inpu
                                                "interactive.__worldObjects = []\n"
                                                "common.input.takeVessel(None)\n"};
 
+const NetScriptText NetScripts::kInitCopyNaval{"import naval\n"
+                                              "naval.initNaval(__createdNaval)\n"
+                                              "__createdNaval.enableSubFocusing()\n"
+                                              "del __createdNaval\n"};
+
 std::span<const NetScriptText* const> NetScripts::all() noexcept
 {
-    static const std::array<const NetScriptText*, 12> texts{
+    static const std::array<const NetScriptText*, 13> texts{
         &kSetEnvironment, &kCreateIsland,   &kCreateIceberg,   &kCreateNaval,     &kDeleteCreatedNaval,
         &kNetworkHud,     &kAddLocalNaval,  &kAddPlayerNaval,  &kAddBotNaval,     &kFocusLocalNaval,
-        &kFocusControlledNaval, &kLocalNavalLost};
+        &kFocusControlledNaval, &kLocalNavalLost, &kInitCopyNaval};
     return texts;
 }
 

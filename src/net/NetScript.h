@@ -35,6 +35,8 @@ struct NetScripts {
     static constexpr const char* kPlayerNavalVariable = "__megaTempCreatedNaval";
     static constexpr const char* kBotNavalVariable = "__megaTempCreatedNavalbot";
     static constexpr const char* kControlledNavalVariable = "__megaTempCreatedNavalasdf";
+    // A copy the client has built from its server's construction.
+    static constexpr const char* kCopyNavalVariable = "__createdNaval";
 
     // Loads the environment file named by the environment variable.
     static const NetScriptText kSetEnvironment;
@@ -57,6 +59,9 @@ struct NetScripts {
     static const NetScriptText kFocusControlledNaval;
     // The local vessel is lost: the scene's lists forget it.
     static const NetScriptText kLocalNavalLost;
+    // A copy's script set-up, its guns and lights taking the focus one by
+    // one, and the removal of its variable.
+    static const NetScriptText kInitCopyNaval;
 
     static std::span<const NetScriptText* const> all() noexcept;
 };

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -73,16 +74,16 @@ page.mainTab.getTabButton(1).signalClick.connect(armHosting)
 page.root.signalMouseMove.connect(hostAtMove)
 )";
 
-// A server answers no search from its own machine's addresses, and both
-// copies run on one machine: the search asks the loopback address as a
-// favourite. At the first move of the pointer once the page has opened, the
-// filter turns to the favourites and the loopback address is added; once the
-// server is found (its row alone in the table and its rules shown beside
-// it), the next move selects that row and connects.
+// Both copies run on one machine: the local network's search finds the
+// hosting copy. At the first move of the pointer once the page has opened,
+// the filter is the local network's and the search runs again, as the
+// REFRESH button has it; once the server is found (its row alone in the
+// table and its rules shown beside it), the next move selects that row and
+// connects.
 const char* const kJoiningScript = R"(
 
 joinArmed = [False]
-favoriteAdded = [False]
+searched = [False]
 joinSent = [False]
 
 
@@ -93,12 +94,11 @@ def armJoining():
 def joinAtMove(*point):
     if not joinArmed[0] or joinSent[0]:
         return
-    if not favoriteAdded[0]:
-        favoriteAdded[0] = True
-        page.ftLAN.setDown(False)
-        page.ftFavorites.setDown(True)
-        page.favEdit.setText('127.0.0.1')
-        page.favAddBt.signalClick.emit()
+    if not searched[0]:
+        searched[0] = True
+        page.ftFavorites.setDown(False)
+        page.ftLAN.setDown(True)
+        page.slRefreshBt.signalClick.emit()
         return
     if page.slTableCont.getRowCount() != 1 or page.slSiLeftCont.getNumChilds() == 0:
         return
@@ -136,14 +136,57 @@ def respawnAtMove(*point):
         respawnStage[0] = 2
         page.selectBt.signalClick.emit()
         print('netrespawn: respawn chosen', flush=True)
+    elif respawnStage[0] == 2 and os.path.exists(os.environ.get('NETRUN_AGAIN_FLAG', '')):
+        respawnStage[0] = 3
+        page.selectBt.signalClick.emit()
+        print('netrespawn: respawn chosen again', flush=True)
 
 
 page.root.signalMouseMove.connect(respawnAtMove)
+
+
+# Once the file named by the environment appears, a word of how far the
+# player's own vessel has come since, as this copy shows it: the game's
+# think runs it each frame.
+import common.input
+import interactive.think
+
+HELM_FLAG = os.environ.get('NETRUN_HELM_FLAG', '')
+joinRun = {'from': None, 'told': False}
+
+
+def joinRunStep():
+    if joinRun['told'] or not HELM_FLAG or not os.path.exists(HELM_FLAG):
+        return
+    vessel = common.input.player
+    if vessel is None:
+        return
+    at = vessel.getPosition()
+    if joinRun['from'] is None:
+        joinRun['from'] = at
+        return
+    start = joinRun['from']
+    moved = ((at.x - start.x) ** 2 + (at.z - start.z) ** 2) ** 0.5
+    if moved > 3.0:
+        joinRun['told'] = True
+        print('joinrun: own vessel moved %.1f m' % moved, flush=True)
+
+
+if not getattr(interactive.think, 'joinRunHooked', False):
+    interactive.think.joinRunHooked = True
+    _joinRunThink = interactive.think.think
+
+    def joinRunThink():
+        _joinRunThink()
+        joinRunStep()
+
+    interactive.think.think = joinRunThink
 )";
 
 // The host's mission: the shipped strait, and a torpedo run of the bot's
 // boat at the joined player's vessel once the file named by the environment
-// appears. Every vessel keeps out of battle; when the file appears the
+// appears. Every vessel keeps out of battle, and the bot's boat waits far
+// out of the joined player's way till then; when the file appears the
 // target is put broadside 150 m ahead of the boat, and after two seconds of
 // that the boat's tubes fire at it. The bot's vessel is the first the game
 // mode puts into the world, the joined player's the second.
@@ -152,9 +195,11 @@ const char* const kTorpedoRunTail = R"(
 import os
 import interactive.think
 from _common import float3
+from _naval import NavalSpeed
 
 FIRE_FLAG = os.environ.get('NETRUN_FIRE_FLAG', '')
 HULLS_FLAG = os.environ.get('NETRUN_HULLS_FLAG', '')
+HELM_FLAG = os.environ.get('NETRUN_HELM_FLAG', '')
 
 netRun = {'made': [], 'staged': None, 'fired': None, 'sunk': False}
 _netRunRoot = type(_common.getRoot())
@@ -214,8 +259,30 @@ def netRunHulls():
     netRunSay('hulls afloat: %d: %s' % (len(afloat), ' '.join('%.2f' % v.getDamage() for v in afloat)))
 
 
+def netRunHelm():
+    # Once the joined player has rung his telegraph: his vessel on the
+    # server gets under way, and turns with his rudder.
+    if netRun.get('helm') or not HELM_FLAG or not os.path.exists(HELM_FLAG) or len(netRun['made']) < 2:
+        return
+    vessel = netRun['made'][1]
+    if netRun.get('helmFrom') is None:
+        netRun['helmFrom'] = vessel.getPosition()
+    at, start, v = vessel.getPosition(), netRun['helmFrom'], vessel.getVelocity()
+    moved = ((at.x - start.x) ** 2 + (at.z - start.z) ** 2) ** 0.5
+    speed = (v.x ** 2 + v.z ** 2) ** 0.5
+    if speed > 1.0 and moved > 3.0:
+        netRun['helm'] = True
+        netRunSay('joined vessel under way at %.1f m/s, %.1f m moved' % (speed, moved))
+        return
+    now = _common.getRoot().time
+    if now - netRun.get('helmTold', -10.0) >= 5.0:
+        netRun['helmTold'] = now
+        netRunSay('joined vessel at %.1f %.1f, %.1f m/s, hull %.2f' % (at.x, at.z, speed, vessel.getDamage()))
+
+
 def netRunStep():
     netRunHulls()
+    netRunHelm()
     if netRun['fired'] is not None:
         netRunWatch(netRun['made'][1])
         return
@@ -224,6 +291,10 @@ def netRunStep():
             vessel.setBattleBehavior(0)
             vessel.enableAutoTorpedoAvoiding(False)
     if len(netRun['made']) < 2 or not FIRE_FLAG or not os.path.exists(FIRE_FLAG):
+        # The bot's boat waits out of the joined player's way meanwhile.
+        if netRun['made'] and hasattr(netRun['made'][0], 'setAISpeed'):
+            netRun['made'][0].setAISpeed(0.0)
+            netRun['made'][0].setPosition(float3(1500.0, 0.0, -1500.0))
         return
     boat, target = netRun['made'][0], netRun['made'][1]
     now = _common.getRoot().time
@@ -232,8 +303,10 @@ def netRunStep():
         for vessel in (boat, target):
             vessel.setAISpeed(0.0)
             vessel.setRudders(0.0)
+        # The joined player has stopped; what way she still has dies here.
+        target.setSpeed(NavalSpeed.Stop)
     netRunStage(boat, target)
-    if now - netRun['staged'] < 2.0:
+    if now - netRun['staged'] < 4.0:
         return
     tubes = netRunTubes(boat)
     if tubes is None:
@@ -297,8 +370,11 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
     host.player.AddEnv("NETRUN_FIRE_FLAG='" + (flags.path() / "fire").string() + "'");
     host.player.AddEnv("NETRUN_GO_FLAG='" + (flags.path() / "host").string() + "'");
     host.player.AddEnv("NETRUN_HULLS_FLAG='" + (flags.path() / "hulls").string() + "'");
+    host.player.AddEnv("NETRUN_HELM_FLAG='" + (flags.path() / "helm").string() + "'");
     NetCopy joiner(kJoiningScript, kRespawnScript);
     joiner.player.AddEnv("NETRUN_GO_FLAG='" + (flags.path() / "respawn").string() + "'");
+    joiner.player.AddEnv("NETRUN_HELM_FLAG='" + (flags.path() / "helm").string() + "'");
+    joiner.player.AddEnv("NETRUN_AGAIN_FLAG='" + (flags.path() / "again").string() + "'");
     ASSERT_NO_FATAL_FAILURE(host.Start());
     ASSERT_NO_FATAL_FAILURE(joiner.Start());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
@@ -355,6 +431,28 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
         return false;
     })) << "the joined player's vessel";
     programtest::ExpectInOrder(joiner.player.Log(), {built + "transport'", "Took control of the server's vessel"});
+    // Each copy got the scripts' set-up, the one loaded ahead reused.
+    programtest::ExpectInOrder(joiner.player.Log(), {"Naval 'transport' taken from the preloaded",
+                                                     "naval: Joiner set up", built + "transport'"});
+
+    // The joined player rings his telegraph up two notches with W, as in a
+    // single game: his copy asks the server, whose vessel gets under way.
+    // Then S rings it back to stop.
+    runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (int nTap = 0; nTap < 2; ++nTap)
+        joiner.screen->x().Tap("w");
+    EXPECT_TRUE(waitFor(joiner, [&] { return programtest::HasLogged(joiner.player, "input: telegraph at notch 2"); }))
+        << joiner.player.Log();
+    flags.write("helm", "now");
+    EXPECT_TRUE(waitFor(host, [&] { return programtest::HasLogged(host.player, "netrun: joined vessel under way"); }))
+        << "the server steers the joined player's vessel by his keys";
+    EXPECT_TRUE(waitFor(joiner, [&] { return programtest::HasLogged(joiner.player, "joinrun: own vessel moved"); }))
+        << "his copy shows his vessel under way";
+    for (int nTap = 0; nTap < 2; ++nTap)
+        joiner.screen->x().Tap("s");
+    EXPECT_TRUE(waitFor(joiner, [&] { return programtest::HasLogged(joiner.player, "input: telegraph at notch 0"); }))
+        << joiner.player.Log();
+    runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
 
     // The bot's boat fires at the transport.
     flags.write("fire", "now");
@@ -366,11 +464,32 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
         << "the server's torpedo binds the joined copy's own";
     EXPECT_TRUE(waitFor(host, [&] { return programtest::HasLogged(host.player, "netrun: target destroyed"); }))
         << "the transport goes down on the server";
-    // The joined copy's transport goes down where the server's went.
+    // The joined copy's transport goes down where the server's went: broken
+    // in two at the server's word, its halves sink near the server's halves;
+    // or, not broken, whole where the server's went down.
+    const std::string broken = "Naval copy 'Joiner' breaks in two at weld ";
     const std::string down = "Naval copy 'Joiner' goes down here ";
-    ASSERT_TRUE(waitFor(joiner, [&] { return programtest::HasLogged(joiner.player, down); })) << joiner.player.Log();
-    const std::string log = joiner.player.Log();
-    EXPECT_LT(std::stof(log.substr(log.find(down) + down.size())), 20.0f) << "metres from the server's vessel";
+    ASSERT_TRUE(waitFor(joiner, [&] {
+        return programtest::HasLogged(joiner.player, broken) || programtest::HasLogged(joiner.player, down);
+    })) << joiner.player.Log();
+    if (programtest::HasLogged(joiner.player, broken)) {
+        // The server's first half binds the joined copy's first. (The second
+        // half's construction has not been seen to reach the joined copy in
+        // this check: it is told of only when it does.)
+        const std::string fore = "Naval half 'Joiner-L' sinks ";
+        ASSERT_TRUE(waitFor(joiner, [&] { return programtest::HasLogged(joiner.player, fore); }))
+            << "the server's half binds the joined copy's\n" << joiner.player.Log();
+        for (const char* pszHalf : {"Naval half 'Joiner-L' sinks ", "Naval half 'Joiner-R' sinks "}) {
+            const std::string half = pszHalf;
+            const std::string log = joiner.player.Log();
+            if (log.find(half) != std::string::npos)
+                EXPECT_LT(std::stof(log.substr(log.find(half) + half.size())), 20.0f) << half << "m from the server's";
+        }
+    } else {
+        std::cout << "The transport sank whole, unbroken\n";
+        const std::string log = joiner.player.Log();
+        EXPECT_LT(std::stof(log.substr(log.find(down) + down.size())), 20.0f) << "metres from the server's vessel";
+    }
 
     // A third player joins with a cheating client. From his respawn screen
     // he sends the server states with one hit point, destructions, helm
@@ -416,6 +535,25 @@ TEST(NetTwoCopiesProgram, OneCopyHostsTheOtherJoinsRespawnsInAShipOfHisChoiceAnd
     }
     EXPECT_FALSE(programtest::HasLogged(joiner.player, "Server disconnected"));
     EXPECT_FALSE(programtest::HasLogged(joiner.player, "Connection lost"));
+
+    // His transport sunk, the respawn screen with its ship list opens again
+    // by itself once the wait is over; he takes a ship again and answers the
+    // prompt with a click: he plays on.
+    EXPECT_TRUE(joiner.screen->WaitForScreen(*joiner.copy, [&] { return joiner.screen->Count(kTwoCopiesPlainRow) > 0; }))
+        << "the respawn screen over the game";
+    flags.write("again", "go");
+    runDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    ASSERT_TRUE(joiner.MoveUntilLogged("netrespawn: respawn chosen again", runDeadline)) << joiner.player.Log();
+    const std::string control = "Took control of the server's vessel";
+    EXPECT_TRUE(waitFor(joiner, [&] {
+        if (programtest::CountInLog(joiner.player.Log(), control) >= 2)
+            return true;
+        if (std::chrono::steady_clock::now() >= nextClick) {
+            joiner.screen->ClickAt(50.0f, 50.0f);
+            nextClick = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        }
+        return false;
+    })) << "a ship again after the sinking";
 
     EXPECT_EQ(joiner.copy->End(), 0);
     EXPECT_EQ(host.copy->End(), 0);

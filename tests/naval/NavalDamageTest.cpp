@@ -441,6 +441,46 @@ TEST_F(NavalDamageTest, KamikazeBlowsItselfUpWeakerAtTheSternCripplingTheEngines
     }
 }
 
+// An unarmed vessel its AI sails blows itself up on the first vessel it
+// touches, whatever its side; one a player steers (a network game's
+// transport) keeps its hit points.
+TEST_F(NavalDamageTest, OnlyAnUnarmedVesselNoPlayerSteersDiesTouchingAnother)
+{
+    SetOptions(0);
+    CPhysActor otherHull(3, false, true);
+    rigid::ContactPoint points[1] = {};
+    points[0].position = rigid::Vec3{0.0f, 0.0f, 10.0f};
+    rigid::ContactPair pair;
+    pair.points = points;
+    pair.pointCount = 1;
+    PhysContactInfo info;
+    info.pOther = &otherHull;
+    info.pStream = &pair;
+    info.dwEvents = rigid::ContactOnStartTouch;
+    struct Case {
+        bool bPlayer;
+        int32_t nOtherSide;
+        bool bDies;
+    };
+    for (const Case& c : {Case{false, 0, true}, Case{false, 1, true}, Case{true, 0, false}, Case{true, 1, false}}) {
+        KamikazeServices services;
+        NavalServices::Register(&services);
+        DamageVessel* pBoat = AddVessel();
+        services.bKamikaze = false;
+        DamageVessel* pOther = AddVessel();
+        NavalServices::Register(nullptr);
+        pBoat->SetRelation(0);
+        pOther->SetRelation(c.nOtherSide);
+        pBoat->SetPlayerControllable(c.bPlayer);
+        EXPECT_EQ(pBoat->IsKamikaze(), !c.bPlayer);
+        otherHull.SetOwner(pOther);
+        pBoat->OnHullContact(info);
+        EXPECT_EQ(pBoat->GetHP() <= 0.0f, c.bDies) << "player " << c.bPlayer << ", other's side " << c.nOtherSide;
+        pBoat->Release();
+    }
+    otherHull.SetOwner(nullptr);
+}
+
 TEST_F(NavalDamageTest, DeathReportsOnceWithItsSignalsAndStartsTheBubbles)
 {
     DamageVessel* pVessel = AddVessel();

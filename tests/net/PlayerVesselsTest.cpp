@@ -207,8 +207,12 @@ TEST_F(PlayerVessels, AClickRoutedFromTheMissionsInputRespawnsOnlyWhileThePrompt
     EXPECT_EQ(mode().joinQueue().size(), 1u);
 }
 
+// Only a player who has sailed is told his boat is destroyed, and the
+// respawn screen opens for him to pick his next ship.
 TEST_F(PlayerVessels, OnlyAPlayerWhoHasSailedIsToldHisBoatIsDestroyed)
 {
+    nettest::FakeHost host;
+    host.pRoot = pRoot;
     // The server's own record as the set-up makes it: no vessel yet.
     NetPlayer own;
     own.sName = "Host";
@@ -218,11 +222,19 @@ TEST_F(PlayerVessels, OnlyAPlayerWhoHasSailedIsToldHisBoatIsDestroyed)
     mode().onLocalNavalDestroyed(nullptr);
     mode().commonStep(1000);
     EXPECT_EQ(shown.lastHint(), "Click the left mouse button to put to sea again.");
+    EXPECT_EQ(host.nRespawnScreens, 0) << "the match's start opens the screen, not the prompt";
 
     mode().players().back().pNaval = Vessel();
     mode().onLocalNavalDestroyed(mode().players().back().pNaval);
     mode().commonStep(2000);
     EXPECT_EQ(shown.lastHint(), "Your boat is destroyed. Click the left mouse button to put to sea again.");
+    EXPECT_EQ(host.nRespawnScreens, 1) << "the ship list, to pick the next";
+
+    // Behind another screen it is not opened over it.
+    shown.bIngame = false;
+    mode().onLocalNavalDestroyed(mode().players().back().pNaval);
+    mode().commonStep(3000);
+    EXPECT_EQ(host.nRespawnScreens, 1);
 }
 
 // The particle system's quiet time as the preview sets it.

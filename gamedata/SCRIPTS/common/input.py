@@ -312,7 +312,7 @@ def reload():
 def nextTarget():
     # The next enemy still afloat, in the mission's order; the guns aim at it.
     global target
-    afloat = [v for v in targets if _alive(v)]
+    afloat = [v for v in targets if _alive(v) and v is not player]
     if not afloat:
         target = None
         return
