@@ -1,8 +1,8 @@
 // The shipped coastal raid played by the real program in automatic mode: its
 // pilot runs in under the shore guns, sinks the moored freighter and gets
 // out to sea to the debriefing of a won mission; a pilot sent onto the coast
-// loses it; and in play the coast's land and houses stand behind the
-// freighter.
+// loses it; and in play the coast's land stands on the horizon ahead of
+// the boat as she launches at the freighter.
 #include "ProgramFixture.h"
 #include "TempDir.h"
 
@@ -109,6 +109,47 @@ TEST(CoastalRaidProgram, APilotSentOntoTheCoastRunsAgroundAndLosesTheRaid)
     EXPECT_EQ(log.find("coastal_raid: torpedo away"), std::string::npos) << log;
     EXPECT_EQ(log.find("Task completed"), std::string::npos) << log;
     ExpectACleanLog(log);
+}
+
+// The player pauses the raid as the first torpedo leaves the tube: the
+// camera behind the boat looks up her course to the freighter, and the
+// hill's green slopes rise above the horizon there, where neither the sky
+// nor the sea is green.
+TEST(CoastalRaidProgram, TheCoastsLandRisesOverTheSeaAsTheBoatLaunches)
+{
+    const std::string script = ShippedRaid() + "\n\npaused = False\nplayThink = think\n\n\n"
+                               "def think():\n"
+                               "    global paused\n"
+                               "    playThink()\n"
+                               "    root = _common.getRoot()\n"
+                               "    if not paused and root is not None and torpedoesAway > 0:\n"
+                               "        paused = True\n"
+                               "        root.pause()\n"
+                               "        print('test: paused at the first torpedo at %.1f s' % now(), flush=True)\n";
+    ProgramCopy folder(ShippedStartIni(), {}, {{"channel/coastal_raid.py", script}});
+    Player player;
+    player.UseDefaults();
+    player.SetProgram(folder.Program().string());
+    testsupport::TempDir dir;
+    const std::string shot = dir.str() + "/launch.bmp";
+    ASSERT_EQ(player.Run(std::string(kRaid) + "1200", shot), 0);
+    const std::string log = player.Log();
+    ExpectInOrder(log, {"Environment : land initialized", "coastal_raid: in torpedo range of the freighter at ",
+                        "test: paused at the first torpedo at ", kDestroyedBanner});
+    EXPECT_EQ(log.find("coastal_raid: mission"), std::string::npos) << "the raid still runs";
+    ExpectACleanLog(log);
+    dxut::BmpImage image;
+    ASSERT_TRUE(dxut::LoadBmp(shot, image));
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 240);
+    int nLand = 0;
+    for (int y = image.height * 2 / 5; y < image.height / 2; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t c = image.PixelRgb(x, y);
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            nLand += g > r + 20 && g > b + 40;
+        }
+    EXPECT_GE(nLand, 400) << "the hill's slopes over the horizon";
 }
 
 } // namespace

@@ -38,22 +38,22 @@ ENVIRONMENT = 'Coast.xml'
 # The coast is a hill round the origin, 45 m high, its shore some 300 m out.
 LAND_AT = float3(0.0, 0.0, 0.0)
 SHORE_RADIUS = 305.0
-# The base stands on the hill's north-eastern slope, its bunker's floor
-# (40 m up the base's own meshes) on the ground there; its guns look out to
-# sea.
-BASE_AT = float3(220.0, -33.0, 148.0)
-# The freighter lies moored along the shore in 14 m of water north-west of
-# the base: a boat coming in at her from the north-west has the guns on her
-# far side, and their shots at the boat pass clear of the freighter.
-FREIGHTER_AT = float3(-250.0, 0.0, 330.0)
-FREIGHTER_HEADING = float3(0.8, 0.0, 0.6)
-# The boat comes in from the north-north-west, bow to the coast.
-BOAT_START = float3(-700.0, 0.0, 2000.0)
-BOAT_HEADING = float3(0.0, 0.0, -1.0)
+# The base stands on the hill's sunlit south-eastern slope, its bunker's
+# floor (40 m up the base's own meshes) a little above the ground, so that
+# the gun pit on its uphill side clears the slope.
+BASE_AT = float3(220.0, -30.8, -148.0)
+# The freighter lies moored bows east in 14 m of water south-west of the
+# base: a boat coming in at her from the south has the guns on her far
+# side, and their shots at the boat pass clear of the freighter.
+FREIGHTER_AT = float3(-250.0, 0.0, -330.0)
+FREIGHTER_HEADING = float3(1.0, 0.0, 0.0)
+# The boat comes in from the south, bow to the coast.
+BOAT_START = float3(-350.0, 0.0, -2000.0)
+BOAT_HEADING = float3(0.0, 0.0, 1.0)
 # Each patrol boat runs its beat to and fro, one either flank of the
 # anchorage.
-PATROL_BEATS = [[float2(-1300.0, 300.0), float2(-1100.0, 1100.0)],
-                [float2(900.0, 500.0), float2(500.0, 1200.0)]]
+PATROL_BEATS = [[float2(-1300.0, -300.0), float2(-1100.0, -1100.0)],
+                [float2(900.0, -500.0), float2(500.0, -1200.0)]]
 # The base's gunners: how far they see the boat, how far their guns reach
 # (out of it, the boat has escaped), and how wide they shoot at dusk.
 BASE_LOOK = 1000.0
@@ -75,7 +75,7 @@ AGROUND_SECONDS = 4.0
 AGROUND_MARGIN = 40.0
 # The automatic pilot's run in: the points it makes for before turning on
 # the freighter, each reached within APPROACH_RADIUS.
-APPROACH = [float3(-450.0, 0.0, 1100.0)]
+APPROACH = [float3(-260.0, 0.0, -1100.0)]
 APPROACH_RADIUS = 120.0
 # The automatic pilot: full rudder beyond this heading error (radians), in
 # proportion below it; it launches only when pointing within LAUNCH_AIM of
@@ -84,7 +84,7 @@ APPROACH_RADIUS = 120.0
 PILOT_FULL_RUDDER = 0.5
 LAUNCH_AIM = 0.08
 SECOND_TORPEDO_AFTER = 1.5
-ESCAPE_POINT = float3(-1200.0, 0.0, 1700.0)
+ESCAPE_POINT = float3(-1200.0, 0.0, -1700.0)
 
 TASK_FREIGHTER = 'Sink the freighter'
 TASK_ESCAPE = 'Get out of the guns\' reach'
