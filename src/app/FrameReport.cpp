@@ -4,11 +4,14 @@
 #include "platform/os/AllocationCount.h"
 #include "platform/os/ProcessAge.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr const char* kFrameReportLog = "GAMERELEASE\\GameRelease";
+// The single frames' times kept at most; a longer range reports its mean only.
+constexpr int64_t kMaxFramesTimed = 100000;
 
 } // namespace
 
@@ -26,18 +29,41 @@ FrameReport::FrameReport(const char* pszRange)
     }
     m_nFirst = nFirst;
     m_nLast = nLast;
+    m_frameMs.reserve(size_t(std::min<int64_t>(nLast - nFirst + 1, kMaxFramesTimed)));
     os::CountMallocs();
 }
 
 void FrameReport::BeforeFrame(uint64_t nFrame)
 {
-    if (m_nFirst < 0 || nFrame != uint64_t(m_nFirst))
+    if (m_nFirst < 0 || nFrame < uint64_t(m_nFirst) || nFrame > uint64_t(m_nLast))
         return;
-    m_start = std::chrono::steady_clock::now();
-    os::StartCountingAllocations();
+    const auto now = std::chrono::steady_clock::now();
+    if (nFrame == uint64_t(m_nFirst)) {
+        m_start = m_frameStart = now;
+        m_frameMs.clear();
+        os::StartCountingAllocations();
+        return;
+    }
+    NoteFrameTime(now);
 }
 
-void FrameReport::AfterFrame(uint64_t nFrame) const
+void FrameReport::NoteFrameTime(std::chrono::steady_clock::time_point now)
+{
+    if (m_frameMs.size() < m_frameMs.capacity())
+        m_frameMs.push_back(std::chrono::duration<double, std::milli>(now - m_frameStart).count());
+    m_frameStart = now;
+}
+
+double FrameReport::Percentile(double fShare)
+{
+    if (m_frameMs.empty())
+        return 0.0;
+    const auto at = m_frameMs.begin() + std::ptrdiff_t(fShare * double(m_frameMs.size() - 1) + 0.5);
+    std::nth_element(m_frameMs.begin(), at, m_frameMs.end());
+    return *at;
+}
+
+void FrameReport::AfterFrame(uint64_t nFrame)
 {
     if (!m_bOn)
         return;
@@ -48,7 +74,9 @@ void FrameReport::AfterFrame(uint64_t nFrame) const
     if (m_nLast < 0 || nFrame != uint64_t(m_nLast))
         return;
     const int nAllocations = os::StopCountingAllocations();
-    const double fMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+    const auto now = std::chrono::steady_clock::now();
+    NoteFrameTime(now);
+    const double fMs = std::chrono::duration<double, std::milli>(now - m_start).count();
     const double fPerFrame = fMs / double(m_nLast - m_nFirst + 1);
     if (!os::AllocationsCountable()) {
         logger.Log(Logger::Error, kFrameReportLog, __LINE__,
@@ -62,7 +90,11 @@ void FrameReport::AfterFrame(uint64_t nFrame) const
     char szMallocs[64] = "";
     if (nMallocs >= 0)
         std::snprintf(szMallocs, sizeof(szMallocs), ", %d mallocs in all", nMallocs);
-    logger.Log(Logger::Notice, kFrameReportLog, __LINE__, "Frames %lld to %lld: %.2f ms a frame, %d heap allocations%s",
-               static_cast<long long>(m_nFirst), static_cast<long long>(m_nLast), fPerFrame, nAllocations, szMallocs);
+    const double fMedian = Percentile(0.5);
+    const double fP95 = Percentile(0.95);
+    logger.Log(Logger::Notice, kFrameReportLog, __LINE__,
+               "Frames %lld to %lld: %.2f ms a frame, %d heap allocations%s; median %.2f ms, p95 %.2f ms",
+               static_cast<long long>(m_nFirst), static_cast<long long>(m_nLast), fPerFrame, nAllocations, szMallocs,
+               fMedian, fP95);
     os::PrintFirstCountedAllocation();
 }

@@ -10,6 +10,7 @@
 #include "naval/CSubmarine.h"
 #include "naval/CSubmarineCisternSystem.h"
 #include "physics/PhysActor.h"
+#include "weapons/CNavalWeaponSocket.h"
 #include "physics/PhysicsAPI.h"
 #include "scene/SceneObjectRegistry.h"
 #include "world/CRootObject.h"
@@ -548,11 +549,13 @@ TEST(NetObjectsCreator, APeersVesselTypeMakesTheClassItsDescriptionAsksFor)
 {
     {
         testsupport::GameDataFolder data;
-        std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / "NAVALS",
-                              data.GameData() / "NAVALS", std::filesystem::copy_options::recursive);
+        for (const char* pszFolder : {"NAVALS", "WEAPONS"})
+            std::filesystem::copy(std::filesystem::path(std::getenv("KORVANE_BIN")) / "gamedata" / pszFolder,
+                                  data.GameData() / pszFolder, std::filesystem::copy_options::recursive);
         testsupport::LogCapture log;
-        // Registered by the program, as the weapon sockets are.
+        // Registered by the program.
         CNavalBubbleEmitter::RegisterKind();
+        CNavalWeaponSocket::RegisterKind();
         struct Case {
             const char* pszType;
             bool bSubmarine;
@@ -571,6 +574,7 @@ TEST(NetObjectsCreator, APeersVesselTypeMakesTheClassItsDescriptionAsksFor)
             pVessel->Release();
         }
         CNavalObject::RegisterItem("bubble_emitter", nullptr);
+        CNavalObject::RegisterItem("weapon_socket", nullptr);
     }
     PhysicsAPI::DestroyInstance();
     ClearSceneObjectRegistry();
