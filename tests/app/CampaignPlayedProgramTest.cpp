@@ -43,8 +43,8 @@ constexpr CampaignMission kCampaign[] = {
 };
 // A later episode's first two missions: the second is shut while the first
 // is not won.
-constexpr CampaignMission kChannelFirst = {"channel", "convoy_escort", 1, 0, 0x907030u, nullptr};
-constexpr CampaignMission kChannelSecond = {"channel", "coastal_raid", 1, 1, 0xA04030u, nullptr};
+constexpr CampaignMission kChannelFirst = {"channel", "coastal_raid", 1, 0, 0xA04030u, nullptr};
+constexpr CampaignMission kChannelSecond = {"channel", "convoy_escort", 1, 1, 0x907030u, nullptr};
 
 constexpr uint32_t kMainMenuBand = 0x2A4A6Au;
 constexpr uint32_t kYellowStar = 0xFFD800u, kGreyStar = 0x808080u, kBlackStar = 0x080808u;
