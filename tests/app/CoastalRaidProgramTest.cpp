@@ -19,7 +19,6 @@ namespace {
 using programtest::ExpectInOrder;
 using programtest::ExpectTheDebriefingsPicture;
 using programtest::kDestroyedBanner;
-using programtest::LinesOfLevel;
 using programtest::Player;
 using programtest::ProgramCopy;
 using programtest::SavedProfileHolding;
@@ -33,8 +32,7 @@ const char* const kRaid =
 
 std::string ShippedRaid()
 {
-    return testsupport::readFile(std::filesystem::path(programtest::BuiltFolder()) /
-                                 "gamedata/MISSIONS/channel/coastal_raid.py");
+    return programtest::ShippedMissionScript("channel/coastal_raid.py");
 }
 
 // The shipped script with one assignment's value replaced.
@@ -48,16 +46,6 @@ std::string RaidWith(const std::string& name, const std::string& value)
     const size_t end = script.find('\n', at + 1);
     script.replace(at + 1, end - at - 1, name + " = " + value);
     return script;
-}
-
-// No failing script and no file the mission asks for is missing.
-void ExpectACleanLog(const std::string& log)
-{
-    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
-    EXPECT_EQ(LinesOfLevel(log, "Error "), std::vector<std::string>());
-    for (const std::string& line : LinesOfLevel(log, "Warning "))
-        for (const char* missing : {"not found", "Can't open", "Cannot open", "is missing", "no mesh"})
-            EXPECT_EQ(line.find(missing), std::string::npos) << line;
 }
 
 TEST(CoastalRaidProgram, TheAutomaticPilotSinksTheFreighterAndEscapesToAWonDebriefing)
@@ -83,7 +71,7 @@ TEST(CoastalRaidProgram, TheAutomaticPilotSinksTheFreighterAndEscapesToAWonDebri
                         "Debriefing shows the report of \"Coastal raid\"",
                         "Debriefing plays SOUNDS/MUSIC/Victory_Theme.ogm", kDestroyedBanner});
     EXPECT_EQ(log.find("coastal_raid: mission failed"), std::string::npos) << log;
-    ExpectACleanLog(log);
+    programtest::ExpectACleanMissionLog(log);
     EXPECT_NE(SavedProfileHolding(player, "Sink the freighter"), "") << "the profile keeps the raid's record";
     const int nStars = StarsOfTheReport(log);
     EXPECT_GT(nStars, 0) << "a won raid earns stars";
@@ -108,7 +96,7 @@ TEST(CoastalRaidProgram, APilotSentOntoTheCoastRunsAgroundAndLosesTheRaid)
                         "Debriefing plays SOUNDS/MUSIC/Defeat_Theme.ogm", kDestroyedBanner});
     EXPECT_EQ(log.find("coastal_raid: torpedo away"), std::string::npos) << log;
     EXPECT_EQ(log.find("Task completed"), std::string::npos) << log;
-    ExpectACleanLog(log);
+    programtest::ExpectACleanMissionLog(log);
 }
 
 // The player pauses the raid as the first torpedo leaves the tube: the
@@ -137,7 +125,7 @@ TEST(CoastalRaidProgram, TheCoastsLandRisesOverTheSeaAsTheBoatLaunches)
     ExpectInOrder(log, {"Environment : land initialized", "coastal_raid: in torpedo range of the freighter at ",
                         "test: paused at the first torpedo at ", kDestroyedBanner});
     EXPECT_EQ(log.find("coastal_raid: mission"), std::string::npos) << "the raid still runs";
-    ExpectACleanLog(log);
+    programtest::ExpectACleanMissionLog(log);
     dxut::BmpImage image;
     ASSERT_TRUE(dxut::LoadBmp(shot, image));
     ASSERT_EQ(image.width, 320);

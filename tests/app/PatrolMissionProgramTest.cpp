@@ -19,7 +19,6 @@ namespace {
 using programtest::ExpectInOrder;
 using programtest::ExpectTheDebriefingsPicture;
 using programtest::kDestroyedBanner;
-using programtest::LinesOfLevel;
 using programtest::Player;
 using programtest::ProgramCopy;
 using programtest::SavedProfileHolding;
@@ -33,18 +32,7 @@ const char* const kPatrol =
 
 std::string ShippedPatrol()
 {
-    return testsupport::readFile(std::filesystem::path(programtest::BuiltFolder()) /
-                                 "gamedata/MISSIONS/training/patrol.py");
-}
-
-// No failing script and no file the mission asks for is missing.
-void ExpectACleanLog(const std::string& log)
-{
-    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
-    EXPECT_EQ(LinesOfLevel(log, "Error "), std::vector<std::string>());
-    for (const std::string& line : LinesOfLevel(log, "Warning "))
-        for (const char* missing : {"not found", "Can't open", "Cannot open", "is missing"})
-            EXPECT_EQ(line.find(missing), std::string::npos) << line;
+    return programtest::ShippedMissionScript("training/patrol.py");
 }
 
 TEST(PatrolMissionProgram, TheAutomaticPilotRunsTheCourseToAWonDebriefing)
@@ -71,7 +59,7 @@ TEST(PatrolMissionProgram, TheAutomaticPilotRunsTheCourseToAWonDebriefing)
                         "Debriefing shows the report of \"First patrol\"",
                         "Debriefing plays SOUNDS/MUSIC/Victory_Theme.ogm", kDestroyedBanner});
     EXPECT_EQ(log.find("patrol: mission failed"), std::string::npos) << log;
-    ExpectACleanLog(log);
+    programtest::ExpectACleanMissionLog(log);
     EXPECT_NE(SavedProfileHolding(player, "Reach the waypoints"), "") << "the profile keeps the patrol's record";
     const int nStars = StarsOfTheReport(log);
     EXPECT_GT(nStars, 0) << "a won patrol earns stars";
@@ -100,7 +88,7 @@ TEST(PatrolMissionProgram, APilotSentOntoTheRockLosesThePatrol)
                         "Debriefing plays SOUNDS/MUSIC/Defeat_Theme.ogm", kDestroyedBanner});
     EXPECT_EQ(log.find("patrol: mission completed"), std::string::npos) << log;
     EXPECT_EQ(log.find("Task completed: Reach the waypoints"), std::string::npos) << log;
-    ExpectACleanLog(log);
+    programtest::ExpectACleanMissionLog(log);
 }
 
 // Six seconds in, the camera behind the boat looks up the course: the
@@ -130,7 +118,7 @@ TEST(PatrolMissionProgram, TheEnemySeaplaneIsInTheSkyEarlyInThePatrol)
             nPlane += r < 80 && std::abs(r - g) <= 3 && std::abs(g - b) <= 3;
         }
     EXPECT_GE(nPlane, 2) << "the seaplane's pixels in the sky";
-    ExpectACleanLog(log);
+    programtest::ExpectACleanMissionLog(log);
 }
 
 // The shipped boat without her two gun tubs: the battery's light gun lays
@@ -178,7 +166,7 @@ TEST(PatrolMissionProgram, TheBatterysShellBurstsOverTheBoatUnderFire)
     const std::string log = player.Log();
     ExpectInOrder(log, {"patrol: in reach of the base's gun at ", "test: paused on the first hit at ", kDestroyedBanner});
     EXPECT_EQ(log.find("patrol: mission"), std::string::npos) << "the patrol still runs";
-    ExpectACleanLog(log);
+    programtest::ExpectACleanMissionLog(log);
     dxut::BmpImage image;
     ASSERT_TRUE(dxut::LoadBmp(shot, image));
     ASSERT_EQ(image.width, 320);

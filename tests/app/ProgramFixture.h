@@ -372,6 +372,22 @@ inline std::vector<std::string> LinesOfLevel(const std::string& log, const std::
     return lines;
 }
 
+// A shipped mission's script, by its path below the game data's missions
+// folder ("training/patrol.py").
+inline std::string ShippedMissionScript(const std::string& relative) {
+    return testsupport::readFile(std::filesystem::path(BuiltFolder()) / "gamedata/MISSIONS" / relative);
+}
+
+// A mission's log with no failing script, no error and no file the mission
+// asks for missing.
+inline void ExpectACleanMissionLog(const std::string& log) {
+    EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    EXPECT_EQ(LinesOfLevel(log, "Error "), std::vector<std::string>());
+    for (const std::string& line : LinesOfLevel(log, "Warning "))
+        for (const char* missing : {"not found", "Can't open", "Cannot open", "is missing", "no mesh"})
+            EXPECT_EQ(line.find(missing), std::string::npos) << line;
+}
+
 inline void ExpectInOrder(const std::string& log, const std::vector<std::string>& texts) {
     const std::vector<size_t> positions = Positions(log, texts);
     for (size_t i = 0; i < texts.size(); ++i) {

@@ -68,7 +68,7 @@ TEST(KorvaneProgram, AClickOnTheBoatSelectsItAndTheMaximisedMapShowsTheSceneInIt
     // No launch of its own: the transport stays afloat and the mission on.
     ReplaceOnce(script, "AUTO_LAUNCH_AFTER = 10.0\n", "AUTO_LAUNCH_AFTER = 1000.0\n");
     // The boat is the player's unit, left for the click to select.
-    ReplaceOnce(script, "    _hud.selectAllUnitButtons()\n", "");
+    ReplaceOnce(script, "    common.mission.handToThePlayer(boat)\n", "    _hud.setObjectsCanGrabFocus([boat])\n");
     ReplaceOnce(script, "def think():\n    global autoLaunchTried\n",
                 std::string(kTacticalSteps) + "def think():\n    global autoLaunchTried\n    tactical()\n");
     programtest::ProgramCopy folder(programtest::StartIni("command"), {},

@@ -25,6 +25,7 @@ import _map
 import _naval
 import _trigger
 import common.input
+import common.mission
 from _common import InputCmd, float2, float3
 from _interactive import ObjectType, RelationType
 from _naval import AttackType, NavalSpeed
@@ -134,8 +135,7 @@ result = None
 
 
 def now():
-    root = _common.getRoot()
-    return root.time - startTime if root is not None else 0.0
+    return common.mission.elapsed(startTime)
 
 
 def say(text):
@@ -143,17 +143,10 @@ def say(text):
 
 
 def post(text):
-    style = _hud.TextMessageStyle()
-    style.time = MESSAGE_SECONDS
-    style.color = MESSAGE_COLOUR
-    style.font = 'Menu.MainBar.Hints'
-    style.position = _common.float2(*MESSAGE_AT)
-    style.centerAlign = True
-    _hud.createMessage(text, style)
+    common.mission.post(text, MESSAGE_SECONDS, MESSAGE_COLOUR, MESSAGE_AT)
 
 
-def flatDistance(a, b):
-    return math.hypot(a.x - b.x, a.z - b.z)
+flatDistance = common.mission.flatDistance
 
 
 def alive(unit):
@@ -335,14 +328,7 @@ def onTorpedoAway(torpedo):
 # ---- the weapons -----------------------------------------------------------
 
 
-def torpedoLaunchers(vessel):
-    launchers = []
-    for component in vessel.getComponents() if vessel is not None else []:
-        getWeapon = getattr(component, 'getWeapon', None)
-        weapon = getWeapon() if getWeapon is not None else None
-        if weapon is not None and weapon.isTorpedoLauncher():
-            launchers.append(weapon)
-    return launchers
+torpedoLaunchers = common.mission.torpedoLaunchers
 
 
 def launchTorpedo():
@@ -481,16 +467,7 @@ def pilot():
 
 
 def showOnMap():
-    tactical = _map.getMap()
-    if tactical is None:
-        return
-    tactical.clearDynamicObjects()
-    for unit in [boat, freighter] + [vessel for vessel, beat in patrols]:
-        if alive(unit):
-            tactical.add(unit)
-    camera = _camera.getCamera()
-    if camera is not None:
-        tactical.update(camera)
+    common.mission.showOnMap([unit for unit in [boat, freighter] + [vessel for vessel, beat in patrols] if alive(unit)])
 
 
 def commandBoat():
@@ -499,8 +476,7 @@ def commandBoat():
     if commanded or boat is None or not _hud.hasGroupsPanel():
         return
     commanded = True
-    _hud.setObjectsCanGrabFocus([boat])
-    _hud.selectAllUnitButtons()
+    common.mission.handToThePlayer(boat)
 
 
 setUp()

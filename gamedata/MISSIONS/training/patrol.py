@@ -25,6 +25,7 @@ import _map
 import _naval
 import _trigger
 import common.input
+import common.mission
 from _common import InputCmd, float3
 from _interactive import ObjectType, RelationType
 from _naval import AttackType, NavalSpeed
@@ -107,8 +108,7 @@ result = None
 
 
 def now():
-    root = _common.getRoot()
-    return root.time - startTime if root is not None else 0.0
+    return common.mission.elapsed(startTime)
 
 
 def say(text):
@@ -116,17 +116,10 @@ def say(text):
 
 
 def post(text):
-    style = _hud.TextMessageStyle()
-    style.time = MESSAGE_SECONDS
-    style.color = MESSAGE_COLOUR
-    style.font = 'Menu.MainBar.Hints'
-    style.position = _common.float2(*MESSAGE_AT)
-    style.centerAlign = True
-    _hud.createMessage(text, style)
+    common.mission.post(text, MESSAGE_SECONDS, MESSAGE_COLOUR, MESSAGE_AT)
 
 
-def flatDistance(a, b):
-    return math.hypot(a.x - b.x, a.z - b.z)
+flatDistance = common.mission.flatDistance
 
 
 def finish(won, reason):
@@ -287,16 +280,7 @@ def setUp():
 
 
 def showOnMap():
-    tactical = _map.getMap()
-    if tactical is None:
-        return
-    tactical.clearDynamicObjects()
-    for unit in (boat, seaplane):
-        if unit is not None and not unit.isDead():
-            tactical.add(unit)
-    camera = _camera.getCamera()
-    if camera is not None:
-        tactical.update(camera)
+    common.mission.showOnMap([unit for unit in (boat, seaplane) if unit is not None and not unit.isDead()])
 
 
 def commandBoat():
@@ -310,8 +294,7 @@ def commandBoat():
     tactical = _map.getMap()
     if tactical is not None and island is not None:
         tactical.setLand('Rock', island)
-    _hud.setObjectsCanGrabFocus([boat])
-    _hud.selectAllUnitButtons()
+    common.mission.handToThePlayer(boat)
 
 
 def sweep():

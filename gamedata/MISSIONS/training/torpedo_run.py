@@ -18,6 +18,7 @@ import _camera
 import _map
 import _swarms
 import common.input
+import common.mission
 from _common import InputCmd, float3
 from _interactive import RelationType
 from _naval import NavalSpeed
@@ -65,37 +66,18 @@ result = None
 
 
 def now():
-    root = _common.getRoot()
-    return root.time - startTime if root is not None else 0.0
+    return common.mission.elapsed(startTime)
 
 
 def say(text):
     print('torpedo_run: ' + text, flush=True)
 
 
-def torpedoLaunchers(vessel):
-    # The weapons of the vessel's weapon sockets that launch torpedoes.
-    launchers = []
-    if vessel is None:
-        return launchers
-    for component in vessel.getComponents():
-        getWeapon = getattr(component, 'getWeapon', None)
-        if getWeapon is None:
-            continue
-        weapon = getWeapon()
-        if weapon is not None and weapon.isTorpedoLauncher():
-            launchers.append(weapon)
-    return launchers
+torpedoLaunchers = common.mission.torpedoLaunchers
 
 
 def postLaunch():
-    style = _hud.TextMessageStyle()
-    style.time = LAUNCH_TEXT_SECONDS
-    style.color = LAUNCH_TEXT_COLOUR
-    style.font = 'Menu.MainBar.Hints'
-    style.position = _common.float2(*LAUNCH_TEXT_AT)
-    style.centerAlign = True
-    _hud.createMessage(LAUNCH_TEXT, style)
+    common.mission.post(LAUNCH_TEXT, LAUNCH_TEXT_SECONDS, LAUNCH_TEXT_COLOUR, LAUNCH_TEXT_AT)
 
 
 def onTorpedoGone():
@@ -229,18 +211,9 @@ setUp()
 def showOnMap():
     # The tactical map's cycle: this frame's units, centred on what the
     # camera follows.
-    tactical = _map.getMap()
-    if tactical is None:
-        return
-    tactical.clearDynamicObjects()
     # A sunk vessel leaves the map: its wreck is soon taken away.
     shown = [vessel for vessel, sunk in ((boat, 'boat sunk'), (target, 'target sunk')) if result != sunk]
-    for vessel in shown:
-        if vessel is not None:
-            tactical.add(vessel)
-    camera = _camera.getCamera()
-    if camera is not None:
-        tactical.update(camera)
+    common.mission.showOnMap([vessel for vessel in shown if vessel is not None])
 
 
 def commandBoat():
@@ -249,8 +222,7 @@ def commandBoat():
     if commanded or boat is None or not _hud.hasGroupsPanel():
         return
     commanded = True
-    _hud.setObjectsCanGrabFocus([boat])
-    _hud.selectAllUnitButtons()
+    common.mission.handToThePlayer(boat)
 
 
 def think():
