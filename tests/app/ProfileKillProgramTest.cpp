@@ -138,14 +138,16 @@ TEST(ProfileKillProgram, AGameKilledWhileAMissionEndsKeepsItsProfileWhole) {
         const auto first = std::chrono::steady_clock::now();
         auto last = first;
         file = StampOf(ProfileFile(player));
-        for (int nLook = 0; nLook % 50 != 0 || player.Log().find("ends done") == std::string::npos; ++nLook) {
-            ASSERT_LT(std::chrono::steady_clock::now(), programtest::TestBudgetEnd()) << "the mission's last end";
-            if (const FileStamp now = StampOf(ProfileFile(player)); now != file) {
-                file = now;
-                last = std::chrono::steady_clock::now();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // Each look notes when the profile last changed.
+        ASSERT_TRUE(copy.WaitFor(
+            [&] {
+                if (const FileStamp now = StampOf(ProfileFile(player)); now != file) {
+                    file = now;
+                    last = std::chrono::steady_clock::now();
+                }
+                return player.Log().find("ends done") != std::string::npos;
+            },
+            "the mission's last end"));
         ending = last - first;
         EXPECT_EQ(copy.End(), 0);
     }
