@@ -7,9 +7,9 @@ import _camera
 import _common
 import _environment
 import _hud
-import _map
 import _naval
 import common.input
+import common.mission
 from _common import float3
 from _interactive import RelationType
 
@@ -65,17 +65,8 @@ def report(root):
 
 
 def showOnMap():
-    # The tactical map's cycle: the units with their orders, centred on
-    # what the camera follows.
-    tactical = _map.getMap()
-    if tactical is None:
-        return
-    tactical.clearDynamicObjects()
-    for unit in units:
-        tactical.add(unit)
-    camera = _camera.getCamera()
-    if camera is not None:
-        tactical.update(camera)
+    # The units with their orders.
+    common.mission.showOnMap(units)
 
 
 def think():
